@@ -1,0 +1,70 @@
+# Build helpers shared by every area, test suite and benchmark.
+
+set(TAVIX_WARNINGS -Wall -Wextra)
+# cmpxchg16b for the lock-free {pointer, counter} pairs.
+set(TAVIX_ARCH_FLAGS)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  set(TAVIX_ARCH_FLAGS -mcx16)
+endif()
+
+if(TAVIX_SANITIZE AND TAVIX_TSAN)
+  message(FATAL_ERROR "AddressSanitizer and ThreadSanitizer cannot share a build")
+endif()
+if(TAVIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(TAVIX_SANITIZE=1)
+endif()
+if(TAVIX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(TAVIX_TSAN=1)
+endif()
+
+# tavix_add_library(<area> [DEPENDS targets...] [PACKAGES imported targets...])
+# One static library per area folder, named tavix_<area>, built from the
+# folder's own .cpp files (not its subfolders).
+function(tavix_add_library area)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PACKAGES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+                                      "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(target tavix_${area})
+  add_library(${target} STATIC ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+  target_compile_options(${target} PUBLIC ${TAVIX_ARCH_FLAGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES})
+endfunction()
+
+# tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN] [LABELS labels...])
+# One GoogleTest binary per tests/<area> folder from its .cpp files.
+function(tavix_add_test area)
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPENDS;LABELS" ${ARGN})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  # A ThreadSanitizer build holds only the suites labelled tsan.
+  if(TAVIX_TSAN AND NOT "tsan" IN_LIST ARG_LABELS)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(target tavix_${area}_tests)
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock)
+  if(ARG_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE GTest::gtest)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  if("tsan" IN_LIST ARG_LABELS)
+    if(NOT TARGET tavix_tsan_tests_all)
+      add_custom_target(tavix_tsan_tests_all)
+    endif()
+    add_dependencies(tavix_tsan_tests_all ${target})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()

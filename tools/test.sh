@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the engine with AddressSanitizer + UndefinedBehaviorSanitizer and
+# runs every test; then builds the thread stress tests with ThreadSanitizer
+# and runs those. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+
+JOBS=$(nproc)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+if [ -n "$(find tests -name CMakeLists.txt -exec grep -l 'LABELS tsan' {} + 2>/dev/null)" ]; then
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIX_TSAN=ON \
+        -DTAVIX_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/tsan --target tavix_tsan_tests_all -j "$JOBS"
+  (cd build/tsan && ctest -L tsan --output-on-failure -j "$JOBS")
+fi
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON >/dev/null
+cmake --build build/test -j "$JOBS"
+cd build/test
+ctest --output-on-failure -j "$JOBS" -LE tsan
