@@ -1,0 +1,17 @@
+#pragma once
+// Identity of the calling thread and of the main thread.
+
+#include <pthread.h>
+
+typedef pthread_t ThreadId;
+
+ThreadId GetCurrentThreadID();
+// Records the calling thread as the main thread and returns its identifier.
+// Runs once as a static initialiser and again at player start-up.
+ThreadId SetCurrentThreadAsMain();
+ThreadId GetMainThreadID();
+
+namespace CurrentThread
+{
+bool IsMainThread();
+}
