@@ -1,0 +1,294 @@
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ProcessorCount.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "tests/Threads/ThreadTestUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+struct NameProbe
+{
+    char systemName[32] = {};
+    bool isMainThread = true;
+};
+
+void* ReadOwnName(void* data)
+{
+    NameProbe* probe = static_cast<NameProbe*>(data);
+    pthread_getname_np(pthread_self(), probe->systemName, sizeof(probe->systemName));
+    probe->isMainThread = CurrentThread::IsMainThread();
+    return nullptr;
+}
+
+std::string NameOfCurrentThread()
+{
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    return name;
+}
+}
+
+TEST(Thread, SystemSeesTheNameCutTo15CharactersAndUnnamedThreadsKeepTheInheritedName)
+{
+    struct Case { const char* name; std::string expected; };
+    const Case cases[] = {
+        { "Worker Thread", "Worker Thread" },
+        { "TavixGfxDeviceWorker", "TavixGfxDeviceW" },
+        { nullptr, NameOfCurrentThread() },
+    };
+    for (const Case& c : cases)
+    {
+        NameProbe probe;
+        Thread thread;
+        thread.SetName(c.name);
+        ASSERT_TRUE(thread.Run(ReadOwnName, &probe));
+        thread.WaitForExit();
+        EXPECT_EQ(std::string(probe.systemName), c.expected);
+        EXPECT_EQ(thread.GetName(), c.name) << "the engine keeps the whole name";
+        EXPECT_FALSE(probe.isMainThread);
+    }
+}
+
+TEST(Thread, WaitForExitWithSignalQuitStopsALoopingEntryAndClearsRunning)
+{
+    struct Loop
+    {
+        Thread* thread;
+        std::atomic<int> iterations{0};
+    };
+    Thread thread;
+    Loop loop{ &thread };
+    ASSERT_TRUE(thread.Run(
+        [](void* data) -> void* {
+            Loop* loop = static_cast<Loop*>(data);
+            while (!loop->thread->IsQuitSignaled())
+            {
+                loop->iterations++;
+                ThreadSleep(0.0005);
+            }
+            return nullptr;
+        },
+        &loop));
+    EXPECT_TRUE(thread.IsRunning());
+    while (loop.iterations.load() < 3)
+        ThreadSleep(0.0005);
+    thread.WaitForExit(true);
+    EXPECT_FALSE(thread.IsRunning());
+
+    // A joined thread may run again; the quit flag starts cleared.
+    loop.iterations = 0;
+    ASSERT_TRUE(thread.Run(
+        [](void* data) -> void* {
+            Loop* loop = static_cast<Loop*>(data);
+            loop->iterations = loop->thread->IsQuitSignaled() ? -1 : 1;
+            return nullptr;
+        },
+        &loop));
+    thread.WaitForExit();
+    EXPECT_EQ(loop.iterations.load(), 1);
+}
+
+TEST(Thread, JoiningANeverStartedThreadDoesNothing)
+{
+    Thread thread;
+    thread.WaitForExit(true);
+    EXPECT_FALSE(thread.IsRunning());
+}
+
+TEST(Thread, SelfJoinIsLoggedAndTheThreadIsReclaimed)
+{
+    struct Self
+    {
+        Thread* thread;
+    };
+    Thread thread;
+    thread.SetName("Self");
+    Self self{ &thread };
+    CapturedLog log;
+    ASSERT_TRUE(thread.Run(
+        [](void* data) -> void* {
+            static_cast<Self*>(data)->thread->WaitForExit();
+            return nullptr;
+        },
+        &self));
+    while (thread.IsRunning())
+        ThreadSleep(0.001);
+    thread.WaitForExit();
+    std::string text = log.Text();
+    EXPECT_NE(text.find("***Thread 'Self' tried to join itself!***"), std::string::npos) << text;
+    EXPECT_NE(text.find("Error joining threads: " + std::to_string(EDEADLK)), std::string::npos) << text;
+}
+
+TEST(Thread, PriorityLevelsMapOntoTheThreadsNiceValue)
+{
+    struct Gate
+    {
+        Semaphore go;
+        Semaphore done;
+        std::atomic<int> niceAtStart{-100};
+    };
+    Gate gate;
+    Thread thread;
+    thread.SetPriority(kThreadPriorityBelowNormal);
+    ASSERT_TRUE(thread.Run(
+        [](void* data) -> void* {
+            Gate* gate = static_cast<Gate*>(data);
+            gate->niceAtStart = getpriority(PRIO_PROCESS, 0);
+            gate->done.Signal();
+            gate->go.WaitForSignal();
+            return nullptr;
+        },
+        &gate));
+    gate.done.WaitForSignal();
+    const int creation = thread.GetCreationPriority();
+    const id_t tid = static_cast<id_t>(thread.GetSystemThreadId());
+    // A level set before Run applies when the thread starts.
+    EXPECT_EQ(gate.niceAtStart.load(), 19 + (creation - 19) / 2);
+
+    thread.SetPriority(kThreadPriorityLow);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, tid), 19);
+
+    // Going back up needs privilege (or RLIMIT_NICE) on Linux.
+    thread.SetPriority(kThreadPriorityNormal);
+    if (geteuid() == 0)
+        EXPECT_EQ(getpriority(PRIO_PROCESS, tid), creation);
+    else
+        EXPECT_GE(getpriority(PRIO_PROCESS, tid), creation);
+    thread.SetPriority(kThreadPriorityHigh);
+    EXPECT_LE(getpriority(PRIO_PROCESS, tid), geteuid() == 0 ? creation : 19);
+    EXPECT_EQ(thread.GetPriority(), kThreadPriorityHigh);
+
+    gate.go.Signal();
+    thread.WaitForExit();
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), creation) << "the owner's own priority is untouched";
+}
+
+TEST(ThreadSleep, DurationIsWholeSecondsAndWholeMicroseconds)
+{
+    struct Case { double seconds; time_t sec; long nsec; };
+    const Case cases[] = {
+        { 0.0015, 0, 1500000 },
+        { 2.5, 2, 500000000 },
+        { 1.0000004, 1, 0 },
+        { 0.0, 0, 0 },
+        { -3.0, 0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        timespec duration = ThreadSleepDuration(c.seconds);
+        EXPECT_EQ(duration.tv_sec, c.sec) << c.seconds;
+        EXPECT_EQ(duration.tv_nsec, c.nsec) << c.seconds;
+    }
+}
+
+TEST(CurrentThread, MainThreadIsRecordedAndCanBeMovedToAnotherThread)
+{
+    EXPECT_TRUE(CurrentThread::IsMainThread());
+    EXPECT_TRUE(pthread_equal(GetMainThreadID(), GetCurrentThreadID()));
+
+    ThreadId recorded{};
+    RunOnThreads(1, [&](int) { recorded = SetCurrentThreadAsMain(); });
+    EXPECT_FALSE(CurrentThread::IsMainThread());
+    EXPECT_TRUE(pthread_equal(GetMainThreadID(), recorded));
+    SetCurrentThreadAsMain();
+    EXPECT_TRUE(CurrentThread::IsMainThread());
+}
+
+TEST(Mutex, IsRecursiveAndExcludesOtherThreads)
+{
+    Mutex mutex;
+    mutex.Lock();
+    mutex.Lock();
+    EXPECT_TRUE(mutex.TryLock());
+    bool otherGotIt = true;
+    RunOnThreads(1, [&](int) { otherGotIt = mutex.TryLock(); });
+    EXPECT_FALSE(otherGotIt);
+    mutex.Unlock();
+    mutex.Unlock();
+    mutex.Unlock();
+    RunOnThreads(1, [&](int) {
+        otherGotIt = mutex.TryLock();
+        if (otherGotIt)
+            mutex.Unlock();
+    });
+    EXPECT_TRUE(otherGotIt);
+}
+
+TEST(Mutex, AutoLockSerialisesAdditions)
+{
+    Mutex mutex;
+    int64_t total = 0;
+    RunOnThreads(4, [&](int) {
+        for (int i = 0; i < 20000; ++i)
+        {
+            Mutex::AutoLock lock(mutex);
+            ++total;
+        }
+    });
+    EXPECT_EQ(total, 80000);
+}
+
+TEST(Semaphore, CountsSignalsAndResetDropsThem)
+{
+    Semaphore semaphore;
+    EXPECT_FALSE(semaphore.TryWait());
+    semaphore.Signal();
+    semaphore.Signal();
+    semaphore.WaitForSignal();
+    EXPECT_TRUE(semaphore.TryWait());
+    EXPECT_FALSE(semaphore.TryWait());
+
+    semaphore.Signal();
+    semaphore.Reset();
+    EXPECT_FALSE(semaphore.TryWait());
+
+    semaphore.Release();
+    EXPECT_FALSE(semaphore.IsValid());
+    semaphore.Signal();
+    semaphore.WaitForSignal(); // released: returns at once
+    semaphore.Create();
+    EXPECT_TRUE(semaphore.IsValid());
+}
+
+TEST(Semaphore, WakesAWaitingThread)
+{
+    Semaphore ping;
+    Semaphore pong;
+    std::atomic<int> rounds{0};
+    Thread thread;
+    struct Pair { Semaphore* ping; Semaphore* pong; std::atomic<int>* rounds; } pair{ &ping, &pong, &rounds };
+    ASSERT_TRUE(thread.Run(
+        [](void* data) -> void* {
+            Pair* pair = static_cast<Pair*>(data);
+            for (int i = 0; i < 100; ++i)
+            {
+                pair->ping->WaitForSignal();
+                (*pair->rounds)++;
+                pair->pong->Signal();
+            }
+            return nullptr;
+        },
+        &pair));
+    for (int i = 0; i < 100; ++i)
+    {
+        ping.Signal();
+        pong.WaitForSignal();
+        EXPECT_EQ(rounds.load(), i + 1);
+    }
+    thread.WaitForExit();
+}
+
+TEST(ProcessorCount, MatchesTheSystemAndIsAtLeastOne)
+{
+    EXPECT_GE(GetProcessorCount(), 1);
+    EXPECT_EQ(GetProcessorCount(), static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN)));
+}
