@@ -1,0 +1,51 @@
+#pragma once
+// TavixDefaultAllocator<LowLevelAllocator>: the heap allocator behind every
+// regular label ("ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
+// "ALLOC_PROFILER"). Each block is a system heap block with an 8-byte header
+// (AllocationHeader.h); an address map records every live user pointer so
+// that Contains answers without touching the block.
+//
+// Threads: any thread. Statistics and the address map are guarded by one
+// recursive mutex; the system heap does the rest. User pointers are always
+// 16-byte aligned (smaller alignments are raised to 16).
+
+#include "Runtime/Allocator/AddressMap.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Threads/Mutex.h"
+
+template<class LLAlloc>
+class TavixDefaultAllocator : public BaseAllocator
+{
+public:
+    explicit TavixDefaultAllocator(const char* name);
+
+    void* Allocate(uint64_t size, int32_t alignment) override;
+    // A failed reallocation returns null and leaves the old block valid,
+    // registered and counted.
+    void* Reallocate(void* ptr, uint64_t size, int32_t alignment) override;
+    void Deallocate(void* ptr) override;
+    // Tests and forgets the pointer under one lock.
+    bool TryDeallocate(void* ptr) override;
+    bool Contains(const void* ptr) const override;
+    uint64_t BlockSize(const void* ptr) const override;
+
+    uint64_t UsedBytes() const override;
+    uint64_t ReservedBytes() const override;
+    uint64_t PeakUsedBytes() const override;
+    uint64_t OverheadBytes() const override;
+    int32_t AllocationCount() const override;
+
+private:
+    // Counted per block on top of the requested size.
+    static constexpr uint64_t kBlockOverhead = 23;
+
+    bool RegisterBlock(void* user, uint64_t size);
+    void UnregisterBlock(void* user, uint64_t size);
+
+    mutable Mutex m_Mutex;
+    AddressMap m_AddressMap;
+    uint64_t m_MapOverheadCounted = 0;
+};
+
+class LowLevelAllocator;
+extern template class TavixDefaultAllocator<LowLevelAllocator>;
