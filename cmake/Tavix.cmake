@@ -36,6 +36,11 @@ function(tavix_add_library area)
   target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
   target_compile_options(${target} PUBLIC ${TAVIX_ARCH_FLAGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES})
+  # The base areas depend on each other (logging, threads, utilities,
+  # allocator); the linker resolves such a cycle of static libraries only if
+  # it is repeated often enough on the link line for the longest chain of
+  # late-pulled members.
+  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
 endfunction()
 
 # tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN] [LABELS labels...])

@@ -1,20 +1,226 @@
-// Stand-in until the full log routine lands: prints the message.
 #include "Runtime/Logging/LogAssert.h"
 
-#include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
 
-void LogMessage(const char* message, int32_t, const char*, int32_t, uint32_t, int32_t, int64_t, void*)
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
 {
-    std::fprintf(stdout, "%s\n", message);
+LogEntryHook s_LogEntryHook = nullptr;
+LogConsoleHook s_ConsoleHook = nullptr;
+int32_t s_StackTraceLogType = kStackTraceLogScriptOnly;
+
+// Set while the calling thread is inside LogMessage: a message logged from
+// there (a callback that logs) is dropped instead of recursing.
+thread_local bool t_InsideLogMessage = false;
+
+// Once-only messages: ordered by instance ID, then mode, then text.
+typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemUtility>> UtilityString;
+
+struct LogOnceEntry
+{
+    UtilityString text;
+    int32_t mode;
+    int32_t instanceID;
+
+    bool operator<(const LogOnceEntry& other) const
+    {
+        if (instanceID != other.instanceID)
+            return instanceID < other.instanceID;
+        if (mode != other.mode)
+            return mode < other.mode;
+        return text < other.text;
+    }
+};
+
+typedef std::set<LogOnceEntry, std::less<LogOnceEntry>, StlAllocator<LogOnceEntry, kMemUtility>> LogOnceSet;
+
+RuntimeStatic<LogOnceSet> s_LogMessages(kMemUtility, 16, "LogMessages", "", kRuntimeStaticCreateAtInitialize);
+
+void VPrintConsole(int32_t consoleType, const char* format, va_list args)
+{
+    if (s_ConsoleHook != nullptr)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        int handled = s_ConsoleHook(consoleType, format, copy);
+        va_end(copy);
+        if (handled == 0)
+            return;
+    }
+    std::vfprintf(stdout, format, args);
     std::fflush(stdout);
+}
+
+void PrintConsole(int32_t consoleType, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void PrintConsole(int32_t consoleType, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    VPrintConsole(consoleType, format, args);
+    va_end(args);
+}
+}
+
+LogType LogModeToLogType(uint32_t mode)
+{
+    if (mode & kLogScriptingException)
+        return kLogTypeException;
+    if (mode & (kLogGraphicsError | kLogStickyError | kLogScriptCompileError | kLogScriptingError |
+                kLogAssetImportError | kLogFatal | kLogError))
+        return kLogTypeError;
+    if (mode & (kLogScriptingAssertion | kLogAssert))
+        return kLogTypeAssert;
+    if (mode & (kLogScriptCompileWarning | kLogScriptingWarning | kLogAssetImportWarning))
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+LogConsoleType LogModeToConsoleType(uint32_t mode)
+{
+    if (mode & (kLogScriptingLog | kLogLog))
+        return kLogConsoleLog;
+    if (mode & (kLogScriptingWarning | kLogAssetImportWarning))
+        return kLogConsoleWarning;
+    if (mode & (kLogScriptingAssertion | kLogAssert))
+        return kLogConsoleAssert;
+    return kLogConsoleError;
+}
+
+void LogMessage(const char* message, int32_t errorNum, const char* file, int32_t line, uint32_t mode,
+                int32_t instanceID, int64_t, void*)
+{
+    if (message == nullptr)
+        message = "";
+    if (file == nullptr)
+        file = "";
+
+    std::string callbackStackTrace;
+    std::string consoleStackTrace;
+    std::string hookFile;
+    if (s_LogEntryHook != nullptr)
+    {
+        hookFile = file;
+        s_LogEntryHook(std::string(message), callbackStackTrace, consoleStackTrace, errorNum, hookFile, line, mode,
+                       instanceID);
+        file = hookFile.c_str();
+    }
+    if (s_StackTraceLogType == kStackTraceLogNone)
+    {
+        callbackStackTrace.clear();
+        consoleStackTrace.clear();
+    }
+
+    if (t_InsideLogMessage)
+        return;
+    t_InsideLogMessage = true;
+
+    GlobalCallbacks::Get().log.Invoke(message, callbackStackTrace.c_str(), static_cast<int32_t>(LogModeToLogType(mode)),
+                                      CurrentThread::IsMainThread());
+
+    std::string consoleText = message;
+    if (!consoleStackTrace.empty())
+    {
+        consoleText += '\n';
+        consoleText += consoleStackTrace;
+    }
+    const bool multiline = consoleText.find('\n') != std::string::npos;
+    const int32_t consoleType = LogModeToConsoleType(mode);
+
+    if (errorNum != 0)
+    {
+        if (multiline)
+            PrintConsole(consoleType, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText.c_str(), errorNum, file, line);
+        else
+            PrintConsole(consoleType, "%s (Error: %i Filename: %s Line: %i)\n", consoleText.c_str(), errorNum, file, line);
+    }
+    else if (s_StackTraceLogType != kStackTraceLogNone || (mode & (kLogScriptingError | kLogScriptingWarning)) != 0)
+    {
+        if (multiline)
+            PrintConsole(consoleType, "%s \n(Filename: %s Line: %i)\n\n", consoleText.c_str(), file, line);
+        else
+            PrintConsole(consoleType, "%s (Filename: %s Line: %i)\n", consoleText.c_str(), file, line);
+    }
+    else
+    {
+        PrintConsole(consoleType, "%s\n", message);
+    }
+
+    t_InsideLogMessage = false;
 }
 
 void PrintConsoleMessage(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    VPrintConsole(kLogConsolePlain, format, args);
     va_end(args);
-    std::fflush(stdout);
 }
+
+void PrintMultilineToConsole(const char* text, int32_t maxLineLength)
+{
+    if (text == nullptr)
+        return;
+    if (maxLineLength < 0)
+        maxLineLength = 1023;
+    if (maxLineLength == 0)
+        maxLineLength = 1; // a zero width would never advance
+
+    auto isBreak = [](char c) { return c == '\n' || c == '\r'; };
+    const char* p = text;
+    while (isBreak(*p))
+        ++p;
+    while (*p != '\0')
+    {
+        const char* end = p;
+        while (*end != '\0' && !isBreak(*end))
+            ++end;
+        size_t length = static_cast<size_t>(end - p);
+        if (length > static_cast<size_t>(maxLineLength))
+        {
+            // The rest of the line is printed as the next piece.
+            length = static_cast<size_t>(maxLineLength);
+            end = p + length;
+        }
+        std::string piece(p, length);
+        PrintConsoleMessage("%s\n", piece.c_str());
+        p = end;
+        while (isBreak(*p))
+            ++p;
+    }
+}
+
+void LogMessageOnce(const std::string& message, uint32_t mode, int32_t instanceID)
+{
+    if (LogOnceSet* set = s_LogMessages.Get())
+    {
+        LogOnceEntry entry{UtilityString(message.c_str(), message.size()), static_cast<int32_t>(mode), instanceID};
+        if (!set->insert(std::move(entry)).second)
+            return;
+    }
+    LogMessage(message.c_str(), 0, "", 0, mode, instanceID);
+}
+
+void ClearLogMessagesOnce()
+{
+    if (LogOnceSet* set = s_LogMessages.Get())
+        set->clear();
+}
+
+void SetLogEntryHook(LogEntryHook hook) { s_LogEntryHook = hook; }
+void SetConsoleHook(LogConsoleHook hook) { s_ConsoleHook = hook; }
+LogConsoleHook GetConsoleHook() { return s_ConsoleHook; }
+
+void SetStackTraceLogType(int32_t type)
+{
+    if (type >= kStackTraceLogNone && type <= kStackTraceLogFull)
+        s_StackTraceLogType = type;
+}
+
+int32_t GetStackTraceLogType() { return s_StackTraceLogType; }
