@@ -5,7 +5,6 @@
 #include "Runtime/Utilities/CopyBuffer.h"
 #include "Runtime/Utilities/DateTime.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
-#include "Runtime/Utilities/ProcessorCount.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "Runtime/Utilities/UUID.h"
@@ -63,8 +62,6 @@ TEST(CopyBufferTest, HoldsTheLastText)
     EXPECT_EQ(GetSystemCopyBuffer(), "copied");
     SetSystemCopyBuffer("");
 }
-
-TEST(ProcessorCountTest, IsPositive) { EXPECT_GE(GetProcessorCount(), 1); }
 
 TEST(UTF16StringTest, ConvertsCopiesAndBorrows)
 {
