@@ -1,0 +1,46 @@
+#pragma once
+// Event entries of objects and the "EventManager" pool they come from.
+// Entries are 24 bytes, carved from 4096-byte bubbles (label PoolAlloc,
+// alignment 16) and recycled through a free list, so adding and removing
+// events never calls the general allocator once a bubble exists.
+// The pool is created by the run-time initialisation of the object core and
+// destroyed at run-time clean-up. Main thread only.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+
+struct EventEntry
+{
+    void* userData;
+    EventEntry* next;
+    ObjectEventCallback callback;
+};
+static_assert(sizeof(EventEntry) == 24, "event entries are 24-byte pool blocks");
+
+class EventManager
+{
+public:
+    EventManager();
+    ~EventManager();
+    EventManager(const EventManager&) = delete;
+    EventManager& operator=(const EventManager&) = delete;
+
+    // Null only when memory runs out.
+    EventEntry* AllocateEntry();
+    void DeallocateEntry(EventEntry* entry);
+
+    int32_t GetBubbleCount() const { return m_BubbleCount; }
+
+private:
+    bool AddBubble();
+
+    struct FreeBlock { FreeBlock* next; };
+    FreeBlock* m_FreeList;
+    void** m_Bubbles;
+    int32_t m_BubbleCount;
+    int32_t m_BubbleCapacity;
+};
+
+// Null before run-time initialisation and after clean-up.
+EventManager* GetEventManager();

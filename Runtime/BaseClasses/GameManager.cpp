@@ -1,0 +1,24 @@
+#include "Runtime/BaseClasses/GameManager.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+IMPLEMENT_OBJECT_CLASS(GameManager, true)
+IMPLEMENT_OBJECT_CLASS(GlobalGameManager, true)
+IMPLEMENT_OBJECT_CLASS(LevelGameManager, true)
+
+void GameManager::CleanupBeforeDestroy()
+{
+    for (int32_t slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        if (GetManagerContext().m_Managers[slot] == this)
+            SetManagerPtrInContext(slot, nullptr);
+    }
+    Super::CleanupBeforeDestroy();
+}
+
+bool GameManager::ManagerFlagQuery() const { return true; }
+void GameManager::NetworkOnApplicationQuit() {}
+void GameManager::NetworkUpdate() {}
+
+const char* GlobalGameManager::GetName() const { return GetClassName(); }
+const char* LevelGameManager::GetName() const { return GetClassName(); }

@@ -1,0 +1,168 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/PersistentObjectLoader.h"
+#include "Runtime/BaseClasses/PreloadData.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+const char* const kSlotNames[ManagerContext::kManagerCount] = {
+    "PlayerSettings", "InputManager", "TagManager", "AudioManager", "ScriptMapper", "MonoManager",
+    "GraphicsSettings", "TimeManager", "DelayedCallManager", "PhysicsManager", "BuildSettings",
+    "QualitySettings", "ResourceManager", "NetworkManager", "MasterServerInterface", "NavMeshAreas",
+    "Physics2DSettings", "TavixAdsSettings", "ClusterInputManager", "RuntimeInitializeOnLoadManager",
+    "CloudWebServicesManager", "TavixAnalyticsManager", "TavixConnectSettings", "SceneSettings",
+    "RenderSettings", "LightmapSettings", "NavMeshSettings",
+};
+
+// Zero-initialised: empty slots at process start. Expected IDs are -1 until
+// Initialize runs (a slot without class hands out nothing).
+ManagerContext s_ManagerContext;
+struct ManagerContextStaticInit
+{
+    ManagerContextStaticInit()
+    {
+        for (int32_t i = 0; i < ManagerContext::kManagerCount; ++i)
+            s_ManagerContext.m_ManagerClassIDs[i] = kClassIDNone;
+    }
+} s_ManagerContextStaticInit;
+
+bool s_IsWorldPlaying = true;
+
+inline bool IsValidSlot(int32_t slot)
+{
+    return slot >= 0 && slot < ManagerContext::kManagerCount;
+}
+
+void LogInvalidSlot(int32_t slot)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof(buffer), "Manager context slot %d does not exist.", slot);
+    ErrorString(buffer);
+}
+
+Object* ResolveManager(const char* path, int32_t slot)
+{
+    PersistentObjectLoader* loader = GetPersistentObjectLoader();
+    if (loader == nullptr)
+        return nullptr;
+    return InstanceIDToObject(loader->LookupInstanceID(path, int64_t(slot) + 1));
+}
+}
+
+ManagerContext& GetManagerContext()
+{
+    return s_ManagerContext;
+}
+
+void ManagerContext::Initialize()
+{
+    for (int32_t i = 0; i < kManagerCount; ++i)
+        s_ManagerContext.m_ManagerClassIDs[i] = kClassIDNone;
+    for (int32_t i = 0; i < kManagerCount; ++i)
+        s_ManagerContext.m_ManagerClassIDs[i] = Object::StringToClassID(kSlotNames[i]);
+}
+
+const char* ManagerContext::GetSlotName(int32_t slot)
+{
+    return IsValidSlot(slot) ? kSlotNames[slot] : "";
+}
+
+Object* GetManagerFromContext(int32_t slot)
+{
+    if (!IsValidSlot(slot))
+    {
+        LogInvalidSlot(slot);
+        return nullptr;
+    }
+    Object* manager = s_ManagerContext.m_Managers[slot];
+    if (manager == nullptr)
+        return nullptr;
+    const ClassID expected = s_ManagerContext.m_ManagerClassIDs[slot];
+    if (expected == kClassIDNone || !IsDerivedFrom(manager->GetClassID(), expected))
+    {
+        char buffer[512];
+        std::snprintf(buffer, sizeof(buffer),
+                      "Manager context slot %d (%s) holds an object of class %s, not of the slot's class.",
+                      slot, kSlotNames[slot], manager->GetClassName());
+        ErrorStringObject(buffer, manager->GetInstanceID());
+        return nullptr;
+    }
+    return manager;
+}
+
+bool HasManagerInContext(int32_t slot)
+{
+    return IsValidSlot(slot) && s_ManagerContext.m_Managers[slot] != nullptr;
+}
+
+void SetManagerPtrInContext(int32_t slot, Object* manager)
+{
+    if (!IsValidSlot(slot))
+    {
+        LogInvalidSlot(slot);
+        return;
+    }
+    s_ManagerContext.m_Managers[slot] = manager;
+}
+
+std::string LoadEarlyGlobalGameManagers(const char* path)
+{
+    static const int32_t kEarlySlots[] = {
+        ManagerContext::kPlayerSettings, ManagerContext::kInputManager, ManagerContext::kBuildSettings,
+        ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings,
+        ManagerContext::kRuntimeInitializeOnLoadManager,
+    };
+    for (int32_t slot : kEarlySlots)
+    {
+        Object* manager = ResolveManager(path, slot);
+        s_ManagerContext.m_Managers[slot] = manager;
+        const ClassID expected = s_ManagerContext.m_ManagerClassIDs[slot];
+        if (manager == nullptr || !IsDerivedFrom(manager->GetClassID(), expected))
+        {
+            char buffer[1024];
+            std::snprintf(buffer, sizeof(buffer),
+                          "Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.",
+                          Object::ClassIDToString(expected), slot);
+            return buffer;
+        }
+    }
+    return std::string();
+}
+
+std::string LoadGlobalGameManagers(const char* path, const char* assetsPath, int32_t slotMask)
+{
+    for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        if ((uint32_t(slotMask) & (1u << slot)) == 0 || s_ManagerContext.m_ManagerClassIDs[slot] == kClassIDNone)
+            continue;
+        s_ManagerContext.m_Managers[slot] = ResolveManager(path, slot);
+    }
+
+    PreloadData* preload = dynamic_object_cast<PreloadData>(ResolveManager(assetsPath, 0));
+    if (preload == nullptr)
+        return "PreloadData is missing. It should always be there.";
+
+    PersistentObjectLoader* loader = GetPersistentObjectLoader();
+    {
+        // Copied: loading may destroy or change the PreloadData object.
+        std::vector<InstanceID, StlAllocator<InstanceID, kMemTempJobAlloc>> assets;
+        preload->GetAssetInstanceIDs(assets);
+        loader->LoadObjectsThreaded(assets.data(), int32_t(assets.size()));
+    }
+    if (loader->LoadFileCompletely(assetsPath) != 0)
+        return "PlayerInitEngineGraphics: Loading game manager assets failed";
+    loader->DoneLoadingManagers();
+    return std::string();
+}
+
+bool IsWorldPlaying()
+{
+    return s_IsWorldPlaying;
+}
