@@ -162,7 +162,7 @@ int ReadLegacyNodes(ArchiveStream& stream, ArchiveNodeList& nodes)
         }
         node.offset = offset;
         node.size = size;
-        node.flags = IsSerializedFileName(node.path.c_str()) ? kArchiveNodeSerializedFile : 0;
+        node.flags = IsSerializedFileName(node.path.c_str()) ? uint32_t(kArchiveNodeSerializedFile) : 0u;
     }
     return 0;
 }
