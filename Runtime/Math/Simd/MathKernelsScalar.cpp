@@ -1,0 +1,243 @@
+// Portable build of the math kernels: the reference the SSE2 build is held
+// against, and the path other processors run. The sums are formed in the
+// same order as the vector build so both round identically.
+
+#include "Runtime/Math/Simd/MatrixKernelTable.h"
+
+#include <cstring>
+#include <utility>
+
+namespace
+{
+struct Vec3
+{
+    float x, y, z;
+};
+
+inline Vec3 Load3(const void* p)
+{
+    Vec3 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void Store3(void* p, const Vec3& v) { std::memcpy(p, &v, sizeof(v)); }
+
+// ((c0*x + c1*y) + c2*z) + c3
+inline Vec3 TransformPoint(const float* m, const Vec3& v)
+{
+    return Vec3{((m[0] * v.x + m[4] * v.y) + m[8] * v.z) + m[12],
+                ((m[1] * v.x + m[5] * v.y) + m[9] * v.z) + m[13],
+                ((m[2] * v.x + m[6] * v.y) + m[10] * v.z) + m[14]};
+}
+
+inline Vec3 TransformDirection(const float* m, const Vec3& v)
+{
+    return Vec3{(m[0] * v.x + m[4] * v.y) + m[8] * v.z,
+                (m[1] * v.x + m[5] * v.y) + m[9] * v.z,
+                (m[2] * v.x + m[6] * v.y) + m[10] * v.z};
+}
+
+inline void Multiply(const float* a, const float* b, float* out)
+{
+    float r[16];
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 4; ++i)
+            r[i + c * 4] = ((a[i] * b[c * 4] + a[i + 4] * b[c * 4 + 1]) + a[i + 8] * b[c * 4 + 2]) + a[i + 12] * b[c * 4 + 3];
+    std::memcpy(out, r, sizeof(r));
+}
+
+void CopyMatrix(const Matrix4x4f* src, Matrix4x4f* dst)
+{
+    std::memmove(dst->m_Data, src->m_Data, sizeof(dst->m_Data));
+}
+
+void TransposeMatrix(const Matrix4x4f* src, Matrix4x4f* dst)
+{
+    float r[16];
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 4; ++i)
+            r[c + i * 4] = src->m_Data[i + c * 4];
+    std::memcpy(dst->m_Data, r, sizeof(r));
+}
+
+void MultiplyMatrices(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
+{
+    Multiply(a->m_Data, b->m_Data, out->m_Data);
+}
+
+void MultiplyMatrixArrays(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        Multiply(a[i].m_Data, b[i].m_Data, out[i].m_Data);
+}
+
+void MultiplyMatrixArraysWithBase(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
+                                  Matrix4x4f* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        float t[16];
+        Multiply(base->m_Data, a[i].m_Data, t);
+        Multiply(t, b[i].m_Data, out[i].m_Data);
+    }
+}
+
+template<bool Normal, bool Tangent, int ExtraBytes>
+void TransformVertices(const void* srcPositions, const void* srcEnd, const void* srcExtra,
+                       const Matrix4x4f* matrix, void* dst, int srcStride, const void* srcTangents)
+{
+    const float* m = matrix->m_Data;
+    const uint8_t* src = static_cast<const uint8_t*>(srcPositions);
+    const uint8_t* end = static_cast<const uint8_t*>(srcEnd);
+    const uint8_t* extra = static_cast<const uint8_t*>(srcExtra);
+    const uint8_t* tangents = static_cast<const uint8_t*>(srcTangents);
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    do
+    {
+        Store3(out, TransformPoint(m, Load3(src)));
+        out += 12;
+        if constexpr (Normal)
+        {
+            Store3(out, TransformDirection(m, Load3(src + 12)));
+            out += 12;
+        }
+        if constexpr (Tangent)
+        {
+            Store3(out, TransformDirection(m, Load3(tangents)));
+            std::memcpy(out + 12, tangents + 12, 4);
+            out += 16;
+            tangents += srcStride;
+        }
+        if constexpr (ExtraBytes > 0)
+        {
+            std::memcpy(out, extra, ExtraBytes);
+            out += ExtraBytes;
+            extra += srcStride;
+        }
+        src += srcStride;
+    } while (src < end);
+}
+
+template<bool Normal, bool Tangent>
+void TransformQuadVertices(const void* srcVertices, const void* srcEnd, const Matrix4x4f* matrix, void* dst,
+                           uint32_t packedColor)
+{
+    const float* m = matrix->m_Data;
+    const Vec3 normal{-m[8], -m[9], -m[10]};
+    const float tangent[4] = {m[0], m[1], m[2], -1.0f};
+    const uint8_t* src = static_cast<const uint8_t*>(srcVertices);
+    const uint8_t* end = static_cast<const uint8_t*>(srcEnd);
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    do
+    {
+        Store3(out, TransformPoint(m, Load3(src)));
+        out += 12;
+        if constexpr (Normal)
+        {
+            Store3(out, normal);
+            out += 12;
+        }
+        std::memcpy(out, &packedColor, 4);
+        std::memcpy(out + 4, src + 12, 8);
+        out += 12;
+        if constexpr (Tangent)
+        {
+            std::memcpy(out, tangent, 16);
+            out += 16;
+        }
+        src += 20;
+    } while (src < end);
+}
+
+// Blended skin matrix for one vertex, accumulated in index order.
+template<int Bones>
+inline void BlendBones(const Matrix4x4f* palette, const uint8_t* influence, float* m)
+{
+    if constexpr (Bones == 1)
+    {
+        int32_t index;
+        std::memcpy(&index, influence, 4);
+        std::memcpy(m, palette[index].m_Data, 64);
+    }
+    else
+    {
+        float weight[Bones];
+        int32_t index[Bones];
+        std::memcpy(weight, influence, sizeof(weight));
+        std::memcpy(index, influence + sizeof(weight), sizeof(index));
+        for (int e = 0; e < 16; ++e)
+            m[e] = weight[0] * palette[index[0]].m_Data[e];
+        for (int k = 1; k < Bones; ++k)
+            for (int e = 0; e < 16; ++e)
+                m[e] = m[e] + weight[k] * palette[index[k]].m_Data[e];
+    }
+}
+
+template<int Bones, bool Normal, bool Tangent>
+void SkinVertices(const Matrix4x4f* palette, const void* srcVertices, const void* srcEnd, const void* influences,
+                  void* dst)
+{
+    constexpr int kVertexSize = 12 + (Normal ? 12 : 0) + (Tangent ? 16 : 0);
+    constexpr int kInfluenceSize = Bones == 1 ? 4 : Bones * 8;
+    const uint8_t* src = static_cast<const uint8_t*>(srcVertices);
+    const uint8_t* end = static_cast<const uint8_t*>(srcEnd);
+    const uint8_t* influence = static_cast<const uint8_t*>(influences);
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    do
+    {
+        float m[16];
+        BlendBones<Bones>(palette, influence, m);
+        Store3(out, TransformPoint(m, Load3(src)));
+        if constexpr (Normal)
+            Store3(out + 12, TransformDirection(m, Load3(src + 12)));
+        if constexpr (Tangent)
+        {
+            Store3(out + 24, TransformDirection(m, Load3(src + 24)));
+            std::memcpy(out + 36, src + 36, 4);
+        }
+        src += kVertexSize;
+        out += kVertexSize;
+        influence += kInfluenceSize;
+    } while (src < end);
+}
+
+template<bool Normal, bool Tangent, size_t... Extra>
+constexpr void FillTransformVertices(TransformVerticesFunc* table, std::index_sequence<Extra...>)
+{
+    ((table[Extra] = &TransformVertices<Normal, Tangent, static_cast<int>(Extra) * 4>), ...);
+}
+
+MathKernelTable BuildTable()
+{
+    MathKernelTable t{};
+    t.name = "scalar";
+    t.copyMatrix = CopyMatrix;
+    t.transposeMatrix = TransposeMatrix;
+    t.multiplyMatrices = MultiplyMatrices;
+    t.multiplyMatrixArrays = MultiplyMatrixArrays;
+    t.multiplyMatrixArraysWithBase = MultiplyMatrixArraysWithBase;
+    FillTransformVertices<false, false>(t.transformVertices + 0, std::make_index_sequence<6>());
+    FillTransformVertices<true, false>(t.transformVertices + 6, std::make_index_sequence<6>());
+    FillTransformVertices<true, true>(t.transformVertices + 12, std::make_index_sequence<6>());
+    t.transformQuadVertices[0] = TransformQuadVertices<false, false>;
+    t.transformQuadVertices[1] = TransformQuadVertices<true, false>;
+    t.transformQuadVertices[2] = TransformQuadVertices<true, true>;
+    t.skinVertices[0][0] = SkinVertices<1, false, false>;
+    t.skinVertices[0][1] = SkinVertices<1, true, false>;
+    t.skinVertices[0][2] = SkinVertices<1, true, true>;
+    t.skinVertices[1][0] = SkinVertices<2, false, false>;
+    t.skinVertices[1][1] = SkinVertices<2, true, false>;
+    t.skinVertices[1][2] = SkinVertices<2, true, true>;
+    t.skinVertices[2][0] = SkinVertices<4, false, false>;
+    t.skinVertices[2][1] = SkinVertices<4, true, false>;
+    t.skinVertices[2][2] = SkinVertices<4, true, true>;
+    return t;
+}
+}
+
+const MathKernelTable& GetScalarMathKernels()
+{
+    static const MathKernelTable table = BuildTable();
+    return table;
+}
