@@ -11,7 +11,10 @@
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/TavixDefaultAllocator.h"
+#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/CurrentThread.h"
 
@@ -25,17 +28,18 @@ namespace
 {
 typedef TavixDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
-// Temporary allocators plug in here: until the stack and job allocators
-// exist, label 2 is served by a locked dynamic heap (label 1 then falls
-// through to it, as on a thread without a stack allocator).
-typedef DynamicHeapAllocator<LowLevelAllocator> JobTempAllocator;
+// The temporary allocators: label 1 goes to the calling thread's stack
+// allocator, label 2 to the lock-free job allocator.
+typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
+typedef ThreadsafeLinearAllocator JobTempAllocator;
 
 constexpr size_t kArenaAlignment = 16;
 constexpr size_t ArenaSlot(size_t size) { return (size + kArenaAlignment - 1) & ~(kArenaAlignment - 1); }
 
 // Everything that is ever placed in the arena, in creation order.
 constexpr size_t kArenaContents = ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(sizeof(FallbackAllocator)) +
-                                  ArenaSlot(sizeof(DefaultAllocator)) + ArenaSlot(sizeof(JobTempAllocator)) +
+                                  ArenaSlot(sizeof(DefaultAllocator)) + ArenaSlot(sizeof(ThreadTempAllocator)) +
+                                  ArenaSlot(sizeof(JobTempAllocator)) +
                                   ArenaSlot(sizeof(IphoneNewLabelAllocator)) + 3 * ArenaSlot(sizeof(DefaultAllocator));
 constexpr size_t kArenaSize = 11008;
 static_assert(kArenaContents <= kArenaSize, "the memory manager's objects no longer fit its static arena");
@@ -56,7 +60,8 @@ T* NewInArena(Args&&... args)
 }
 
 constexpr uint64_t kFallbackPoolSize = 1024 * 1024;
-constexpr uint64_t kJobTempPoolSize = 1024 * 1024;
+constexpr int32_t kJobTempBlockSize = 262144;
+constexpr int32_t kJobTempBlockCapacity = 64;
 constexpr uint64_t kOverflowMargin = 65536;
 constexpr size_t kOutOfMemoryTextSize = 30720;
 constexpr size_t kOverviewLineSize = 256;
@@ -132,13 +137,10 @@ void MemoryManager::CreateAllocators()
     for (BaseAllocator*& allocator : m_LabelAllocators)
         allocator = defaultAllocator;
 
-    // Temporary allocators plug in here: the TLS allocator of the threads'
-    // stack allocators ("ALLOC_TEMP_THREAD") goes to m_ThreadTempAllocator and
-    // label 1; the job allocator ("ALLOC_TEMP_JOB", 262,144-byte blocks, at
-    // most 64) to label 2. Until then label 1 has no allocator.
-    m_ThreadTempAllocator = nullptr;
+    // Label 1: the threads' stack allocators; label 2: the job allocator.
+    m_ThreadTempAllocator = NewInArena<ThreadTempAllocator>("ALLOC_TEMP_THREAD");
     BaseAllocator* jobTempAllocator =
-        NewInArena<JobTempAllocator>(kJobTempPoolSize, 0, true, static_cast<LowLevelAllocator*>(nullptr), "ALLOC_TEMP_JOB");
+        NewInArena<JobTempAllocator>(kJobTempBlockSize, kJobTempBlockCapacity, "ALLOC_TEMP_JOB");
     m_LabelAllocators[kMemTempJobAlloc] = jobTempAllocator;
 
     BaseAllocator* newDeleteAllocator = NewInArena<IphoneNewLabelAllocator>("IOS new_delete");
@@ -209,10 +211,16 @@ void MemoryManager::AttachThread(uint64_t stackSize)
 
 void MemoryManager::AttachThreadTempAllocator(uint64_t blockSize)
 {
-    // Temporary allocators plug in here: allocate the thread's StackAllocator
-    // under kMemManager (alignment 16), construct it with blockSize and
-    // "ALLOC_TEMP_THREAD", and hand it to m_ThreadTempAllocator->AttachThread.
-    (void)blockSize;
+    // A thread attached twice keeps the stack allocator it has (its blocks
+    // may still be live).
+    if (m_ThreadTempAllocator == nullptr || m_ThreadTempAllocator->IsReady())
+        return;
+    void* memory = Allocate(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
+    if (memory == nullptr)
+        return;
+    StackAllocator* stack =
+        new (memory) StackAllocator(blockSize, "ALLOC_TEMP_THREAD", m_LabelAllocators[kMemTempJobAlloc]);
+    m_ThreadTempAllocator->AttachThread(stack);
 }
 
 void MemoryManager::DetachThread()
@@ -250,9 +258,10 @@ void MemoryManager::EndThreadFrame()
 
 void MemoryManager::ResizeThreadTempBlock(uint64_t size)
 {
-    // Temporary allocators plug in here: resize the calling thread's
-    // StackAllocator block (system reallocation) to size bytes.
-    (void)size;
+    if (m_ThreadTempAllocator == nullptr)
+        return;
+    if (StackAllocator* stack = static_cast<ThreadTempAllocator*>(m_ThreadTempAllocator)->GetCurrentAllocator())
+        stack->ResizeBlock(size);
 }
 
 // ---------------------------------------------------------------------------
