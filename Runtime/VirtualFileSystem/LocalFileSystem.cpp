@@ -1,0 +1,605 @@
+#include "Runtime/VirtualFileSystem/LocalFileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+namespace
+{
+Mutex& FolderMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+char g_ApplicationPath[kPathBufferSize] = "";
+char g_UserCachesPath[kPathBufferSize] = "";
+
+inline FILE* StreamOf(FileEntry& entry) { return static_cast<FILE*>(entry.m_Handle); }
+
+inline void RecordErrno(FileEntry& entry) { entry.m_Error = FileSystemErrorFromErrno(errno); }
+}
+
+void SetApplicationPath(const char* path)
+{
+    Mutex::AutoLock lock(FolderMutex());
+    CopyPathIntoEntryBuffer(g_ApplicationPath, path);
+}
+
+void SetUserCachesPath(const char* path)
+{
+    Mutex::AutoLock lock(FolderMutex());
+    CopyPathIntoEntryBuffer(g_UserCachesPath, path);
+}
+
+// ---------------------------------------------------------------------------
+// Open files
+
+bool LocalFileSystemPosix::Open(FileEntry& entry, int32_t permission, uint32_t)
+{
+    entry.m_Handler = this;
+    entry.m_AccessorHandler = this;
+    entry.m_Handle = nullptr;
+    // "e": the descriptor is not inherited by child processes.
+    FILE* stream = nullptr;
+    errno = 0;
+    switch (permission)
+    {
+        case kFilePermissionRead: stream = std::fopen(entry.m_Path, "rbe"); break;
+        case kFilePermissionWrite: stream = std::fopen(entry.m_Path, "wbe"); break;
+        case kFilePermissionReadWrite:
+            stream = std::fopen(entry.m_Path, "r+be");
+            if (stream == nullptr)
+                stream = std::fopen(entry.m_Path, "w+be");
+            break;
+        case kFilePermissionAppend:
+            stream = std::fopen(entry.m_Path, "abe");
+            if (stream != nullptr)
+                fseeko(stream, 0, SEEK_END);
+            break;
+        default:
+            entry.m_Error = kFileSystemErrorFailure;
+            return false;
+    }
+    entry.m_Handle = stream;
+    entry.m_Error = stream != nullptr ? kFileSystemErrorNone : FileSystemErrorFromErrno(errno);
+    return stream != nullptr;
+}
+
+bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    FILE* stream = StreamOf(entry);
+    if (stream == nullptr)
+        return false;
+    *bytesRead = 0;
+    if (fseeko(stream, off_t(position), SEEK_SET) != 0)
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    clearerr(stream);
+    *bytesRead = std::fread(buffer, 1, size, stream);
+    if (std::ferror(stream))
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    entry.m_Error = kFileSystemErrorNone;
+    return true;
+}
+
+bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    FILE* stream = StreamOf(entry);
+    if (stream == nullptr)
+        return false;
+    clearerr(stream);
+    *bytesRead = std::fread(buffer, 1, size, stream);
+    if (std::ferror(stream))
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    entry.m_Error = kFileSystemErrorNone;
+    return *bytesRead > 0;
+}
+
+bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)
+{
+    FILE* stream = StreamOf(entry);
+    if (stream == nullptr)
+        return false;
+    if (fseeko(stream, off_t(position), SEEK_SET) != 0)
+    {
+        *bytesWritten = 0;
+        RecordErrno(entry);
+        return false;
+    }
+    return Write(entry, size, data, bytesWritten);
+}
+
+bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
+{
+    FILE* stream = StreamOf(entry);
+    if (stream == nullptr)
+        return false;
+    clearerr(stream);
+    *bytesWritten = std::fwrite(data, 1, size, stream);
+    if (std::ferror(stream))
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    entry.m_Error = kFileSystemErrorNone;
+    return true;
+}
+
+bool LocalFileSystemPosix::Close(FileEntry& entry)
+{
+    FILE* stream = StreamOf(entry);
+    if (stream == nullptr)
+        return true;
+    entry.m_Handle = nullptr;
+    entry.m_Error = kFileSystemErrorNone;
+    if (std::fclose(stream) != 0)
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    return true;
+}
+
+bool LocalFileSystemPosix::Seek(FileEntry& entry, int64_t offset, int32_t origin)
+{
+    FILE* stream = StreamOf(entry);
+    if (stream == nullptr)
+        return false;
+    const int whence = origin == kFileOriginCurrent ? SEEK_CUR : origin == kFileOriginEnd ? SEEK_END : SEEK_SET;
+    return fseeko(stream, off_t(offset), whence) == 0;
+}
+
+uint64_t LocalFileSystemPosix::Position(FileEntry& entry)
+{
+    FILE* stream = StreamOf(entry);
+    if (stream == nullptr)
+        return 0;
+    const off_t position = ftello(stream);
+    return position < 0 ? 0 : uint64_t(position);
+}
+
+bool LocalFileSystemPosix::SetFileLength(FileEntry& entry, uint64_t length)
+{
+    // Bytes still buffered in an open stream would land after the cut.
+    if (FILE* stream = StreamOf(entry))
+        std::fflush(stream);
+    if (truncate(entry.m_Path, off_t(length)) != 0)
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    return true;
+}
+
+uint64_t LocalFileSystemPosix::Size(FileEntry& entry)
+{
+    struct stat status;
+    if (FILE* stream = StreamOf(entry))
+    {
+        // What was written through the stream counts too.
+        std::fflush(stream);
+        if (fstat(fileno(stream), &status) == 0)
+            return uint64_t(status.st_size);
+    }
+    if (stat(entry.m_Path, &status) != 0)
+        return 0;
+    return uint64_t(status.st_size);
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+const std::string& LocalFileSystemPosix::GetHomeFolder()
+{
+    std::call_once(m_HomeFolderOnce, [this] {
+        if (const char* home = std::getenv("HOME"))
+        {
+            m_HomeFolder = home;
+            return;
+        }
+        struct passwd record;
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &record, buffer, sizeof(buffer), &found) == 0 && found != nullptr && found->pw_dir)
+            m_HomeFolder = found->pw_dir;
+    });
+    return m_HomeFolder;
+}
+
+std::string LocalFileSystemPosix::ToAbsolute(const char* path)
+{
+    if (path == nullptr)
+        return FileSystem::GetCurrentDirectory();
+    if (path[0] == '/')
+        return path;
+    if (path[0] == '~')
+        return GetHomeFolder() + (path + 1);
+    return AppendPathName(FileSystem::GetCurrentDirectory(), path);
+}
+
+void LocalFileSystemPosix::AttachEntry(FileEntry& entry)
+{
+    entry.m_Handler = this;
+    entry.m_AccessorHandler = this;
+}
+
+bool LocalFileSystemPosix::GetParentDirectory(const char* path, std::string& parent)
+{
+    if (path == nullptr)
+        return false;
+    std::string copy(path);
+    std::replace(copy.begin(), copy.end(), '\\', '/');
+    while (!copy.empty() && (copy.back() == '/' || copy.back() == '\\'))
+        copy.pop_back();
+    const size_t slash = copy.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    parent = copy.substr(0, slash);
+    return true;
+}
+
+const char* LocalFileSystemPosix::GetLastPathComponent(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    if (const char* slash = std::strrchr(path, '/'))
+        return slash + 1;
+    if (const char* backslash = std::strrchr(path, '\\'))
+        return backslash + 1;
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+bool LocalFileSystemPosix::IsDirectory(FileEntry& entry)
+{
+    struct stat status;
+    return stat(entry.m_Path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool LocalFileSystemPosix::IsSymLink(FileEntry& entry)
+{
+    struct stat status;
+    return lstat(entry.m_Path, &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+DateTime LocalFileSystemPosix::LastModified(FileEntry& entry)
+{
+    struct stat status;
+    if (stat(entry.m_Path, &status) != 0)
+        return DateTime();
+    return DateTimeFromFileTime(int64_t(status.st_mtime));
+}
+
+bool LocalFileSystemPosix::Exists(FileEntry& entry)
+{
+    return access(entry.m_Path, F_OK) == 0;
+}
+
+bool LocalFileSystemPosix::IsLocked(FileEntry& entry)
+{
+    struct stat status;
+    if (stat(entry.m_Path, &status) != 0)
+        return false;
+    if (S_ISDIR(status.st_mode))
+    {
+        FileEntryInfoList items;
+        Enumerate(entry, items, false, nullptr, 0);
+        std::set<std::string> paths;
+        for (const FileEntryInfo& item : items)
+            paths.insert(item.entry.m_Path);
+        for (const std::string& path : paths)
+        {
+            FileEntry child(path.c_str());
+            if (child.IsLocked())
+                return true;
+        }
+        return false;
+    }
+    const int fd = open(entry.m_Path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (!locked)
+        flock(fd, LOCK_UN);
+    close(fd);
+    return locked;
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+bool LocalFileSystemPosix::SetFlags(FileEntry&, uint32_t, uint32_t)
+{
+    return true;
+}
+
+bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
+{
+    FILE* stream = std::fopen(entry.m_Path, "we");
+    if (stream == nullptr)
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    std::fclose(stream);
+    return true;
+}
+
+bool LocalFileSystemPosix::CreateAsDirectory(FileEntry& entry)
+{
+    if (mkdir(entry.m_Path, 0755) != 0)
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    return true;
+}
+
+bool LocalFileSystemPosix::Delete(FileEntry& entry, bool recursive)
+{
+    struct stat status;
+    const bool isLink = lstat(entry.m_Path, &status) == 0 && S_ISLNK(status.st_mode);
+    if (!isLink && IsDirectory(entry))
+    {
+        if (recursive)
+        {
+            FileEntryInfoList items;
+            Enumerate(entry, items, false, nullptr, 0);
+            for (const FileEntryInfo& item : items)
+            {
+                FileEntry child(item.entry.m_Path);
+                child.Delete(true);
+            }
+        }
+        if (rmdir(entry.m_Path) != 0)
+        {
+            RecordErrno(entry);
+            return false;
+        }
+        return true;
+    }
+    if (unlink(entry.m_Path) != 0)
+    {
+        RecordErrno(entry);
+        return false;
+    }
+    return true;
+}
+
+bool LocalFileSystemPosix::GetLinkTarget(FileEntry& entry, FileEntry& target)
+{
+    if (IsSymLink(entry))
+    {
+        char buffer[1024];
+        const ssize_t length = readlink(entry.m_Path, buffer, sizeof(buffer));
+        if (length < 0 || size_t(length) >= sizeof(buffer))
+            return false;
+        buffer[length] = '\0';
+        target.Set(buffer);
+        return true;
+    }
+    target.Set(entry.m_Path);
+    return true;
+}
+
+bool LocalFileSystemPosix::Lock(FileEntry& entry, uint32_t operation)
+{
+    if (operation == kFileLockRelease)
+    {
+        FILE* stream = StreamOf(entry);
+        if (stream == nullptr || flock(fileno(stream), LOCK_UN) != 0)
+            return false;
+        return Close(entry);
+    }
+    if (StreamOf(entry) == nullptr && !Open(entry, kFilePermissionReadWrite, 1))
+        return false;
+    const int kind = operation == kFileLockShared ? LOCK_SH : LOCK_EX;
+    if (flock(fileno(StreamOf(entry)), kind | LOCK_NB) == 0)
+        return true;
+    Close(entry);
+    return false;
+}
+
+bool LocalFileSystemPosix::Copy(FileEntry& from, FileEntry& to)
+{
+    FileAccessor source;
+    FileAccessor destination;
+    if (!source.Open(from, kFilePermissionRead, 0) || !destination.Open(to, kFilePermissionWrite, 0))
+        return false;
+    const uint64_t size = source.Size();
+    if (size == 0)
+        return true;
+    const uint64_t bufferSize = std::min<uint64_t>(size, 65536);
+    void* buffer = TAVIX_MALLOC(kMemTempAlloc, bufferSize);
+    uint64_t written = 0;
+    bool ok = true;
+    while (written < size)
+    {
+        uint64_t bytesRead = 0;
+        uint64_t bytesWritten = 0;
+        if (!source.Read(bufferSize, buffer, &bytesRead) || !destination.Write(bytesRead, buffer, &bytesWritten))
+        {
+            ok = false;
+            break;
+        }
+        written += bytesWritten;
+    }
+    TAVIX_FREE(kMemTempAlloc, buffer);
+    if (!ok)
+        return false;
+    return destination.Close();
+}
+
+bool LocalFileSystemPosix::Move(FileEntry& from, FileEntry& to)
+{
+    const std::string source = ToAbsolute(from.m_Path);
+    const std::string target = ToAbsolute(to.m_Path);
+    errno = 0;
+    from.m_Error = rename(source.c_str(), target.c_str()) == 0 ? kFileSystemErrorNone : FileSystemErrorFromErrno(errno);
+    return from.m_Error == kFileSystemErrorNone;
+}
+
+bool LocalFileSystemPosix::Enumerate(FileEntry& directory, FileEntryInfoList& list, bool recursive, void* context, uint32_t filter)
+{
+    DIR* dir = opendir(directory.m_Path);
+    if (dir == nullptr)
+    {
+        RecordErrno(directory);
+        return false;
+    }
+    std::string prefix(directory.m_Path);
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+
+    bool ok = true;
+    while (struct dirent* item = readdir(dir))
+    {
+        const char* name = item->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const std::string path = prefix + name;
+        if (path.size() > kMaxPathLength)
+        {
+            // Left out rather than cut: a cut path names another file.
+            char message[256];
+            std::snprintf(message, sizeof(message), "Path is too long (%zu characters, at most %d): %.96s...",
+                          path.size(), int(kMaxPathLength), path.c_str());
+            ErrorString(message);
+            ok = false;
+            continue;
+        }
+
+        FileEntryInfo info;
+        std::memcpy(info.entry.m_Path, path.c_str(), path.size() + 1);
+        struct stat linkStatus;
+        struct stat status;
+        const bool haveLink = lstat(path.c_str(), &linkStatus) == 0;
+        info.isSymLink = haveLink && S_ISLNK(linkStatus.st_mode);
+        // A dangling link reports what lstat says of the link itself.
+        const bool haveTarget = stat(path.c_str(), &status) == 0;
+        const struct stat* shown = haveTarget ? &status : haveLink ? &linkStatus : nullptr;
+        info.isDirectory = shown != nullptr && S_ISDIR(shown->st_mode);
+        info.modified = shown != nullptr ? DateTimeFromFileTime(int64_t(shown->st_mtime)) : DateTime();
+        info.isHidden = name[0] == '.';
+
+        if (IsFilteredOut(name, info.isDirectory, info.isHidden, filter))
+            continue;
+        const bool descend = recursive && info.isDirectory && !info.isSymLink;
+        list.push_back(std::move(info));
+        if (descend)
+        {
+            FileEntry child;
+            std::memcpy(child.m_Path, path.c_str(), path.size() + 1);
+            AttachEntry(child);
+            if (!Enumerate(child, list, recursive, context, filter))
+            {
+                ok = false;
+                break;
+            }
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Platform folders
+
+std::string LocalFileSystemPosix::GetApplicationPath()
+{
+    Mutex::AutoLock lock(FolderMutex());
+    return g_ApplicationPath;
+}
+
+std::string LocalFileSystemPosix::GetApplicationContentsPath()
+{
+    return DeleteLastPathNameComponent(GetApplicationPath());
+}
+
+std::string LocalFileSystemPosix::GetApplicationManagedPath()
+{
+    return AppendPathName(GetApplicationDataPath(), "Managed");
+}
+
+std::string LocalFileSystemPosix::GetApplicationDataPath()
+{
+    return AppendPathName(GetApplicationContentsPath(), "Data");
+}
+
+std::string LocalFileSystemPosix::GetUserCachesPath()
+{
+    std::string path = GetUserAppDataPath();
+    if (path.empty())
+        return path;
+    path = AppendPathName(path, "Caches");
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        PrintConsoleMessage("CreateDirectory '%s' failed: %s\n", path.c_str(), std::strerror(errno));
+    return path;
+}
+
+std::string LocalFileSystemPosix::GetUserAppDataPath()
+{
+    return GetUserConfigPath();
+}
+
+std::string LocalFileSystemPosix::GetUserConfigPath()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0')
+        return std::string();
+    std::string path = AppendPathName(home, ".config/tavix3d");
+    struct stat status;
+    if (!(stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
+    {
+        PrintConsoleMessage("Creating user config folder: %s\n", path.c_str());
+        mkdir(path.c_str(), 0700);
+    }
+    return path;
+}
+
+std::string LocalFileSystemPosix::GetLastErrorString()
+{
+    return std::string();
+}
+
+bool LocalFileSystemiPhone::SetFlags(FileEntry&, uint32_t, uint32_t)
+{
+    return true;
+}
+
+std::string LocalFileSystemiPhone::GetApplicationContentsPath()
+{
+    return GetApplicationPath();
+}
+
+std::string LocalFileSystemiPhone::GetUserCachesPath()
+{
+    Mutex::AutoLock lock(FolderMutex());
+    return g_UserCachesPath;
+}
