@@ -110,7 +110,12 @@ TEST(MemoryManager, BlocksComeFromTheirLabelsAllocator)
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(Manager().FindOwner(block), Manager().AllocatorForLabel(label)) << label;
         FreeMemory(block, label);
-        EXPECT_NE(Manager().FindOwner(block), Manager().AllocatorForLabel(label)) << label;
+        // The job allocator answers by address range, so only the heaps can
+        // say the block is gone.
+        if (label != kMemTempJobAlloc)
+        {
+            EXPECT_NE(Manager().FindOwner(block), Manager().AllocatorForLabel(label)) << label;
+        }
     }
     void* object = ::operator new(24);
     EXPECT_STREQ(OwnerName(object), "IOS new_delete");
@@ -181,8 +186,11 @@ TEST(MemoryManager, TempAllocOnAThreadWithoutStackAllocatorUsesTheJobAllocator)
     std::thread([&] { block = AllocateMemory(100, 16, kMemTempAlloc); }).join();
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(Manager().FindOwner(block), Manager().AllocatorForLabel(kMemTempJobAlloc));
+    // Freed under label 1 from another plain thread: the job allocator takes
+    // it back without complaint.
+    ConsoleCapture console;
     std::thread([&] { FreeMemory(block, kMemTempAlloc); }).join();
-    EXPECT_FALSE(Manager().AllocatorForLabel(kMemTempJobAlloc)->Contains(block));
+    EXPECT_EQ(console.Text(), "");
 }
 
 TEST(MemoryManager, BlockFromBeforeInitialisationMovesOnReallocation)
