@@ -260,17 +260,8 @@ void* ThreadsafeLinearAllocator::Reallocate(void* ptr, uint64_t size, int32_t al
 
 bool ThreadsafeLinearAllocator::Contains(const void* ptr) const
 {
-    if (ptr == nullptr)
-        return false;
-    const char* p = static_cast<const char*>(ptr);
-    const int32_t count = m_BlockCount.load(std::memory_order_acquire);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (p >= m_Blocks[i].memory && p < m_Blocks[i].memory + m_BlockSize)
-            return true;
-    }
-    if (m_LiveOverflowAllocations.load() == 0)
-        return false;
+    // Only live allocations: a freed block's memory stays inside a block
+    // but is no longer ours to free.
     uint64_t flags;
     return ValidateHeader(ptr, flags);
 }

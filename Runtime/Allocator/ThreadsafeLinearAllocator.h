@@ -32,7 +32,7 @@ public:
     void* Reallocate(void* ptr, uint64_t size, int32_t alignment) override;
     void Deallocate(void* ptr) override;
     bool TryDeallocate(void* ptr) override;
-    // A pointer inside one of the blocks, or a live overflow block.
+    // The user pointer of a live allocation (in a block or overflowed).
     bool Contains(const void* ptr) const override;
     uint64_t BlockSize(const void* ptr) const override;
 

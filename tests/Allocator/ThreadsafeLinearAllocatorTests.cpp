@@ -43,8 +43,10 @@ TEST(ThreadsafeLinearAllocator, BumpsThroughTheCurrentBlockWithAlignment)
     char* grown = static_cast<char*>(allocator.Reallocate(a, 1000, 16));
     ASSERT_NE(grown, a);
     EXPECT_EQ(grown[99], 'a');
+    EXPECT_FALSE(allocator.Contains(b + 8)) << "not a user pointer";
     allocator.Deallocate(grown);
     allocator.Deallocate(b);
+    EXPECT_FALSE(allocator.Contains(b)) << "freed";
     EXPECT_EQ(allocator.AllocationCount(), 0);
     EXPECT_EQ(allocator.UsedBytes(), 0u);
 }
