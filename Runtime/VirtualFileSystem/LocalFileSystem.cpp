@@ -87,7 +87,10 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t 
     if (stream == nullptr)
         return false;
     *bytesRead = 0;
-    if (fseeko(stream, off_t(position), SEEK_SET) != 0)
+    // Reading on from where the last read stopped (the streaming case) needs
+    // no seek: ftello answers from the stream's own record, fseeko always
+    // asks the system.
+    if (ftello(stream) != off_t(position) && fseeko(stream, off_t(position), SEEK_SET) != 0)
     {
         RecordErrno(entry);
         return false;
