@@ -114,6 +114,11 @@ protected:
         return static_cast<uint32_t>(crc);
     }
 
+    static void Write(const std::string& path, const std::string& text)
+    {
+        ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), path.c_str())) << path;
+    }
+
     static std::vector<uint8_t> ReadWholeFile(const std::string& path)
     {
         FileAccessor file;
