@@ -1,0 +1,92 @@
+#pragma once
+// Overlap and hit tests between boxes, spheres, planes, rays, segments and
+// triangles, shared by culling, shadows, lights, renderers, particles, UI
+// and physics. The strictness of each comparison is part of the contract:
+// "touching counts" or not is stated per function. Pure functions: any
+// thread, including job threads; nothing allocates.
+//
+// Sections: box tests - plane-set (frustum) tests - optimized plane blocks -
+// rays, segments and triangles.
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Math/Vector4.h"
+
+#include <cstdint>
+
+// --- Boxes ---------------------------------------------------------------------
+
+// On every axis |c1 - c2| <= e1 + e2 (touching counts).
+bool IntersectAABBAABB(const AABB& a, const AABB& b);
+// On every axis |c1 - c2| < e1 + e2 (touching does not count).
+bool IntersectAABBAABBStrict(const AABB& a, const AABB& b);
+// False when a.min > b.max or a.max < b.min on any axis (touching counts).
+bool IntersectMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b);
+// The overlap of two boxes into out (larger minima, smaller maxima); false
+// with out untouched when they do not overlap.
+bool IntersectionMinMaxAABB(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB& out);
+// Squared distance from the sphere's centre to the box below radius^2
+// (strict: a sphere just touching the box does not intersect).
+bool IntersectAABBSphere(const AABB& box, const Sphere& sphere);
+// A box in local space against a world-space sphere. transformType is the
+// Transform's classification (bit 2 = non-uniform scale); localToWorld has
+// basis columns X, Y, Z and translation T.
+bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& localToWorld, int transformType,
+                                    const Sphere& sphere);
+
+// --- Plane sets (frusta) --------------------------------------------------------
+
+// False when the box lies entirely on the outside of some plane:
+// n.c + d + (|n.x| e.x + |n.y| e.y + |n.z| e.z) < 0. True for count 0.
+bool IntersectAABBPlaneBounds(const AABB& box, const Plane* planes, int count);
+// The same test for plane k only when bit k of the mask is set; mask 0 gives
+// true.
+bool IntersectAABBPlaneBoundsMasked(const AABB& box, const Plane* planes, uint32_t mask);
+// Names the render loops use for the same tests.
+inline bool IntersectAABBFrustum(const AABB& box, const Plane* planes, int count)
+{
+    return IntersectAABBPlaneBounds(box, planes, count);
+}
+inline bool IntersectAABBPlanesMasked(const AABB& box, const Plane* planes, uint32_t mask)
+{
+    return IntersectAABBPlaneBoundsMasked(box, planes, mask);
+}
+
+// Of the planes the point violates (n.p + d < 0), the value closest to 0,
+// negated: how far the point must move to satisfy the nearest violated
+// plane. 0 when none is violated.
+float GetSmallestPlaneViolation(const Vector3f& p, const Plane* planes, int count);
+
+// Planes of a projection (or view-projection) matrix, in the order left,
+// right, bottom, top, near, far, each divided by the length of its normal;
+// a point p is inside when n.p + d >= 0.
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane out[6]);
+
+// --- Optimized plane blocks -------------------------------------------------------
+// Planes grouped four by four into component-wise blocks of four Vector4f:
+// the x of the four normals, their y, their z, the four distances; a last
+// incomplete block repeats the last plane. Prepared once, then many boxes
+// or spheres are tested four planes at a time.
+
+// Returns count rounded up to a multiple of 4 (0 for 0); out needs that many
+// Vector4f.
+int PrepareOptimizedPlanes(const Plane* planes, int count, Vector4f* out);
+// count: the value PrepareOptimizedPlanes returned.
+bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* planes, int count);
+// False when for some plane n.c + d < -radius.
+bool IntersectSphereOptimizedPlanes(const Sphere& sphere, const Vector4f* planes, int count);
+
+// --- Rays, segments, triangles ---------------------------------------------------
+
+// |n.dir| <= 1e-6 gives false (parallel). Otherwise t = (-(n.origin) - d) /
+// (n.dir) is stored and the result is t > 0.
+bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& t);
+// Intersection of the segment p0-p1 with the plane, t in [0, 1] (an end
+// point on the plane counts); false for a segment parallel to the plane.
+bool IntersectSegmentPlane(const Vector3f& p0, const Vector3f& p1, const Plane& plane, Vector3f& point);
+// Two-sided Moller-Trumbore. Hits on an edge count; a ray starting on the
+// triangle hits at t = 0.
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& t);
+bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, const Vector3f& c);
+
+float TriangleArea3D(const Vector3f& a, const Vector3f& b, const Vector3f& c);
