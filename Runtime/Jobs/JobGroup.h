@@ -1,0 +1,75 @@
+#pragma once
+// Internal records of the job system (JobQueue.cpp, JobBatchDispatcher.cpp).
+// Nothing outside Runtime/Jobs includes this.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/ExtendedAtomicOps.h"
+
+// A job. link comes first so that an AtomicNode* from a stack converts back
+// to the JobNode that holds it.
+struct JobNode
+{
+    AtomicNode link;
+    JobFunc function;
+    void* userData;
+    JobGroup* group;
+    // Bit 31 set: a parallel-for job called with the index in bits 0-30.
+    uint32_t index;
+
+    JobNode* Next() const { return reinterpret_cast<JobNode*>(link.Next()); }
+    void SetNext(JobNode* next) { link.SetNext(next ? &next->link : nullptr); }
+    static JobNode* FromLink(AtomicNode* node) { return reinterpret_cast<JobNode*>(node); }
+};
+
+enum : uint32_t
+{
+    kJobForEachBit = 0x80000000u,
+    // In JobGroup::remaining: the group sits in, or is being taken from, a
+    // group queue. The low 31 bits count the jobs not yet finished.
+    kGroupQueuedBit = 0x80000000u,
+    kGroupCountMask = 0x7FFFFFFFu,
+};
+
+// A group of jobs scheduled together; recycled, never freed while its queue
+// lives (stale fences keep reading it).
+//
+// state.pointer: while the version is even and the group is pending, its
+// unclaimed job list; once claimed (odd version) the list of jobs of other
+// groups waiting for this one. state.counter: the version, which only grows:
+// V parked, V + 1 claimed, V + 2 done (the next use starts at V + 2).
+struct alignas(16) JobGroup
+{
+    AtomicPointerPair state;
+    std::atomic<uint32_t> remaining;
+    JobNode* lastJob;
+    JobCompletionFunc completion;
+    void* completionData;
+    // The node that carries this group through a group queue (data[0] is the
+    // group). Queues hand out other node objects with the same payload; the
+    // one handed out becomes the group's node.
+    AtomicNode* queueNode;
+    JobGroup* dependency;
+    uint32_t dependencyVersion;
+    // Read by stale waiters while the group is reused: atomic, relaxed.
+    std::atomic<int32_t> kind;
+    uint32_t jobCount;
+};
+
+inline uint32_t LoadGroupVersion(const JobGroup* group)
+{
+    return static_cast<uint32_t>(__atomic_load_n(&group->state.counter, __ATOMIC_ACQUIRE));
+}
+
+// Done: no group, or the group's version is neither fence - 2 (parked) nor
+// fence - 1 (running).
+inline bool IsGroupDone(const JobGroup* group, uint32_t fenceVersion)
+{
+    if (group == nullptr)
+        return true;
+    uint32_t version = LoadGroupVersion(group);
+    return version != fenceVersion - 2 && version != fenceVersion - 1;
+}

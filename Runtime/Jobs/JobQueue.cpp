@@ -1,0 +1,668 @@
+#include "Runtime/Jobs/JobQueue.h"
+
+#include <new>
+#include <sched.h>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobGroup.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+// Busy-waiting: a few processor pauses first, then give the processor away
+// (on a machine with fewer cores than busy threads pausing alone starves the
+// thread being waited for).
+inline void SpinWait(uint32_t& spins)
+{
+    if (++spins < 64)
+        __builtin_ia32_pause();
+    else
+        sched_yield();
+}
+
+// A worker that runs out of work polls this many times before it sleeps, so
+// that a burst of small schedules does not pay a wake-up each.
+const int kWorkerSpinsBeforeSleep = 2000;
+
+AtomicPointerPair LoadState(JobGroup* group) { return AtomicLoadPair(&group->state); }
+
+bool CompareExchangeState(JobGroup* group, AtomicPointerPair& expected, void* pointer, uint64_t version)
+{
+    return AtomicCompareExchangePair(&group->state, expected, AtomicPointerPair{pointer, version});
+}
+
+JobNode* AsJob(void* pointer) { return static_cast<JobNode*>(pointer); }
+}
+
+JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threadName)
+    : m_QueueName(queueName), m_ThreadName(threadName)
+{
+    if (workerCount < 0)
+        workerCount = 0;
+    if (workerCount > kMaxWorkers)
+        workerCount = kMaxWorkers;
+    m_WorkerCount = workerCount;
+
+    m_ReadyStack = CreateAtomicStack();
+    m_FreeJobNodes = CreateAtomicStack();
+    m_FreeGroups = CreateAtomicStack();
+    m_GroupQueue = CreateAtomicQueue();
+    m_MainThreadQueue = CreateAtomicQueue();
+    m_RootGroup = AllocateGroup();
+
+    if (m_WorkerCount > 0)
+    {
+        m_Threads = static_cast<Thread**>(TAVIX_MALLOC(kMemThread, sizeof(Thread*) * m_WorkerCount));
+        for (int32_t i = 0; i < m_WorkerCount; ++i)
+        {
+            m_Threads[i] = TAVIX_NEW(Thread, kMemThread)();
+            m_Threads[i]->SetName(m_ThreadName);
+            m_Threads[i]->Run(&WorkerEntry, this);
+        }
+    }
+}
+
+JobQueue::~JobQueue() { Shutdown(); }
+
+void JobQueue::Shutdown()
+{
+    if (m_ReadyStack == nullptr)
+        return;
+
+    m_Quit.store(1);
+    for (int32_t i = 0; i < m_WorkerCount; ++i)
+        m_WakeSemaphore.Signal();
+    for (int32_t i = 0; i < m_WorkerCount; ++i)
+    {
+        m_Threads[i]->WaitForExit();
+        TAVIX_DELETE(m_Threads[i], kMemThread);
+    }
+    TAVIX_FREE(kMemThread, m_Threads);
+    m_Threads = nullptr;
+    m_WorkerCount = 0;
+
+    // Whatever is still queued runs here, so that no work and no group is
+    // lost (a finished group returns to the free stack).
+    for (bool busy = true; busy;)
+    {
+        busy = false;
+        while (HelpWithOneJob())
+            busy = true;
+        while (RunOneMainThreadJob())
+            busy = true;
+    }
+
+    TAVIX_FREE(kMemThread, m_RootGroup->queueNode);
+    m_RootGroup->~JobGroup();
+    TAVIX_FREE(kMemThread, m_RootGroup);
+    m_RootGroup = nullptr;
+    while (AtomicNode* node = m_FreeGroups->Pop())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        group->~JobGroup();
+        TAVIX_FREE(kMemThread, group);
+        TAVIX_FREE(kMemThread, node);
+    }
+    while (AtomicNode* node = m_FreeJobNodes->Pop())
+        TAVIX_FREE(kMemThread, node);
+
+    DestroyAtomicQueue(m_MainThreadQueue);
+    DestroyAtomicQueue(m_GroupQueue);
+    DestroyAtomicStack(m_FreeGroups);
+    DestroyAtomicStack(m_FreeJobNodes);
+    DestroyAtomicStack(m_ReadyStack);
+    m_MainThreadQueue = m_GroupQueue = nullptr;
+    m_FreeGroups = m_FreeJobNodes = m_ReadyStack = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Groups and nodes
+
+JobGroup* JobQueue::AllocateGroup()
+{
+    if (AtomicNode* node = m_FreeGroups->Pop())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        group->queueNode = node;
+        return group;
+    }
+    void* memory = TAVIX_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup));
+    JobGroup* group = new (memory) JobGroup();
+    group->state.pointer = nullptr;
+    group->state.counter = 0;
+    group->remaining.store(0);
+    AtomicNode* node = static_cast<AtomicNode*>(TAVIX_MALLOC(kMemThread, sizeof(AtomicNode)));
+    node->_next = nullptr;
+    node->data[0] = group;
+    node->data[1] = node->data[2] = nullptr;
+    group->queueNode = node;
+    return group;
+}
+
+JobNode* JobQueue::AllocateJobNode()
+{
+    if (AtomicNode* node = m_FreeJobNodes->Pop())
+        return JobNode::FromLink(node);
+    return static_cast<JobNode*>(TAVIX_MALLOC(kMemThread, sizeof(JobNode)));
+}
+
+void JobQueue::RecycleGroup(JobGroup* group)
+{
+    AtomicNode* node = group->queueNode;
+    node->data[0] = group;
+    m_FreeGroups->Push(node);
+}
+
+// Builds the group and its job chain; the caller fills the nodes' functions
+// and data, then Schedule parks and publishes it.
+JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency)
+{
+    JobGroup* group = AllocateGroup();
+    JobNode* first = nullptr;
+    JobNode* last = nullptr;
+    for (uint32_t i = 0; i < jobCount; ++i)
+    {
+        JobNode* node = AllocateJobNode();
+        node->group = group;
+        node->index = 0;
+        node->SetNext(nullptr);
+        if (last != nullptr)
+            last->SetNext(node);
+        else
+            first = node;
+        last = node;
+    }
+    group->lastJob = last;
+    group->completion = nullptr;
+    group->completionData = nullptr;
+    group->dependency = IsRealDependency(dependency.group) ? dependency.group : nullptr;
+    group->dependencyVersion = dependency.version;
+    group->kind.store(kJobKindQueued, std::memory_order_relaxed);
+    group->jobCount = jobCount;
+    // The first job rides in the state pointer until Schedule parks it (the
+    // version is unchanged, so stale fences still read the group as done).
+    __atomic_store_n(&group->state.pointer, static_cast<void*>(first), __ATOMIC_RELAXED);
+    return group;
+}
+
+JobFence JobQueue::FenceForGroup(JobGroup* group)
+{
+    return JobFence{group, LoadGroupVersion(group) + 2};
+}
+
+AtomicNode* JobQueue::GetQueueNode(JobGroup* group) { return group->queueNode; }
+
+JobFence JobQueue::GetRootFence() const { return JobFence{m_RootGroup, 0}; }
+
+bool JobQueue::IsFenceDone(JobFence fence) { return IsGroupDone(fence.group, fence.version); }
+
+// ---------------------------------------------------------------------------
+// Scheduling
+
+JobFence JobQueue::Schedule(JobGroup* group, int32_t kind)
+{
+    kind &= ~2;
+    JobNode* first = AsJob(group->state.pointer);
+    // The group is ours until published: only stale fences read its version.
+    AtomicPointerPair expected = LoadState(group);
+    const uint64_t version = expected.counter;
+    const JobFence fence{group, static_cast<uint32_t>(version) + 2};
+    group->kind.store(kind, std::memory_order_relaxed);
+
+    if (kind == kJobKindImmediate)
+    {
+        group->remaining.store(group->jobCount, std::memory_order_relaxed);
+        while (!CompareExchangeState(group, expected, nullptr, version + 1))
+        {
+        }
+        if (group->dependency != nullptr && !IsGroupDone(group->dependency, group->dependencyVersion))
+            PlaceOnDependencyChain(first, group->lastJob, group->dependency, group->dependencyVersion,
+                                   CurrentThread::IsMainThread());
+        else
+            PushReady(first, group->lastJob, group->jobCount);
+        return fence;
+    }
+
+    group->remaining.store(group->jobCount | kGroupQueuedBit, std::memory_order_relaxed);
+    while (!CompareExchangeState(group, expected, first, version))
+    {
+    }
+    group->queueNode->data[0] = group;
+    if (kind == kJobKindMainThread)
+    {
+        m_MainThreadQueue->Enqueue(group->queueNode);
+        return fence;
+    }
+    m_GroupQueue->Enqueue(group->queueNode);
+    WakeWorkers(group->jobCount);
+    return fence;
+}
+
+JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int32_t kind)
+{
+    JobGroup* group = CreateGroup(1, dependency);
+    JobNode* node = group->lastJob;
+    node->function = function;
+    node->userData = userData;
+    return Schedule(group, kind);
+}
+
+JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t count,
+                                      JobCompletionFunc completion, JobFence dependency, int32_t kind)
+{
+    if (count == 0)
+    {
+        if (completion != nullptr)
+            completion(userData);
+        return JobFence();
+    }
+    count &= kGroupCountMask;
+    JobGroup* group = CreateGroup(count, dependency);
+    uint32_t index = 0;
+    for (JobNode* node = AsJob(group->state.pointer); node != nullptr; node = node->Next(), ++index)
+    {
+        // Stored as a plain job function; the index bit says how to call it.
+        node->function = reinterpret_cast<JobFunc>(reinterpret_cast<void (*)()>(function));
+        node->userData = userData;
+        node->index = index | kJobForEachBit;
+    }
+    group->completion = completion;
+    group->completionData = userData;
+    return Schedule(group, kind);
+}
+
+JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, uint32_t count, JobFence dependency, int32_t kind)
+{
+    if (count == 0 || jobs == nullptr)
+        return JobFence();
+    count &= kGroupCountMask;
+    JobGroup* group = CreateGroup(count, dependency);
+    uint32_t index = 0;
+    for (JobNode* node = AsJob(group->state.pointer); node != nullptr; node = node->Next(), ++index)
+    {
+        node->function = jobs[index].function;
+        node->userData = jobs[index].userData;
+    }
+    return Schedule(group, kind);
+}
+
+JobGroup* JobQueue::CreateSingleJobGroup(JobFunc function, void* userData, JobFence dependency)
+{
+    JobGroup* group = CreateGroup(1, dependency);
+    group->lastJob->function = function;
+    group->lastJob->userData = userData;
+    // Parked and marked queued now; SubmitQueuedChain publishes it.
+    AtomicPointerPair expected = LoadState(group);
+    JobNode* first = AsJob(group->state.pointer);
+    group->remaining.store(1 | kGroupQueuedBit, std::memory_order_relaxed);
+    while (!CompareExchangeState(group, expected, first, expected.counter))
+    {
+    }
+    group->queueNode->data[0] = group;
+    return group;
+}
+
+void JobQueue::SubmitQueuedChain(AtomicNode* first, AtomicNode* last, int32_t jobCount)
+{
+    m_GroupQueue->EnqueueAll(first, last);
+    WakeWorkers(static_cast<uint32_t>(jobCount));
+}
+
+// ---------------------------------------------------------------------------
+// Claiming and placing jobs
+
+// Takes the job list of a parked group (its version becomes odd). False when
+// the group is not parked at that version.
+bool JobQueue::ClaimParkedJobs(JobGroup* group, uint32_t parkedVersion, JobNode*& jobs)
+{
+    AtomicPointerPair expected = LoadState(group);
+    for (;;)
+    {
+        if (static_cast<uint32_t>(expected.counter) != parkedVersion || expected.pointer == nullptr)
+            return false;
+        if (CompareExchangeState(group, expected, nullptr, expected.counter + 1))
+        {
+            jobs = AsJob(expected.pointer);
+            return true;
+        }
+    }
+}
+
+void JobQueue::PushReady(JobNode* first, JobNode* last, uint32_t count)
+{
+    m_ReadyStack->PushAll(&first->link, &last->link);
+    WakeWorkers(count);
+}
+
+// Places the claimed jobs [first, last] of a group whose dependency may be
+// unfinished: they wait in the dependency's waiting list; a dependency still
+// parked is claimed on the way (its own jobs are placed the same way, after
+// its own dependency), so the deepest unfinished work reaches the ready stack.
+void JobQueue::PlaceOnDependencyChain(JobNode* first, JobNode* last, JobGroup* dependency, uint32_t dependencyVersion,
+                                      bool isMainThread)
+{
+    uint32_t count = 0;
+    for (JobNode* node = first; node != nullptr; node = node->Next())
+        ++count;
+
+    for (;;)
+    {
+        if (!IsRealDependency(dependency))
+        {
+            PushReady(first, last, count);
+            return;
+        }
+        AtomicPointerPair expected = LoadState(dependency);
+        uint32_t spins = 0;
+        for (;;)
+        {
+            const uint32_t version = static_cast<uint32_t>(expected.counter);
+            if (version == dependencyVersion - 1)
+            {
+                // Running: wait in its list; released when it finishes.
+                last->SetNext(AsJob(expected.pointer));
+                if (CompareExchangeState(dependency, expected, first, expected.counter))
+                    return;
+                continue;
+            }
+            if (version != dependencyVersion - 2)
+            {
+                // Finished (or recycled since).
+                last->SetNext(nullptr);
+                PushReady(first, last, count);
+                return;
+            }
+            if (dependency->kind.load(std::memory_order_relaxed) == kJobKindMainThread)
+            {
+                // Only the main thread may start it: help until it has.
+                if (isMainThread)
+                    RunOneMainThreadJob();
+                else if (!HelpWithOneJob())
+                    SpinWait(spins);
+                expected = LoadState(dependency);
+                continue;
+            }
+            if (expected.pointer == nullptr)
+            {
+                expected = LoadState(dependency);
+                continue;
+            }
+            // Parked: claim its jobs, leaving ours as its waiting list.
+            last->SetNext(nullptr);
+            if (CompareExchangeState(dependency, expected, first, expected.counter + 1))
+            {
+                first = AsJob(expected.pointer);
+                last = dependency->lastJob;
+                count = dependency->jobCount;
+                JobGroup* next = dependency->dependency;
+                dependencyVersion = dependency->dependencyVersion;
+                dependency = next;
+                break;
+            }
+        }
+    }
+}
+
+// Starts a group whose jobs this thread just claimed: with an unfinished
+// dependency the jobs go onto its chain; otherwise all but the first go onto
+// the ready stack and the first runs here. queuedBit is kGroupQueuedBit when
+// this thread also took the group out of the group queue.
+void JobQueue::StartClaimedJobs(JobGroup* group, JobNode* jobs, uint32_t queuedBit)
+{
+    if (group->dependency != nullptr && !IsGroupDone(group->dependency, group->dependencyVersion))
+    {
+        PlaceOnDependencyChain(jobs, group->lastJob, group->dependency, group->dependencyVersion,
+                               CurrentThread::IsMainThread());
+        if (queuedBit != 0)
+            ReleaseQueuedBit(group);
+        return;
+    }
+    JobNode* rest = jobs->Next();
+    if (rest != nullptr)
+        PushReady(rest, group->lastJob, group->jobCount - 1);
+    RunJob(jobs, 1 + queuedBit);
+}
+
+// The thread that took a group out of a queue clears its queued bit; when
+// every job has already finished it recycles the group, once the finishing
+// thread has published the final version.
+void JobQueue::ReleaseQueuedBit(JobGroup* group)
+{
+    uint32_t previous = group->remaining.fetch_sub(kGroupQueuedBit, std::memory_order_acq_rel);
+    if (previous != kGroupQueuedBit)
+        return;
+    uint32_t spins = 0;
+    while ((LoadGroupVersion(group) & 1) != 0)
+        SpinWait(spins);
+    RecycleGroup(group);
+}
+
+// A group's queue node, just dequeued: the node becomes the group's own;
+// parked jobs are claimed and started here, otherwise only the queued bit is
+// released.
+void JobQueue::TakeQueueNode(AtomicNode* node)
+{
+    JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+    group->queueNode = node;
+    AtomicPointerPair state = LoadState(group);
+    JobNode* jobs = nullptr;
+    if ((state.counter & 1) == 0 && ClaimParkedJobs(group, static_cast<uint32_t>(state.counter), jobs))
+    {
+        m_ExpandingThreads.fetch_sub(1, std::memory_order_release);
+        StartClaimedJobs(group, jobs, kGroupQueuedBit);
+        return;
+    }
+    m_ExpandingThreads.fetch_sub(1, std::memory_order_release);
+    ReleaseQueuedBit(group);
+}
+
+bool JobQueue::ExpandOneGroup()
+{
+    if (m_GroupQueue->IsEmpty())
+        return false;
+    m_ExpandingThreads.fetch_add(1, std::memory_order_acq_rel);
+    AtomicNode* node = m_GroupQueue->Dequeue();
+    if (node == nullptr)
+    {
+        m_ExpandingThreads.fetch_sub(1, std::memory_order_release);
+        return false;
+    }
+    TakeQueueNode(node);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+bool JobQueue::RunJob(JobNode* node, uint32_t amount)
+{
+    JobGroup* group = node->group;
+    if (group->dependency != nullptr && !IsGroupDone(group->dependency, group->dependencyVersion))
+        HelpUntilDone(group->dependency, group->dependencyVersion, false);
+
+    if ((node->index & kJobForEachBit) != 0)
+        reinterpret_cast<JobForEachFunc>(reinterpret_cast<void (*)()>(node->function))(node->userData, node->index & kGroupCountMask);
+    else
+        node->function(node->userData);
+
+    uint32_t remaining = group->remaining.fetch_sub(amount, std::memory_order_acq_rel) - amount;
+    m_FreeJobNodes->Push(&node->link);
+    if ((remaining & kGroupCountMask) != 0)
+        return false;
+    FinishGroup(group, remaining);
+    return true;
+}
+
+void JobQueue::FinishGroup(JobGroup* group, uint32_t remaining)
+{
+    if (group->completion != nullptr)
+        group->completion(group->completionData);
+
+    // Publish the final version and take the list of jobs that waited.
+    AtomicPointerPair expected = LoadState(group);
+    while (!CompareExchangeState(group, expected, nullptr, (expected.counter | 1) + 1))
+    {
+    }
+    JobNode* waiting = AsJob(expected.pointer);
+    if (waiting != nullptr)
+    {
+        uint32_t count = 1;
+        JobNode* last = waiting;
+        for (JobNode* next = last->Next(); next != nullptr; next = next->Next())
+        {
+            last = next;
+            ++count;
+        }
+        PushReady(waiting, last, count);
+    }
+    if (remaining == 0)
+        RecycleGroup(group);
+}
+
+bool JobQueue::HelpWithOneJob()
+{
+    if (AtomicNode* node = m_ReadyStack->Pop())
+    {
+        RunJob(JobNode::FromLink(node), 1);
+        return true;
+    }
+    return ExpandOneGroup();
+}
+
+bool JobQueue::RunOneMainThreadJob()
+{
+    AtomicNode* node = m_MainThreadQueue->Dequeue();
+    if (node == nullptr)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+    group->queueNode = node;
+    AtomicPointerPair state = LoadState(group);
+    JobNode* jobs = nullptr;
+    if ((state.counter & 1) != 0 || !ClaimParkedJobs(group, static_cast<uint32_t>(state.counter), jobs))
+    {
+        ReleaseQueuedBit(group);
+        return true;
+    }
+    if (group->dependency != nullptr && !IsGroupDone(group->dependency, group->dependencyVersion))
+        HelpUntilDone(group->dependency, group->dependencyVersion, true);
+    while (jobs != nullptr)
+    {
+        JobNode* next = jobs->Next();
+        RunJob(jobs, next == nullptr ? 1 + kGroupQueuedBit : 1);
+        jobs = next;
+    }
+    return true;
+}
+
+void JobQueue::HelpUntilDone(JobGroup* group, uint32_t fenceVersion, bool isMainThread)
+{
+    uint32_t spins = 0;
+    while (!IsGroupDone(group, fenceVersion))
+    {
+        if (isMainThread && group->kind.load(std::memory_order_relaxed) == kJobKindMainThread && RunOneMainThreadJob())
+            continue;
+        if (AtomicNode* node = m_ReadyStack->Pop())
+        {
+            JobNode* job = JobNode::FromLink(node);
+            const bool awaited = job->group == group;
+            if (RunJob(job, 1) && awaited)
+                return;
+            spins = 0;
+            continue;
+        }
+        SpinWait(spins);
+    }
+}
+
+void JobQueue::WaitForJobGroup(JobFence fence, bool isMainThread)
+{
+    JobGroup* group = fence.group;
+    if (group != nullptr && !IsGroupDone(group, fence.version))
+    {
+        // Still parked: claim the jobs and start them here.
+        JobNode* jobs = nullptr;
+        if (group->kind.load(std::memory_order_relaxed) != kJobKindMainThread && ClaimParkedJobs(group, fence.version - 2, jobs))
+            StartClaimedJobs(group, jobs, 0);
+        HelpUntilDone(group, fence.version, isMainThread);
+    }
+
+    // Without workers nobody else expands queued groups: each wait takes one
+    // from the queue, so the queue cannot grow without bound.
+    if (m_WorkerCount == 0)
+    {
+        if (AtomicNode* node = m_GroupQueue->Dequeue())
+        {
+            JobGroup* queued = static_cast<JobGroup*>(node->data[0]);
+            queued->queueNode = node;
+            AtomicPointerPair state = LoadState(queued);
+            JobNode* jobs = nullptr;
+            if ((state.counter & 1) == 0 && ClaimParkedJobs(queued, static_cast<uint32_t>(state.counter), jobs))
+            {
+                if (queued->dependency != nullptr && !IsGroupDone(queued->dependency, queued->dependencyVersion))
+                    PlaceOnDependencyChain(jobs, queued->lastJob, queued->dependency, queued->dependencyVersion,
+                                           isMainThread);
+                else
+                    PushReady(jobs, queued->lastJob, queued->jobCount);
+            }
+            ReleaseQueuedBit(queued);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Workers
+
+void* JobQueue::WorkerEntry(void* queue)
+{
+    static_cast<JobQueue*>(queue)->WorkerLoop();
+    return nullptr;
+}
+
+void JobQueue::WorkerLoop()
+{
+    int spins = 0;
+    while (m_Quit.load(std::memory_order_acquire) == 0)
+    {
+        if (HelpWithOneJob())
+        {
+            spins = 0;
+            continue;
+        }
+        // Another thread is expanding a group: its jobs appear at once.
+        if (m_ExpandingThreads.load(std::memory_order_acquire) > 0 || ++spins < kWorkerSpinsBeforeSleep)
+        {
+            __builtin_ia32_pause();
+            if ((spins & 63) == 63)
+                sched_yield();
+            continue;
+        }
+        spins = 0;
+        WorkerSleep();
+    }
+}
+
+void JobQueue::WakeWorkers(uint32_t count)
+{
+    if (count > static_cast<uint32_t>(m_WorkerCount))
+        count = static_cast<uint32_t>(m_WorkerCount);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        int32_t old = m_WakeCount.load(std::memory_order_relaxed);
+        do
+        {
+            if (old >= m_WorkerCount)
+                return;
+        } while (!m_WakeCount.compare_exchange_weak(old, old + 1, std::memory_order_acq_rel));
+        if (old < 0)
+            m_WakeSemaphore.Signal();
+    }
+}
+
+void JobQueue::WorkerSleep()
+{
+    if (m_WakeCount.fetch_sub(1, std::memory_order_acq_rel) <= 0)
+        m_WakeSemaphore.WaitForSignal();
+}

@@ -1,0 +1,127 @@
+#pragma once
+// A pool of worker threads running short jobs, lock-free throughout.
+//
+// A job is a function with one user-data pointer. Jobs are scheduled in
+// groups (one job, an array of different jobs, or a parallel-for of n calls
+// with an index), optionally after another group (a dependency); every
+// schedule returns a JobFence. Waiting on a fence makes the waiting thread
+// run queued jobs until the group is done, so a wait makes progress even
+// when every worker is busy or there are no workers at all.
+//
+// Job nodes and groups travel through AtomicStack / AtomicQueue and are
+// recycled through the queue's own free stacks; a group's state is one
+// 16-byte {pointer, version} pair changed only by 16-byte compare-and-swap.
+// The only blocking is the workers' semaphore when there is nothing to do.
+//
+// Threads: any thread may schedule, wait and help. Main-thread groups (kind
+// 4) run only on the main thread, through RunOneMainThreadJob or a wait on
+// the main thread. A job must not wait on its own group. A main-thread group
+// should not be the dependency of another group: a walker that finds it
+// still parked waits for the main thread to run it.
+// Construction and Shutdown belong to one owner thread while nobody else
+// uses the queue.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Threads/Semaphore.h"
+
+class AtomicQueue;
+class AtomicStack;
+class Thread;
+struct AtomicNode;
+struct JobNode;
+
+class JobQueue
+{
+public:
+    enum { kMaxWorkers = 128 };
+
+    // Starts workerCount workers (0 is allowed: waiting threads run every
+    // job), each a Thread named threadName. The names are not copied.
+    JobQueue(int32_t workerCount, const char* queueName, const char* threadName);
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // Quits and joins the workers, runs whatever is still queued on the
+    // calling thread, and frees the pools. Called by the destructor.
+    void Shutdown();
+
+    // An empty dependency, or one on the root group, is no dependency.
+    JobFence ScheduleJob(JobFunc function, void* userData, JobFence dependency, int32_t kind);
+    // count calls of function(userData, index), then completion(userData)
+    // once (when given). count 0 calls the completion at once.
+    JobFence ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t count,
+                                JobCompletionFunc completion, JobFence dependency, int32_t kind);
+    JobFence ScheduleMultipleJobs(const JobDescription* jobs, uint32_t count, JobFence dependency, int32_t kind);
+
+    // Waits until the fence is done, running jobs meanwhile.
+    void WaitForJobGroup(JobFence fence, bool isMainThread);
+    static bool IsFenceDone(JobFence fence);
+
+    // Runs one ready job or expands one queued group; false when there was
+    // nothing to do.
+    bool HelpWithOneJob();
+    // Runs the jobs of one main-thread group (main thread only).
+    bool RunOneMainThreadJob();
+
+    int32_t GetWorkerCount() const { return m_WorkerCount; }
+    Thread* GetWorkerThread(int32_t index) const { return m_Threads[index]; }
+    const char* GetQueueName() const { return m_QueueName; }
+    JobFence GetRootFence() const;
+
+    // For the batch dispatcher: a group of one job, not yet scheduled, whose
+    // queue nodes the caller chains (queue-node data[0] is the group); then
+    // the whole chain goes into the group queue at once.
+    JobGroup* CreateSingleJobGroup(JobFunc function, void* userData, JobFence dependency);
+    static JobFence FenceForGroup(JobGroup* group);
+    static AtomicNode* GetQueueNode(JobGroup* group);
+    void SubmitQueuedChain(AtomicNode* first, AtomicNode* last, int32_t jobCount);
+
+private:
+    static void* WorkerEntry(void* queue);
+    void WorkerLoop();
+
+    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency);
+    JobGroup* AllocateGroup();
+    JobNode* AllocateJobNode();
+    JobFence Schedule(JobGroup* group, int32_t kind);
+    void RecycleGroup(JobGroup* group);
+
+    bool IsRealDependency(JobGroup* group) const { return group != nullptr && group != m_RootGroup; }
+    bool ClaimParkedJobs(JobGroup* group, uint32_t parkedVersion, JobNode*& jobs);
+    void StartClaimedJobs(JobGroup* group, JobNode* jobs, uint32_t subtractAlso);
+    void PlaceOnDependencyChain(JobNode* first, JobNode* last, JobGroup* dependency, uint32_t dependencyVersion,
+                                bool isMainThread);
+    void PushReady(JobNode* first, JobNode* last, uint32_t count);
+    bool ExpandOneGroup();
+    void TakeQueueNode(AtomicNode* node);
+    void ReleaseQueuedBit(JobGroup* group);
+    // Runs one job; true when it finished its group.
+    bool RunJob(JobNode* node, uint32_t amount);
+    void FinishGroup(JobGroup* group, uint32_t newRemaining);
+    void HelpUntilDone(JobGroup* group, uint32_t fenceVersion, bool isMainThread);
+
+    void WakeWorkers(uint32_t count);
+    void WorkerSleep();
+
+    AtomicStack* m_ReadyStack = nullptr;
+    AtomicQueue* m_GroupQueue = nullptr;
+    AtomicQueue* m_MainThreadQueue = nullptr;
+    AtomicStack* m_FreeJobNodes = nullptr;
+    AtomicStack* m_FreeGroups = nullptr;
+    JobGroup* m_RootGroup = nullptr;
+
+    int32_t m_WorkerCount = 0;
+    // Wake tokens minus sleeping workers, at most m_WorkerCount.
+    alignas(64) std::atomic<int32_t> m_WakeCount{0};
+    Semaphore m_WakeSemaphore;
+    std::atomic<int32_t> m_Quit{0};
+    alignas(64) std::atomic<int32_t> m_ExpandingThreads{0};
+
+    const char* m_QueueName;
+    const char* m_ThreadName;
+    Thread** m_Threads = nullptr;
+};

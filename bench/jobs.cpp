@@ -1,0 +1,255 @@
+// Job system costs, each beside its baseline in the same run:
+//  - scheduling and completing an empty job (one at a time, and in bursts of
+//    1,000) against a mutex/condition-variable thread pool doing the same;
+//  - a parallel-for over 1M light items against a plain loop and against the
+//    same split on the mutex/condition-variable pool. Ideal scaling is the
+//    plain loop's time divided by the thread count (workers + the waiter).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/Jobs.h"
+
+namespace
+{
+// The usual thread pool: one locked queue of std::function, a condition
+// variable for the workers, the caller waits on a counter.
+class MutexThreadPool
+{
+public:
+    explicit MutexThreadPool(int workers)
+    {
+        for (int i = 0; i < workers; ++i)
+            m_Threads.emplace_back([this] { Loop(); });
+    }
+    ~MutexThreadPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Quit = true;
+        }
+        m_Wake.notify_all();
+        for (std::thread& t : m_Threads)
+            t.join();
+    }
+    void Submit(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Tasks.push_back(std::move(task));
+        }
+        m_Wake.notify_one();
+    }
+
+private:
+    void Loop()
+    {
+        for (;;)
+        {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Wake.wait(lock, [this] { return m_Quit || !m_Tasks.empty(); });
+                if (m_Quit && m_Tasks.empty())
+                    return;
+                task = std::move(m_Tasks.front());
+                m_Tasks.pop_front();
+            }
+            task();
+        }
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::deque<std::function<void()>> m_Tasks;
+    std::vector<std::thread> m_Threads;
+    bool m_Quit = false;
+};
+
+// Waits for n completions of pool tasks.
+class Latch
+{
+public:
+    void Reset(int n) { m_Pending = n; }
+    void CountDown()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (--m_Pending == 0)
+            m_Done.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Done.wait(lock, [this] { return m_Pending == 0; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    int m_Pending = 0;
+};
+
+MutexThreadPool* g_Pool;
+
+void EmptyJob(void*) {}
+
+// ---------------------------------------------------------------- empty jobs
+
+void BM_JobSystem_EmptyJob_ScheduleAndSync(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJob(fence, EmptyJob, nullptr);
+        SyncJobFence(fence);
+    }
+}
+BENCHMARK(BM_JobSystem_EmptyJob_ScheduleAndSync);
+
+void BM_MutexPool_EmptyJob_SubmitAndWait(benchmark::State& state)
+{
+    Latch latch;
+    for (auto _ : state)
+    {
+        latch.Reset(1);
+        g_Pool->Submit([&latch] { latch.CountDown(); });
+        latch.Wait();
+    }
+}
+BENCHMARK(BM_MutexPool_EmptyJob_SubmitAndWait);
+
+const int kBurst = 1000;
+
+void BM_JobSystem_EmptyJob_Burst(benchmark::State& state)
+{
+    std::vector<JobFence> fences(kBurst);
+    for (auto _ : state)
+    {
+        for (JobFence& f : fences)
+            ScheduleJob(f, EmptyJob, nullptr);
+        for (JobFence& f : fences)
+            SyncJobFence(f);
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_JobSystem_EmptyJob_Burst)->UseRealTime();
+
+void BM_MutexPool_EmptyJob_Burst(benchmark::State& state)
+{
+    Latch latch;
+    for (auto _ : state)
+    {
+        latch.Reset(kBurst);
+        for (int i = 0; i < kBurst; ++i)
+            g_Pool->Submit([&latch] { latch.CountDown(); });
+        latch.Wait();
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_MutexPool_EmptyJob_Burst)->UseRealTime();
+
+// ------------------------------------------------------------- parallel-for
+
+const uint32_t kItems = 1u << 20;
+std::vector<uint32_t> g_Output(kItems);
+
+// A light item: a few integer mixes of the index.
+inline void LightItem(uint32_t i)
+{
+    uint32_t x = i * 0x9E3779B9u;
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    x ^= x >> 13;
+    x *= 0xC2B2AE35u;
+    x ^= x >> 16;
+    g_Output[i] = x;
+}
+
+void RunRange(uint64_t start, uint64_t count)
+{
+    for (uint64_t i = start; i < start + count; ++i)
+        LightItem(static_cast<uint32_t>(i));
+}
+
+void BM_PlainLoop_1MItems(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        RunRange(0, kItems);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PlainLoop_1MItems)->UseRealTime();
+
+struct RangeJobData
+{
+    JobRange ranges[16];
+};
+
+void RangeJob(void* data, uint32_t index)
+{
+    const JobRange& r = static_cast<RangeJobData*>(data)->ranges[index];
+    RunRange(r.start, r.count);
+}
+
+void BM_JobSystem_ParallelFor_1MItems(benchmark::State& state)
+{
+    RangeJobData data;
+    int32_t jobs = SplitJobRanges(data.ranges, kItems, 4096);
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, RangeJob, &data, static_cast<uint32_t>(jobs));
+        SyncJobFence(fence);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["threads"] = GetJobQueueThreadCount() + 1;
+    state.counters["jobs"] = jobs;
+}
+BENCHMARK(BM_JobSystem_ParallelFor_1MItems)->UseRealTime();
+
+void BM_MutexPool_ParallelFor_1MItems(benchmark::State& state)
+{
+    RangeJobData data;
+    int32_t jobs = SplitJobRanges(data.ranges, kItems, 4096);
+    Latch latch;
+    for (auto _ : state)
+    {
+        latch.Reset(jobs);
+        for (int32_t j = 0; j < jobs; ++j)
+            g_Pool->Submit([&data, &latch, j] {
+                RunRange(data.ranges[j].start, data.ranges[j].count);
+                latch.CountDown();
+            });
+        latch.Wait();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["jobs"] = jobs;
+}
+BENCHMARK(BM_MutexPool_ParallelFor_1MItems)->UseRealTime();
+}
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    StartGlobalJobQueue();
+    // The baseline pool gets one thread per processor: the job system's
+    // workers plus the waiting thread that helps.
+    g_Pool = new MutexThreadPool(GetJobQueueThreadCount() + 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_Pool;
+    StopGlobalJobQueue();
+    CleanupMemory();
+    return 0;
+}
