@@ -2,33 +2,19 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
 const int32_t kEventBubbleSize = 4096;
 const int32_t kEventBlocksPerBubble = kEventBubbleSize / int32_t(sizeof(EventEntry));
 
-EventManager* s_EventManager;
-
-void InitializeEventManager(void*)
-{
-    if (s_EventManager == nullptr)
-        s_EventManager = TAVIX_NEW(EventManager, kMemManager)();
-}
-
-void CleanupEventManager(void*)
-{
-    TAVIX_DELETE(s_EventManager, kMemManager);
-    s_EventManager = nullptr;
-}
-
-RuntimeInitializeAndCleanup s_EventManagerInit(InitializeEventManager, CleanupEventManager, 0);
+RuntimeStatic<EventManager> s_EventManager(kMemManager, 16, "EventManager", "", kRuntimeStaticCreateAtInitialize, 0);
 }
 
 EventManager* GetEventManager()
 {
-    return s_EventManager;
+    return s_EventManager.Get();
 }
 
 EventManager::EventManager()

@@ -77,7 +77,9 @@ TEST(ObjectRegistry, RegistersEveryClassOfTheBuildWithItsBaseNameAndFlags)
             ASSERT_NE(nullptr, rtti->base) << "base " << expected.base;
         }
         if (rtti->base != nullptr)
+        {
             EXPECT_EQ(expected.base, rtti->base->classID);
+        }
         EXPECT_EQ(expected.id, Object::StringToClassID(expected.name));
         EXPECT_STREQ(expected.name, Object::ClassIDToString(expected.id));
         // Concrete classes can be produced, and report their own class.

@@ -11,30 +11,20 @@
 // The run-time instance-ID counter as the program found it, before any test.
 extern InstanceID gInitialInstanceIDCounter;
 
-// Collects what the log routine prints while it is alive.
+// Collects the console lines the log routine writes while it is alive
+// (nothing is printed meanwhile).
 class LogCapture
 {
 public:
-    LogCapture()
-    {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-    }
-    std::string Stop()
-    {
-        if (!m_Stopped)
-        {
-            m_Text = testing::internal::GetCapturedStdout();
-            m_Text += testing::internal::GetCapturedStderr();
-            m_Stopped = true;
-        }
-        return m_Text;
-    }
-    ~LogCapture() { Stop(); }
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // The lines written so far; capturing stops.
+    std::string Stop();
 
 private:
     bool m_Stopped = false;
-    std::string m_Text;
 };
 
 inline int CountOccurrences(const std::string& text, const std::string& what)
