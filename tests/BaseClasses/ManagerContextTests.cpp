@@ -1,0 +1,157 @@
+#include "TestSupport.h"
+
+#include <string>
+
+#include "FakePersistentLoader.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PreloadData.h"
+
+namespace
+{
+const char kManagersFile[] = "globalgamemanagers";
+const char kAssetsFile[] = "globalgamemanagers.assets";
+
+class ManagerContextTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (int32_t slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            SetManagerPtrInContext(slot, nullptr);
+    }
+
+    // A globalgamemanagers file whose object slot + 1 is the slot's own class.
+    void AddCorrectManagers()
+    {
+        for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+            loader.AddFileObject(kManagersFile, slot + 1, GetManagerContext().m_ManagerClassIDs[slot]);
+    }
+
+    FakePersistentLoader loader;
+};
+}
+
+TEST_F(ManagerContextTest, InitializeFillsTheSlotClassesByName)
+{
+    struct Case { int32_t slot; ClassID expected; };
+    const Case cases[] = {{0, 129}, {1, 13}, {2, 78}, {5, 116}, {7, 5}, {8, 98}, {12, 147}, {14, 155},
+                          {15, -1}, {16, 19}, {17, 292}, {18, -1}, {19, 300}, {22, -1}, {23, -1},
+                          {24, 104}, {25, 157}, {26, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, GetManagerContext().m_ManagerClassIDs[c.slot]) << c.slot;
+    EXPECT_STREQ("NavMeshAreas", ManagerContext::GetSlotName(15));
+}
+
+TEST_F(ManagerContextTest, EarlyLoadFillsTheSixEssentialSlots)
+{
+    AddCorrectManagers();
+    EXPECT_EQ("", LoadEarlyGlobalGameManagers(kManagersFile));
+    for (int32_t slot : {0, 1, 10, 6, 11, 19})
+    {
+        Object* manager = GetManagerFromContext(slot);
+        ASSERT_NE(nullptr, manager) << slot;
+        EXPECT_EQ(GetManagerContext().m_ManagerClassIDs[slot], manager->GetClassID());
+    }
+    EXPECT_FALSE(HasManagerInContext(2));  // not an early slot
+}
+
+TEST_F(ManagerContextTest, EarlyLoadStopsAtTheFirstMistypedSlot)
+{
+    AddCorrectManagers();
+    loader.mapping[loader.LookupInstanceID(kManagersFile, 2)].classID = kClassTagManager;
+    EXPECT_EQ("Failed to load InputManager (internal index #1).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.",
+              LoadEarlyGlobalGameManagers(kManagersFile));
+    EXPECT_NE(nullptr, GetManagerFromContext(0));
+    EXPECT_FALSE(HasManagerInContext(10));  // later early slots are not attempted
+}
+
+TEST_F(ManagerContextTest, EarlyLoadWithoutAPersistentManagerFailsOnThePlayerSettings)
+{
+    SetPersistentObjectLoader(nullptr);
+    const std::string result = LoadEarlyGlobalGameManagers(kManagersFile);
+    EXPECT_EQ(0u, result.find("Failed to load PlayerSettings (internal index #0)."));
+    SetPersistentObjectLoader(&loader);
+}
+
+TEST_F(ManagerContextTest, FullLoadHonoursTheMaskAndLoadsThePreloadList)
+{
+    AddCorrectManagers();
+    const InstanceID preloadID = loader.AddFileObject(kAssetsFile, 1, kClassPreloadData);
+    const InstanceID shaderID = loader.AddFileObject(kAssetsFile, 2, kClassShader);
+    PreloadData* preload = dynamic_object_cast<PreloadData>(InstanceIDToObject(preloadID));
+    ASSERT_NE(nullptr, preload);
+    preload->GetAssets().push_back(PPtr<Object>::FromInstanceID(shaderID));
+
+    Object* keep = Object::Produce(kClassAudioManager, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerPtrInContext(3, keep);
+    EXPECT_EQ("", LoadGlobalGameManagers(kManagersFile, kAssetsFile, ~(1 << 3)));
+    EXPECT_EQ(keep, GetManagerFromContext(3));  // bit 3 clear: untouched
+    EXPECT_NE(nullptr, GetManagerFromContext(2));
+    EXPECT_NE(nullptr, GetManagerFromContext(7));
+    EXPECT_EQ(nullptr, GetManagerFromContext(15));  // no class in this build
+    EXPECT_EQ((std::vector<InstanceID>{shaderID}), loader.loadedThreaded);
+    EXPECT_NE(nullptr, FindLiveObject(shaderID));
+    EXPECT_EQ((std::vector<std::string>{kAssetsFile}), loader.completelyLoaded);
+    EXPECT_EQ(1, loader.doneLoadingManagers);
+    Object::DestroySingleObject(keep);
+}
+
+TEST_F(ManagerContextTest, FullLoadReportsMissingPreloadDataAndFailedAssets)
+{
+    AddCorrectManagers();
+    EXPECT_EQ("PreloadData is missing. It should always be there.",
+              LoadGlobalGameManagers(kManagersFile, kAssetsFile, -1));
+    loader.AddFileObject(kAssetsFile, 1, kClassTextAsset);  // something else at identifier 1
+    EXPECT_EQ("PreloadData is missing. It should always be there.",
+              LoadGlobalGameManagers(kManagersFile, kAssetsFile, -1));
+
+    Object* wrong = FindLiveObject(loader.LookupInstanceID(kAssetsFile, 1));
+    Object::DestroySingleObject(wrong);
+    loader.AddFileObject(kAssetsFile, 1, kClassPreloadData);
+    loader.loadFileResult = 1;
+    EXPECT_EQ("PlayerInitEngineGraphics: Loading game manager assets failed",
+              LoadGlobalGameManagers(kManagersFile, kAssetsFile, -1));
+    EXPECT_EQ(0, loader.doneLoadingManagers);
+}
+
+TEST_F(ManagerContextTest, DestroyingAManagerEmptiesEverySlotHoldingIt)
+{
+    Object* manager = Object::Produce(kClassTagManager, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerPtrInContext(ManagerContext::kTagManager, manager);
+    SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
+    Object::DestroySingleObject(manager);
+    EXPECT_FALSE(HasManagerInContext(ManagerContext::kTagManager));
+    EXPECT_FALSE(HasManagerInContext(ManagerContext::kAudioManager));
+}
+
+TEST_F(ManagerContextTest, GettersRefuseAManagerOfTheWrongClass)
+{
+    Object* tags = Object::Produce(kClassTagManager, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerPtrInContext(ManagerContext::kInputManager, tags);
+    LogCapture capture;
+    EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kInputManager));
+    EXPECT_EQ(nullptr, GetManagerIfExists(ManagerContext::kInputManager));
+    const std::string log = capture.Stop();
+    EXPECT_EQ(2, CountOccurrences(log, "slot 1 (InputManager) holds an object of class TagManager"));
+    EXPECT_TRUE(HasManagerInContext(ManagerContext::kInputManager));
+
+    SetManagerPtrInContext(ManagerContext::kTagManager, tags);
+    EXPECT_EQ(tags, GetManagerFromContext(ManagerContext::kTagManager));
+    Object::DestroySingleObject(tags);
+}
+
+TEST_F(ManagerContextTest, SlotsOutsideTheContextAreRefused)
+{
+    LogCapture capture;
+    EXPECT_EQ(nullptr, GetManagerFromContext(27));
+    EXPECT_EQ(nullptr, GetManagerFromContext(-1));
+    SetManagerPtrInContext(27, nullptr);
+    EXPECT_FALSE(HasManagerInContext(99));
+    EXPECT_EQ(3, CountOccurrences(capture.Stop(), "does not exist"));
+}
+
+TEST_F(ManagerContextTest, TheWorldIsAlwaysPlaying)
+{
+    EXPECT_TRUE(IsWorldPlaying());
+}
