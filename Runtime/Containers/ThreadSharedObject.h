@@ -1,0 +1,31 @@
+#pragma once
+// Base of reference-counted blocks shared between threads: an atomic count,
+// 1 at construction; the Release that drops it to zero destroys the block
+// through DeleteSelf (which frees it under the block's memory label).
+
+#include <atomic>
+#include <cstdint>
+
+class ThreadSharedObject
+{
+public:
+    ThreadSharedObject() : m_RefCount(1) {}
+    ThreadSharedObject(const ThreadSharedObject&) = delete;
+    ThreadSharedObject& operator=(const ThreadSharedObject&) = delete;
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            DeleteSelf();
+    }
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+protected:
+    virtual ~ThreadSharedObject() {}
+    // Runs the destructor and frees the storage.
+    virtual void DeleteSelf() = 0;
+
+private:
+    std::atomic<int32_t> m_RefCount;
+};
