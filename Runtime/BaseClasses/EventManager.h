@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Allocator/FixedBlockPool.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 
 struct EventEntry
@@ -22,7 +23,6 @@ class EventManager
 {
 public:
     EventManager();
-    ~EventManager();
     EventManager(const EventManager&) = delete;
     EventManager& operator=(const EventManager&) = delete;
 
@@ -30,16 +30,10 @@ public:
     EventEntry* AllocateEntry();
     void DeallocateEntry(EventEntry* entry);
 
-    int32_t GetBubbleCount() const { return m_BubbleCount; }
+    int32_t GetBubbleCount() const { return m_Pool.GetBubbleCount(); }
 
 private:
-    bool AddBubble();
-
-    struct FreeBlock { FreeBlock* next; };
-    FreeBlock* m_FreeList;
-    void** m_Bubbles;
-    int32_t m_BubbleCount;
-    int32_t m_BubbleCapacity;
+    FixedBlockPool m_Pool;
 };
 
 // Null before run-time initialisation and after clean-up.
