@@ -48,9 +48,9 @@ AsyncReadManager::~AsyncReadManager()
 
 void AsyncReadManager::Request(AsyncReadCommand& command)
 {
+    command.state.store(kAsyncReadQueued, std::memory_order_relaxed);
     {
         Mutex::AutoLock lock(m_Mutex);
-        command.status.store(kAsyncReadQueued, std::memory_order_relaxed);
         m_Pending.push_back(&command);
     }
     m_WakeUp.Signal();
@@ -58,19 +58,13 @@ void AsyncReadManager::Request(AsyncReadCommand& command)
 
 void AsyncReadManager::WaitDone(AsyncReadCommand& command)
 {
-    if (command.status.load(std::memory_order_acquire) != kAsyncReadQueued)
+    int32_t expected = kAsyncReadQueued;
+    // Still queued: mark the waiter; the completion that follows sees the
+    // mark in its exchange and signals exactly once.
+    if (!command.state.compare_exchange_strong(expected, int32_t(kAsyncReadQueued) | int32_t(AsyncReadCommand::kWaitingFlag),
+                                               std::memory_order_acq_rel, std::memory_order_acquire))
         return;
-    m_Mutex.Lock();
-    if (command.status.load(std::memory_order_relaxed) != kAsyncReadQueued)
-    {
-        m_Mutex.Unlock();
-        return;
-    }
-    command.waiting = true;
-    m_Mutex.Unlock();
     command.completion.WaitForSignal();
-    Mutex::AutoLock lock(m_Mutex);
-    command.waiting = false;
 }
 
 void AsyncReadManager::CloseCachedFile(const char* path)
@@ -93,6 +87,12 @@ void AsyncReadManager::WorkerLoop()
     while (!m_Thread.IsQuitSignaled())
     {
         m_WakeUp.WaitForSignal();
+        // One wake-up takes every pending command, so the signals of the
+        // requests it takes are spent here, before the list is taken (a
+        // request queued after the swap signals after it and wakes us again).
+        while (m_WakeUp.TryWait())
+        {
+        }
         {
             Mutex::AutoLock lock(m_Mutex);
             m_Working.swap(m_Pending);
@@ -140,15 +140,10 @@ void AsyncReadManager::Work(AsyncReadCommand& command)
 
 void AsyncReadManager::Complete(AsyncReadCommand& command, int32_t status)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    // A requester that polls may free the command as soon as it sees the
-    // status, so the status is the last field touched unless somebody waits.
-    // A waiter found the command queued under this mutex and sleeps (or is
-    // about to) on its semaphore: exactly one signal for it, and it clears
-    // its flag under this mutex before it lets go of the command.
-    const bool waiting = command.waiting;
-    command.status.store(status, std::memory_order_release);
-    if (waiting)
+    // After this exchange the command may be gone, unless a waiter marked
+    // it: that waiter sleeps on the semaphore until the signal below.
+    const int32_t previous = command.state.exchange(status, std::memory_order_acq_rel);
+    if (previous & AsyncReadCommand::kWaitingFlag)
         command.completion.Signal();
 }
 

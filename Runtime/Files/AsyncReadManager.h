@@ -7,8 +7,9 @@
 //
 // Threads: any thread may Request and WaitDone. A requester keeps its
 // command (and buffer) alive until the status leaves kAsyncReadQueued;
-// nothing cancels a queued command. The open-file cache belongs to the
-// worker thread alone.
+// nothing cancels a queued command. One thread at a time waits on a given
+// command. The mutex guards only the pending list; the open-file cache
+// belongs to the worker thread alone.
 
 #include <atomic>
 #include <cstdint>
@@ -41,15 +42,22 @@ struct AsyncReadCommand
     AsyncReadCommand(const AsyncReadCommand&) = delete;
     AsyncReadCommand& operator=(const AsyncReadCommand&) = delete;
 
+    // AsyncReadStatus; readable from any thread at any time.
+    int32_t GetStatus() const { return state.load(std::memory_order_acquire) & kStatusMask; }
+
     std::string path;
     void* buffer = nullptr;
     uint64_t size = 0;
     uint64_t offset = 0;
-    // AsyncReadStatus; written under the manager's mutex, readable any time.
-    std::atomic<int32_t> status{kAsyncReadNotQueued};
     int32_t kind = kAsyncReadFile;
     void* userData = nullptr; // the requester's; never touched here
-    bool waiting = false;
+
+    // The status and the "a thread waits" flag in one word, so that the
+    // worker completes a command with one atomic exchange and learns in the
+    // same step whether it must signal (a requester that polls may free the
+    // command the moment it sees the status).
+    enum { kStatusMask = 0xFF, kWaitingFlag = 0x100 };
+    std::atomic<int32_t> state{kAsyncReadNotQueued};
     Semaphore completion;
 };
 

@@ -50,7 +50,7 @@ protected:
         command.size = size;
         AsyncReadRequest(command);
         AsyncReadWaitDone(command);
-        return command.status.load();
+        return command.GetStatus();
     }
 
     std::string m_Dir;
@@ -75,7 +75,7 @@ TEST_F(AsyncReadManagerTest, ReadsRangesAndFailsShortReads)
 
     AsyncReadCommand never;
     AsyncReadWaitDone(never); // not queued: returns at once
-    EXPECT_EQ(never.status.load(), kAsyncReadNotQueued);
+    EXPECT_EQ(never.GetStatus(), kAsyncReadNotQueued);
     AsyncReadCloseCachedFile("/not/cached"); // completes normally
 }
 
@@ -123,7 +123,7 @@ TEST_F(AsyncReadManagerTest, BatchesFromTwoThreads)
         for (auto& c : commands)
         {
             AsyncReadWaitDone(*c);
-            EXPECT_EQ(c->status.load(), kAsyncReadDone);
+            EXPECT_EQ(c->GetStatus(), kAsyncReadDone);
         }
     };
     std::vector<char> one(kCount * 128), two(kCount * 128);
