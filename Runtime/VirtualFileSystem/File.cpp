@@ -59,7 +59,10 @@ bool File::Open(const FileEntry& entry, int32_t permission, uint32_t flags)
 bool File::Close()
 {
     bool result = true;
-    if (m_Accessor != nullptr && !m_Accessor->Close())
+    // Only a file that was open can fail to close: a failed open leaves
+    // nothing to report.
+    const bool hadFile = m_Accessor != nullptr && m_Accessor->GetEntry().m_Handle != nullptr;
+    if (m_Accessor != nullptr && !m_Accessor->Close() && hadFile)
     {
         std::string message = "Closing file ";
         message += m_Entry != nullptr ? m_Entry->GetPath() : "";

@@ -10,6 +10,13 @@ FileAccessor::~FileAccessor()
         m_Entry.m_AccessorHandler->Close(m_Entry);
 }
 
+void FileAccessor::CloseBeforeReopen()
+{
+    // A file still open from an earlier Open would be lost with the entry.
+    if (m_Entry.m_Handle != nullptr && m_Entry.m_AccessorHandler != nullptr)
+        m_Entry.m_AccessorHandler->Close(m_Entry);
+}
+
 bool FileAccessor::OpenEntry(int32_t permission, uint32_t behaviour)
 {
     m_Entry.m_Handle = nullptr;
@@ -21,12 +28,14 @@ bool FileAccessor::OpenEntry(int32_t permission, uint32_t behaviour)
 
 bool FileAccessor::Open(const FileEntry& entry, int32_t permission, uint32_t behaviour)
 {
+    CloseBeforeReopen();
     m_Entry = entry;
     return OpenEntry(permission, behaviour);
 }
 
 bool FileAccessor::Open(const char* path, int32_t permission, uint32_t behaviour)
 {
+    CloseBeforeReopen();
     m_Entry.Set(path);
     return OpenEntry(permission, behaviour);
 }

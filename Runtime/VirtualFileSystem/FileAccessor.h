@@ -17,7 +17,8 @@ public:
 
     // Copies the entry (or builds one from the path) and opens it with a
     // FilePermission. The accessor counts as open from here on, even when
-    // the open fails (closing a failed open is harmless).
+    // the open fails (closing a failed open is harmless). A file still open
+    // from an earlier Open is closed first.
     bool Open(const FileEntry& entry, int32_t permission, uint32_t behaviour);
     bool Open(const char* path, int32_t permission, uint32_t behaviour);
 
@@ -37,6 +38,7 @@ public:
 
 private:
     bool OpenEntry(int32_t permission, uint32_t behaviour);
+    void CloseBeforeReopen();
 
     FileEntry m_Entry;
     bool m_Open;

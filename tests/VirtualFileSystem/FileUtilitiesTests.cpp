@@ -99,6 +99,7 @@ TEST_F(FileSystemTest, MoveFileBetweenHandlers)
     ASSERT_TRUE(MoveFileOrDirectory(from, to, 0));
     EXPECT_EQ(Read("mem:/moved"), "payload");
     EXPECT_FALSE(from.Exists());
+    EXPECT_EQ(from.GetError(), kFileSystemErrorCrossDevice); // why no rename was used
 
     // A source that cannot be deleted: the copy is removed again.
     FileEntry stuck("/proc/self/cmdline");
@@ -159,4 +160,22 @@ TEST_F(FileSystemTest, MoveDirectoryBetweenHandlers)
     EXPECT_EQ(Read("mem:/dir/f"), "f");
     EXPECT_FALSE(IsDirectoryCreated(Path("dir").c_str()));
     EXPECT_FALSE(IsDirectoryCreated(Path("dir.tmp").c_str()));
+}
+
+// A rename across devices fails with EXDEV (code 10) and the move copies.
+TEST_F(FileSystemTest, MoveAcrossDevicesFallsBackToCopying)
+{
+    struct stat tmp, shm;
+    if (stat(m_Dir.c_str(), &tmp) != 0 || stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string target = "/dev/shm/tavix_vfs_move_" + std::to_string(getpid());
+    Write(Path("local"), "across");
+    FileEntry from(Path("local").c_str());
+    FileEntry to(target.c_str());
+    EXPECT_FALSE(from.GetHandler()->Move(from, to));
+    EXPECT_EQ(from.GetError(), kFileSystemErrorCrossDevice);
+    ASSERT_TRUE(MoveFileOrDirectory(from, to, 0));
+    EXPECT_EQ(Read(target), "across");
+    EXPECT_FALSE(from.Exists());
+    unlink(target.c_str());
 }
