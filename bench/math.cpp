@@ -62,6 +62,20 @@ void BM_MultiplyMatrices4x4(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The engine's public entry (Matrix4x4f::operator*=), whichever build it runs.
+void BM_MatrixMultiplyOperator(benchmark::State& state)
+{
+    state.SetLabel(GetMathKernelsName());
+    std::vector<Matrix4x4f> m = RandomMatrices(2, 1);
+    for (auto _ : state)
+    {
+        Matrix4x4f r = m[0];
+        r *= m[1];
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Building a 64-bone palette: out = (root * bone) * bindpose.
 void BM_MultiplyMatrixArraysWithBase4x4(benchmark::State& state)
 {
@@ -166,6 +180,7 @@ void BM_SkinVertices(benchmark::State& state)
 
 // Argument 0: 0 = scalar (baseline), 1 = SSE2.
 BENCHMARK(BM_MultiplyMatrices4x4)->ArgName("sse2")->DenseRange(0, 1);
+BENCHMARK(BM_MatrixMultiplyOperator);
 BENCHMARK(BM_MultiplyMatrixArraysWithBase4x4)->ArgName("sse2")->DenseRange(0, 1);
 // Members: 0 position; 2 position + 8 extra bytes; 6 position + normal;
 // 14 position + normal + tangent + 8 extra bytes.

@@ -90,6 +90,10 @@ inline void StoreColumns(float* out, const Columns& m)
     Store4(out + 12, m.c3);
 }
 
+}
+
+namespace simd_sse2
+{
 void CopyMatrix(const Matrix4x4f* src, Matrix4x4f* dst)
 {
     StoreColumns(dst->m_Data, LoadColumns(src->m_Data));
@@ -125,6 +129,10 @@ void MultiplyMatrixArraysWithBase(const Matrix4x4f* base, const Matrix4x4f* a, c
     }
 }
 
+}
+
+namespace
+{
 template<bool Normal, bool Tangent, int ExtraBytes, bool Last>
 inline void TransformOneVertex(const Columns& m, const uint8_t* src, const uint8_t* extra, const uint8_t* tangent,
                                uint8_t* out)
@@ -296,11 +304,11 @@ MathKernelTable BuildTable()
 {
     MathKernelTable t{};
     t.name = "SSE2";
-    t.copyMatrix = CopyMatrix;
-    t.transposeMatrix = TransposeMatrix;
-    t.multiplyMatrices = MultiplyMatrices;
-    t.multiplyMatrixArrays = MultiplyMatrixArrays;
-    t.multiplyMatrixArraysWithBase = MultiplyMatrixArraysWithBase;
+    t.copyMatrix = simd_sse2::CopyMatrix;
+    t.transposeMatrix = simd_sse2::TransposeMatrix;
+    t.multiplyMatrices = simd_sse2::MultiplyMatrices;
+    t.multiplyMatrixArrays = simd_sse2::MultiplyMatrixArrays;
+    t.multiplyMatrixArraysWithBase = simd_sse2::MultiplyMatrixArraysWithBase;
     FillTransformVertices<false, false>(t.transformVertices + 0, std::make_index_sequence<6>());
     FillTransformVertices<true, false>(t.transformVertices + 6, std::make_index_sequence<6>());
     FillTransformVertices<true, true>(t.transformVertices + 12, std::make_index_sequence<6>());

@@ -47,6 +47,10 @@ inline void Multiply(const float* a, const float* b, float* out)
     std::memcpy(out, r, sizeof(r));
 }
 
+}
+
+namespace simd_scalar
+{
 void CopyMatrix(const Matrix4x4f* src, Matrix4x4f* dst)
 {
     std::memmove(dst->m_Data, src->m_Data, sizeof(dst->m_Data));
@@ -83,6 +87,10 @@ void MultiplyMatrixArraysWithBase(const Matrix4x4f* base, const Matrix4x4f* a, c
     }
 }
 
+}
+
+namespace
+{
 template<bool Normal, bool Tangent, int ExtraBytes>
 void TransformVertices(const void* srcPositions, const void* srcEnd, const void* srcExtra,
                        const Matrix4x4f* matrix, void* dst, int srcStride, const void* srcTangents)
@@ -212,11 +220,11 @@ MathKernelTable BuildTable()
 {
     MathKernelTable t{};
     t.name = "scalar";
-    t.copyMatrix = CopyMatrix;
-    t.transposeMatrix = TransposeMatrix;
-    t.multiplyMatrices = MultiplyMatrices;
-    t.multiplyMatrixArrays = MultiplyMatrixArrays;
-    t.multiplyMatrixArraysWithBase = MultiplyMatrixArraysWithBase;
+    t.copyMatrix = simd_scalar::CopyMatrix;
+    t.transposeMatrix = simd_scalar::TransposeMatrix;
+    t.multiplyMatrices = simd_scalar::MultiplyMatrices;
+    t.multiplyMatrixArrays = simd_scalar::MultiplyMatrixArrays;
+    t.multiplyMatrixArraysWithBase = simd_scalar::MultiplyMatrixArraysWithBase;
     FillTransformVertices<false, false>(t.transformVertices + 0, std::make_index_sequence<6>());
     FillTransformVertices<true, false>(t.transformVertices + 6, std::make_index_sequence<6>());
     FillTransformVertices<true, true>(t.transformVertices + 12, std::make_index_sequence<6>());

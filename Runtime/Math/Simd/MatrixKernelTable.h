@@ -22,5 +22,26 @@ struct MathKernelTable
 };
 
 const MathKernelTable& GetScalarMathKernels();
+
+// The matrix kernels of each build by name, so the public entry points call
+// them directly (they run far more often than the vertex kernels).
+#define TAVIX_DECLARE_MATRIX_KERNELS                                                                      \
+    void CopyMatrix(const Matrix4x4f* src, Matrix4x4f* dst);                                              \
+    void TransposeMatrix(const Matrix4x4f* src, Matrix4x4f* dst);                                         \
+    void MultiplyMatrices(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);                     \
+    void MultiplyMatrixArrays(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count);  \
+    void MultiplyMatrixArraysWithBase(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,  \
+                                      Matrix4x4f* out, size_t count);
+namespace simd_scalar
+{
+TAVIX_DECLARE_MATRIX_KERNELS
+}
+#if defined(__SSE2__)
+namespace simd_sse2
+{
+TAVIX_DECLARE_MATRIX_KERNELS
+}
+#endif
+#undef TAVIX_DECLARE_MATRIX_KERNELS
 // Null where the SSE2 build is not available (other processors).
 const MathKernelTable* GetSSE2MathKernels();

@@ -2,6 +2,12 @@
 
 #include "Runtime/Math/Simd/MatrixKernelTable.h"
 
+#if defined(TAVIX_SIMD_SSE2)
+namespace simd = simd_sse2;
+#else
+namespace simd = simd_scalar;
+#endif
+
 namespace
 {
 // The build chooses the path once; the table is built on first use.
@@ -18,28 +24,28 @@ const MathKernelTable& Kernels()
 
 void CopyMatrix4x4f(const Matrix4x4f* src, Matrix4x4f* dst)
 {
-    Kernels().copyMatrix(src, dst);
+    simd::CopyMatrix(src, dst);
 }
 
 void TransposeMatrix4x4f(const Matrix4x4f* src, Matrix4x4f* dst)
 {
-    Kernels().transposeMatrix(src, dst);
+    simd::TransposeMatrix(src, dst);
 }
 
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out)
 {
-    Kernels().multiplyMatrices(a, b, out);
+    simd::MultiplyMatrices(a, b, out);
 }
 
 void MultiplyMatrixArrays4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count)
 {
-    Kernels().multiplyMatrixArrays(a, b, out, count);
+    simd::MultiplyMatrixArrays(a, b, out, count);
 }
 
 void MultiplyMatrixArraysWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
                                      Matrix4x4f* out, size_t count)
 {
-    Kernels().multiplyMatrixArraysWithBase(base, a, b, out, count);
+    simd::MultiplyMatrixArraysWithBase(base, a, b, out, count);
 }
 
 int GetTransformVerticesKernelIndex(bool normal, bool tangent, int extraBytes)
