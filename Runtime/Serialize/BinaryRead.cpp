@@ -1,0 +1,12 @@
+#include "Runtime/Serialize/BinaryRead.h"
+
+#include "Runtime/Serialize/PPtrResolver.h"
+
+template<bool kSwap>
+int32_t StreamedBinaryRead<kSwap>::MapFileAndPathID(int32_t fileID, int64_t pathID)
+{
+    return LocalFileAndPathIDToInstanceIDOrNull(fileID, pathID);
+}
+
+template class StreamedBinaryRead<false>;
+template class StreamedBinaryRead<true>;

@@ -1,0 +1,37 @@
+#pragma once
+// A block sink that collects written data in 256-byte heap blocks under a
+// memory label (object cloning writes here, then reads the blocks back
+// through a MemoryCacherReadBlocks).
+
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Serialize/CacheWriterBase.h"
+
+class BlockMemoryCacheWriter : public CacheWriterBase
+{
+public:
+    enum { kCacheSize = 256 };
+
+    explicit BlockMemoryCacheWriter(int32_t memoryLabel);
+    ~BlockMemoryCacheWriter() override;
+
+    bool CompleteWriting(size_t size) override;
+    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(int32_t) override { --m_LockCount; }
+    size_t GetCacheSize() const override { return kCacheSize; }
+    const char* GetPathName() const override { return "MemoryStream"; }
+    size_t GetDataLength() const override { return m_Size; }
+
+    uint8_t** GetBlocks() { return m_Blocks.data(); }
+    size_t GetBlockCount() const { return m_Blocks.size(); }
+    int GetLockCount() const { return m_LockCount; }
+
+private:
+    void ResizeBlocks(size_t count);
+
+    std::vector<uint8_t*, StlAllocator<uint8_t*, kMemSerialization>> m_Blocks;
+    size_t m_Size;
+    int m_LockCount;
+    int32_t m_MemoryLabel;
+};

@@ -1,0 +1,223 @@
+#include "Runtime/Serialize/CachedReader.h"
+
+#include <algorithm>
+
+CachedReader::CachedReader()
+    : m_Cache(nullptr), m_CacheStart(nullptr), m_CacheEnd(nullptr), m_CacheReader(nullptr), m_Block(-1),
+      m_CacheSize(0), m_MinimumPosition(0), m_MaximumPosition(0), m_OutOfBoundsRead(false), m_ResourceImages{}
+{
+}
+
+void CachedReader::LockBlock(int32_t block)
+{
+    if (m_Block != -1)
+        m_CacheReader->UnlockCacheBlock(m_Block);
+    m_Block = block;
+    m_CacheReader->LockCacheBlock(block, &m_CacheStart, &m_CacheEnd);
+    if (m_CacheStart == nullptr || m_CacheEnd < m_CacheStart)
+        m_CacheStart = m_CacheEnd = nullptr;
+    m_Cache = m_CacheStart;
+}
+
+void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t size)
+{
+    m_CacheReader = &source;
+    m_CacheSize = source.GetCacheSize();
+    if (m_CacheSize == 0)
+        m_CacheSize = 1;
+    m_MinimumPosition = position;
+    m_MaximumPosition = size > SIZE_MAX - position ? SIZE_MAX : position + size;
+    m_Block = -1;
+    int32_t block = static_cast<int32_t>(position / m_CacheSize);
+    LockBlock(block);
+    size_t blockStart = static_cast<size_t>(block) * m_CacheSize;
+    // Only this first block is clipped to the end of the range.
+    size_t readable = static_cast<size_t>(m_CacheEnd - m_CacheStart);
+    if (m_MaximumPosition - blockStart < readable)
+        m_CacheEnd = m_CacheStart + (m_MaximumPosition - blockStart);
+    size_t offset = position - blockStart;
+    m_Cache = m_CacheStart + std::min(offset, static_cast<size_t>(m_CacheEnd - m_CacheStart));
+    if (offset > static_cast<size_t>(m_CacheEnd - m_CacheStart))
+    {
+        // The start lies past the data: the first read fails the range check.
+        m_Cache = m_CacheEnd;
+    }
+}
+
+size_t CachedReader::End()
+{
+    size_t position = GetPosition();
+    if (m_Block == -1)
+        return position;
+    OutOfBoundsError(position, 0);
+    m_CacheReader->UnlockCacheBlock(m_Block);
+    m_Block = -1;
+    m_Cache = m_CacheStart = m_CacheEnd = nullptr;
+    return position;
+}
+
+bool CachedReader::OutOfBoundsError(size_t position, size_t size)
+{
+    if (m_OutOfBoundsRead)
+        return true;
+    size_t end = size > SIZE_MAX - position ? SIZE_MAX : position + size;
+    if (m_CacheReader->GetFileLength() < end || m_MaximumPosition < end || position < m_MinimumPosition)
+    {
+        ReportCorruption();
+        return true;
+    }
+    return false;
+}
+
+void CachedReader::ReportCorruption()
+{
+    if (m_OutOfBoundsRead)
+        return;
+    m_OutOfBoundsRead = true;
+    LogCorruptedFileError(m_CacheReader != nullptr ? m_CacheReader->GetPathName() : "");
+    m_Cache = m_CacheEnd;
+}
+
+void CachedReader::SetPosition(size_t position)
+{
+    if (OutOfBoundsError(position, 0))
+        return;
+    int32_t block = static_cast<int32_t>(position / m_CacheSize);
+    if (block != m_Block)
+        LockBlock(block);
+    size_t offset = position - static_cast<size_t>(block) * m_CacheSize;
+    // A source may serve a block shorter than its data claims; never point
+    // the cursor outside what it served.
+    m_Cache = m_CacheStart + std::min(offset, static_cast<size_t>(m_CacheEnd - m_CacheStart));
+}
+
+void CachedReader::ReadSlowAt(void* data, size_t size, size_t position)
+{
+    uint8_t* out = static_cast<uint8_t*>(data);
+    if (OutOfBoundsError(position, size))
+    {
+        std::memset(out, 0, size);
+        return;
+    }
+    SetPosition(position);
+    ptrdiff_t available = m_CacheEnd - m_Cache;
+    size_t inBlock = std::min(size, available > 0 ? static_cast<size_t>(available) : size_t(0));
+    std::memcpy(out, m_Cache, inBlock);
+    if (inBlock == size)
+    {
+        m_Cache += size;
+        return;
+    }
+    SetPosition(position + size);
+    size_t rest = size - inBlock;
+    size_t served = static_cast<size_t>(m_CacheEnd - m_CacheStart);
+    if (m_OutOfBoundsRead || served < rest)
+    {
+        // The source served less than its length promised.
+        std::memset(out + inBlock, 0, rest);
+        ReportCorruption();
+        return;
+    }
+    std::memcpy(out + inBlock, m_CacheStart, rest);
+}
+
+void CachedReader::ReadSlow(void* data, size_t size)
+{
+    if (size > m_CacheSize)
+    {
+        Read(data, size);
+        return;
+    }
+    ReadSlowAt(data, size, GetPosition());
+}
+
+void CachedReader::ReadBytesAt(void* data, size_t size, size_t position)
+{
+    if (!m_OutOfBoundsRead && m_Block >= 0)
+    {
+        size_t blockStart = static_cast<size_t>(m_Block) * m_CacheSize;
+        size_t served = static_cast<size_t>(m_CacheEnd - m_CacheStart);
+        if (position >= blockStart && position - blockStart <= served && served - (position - blockStart) >= size)
+        {
+            std::memcpy(data, m_CacheStart + (position - blockStart), size);
+            m_Cache = m_CacheStart + (position - blockStart) + size;
+            return;
+        }
+    }
+    if (size <= m_CacheSize)
+    {
+        ReadSlowAt(data, size, position);
+        return;
+    }
+    if (OutOfBoundsError(position, size))
+    {
+        std::memset(data, 0, size);
+        return;
+    }
+    SetPosition(position);
+    Read(data, size);
+}
+
+void CachedReader::Read(void* data, size_t size)
+{
+    if (m_CacheEnd - m_Cache >= static_cast<ptrdiff_t>(size))
+    {
+        std::memcpy(data, m_Cache, size);
+        m_Cache += size;
+        return;
+    }
+    uint8_t* out = static_cast<uint8_t*>(data);
+    size_t position = GetPosition();
+    if (OutOfBoundsError(position, size))
+    {
+        std::memset(out, 0, size);
+        return;
+    }
+    size_t remaining = size;
+    size_t offsetInBlock = position % m_CacheSize;
+    if (offsetInBlock != 0)
+    {
+        // Up to the end of the current block, through the cache.
+        size_t piece = std::min(remaining, m_CacheSize - offsetInBlock);
+        ReadSlowAt(out, piece, position);
+        out += piece;
+        position += piece;
+        remaining -= piece;
+    }
+    if (remaining > 0 && !m_OutOfBoundsRead)
+    {
+        size_t fileEnd = std::min(m_CacheReader->GetFileLength(), position + remaining);
+        size_t blocks = fileEnd > position ? (fileEnd - position) / m_CacheSize : 0;
+        if (blocks > 0)
+        {
+            size_t direct = blocks * m_CacheSize;
+            if (!m_CacheReader->DirectRead(out, position, direct))
+                ReportCorruption();
+            out += direct;
+            position += direct;
+            remaining -= direct;
+            SetPosition(position);
+        }
+    }
+    while (remaining > 0)
+    {
+        size_t piece = std::min(remaining, m_CacheSize);
+        ReadSlowAt(out, piece, position);
+        out += piece;
+        position += piece;
+        remaining -= piece;
+    }
+}
+
+void CachedReader::Skip(size_t size)
+{
+    if (m_OutOfBoundsRead)
+        return;
+    if (m_CacheEnd - m_Cache >= static_cast<ptrdiff_t>(size) && static_cast<ptrdiff_t>(size) >= 0)
+    {
+        m_Cache += size;
+        return;
+    }
+    size_t position = GetPosition();
+    SetPosition(size > SIZE_MAX - position ? SIZE_MAX : position + size);
+}

@@ -1,0 +1,188 @@
+#include "Runtime/Serialize/FileCacherRead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+class SynchronousCacherReadService : public CacherReadService
+{
+public:
+    void Request(CacherReadCommand& command) override
+    {
+        command.status = kCacherReadPending;
+        int fd = ::open(command.path, O_RDONLY | O_CLOEXEC);
+        size_t done = 0;
+        if (fd >= 0)
+        {
+            uint8_t* out = static_cast<uint8_t*>(command.buffer);
+            while (done < command.size)
+            {
+                ssize_t n = ::pread(fd, out + done, command.size - done, static_cast<off_t>(command.offset + done));
+                if (n <= 0)
+                    break;
+                done += static_cast<size_t>(n);
+            }
+            ::close(fd);
+        }
+        command.status = done == command.size ? kCacherReadComplete : kCacherReadFailed;
+    }
+    void Wait(CacherReadCommand&) override {}
+    void CloseFile(const char*) override {}
+    bool GetFileLength(const char* path, size_t& length) override
+    {
+        struct stat st;
+        if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        length = static_cast<size_t>(st.st_size);
+        return true;
+    }
+};
+
+std::string MakeAbsolute(const char* path)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string(path) : absolute.lexically_normal().string();
+}
+}
+
+CacherReadService& GetSynchronousCacherReadService()
+{
+    static SynchronousCacherReadService s_Service;
+    return s_Service;
+}
+
+FileCacherRead::FileCacherRead(const char* path, size_t blockSize)
+    : FileCacherRead(path, blockSize, GetSynchronousCacherReadService())
+{
+}
+
+FileCacherRead::FileCacherRead(const char* path, size_t blockSize, CacherReadService& service)
+    : m_Path(MakeAbsolute(path)), m_FileSize(0), m_CacheSize(blockSize == 0 ? 1 : blockSize), m_Service(service)
+{
+    if (!m_Service.GetFileLength(m_Path.c_str(), m_FileSize))
+        m_FileSize = 0;
+    for (Slot& slot : m_Slots)
+    {
+        slot.buffer = static_cast<uint8_t*>(TAVIX_MALLOC_ALIGNED(kMemFile, m_CacheSize, 16));
+        slot.command.path = m_Path.c_str();
+    }
+    m_DirectCommand.path = m_Path.c_str();
+}
+
+FileCacherRead::~FileCacherRead()
+{
+    for (Slot& slot : m_Slots)
+    {
+        m_Service.Wait(slot.command);
+        TAVIX_FREE(kMemFile, slot.buffer);
+    }
+    m_Service.CloseFile(m_Path.c_str());
+}
+
+void FileCacherRead::RequestBlock(int index, int32_t block)
+{
+    Slot& slot = m_Slots[index];
+    slot.block = block;
+    size_t offset = static_cast<size_t>(block) * m_CacheSize;
+    slot.command.buffer = slot.buffer;
+    slot.command.offset = offset;
+    if (offset >= m_FileSize)
+    {
+        // Past the end of the file: nothing to read.
+        slot.command.size = 0;
+        slot.command.status = kCacherReadComplete;
+        return;
+    }
+    slot.command.size = std::min(m_CacheSize, m_FileSize - offset);
+    m_Service.Request(slot.command);
+}
+
+void FileCacherRead::FinishCommand(Slot& slot)
+{
+    m_Service.Wait(slot.command);
+    if (slot.command.status == kCacherReadFailed)
+    {
+        // A failed block read must not be taken as data.
+        std::memset(slot.buffer, 0, slot.command.size);
+        slot.command.status = kCacherReadComplete;
+        LogCorruptedFileError(m_Path.c_str());
+    }
+}
+
+void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
+{
+    int chosen = -1;
+    for (int i = 0; i < 2; ++i)
+        if (m_Slots[i].block == block && block >= 0)
+            chosen = i;
+    if (chosen == -1)
+    {
+        bool pending0 = m_Slots[0].command.status == kCacherReadPending;
+        bool pending1 = m_Slots[1].command.status == kCacherReadPending;
+        if (!pending1)
+            chosen = 1;
+        else if (!pending0)
+            chosen = 0;
+        else
+        {
+            FinishCommand(m_Slots[0]);
+            chosen = 0;
+        }
+        RequestBlock(chosen, block);
+    }
+    Slot& other = m_Slots[1 - chosen];
+    if (other.command.status != kCacherReadPending && other.block != block + 1 && !other.locked)
+        RequestBlock(1 - chosen, block + 1);
+
+    Slot& slot = m_Slots[chosen];
+    FinishCommand(slot);
+    slot.locked = true;
+    *begin = slot.buffer;
+    *end = slot.buffer + slot.command.size;
+}
+
+void FileCacherRead::UnlockCacheBlock(int32_t block)
+{
+    for (Slot& slot : m_Slots)
+    {
+        if (slot.block == block && slot.locked)
+        {
+            slot.locked = false;
+            return;
+        }
+    }
+}
+
+bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
+{
+    size_t available = size;
+    if (position > m_FileSize || m_FileSize - position < size)
+    {
+        ErrorString("m_FileSize - position < size");
+        available = position < m_FileSize ? m_FileSize - position : 0;
+        std::memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
+    }
+    if (available == 0)
+        return available == size;
+    m_DirectCommand.buffer = destination;
+    m_DirectCommand.offset = position;
+    m_DirectCommand.size = available;
+    m_Service.Request(m_DirectCommand);
+    m_Service.Wait(m_DirectCommand);
+    if (m_DirectCommand.status != kCacherReadComplete)
+    {
+        std::memset(destination, 0, available);
+        return false;
+    }
+    return available == size;
+}

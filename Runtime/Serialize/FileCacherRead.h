@@ -1,0 +1,82 @@
+#pragma once
+// The block source of serialized files: two cache blocks over a file, each
+// filled by a read command, and read-ahead of the block after the one being
+// locked whenever the other slot is idle, so sequential reading overlaps file
+// input with decoding. Shared by every read of one file, by one thread at a
+// time.
+//
+// The commands go through a CacherReadService: the asynchronous read thread
+// serves them once it exists; until then, and in tests, a service may serve
+// them synchronously (SynchronousCacherReadService) or record them.
+
+#include <string>
+
+#include "Runtime/Serialize/CacheReaderBase.h"
+
+enum CacherReadStatus : int32_t
+{
+    kCacherReadComplete = 0,
+    kCacherReadPending = 1,
+    kCacherReadFailed = 2,
+    kCacherReadIdle = 3,
+};
+
+struct CacherReadCommand
+{
+    const char* path = "";
+    void* buffer = nullptr;
+    size_t size = 0;
+    size_t offset = 0;
+    int32_t status = kCacherReadIdle;
+    void* service = nullptr; // the service's own per-command state
+};
+
+class CacherReadService
+{
+public:
+    virtual ~CacherReadService() {}
+    // Starts the read (status pending); a service may complete it at once.
+    virtual void Request(CacherReadCommand& command) = 0;
+    // Returns when the command is no longer pending.
+    virtual void Wait(CacherReadCommand& command) = 0;
+    // Closes whatever the service keeps open for the path.
+    virtual void CloseFile(const char* path) = 0;
+    // The length of the file, false when it cannot be opened.
+    virtual bool GetFileLength(const char* path, size_t& length) = 0;
+};
+
+// Serves commands on the calling thread with POSIX reads.
+CacherReadService& GetSynchronousCacherReadService();
+
+class FileCacherRead : public CacheReaderBase
+{
+public:
+    FileCacherRead(const char* path, size_t blockSize);
+    FileCacherRead(const char* path, size_t blockSize, CacherReadService& service);
+    ~FileCacherRead() override;
+
+    bool DirectRead(void* destination, size_t position, size_t size) override;
+    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(int32_t block) override;
+    size_t GetCacheSize() const override { return m_CacheSize; }
+    const char* GetPathName() const override { return m_Path.c_str(); }
+    size_t GetFileLength() const override { return m_FileSize; }
+
+private:
+    struct Slot
+    {
+        uint8_t* buffer = nullptr;
+        int32_t block = -1;
+        bool locked = false;
+        CacherReadCommand command;
+    };
+    void RequestBlock(int slot, int32_t block);
+    void FinishCommand(Slot& slot);
+
+    std::string m_Path;
+    size_t m_FileSize;
+    size_t m_CacheSize;
+    CacherReadService& m_Service;
+    Slot m_Slots[2];
+    CacherReadCommand m_DirectCommand;
+};
