@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <numeric>
+
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/CachedWriter.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "tests/Serialize/SerializeTestUtilities.h"
+
+namespace
+{
+std::vector<uint8_t> Sequence(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+}
+
+TEST(CachedReader, ValueStraddlingTwoBlocksIsAssembled)
+{
+    std::vector<uint8_t> bytes = Sequence(32);
+    VectorCacheReader source(bytes, 8);
+    CachedReader reader;
+    reader.InitRead(source, 6, 20);
+    uint32_t value;
+    reader.Read(value);
+    uint32_t expected;
+    std::memcpy(&expected, bytes.data() + 6, 4);
+    EXPECT_EQ(expected, value);
+    EXPECT_EQ(10u, reader.End());
+}
+
+TEST(CachedReader, ReadOutsideRangeLogsOnceAndReadsZeros)
+{
+    std::vector<uint8_t> bytes = Sequence(64);
+    VectorCacheReader source(bytes, 64);
+    LogCapture log;
+    CachedReader reader;
+    reader.InitRead(source, 0, 16);
+    uint8_t skipped[16];
+    reader.Read(skipped, 16);
+    uint32_t value = 0xFFFFFFFF;
+    reader.Read(value); // starts exactly at the maximum position
+    EXPECT_EQ(0u, value);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    uint64_t second = ~0ull;
+    reader.Read(second);
+    EXPECT_EQ(0u, second);
+    reader.End();
+    EXPECT_EQ(1, log.Count(kOutOfBoundsText));
+    EXPECT_EQ(1, log.Count("The file 'test.bytes' is corrupted! Remove it and launch tavix again!\n[Position out of bounds!]"));
+}
+
+TEST(CachedReader, LargeReadGoesThroughCacheThenDirectThenCache)
+{
+    std::vector<uint8_t> bytes = Sequence(30000);
+    VectorCacheReader source(bytes, 7168);
+    CachedReader reader;
+    reader.InitRead(source, 0, bytes.size());
+    reader.SetPosition(100);
+    std::vector<uint8_t> out(20000);
+    reader.Read(out.data(), out.size());
+    // 7068 bytes from block 0, block 1 directly, 5764 bytes from block 2.
+    EXPECT_EQ(7168u, source.directBytes);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 100, bytes.begin() + 20100), out);
+    EXPECT_EQ(20100u, reader.GetPosition());
+    ASSERT_FALSE(source.lockedBlocks.empty());
+    EXPECT_EQ(2, source.lockedBlocks.back());
+    EXPECT_FALSE(reader.IsOutOfBounds());
+}
+
+TEST(CachedReader, SkipAlignAndReadAtUseAbsolutePositions)
+{
+    std::vector<uint8_t> bytes = Sequence(100);
+    VectorCacheReader source(bytes, 16);
+    CachedReader reader;
+    reader.InitRead(source, 0, bytes.size());
+    reader.Skip(13);
+    reader.Align();
+    EXPECT_EQ(16u, reader.GetPosition());
+    reader.Skip(30);
+    EXPECT_EQ(46u, reader.GetPosition());
+    uint16_t value;
+    reader.ReadAt(value, 31); // crosses the edge of blocks 1 and 2
+    uint16_t expected;
+    std::memcpy(&expected, bytes.data() + 31, 2);
+    EXPECT_EQ(expected, value);
+    EXPECT_EQ(33u, reader.GetPosition());
+}
+
+TEST(CachedWriter, ExactlyOneBlockMovesToTheNextBlock)
+{
+    BlockMemoryCacheWriter sink(kMemSerialization);
+    CachedWriter writer;
+    writer.InitWrite(sink);
+    std::vector<uint8_t> bytes = Sequence(256);
+    writer.Write(bytes.data(), bytes.size());
+    EXPECT_EQ(256u, writer.GetPosition());
+    EXPECT_EQ(2u, sink.GetBlockCount());
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(2u, sink.GetBlockCount());
+    EXPECT_EQ(256u, sink.GetDataLength());
+    EXPECT_EQ(0, sink.GetLockCount());
+    EXPECT_EQ(bytes, CollectBlocks(sink));
+}
+
+TEST(CachedWriter, ScalarsAndRunsAcrossBlocksReadBackThroughMemoryBlocks)
+{
+    BlockMemoryCacheWriter sink(kMemSerialization);
+    CachedWriter writer;
+    writer.InitWrite(sink);
+    std::vector<uint8_t> run = Sequence(1000);
+    for (uint32_t i = 0; i < 100; ++i)
+    {
+        writer.Write(i);
+        writer.Write(uint8_t(i));
+        writer.Align();
+    }
+    writer.Write(run.data(), run.size());
+    ASSERT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(1800u, sink.GetDataLength());
+    EXPECT_EQ(1800u / 256 + 1, sink.GetBlockCount());
+
+    MemoryCacherReadBlocks source(sink.GetBlocks(), sink.GetDataLength(), 256);
+    EXPECT_STREQ("none", source.GetPathName());
+    CachedReader reader;
+    reader.InitRead(source, 0, sink.GetDataLength());
+    for (uint32_t i = 0; i < 100; ++i)
+    {
+        uint32_t value;
+        uint8_t byte;
+        reader.Read(value);
+        reader.Read(byte);
+        reader.Align();
+        ASSERT_EQ(i, value);
+        ASSERT_EQ(uint8_t(i), byte);
+    }
+    std::vector<uint8_t> back(run.size());
+    reader.Read(back.data(), back.size());
+    EXPECT_EQ(run, back);
+    EXPECT_EQ(1800u, reader.End());
+}
+
+TEST(BlockSources, UnsupportedAddressOfMemoryLogs)
+{
+    BlockMemoryCacheWriter sink(kMemSerialization);
+    LogCapture log;
+    EXPECT_EQ(nullptr, sink.GetAddressOfMemory());
+    EXPECT_EQ(1, log.Count("GetAddressOfMemory called on CacheWriterBase which does not support it"));
+}
+
+namespace
+{
+// Records the commands instead of reading; can fail chosen blocks.
+class RecordingReadService : public CacherReadService
+{
+public:
+    void Request(CacherReadCommand& command) override
+    {
+        requests.push_back({command.offset, command.size});
+        bool fail = command.offset == failOffset;
+        if (!fail)
+            std::memset(command.buffer, 0x5A, command.size);
+        command.status = fail ? kCacherReadFailed : kCacherReadComplete;
+    }
+    void Wait(CacherReadCommand&) override {}
+    void CloseFile(const char*) override { ++closes; }
+    bool GetFileLength(const char*, size_t& length) override
+    {
+        length = fileLength;
+        return true;
+    }
+    std::vector<std::pair<size_t, size_t>> requests;
+    size_t fileLength = 10000;
+    size_t failOffset = SIZE_MAX;
+    int closes = 0;
+};
+}
+
+TEST(FileCacherRead, LastBlockIsShortAndReadAheadStopsAtTheEnd)
+{
+    RecordingReadService service;
+    {
+        FileCacherRead cacher("level0", 7168, service);
+        uint8_t* begin;
+        uint8_t* end;
+        cacher.LockCacheBlock(0, &begin, &end);
+        EXPECT_EQ(7168, end - begin);
+        cacher.UnlockCacheBlock(0);
+        ASSERT_EQ(2u, service.requests.size()); // block 0 and the read-ahead of block 1
+        EXPECT_EQ(std::make_pair(size_t(7168), size_t(2832)), service.requests[1]);
+
+        cacher.LockCacheBlock(1, &begin, &end); // already read ahead
+        EXPECT_EQ(2832, end - begin);
+        EXPECT_EQ(2u, service.requests.size()); // block 2 lies past the end: nothing requested
+    }
+    EXPECT_EQ(1, service.closes);
+}
+
+TEST(FileCacherRead, FailedBlockReadIsZeroFilledAndReported)
+{
+    RecordingReadService service;
+    service.failOffset = 7168;
+    FileCacherRead cacher("level0", 7168, service);
+    LogCapture log;
+    uint8_t* begin;
+    uint8_t* end;
+    cacher.LockCacheBlock(1, &begin, &end);
+    ASSERT_EQ(2832, end - begin);
+    EXPECT_TRUE(std::all_of(begin, end, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(1, log.Count(kOutOfBoundsText));
+}
+
+TEST(FileCacherRead, ReadsARealFileThroughTheCachedReader)
+{
+    std::vector<uint8_t> bytes = Sequence(20000);
+    char path[] = "/tmp/tavix_cacher_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ssize_t(bytes.size()), write(fd, bytes.data(), bytes.size()));
+    close(fd);
+    {
+        FileCacherRead cacher(path, 7168);
+        EXPECT_EQ(bytes.size(), cacher.GetFileLength());
+        CachedReader reader;
+        reader.InitRead(cacher, 50, 19000);
+        std::vector<uint8_t> out(18990);
+        reader.Read(out.data(), out.size());
+        uint32_t tail;
+        reader.Read(tail);
+        uint32_t expectedTail;
+        std::memcpy(&expectedTail, bytes.data() + 19040, 4);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 50, bytes.begin() + 19040), out);
+        EXPECT_EQ(expectedTail, tail);
+        EXPECT_EQ(19044u, reader.End());
+        EXPECT_FALSE(reader.IsOutOfBounds());
+    }
+    std::remove(path);
+}
