@@ -1,11 +1,11 @@
 #include "Runtime/Serialize/BinaryRead.h"
 
-#include "Runtime/Serialize/PPtrResolver.h"
+#include "Runtime/Serialize/TransferPPtr.h"
 
 template<bool kSwap>
 int32_t StreamedBinaryRead<kSwap>::MapFileAndPathID(int32_t fileID, int64_t pathID)
 {
-    return LocalFileAndPathIDToInstanceIDOrNull(fileID, pathID);
+    return FileFormToInstanceID(fileID, pathID);
 }
 
 template class StreamedBinaryRead<false>;

@@ -140,7 +140,7 @@ public:
 
     // References: {m_FileID, m_PathID} mapped to an instance ID in file
     // form; else the instance ID, and 8 bytes dropped.
-    void TransferPPtr(int32_t& instanceID)
+    void TransferPPtr(int32_t& instanceID, const void* /*fieldAddress*/ = nullptr)
     {
         int32_t fileID;
         int64_t pathID;

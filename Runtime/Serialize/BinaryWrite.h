@@ -80,7 +80,7 @@ public:
     }
 
     // References: {m_FileID, m_PathID} in file form, else {instance ID, 0}.
-    void TransferPPtr(int32_t& instanceID);
+    void TransferPPtr(int32_t& instanceID, const void* fieldAddress = nullptr);
 
 private:
     CachedWriter m_Cache;

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/CollectReferencedObjects.h"
 
-#include "Runtime/Serialize/PPtrResolver.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Serialize/ReferenceRemap.h"
 
 int32_t IDCollectorFunctor::GenerateInstanceID(int32_t instanceID, uint32_t metaFlags)
@@ -12,17 +12,15 @@ int32_t IDCollectorFunctor::GenerateInstanceID(int32_t instanceID, uint32_t meta
         return instanceID;
     if (!m_Collected.insert(instanceID).second)
         return instanceID;
-    const PPtrResolver& resolver = GetPPtrResolver();
-    if (resolver.transferReferenceRemap != nullptr)
-    {
-        ReferenceRemap transfer(*this, false, 0);
-        resolver.transferReferenceRemap(*object, transfer);
-    }
+    ReferenceRemap transfer(*this, false, 0);
+    object->VirtualRedirectTransfer(transfer);
     return instanceID;
 }
 
 void CollectReferencedObjects(Object* object, std::set<int32_t>& collected)
 {
+    if (object == nullptr)
+        return;
     IDCollectorFunctor functor(collected);
-    functor.GenerateInstanceID(ObjectToInstanceID(object), kStrongPPtrMask);
+    functor.GenerateInstanceID(object->GetInstanceID(), kStrongPPtrMask);
 }

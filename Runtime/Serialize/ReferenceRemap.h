@@ -10,8 +10,6 @@
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/TransferBase.h"
 
-class Object;
-
 class ReferenceRemap : public TransferBase
 {
 public:
@@ -107,7 +105,7 @@ public:
     void TransferTypelessDataSize(int32_t&, const char*, uint32_t = 0) {}
     void TransferTypelessDataBytes(int32_t, const void*) {}
 
-    void TransferPPtr(int32_t& instanceID)
+    void TransferPPtr(int32_t& instanceID, const void* /*fieldAddress*/ = nullptr)
     {
         int32_t result = m_Functor->GenerateInstanceID(instanceID, GetMetaFlags());
         if (m_WriteBack)

@@ -6,6 +6,7 @@
 
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Serialize/ReferenceRemap.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Serialize/VersionedRead.h"

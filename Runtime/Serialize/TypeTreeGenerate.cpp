@@ -132,9 +132,9 @@ void TypeTreeGenerate::TransferTypelessData(const char* name, uint32_t metaFlags
     Align();
 }
 
-void TypeTreeGenerate::TransferPPtr(int32_t& instanceID)
+void TypeTreeGenerate::TransferPPtr(int32_t& instanceID, const void* fieldAddress)
 {
-    BeginField("m_FileID", "int", &instanceID, kHideInEditorMask);
+    BeginField("m_FileID", "int", fieldAddress != nullptr ? fieldAddress : &instanceID, kHideInEditorMask);
     SetCurrentByteSize(4);
     EndField();
     BeginField("m_PathID", "SInt64", nullptr, kHideInEditorMask);

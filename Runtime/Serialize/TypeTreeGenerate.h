@@ -77,8 +77,9 @@ public:
     void TransferTypelessDataSize(int32_t&, const char* name, uint32_t metaFlags = 0) { TransferTypelessData(name, metaFlags); }
     void TransferTypelessDataBytes(int32_t, const void*) {}
 
-    // A reference's two members, "m_FileID" and "m_PathID".
-    void TransferPPtr(int32_t& instanceID);
+    // A reference's two members, "m_FileID" (its byte offset is the
+    // reference's place in the object) and "m_PathID".
+    void TransferPPtr(int32_t& instanceID, const void* fieldAddress = nullptr);
 
 private:
     struct OpenField

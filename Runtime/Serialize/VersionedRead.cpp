@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Serialize/PPtrResolver.h"
+#include "Runtime/Serialize/TransferPPtr.h"
 
 namespace
 {
@@ -342,11 +342,11 @@ void VersionedRead::TransferTypelessDataBytes(int32_t size, void* data)
     m_Cache.ReadBytesAt(data, static_cast<size_t>(size), static_cast<size_t>(m_TypelessDataPosition));
 }
 
-void VersionedRead::TransferPPtr(int32_t& instanceID)
+void VersionedRead::TransferPPtr(int32_t& instanceID, const void*)
 {
     int32_t fileID = 0;
     int64_t pathID = 0;
     Transfer(fileID, "m_FileID");
     Transfer(pathID, "m_PathID");
-    instanceID = NeedsInstanceIDRemapping() ? LocalFileAndPathIDToInstanceIDOrNull(fileID, pathID) : fileID;
+    instanceID = NeedsInstanceIDRemapping() ? FileFormToInstanceID(fileID, pathID) : fileID;
 }

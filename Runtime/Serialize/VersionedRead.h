@@ -175,7 +175,7 @@ public:
 
     // References: "m_FileID" and "m_PathID" looked up by name (a missing
     // member counts as 0), then mapped in file form.
-    void TransferPPtr(int32_t& instanceID);
+    void TransferPPtr(int32_t& instanceID, const void* fieldAddress = nullptr);
 
 private:
     struct StackedField

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
@@ -109,8 +109,8 @@ struct AllKinds
         a.m_StreamData.offset = 1024;
         a.m_StreamData.size = 77;
         a.m_StreamData.path = "archive:/CAB-1/CAB-1.resS";
-        a.m_Ref = PPtr<Object>(-20);
-        a.m_Refs = {PPtr<Object>(-2), PPtr<Object>(0), PPtr<Object>(-4000)};
+        a.m_Ref = PPtr<Object>::FromInstanceID(-20);
+        a.m_Refs = {PPtr<Object>::FromInstanceID(-2), PPtr<Object>::FromInstanceID(0), PPtr<Object>::FromInstanceID(-4000)};
         return a;
     }
 
