@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/Serialize/CollectReferencedObjects.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/TransferObjectPointer.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
 
 // An engine class with one followed and one plain reference.
@@ -255,4 +256,81 @@ TEST_F(PPtrTest, EngineObjectsTransferThroughTheirSlots)
     EXPECT_EQ(bytes.size(), read.GetCachedReader().End());
     EXPECT_EQ(b, static_cast<Object*>(copy->m_Strong));
     EXPECT_EQ(42, copy->m_Count);
+}
+
+namespace
+{
+struct PointerHolder
+{
+    std::vector<LinkedObject*> m_Children;
+    LinkedObject* m_Father = nullptr;
+    template<class T> void Transfer(T& transfer)
+    {
+        TransferObjectPointerArray(transfer, m_Children);
+        TransferObjectPointer(m_Father, transfer);
+    }
+};
+
+template<class Kind>
+size_t ReadPointers(const std::vector<uint8_t>& bytes, PointerHolder& holder, uint32_t flags)
+{
+    VectorCacheReader source(bytes, 256);
+    Kind transfer(flags, kMemSerialization);
+    transfer.GetCachedReader().InitRead(source, 0, bytes.size());
+    holder.Transfer(transfer);
+    return transfer.GetCachedReader().End();
+}
+}
+
+TEST_F(PPtrTest, DirectObjectPointersResolveWhileReading)
+{
+    LinkedObject* a = Make();
+    LinkedObject* b = Make();
+    PointerHolder written;
+    written.m_Children = {a, nullptr, b};
+    written.m_Father = b;
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    BinaryWrite write(0, writer);
+    written.Transfer(write);
+    write.CompleteWriting();
+    std::vector<uint8_t> bytes = CollectBlocks(writer);
+    ASSERT_EQ(4u + 3 * 12 + 12, bytes.size());
+    EXPECT_EQ(std::vector<uint8_t>(12, 0), std::vector<uint8_t>(bytes.begin() + 16, bytes.begin() + 28));
+
+    PointerHolder read;
+    read.m_Children = {b, b, b, b, b};
+    EXPECT_EQ(bytes.size(), ReadPointers<BinaryRead>(bytes, read, 0));
+    EXPECT_EQ((std::vector<LinkedObject*>{a, nullptr, b}), read.m_Children);
+    EXPECT_EQ(b, read.m_Father);
+
+    // File form through the persistent manager's mapping.
+    loader.table[a->GetInstanceID()] = {0, 11};
+    BlockMemoryCacheWriter fileWriter(kMemSerialization);
+    BinaryWrite fileWrite(kReadWriteFromSerializedFile, fileWriter);
+    written.Transfer(fileWrite);
+    fileWrite.CompleteWriting();
+    std::vector<uint8_t> fileBytes = CollectBlocks(fileWriter);
+    int64_t pathID;
+    std::memcpy(&pathID, fileBytes.data() + 8, 8);
+    EXPECT_EQ(11, pathID);
+    PointerHolder fromFile;
+    ReadPointers<BinaryRead>(fileBytes, fromFile, kReadWriteFromSerializedFile);
+    EXPECT_EQ(a, fromFile.m_Children[0]);
+    EXPECT_EQ(nullptr, fromFile.m_Children[2]); // b has no place in a file
+}
+
+TEST_F(PPtrTest, DirectPointerArrayCountsAreChecked)
+{
+    for (int32_t count : {0, -1, 1000})
+    {
+        std::vector<uint8_t> bytes(16, 0);
+        std::memcpy(bytes.data(), &count, 4);
+        PointerHolder read;
+        read.m_Children = {Make()};
+        LogCapture log;
+        ReadPointers<BinaryReadSwapped>(bytes, read, 0);
+        int logged = log.Count(kOutOfBoundsText);
+        EXPECT_TRUE(read.m_Children.empty()) << count;
+        EXPECT_EQ(count == 0 ? 0 : 1, logged) << count;
+    }
 }
