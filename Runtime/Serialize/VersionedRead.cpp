@@ -87,7 +87,14 @@ int64_t VersionedRead::SkipNode(TypeTreeIterator node, int64_t position)
                 return m_End;
             }
             for (int32_t i = 0; i < count && position < m_End; ++i)
+            {
+                // Skipping is a function of the position: an element that
+                // does not advance it means none of the rest will either.
+                int64_t before = position;
                 position = SkipNode(element, position);
+                if (position == before)
+                    break;
+            }
         }
         else
             position += static_cast<int64_t>(count) * element->m_ByteSize;
@@ -180,7 +187,12 @@ int VersionedRead::BeginField(const char* name, const char* typeName, Conversion
                     from = array.cachedIndex;
                 }
                 for (int32_t i = from; i < index && elementPosition < m_End; ++i)
+                {
+                    int64_t before = elementPosition;
                     elementPosition = SkipNode(found, elementPosition);
+                    if (elementPosition == before)
+                        break;
+                }
                 array.cachedPosition = elementPosition;
                 array.cachedIndex = index;
                 foundPosition = elementPosition;
