@@ -1,32 +1,45 @@
 #include "Runtime/Allocator/AddressMap.h"
 
-#include <cstring>
-
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
 struct AddressMap::Leaf
 {
-    uint32_t words[16];
-    int32_t count;
+    std::atomic<uint32_t> words[16];
 };
 struct AddressMap::Level3
 {
-    Leaf* children[32];
-    int32_t count;
+    std::atomic<Leaf*> children[32];
 };
 struct AddressMap::Level2
 {
-    Level3* children[128];
-    int32_t count;
+    std::atomic<Level3*> children[128];
 };
 struct AddressMap::Level1
 {
-    Level2* children[128];
-    int32_t count;
+    std::atomic<Level2*> children[128];
+};
+
+// Entry 0 is the region below 4 GiB. A table that grows is copied into a
+// larger one; the old one stays readable (and is freed with the map).
+struct AddressMap::RegionTable
+{
+    struct Region
+    {
+        std::atomic<uint32_t> highWord;
+        std::atomic<Level1*> node; // set before the entry is counted
+    };
+    RegionTable* previous;
+    int32_t capacity;
+    std::atomic<int32_t> count;
+    // capacity entries follow the table
+
+    Region* Regions() { return reinterpret_cast<Region*>(this + 1); }
 };
 
 namespace
 {
+constexpr int32_t kInitialRegions = 5;
+
 struct Path
 {
     uint32_t high, i1, i2, i3, word, bit;
@@ -39,186 +52,209 @@ Path Split(const void* ptr)
                 uint32_t(a >> 9) & 15, uint32_t(a >> 4) & 31};
 }
 
-template<class Node>
-Node* NewNode(uint64_t& overhead)
+uint64_t TableBytes(int32_t capacity)
 {
-    Node* node = static_cast<Node*>(LowLevelAllocator::Calloc(1, sizeof(Node)));
-    if (node != nullptr)
-        overhead += sizeof(Node);
-    return node;
+    return sizeof(AddressMap::RegionTable) + sizeof(AddressMap::RegionTable::Region) * uint64_t(capacity);
 }
 
-template<class Node>
-void DeleteNode(Node* node, uint64_t& overhead)
+// Zeroed storage is a valid node or table (atomics of zero).
+template<class T>
+T* NewZeroed(uint64_t bytes)
 {
-    overhead -= sizeof(Node);
-    LowLevelAllocator::Free(node);
+    return static_cast<T*>(LowLevelAllocator::Calloc(1, bytes));
 }
+}
+
+AddressMap::AddressMap()
+{
+    RegionTable* table = NewZeroed<RegionTable>(TableBytes(kInitialRegions));
+    if (table != nullptr)
+    {
+        table->capacity = kInitialRegions;
+        table->count.store(1, std::memory_order_relaxed); // entry 0: below 4 GiB
+        m_OverheadBytes.store(TableBytes(kInitialRegions), std::memory_order_relaxed);
+    }
+    m_Table.store(table, std::memory_order_release);
 }
 
 AddressMap::~AddressMap()
 {
-    for (int32_t i = 0; i < m_RegionCount; ++i)
-        FreeNodes(m_Regions[i].node);
-    if (m_Regions != m_InlineRegions)
-        LowLevelAllocator::Free(m_Regions);
-}
-
-void AddressMap::FreeNodes(Level1* l1)
-{
-    if (l1 == nullptr)
+    RegionTable* table = m_Table.load(std::memory_order_acquire);
+    if (table == nullptr)
         return;
-    for (Level2* l2 : l1->children)
+    for (int32_t r = 0; r < table->count.load(std::memory_order_acquire); ++r)
     {
-        if (l2 == nullptr)
+        Level1* l1 = table->Regions()[r].node.load(std::memory_order_acquire);
+        if (l1 == nullptr)
             continue;
-        for (Level3* l3 : l2->children)
+        for (auto& c2 : l1->children)
         {
-            if (l3 == nullptr)
+            Level2* l2 = c2.load(std::memory_order_relaxed);
+            if (l2 == nullptr)
                 continue;
-            for (Leaf* leaf : l3->children)
-                LowLevelAllocator::Free(leaf);
-            LowLevelAllocator::Free(l3);
+            for (auto& c3 : l2->children)
+            {
+                Level3* l3 = c3.load(std::memory_order_relaxed);
+                if (l3 == nullptr)
+                    continue;
+                for (auto& leaf : l3->children)
+                    LowLevelAllocator::Free(leaf.load(std::memory_order_relaxed));
+                LowLevelAllocator::Free(l3);
+            }
+            LowLevelAllocator::Free(l2);
         }
-        LowLevelAllocator::Free(l2);
+        LowLevelAllocator::Free(l1);
     }
-    LowLevelAllocator::Free(l1);
+    while (table != nullptr)
+    {
+        RegionTable* previous = table->previous;
+        LowLevelAllocator::Free(table);
+        table = previous;
+    }
 }
 
-AddressMap::Region* AddressMap::FindRegion(uint32_t highWord) const
+int32_t AddressMap::RegionCount() const
 {
+    RegionTable* table = m_Table.load(std::memory_order_acquire);
+    return table != nullptr ? table->capacity : 0;
+}
+
+AddressMap::Level1* AddressMap::FindRegion(uint32_t highWord) const
+{
+    RegionTable* table = m_Table.load(std::memory_order_acquire);
+    if (table == nullptr)
+        return nullptr;
     if (highWord == 0)
-        return &m_Regions[0];
-    for (int32_t i = 1; i < m_RegionCount; ++i)
+        return table->Regions()[0].node.load(std::memory_order_acquire);
+    int32_t count = table->count.load(std::memory_order_acquire);
+    for (int32_t r = 1; r < count; ++r)
     {
-        if (m_Regions[i].highWord == highWord && m_Regions[i].node != nullptr)
-            return &m_Regions[i];
+        if (table->Regions()[r].highWord.load(std::memory_order_relaxed) == highWord)
+            return table->Regions()[r].node.load(std::memory_order_acquire);
     }
     return nullptr;
 }
 
-AddressMap::Region* AddressMap::ClaimRegion(uint32_t highWord)
+AddressMap::Level1* AddressMap::FindOrClaimRegion(uint32_t highWord)
 {
-    for (int32_t i = 1; i < m_RegionCount; ++i)
-    {
-        if (m_Regions[i].node == nullptr)
-        {
-            m_Regions[i].highWord = highWord;
-            return &m_Regions[i];
-        }
-    }
-    // Every entry is taken: a 64-bit process spreads its heap over many 4 GiB
-    // regions (thread arenas, mappings), so grow rather than lose the block.
-    int32_t newCount = m_RegionCount * 2;
-    Region* regions = static_cast<Region*>(LowLevelAllocator::Calloc(uint64_t(newCount), sizeof(Region)));
-    if (regions == nullptr)
+    if (Level1* node = FindRegion(highWord))
+        return node;
+    Mutex::AutoLock lock(m_RegionMutex);
+    if (Level1* node = FindRegion(highWord))
+        return node;
+    RegionTable* table = m_Table.load(std::memory_order_acquire);
+    if (table == nullptr)
         return nullptr;
-    std::memcpy(regions, m_Regions, sizeof(Region) * uint64_t(m_RegionCount));
-    if (m_Regions != m_InlineRegions)
+    Level1* node = NewZeroed<Level1>(sizeof(Level1));
+    if (node == nullptr)
+        return nullptr;
+    m_OverheadBytes.fetch_add(sizeof(Level1), std::memory_order_relaxed);
+    if (highWord == 0)
     {
-        LowLevelAllocator::Free(m_Regions);
-        m_OverheadBytes -= sizeof(Region) * uint64_t(m_RegionCount);
+        table->Regions()[0].node.store(node, std::memory_order_release);
+        return node;
     }
-    m_OverheadBytes += sizeof(Region) * uint64_t(newCount);
-    Region* claimed = &regions[m_RegionCount];
-    claimed->highWord = highWord;
-    m_Regions = regions;
-    m_RegionCount = newCount;
-    return claimed;
+    int32_t count = table->count.load(std::memory_order_relaxed);
+    if (count == table->capacity)
+    {
+        // A 64-bit process spreads its heap over many 4 GiB regions (thread
+        // arenas, mappings): grow rather than lose the block.
+        int32_t capacity = table->capacity * 2;
+        RegionTable* grown = NewZeroed<RegionTable>(TableBytes(capacity));
+        if (grown == nullptr)
+        {
+            LowLevelAllocator::Free(node);
+            m_OverheadBytes.fetch_sub(sizeof(Level1), std::memory_order_relaxed);
+            return nullptr;
+        }
+        m_OverheadBytes.fetch_add(TableBytes(capacity), std::memory_order_relaxed);
+        grown->previous = table;
+        grown->capacity = capacity;
+        for (int32_t r = 0; r < count; ++r)
+        {
+            grown->Regions()[r].highWord.store(table->Regions()[r].highWord.load(std::memory_order_relaxed),
+                                             std::memory_order_relaxed);
+            grown->Regions()[r].node.store(table->Regions()[r].node.load(std::memory_order_relaxed),
+                                         std::memory_order_relaxed);
+        }
+        grown->count.store(count, std::memory_order_relaxed);
+        m_Table.store(grown, std::memory_order_release);
+        table = grown;
+    }
+    table->Regions()[count].highWord.store(highWord, std::memory_order_relaxed);
+    table->Regions()[count].node.store(node, std::memory_order_relaxed);
+    table->count.store(count + 1, std::memory_order_release);
+    return node;
+}
+
+template<class Node, class Child>
+Child* AddressMap::ChildOrCreate(Node* node, uint32_t index)
+{
+    std::atomic<Child*>& slot = node->children[index];
+    Child* child = slot.load(std::memory_order_acquire);
+    if (child != nullptr)
+        return child;
+    Child* fresh = NewZeroed<Child>(sizeof(Child));
+    if (fresh == nullptr)
+        return nullptr;
+    if (slot.compare_exchange_strong(child, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    {
+        m_OverheadBytes.fetch_add(sizeof(Child), std::memory_order_relaxed);
+        return fresh;
+    }
+    LowLevelAllocator::Free(fresh); // another thread installed one first
+    return child;
 }
 
 bool AddressMap::Add(const void* ptr)
 {
     Path p = Split(ptr);
-    Region* region = FindRegion(p.high);
-    if (region == nullptr)
-        region = ClaimRegion(p.high);
-    if (region == nullptr)
+    Level1* l1 = FindOrClaimRegion(p.high);
+    if (l1 == nullptr)
         return false;
-
-    // Create the missing nodes bottom-up only once all of them exist, so that
-    // a failed node allocation leaves no empty node behind.
-    Level1* l1 = region->node;
-    Level2* l2 = l1 != nullptr ? l1->children[p.i1] : nullptr;
-    Level3* l3 = l2 != nullptr ? l2->children[p.i2] : nullptr;
-    Leaf* leaf = l3 != nullptr ? l3->children[p.i3] : nullptr;
-    Level1* newL1 = l1 == nullptr ? NewNode<Level1>(m_OverheadBytes) : nullptr;
-    Level2* newL2 = l2 == nullptr ? NewNode<Level2>(m_OverheadBytes) : nullptr;
-    Level3* newL3 = l3 == nullptr ? NewNode<Level3>(m_OverheadBytes) : nullptr;
-    Leaf* newLeaf = leaf == nullptr ? NewNode<Leaf>(m_OverheadBytes) : nullptr;
-    if ((l1 == nullptr && newL1 == nullptr) || (l2 == nullptr && newL2 == nullptr) ||
-        (l3 == nullptr && newL3 == nullptr) || (leaf == nullptr && newLeaf == nullptr))
-    {
-        if (newL1) DeleteNode(newL1, m_OverheadBytes);
-        if (newL2) DeleteNode(newL2, m_OverheadBytes);
-        if (newL3) DeleteNode(newL3, m_OverheadBytes);
-        if (newLeaf) DeleteNode(newLeaf, m_OverheadBytes);
+    Level2* l2 = ChildOrCreate<Level1, Level2>(l1, p.i1);
+    if (l2 == nullptr)
         return false;
-    }
-    if (newL1) { region->node = l1 = newL1; }
-    if (newL2) { l1->children[p.i1] = l2 = newL2; l1->count++; }
-    if (newL3) { l2->children[p.i2] = l3 = newL3; l2->count++; }
-    if (newLeaf) { l3->children[p.i3] = leaf = newLeaf; l3->count++; }
-
-    uint32_t mask = 1u << p.bit;
-    if ((leaf->words[p.word] & mask) == 0)
-    {
-        leaf->words[p.word] |= mask;
-        leaf->count++;
-    }
+    Level3* l3 = ChildOrCreate<Level2, Level3>(l2, p.i2);
+    if (l3 == nullptr)
+        return false;
+    Leaf* leaf = ChildOrCreate<Level3, Leaf>(l3, p.i3);
+    if (leaf == nullptr)
+        return false;
+    leaf->words[p.word].fetch_or(1u << p.bit, std::memory_order_release);
     return true;
+}
+
+AddressMap::Leaf* AddressMap::FindLeaf(const void* ptr) const
+{
+    Path p = Split(ptr);
+    Level1* l1 = FindRegion(p.high);
+    if (l1 == nullptr)
+        return nullptr;
+    Level2* l2 = l1->children[p.i1].load(std::memory_order_acquire);
+    if (l2 == nullptr)
+        return nullptr;
+    Level3* l3 = l2->children[p.i2].load(std::memory_order_acquire);
+    if (l3 == nullptr)
+        return nullptr;
+    return l3->children[p.i3].load(std::memory_order_acquire);
 }
 
 bool AddressMap::Remove(const void* ptr)
 {
+    Leaf* leaf = FindLeaf(ptr);
+    if (leaf == nullptr)
+        return false;
     Path p = Split(ptr);
-    Region* region = FindRegion(p.high);
-    if (region == nullptr || region->node == nullptr)
-        return false;
-    Level1* l1 = region->node;
-    Level2* l2 = l1->children[p.i1];
-    if (l2 == nullptr)
-        return false;
-    Level3* l3 = l2->children[p.i2];
-    if (l3 == nullptr)
-        return false;
-    Leaf* leaf = l3->children[p.i3];
     uint32_t mask = 1u << p.bit;
-    if (leaf == nullptr || (leaf->words[p.word] & mask) == 0)
-        return false;
-
-    leaf->words[p.word] &= ~mask;
-    if (--leaf->count > 0)
-        return true;
-    DeleteNode(leaf, m_OverheadBytes);
-    l3->children[p.i3] = nullptr;
-    if (--l3->count > 0)
-        return true;
-    DeleteNode(l3, m_OverheadBytes);
-    l2->children[p.i2] = nullptr;
-    if (--l2->count > 0)
-        return true;
-    DeleteNode(l2, m_OverheadBytes);
-    l1->children[p.i1] = nullptr;
-    if (--l1->count > 0)
-        return true;
-    DeleteNode(l1, m_OverheadBytes);
-    region->node = nullptr;
-    return true;
+    return (leaf->words[p.word].fetch_and(~mask, std::memory_order_acq_rel) & mask) != 0;
 }
 
 bool AddressMap::Contains(const void* ptr) const
 {
+    Leaf* leaf = FindLeaf(ptr);
+    if (leaf == nullptr)
+        return false;
     Path p = Split(ptr);
-    const Region* region = FindRegion(p.high);
-    if (region == nullptr || region->node == nullptr)
-        return false;
-    const Level2* l2 = region->node->children[p.i1];
-    if (l2 == nullptr)
-        return false;
-    const Level3* l3 = l2->children[p.i2];
-    if (l3 == nullptr)
-        return false;
-    const Leaf* leaf = l3->children[p.i3];
-    return leaf != nullptr && (leaf->words[p.word] & (1u << p.bit)) != 0;
+    return (leaf->words[p.word].load(std::memory_order_acquire) & (1u << p.bit)) != 0;
 }

@@ -8,17 +8,25 @@
 //   leaf:    bits 9-12 choose one of 16 words, bits 4-8 the bit.
 // Regions are looked up by address bits 32-63; addresses below 4 GiB use
 // entry 0. The region table starts with five entries and grows, so every
-// address of a 64-bit process can be recorded. Nodes come zeroed from the
-// system heap and are freed when their last pointer is removed.
+// address of a 64-bit process can be recorded.
 //
-// Not thread-safe: the owning allocator serialises every call.
+// Threads: any number of threads may add, remove and test at once without a
+// lock. Bits are set and cleared atomically; a missing node is created zeroed
+// and installed with a compare-and-swap. Nodes are therefore never freed
+// while the map lives (a reader may be inside one): the tree keeps the shape
+// of every address range the heap has used, about 1% of that range at most,
+// and reuses it when the heap reuses those addresses. Claiming a new region
+// takes a mutex.
 
+#include <atomic>
 #include <cstdint>
+
+#include "Runtime/Threads/Mutex.h"
 
 class AddressMap
 {
 public:
-    AddressMap() = default;
+    AddressMap();
     ~AddressMap();
     AddressMap(const AddressMap&) = delete;
     AddressMap& operator=(const AddressMap&) = delete;
@@ -28,29 +36,23 @@ public:
     // Forgets ptr; false when it was not recorded.
     bool Remove(const void* ptr);
     bool Contains(const void* ptr) const;
-    // Bytes of nodes and of a grown region table.
-    uint64_t OverheadBytes() const { return m_OverheadBytes; }
-    int32_t RegionCount() const { return m_RegionCount; }
+    // Bytes of nodes and region tables.
+    uint64_t OverheadBytes() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
+    int32_t RegionCount() const;
 
     struct Leaf;
     struct Level3;
     struct Level2;
     struct Level1;
+    struct RegionTable;
 
 private:
-    struct Region
-    {
-        uint32_t highWord;
-        Level1* node;
-    };
-    enum { kInlineRegions = 5 };
+    Level1* FindRegion(uint32_t highWord) const;
+    Level1* FindOrClaimRegion(uint32_t highWord);
+    Leaf* FindLeaf(const void* ptr) const;
+    template<class Node, class Child> Child* ChildOrCreate(Node* node, uint32_t index);
 
-    Region* FindRegion(uint32_t highWord) const;
-    Region* ClaimRegion(uint32_t highWord);
-    void FreeNodes(Level1* node);
-
-    Region m_InlineRegions[kInlineRegions] = {};
-    Region* m_Regions = m_InlineRegions;
-    int32_t m_RegionCount = kInlineRegions;
-    uint64_t m_OverheadBytes = 0;
+    std::atomic<RegionTable*> m_Table;
+    std::atomic<uint64_t> m_OverheadBytes{0};
+    Mutex m_RegionMutex;
 };

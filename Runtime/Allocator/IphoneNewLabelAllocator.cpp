@@ -4,19 +4,51 @@
 #include <cstring>
 #include <malloc.h>
 
+#include "Runtime/Allocator/AllocatorPoisoning.h"
+
 namespace
 {
-// Blocks are at least 16-byte aligned so that the address map's 16-byte
-// granules name exactly one block start (glibc's malloc alignment anyway; a
-// sanitizer's malloc may promise less).
-bool IsRecordable(const void* ptr) { return (reinterpret_cast<uintptr_t>(ptr) & 15) == 0; }
+constexpr uint64_t kHeaderSize = 16;
+constexpr uint64_t kTagKey = 0x6e65775f64656c21ull; // any constant unlikely to sit before a block by chance
 
-void* SystemAllocate(uint64_t size, int32_t alignment)
+struct Header
 {
-    void* ptr = nullptr;
-    if (posix_memalign(&ptr, alignment > 16 ? size_t(alignment) : 16, size) != 0)
-        return nullptr;
-    return ptr;
+    uint64_t tag;
+    uint64_t offset; // user pointer - raw block
+};
+
+uint64_t TagFor(const void* user) { return reinterpret_cast<uintptr_t>(user) ^ kTagKey; }
+
+Header* HeaderOf(const void* user)
+{
+    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(user)) - kHeaderSize);
+}
+
+// Reads the header of a pointer that may not be one of ours: in a sanitizer
+// build those bytes may be another heap's poisoned metadata.
+TAVIX_NO_SANITIZE_ADDRESS bool HasTag(const void* user)
+{
+    const volatile uint64_t* tag = &HeaderOf(user)->tag;
+    return *tag == TagFor(user);
+}
+
+void WriteHeader(void* user, uint64_t offset)
+{
+    Header* header = HeaderOf(user);
+    header->tag = TagFor(user);
+    header->offset = offset;
+    // The header is not the caller's: underflows into it are reported.
+    TAVIX_POISON_MEMORY(header, kHeaderSize);
+}
+
+// Returns the raw block; clears the tag so that the address never matches
+// again after the block is freed.
+void* ClearHeader(void* user)
+{
+    Header* header = HeaderOf(user);
+    TAVIX_UNPOISON_MEMORY(header, kHeaderSize);
+    header->tag = 0;
+    return static_cast<char*>(user) - header->offset;
 }
 }
 
@@ -25,27 +57,19 @@ IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
 {
 }
 
-bool IphoneNewLabelAllocator::Record(void* ptr)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Blocks.Add(ptr);
-}
-
-bool IphoneNewLabelAllocator::Forget(void* ptr)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Blocks.Remove(ptr);
-}
-
 void* IphoneNewLabelAllocator::Allocate(uint64_t size, int32_t alignment)
 {
-    void* ptr = SystemAllocate(size, alignment);
-    if (ptr != nullptr && !Record(ptr))
-    {
-        std::free(ptr);
+    // User pointers are 16-byte aligned at least, with the header in front.
+    uint64_t offset = alignment > int32_t(kHeaderSize) ? uint64_t(alignment) : kHeaderSize;
+    uint64_t rawSize;
+    if (__builtin_add_overflow(size, offset, &rawSize))
         return nullptr;
-    }
-    return ptr;
+    void* raw = nullptr;
+    if (posix_memalign(&raw, size_t(offset), rawSize) != 0)
+        return nullptr;
+    void* user = static_cast<char*>(raw) + offset;
+    WriteHeader(user, offset);
+    return user;
 }
 
 void* IphoneNewLabelAllocator::Reallocate(void* ptr, uint64_t size, int32_t alignment)
@@ -57,12 +81,11 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, uint64_t size, int32_t alig
         Deallocate(ptr);
         return nullptr;
     }
-    // Always a new aligned block: realloc would be free to return an address
-    // this allocator could not record, after the old block is already gone.
+    // Always a new aligned block, so the header sits at the new address.
     void* fresh = Allocate(size, alignment);
     if (fresh == nullptr)
         return nullptr;
-    size_t old = malloc_usable_size(ptr);
+    uint64_t old = BlockSize(ptr);
     std::memcpy(fresh, ptr, old < size ? old : size);
     Deallocate(ptr);
     return fresh;
@@ -72,35 +95,29 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
-    Forget(ptr);
-    std::free(ptr);
+    std::free(ClearHeader(ptr));
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 {
-    if (ptr == nullptr || !IsRecordable(ptr) || !Forget(ptr))
+    if (!Contains(ptr))
         return false;
-    std::free(ptr);
+    std::free(ClearHeader(ptr));
     return true;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* ptr) const
 {
-    if (ptr == nullptr || !IsRecordable(ptr))
-        return false;
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Blocks.Contains(ptr);
+    return ptr != nullptr && (reinterpret_cast<uintptr_t>(ptr) & 15) == 0 && HasTag(ptr);
 }
 
 uint64_t IphoneNewLabelAllocator::BlockSize(const void* ptr) const
 {
     if (!Contains(ptr))
         return 0;
-    return malloc_usable_size(const_cast<void*>(ptr));
-}
-
-uint64_t IphoneNewLabelAllocator::OverheadBytes() const
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Blocks.OverheadBytes();
+    Header* header = HeaderOf(ptr);
+    TAVIX_UNPOISON_MEMORY(header, kHeaderSize);
+    uint64_t offset = header->offset;
+    TAVIX_POISON_MEMORY(header, kHeaderSize);
+    return malloc_usable_size(static_cast<char*>(const_cast<void*>(ptr)) - offset) - offset;
 }

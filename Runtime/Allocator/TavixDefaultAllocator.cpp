@@ -15,6 +15,8 @@ int32_t EffectiveAlignment(int32_t alignment)
     return alignment < kMinimumAlignment ? kMinimumAlignment : alignment;
 }
 
+bool IsRecordable(const void* ptr) { return ptr != nullptr && (reinterpret_cast<uintptr_t>(ptr) & 15) == 0; }
+
 // The slack after the user bytes is never the caller's: poison it so that a
 // sanitizer build reports overflows into it.
 void PoisonSlack(void* raw, uint64_t rawSize, void* user, uint64_t size)
@@ -23,40 +25,12 @@ void PoisonSlack(void* raw, uint64_t rawSize, void* user, uint64_t size)
     TAVIX_POISON_MEMORY(end, static_cast<char*>(raw) + rawSize - end);
     (void)raw; (void)rawSize; (void)end;
 }
-
-void UnpoisonRaw(void* raw, uint64_t rawSize)
-{
-    TAVIX_UNPOISON_MEMORY(raw, rawSize);
-    (void)raw; (void)rawSize;
-}
 }
 
 template<class LLAlloc>
 TavixDefaultAllocator<LLAlloc>::TavixDefaultAllocator(const char* name)
     : BaseAllocator(name)
 {
-}
-
-template<class LLAlloc>
-bool TavixDefaultAllocator<LLAlloc>::RegisterBlock(void* user, uint64_t size)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_AddressMap.Add(user))
-        return false;
-    RegisterAllocation(size, kBlockOverhead, size + kBlockOverhead);
-    // Map nodes are overhead too.
-    m_OverheadBytes += m_AddressMap.OverheadBytes() - m_MapOverheadCounted;
-    m_MapOverheadCounted = m_AddressMap.OverheadBytes();
-    return true;
-}
-
-template<class LLAlloc>
-void TavixDefaultAllocator<LLAlloc>::UnregisterBlock(void* user, uint64_t size)
-{
-    m_AddressMap.Remove(user);
-    RegisterDeallocation(size, kBlockOverhead, size + kBlockOverhead);
-    m_OverheadBytes -= m_MapOverheadCounted - m_AddressMap.OverheadBytes();
-    m_MapOverheadCounted = m_AddressMap.OverheadBytes();
 }
 
 template<class LLAlloc>
@@ -70,11 +44,12 @@ void* TavixDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
     if (raw == nullptr)
         return nullptr;
     void* user = AllocationHeader::Write(raw, size, alignment);
-    if (!RegisterBlock(user, size))
+    if (!m_AddressMap.Add(user))
     {
         LLAlloc::Free(raw);
         return nullptr;
     }
+    m_Statistics.Add(size);
     PoisonSlack(raw, rawSize, user, size);
     return user;
 }
@@ -89,17 +64,19 @@ void* TavixDefaultAllocator<LLAlloc>::Reallocate(void* ptr, uint64_t size, int32
     if (rawSize < size)
         return nullptr;
 
-    Mutex::AutoLock lock(m_Mutex);
     uint64_t oldSize = AllocationHeader::Size(ptr);
     uint64_t oldPadding = AllocationHeader::PaddingOf(ptr);
     void* oldRaw = AllocationHeader::Raw(ptr);
-    UnregisterBlock(ptr, oldSize);
-    UnpoisonRaw(oldRaw, oldPadding + AllocationHeader::kHeaderSize + oldSize);
+    m_AddressMap.Remove(ptr);
+    m_Statistics.Remove(oldSize);
+    TAVIX_UNPOISON_MEMORY(oldRaw, oldPadding + AllocationHeader::kHeaderSize + oldSize);
 
     void* raw = LLAlloc::Realloc(oldRaw, rawSize);
     if (raw == nullptr)
     {
-        RegisterBlock(ptr, oldSize);
+        // The old block is untouched: record and count it again.
+        m_AddressMap.Add(ptr);
+        m_Statistics.Add(oldSize);
         return nullptr;
     }
     uint64_t padding = AllocationHeader::Padding(raw, alignment);
@@ -111,13 +88,14 @@ void* TavixDefaultAllocator<LLAlloc>::Reallocate(void* ptr, uint64_t size, int32
                      bytes + oldPadding + AllocationHeader::kHeaderSize, keep);
     }
     void* user = AllocationHeader::Write(raw, size, alignment);
-    if (!RegisterBlock(user, size))
+    if (!m_AddressMap.Add(user))
     {
-        // Only a node allocation can fail here; the block is valid but cannot
-        // be tracked, so give it back rather than hand out an orphan.
+        // Only a map node allocation can fail here; an untracked block could
+        // never be freed, so give it back.
         LLAlloc::Free(raw);
         return nullptr;
     }
+    m_Statistics.Add(size);
     PoisonSlack(raw, rawSize, user, size);
     return user;
 }
@@ -129,39 +107,27 @@ void TavixDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
         return;
     uint64_t size = AllocationHeader::Size(ptr);
     void* raw = AllocationHeader::Raw(ptr);
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        UnregisterBlock(ptr, size);
-    }
+    m_AddressMap.Remove(ptr);
+    m_Statistics.Remove(size);
     LLAlloc::Free(raw);
 }
 
 template<class LLAlloc>
 bool TavixDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
-    if (ptr == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
+    // Removing the pointer is the ownership test: only one caller can win it.
+    if (!IsRecordable(ptr) || !m_AddressMap.Remove(ptr))
         return false;
-    uint64_t size;
-    void* raw;
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        if (!m_AddressMap.Contains(ptr))
-            return false;
-        size = AllocationHeader::Size(ptr);
-        raw = AllocationHeader::Raw(ptr);
-        UnregisterBlock(ptr, size);
-    }
-    LLAlloc::Free(raw);
+    uint64_t size = AllocationHeader::Size(ptr);
+    m_Statistics.Remove(size);
+    LLAlloc::Free(AllocationHeader::Raw(ptr));
     return true;
 }
 
 template<class LLAlloc>
 bool TavixDefaultAllocator<LLAlloc>::Contains(const void* ptr) const
 {
-    if (ptr == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
-        return false;
-    Mutex::AutoLock lock(m_Mutex);
-    return m_AddressMap.Contains(ptr);
+    return IsRecordable(ptr) && m_AddressMap.Contains(ptr);
 }
 
 template<class LLAlloc>
@@ -171,38 +137,20 @@ uint64_t TavixDefaultAllocator<LLAlloc>::BlockSize(const void* ptr) const
 }
 
 template<class LLAlloc>
-uint64_t TavixDefaultAllocator<LLAlloc>::UsedBytes() const
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return m_UsedBytes;
-}
-
+uint64_t TavixDefaultAllocator<LLAlloc>::UsedBytes() const { return m_Statistics.Used(); }
 template<class LLAlloc>
 uint64_t TavixDefaultAllocator<LLAlloc>::ReservedBytes() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    return m_ReservedBytes;
+    return m_Statistics.Used() + kBlockOverhead * uint64_t(m_Statistics.Count());
 }
-
 template<class LLAlloc>
-uint64_t TavixDefaultAllocator<LLAlloc>::PeakUsedBytes() const
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return m_PeakUsedBytes;
-}
-
+uint64_t TavixDefaultAllocator<LLAlloc>::PeakUsedBytes() const { return m_Statistics.Peak(); }
 template<class LLAlloc>
 uint64_t TavixDefaultAllocator<LLAlloc>::OverheadBytes() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    return m_OverheadBytes;
+    return kBlockOverhead * uint64_t(m_Statistics.Count()) + m_AddressMap.OverheadBytes();
 }
-
 template<class LLAlloc>
-int32_t TavixDefaultAllocator<LLAlloc>::AllocationCount() const
-{
-    Mutex::AutoLock lock(m_Mutex);
-    return m_AllocationCount;
-}
+int32_t TavixDefaultAllocator<LLAlloc>::AllocationCount() const { return m_Statistics.Count(); }
 
 template class TavixDefaultAllocator<LowLevelAllocator>;

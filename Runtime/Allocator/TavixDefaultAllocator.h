@@ -5,13 +5,15 @@
 // (AllocationHeader.h); an address map records every live user pointer so
 // that Contains answers without touching the block.
 //
-// Threads: any thread. Statistics and the address map are guarded by one
-// recursive mutex; the system heap does the rest. User pointers are always
-// 16-byte aligned (smaller alignments are raised to 16).
+// Threads: any thread, without a lock: the address map is lock-free and the
+// statistics are per-thread stripes (AllocatorStatistics.h); the system heap
+// does the rest. Reallocating or freeing one block from two threads at once
+// is the caller's race, as with malloc. User pointers are always 16-byte
+// aligned (smaller alignments are raised to 16).
 
 #include "Runtime/Allocator/AddressMap.h"
+#include "Runtime/Allocator/AllocatorStatistics.h"
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
 
 template<class LLAlloc>
 class TavixDefaultAllocator : public BaseAllocator
@@ -24,7 +26,7 @@ public:
     // registered and counted.
     void* Reallocate(void* ptr, uint64_t size, int32_t alignment) override;
     void Deallocate(void* ptr) override;
-    // Tests and forgets the pointer under one lock.
+    // Forgets the pointer and frees it when it was recorded.
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     uint64_t BlockSize(const void* ptr) const override;
@@ -39,12 +41,8 @@ private:
     // Counted per block on top of the requested size.
     static constexpr uint64_t kBlockOverhead = 23;
 
-    bool RegisterBlock(void* user, uint64_t size);
-    void UnregisterBlock(void* user, uint64_t size);
-
-    mutable Mutex m_Mutex;
     AddressMap m_AddressMap;
-    uint64_t m_MapOverheadCounted = 0;
+    AllocatorStatistics m_Statistics;
 };
 
 class LowLevelAllocator;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace
@@ -28,7 +29,7 @@ TEST(AddressMap, RecordsExactGranulesOnly)
     EXPECT_FALSE(map.Remove(block));
 }
 
-TEST(AddressMap, FreesEveryNodeWhenEmptied)
+TEST(AddressMap, ReusesItsNodesForAddressesSeenBefore)
 {
     AddressMap map;
     std::vector<uint64_t> addresses;
@@ -37,12 +38,46 @@ TEST(AddressMap, FreesEveryNodeWhenEmptied)
     addresses.push_back(0x1000); // below 4 GiB: region entry 0
     for (uint64_t a : addresses)
         ASSERT_TRUE(map.Add(Address(a)));
-    EXPECT_GT(map.OverheadBytes(), 0u);
+    uint64_t overhead = map.OverheadBytes();
+    EXPECT_GT(overhead, 0u);
     for (uint64_t a : addresses)
         EXPECT_TRUE(map.Contains(Address(a)));
     for (uint64_t a : addresses)
         ASSERT_TRUE(map.Remove(Address(a)));
-    EXPECT_EQ(map.OverheadBytes(), 0u);
+    for (uint64_t a : addresses)
+        EXPECT_FALSE(map.Contains(Address(a)));
+
+    // The heap reuses its addresses; so does the map, without new nodes.
+    for (uint64_t a : addresses)
+        ASSERT_TRUE(map.Add(Address(a + 16)));
+    EXPECT_EQ(map.OverheadBytes(), overhead);
+}
+
+TEST(AddressMap, ConcurrentAddAndRemoveOfNeighbours)
+{
+    // Four threads record and forget interleaved addresses that share leaves
+    // and nodes; every bit must end exactly where its own thread left it.
+    AddressMap map;
+    std::vector<std::thread> threads;
+    for (uint64_t t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&map, t] {
+            for (int round = 0; round < 20; ++round)
+            {
+                for (uint64_t i = 0; i < 2000; ++i)
+                    map.Add(Address(0x7f00'0000'0000 + (i * 4 + t) * 16));
+                for (uint64_t i = 0; i < 2000; i += 2)
+                    map.Remove(Address(0x7f00'0000'0000 + (i * 4 + t) * 16));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (uint64_t t = 0; t < 4; ++t)
+    {
+        for (uint64_t i = 0; i < 2000; ++i)
+            ASSERT_EQ(map.Contains(Address(0x7f00'0000'0000 + (i * 4 + t) * 16)), i % 2 == 1) << t << " " << i;
+    }
 }
 
 TEST(AddressMap, GrowsPastFiveRegionsWithoutLosingAddresses)
@@ -59,11 +94,8 @@ TEST(AddressMap, GrowsPastFiveRegionsWithoutLosingAddresses)
     for (uint64_t a : addresses)
         EXPECT_TRUE(map.Contains(Address(a))) << std::hex << a;
 
-    // Emptied regions are reused by new high words.
     for (uint64_t a : addresses)
         ASSERT_TRUE(map.Remove(Address(a)));
-    int32_t regions = map.RegionCount();
-    ASSERT_TRUE(map.Add(Address(0x7fff'0000'0000)));
-    EXPECT_EQ(map.RegionCount(), regions);
-    EXPECT_TRUE(map.Contains(Address(0x7fff'0000'0000)));
+    for (uint64_t a : addresses)
+        EXPECT_FALSE(map.Contains(Address(a)));
 }
