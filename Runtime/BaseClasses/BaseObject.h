@@ -18,6 +18,7 @@
 // them (the memory is freed under the label kept in the header word).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -156,6 +157,7 @@ public:
     static const char* ClassIDToString(ClassID classID);
     // -1 for a name that is not registered (names are case-sensitive).
     static ClassID StringToClassID(const char* name);
+    static ClassID StringToClassID(const std::string& name) { return StringToClassID(name.c_str()); }
     // Base class ID, or 0 when there is none or the class is unknown.
     static ClassID GetSuperClassID(ClassID classID);
     // Appends, in ascending ID order, every registered class deriving from

@@ -61,7 +61,7 @@ void AddClassRegistrationCallbacks(ClassID classID, ClassRegistrationFunction re
     {
         char buffer[512];
         std::snprintf(buffer, sizeof(buffer), "ClassID: %d is already registered. ClassID's have to be unique", classID);
-        LogMessage(buffer, 0, "", __LINE__, kLogFatal | kLogError, 0);
+        LogMessage(buffer, 0, "", __LINE__, kLogReportBug | kLogFatal | kLogError, 0);
     }
     entry = ClassRegistrationCallbacks{registerClass, initializeClass, postInitializeClass, cleanupClass};
 }
