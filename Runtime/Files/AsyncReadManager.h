@@ -102,7 +102,8 @@ private:
     uint32_t m_UseCounter;
 };
 
-// The process-wide manager, made during engine initialisation.
+// The process-wide manager, made during engine initialisation after the
+// FileSystem and destroyed before it (its cached files are FileSystem entries).
 void CreateAsyncReadManager();
 void DestroyAsyncReadManager();
 AsyncReadManager* GetAsyncReadManager();

@@ -64,8 +64,18 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, int32_t permission, uint32_t)
         case kFilePermissionWrite: stream = std::fopen(entry.m_Path, "wbe"); break;
         case kFilePermissionReadWrite:
             stream = std::fopen(entry.m_Path, "r+be");
-            if (stream == nullptr)
-                stream = std::fopen(entry.m_Path, "w+be");
+            if (stream == nullptr && errno == ENOENT)
+            {
+                // Create the missing file without truncating: a file that
+                // appeared meanwhile keeps its bytes.
+                const int fd = open(entry.m_Path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+                if (fd >= 0)
+                {
+                    stream = fdopen(fd, "r+b");
+                    if (stream == nullptr)
+                        close(fd);
+                }
+            }
             break;
         case kFilePermissionAppend:
             stream = std::fopen(entry.m_Path, "abe");
