@@ -327,3 +327,27 @@ INSTANTIATE_TEST_SUITE_P(Workers, JobSystemTest, ::testing::Values(0, 1, 3),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return std::to_string(info.param) + "Workers";
                          });
+
+#include "Runtime/Jobs/JobFenceList.h"
+
+TEST_P(JobSystemTest, FenceListStandsForAllItsParallelFors)
+{
+    ForEachData a(64), b(7), c(1000);
+    JobFenceList list;
+    FenceListCreate(list, 2);
+    FenceListAddForEach(list, CountCall, &a, 64, Complete, JobFence());
+    FenceListAddForEach(list, CountCall, &b, 7, Complete, JobFence());
+    // Past capacity: waited for at once.
+    FenceListAddForEach(list, CountCall, &c, 1000, Complete, JobFence());
+    EXPECT_EQ(c.completions.load(), 1);
+
+    JobFence all = FenceListSchedule(list);
+    EXPECT_EQ(list.entries, nullptr);
+    SyncJobFence(all);
+    EXPECT_TRUE(a.completedAfterAll.load());
+    EXPECT_TRUE(b.completedAfterAll.load());
+
+    JobFenceList empty;
+    FenceListCreate(empty, 4);
+    EXPECT_TRUE(FenceListSchedule(empty).IsEmpty());
+}
