@@ -7,6 +7,13 @@
 // with its ID, name, base and abstract flag; concrete ones get a stand-in
 // instance class (derived from the nearest base that exists in code) so they
 // can be produced, reported by class ID and found in the registry.
+//
+// Giving a class its own code: declare it with DECLARE_OBJECT_CLASS (its C++
+// base the nearest class that exists), change its kind in the list in
+// GeneratedClassList.cpp to Own and add its TAVIX_OWN_FACTORY_ and
+// TAVIX_OWN_REGISTER_ lines there; add its initialise / post-initialise /
+// clean-up callbacks (message handlers are registered from the initialise
+// callback) in RegisterGeneratedClassList.
 
 #include <cstdint>
 

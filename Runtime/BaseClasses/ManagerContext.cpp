@@ -87,11 +87,12 @@ Object* GetManagerFromContext(int32_t slot)
     const ClassID expected = s_ManagerContext.m_ManagerClassIDs[slot];
     if (expected == kClassIDNone || !IsDerivedFrom(manager->GetClassID(), expected))
     {
+        // Getters run every frame: the message is logged once, not per call.
         char buffer[512];
         std::snprintf(buffer, sizeof(buffer),
                       "Manager context slot %d (%s) holds an object of class %s, not of the slot's class.",
                       slot, kSlotNames[slot], manager->GetClassName());
-        ErrorStringObject(buffer, manager->GetInstanceID());
+        LogMessageOnce(buffer, kLogError, manager->GetInstanceID());
         return nullptr;
     }
     return manager;

@@ -133,7 +133,7 @@ TEST_F(ManagerContextTest, GettersRefuseAManagerOfTheWrongClass)
     EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kInputManager));
     EXPECT_EQ(nullptr, GetManagerIfExists(ManagerContext::kInputManager));
     const std::string log = capture.Stop();
-    EXPECT_EQ(2, CountOccurrences(log, "slot 1 (InputManager) holds an object of class TagManager"));
+    EXPECT_EQ(1, CountOccurrences(log, "slot 1 (InputManager) holds an object of class TagManager"));
     EXPECT_TRUE(HasManagerInContext(ManagerContext::kInputManager));
 
     SetManagerPtrInContext(ManagerContext::kTagManager, tags);
