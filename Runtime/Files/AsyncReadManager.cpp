@@ -1,5 +1,8 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
+#include <chrono>
+#include <sched.h>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -8,6 +11,39 @@
 namespace
 {
 AsyncReadManager* g_AsyncReadManager = nullptr;
+
+// Going to sleep and being woken costs both threads system calls and a trip
+// through the scheduler, longer than reading a cached 64 KiB block. So a
+// waiter (and the idle worker) first watches for up to 30 microseconds:
+// reads that follow each other closely then pass without sleeping. Between
+// looks it offers the processor to any thread ready to run, so that on a
+// busy machine the watching does not keep the other side from running.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+template<class Ready>
+bool SpinUntil(Ready&& ready)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(30);
+    for (;;)
+    {
+        for (int i = 0; i < 32; ++i)
+        {
+            if (ready())
+                return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        sched_yield();
+    }
+}
 }
 
 void CreateAsyncReadManager()
@@ -58,6 +94,8 @@ void AsyncReadManager::Request(AsyncReadCommand& command)
 
 void AsyncReadManager::WaitDone(AsyncReadCommand& command)
 {
+    if (SpinUntil([&] { return command.state.load(std::memory_order_acquire) != kAsyncReadQueued; }))
+        return;
     int32_t expected = kAsyncReadQueued;
     // Still queued: mark the waiter; the completion that follows sees the
     // mark in its exchange and signals exactly once.
@@ -86,7 +124,8 @@ void AsyncReadManager::WorkerLoop()
 {
     while (!m_Thread.IsQuitSignaled())
     {
-        m_WakeUp.WaitForSignal();
+        if (!SpinUntil([this] { return m_WakeUp.TryWait(); }))
+            m_WakeUp.WaitForSignal();
         // One wake-up takes every pending command, so the signals of the
         // requests it takes are spent here, before the list is taken (a
         // request queued after the swap signals after it and wakes us again).
