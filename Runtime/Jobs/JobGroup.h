@@ -59,9 +59,15 @@ struct alignas(16) JobGroup
     uint32_t jobCount;
 };
 
+// The version half of the state. The pointer half is loaded after it (and
+// discarded): the pair is one atomic object at the pointer's address, and
+// an acquire there is what orders this thread after the exchange that
+// published the version (ThreadSanitizer tracks atomics by address).
 inline uint32_t LoadGroupVersion(const JobGroup* group)
 {
-    return static_cast<uint32_t>(__atomic_load_n(&group->state.counter, __ATOMIC_ACQUIRE));
+    uint64_t version = __atomic_load_n(&group->state.counter, __ATOMIC_ACQUIRE);
+    (void)__atomic_load_n(&group->state.pointer, __ATOMIC_ACQUIRE);
+    return static_cast<uint32_t>(version);
 }
 
 // Done: no group, or the group's version is neither fence - 2 (parked) nor

@@ -158,7 +158,7 @@ void JobQueue::RecycleGroup(JobGroup* group)
 
 // Builds the group and its job chain; the caller fills the nodes' functions
 // and data, then Schedule parks and publishes it.
-JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency)
+JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, JobNode*& firstJob)
 {
     JobGroup* group = AllocateGroup();
     JobNode* first = nullptr;
@@ -182,9 +182,7 @@ JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency)
     group->dependencyVersion = dependency.version;
     group->kind.store(kJobKindQueued, std::memory_order_relaxed);
     group->jobCount = jobCount;
-    // The first job rides in the state pointer until Schedule parks it (the
-    // version is unchanged, so stale fences still read the group as done).
-    __atomic_store_n(&group->state.pointer, static_cast<void*>(first), __ATOMIC_RELAXED);
+    firstJob = first;
     return group;
 }
 
@@ -202,10 +200,9 @@ bool JobQueue::IsFenceDone(JobFence fence) { return IsGroupDone(fence.group, fen
 // ---------------------------------------------------------------------------
 // Scheduling
 
-JobFence JobQueue::Schedule(JobGroup* group, int32_t kind)
+JobFence JobQueue::Schedule(JobGroup* group, JobNode* first, int32_t kind)
 {
     kind &= ~2;
-    JobNode* first = AsJob(group->state.pointer);
     // The group is ours until published: only stale fences read its version.
     AtomicPointerPair expected = LoadState(group);
     const uint64_t version = expected.counter;
@@ -226,7 +223,10 @@ JobFence JobQueue::Schedule(JobGroup* group, int32_t kind)
         return fence;
     }
 
-    group->remaining.store(group->jobCount | kGroupQueuedBit, std::memory_order_relaxed);
+    // Once enqueued the group may run, finish and be reused by another
+    // thread at any moment: nothing of it is read after the enqueue.
+    const uint32_t jobCount = group->jobCount;
+    group->remaining.store(jobCount | kGroupQueuedBit, std::memory_order_relaxed);
     while (!CompareExchangeState(group, expected, first, version))
     {
     }
@@ -237,17 +237,17 @@ JobFence JobQueue::Schedule(JobGroup* group, int32_t kind)
         return fence;
     }
     m_GroupQueue->Enqueue(group->queueNode);
-    WakeWorkers(group->jobCount);
+    WakeWorkers(jobCount);
     return fence;
 }
 
 JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int32_t kind)
 {
-    JobGroup* group = CreateGroup(1, dependency);
-    JobNode* node = group->lastJob;
+    JobNode* node = nullptr;
+    JobGroup* group = CreateGroup(1, dependency, node);
     node->function = function;
     node->userData = userData;
-    return Schedule(group, kind);
+    return Schedule(group, node, kind);
 }
 
 JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t count,
@@ -260,9 +260,10 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
         return JobFence();
     }
     count &= kGroupCountMask;
-    JobGroup* group = CreateGroup(count, dependency);
+    JobNode* first = nullptr;
+    JobGroup* group = CreateGroup(count, dependency, first);
     uint32_t index = 0;
-    for (JobNode* node = AsJob(group->state.pointer); node != nullptr; node = node->Next(), ++index)
+    for (JobNode* node = first; node != nullptr; node = node->Next(), ++index)
     {
         // Stored as a plain job function; the index bit says how to call it.
         node->function = reinterpret_cast<JobFunc>(reinterpret_cast<void (*)()>(function));
@@ -271,7 +272,7 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
     }
     group->completion = completion;
     group->completionData = userData;
-    return Schedule(group, kind);
+    return Schedule(group, first, kind);
 }
 
 JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, uint32_t count, JobFence dependency, int32_t kind)
@@ -279,24 +280,25 @@ JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, uint32_t cou
     if (count == 0 || jobs == nullptr)
         return JobFence();
     count &= kGroupCountMask;
-    JobGroup* group = CreateGroup(count, dependency);
+    JobNode* first = nullptr;
+    JobGroup* group = CreateGroup(count, dependency, first);
     uint32_t index = 0;
-    for (JobNode* node = AsJob(group->state.pointer); node != nullptr; node = node->Next(), ++index)
+    for (JobNode* node = first; node != nullptr; node = node->Next(), ++index)
     {
         node->function = jobs[index].function;
         node->userData = jobs[index].userData;
     }
-    return Schedule(group, kind);
+    return Schedule(group, first, kind);
 }
 
 JobGroup* JobQueue::CreateSingleJobGroup(JobFunc function, void* userData, JobFence dependency)
 {
-    JobGroup* group = CreateGroup(1, dependency);
-    group->lastJob->function = function;
-    group->lastJob->userData = userData;
+    JobNode* first = nullptr;
+    JobGroup* group = CreateGroup(1, dependency, first);
+    first->function = function;
+    first->userData = userData;
     // Parked and marked queued now; SubmitQueuedChain publishes it.
     AtomicPointerPair expected = LoadState(group);
-    JobNode* first = AsJob(group->state.pointer);
     group->remaining.store(1 | kGroupQueuedBit, std::memory_order_relaxed);
     while (!CompareExchangeState(group, expected, first, expected.counter))
     {

@@ -84,10 +84,10 @@ private:
     static void* WorkerEntry(void* queue);
     void WorkerLoop();
 
-    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency);
+    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency, JobNode*& firstJob);
     JobGroup* AllocateGroup();
     JobNode* AllocateJobNode();
-    JobFence Schedule(JobGroup* group, int32_t kind);
+    JobFence Schedule(JobGroup* group, JobNode* first, int32_t kind);
     void RecycleGroup(JobGroup* group);
 
     bool IsRealDependency(JobGroup* group) const { return group != nullptr && group != m_RootGroup; }
