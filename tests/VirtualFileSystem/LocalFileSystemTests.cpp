@@ -72,7 +72,7 @@ TEST_F(FileSystemTest, LocalErrorCodes)
 
 // Permission bits do not stop root, so the check runs in a child that has
 // given up root for the "nobody" user.
-TEST_F(FileSystemTest, LocalPermissionDeniedIsCode9)
+TEST_F(FileSystemTest, LocalPermissionDeniedIsCode9AndCountsAsLocked)
 {
     Write(Path("secret"), "x");
     chmod(Path("secret").c_str(), 0600);
@@ -87,6 +87,8 @@ TEST_F(FileSystemTest, LocalPermissionDeniedIsCode9)
             _exit(100);
         FileAccessor file;
         const bool opened = file.Open(Path("secret").c_str(), kFilePermissionRead, 0);
+        if (!IsFileLocked(Path("secret").c_str())) // a file nobody can open counts as locked
+            _exit(102);
         _exit(opened ? 101 : file.GetEntry().GetError());
     }
     int status = 0;
