@@ -21,7 +21,8 @@ if(TAVIX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
-  add_compile_definitions(TAVIX_FUZZ=1)
+  # AddressSanitizer is on: the engine heaps poison as in the test build.
+  add_compile_definitions(TAVIX_FUZZ=1 TAVIX_SANITIZE=1)
 endif()
 if(TAVIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
@@ -99,6 +100,13 @@ function(tavix_add_fuzzer name)
     target_compile_options(${name} PRIVATE ${TAVIX_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    if(NOT TARGET tavix_fuzz_all)
+      add_custom_target(tavix_fuzz_all)
+    endif()
+    add_dependencies(tavix_fuzz_all ${name})
+    # The clang build replays the same corpus through libFuzzer itself.
+    add_test(NAME ${name}_seed_replay COMMAND ${name} -runs=0 -rss_limit_mb=2560 "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+    set_tests_properties(${name}_seed_replay PROPERTIES LABELS fuzz TIMEOUT 300)
   else()
     add_executable(${name}_replay ${source} "${CMAKE_CURRENT_SOURCE_DIR}/ReplayMain.cpp")
     target_compile_options(${name}_replay PRIVATE ${TAVIX_WARNINGS})

@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev liblz4-dev liblzma-dev zlib1g-dev uuid-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the engine with AddressSanitizer + UndefinedBehaviorSanitizer and
-# runs every test; then builds the thread stress tests with ThreadSanitizer
-# and runs those. Exits non-zero on any failure.
+# Builds the thread stress tests with ThreadSanitizer and runs those; builds
+# the libFuzzer targets with clang and replays their seed corpus; then builds
+# the engine with AddressSanitizer + UndefinedBehaviorSanitizer and runs every
+# test. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -15,6 +16,16 @@ if [ -n "$(find tests -name CMakeLists.txt -exec grep -l 'LABELS tsan' {} + 2>/d
         -DTAVIX_BUILD_BENCH=OFF >/dev/null
   cmake --build build/tsan --target tavix_tsan_tests_all -j "$JOBS"
   (cd build/tsan && ctest -L tsan --output-on-failure -j "$JOBS")
+fi
+
+# The libFuzzer targets built with clang, each replaying its seed corpus once
+# through libFuzzer; only they and the areas they need are built, unoptimised
+# (tools/fuzz.sh keeps its own optimised build for real fuzzing).
+if [ -f fuzz/CMakeLists.txt ]; then
+  cmake -S . -B build/fuzz-replay -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=Debug -DTAVIX_FUZZ=ON -DTAVIX_BUILD_TESTS=OFF -DTAVIX_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/fuzz-replay --target tavix_fuzz_all -j "$JOBS"
+  (cd build/fuzz-replay && ctest -L fuzz --output-on-failure -j "$JOBS")
 fi
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON >/dev/null

@@ -1,0 +1,117 @@
+// Thread stress of the archive reader's shared block cache and of the
+// threaded converter, for ThreadSanitizer.
+
+#include "tests/Archive/ArchiveTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Archive/ArchiveFileSystem.h"
+#include "Runtime/Archive/ArchiveStorageConverter.h"
+#include "Runtime/Archive/ArchiveStorageReader.h"
+
+using ArchiveThreadStressTest = ArchiveTest;
+
+TEST_F(ArchiveThreadStressTest, MemberFilesOnManyThreadsShareBlocks)
+{
+    std::vector<FixtureMember> members;
+    for (int i = 0; i < 6; ++i)
+        members.push_back({ "m" + std::to_string(i), MakeTestPattern(40000 + i * 3000, i) });
+    const std::string archive = Path("shared.tavix");
+    ArchiveLayout layout;
+    layout.blockSize = 0x4000;
+    WriteArchive(archive, members, layout);
+    // A legacy web archive too: its streamed block belongs to one reader at a time.
+    const std::string web = Path("web");
+    WriteWholeFile(web, MakeLegacyArchive(true, 3, members));
+
+    ArchiveFileSystem handler("archive:/");
+    ASSERT_TRUE(handler.MountArchive(archive.c_str(), "a/"));
+    GetFileSystem()->MountHandler(&handler);
+    ArchiveStorageReader* webReader = TAVIX_NEW(ArchiveStorageReader, kMemFile)();
+    ASSERT_EQ(webReader->Initialize(web.c_str()), 0);
+    std::vector<uint8_t> probe(4096);
+    uint64_t got = 0;
+    ASSERT_TRUE(webReader->Read(0, probe.size(), probe.data(), &got)); // finds the directory
+    const std::vector<uint8_t> webStream = LegacyDataStream(members);
+
+    std::atomic<int> mismatches{ 0 };
+    auto work = [&](int seed) {
+        for (int round = 0; round < 6; ++round)
+        {
+            const size_t m = (seed + round) % members.size();
+            FileAccessor file;
+            const std::string path = "archive:/a/" + members[m].path;
+            if (!file.Open(path.c_str(), kFilePermissionRead, 0))
+            {
+                ++mismatches;
+                continue;
+            }
+            const uint64_t at = (seed * 977 + round * 4099) % 30000;
+            std::vector<uint8_t> bytes(5000);
+            uint64_t n = 0;
+            file.ReadAt(at, bytes.size(), bytes.data(), &n);
+            if (n != bytes.size() || !std::equal(bytes.begin(), bytes.end(), members[m].data.begin() + at))
+                ++mismatches;
+            file.Close();
+
+            webReader->OpenFile();
+            const uint64_t webAt = (seed * 7901 + round * 15013) % (webStream.size() - 3000);
+            std::vector<uint8_t> piece(3000);
+            if (!webReader->Read(webAt, piece.size(), piece.data(), &n) || n != piece.size() ||
+                !std::equal(piece.begin(), piece.end(), webStream.begin() + webAt))
+                ++mismatches;
+            webReader->CloseFile();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    GetFileSystem()->UnmountHandler(&handler);
+    webReader->CloseFile();
+    webReader->Release();
+}
+
+namespace
+{
+class CopyListener : public IArchiveStorageConverterListener
+{
+public:
+    explicit CopyListener(std::string path) : m_Path(std::move(path)) {}
+    bool OnHeaderRead(ArchiveStorageConverter& converter, ArchiveStorageReader&) override
+    {
+        return converter.OpenOutput(m_Path.c_str(), 2, 0x20000);
+    }
+    bool OnDirectoryRead(ArchiveStorageConverter&) override { return true; }
+
+private:
+    std::string m_Path;
+};
+} // namespace
+
+TEST_F(ArchiveThreadStressTest, ThreadedConverterWithProgressPolling)
+{
+    const std::vector<FixtureMember> members = { { "level0", MakeTestPattern(1 << 20, 2) } };
+    const std::string web = Path("web");
+    const std::vector<uint8_t> bytes = MakeLegacyArchive(true, 3, members);
+    const std::string output = Path("__data");
+    CopyListener listener(output);
+    ArchiveStorageConverter converter(&listener, true);
+    std::atomic<bool> done{ false };
+    std::thread poller([&] {
+        while (!done.load())
+            converter.GetProgress();
+    });
+    for (size_t at = 0; at < bytes.size(); at += 4000)
+        ASSERT_EQ(converter.Feed(bytes.data() + at, std::min<size_t>(4000, bytes.size() - at)), 0);
+    uint32_t crc = 0;
+    const bool finished = converter.Finish(&crc);
+    done = true;
+    poller.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(crc, ZlibCrc({ { "stream", LegacyDataStream(members) } }));
+}
