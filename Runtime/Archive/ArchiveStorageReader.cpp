@@ -598,7 +598,7 @@ void ArchiveStorageReader::AssignCachedBlock(ArchiveCachedBlock& entry, uint32_t
     {
         // Called under the cache mutex, which is recursive.
         const IDecompressor* decompressor = GetDecompressor(kind);
-        if (decompressor != nullptr && decompressor->CreateStreamState(&entry.streamState))
+        if (decompressor != nullptr && decompressor->CreateStreamState(&entry.streamState, info.uncompressedSize))
             entry.streamKind = kind;
     }
 }

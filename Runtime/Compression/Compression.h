@@ -51,7 +51,9 @@ public:
     // room on entry, consumed input and produced output on success.
     virtual bool Decompress(const void* input, uint32_t* inputSize, void* output, uint32_t* outputSize) const = 0;
     // Creates a stream state when *state is null, else resets the given one.
-    virtual bool CreateStreamState(void** state) const = 0;
+    // decodedSize: bytes the whole stream decodes to, when known (0: unknown);
+    // decoders may size their tables to it.
+    virtual bool CreateStreamState(void** state, uint64_t decodedSize = 0) const = 0;
     virtual void DestroyStreamState(void* state) const = 0;
     // Decodes the next piece of a stream; sizes are in/out as for Decompress.
     // finish: the caller has no further input after this piece.

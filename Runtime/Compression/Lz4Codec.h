@@ -22,7 +22,7 @@ class Lz4Decompressor : public IDecompressor
 public:
     CompressionType GetCompressionType() const override { return kCompressionLz4; }
     bool Decompress(const void* input, uint32_t* inputSize, void* output, uint32_t* outputSize) const override;
-    bool CreateStreamState(void**) const override { return false; }
+    bool CreateStreamState(void**, uint64_t = 0) const override { return false; }
     void DestroyStreamState(void*) const override {}
     bool DecompressStream(void*, const void*, uint32_t*, void*, uint32_t*, bool) const override { return false; }
 };

@@ -7,6 +7,13 @@
 namespace
 {
 constexpr uint32_t kLzmaPropertiesSize = 5;
+// The dictionary size comes from the (untrusted) property bytes and is
+// allocated up front. A dictionary larger than everything decoded so far is
+// never referenced, so it is clamped: to the output size for one-call
+// decoding, to this cap for streams (a stream that refers further back than
+// that fails as a data error instead of reserving gigabytes).
+constexpr uint32_t kMinLzmaDictionarySize = 4096;
+constexpr uint32_t kMaxLzmaStreamDictionarySize = 128u << 20;
 
 void* LzmaAlloc(void*, size_t count, size_t size)
 {
@@ -27,10 +34,12 @@ struct LzmaStreamState
 {
     lzma_stream stream;
     bool started;
+    uint32_t maxDictionary;
 };
 
-// Sets up a raw LZMA1 decoder from the 5 property bytes.
-bool InitDecoder(lzma_stream& stream, const uint8_t* properties)
+// Sets up a raw LZMA1 decoder from the 5 property bytes, with a dictionary
+// of at most maxDictionary bytes.
+bool InitDecoder(lzma_stream& stream, const uint8_t* properties, uint32_t maxDictionary)
 {
     lzma_filter filters[2];
     filters[0].id = LZMA_FILTER_LZMA1;
@@ -39,6 +48,9 @@ bool InitDecoder(lzma_stream& stream, const uint8_t* properties)
     filters[1].options = nullptr;
     if (lzma_properties_decode(&filters[0], &kLzmaAllocator, properties, kLzmaPropertiesSize) != LZMA_OK)
         return false;
+    lzma_options_lzma* options = static_cast<lzma_options_lzma*>(filters[0].options);
+    if (options->dict_size > maxDictionary)
+        options->dict_size = maxDictionary < kMinLzmaDictionarySize ? kMinLzmaDictionarySize : maxDictionary;
     stream.allocator = &kLzmaAllocator;
     const lzma_ret ret = lzma_raw_decoder(&stream, filters);
     LzmaFree(nullptr, filters[0].options);
@@ -73,7 +85,7 @@ bool LzmaDecompressor::Decompress(const void* input, uint32_t* inputSize, void* 
         return false;
     lzma_stream stream = LZMA_STREAM_INIT;
     const uint8_t* bytes = static_cast<const uint8_t*>(input);
-    if (!InitDecoder(stream, bytes))
+    if (!InitDecoder(stream, bytes, *outputSize < kMaxLzmaStreamDictionarySize ? *outputSize : kMaxLzmaStreamDictionarySize))
     {
         lzma_end(&stream);
         return false;
@@ -92,7 +104,7 @@ bool LzmaDecompressor::Decompress(const void* input, uint32_t* inputSize, void* 
     return ok;
 }
 
-bool LzmaDecompressor::CreateStreamState(void** state) const
+bool LzmaDecompressor::CreateStreamState(void** state, uint64_t decodedSize) const
 {
     if (state == nullptr)
         return false;
@@ -108,6 +120,8 @@ bool LzmaDecompressor::CreateStreamState(void** state) const
     }
     s->stream = LZMA_STREAM_INIT;
     s->started = false;
+    s->maxDictionary = decodedSize != 0 && decodedSize < kMaxLzmaStreamDictionarySize ? static_cast<uint32_t>(decodedSize)
+                                                                                       : kMaxLzmaStreamDictionarySize;
     return true;
 }
 
@@ -133,7 +147,7 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* input, uint32_t
     {
         if (available < kLzmaPropertiesSize)
             return false;
-        if (!InitDecoder(s->stream, in))
+        if (!InitDecoder(s->stream, in, s->maxDictionary))
         {
             lzma_end(&s->stream);
             s->stream = LZMA_STREAM_INIT;

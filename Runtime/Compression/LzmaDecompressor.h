@@ -10,7 +10,7 @@ class LzmaDecompressor : public IDecompressor
 public:
     CompressionType GetCompressionType() const override { return kCompressionLzma; }
     bool Decompress(const void* input, uint32_t* inputSize, void* output, uint32_t* outputSize) const override;
-    bool CreateStreamState(void** state) const override;
+    bool CreateStreamState(void** state, uint64_t decodedSize = 0) const override;
     void DestroyStreamState(void* state) const override;
     bool DecompressStream(void* state, const void* input, uint32_t* inputSize, void* output, uint32_t* outputSize, bool finish) const override;
 };

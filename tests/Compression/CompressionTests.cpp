@@ -137,3 +137,27 @@ TEST(LzmaDecompressor, RejectsShortOrCorruptInput)
     EXPECT_TRUE(decomp->CreateStreamState(&state));
     decomp->DestroyStreamState(state);
 }
+
+TEST(LzmaDecompressor, HugeDictionaryPropertyIsClampedNotReserved)
+{
+    // The 4-byte dictionary size of the properties says 4 GiB: decoding must
+    // not reserve it (it is clamped to what is decoded) and still succeed.
+    DecompressorPtr decomp(CreateDecompressor(kCompressionLzma, kMemFile));
+    const std::vector<uint8_t> data = MakeTestPattern(5000);
+    std::vector<uint8_t> packed = LzmaEncodeRaw(data);
+    for (int i = 1; i <= 4; ++i)
+        packed[i] = 0xFF;
+    std::vector<uint8_t> out(data.size());
+    uint32_t inSize = static_cast<uint32_t>(packed.size()), outSize = static_cast<uint32_t>(out.size());
+    ASSERT_TRUE(decomp->Decompress(packed.data(), &inSize, out.data(), &outSize));
+    EXPECT_EQ(out, data);
+
+    void* state = nullptr;
+    ASSERT_TRUE(decomp->CreateStreamState(&state, data.size()));
+    inSize = static_cast<uint32_t>(packed.size());
+    outSize = static_cast<uint32_t>(out.size());
+    ASSERT_TRUE(decomp->DecompressStream(state, packed.data(), &inSize, out.data(), &outSize, true));
+    EXPECT_EQ(outSize, data.size());
+    EXPECT_EQ(out, data);
+    decomp->DestroyStreamState(state);
+}
