@@ -73,6 +73,7 @@ ArchiveStorageReader::ArchiveStorageReader()
     , m_File(nullptr)
     , m_DataStart(0)
     , m_OpenCount(0)
+    , m_KnownFileSize(0)
     , m_SkipLzmaSizeField(false)
     , m_UseCounter(0)
 {
@@ -449,8 +450,16 @@ bool ArchiveStorageReader::BlockBytesPresent(uint32_t block)
     uint64_t end = m_DataStart + m_CompressedOffsets[block] + m_Blocks[block].compressedSize;
     if (m_SkipLzmaSizeField)
         end += kLzmaSizeFieldSize;
+    // Files only grow (a download buffer) or stay: ask the file only when the
+    // size seen last is not enough.
+    if (end <= m_KnownFileSize.load(std::memory_order_relaxed))
+        return true;
     Mutex::AutoLock lock(m_FileMutex);
-    return m_File != nullptr && end <= m_File->Size();
+    if (m_File == nullptr)
+        return false;
+    const uint64_t size = m_File->Size();
+    m_KnownFileSize.store(size, std::memory_order_relaxed);
+    return end <= size;
 }
 
 // Decodes a whole block (not streamed) into destination, using the entry's

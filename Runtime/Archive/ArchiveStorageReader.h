@@ -130,6 +130,7 @@ private:
     FileAccessor* m_File;
     uint64_t m_DataStart;
     int32_t m_OpenCount;
+    std::atomic<uint64_t> m_KnownFileSize;
     Mutex m_FileMutex;
     std::string m_MountPrefix;
     bool m_SkipLzmaSizeField;
