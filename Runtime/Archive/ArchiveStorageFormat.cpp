@@ -218,16 +218,18 @@ int ReadOlderArchive(ArchiveStream& stream, ArchiveStorageHeader& header, Archiv
         }
         if (i > 0)
         {
-            const int64_t packed = bound - previous;
-            const int64_t plain = uncompressed[i] - uncompressed[i - 1];
-            // Each block's sizes are 32-bit in every other variant.
-            if (bound < previous || packed > UINT32_MAX || uncompressed[i] < uncompressed[i - 1] || plain > UINT32_MAX)
+            // Bounds must rise (checked before subtracting: they are
+            // untrusted 64-bit values), and each block's sizes are 32-bit
+            // in every other variant.
+            if (bound < previous || uncompressed[i] < uncompressed[i - 1] || previous < 0 || uncompressed[i - 1] < 0 ||
+                uint64_t(bound) - uint64_t(previous) > UINT32_MAX ||
+                uint64_t(uncompressed[i]) - uint64_t(uncompressed[i - 1]) > UINT32_MAX)
             {
                 blocks.clear();
                 return -1;
             }
-            blocks[i - 1].compressedSize = static_cast<uint32_t>(packed);
-            blocks[i - 1].uncompressedSize = static_cast<uint32_t>(plain);
+            blocks[i - 1].compressedSize = static_cast<uint32_t>(uint64_t(bound) - uint64_t(previous));
+            blocks[i - 1].uncompressedSize = static_cast<uint32_t>(uint64_t(uncompressed[i]) - uint64_t(uncompressed[i - 1]));
         }
         if (i < count)
             blocks[i].flags = static_cast<uint16_t>((kind & kArchiveBlockCompressionTypeMask) | ((streamed & 1) ? kArchiveBlockStreamed : 0));

@@ -341,6 +341,11 @@ bool ArchiveStorageWriter::AddNode(const char* path, uint32_t flags, int64_t off
         LogArchiveError("Node '%s' already exists in the archive", name.c_str());
         return false;
     }
+    if (offset < 0 || size < 0 || offset > INT64_MAX - size)
+    {
+        LogArchiveError("Node '%s' has no valid range in the archive", name.c_str());
+        return false;
+    }
     const int64_t end = offset + size;
     for (const ArchiveStorageNode& node : m_Nodes)
     {
