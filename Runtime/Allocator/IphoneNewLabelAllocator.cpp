@@ -65,7 +65,15 @@ void* IphoneNewLabelAllocator::Allocate(uint64_t size, int32_t alignment)
     if (__builtin_add_overflow(size, offset, &rawSize))
         return nullptr;
     void* raw = nullptr;
+#if !defined(TAVIX_SANITIZE)
+    // glibc's malloc is 16-byte aligned; a sanitizer's may promise less.
+    if (offset == kHeaderSize)
+        raw = std::malloc(rawSize);
+    else
+#endif
     if (posix_memalign(&raw, size_t(offset), rawSize) != 0)
+        raw = nullptr;
+    if (raw == nullptr)
         return nullptr;
     void* user = static_cast<char*>(raw) + offset;
     WriteHeader(user, offset);
