@@ -101,6 +101,13 @@ void LogMessage(const char* message, int32_t errorNum, const char* file, int32_t
     if (file == nullptr)
         file = "";
 
+    // A message logged from inside logging on this thread (a log callback, or
+    // the stack-trace hook itself) is dropped. The guard is taken before the
+    // hook runs so that a hook which logs cannot recurse without end.
+    if (t_InsideLogMessage)
+        return;
+    t_InsideLogMessage = true;
+
     std::string callbackStackTrace;
     std::string consoleStackTrace;
     std::string hookFile;
@@ -116,10 +123,6 @@ void LogMessage(const char* message, int32_t errorNum, const char* file, int32_t
         callbackStackTrace.clear();
         consoleStackTrace.clear();
     }
-
-    if (t_InsideLogMessage)
-        return;
-    t_InsideLogMessage = true;
 
     GlobalCallbacks::Get().log.Invoke(message, callbackStackTrace.c_str(), static_cast<int32_t>(LogModeToLogType(mode)),
                                       CurrentThread::IsMainThread());

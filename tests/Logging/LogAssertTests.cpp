@@ -40,6 +40,13 @@ void TraceHook(const std::string& message, std::string& callbackTrace, std::stri
     line = 42;
 }
 
+int g_HookCalls = 0;
+void LoggingHook(const std::string&, std::string&, std::string&, int32_t, std::string&, int32_t&, uint32_t, int32_t)
+{
+    ++g_HookCalls;
+    LogMessage("from the hook", 0, "", 1, kLogError, 0);
+}
+
 class LogMessageTest : public ::testing::Test
 {
 protected:
@@ -171,6 +178,16 @@ TEST_F(LogMessageTest, MessageLoggedFromACallbackIsDropped)
     // The guard is released afterwards: the next message goes through.
     LogMessage("second", 0, "", 1, kLogError, 0);
     EXPECT_EQ(g_Records.size(), 2u);
+}
+
+TEST_F(LogMessageTest, HookThatLogsDoesNotRecurse)
+{
+    SetLogEntryHook(LoggingHook);
+    g_HookCalls = 0;
+    ConsoleCapture capture;
+    LogMessage("outer", 0, "", 1, kLogError, 0);
+    EXPECT_EQ(g_HookCalls, 1);
+    EXPECT_EQ(capture.Text(), "outer (Filename:  Line: 1)\n");
 }
 
 TEST(ConsoleHookTest, PlainMessagesAndUnhandledLinesReachStandardOutput)
