@@ -216,6 +216,18 @@ void BM_JobSystem_ParallelFor_1MItems(benchmark::State& state)
 }
 BENCHMARK(BM_JobSystem_ParallelFor_1MItems)->UseRealTime();
 
+// The same with 0, 1 and 3 workers: the scaling curve (threads = workers + 1).
+void BM_JobSystem_ParallelFor_1MItems_Workers(benchmark::State& state)
+{
+    const int32_t original = GetJobQueueThreadCount();
+    StopGlobalJobQueue();
+    StartGlobalJobQueue("Tavix Job System", "Worker Thread", static_cast<int32_t>(state.range(0)));
+    BM_JobSystem_ParallelFor_1MItems(state);
+    StopGlobalJobQueue();
+    StartGlobalJobQueue("Tavix Job System", "Worker Thread", original);
+}
+BENCHMARK(BM_JobSystem_ParallelFor_1MItems_Workers)->Arg(0)->Arg(1)->Arg(3)->UseRealTime();
+
 void BM_MutexPool_ParallelFor_1MItems(benchmark::State& state)
 {
     RangeJobData data;
