@@ -5,9 +5,26 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/ProcessorCount.h"
 
+#include <atomic>
+
+#include "Runtime/Logging/LogAssert.h"
+
 namespace
 {
 JobQueue* s_GlobalQueue = nullptr;
+
+// Scheduling outside the queue's lifetime is a program error: it is
+// reported once and the work runs on the calling thread, so that callers
+// waiting for its results still get them.
+bool QueueMissing()
+{
+    if (s_GlobalQueue != nullptr)
+        return false;
+    static std::atomic<bool> s_Reported{false};
+    if (!s_Reported.exchange(true))
+        ErrorString("Jobs were scheduled while the job queue is not running; they run on the calling thread");
+    return true;
+}
 }
 
 void StartGlobalJobQueue(const char* queueName, const char* threadName, int32_t workerCount)
@@ -38,12 +55,16 @@ int32_t GetJobQueueThreadCount() { return s_GlobalQueue != nullptr ? s_GlobalQue
 void ScheduleJob(JobFence& fence, JobFunc function, void* userData, int32_t kind)
 {
     SyncJobFence(fence);
+    if (QueueMissing())
+        return function(userData);
     fence = s_GlobalQueue->ScheduleJob(function, userData, JobFence(), kind);
 }
 
 void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency, int32_t kind)
 {
     SyncJobFence(fence);
+    if (QueueMissing())
+        return function(userData);
     fence = s_GlobalQueue->ScheduleJob(function, userData, dependency, kind);
 }
 
@@ -51,6 +72,14 @@ void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData
                         JobCompletionFunc completion, int32_t kind)
 {
     SyncJobFence(fence);
+    if (QueueMissing())
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            function(userData, i);
+        if (completion != nullptr)
+            completion(userData);
+        return;
+    }
     fence = s_GlobalQueue->ScheduleJobForEach(function, userData, count, completion, JobFence(), kind);
 }
 
@@ -58,12 +87,26 @@ void ScheduleJobForEachAfter(JobFence& fence, JobForEachFunc function, void* use
                              JobCompletionFunc completion, JobFence dependency, int32_t kind)
 {
     SyncJobFence(fence);
+    if (QueueMissing())
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            function(userData, i);
+        if (completion != nullptr)
+            completion(userData);
+        return;
+    }
     fence = s_GlobalQueue->ScheduleJobForEach(function, userData, count, completion, dependency, kind);
 }
 
 void ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, uint32_t count, int32_t kind)
 {
     SyncJobFence(fence);
+    if (QueueMissing())
+    {
+        for (uint32_t i = 0; jobs != nullptr && i < count; ++i)
+            jobs[i].function(jobs[i].userData);
+        return;
+    }
     fence = s_GlobalQueue->ScheduleMultipleJobs(jobs, count, JobFence(), kind);
 }
 
@@ -71,6 +114,12 @@ void ScheduleMultipleJobsAfter(JobFence& fence, const JobDescription* jobs, uint
                                int32_t kind)
 {
     SyncJobFence(fence);
+    if (QueueMissing())
+    {
+        for (uint32_t i = 0; jobs != nullptr && i < count; ++i)
+            jobs[i].function(jobs[i].userData);
+        return;
+    }
     fence = s_GlobalQueue->ScheduleMultipleJobs(jobs, count, dependency, kind);
 }
 

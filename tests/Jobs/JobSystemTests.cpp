@@ -45,6 +45,21 @@ TEST(JobCountTest, SplitIntoJobRanges)
     EXPECT_EQ(SplitIntoJobRanges(ranges, 0, 4), 0);
 }
 
+TEST(JobQueueLifetimeTest, SchedulingWithoutAQueueRunsTheWorkHereAndSaysSo)
+{
+    ASSERT_FALSE(GlobalJobQueueExists());
+    std::atomic<int> count{0};
+    JobFence fence;
+    testing::internal::CaptureStdout();
+    ScheduleJob(fence, [](void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }, &count);
+    ScheduleJobForEach(fence, [](void* data, uint32_t) { static_cast<std::atomic<int>*>(data)->fetch_add(1); },
+                       &count, 3);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count.load(), 4);
+    EXPECT_TRUE(fence.IsEmpty());
+    EXPECT_NE(output.find("job queue is not running"), std::string::npos) << output;
+}
+
 namespace
 {
 // Each test runs with 0, 1 and 3 workers: a 2-processor machine has one.
