@@ -161,3 +161,44 @@ TEST(AtomicQueue, StressProducersAndConsumersKeepEveryPayloadOnceInOrder)
     DestroyAtomicQueue(queue);
     DestroyAtomicStack(freeNodes);
 }
+
+// Plain (non-atomic) data written before Push must be visible after Pop on
+// another thread: the stack is a hand-over point for free lists of objects.
+TEST(AtomicStack, StressHandsPlainDataOverBetweenThreads)
+{
+    struct Item
+    {
+        AtomicNode node;
+        int64_t value;
+        int64_t check;
+    };
+    const int kItems = 64;
+    const int kThreads = 4;
+    const int kRounds = 20000;
+    AtomicStack* stack = CreateAtomicStack();
+    std::vector<Item> items(kItems);
+    for (Item& item : items)
+    {
+        item.node.data[0] = &item;
+        item.value = 0;
+        item.check = 0;
+        stack->Push(&item.node);
+    }
+    std::atomic<int> mismatches{0};
+    RunOnThreads(kThreads, [&](int index) {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            AtomicNode* node = stack->Pop();
+            if (node == nullptr)
+                continue;
+            Item* item = static_cast<Item*>(node->data[0]);
+            if (item->check != item->value * 3)
+                mismatches++;
+            item->value = round * kThreads + index;
+            item->check = item->value * 3;
+            stack->Push(node);
+        }
+    });
+    EXPECT_EQ(mismatches.load(), 0);
+    DestroyAtomicStack(stack);
+}
