@@ -1,11 +1,15 @@
 #pragma once
 // Helpers shared by the thread tests.
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,31 +41,45 @@ inline void RunOnThreads(int count, const std::function<void(int)>& body)
         thread->WaitForExit();
 }
 
-// Collects what the log routine and the console print while alive.
+// Collects every console line the log routine and PrintConsoleMessage write
+// while alive, from any thread, through the console hook (nothing is
+// printed meanwhile).
 class CapturedLog
 {
 public:
     CapturedLog()
     {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
+        std::lock_guard<std::mutex> lock(Mutex());
+        Buffer().clear();
+        m_Previous = GetConsoleHook();
+        SetConsoleHook(&Hook);
     }
-    ~CapturedLog()
-    {
-        if (!m_Taken)
-            Text();
-    }
+    ~CapturedLog() { SetConsoleHook(m_Previous); }
     std::string Text()
     {
-        if (!m_Taken)
-        {
-            m_Text = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-            m_Taken = true;
-        }
-        return m_Text;
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Buffer();
     }
 
 private:
-    std::string m_Text;
-    bool m_Taken = false;
+    static std::mutex& Mutex()
+    {
+        static std::mutex s_Mutex;
+        return s_Mutex;
+    }
+    static std::string& Buffer()
+    {
+        static std::string s_Text;
+        return s_Text;
+    }
+    static int Hook(int32_t, const char* format, va_list args)
+    {
+        char line[4096];
+        std::vsnprintf(line, sizeof(line), format, args);
+        std::lock_guard<std::mutex> lock(Mutex());
+        Buffer() += line;
+        return 0;
+    }
+
+    LogConsoleHook m_Previous = nullptr;
 };
