@@ -32,6 +32,7 @@ ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListene
     , m_InputFile(nullptr)
     , m_Reader(nullptr)
     , m_MetadataEnd(0)
+    , m_RetryAt(0)
     , m_Processed(0)
     , m_Total(0)
     , m_HeaderParsed(false)
@@ -130,11 +131,11 @@ void ArchiveStorageConverter::WorkerLoop()
 
 // ---------------------------------------------------------------------------
 
-int ArchiveStorageConverter::ProcessingStep()
+int ArchiveStorageConverter::ProcessingStep(bool final)
 {
     if (!m_HeaderParsed)
     {
-        const int result = HeaderStep();
+        const int result = HeaderStep(final);
         if (result != 0)
             return result;
         if (m_Listener != nullptr && !m_Listener->OnHeaderRead(*this, *m_Reader))
@@ -164,7 +165,7 @@ int ArchiveStorageConverter::ProcessingStep()
     return result;
 }
 
-int ArchiveStorageConverter::HeaderStep()
+int ArchiveStorageConverter::HeaderStep(bool final)
 {
     const uint64_t received = m_BytesReceived.load();
     if (m_MetadataEnd == 0)
@@ -198,6 +199,11 @@ int ArchiveStorageConverter::HeaderStep()
     }
     if (received < m_MetadataEnd)
         return 1;
+    // A reader that needed more input (a legacy directory past the metadata
+    // end) is tried again only once the input has grown by half, so that a
+    // trickling download is not parsed from the start for every byte.
+    if (received < m_RetryAt && !final)
+        return 1;
 
     ArchiveStorageReader* reader = TAVIX_NEW(ArchiveStorageReader, kMemFile)();
     m_InputFile->Seek(0, kFileOriginBegin);
@@ -205,6 +211,7 @@ int ArchiveStorageConverter::HeaderStep()
     if (result != 0)
     {
         reader->Release();
+        m_RetryAt = received + std::max<uint64_t>(received / 2, 4096);
         return result;
     }
     m_Reader = reader;
@@ -347,7 +354,7 @@ bool ArchiveStorageConverter::Finish(uint32_t* checksum)
     }
     if (m_Failed)
         return false;
-    if (ProcessingStep() != 0)
+    if (ProcessingStep(true) != 0)
         return false;
     if (m_CopyOutput != nullptr)
     {

@@ -70,8 +70,8 @@ public:
 private:
     static void* WorkerEntry(void* self);
     void WorkerLoop();
-    int ProcessingStep();
-    int HeaderStep();
+    int ProcessingStep(bool final = false);
+    int HeaderStep(bool final);
     int CopyStep();
     int RepackStep();
     void GiveBackInput(uint64_t position);
@@ -83,6 +83,8 @@ private:
     MemoryFile* m_InputFile;
     ArchiveStorageReader* m_Reader;
     uint64_t m_MetadataEnd;
+    // After a reader could not be made yet, the input size to try again at.
+    uint64_t m_RetryAt;
     std::atomic<uint64_t> m_Processed;
     std::atomic<uint64_t> m_Total;
     std::atomic<bool> m_HeaderParsed;

@@ -78,16 +78,16 @@ ArchiveStorageReader::ArchiveStorageReader()
     , m_UseCounter(0)
 {
     memset(m_Hash, 0, sizeof(m_Hash));
-    for (IDecompressor*& d : m_Decompressors)
+    for (std::atomic<IDecompressor*>& d : m_Decompressors)
         d = nullptr;
 }
 
 ArchiveStorageReader::~ArchiveStorageReader()
 {
     FreeCache();
-    for (IDecompressor*& d : m_Decompressors)
+    for (std::atomic<IDecompressor*>& d : m_Decompressors)
     {
-        DestroyDecompressor(d, kMemFile);
+        DestroyDecompressor(d.load(), kMemFile);
         d = nullptr;
     }
     if (m_Path.GetHandler() != nullptr)
@@ -199,7 +199,7 @@ int ArchiveStorageReader::ReadCurrentTables(ArchiveStream& file)
         const uint32_t packed = m_Header.m_CompressedBlocksInfoSize;
         const uint32_t plain = m_Header.m_UncompressedBlocksInfoSize;
         const IDecompressor* decompressor = GetDecompressor(kind);
-        if (decompressor == nullptr || plain > kArchiveMaxBlocksInfoSize ||
+        if (decompressor == nullptr || packed == 0 || plain > kArchiveMaxBlocksInfoSize ||
             ((kind == kCompressionLz4 || kind == kCompressionLz4HC) && !FitsLz4Ratio(packed, plain)))
             return -1;
         // The compressed region must be there before room is made for it.
@@ -252,10 +252,19 @@ const IDecompressor* ArchiveStorageReader::GetDecompressor(uint32_t kind)
 {
     if (kind >= sizeof(m_Decompressors) / sizeof(m_Decompressors[0]))
         return nullptr;
-    Mutex::AutoLock lock(m_CacheMutex);
-    if (m_Decompressors[kind] == nullptr)
-        m_Decompressors[kind] = CreateDecompressor(kind, kMemFile);
-    return m_Decompressors[kind];
+    IDecompressor* existing = m_Decompressors[kind].load(std::memory_order_acquire);
+    if (existing != nullptr)
+        return existing;
+    IDecompressor* made = CreateDecompressor(kind, kMemFile);
+    if (made == nullptr)
+        return nullptr;
+    // Two first users may race: one object wins, the other is dropped.
+    if (!m_Decompressors[kind].compare_exchange_strong(existing, made, std::memory_order_acq_rel))
+    {
+        DestroyDecompressor(made, kMemFile);
+        return existing;
+    }
+    return made;
 }
 
 // ---------------------------------------------------------------------------
@@ -592,8 +601,8 @@ void ArchiveStorageReader::AssignCachedBlock(ArchiveCachedBlock& entry, uint32_t
     const bool wantsStream = info.IsStreamed() && kind != kCompressionNone;
     if (entry.streamState != nullptr && (!wantsStream || entry.streamKind != kind))
     {
-        if (m_Decompressors[entry.streamKind] != nullptr)
-            m_Decompressors[entry.streamKind]->DestroyStreamState(entry.streamState);
+        if (const IDecompressor* owner = m_Decompressors[entry.streamKind].load())
+            owner->DestroyStreamState(entry.streamState);
         entry.streamState = nullptr;
     }
     entry.block = block;
@@ -722,8 +731,9 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveCachedBlock& entry)
 
 void ArchiveStorageReader::FreeEntry(ArchiveCachedBlock* entry)
 {
-    if (entry->streamState != nullptr && m_Decompressors[entry->streamKind] != nullptr)
-        m_Decompressors[entry->streamKind]->DestroyStreamState(entry->streamState);
+    const IDecompressor* owner = m_Decompressors[entry->streamKind].load();
+    if (entry->streamState != nullptr && owner != nullptr)
+        owner->DestroyStreamState(entry->streamState);
     TAVIX_DELETE(entry, kMemFile);
 }
 

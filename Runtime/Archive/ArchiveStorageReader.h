@@ -137,5 +137,6 @@ private:
     std::vector<ArchiveCachedBlock*> m_Cache;
     Mutex m_CacheMutex;
     int64_t m_UseCounter;
-    IDecompressor* m_Decompressors[5];
+    // Created on first need, then read without a lock.
+    std::atomic<IDecompressor*> m_Decompressors[5];
 };
