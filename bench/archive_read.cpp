@@ -1,9 +1,11 @@
 // Reading every member of a 256 MiB LZ4-chunked archive (128 KiB chunks,
-// 64 members of 4 MiB, page-cached file) through ArchiveStorageReader, on 1
-// and 4 threads, against the baseline: LZ4_decompress_safe of the same
-// blocks, already in memory, into the same kind of 4 MiB destination. The
-// summary at the end prints reader throughput over raw LZ4 throughput for
-// each thread count (goal: at least 0.8).
+// 64 members of 4 MiB) through ArchiveStorageReader, on 1 and 4 threads,
+// against the baseline: LZ4_decompress_safe of the same blocks, already in
+// memory, into the same kind of 4 MiB destination. The archive is read as a
+// page-cached disk file and as a "mem:" file (where the compressed bytes are
+// copied from memory instead of through the kernel). The summary at the end
+// prints reader throughput over raw LZ4 throughput for each case (goal: at
+// least 0.8).
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
@@ -20,6 +22,8 @@
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
 
 namespace
 {
@@ -28,7 +32,9 @@ const int kMemberCount = 64;
 const uint64_t kTotal = kMemberSize * kMemberCount;
 
 std::string g_Path;
+const char* const kMemoryPath = "mem:/bench_archive.tavix";
 ArchiveStorageReader* g_Reader = nullptr;
+ArchiveStorageReader* g_MemoryReader = nullptr;
 std::vector<uint8_t> g_File;
 
 // Game-data-like bytes: runs of fresh noise and repeats of earlier pieces,
@@ -62,6 +68,7 @@ void Setup()
     if (g_Reader != nullptr)
         return;
     CreateFileSystem();
+    GetFileSystem()->AcquireMemoryFileSystem();
     char pattern[] = "/var/tmp/tavix_bench_archive_XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd < 0)
@@ -93,6 +100,11 @@ void Setup()
 
     g_Reader = TAVIX_NEW(ArchiveStorageReader, kMemFile)();
     if (g_Reader->Initialize(g_Path.c_str()) != 0)
+        std::abort();
+    if (!WriteBytesToFile(g_File.data(), g_File.size(), kMemoryPath))
+        std::abort();
+    g_MemoryReader = TAVIX_NEW(ArchiveStorageReader, kMemFile)();
+    if (g_MemoryReader->Initialize(kMemoryPath) != 0)
         std::abort();
     uint64_t packed = 0;
     for (const ArchiveStorageBlock& b : g_Reader->GetBlocks())
@@ -128,28 +140,40 @@ void BM_RawLz4(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal) / state.threads());
 }
 
-void BM_ArchiveReader(benchmark::State& state)
+void ReadEveryMember(benchmark::State& state, ArchiveStorageReader* reader)
 {
-    Setup();
     std::vector<uint8_t> destination(kMemberSize);
-    g_Reader->OpenFile();
+    reader->OpenFile();
     for (auto _ : state)
     {
         for (int m = state.thread_index(); m < kMemberCount; m += state.threads())
         {
-            const ArchiveStorageNode& node = g_Reader->GetNodes()[m];
+            const ArchiveStorageNode& node = reader->GetNodes()[m];
             uint64_t got = 0;
-            if (!g_Reader->Read(uint64_t(node.offset), uint64_t(node.size), destination.data(), &got) || got != kMemberSize)
+            if (!reader->Read(uint64_t(node.offset), uint64_t(node.size), destination.data(), &got) || got != kMemberSize)
                 state.SkipWithError("archive read failed");
         }
         benchmark::ClobberMemory();
     }
-    g_Reader->CloseFile();
+    reader->CloseFile();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal) / state.threads());
+}
+
+void BM_ArchiveReader(benchmark::State& state)
+{
+    Setup();
+    ReadEveryMember(state, g_Reader);
+}
+
+void BM_ArchiveReaderMemoryFile(benchmark::State& state)
+{
+    Setup();
+    ReadEveryMember(state, g_MemoryReader);
 }
 
 BENCHMARK(BM_RawLz4)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReader)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveReaderMemoryFile)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Prints the rows as usual and keeps their throughput for the summary.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -178,15 +202,20 @@ int main(int argc, char** argv)
     {
         const std::string suffix = "/real_time/threads:" + std::to_string(threads);
         const double raw = reporter.throughput["BM_RawLz4" + suffix];
-        const double reader = reporter.throughput["BM_ArchiveReader" + suffix];
-        if (raw > 0 && reader > 0)
-            printf("%d thread(s): reader %.2f GB/s, raw LZ4 %.2f GB/s, reader / raw LZ4 = %.2f\n", threads, reader / 1e9, raw / 1e9,
-                   reader / raw);
+        for (const char* name : { "BM_ArchiveReader", "BM_ArchiveReaderMemoryFile" })
+        {
+            const double reader = reporter.throughput[name + suffix];
+            if (raw > 0 && reader > 0)
+                printf("%d thread(s): %s %.2f GB/s, raw LZ4 %.2f GB/s, reader / raw LZ4 = %.2f\n", threads, name, reader / 1e9,
+                       raw / 1e9, reader / raw);
+        }
     }
     if (g_Reader != nullptr)
     {
         g_Reader->CloseFile();
         g_Reader->Release();
+        g_MemoryReader->CloseFile();
+        g_MemoryReader->Release();
         unlink(g_Path.c_str());
     }
     benchmark::Shutdown();
