@@ -159,6 +159,7 @@ void BM_MixedFieldsRead_HandWrittenBaseline(benchmark::State& state)
     ContiguousSink sink(kStreamBytes);
     size_t size = HandEncode(SampleRecords(), sink.Data());
     Records read;
+    read.records.resize(kRecordCount);
     for (auto _ : state)
     {
         HandDecode(sink.Data(), read);
@@ -173,6 +174,7 @@ void BM_MixedFieldsRead_BinaryRead(benchmark::State& state)
     size_t size = HandEncode(SampleRecords(), sink.Data());
     ContiguousSource source(sink.Data(), size);
     Records read;
+    read.records.resize(kRecordCount);
     for (auto _ : state)
     {
         BinaryRead transfer(0, kMemSerialization);

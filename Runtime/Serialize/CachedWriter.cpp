@@ -62,13 +62,6 @@ void CachedWriter::Write(const void* data, size_t size)
     }
 }
 
-void CachedWriter::Align()
-{
-    static const uint8_t kZero = 0;
-    while (((m_Cache - m_CacheStart) & 3) != 0)
-        Write(kZero);
-}
-
 bool CachedWriter::CompleteWriting()
 {
     if (m_CacheWriter == nullptr)

@@ -35,7 +35,19 @@ public:
     // Writes at most one block, crossing into the next block when needed.
     void WriteSlow(const void* data, size_t size);
     // Writes zero bytes up to the next multiple of 4.
-    void Align();
+    void Align()
+    {
+        size_t padding = static_cast<size_t>(-(m_Cache - m_CacheStart)) & 3;
+        if (padding == 0)
+            return;
+        if (m_CacheEnd - m_Cache > static_cast<ptrdiff_t>(padding))
+        {
+            std::memset(m_Cache, 0, padding);
+            m_Cache += padding;
+        }
+        else
+            Write(kZeroPadding, padding);
+    }
 
     size_t GetPosition() const
     {
@@ -46,6 +58,8 @@ public:
     CacheWriterBase* GetCacheWriter() const { return m_CacheWriter; }
 
 private:
+    static constexpr uint8_t kZeroPadding[4] = {0, 0, 0, 0};
+
     uint8_t* m_Cache;
     uint8_t* m_CacheStart;
     uint8_t* m_CacheEnd;
