@@ -10,16 +10,16 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 
 namespace
 {
 class SynchronousCacherReadService : public CacherReadService
 {
 public:
-    void Request(CacherReadCommand& command) override
+    void Request(AsyncReadCommand& command) override
     {
-        command.status = kCacherReadPending;
-        int fd = ::open(command.path, O_RDONLY | O_CLOEXEC);
+        int fd = ::open(command.path.c_str(), O_RDONLY | O_CLOEXEC);
         size_t done = 0;
         if (fd >= 0)
         {
@@ -33,9 +33,9 @@ public:
             }
             ::close(fd);
         }
-        command.status = done == command.size ? kCacherReadComplete : kCacherReadFailed;
+        command.state.store(done == command.size ? kAsyncReadDone : kAsyncReadFailed, std::memory_order_release);
     }
-    void Wait(CacherReadCommand&) override {}
+    void Wait(AsyncReadCommand&) override {}
     void CloseFile(const char*) override {}
     bool GetFileLength(const char* path, size_t& length) override
     {
@@ -47,8 +47,27 @@ public:
     }
 };
 
+class AsyncCacherReadService : public CacherReadService
+{
+public:
+    void Request(AsyncReadCommand& command) override { AsyncReadRequest(command); }
+    void Wait(AsyncReadCommand& command) override { AsyncReadWaitDone(command); }
+    void CloseFile(const char* path) override { AsyncReadCloseCachedFile(path); }
+    bool GetFileLength(const char* path, size_t& length) override
+    {
+        if (!IsFileCreated(path))
+            return false;
+        length = static_cast<size_t>(::GetFileLength(path));
+        return true;
+    }
+};
+
+// Local relative paths become absolute; absolute paths and paths of other
+// file systems ("archive:/...", "mem:/...") stay as they are.
 std::string MakeAbsolute(const char* path)
 {
+    if (path[0] == '/' || std::strstr(path, ":/") != nullptr)
+        return path;
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? std::string(path) : absolute.lexically_normal().string();
@@ -61,8 +80,16 @@ CacherReadService& GetSynchronousCacherReadService()
     return s_Service;
 }
 
+CacherReadService& GetDefaultCacherReadService()
+{
+    static AsyncCacherReadService s_Service;
+    if (GetAsyncReadManager() != nullptr)
+        return s_Service;
+    return GetSynchronousCacherReadService();
+}
+
 FileCacherRead::FileCacherRead(const char* path, size_t blockSize)
-    : FileCacherRead(path, blockSize, GetSynchronousCacherReadService())
+    : FileCacherRead(path, blockSize, GetDefaultCacherReadService())
 {
 }
 
@@ -74,9 +101,9 @@ FileCacherRead::FileCacherRead(const char* path, size_t blockSize, CacherReadSer
     for (Slot& slot : m_Slots)
     {
         slot.buffer = static_cast<uint8_t*>(TAVIX_MALLOC_ALIGNED(kMemFile, m_CacheSize, 16));
-        slot.command.path = m_Path.c_str();
+        slot.command.path = m_Path;
     }
-    m_DirectCommand.path = m_Path.c_str();
+    m_DirectCommand.path = m_Path;
 }
 
 FileCacherRead::~FileCacherRead()
@@ -100,7 +127,7 @@ void FileCacherRead::RequestBlock(int index, int32_t block)
     {
         // Past the end of the file: nothing to read.
         slot.command.size = 0;
-        slot.command.status = kCacherReadComplete;
+        slot.command.state.store(kAsyncReadDone, std::memory_order_release);
         return;
     }
     slot.command.size = std::min(m_CacheSize, m_FileSize - offset);
@@ -110,11 +137,11 @@ void FileCacherRead::RequestBlock(int index, int32_t block)
 void FileCacherRead::FinishCommand(Slot& slot)
 {
     m_Service.Wait(slot.command);
-    if (slot.command.status == kCacherReadFailed)
+    if (slot.command.GetStatus() == kAsyncReadFailed)
     {
         // A failed block read must not be taken as data.
         std::memset(slot.buffer, 0, slot.command.size);
-        slot.command.status = kCacherReadComplete;
+        slot.command.state.store(kAsyncReadDone, std::memory_order_release);
         LogCorruptedFileError(m_Path.c_str());
     }
 }
@@ -127,21 +154,19 @@ void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** en
             chosen = i;
     if (chosen == -1)
     {
-        bool pending0 = m_Slots[0].command.status == kCacherReadPending;
-        bool pending1 = m_Slots[1].command.status == kCacherReadPending;
-        if (!pending1)
+        if (!IsPending(m_Slots[1]) && !m_Slots[1].locked)
             chosen = 1;
-        else if (!pending0)
+        else if (!IsPending(m_Slots[0]) && !m_Slots[0].locked)
             chosen = 0;
         else
         {
-            FinishCommand(m_Slots[0]);
-            chosen = 0;
+            chosen = m_Slots[0].locked ? 1 : 0;
+            FinishCommand(m_Slots[chosen]);
         }
         RequestBlock(chosen, block);
     }
     Slot& other = m_Slots[1 - chosen];
-    if (other.command.status != kCacherReadPending && other.block != block + 1 && !other.locked)
+    if (!IsPending(other) && other.block != block + 1 && !other.locked)
         RequestBlock(1 - chosen, block + 1);
 
     Slot& slot = m_Slots[chosen];
@@ -179,7 +204,7 @@ bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
     m_DirectCommand.size = available;
     m_Service.Request(m_DirectCommand);
     m_Service.Wait(m_DirectCommand);
-    if (m_DirectCommand.status != kCacherReadComplete)
+    if (m_DirectCommand.GetStatus() != kAsyncReadDone)
     {
         std::memset(destination, 0, available);
         return false;

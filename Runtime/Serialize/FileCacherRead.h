@@ -5,48 +5,35 @@
 // input with decoding. Shared by every read of one file, by one thread at a
 // time.
 //
-// The commands go through a CacherReadService: the asynchronous read thread
-// serves them once it exists; until then, and in tests, a service may serve
-// them synchronously (SynchronousCacherReadService) or record them.
+// The commands go through a CacherReadService: by default the asynchronous
+// read thread when it exists (GetDefaultCacherReadService), else a service
+// that reads on the calling thread; tests may record them instead.
 
 #include <string>
 
+#include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-
-enum CacherReadStatus : int32_t
-{
-    kCacherReadComplete = 0,
-    kCacherReadPending = 1,
-    kCacherReadFailed = 2,
-    kCacherReadIdle = 3,
-};
-
-struct CacherReadCommand
-{
-    const char* path = "";
-    void* buffer = nullptr;
-    size_t size = 0;
-    size_t offset = 0;
-    int32_t status = kCacherReadIdle;
-    void* service = nullptr; // the service's own per-command state
-};
 
 class CacherReadService
 {
 public:
     virtual ~CacherReadService() {}
-    // Starts the read (status pending); a service may complete it at once.
-    virtual void Request(CacherReadCommand& command) = 0;
-    // Returns when the command is no longer pending.
-    virtual void Wait(CacherReadCommand& command) = 0;
+    // Starts the read (status kAsyncReadQueued); a service may complete it
+    // at once.
+    virtual void Request(AsyncReadCommand& command) = 0;
+    // Returns when the command is no longer queued.
+    virtual void Wait(AsyncReadCommand& command) = 0;
     // Closes whatever the service keeps open for the path.
     virtual void CloseFile(const char* path) = 0;
     // The length of the file, false when it cannot be opened.
     virtual bool GetFileLength(const char* path, size_t& length) = 0;
 };
 
-// Serves commands on the calling thread with POSIX reads.
+// Reads on the calling thread with POSIX reads (local paths only).
 CacherReadService& GetSynchronousCacherReadService();
+// The asynchronous read thread when it has been created, else the
+// synchronous service.
+CacherReadService& GetDefaultCacherReadService();
 
 class FileCacherRead : public CacheReaderBase
 {
@@ -68,8 +55,9 @@ private:
         uint8_t* buffer = nullptr;
         int32_t block = -1;
         bool locked = false;
-        CacherReadCommand command;
+        AsyncReadCommand command;
     };
+    bool IsPending(const Slot& slot) const { return slot.command.GetStatus() == kAsyncReadQueued; }
     void RequestBlock(int slot, int32_t block);
     void FinishCommand(Slot& slot);
 
@@ -78,5 +66,5 @@ private:
     size_t m_CacheSize;
     CacherReadService& m_Service;
     Slot m_Slots[2];
-    CacherReadCommand m_DirectCommand;
+    AsyncReadCommand m_DirectCommand;
 };

@@ -160,15 +160,15 @@ namespace
 class RecordingReadService : public CacherReadService
 {
 public:
-    void Request(CacherReadCommand& command) override
+    void Request(AsyncReadCommand& command) override
     {
-        requests.push_back({command.offset, command.size});
+        requests.push_back({size_t(command.offset), size_t(command.size)});
         bool fail = command.offset == failOffset;
         if (!fail)
             std::memset(command.buffer, 0x5A, command.size);
-        command.status = fail ? kCacherReadFailed : kCacherReadComplete;
+        command.state.store(fail ? kAsyncReadFailed : kAsyncReadDone);
     }
-    void Wait(CacherReadCommand&) override {}
+    void Wait(AsyncReadCommand&) override {}
     void CloseFile(const char*) override { ++closes; }
     bool GetFileLength(const char*, size_t& length) override
     {
@@ -224,7 +224,11 @@ TEST(FileCacherRead, ReadsARealFileThroughTheCachedReader)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ssize_t(bytes.size()), write(fd, bytes.data(), bytes.size()));
     close(fd);
+    for (bool threaded : {false, true})
     {
+        // Through the asynchronous read thread once it exists.
+        if (threaded)
+            CreateAsyncReadManager();
         FileCacherRead cacher(path, 7168);
         EXPECT_EQ(bytes.size(), cacher.GetFileLength());
         CachedReader reader;
@@ -240,5 +244,6 @@ TEST(FileCacherRead, ReadsARealFileThroughTheCachedReader)
         EXPECT_EQ(19044u, reader.End());
         EXPECT_FALSE(reader.IsOutOfBounds());
     }
+    DestroyAsyncReadManager();
     std::remove(path);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 void RegisterSerializeTestClasses();
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
 {
     InitializeMemory();
     ExecuteRuntimeInitializations();
+    CreateFileSystem();
     RegisterGeneratedClassList();
     RegisterSerializeTestClasses();
     RegisterAllClasses();
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
     int result = RUN_ALL_TESTS();
 
     CleanupAllClasses();
+    DestroyFileSystem();
     ExecuteRuntimeCleanups();
     CleanupMemory();
     return result;
