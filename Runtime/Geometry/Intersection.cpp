@@ -182,27 +182,6 @@ int PrepareOptimizedPlanes(const Plane* planes, int count, Vector4f* out)
 
 #if defined(TAVIX_SIMD_SSE2)
 
-bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* planes, int count)
-{
-    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
-    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
-    const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    for (int i = 0; i < count; i += 4)
-    {
-        const __m128 nx = _mm_loadu_ps(planes[i].GetPtr());
-        const __m128 ny = _mm_loadu_ps(planes[i + 1].GetPtr());
-        const __m128 nz = _mm_loadu_ps(planes[i + 2].GetPtr());
-        const __m128 d = _mm_loadu_ps(planes[i + 3].GetPtr());
-        // Same sums, same order as the one-plane test.
-        __m128 dist = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_mul_ps(nz, cz)), d);
-        __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_and_ps(nx, signMask), ex), _mm_mul_ps(_mm_and_ps(ny, signMask), ey)),
-                              _mm_mul_ps(_mm_and_ps(nz, signMask), ez));
-        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(dist, r), _mm_setzero_ps())) != 0)
-            return false;
-    }
-    return true;
-}
-
 bool IntersectSphereOptimizedPlanes(const Sphere& sphere, const Vector4f* planes, int count)
 {
     const __m128 cx = _mm_set1_ps(sphere.m_Center.x), cy = _mm_set1_ps(sphere.m_Center.y), cz = _mm_set1_ps(sphere.m_Center.z);

@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+#if defined(TAVIX_SIMD_SSE2)
+#include <emmintrin.h>
+#endif
+
 // --- Boxes ---------------------------------------------------------------------
 
 // On every axis |c1 - c2| <= e1 + e2 (touching counts).
@@ -71,8 +75,32 @@ void ExtractProjectionPlanes(const Matrix4x4f& m, Plane out[6]);
 // Returns count rounded up to a multiple of 4 (0 for 0); out needs that many
 // Vector4f.
 int PrepareOptimizedPlanes(const Plane* planes, int count, Vector4f* out);
-// count: the value PrepareOptimizedPlanes returned.
+// count: the value PrepareOptimizedPlanes returned. Inline where SSE2 is
+// built, so a culling loop keeps the plane blocks in registers.
+#if defined(TAVIX_SIMD_SSE2)
+inline bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* planes, int count)
+{
+    const __m128 cx = _mm_set1_ps(box.m_Center.x), cy = _mm_set1_ps(box.m_Center.y), cz = _mm_set1_ps(box.m_Center.z);
+    const __m128 ex = _mm_set1_ps(box.m_Extent.x), ey = _mm_set1_ps(box.m_Extent.y), ez = _mm_set1_ps(box.m_Extent.z);
+    const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m128 nx = _mm_loadu_ps(planes[i].GetPtr());
+        const __m128 ny = _mm_loadu_ps(planes[i + 1].GetPtr());
+        const __m128 nz = _mm_loadu_ps(planes[i + 2].GetPtr());
+        const __m128 d = _mm_loadu_ps(planes[i + 3].GetPtr());
+        // Same sums, same order as the one-plane test.
+        __m128 dist = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, cx), _mm_mul_ps(ny, cy)), _mm_mul_ps(nz, cz)), d);
+        __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_and_ps(nx, signMask), ex), _mm_mul_ps(_mm_and_ps(ny, signMask), ey)),
+                              _mm_mul_ps(_mm_and_ps(nz, signMask), ez));
+        if (_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(dist, r), _mm_setzero_ps())) != 0)
+            return false;
+    }
+    return true;
+}
+#else
 bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* planes, int count);
+#endif
 // False when for some plane n.c + d < -radius.
 bool IntersectSphereOptimizedPlanes(const Sphere& sphere, const Vector4f* planes, int count);
 
