@@ -84,6 +84,9 @@ bool Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
     int nice = getpriority(PRIO_PROCESS, 0);
     m_CreationPriority = errno == 0 ? nice : 0;
     m_Running.store(true);
+    // Set before the thread exists: its entry may already call WaitForExit
+    // (a self-join) before pthread_create returns here.
+    m_HasThread = true;
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -100,7 +103,6 @@ bool Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
         LogMessage(message, 0, "", __LINE__, kLogError, 0);
         return false;
     }
-    m_HasThread = true;
     return true;
 }
 
