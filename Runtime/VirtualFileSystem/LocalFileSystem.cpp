@@ -151,6 +151,12 @@ bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* da
     FILE* stream = StreamOf(entry);
     if (stream == nullptr)
         return false;
+    // An empty write may come with no buffer at all; fwrite must not see it.
+    if (size == 0)
+    {
+        *bytesWritten = 0;
+        return true;
+    }
     clearerr(stream);
     *bytesWritten = std::fwrite(data, 1, size, stream);
     if (std::ferror(stream))

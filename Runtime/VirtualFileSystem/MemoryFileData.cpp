@@ -350,6 +350,9 @@ uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t size, void*
     if (position >= m_Size)
         return 0;
     const uint64_t count = std::min(size, m_Size - position);
+    // An empty read may come with no buffer at all.
+    if (count == 0)
+        return 0;
     std::memcpy(destination, m_Data + position, count);
     return count;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/VirtualFileSystem/MemoryFileData.h"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <set>
@@ -55,6 +58,21 @@ TEST_F(FileSystemTest, LocalOpenModesAndEndOfFile)
     EXPECT_TRUE(reader.ReadAt(100, sizeof(buffer), buffer, &count)); // past the end
     EXPECT_EQ(count, 0u);
     EXPECT_FALSE(reader.Open(Path("rw").c_str(), 7, 0)); // no such permission
+}
+
+TEST_F(FileSystemTest, EmptyTransfersNeedNoBuffer)
+{
+    FileAccessor file;
+    ASSERT_TRUE(file.Open(Path("empty").c_str(), kFilePermissionReadWrite, 0));
+    uint64_t count = 1;
+    EXPECT_TRUE(file.Write(0, nullptr, &count));
+    EXPECT_EQ(count, 0u);
+    file.Close();
+
+    SingleBlockMemoryFileData* data = TAVIX_NEW(SingleBlockMemoryFileData, kMemFile)(kMemFile, nullptr, 16, true);
+    EXPECT_EQ(data->Write(0, 3, "abc"), 3u);
+    EXPECT_EQ(data->Read(1, 0, nullptr), 0u);
+    data->Release();
 }
 
 TEST_F(FileSystemTest, LocalErrorCodes)
