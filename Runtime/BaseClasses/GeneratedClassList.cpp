@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PreloadData.h"
+#include "Runtime/Input/InputManager.h"
 
 // X(id, name, base id, abstract, kind)
 // kind: Own = the class's own code registers it; Plain / Global / Level = a
@@ -21,7 +22,7 @@
     X(8, Behaviour, 2, true, Plain)                                \
     X(9, GameManager, 0, true, Own)                                \
     X(11, AudioManager, 6, false, Global)                          \
-    X(13, InputManager, 6, false, Global)                          \
+    X(13, InputManager, 6, false, Own)                             \
     X(18, EditorExtension, 0, false, Own)                          \
     X(19, Physics2DSettings, 6, false, Global)                     \
     X(20, Camera, 8, false, Plain)                                 \
@@ -159,6 +160,7 @@ struct BuiltinClassEntry
 #define TAVIX_OWN_FACTORY_GlobalGameManager &GlobalGameManager::ProduceInstance
 #define TAVIX_OWN_FACTORY_LevelGameManager &LevelGameManager::ProduceInstance
 #define TAVIX_OWN_FACTORY_PreloadData &PreloadData::ProduceInstance
+#define TAVIX_OWN_FACTORY_InputManager &InputManager::ProduceInstance
 
 #define TAVIX_CLASS_ENTRY(ID, NAME, BASE, ABSTRACT, KIND)                                          \
     {{ID, BASE, #NAME, ABSTRACT}, TAVIX_FACTORY_##KIND(ID, NAME, ABSTRACT), TAVIX_SIZE_##KIND(ID, NAME), \
@@ -175,6 +177,7 @@ void RegisterObjectClass()
 #define TAVIX_OWN_REGISTER_GlobalGameManager &GlobalGameManager::RegisterClass
 #define TAVIX_OWN_REGISTER_LevelGameManager &LevelGameManager::RegisterClass
 #define TAVIX_OWN_REGISTER_PreloadData &PreloadData::RegisterClass
+#define TAVIX_OWN_REGISTER_InputManager &InputManager::RegisterClass
 
 const BuiltinClassEntry kBuiltinClasses[] = {TAVIX_BUILTIN_CLASSES(TAVIX_CLASS_ENTRY)};
 const int32_t kBuiltinClassCount = int32_t(sizeof(kBuiltinClasses) / sizeof(kBuiltinClasses[0]));
@@ -219,8 +222,11 @@ void RegisterGeneratedClassList()
 {
     for (const BuiltinClassEntry& entry : kBuiltinClasses)
     {
-        if (entry.info.classID == kClassObject)
+        if (entry.info.classID == kClassObject || entry.info.classID == kClassInputManager)
             continue;
         AddClassRegistrationCallbacks(entry.info.classID, entry.registerClass, nullptr, nullptr, nullptr);
     }
+    // Classes with class callbacks of their own.
+    AddClassRegistrationCallbacks(kClassInputManager, &InputManager::RegisterClass, &InputManagerInitializeClass,
+                                  nullptr, &InputManagerCleanupClass);
 }

@@ -1,0 +1,26 @@
+// The input tests run inside the object core's start-up (run-time
+// initialisation, the class list and the class passes) and its shutdown.
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    RegisterGeneratedClassList();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    PostInitializeAllClasses();
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+
+    CleanupAllClasses();
+    ExecuteRuntimeCleanups();
+    CleanupMemory();
+    return result;
+}
