@@ -1,0 +1,69 @@
+#include "Runtime/IMGUI/GUIEventManager.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+namespace
+{
+GUIEventManager* s_GUIEventManager = nullptr;
+
+void InitializeGUIEventManager(void*)
+{
+    if (s_GUIEventManager == nullptr)
+        s_GUIEventManager = TAVIX_NEW(GUIEventManager, kMemInput)();
+}
+
+void CleanupGUIEventManager(void*)
+{
+    TAVIX_DELETE(s_GUIEventManager, kMemInput);
+    s_GUIEventManager = nullptr;
+}
+
+RuntimeInitializeAndCleanup s_GUIEventManagerInit(InitializeGUIEventManager, CleanupGUIEventManager, 0);
+}
+
+void GUIEventManager::QueueEvent(const InputEvent& event)
+{
+    if (event.type == InputEvent::kIgnore || event.type == InputEvent::kIgnoredType16)
+        return;
+    m_Events.push_back(event);
+}
+
+bool GUIEventManager::GetNextEvent(InputEvent& target)
+{
+    if (m_Events.empty())
+        return false;
+    target = m_Events.front();
+    m_Events.pop_front();
+    return true;
+}
+
+void GUIEventManager::Clear()
+{
+    m_Events.clear();
+}
+
+void GUIEventManager::RemoveEventAtIndex(int32_t position)
+{
+    if (position < 0 || position >= GetEventCount())
+        return;
+    m_Events.erase(m_Events.begin() + position);
+}
+
+InputEvent* GUIEventManager::GetLastEventForDisplay(int32_t displayIndex)
+{
+    for (auto it = m_Events.rbegin(); it != m_Events.rend(); ++it)
+        if (it->displayIndex == displayIndex)
+            return &*it;
+    return nullptr;
+}
+
+GUIEventManager* GetGUIEventManagerPtr()
+{
+    return s_GUIEventManager;
+}
+
+GUIEventManager& GetGUIEventManager()
+{
+    return *s_GUIEventManager;
+}

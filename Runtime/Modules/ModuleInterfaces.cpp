@@ -1,0 +1,63 @@
+#include "Runtime/Modules/ModuleInterfaces.h"
+
+namespace
+{
+void* s_Interfaces[kModuleSlotCount] = {};
+DesiredColorSpaceQuery s_DesiredColorSpaceQuery = nullptr;
+int32_t s_CachedColorSpace = -1;
+
+template<class T>
+T* Get(ModuleInterfaceSlot slot)
+{
+    return static_cast<T*>(s_Interfaces[slot]);
+}
+}
+
+IAnimation* GetIAnimation() { return Get<IAnimation>(kModuleSlotAnimation); }
+void SetIAnimation(IAnimation* module) { s_Interfaces[kModuleSlotAnimation] = module; }
+IEnlighten* GetIEnlighten() { return Get<IEnlighten>(kModuleSlotEnlighten); }
+void SetIEnlighten(IEnlighten* module) { s_Interfaces[kModuleSlotEnlighten] = module; }
+IIMGUI* GetIIMGUI() { return Get<IIMGUI>(kModuleSlotIMGUI); }
+void SetIIMGUI(IIMGUI* module) { s_Interfaces[kModuleSlotIMGUI] = module; }
+IPhysics2D* GetIPhysics2D() { return Get<IPhysics2D>(kModuleSlotPhysics2D); }
+void SetIPhysics2D(IPhysics2D* module) { s_Interfaces[kModuleSlotPhysics2D] = module; }
+IPhysics* GetIPhysics() { return Get<IPhysics>(kModuleSlotPhysics); }
+void SetIPhysics(IPhysics* module) { s_Interfaces[kModuleSlotPhysics] = module; }
+ITextRendering* GetITextRendering() { return Get<ITextRendering>(kModuleSlotTextRendering); }
+void SetITextRendering(ITextRendering* module) { s_Interfaces[kModuleSlotTextRendering] = module; }
+IRaycast* GetIRaycast() { return Get<IRaycast>(kModuleSlotRaycast); }
+void SetIRaycast(IRaycast* module) { s_Interfaces[kModuleSlotRaycast] = module; }
+ITerrain* GetITerrain() { return Get<ITerrain>(kModuleSlotTerrain); }
+IAudio* GetIAudio() { return Get<IAudio>(kModuleSlotAudio); }
+void SetIAudio(IAudio* module) { s_Interfaces[kModuleSlotAudio] = module; }
+IParticleSystem* GetIParticleSystem() { return Get<IParticleSystem>(kModuleSlotParticleSystem); }
+void SetIParticleSystem(IParticleSystem* module) { s_Interfaces[kModuleSlotParticleSystem] = module; }
+IVRDevice* GetVRDevice() { return Get<IVRDevice>(kModuleSlotVRDevice); }
+
+void* GetModuleInterfaceSlot(int32_t slot)
+{
+    return slot >= 0 && slot < kModuleSlotCount ? s_Interfaces[slot] : nullptr;
+}
+
+int32_t FilterPauseThroughVRDevice(int32_t pauseState)
+{
+    return pauseState;
+}
+
+void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query)
+{
+    s_DesiredColorSpaceQuery = query;
+}
+
+int32_t GetActiveColorSpace()
+{
+    if (s_DesiredColorSpaceQuery == nullptr)
+        return -1;
+    s_CachedColorSpace = s_DesiredColorSpaceQuery();
+    return s_CachedColorSpace;
+}
+
+int32_t GetCachedActiveColorSpace()
+{
+    return s_CachedColorSpace;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The module interface registry. Core code never links to an optional module
+// (animation, audio, particles, physics, text, GUI, lighting...): each module
+// publishes one interface object here at start-up and stores null at its
+// clean-up; core code asks for the interface and skips its work when the
+// answer is null. The registry never owns the objects.
+//
+// Written on the main thread during start-up and clean-up only; read from the
+// main thread and from job threads while frames run (the values do not change
+// then, so no lock is taken).
+
+#include <cstdint>
+
+// The interfaces. Each module's own header derives from these; only what core
+// code calls on them is declared here, and the modules fill in the rest.
+class IAnimation { public: virtual ~IAnimation() = default; };
+class IEnlighten { public: virtual ~IEnlighten() = default; };
+class IIMGUI { public: virtual ~IIMGUI() = default; };
+class IPhysics2D { public: virtual ~IPhysics2D() = default; };
+class IPhysics { public: virtual ~IPhysics() = default; };
+class ITextRendering { public: virtual ~ITextRendering() = default; };
+class IRaycast { public: virtual ~IRaycast() = default; };
+class ITerrain { public: virtual ~ITerrain() = default; };
+class IParticleSystem { public: virtual ~IParticleSystem() = default; };
+class IVRDevice { public: virtual ~IVRDevice() = default; };
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    // Pauses (true) or resumes (false) all sound; the player pause calls it.
+    virtual void SetPause(bool paused) = 0;
+};
+
+// Registry slots, in order. Slots without a setter stay null in this engine
+// (their readers take their no-module branch).
+enum ModuleInterfaceSlot : int32_t
+{
+    kModuleSlotUnused0 = 0,
+    kModuleSlotAnimation = 1,
+    kModuleSlotUnused2 = 2,
+    kModuleSlotEnlighten = 3,
+    kModuleSlotIMGUI = 4,
+    kModuleSlotPhysics2D = 5,
+    kModuleSlotPhysics = 6,
+    kModuleSlotTextRendering = 7,
+    kModuleSlotRaycast = 8,
+    kModuleSlotTerrain = 9,
+    kModuleSlotAudio = 10,
+    kModuleSlotUnused11 = 11,
+    kModuleSlotUnused12 = 12,
+    kModuleSlotParticleSystem = 13,
+    kModuleSlotVRDevice = 14,
+    kModuleSlotCount = 15,
+};
+
+IAnimation* GetIAnimation();
+void SetIAnimation(IAnimation* module);
+IEnlighten* GetIEnlighten();
+void SetIEnlighten(IEnlighten* module);
+IIMGUI* GetIIMGUI();
+void SetIIMGUI(IIMGUI* module);
+IPhysics2D* GetIPhysics2D();
+void SetIPhysics2D(IPhysics2D* module);
+IPhysics* GetIPhysics();
+void SetIPhysics(IPhysics* module);
+ITextRendering* GetITextRendering();
+void SetITextRendering(ITextRendering* module);
+IRaycast* GetIRaycast();
+void SetIRaycast(IRaycast* module);
+ITerrain* GetITerrain();  // no terrain module exists: always null
+IAudio* GetIAudio();
+void SetIAudio(IAudio* module);
+IParticleSystem* GetIParticleSystem();
+void SetIParticleSystem(IParticleSystem* module);
+IVRDevice* GetVRDevice();  // no VR device exists: always null
+
+// The raw slot, for code that walks the registry (null outside 0-14).
+void* GetModuleInterfaceSlot(int32_t slot);
+
+// No VR device exists, so the pause state passes unchanged.
+int32_t FilterPauseThroughVRDevice(int32_t pauseState);
+
+// Active colour space: -1 until known, else 1 linear / 0 gamma as the player
+// settings desire. The player settings install their query with
+// SetDesiredColorSpaceQuery; without it GetActiveColorSpace answers -1 and
+// leaves the cache alone.
+typedef int32_t (*DesiredColorSpaceQuery)();
+void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query);
+int32_t GetActiveColorSpace();
+int32_t GetCachedActiveColorSpace();

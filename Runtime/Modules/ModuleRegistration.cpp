@@ -1,0 +1,74 @@
+#include "Runtime/Modules/ModuleRegistration.h"
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+namespace
+{
+ModuleRegistrationFunction s_Registrations[kModuleKindCount] = {};
+
+template<class T>
+bool Append(T* array, int32_t& count, T callback)
+{
+    if (count >= ModuleCallbackBlock::kMaxCallbacks)
+    {
+        ErrorString("Too many module callbacks registered");
+        return false;
+    }
+    array[count++] = callback;
+    return true;
+}
+
+void RunOnce(ModuleCallbackBlock& block)
+{
+    if (block.initialized)
+        return;
+    block.initialized = true;
+    RegisterAllModules(block);
+    ExecuteRuntimeInitializations();
+    for (int32_t i = 0; i < block.afterRegistrationCount; ++i)
+        block.afterRegistration[i](block);
+}
+}
+
+bool ModuleCallbackBlock::AddCreation(Callback callback) { return Append(creation, creationCount, callback); }
+bool ModuleCallbackBlock::AddPerModule(Callback callback) { return Append(perModule, perModuleCount, callback); }
+bool ModuleCallbackBlock::AddCleanup(Callback callback) { return Append(cleanup, cleanupCount, callback); }
+bool ModuleCallbackBlock::AddAfterRegistration(BlockCallback callback)
+{
+    return Append(afterRegistration, afterRegistrationCount, callback);
+}
+
+ModuleCallbackBlock& GetModuleCallbackBlock()
+{
+    static ModuleCallbackBlock s_Block = {};
+    return s_Block;
+}
+
+void SetModuleRegistrationFunction(ModuleKind module, ModuleRegistrationFunction function)
+{
+    if (module < 0 || module >= kModuleKindCount)
+        return;
+    s_Registrations[module] = function;
+}
+
+void RegisterAllModules(ModuleCallbackBlock& block)
+{
+    for (ModuleRegistrationFunction registration : s_Registrations)
+        if (registration != nullptr)
+            registration(block);
+}
+
+void InitializeModules(ModuleCallbackBlock& block)
+{
+    RunOnce(block);
+    for (int32_t i = 0; i < block.creationCount; ++i)
+        block.creation[i]();
+}
+
+void CleanupModules(ModuleCallbackBlock& block)
+{
+    RunOnce(block);
+    for (int32_t i = 0; i < block.cleanupCount; ++i)
+        block.cleanup[i]();
+}
