@@ -6,6 +6,11 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PreloadData.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Time/TimeManager.h"
 
 // X(id, name, base id, abstract, kind)
 // kind: Own = the class's own code registers it; Plain / Global / Level = a
@@ -17,7 +22,7 @@
     X(2, Component, 18, false, Plain)                              \
     X(3, LevelGameManager, 9, true, Own)                           \
     X(4, Transform, 2, false, Plain)                               \
-    X(5, TimeManager, 6, false, Global)                            \
+    X(5, TimeManager, 6, false, Own)                               \
     X(6, GlobalGameManager, 9, true, Own)                          \
     X(8, Behaviour, 2, true, Plain)                                \
     X(9, GameManager, 0, true, Own)                                \
@@ -32,7 +37,7 @@
     X(28, Texture2D, 27, false, Plain)                             \
     X(30, GraphicsSettings, 6, false, Global)                      \
     X(43, Mesh, 130, false, Plain)                                 \
-    X(47, QualitySettings, 6, false, Global)                       \
+    X(47, QualitySettings, 6, false, Own)                          \
     X(48, Shader, 49, false, Plain)                                \
     X(49, TextAsset, 130, false, Plain)                            \
     X(50, Rigidbody2D, 2, false, Plain)                            \
@@ -63,12 +68,12 @@
     X(117, Texture3D, 27, false, Plain)                            \
     X(124, FlareLayer, 8, false, Plain)                            \
     X(128, Font, 130, false, Plain)                                \
-    X(129, PlayerSettings, 6, false, Global)                       \
+    X(129, PlayerSettings, 6, false, Own)                          \
     X(130, NamedObject, 18, true, Plain)                           \
     X(131, GUITexture, 133, false, Plain)                          \
     X(132, GUIText, 133, false, Plain)                             \
     X(133, GUIElement, 8, true, Plain)                             \
-    X(141, BuildSettings, 6, false, Global)                        \
+    X(141, BuildSettings, 6, false, Own)                           \
     X(142, AssetBundle, 130, false, Plain)                         \
     X(147, ResourceManager, 6, false, Global)                      \
     X(148, NetworkView, 8, false, Plain)                           \
@@ -88,7 +93,7 @@
     X(225, CanvasGroup, 8, false, Plain)                           \
     X(271, SampleClip, 130, false, Plain)                          \
     X(292, TavixAdsSettings, 6, false, Global)                     \
-    X(300, RuntimeInitializeOnLoadManager, 6, false, Global)       \
+    X(300, RuntimeInitializeOnLoadManager, 6, false, Own)          \
     X(320, DirectorPlayer, 8, true, Plain)
 
 namespace
@@ -161,6 +166,11 @@ struct BuiltinClassEntry
 #define TAVIX_OWN_FACTORY_LevelGameManager &LevelGameManager::ProduceInstance
 #define TAVIX_OWN_FACTORY_PreloadData &PreloadData::ProduceInstance
 #define TAVIX_OWN_FACTORY_InputManager &InputManager::ProduceInstance
+#define TAVIX_OWN_FACTORY_TimeManager &TimeManager::ProduceInstance
+#define TAVIX_OWN_FACTORY_QualitySettings &QualitySettings::ProduceInstance
+#define TAVIX_OWN_FACTORY_PlayerSettings &PlayerSettings::ProduceInstance
+#define TAVIX_OWN_FACTORY_BuildSettings &BuildSettings::ProduceInstance
+#define TAVIX_OWN_FACTORY_RuntimeInitializeOnLoadManager &RuntimeInitializeOnLoadManager::ProduceInstance
 
 #define TAVIX_CLASS_ENTRY(ID, NAME, BASE, ABSTRACT, KIND)                                          \
     {{ID, BASE, #NAME, ABSTRACT}, TAVIX_FACTORY_##KIND(ID, NAME, ABSTRACT), TAVIX_SIZE_##KIND(ID, NAME), \
@@ -178,6 +188,25 @@ void RegisterObjectClass()
 #define TAVIX_OWN_REGISTER_LevelGameManager &LevelGameManager::RegisterClass
 #define TAVIX_OWN_REGISTER_PreloadData &PreloadData::RegisterClass
 #define TAVIX_OWN_REGISTER_InputManager &InputManager::RegisterClass
+#define TAVIX_OWN_REGISTER_TimeManager &TimeManager::RegisterClass
+#define TAVIX_OWN_REGISTER_QualitySettings &QualitySettings::RegisterClass
+#define TAVIX_OWN_REGISTER_PlayerSettings &PlayerSettings::RegisterClass
+#define TAVIX_OWN_REGISTER_BuildSettings &BuildSettings::RegisterClass
+#define TAVIX_OWN_REGISTER_RuntimeInitializeOnLoadManager &RuntimeInitializeOnLoadManager::RegisterClass
+
+// The initialise / post-initialise / clean-up callbacks of classes that have them.
+struct ClassCallbacks
+{
+    ClassID classID;
+    ClassRegistrationFunction initialize;
+    ClassRegistrationFunction postInitialize;
+    ClassRegistrationFunction cleanup;
+};
+const ClassCallbacks kClassCallbacks[] = {
+    {kClassPlayerSettings, &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr},
+    {kClassRuntimeInitializeOnLoadManager, &RuntimeInitializeOnLoadManager::InitializeClass, nullptr,
+     &RuntimeInitializeOnLoadManager::CleanupClass},
+};
 
 const BuiltinClassEntry kBuiltinClasses[] = {TAVIX_BUILTIN_CLASSES(TAVIX_CLASS_ENTRY)};
 const int32_t kBuiltinClassCount = int32_t(sizeof(kBuiltinClasses) / sizeof(kBuiltinClasses[0]));
@@ -224,7 +253,16 @@ void RegisterGeneratedClassList()
     {
         if (entry.info.classID == kClassObject || entry.info.classID == kClassInputManager)
             continue;
-        AddClassRegistrationCallbacks(entry.info.classID, entry.registerClass, nullptr, nullptr, nullptr);
+        const ClassCallbacks* callbacks = nullptr;
+        for (const ClassCallbacks& candidate : kClassCallbacks)
+        {
+            if (candidate.classID == entry.info.classID)
+                callbacks = &candidate;
+        }
+        AddClassRegistrationCallbacks(entry.info.classID, entry.registerClass,
+                                      callbacks != nullptr ? callbacks->initialize : nullptr,
+                                      callbacks != nullptr ? callbacks->postInitialize : nullptr,
+                                      callbacks != nullptr ? callbacks->cleanup : nullptr);
     }
     // Classes with class callbacks of their own.
     AddClassRegistrationCallbacks(kClassInputManager, &InputManager::RegisterClass, &InputManagerInitializeClass,

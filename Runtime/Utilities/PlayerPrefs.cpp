@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/PlayerPrefs.h"
 
+#include <charconv>
 #include <map>
 
 #include <mutex>
@@ -45,3 +46,26 @@ bool GetPreferenceBool(const std::string& key, bool defaultValue)
 }
 
 void SetPreferenceBool(const std::string& key, bool value) { PlayerPrefsSetString(key, value ? "yes" : "no"); }
+
+int32_t PlayerPrefsGetInt(const std::string& key, int32_t defaultValue)
+{
+    const std::string text = PlayerPrefsGetString(key, std::string());
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    int32_t value = 0;
+    std::from_chars_result result = std::from_chars(begin, end, value);
+    if (begin == end || result.ec != std::errc() || result.ptr != end)
+        return defaultValue;
+    return value;
+}
+
+void PlayerPrefsSetInt(const std::string& key, int32_t value) { PlayerPrefsSetString(key, std::to_string(value)); }
+
+void PlayerPrefsDeleteKey(const std::string& key)
+{
+    PrefsStore& store = GetStore();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.values.erase(key);
+}

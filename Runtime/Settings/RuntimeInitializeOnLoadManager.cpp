@@ -1,0 +1,124 @@
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+IMPLEMENT_OBJECT_CLASS(RuntimeInitializeOnLoadManager, false)
+
+namespace
+{
+template<class Table>
+bool IsValidIndex(const Table& table, int32_t index)
+{
+    return index >= 0 && size_t(index) < table.size();
+}
+
+void ReportBadIndex(const char* table, int32_t index)
+{
+    ErrorString(FormatString("The start-up method table entry %d of %s is out of range; the method is skipped.", index,
+                             table).c_str());
+}
+}
+
+RuntimeInitializeScriptHooks& GetRuntimeInitializeScriptHooks()
+{
+    static RuntimeInitializeScriptHooks s_Hooks = {};
+    return s_Hooks;
+}
+
+void RuntimeInitializeOnLoadManager::InitializeClass()
+{
+    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Register(&BeforeAwakeCallback);
+    GlobalCallbacks::Get().sceneLoadedAfterAwake.Register(&AfterAwakeCallback);
+}
+
+void RuntimeInitializeOnLoadManager::CleanupClass()
+{
+    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Unregister(&BeforeAwakeCallback);
+    GlobalCallbacks::Get().sceneLoadedAfterAwake.Unregister(&AfterAwakeCallback);
+}
+
+void RuntimeInitializeOnLoadManager::BeforeAwakeCallback(int32_t, AwakeFromLoadQueue&, int32_t loadingMode)
+{
+    if (loadingMode != kFirstSceneLoadingMode)
+        return;
+    const RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->ExecuteMethods(manager->m_BeforeTavixMethodExecutionOrders);
+    // The manager may have gone while the first list ran.
+    manager = GetRuntimeInitializeOnLoadManagerPtr();
+    if (manager != nullptr)
+        manager->ExecuteMethods(manager->m_BeforeMethodExecutionOrders);
+}
+
+void RuntimeInitializeOnLoadManager::AfterAwakeCallback(int32_t, AwakeFromLoadQueue&, int32_t loadingMode)
+{
+    if (loadingMode != kFirstSceneLoadingMode)
+        return;
+    const RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->ExecuteMethods(manager->m_AfterTavixMethodExecutionOrders);
+    manager = GetRuntimeInitializeOnLoadManagerPtr();
+    if (manager != nullptr)
+        manager->ExecuteMethods(manager->m_AfterMethodExecutionOrders);
+}
+
+void RuntimeInitializeOnLoadManager::ExecuteMethods(const std::vector<int32_t>& order) const
+{
+    const std::vector<int32_t> indices = order;
+    const RuntimeInitializeScriptHooks& hooks = GetRuntimeInitializeScriptHooks();
+    for (int32_t k : indices)
+    {
+        // Names are copied out before the call: the method may change the
+        // manager's tables (or destroy it), so nothing of it is read after.
+        std::string assembly, nameSpace, className, methodName;
+        {
+            if (!IsValidIndex(m_ClassMethodInfos, k))
+            {
+                ReportBadIndex("m_ClassMethodInfos", k);
+                continue;
+            }
+            const RuntimeInitializeClassMethodInfo& method = m_ClassMethodInfos[size_t(k)];
+            if (!IsValidIndex(m_ClassInfos, method.m_ClassIndex))
+            {
+                ReportBadIndex("m_ClassInfos", method.m_ClassIndex);
+                continue;
+            }
+            const RuntimeInitializeClassInfo& info = m_ClassInfos[size_t(method.m_ClassIndex)];
+            if (!IsValidIndex(m_AssemblyNames, info.m_AssemblyNameIndex))
+            {
+                ReportBadIndex("m_AssemblyNames", info.m_AssemblyNameIndex);
+                continue;
+            }
+            if (!IsValidIndex(m_NamespaceNames, info.m_NamespaceIndex))
+            {
+                ReportBadIndex("m_NamespaceNames", info.m_NamespaceIndex);
+                continue;
+            }
+            assembly = m_AssemblyNames[size_t(info.m_AssemblyNameIndex)];
+            nameSpace = m_NamespaceNames[size_t(info.m_NamespaceIndex)];
+            className = info.m_ClassName;
+            methodName = method.m_MethodName;
+        }
+        if (hooks.findClass == nullptr || hooks.findMethod == nullptr || hooks.invokeStatic == nullptr)
+            continue;
+        void* scriptClass = hooks.findClass(assembly.c_str(), nameSpace.c_str(), className.c_str());
+        if (scriptClass == nullptr)
+            continue;
+        void* scriptMethod = hooks.findMethod(scriptClass, methodName.c_str());
+        if (scriptMethod == nullptr)
+            continue;
+        hooks.invokeStatic(scriptMethod);
+    }
+}
+
+RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManagerPtr()
+{
+    return dynamic_object_cast<RuntimeInitializeOnLoadManager>(
+        GetManagerFromContext(ManagerContext::kRuntimeInitializeOnLoadManager));
+}

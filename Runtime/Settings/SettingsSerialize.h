@@ -1,0 +1,136 @@
+#pragma once
+// Stored forms the settings managers share, kept as small wrapper types so
+// they add no transfer rules for the engine-wide math and hash types:
+// - "Vector2f" / "Vector3f": the floats "x", "y" (, "z");
+// - "Hash128": sixteen "UInt8" bytes in memory order (never byte-swapped);
+// - SortedEntryArray: a sorted array stored under the type name "map".
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/Hash128.h"
+
+// The meta flag vector fields carry in type trees.
+enum : uint32_t { kVectorFieldMetaFlag = 0x200000 };
+
+struct Vector2fField
+{
+    Vector2f& value;
+    static const char* GetTypeString() { return "Vector2f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+    }
+};
+
+struct Vector3fField
+{
+    Vector3f& value;
+    static const char* GetTypeString() { return "Vector3f"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+        transfer.Transfer(value.z, "z");
+    }
+};
+
+struct Hash128Field
+{
+    Hash128& value;
+    static const char* GetTypeString() { return "Hash128"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",
+                                               "bytes[6]", "bytes[7]", "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        uint8_t bytes[16];
+        std::memcpy(bytes, value.u64, 16);
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(bytes[i], kNames[i]);
+        if constexpr (TransferFunction::kIsReading)
+            std::memcpy(value.u64, bytes, 16);
+    }
+};
+
+// Transfers a value through its wrapper (a named field of the wrapper's type).
+template<class Wrapper, class TransferFunction, class T>
+void TransferWrapped(TransferFunction& transfer, T& value, const char* name, uint32_t metaFlags = 0)
+{
+    Wrapper wrapper{value};
+    transfer.Transfer(wrapper, name, metaFlags);
+}
+
+// {first, second} pair entries of the build's hash tables, stored as "pair".
+struct ClassHashEntry
+{
+    int32_t first = 0;
+    Hash128 second;
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "first");
+        TransferWrapped<Hash128Field>(transfer, second, "second");
+    }
+};
+
+struct ScriptHashEntry
+{
+    Hash128 first;
+    Hash128 second;
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferWrapped<Hash128Field>(transfer, first, "first");
+        TransferWrapped<Hash128Field>(transfer, second, "second");
+    }
+};
+
+template<> struct SerializeTraits<ClassHashEntry> : SerializeTraits<ClassHashEntry, int>
+{
+    static const char* GetTypeString(const ClassHashEntry*) { return "pair"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr size_t MinimumStoredSize() { return 20; }
+    template<class TransferFunction>
+    static void Transfer(ClassHashEntry& data, TransferFunction& transfer) { data.Transfer(transfer); }
+};
+
+template<> struct SerializeTraits<ScriptHashEntry> : SerializeTraits<ScriptHashEntry, int>
+{
+    static const char* GetTypeString(const ScriptHashEntry*) { return "pair"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr size_t MinimumStoredSize() { return 32; }
+    template<class TransferFunction>
+    static void Transfer(ScriptHashEntry& data, TransferFunction& transfer) { data.Transfer(transfer); }
+};
+
+// An array of entries stored as a "map" (an "Array" of "data" pairs).
+template<class Entry>
+struct SortedEntryArray
+{
+    std::vector<Entry> entries;
+};
+
+template<class Entry>
+struct SerializeTraits<SortedEntryArray<Entry>>
+{
+    static const char* GetTypeString(const SortedEntryArray<Entry>*) { return "map"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool AcceptsAnyStoredType() { return false; }
+    static constexpr bool MightContainPPtr() { return false; }
+    static constexpr size_t MinimumStoredSize() { return 4; }
+    template<class TransferFunction>
+    static void Transfer(SortedEntryArray<Entry>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data.entries);
+    }
+};
