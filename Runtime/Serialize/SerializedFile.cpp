@@ -1,0 +1,355 @@
+#include "Runtime/Serialize/SerializedFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Serialize/VersionedRead.h"
+
+namespace
+{
+ScriptClassNameOfBehaviourFunction s_ScriptClassNameOfBehaviour = nullptr;
+
+const int32_t kAllHideFlags = 0x3F;
+
+void LogScriptExtractionFailure()
+{
+    ErrorString("Script extraction failure");
+}
+}
+
+void SetScriptClassNameOfBehaviourFunction(ScriptClassNameOfBehaviourFunction function)
+{
+    s_ScriptClassNameOfBehaviour = function;
+}
+
+SerializedFile* CreateSerializedFile()
+{
+    return TAVIX_NEW(SerializedFile, kMemSerialization)();
+}
+
+SerializedFile::SerializedFile()
+    : m_ReadOffset(0), m_ReadableEnd(0), m_ByteSwapped(false), m_ExplicitlyLoaded(false), m_Options(0),
+      m_HasTypeTrees(false), m_TargetPlatform(-2), m_ObjectMemoryLabel(kMemBaseObject), m_FormatVersion(0),
+      m_Reader(nullptr), m_RefCount(1)
+{
+}
+
+SerializedFile::~SerializedFile()
+{
+    if (m_Reader != nullptr)
+        TAVIX_DELETE(m_Reader, kMemFile);
+}
+
+void SerializedFile::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        this->~SerializedFile();
+        OperatorDeleteWithLabel(this, kMemSerialization);
+    }
+}
+
+int32_t SerializedFile::Init(const char* path, const ResourceImageGroup& resourceImages, size_t cacheBlockSize,
+                             uint32_t options, uint32_t readOffset, int64_t readableEnd)
+{
+    CacheReaderBase* reader = TAVIX_NEW(FileCacherRead, kMemFile)(path, cacheBlockSize);
+    return InitWithReader(reader, resourceImages, options, readOffset, readableEnd);
+}
+
+int32_t SerializedFile::InitWithReader(CacheReaderBase* reader, const ResourceImageGroup& resourceImages,
+                                       uint32_t options, uint32_t readOffset, int64_t readableEnd)
+{
+    m_ReadOffset = readOffset;
+    if (m_Reader != nullptr)
+        TAVIX_DELETE(m_Reader, kMemFile);
+    m_Reader = reader;
+    m_ResourceImages = resourceImages;
+    m_Options = options | kSerializedFileOptionsAlways;
+    if (m_Reader == nullptr)
+        return kSerializedFileInvalid;
+    return Parse(readableEnd);
+}
+
+int32_t SerializedFile::Parse(int64_t readableEnd)
+{
+    // Nothing past the underlying file can be read, whatever the opener says.
+    uint64_t fileLength = m_Reader->GetFileLength();
+    uint64_t end = readableEnd < 0 ? fileLength : std::min<uint64_t>(uint64_t(readableEnd), fileLength);
+    m_ReadableEnd = static_cast<uint32_t>(std::min<uint64_t>(end, 0xFFFFFFFFu));
+    uint64_t readable = end > m_ReadOffset ? end - m_ReadOffset : 0;
+
+    uint8_t headerBytes[kSerializedFileHeaderSize];
+    if (readable < kSerializedFileHeaderSize || !m_Reader->DirectRead(headerBytes, m_ReadOffset, sizeof(headerBytes)))
+        return kSerializedFileInvalid;
+    SerializedFileHeader header;
+    int32_t result = ParseSerializedFileHeader(headerBytes, readable, header);
+    if (result != kSerializedFileOk)
+        return result;
+
+    std::vector<uint8_t, StlAllocator<uint8_t, kMemSerialization>> block(header.metadataLength);
+    if (header.metadataLength > 0 &&
+        !m_Reader->DirectRead(block.data(), size_t(m_ReadOffset) + header.metadataOffset, header.metadataLength))
+        return kSerializedFileInvalid;
+    SerializedFileMetadata metadata;
+    if (!ParseSerializedFileMetadata(block.data(), block.size(), header, m_Options, GetPathName(), metadata))
+        return kSerializedFileInvalid;
+
+    m_FormatVersion = header.formatVersion;
+    m_ByteSwapped = metadata.endianness != 0;
+    m_HasTypeTrees = metadata.hasTypeTrees;
+    m_TargetPlatform = metadata.targetPlatform;
+    m_EngineVersion = metadata.engineVersion;
+    for (SerializedTypeRecord& record : metadata.types)
+    {
+        Type& type = m_Types[record.typeID];
+        std::memcpy(type.scriptID, record.scriptID, sizeof(type.scriptID));
+        std::memcpy(type.typeHash, record.typeHash, sizeof(type.typeHash));
+        type.typeTree = std::move(record.typeTree);
+    }
+    m_Objects.reserve(metadata.objects.size());
+    for (const SerializedObjectEntry& entry : metadata.objects)
+        m_Objects.push_back({entry.pathID, entry.byteStart + header.dataOffset, entry.byteSize, entry.typeID,
+                             entry.classID, entry.scriptTypeIndex, entry.flags});
+    m_ScriptTypes = std::move(metadata.scripts);
+    m_Externals = std::move(metadata.externals);
+
+    if (header.formatVersion < kSerializedFileVersionScriptTypes && !ExtractOldScriptReferences())
+        return kSerializedFileInvalid;
+
+    // Substitutions work on the format tables: hand them the final state.
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+    {
+        metadata.objects[i].classID = m_Objects[i].classID;
+        metadata.objects[i].scriptTypeIndex = m_Objects[i].scriptTypeIndex;
+    }
+    metadata.scripts = m_ScriptTypes;
+    metadata.externals = m_Externals;
+    ApplyClassIDSubstitutions(metadata);
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+    {
+        m_Objects[i].classID = metadata.objects[i].classID;
+        m_Objects[i].scriptTypeIndex = metadata.objects[i].scriptTypeIndex;
+    }
+    return kSerializedFileOk;
+}
+
+bool SerializedFile::ExtractOldScriptReferences()
+{
+    for (ObjectInfo& entry : m_Objects)
+    {
+        if (entry.classID != kClassMonoBehaviour)
+            continue;
+        TypeMap::const_iterator type = m_Types.find(entry.typeID);
+        int64_t offset = type != m_Types.end() && type->second.typeTree ? FindScriptReferenceOffset(*type->second.typeTree) : -1;
+        // The reference must lie inside the object's own bytes.
+        if (offset < 0 || uint64_t(offset) + 8 > entry.byteSize)
+        {
+            LogScriptExtractionFailure();
+            return false;
+        }
+        int32_t pair[2];
+        if (!m_Reader->DirectRead(pair, size_t(m_ReadOffset) + entry.byteStart + size_t(offset), sizeof(pair)))
+        {
+            LogScriptExtractionFailure();
+            return false;
+        }
+        if (m_ByteSwapped)
+        {
+            SwapEndianBytes(pair[0]);
+            SwapEndianBytes(pair[1]);
+        }
+        SerializedScriptReference script;
+        script.localSerializedFileIndex = pair[0];
+        script.localIdentifierInFile = pair[1];
+        if (script.localSerializedFileIndex < 0 || size_t(script.localSerializedFileIndex) > m_Externals.size())
+        {
+            LogScriptExtractionFailure();
+            return false;
+        }
+        std::vector<SerializedScriptReference>::iterator found = std::find(m_ScriptTypes.begin(), m_ScriptTypes.end(), script);
+        if (found == m_ScriptTypes.end())
+        {
+            if (m_ScriptTypes.size() >= 0x7FFF)
+            {
+                LogScriptExtractionFailure();
+                return false;
+            }
+            m_ScriptTypes.push_back(script);
+            found = m_ScriptTypes.end() - 1;
+        }
+        entry.scriptTypeIndex = static_cast<int16_t>(found - m_ScriptTypes.begin());
+    }
+    return true;
+}
+
+const SerializedFile::ObjectInfo* SerializedFile::FindObject(int64_t pathID) const
+{
+    std::vector<ObjectInfo>::const_iterator it =
+        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                         [](const ObjectInfo& entry, int64_t id) { return entry.pathID < id; });
+    return it != m_Objects.end() && it->pathID == pathID ? &*it : nullptr;
+}
+
+ClassID SerializedFile::GetClassID(int64_t pathID) const
+{
+    const ObjectInfo* entry = FindObject(pathID);
+    return entry != nullptr ? ClassID(entry->classID) : 0;
+}
+
+bool SerializedFile::GetProduceData(int64_t pathID, ClassID& classID, SerializedScriptReference& script,
+                                    int32_t& memoryLabel) const
+{
+    const ObjectInfo* entry = FindObject(pathID);
+    if (entry == nullptr)
+        return false;
+    classID = ClassID(entry->classID);
+    if (entry->scriptTypeIndex >= 0 && size_t(entry->scriptTypeIndex) < m_ScriptTypes.size())
+        script = m_ScriptTypes[size_t(entry->scriptTypeIndex)];
+    else
+    {
+        script.localSerializedFileIndex = -1;
+        script.localIdentifierInFile = 0;
+    }
+    memoryLabel = m_ObjectMemoryLabel;
+    return true;
+}
+
+void SerializedFile::GetAllPathIDs(std::vector<int64_t>& pathIDs) const
+{
+    pathIDs.reserve(pathIDs.size() + m_Objects.size());
+    for (const ObjectInfo& entry : m_Objects)
+    {
+        const Object::RTTI* rtti = entry.classID >= 0 ? Object::ClassIDToRTTI(entry.classID) : nullptr;
+        if (rtti != nullptr && rtti->factory != nullptr)
+            pathIDs.push_back(entry.pathID);
+    }
+}
+
+const TypeTree* SerializedFile::GetTypeTree(int64_t pathID) const
+{
+    const ObjectInfo* entry = FindObject(pathID);
+    if (entry == nullptr)
+        return nullptr;
+    TypeMap::const_iterator type = m_Types.find(entry->typeID);
+    return type != m_Types.end() ? type->second.typeTree.get() : nullptr;
+}
+
+void SerializedFile::AddExternalReference(const char* pathName, const uint32_t (&guid)[4], int32_t type)
+{
+    SerializedExternalReference external;
+    external.pathName = pathName;
+    std::memcpy(external.guid, guid, sizeof(external.guid));
+    external.type = type;
+    m_Externals.push_back(std::move(external));
+}
+
+void SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersistent, const TypeTree** outTypeTree,
+                                bool* outSafeLoaded, Object& object)
+{
+    if (outSafeLoaded != nullptr)
+        *outSafeLoaded = false;
+    if (outTypeTree != nullptr)
+        *outTypeTree = nullptr;
+    const ObjectInfo* entry = FindObject(pathID);
+    if (entry == nullptr || m_Reader == nullptr)
+        return;
+    Type& type = m_Types[entry->typeID];
+
+    // Compare the stored layout with the running code's once per type.
+    if (m_HasTypeTrees && object.GetClassID() == entry->typeID && type.layoutState == -1)
+    {
+        if (type.typeTree)
+        {
+            TypeTree current(kMemTypeTree);
+            GenerateTypeTree(object, current, m_Options | kTypeTreeForComparison);
+            type.layoutState = TypeTree::IsEqual(type.typeTree->Root(), current.Root()) ? 0 : 1;
+        }
+        else
+            type.layoutState = 1;
+    }
+
+    uint32_t flags = m_Options | kReadWriteFromSerializedFile;
+    if (m_ByteSwapped)
+        flags |= kSwapEndianess;
+    if (threaded)
+        flags |= kThreadedSerialization;
+    object.SetIsPersistent(setPersistent);
+
+    const size_t position = size_t(m_ReadOffset) + entry->byteStart;
+    const size_t expected = entry->byteSize;
+    auto consumedFrom = [position](size_t end) { return end > position ? end - position : 0; };
+
+    if (type.typeTree && type.layoutState != 0)
+    {
+        VersionedRead transfer;
+        transfer.InitRead(type.typeTree->Root(), position, expected, flags, object.GetMemoryLabel())
+            .InitRead(*m_Reader, position, expected);
+        object.Reset();
+        TransferObjectVersioned(object, transfer);
+        size_t consumed = consumedFrom(transfer.GetCachedReader().End());
+        if (consumed > expected)
+            ReportSizeMismatch(object, consumed, expected);
+        if (outSafeLoaded != nullptr)
+            *outSafeLoaded = true;
+    }
+    else if (m_ByteSwapped)
+    {
+        BinaryReadSwapped transfer(flags, object.GetMemoryLabel());
+        transfer.GetCachedReader().InitRead(*m_Reader, position, expected);
+        object.VirtualRedirectTransfer(transfer);
+        size_t consumed = consumedFrom(transfer.GetCachedReader().End());
+        if (consumed != expected)
+            ReportSizeMismatch(object, consumed, expected);
+    }
+    else
+    {
+        BinaryRead transfer(flags, object.GetMemoryLabel());
+        CachedReader& cache = transfer.GetCachedReader();
+        for (int slot = 0; slot < CachedReader::kResourceImageSlots; ++slot)
+            cache.SetResourceImage(slot, m_ResourceImages.resourceImages[slot]);
+        cache.InitRead(*m_Reader, position, expected);
+        object.VirtualRedirectTransfer(transfer);
+        size_t consumed = consumedFrom(cache.End());
+        if (consumed != expected)
+            ReportSizeMismatch(object, consumed, expected);
+    }
+
+    if (outTypeTree != nullptr)
+        *outTypeTree = type.typeTree.get();
+    if (m_Options & kSerializedFileBuiltinResources)
+        object.SetHideFlags(kAllHideFlags);
+}
+
+void SerializedFile::ReportSizeMismatch(Object& object, size_t read, size_t expected)
+{
+    char message[512];
+    if (object.GetClassID() == kClassMonoBehaviour)
+    {
+        const char* scriptName = s_ScriptClassNameOfBehaviour != nullptr ? s_ScriptClassNameOfBehaviour(object) : nullptr;
+        char script[256];
+        if (scriptName != nullptr)
+            std::snprintf(script, sizeof(script), "probably %s?", scriptName);
+        else
+            std::snprintf(script, sizeof(script), "script unknown or not yet loaded");
+        std::snprintf(message, sizeof(message),
+                      "A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes but "
+                      "expected %d bytes)\nDid you #ifdef TAVIX_EDITOR a section of your serialized properties in any "
+                      "of your scripts?",
+                      script, int(read), int(expected));
+    }
+    else
+    {
+        std::snprintf(message, sizeof(message),
+                      "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                      Object::ClassIDToString(object.GetClassID()), int(read), int(expected));
+    }
+    ErrorStringObject(message, object.GetInstanceID());
+}
