@@ -46,6 +46,11 @@ public:
     }
     void ReadString(std::string& text)
     {
+        if (m_Cursor == m_End)
+        {
+            text.clear();
+            return;
+        }
         const void* terminator = std::memchr(m_Cursor, 0, static_cast<size_t>(m_End - m_Cursor));
         const uint8_t* stop = terminator != nullptr ? static_cast<const uint8_t*>(terminator) : m_End;
         text.assign(reinterpret_cast<const char*>(m_Cursor), static_cast<size_t>(stop - m_Cursor));
@@ -313,6 +318,12 @@ bool ParseSerializedFileMetadata(const uint8_t* block, size_t size, const Serial
 {
     const uint32_t version = header.formatVersion;
     out = SerializedFileMetadata();
+    static const uint8_t kNoBytes = 0;
+    if (block == nullptr)
+    {
+        block = &kNoBytes;
+        size = 0;
+    }
     out.endianness = header.endianness;
     if (version < kSerializedFileVersionHeaderMetadata)
     {
