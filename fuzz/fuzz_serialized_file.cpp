@@ -4,16 +4,28 @@
 // so the stream reads, the byte-swapped reads and the versioned read all
 // meet foreign data; an opened file is also handed to the writer.
 
+#include <cstdarg>
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/Writer/MemorySerializedFile.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "fuzz/SerializedFileFuzzSupport.h"
 
+namespace
+{
+// Corrupt input logs on nearly every run; printing it would dominate.
+int DropConsoleLine(int32_t, const char*, va_list)
+{
+    return 0;
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InitializeSerializedFileFuzzing();
+    SetConsoleHook(&DropConsoleLine);
     static const uint8_t kEmpty = 0;
     if (data == nullptr)
         data = &kEmpty;
