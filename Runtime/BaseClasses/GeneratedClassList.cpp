@@ -11,28 +11,34 @@
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/Transform/Transform.h"
 
 // X(id, name, base id, abstract, kind)
-// kind: Own = the class's own code registers it; Plain / Global / Level = a
-// stand-in instance class under EditorExtension / GlobalGameManager /
-// LevelGameManager until the class's own code exists.
+// kind: Own = the class's own code registers it; Plain / Global / Level /
+// Comp / Xform = a stand-in instance class under EditorExtension /
+// GlobalGameManager / LevelGameManager / Component / Transform (components
+// must be Components in C++ too: game objects hold them as such) until the
+// class's own code exists; Area = the class's own
+// code lives in an area above this one, which declares its registration
+// function below and is linked in (baseclasses depends on those areas).
 #define TAVIX_BUILTIN_CLASSES(X)                                   \
     X(0, Object, -1, true, Own)                                    \
-    X(1, GameObject, 18, false, Plain)                             \
-    X(2, Component, 18, false, Plain)                              \
+    X(1, GameObject, 18, false, Area)                              \
+    X(2, Component, 18, false, Area)                               \
     X(3, LevelGameManager, 9, true, Own)                           \
-    X(4, Transform, 2, false, Plain)                               \
+    X(4, Transform, 2, false, Area)                                \
     X(5, TimeManager, 6, false, Own)                               \
     X(6, GlobalGameManager, 9, true, Own)                          \
-    X(8, Behaviour, 2, true, Plain)                                \
+    X(8, Behaviour, 2, true, Comp)                                 \
     X(9, GameManager, 0, true, Own)                                \
     X(11, AudioManager, 6, false, Global)                          \
     X(13, InputManager, 6, false, Own)                             \
     X(18, EditorExtension, 0, false, Own)                          \
     X(19, Physics2DSettings, 6, false, Global)                     \
-    X(20, Camera, 8, false, Plain)                                 \
+    X(20, Camera, 8, false, Comp)                                  \
     X(21, Material, 130, false, Plain)                             \
-    X(25, Renderer, 2, true, Plain)                                \
+    X(25, Renderer, 2, true, Comp)                                 \
     X(27, Texture, 130, true, Plain)                               \
     X(28, Texture2D, 27, false, Plain)                             \
     X(30, GraphicsSettings, 6, false, Global)                      \
@@ -40,61 +46,67 @@
     X(47, QualitySettings, 6, false, Own)                          \
     X(48, Shader, 49, false, Plain)                                \
     X(49, TextAsset, 130, false, Plain)                            \
-    X(50, Rigidbody2D, 2, false, Plain)                            \
-    X(53, Collider2D, 8, true, Plain)                              \
-    X(54, Rigidbody, 2, false, Plain)                              \
+    X(50, Rigidbody2D, 2, false, Comp)                             \
+    X(53, Collider2D, 8, true, Comp)                               \
+    X(54, Rigidbody, 2, false, Comp)                               \
     X(55, PhysicsManager, 6, false, Global)                        \
-    X(56, Collider, 2, true, Plain)                                \
-    X(61, BoxCollider2D, 53, false, Plain)                         \
-    X(65, BoxCollider, 56, false, Plain)                           \
+    X(56, Collider, 2, true, Comp)                                 \
+    X(61, BoxCollider2D, 53, false, Comp)                          \
+    X(65, BoxCollider, 56, false, Comp)                            \
     X(74, AnimationClip, 207, false, Plain)                        \
     X(78, TagManager, 6, false, Global)                            \
-    X(81, AudioListener, 180, false, Plain)                        \
-    X(82, AudioSource, 180, false, Plain)                          \
+    X(81, AudioListener, 180, false, Comp)                         \
+    X(82, AudioSource, 180, false, Comp)                           \
     X(83, AudioClip, 271, false, Plain)                            \
     X(84, RenderTexture, 27, false, Plain)                         \
     X(89, Cubemap, 28, false, Plain)                               \
     X(91, AnimatorController, 93, false, Plain)                    \
-    X(92, GUILayer, 8, false, Plain)                               \
+    X(92, GUILayer, 8, false, Comp)                                \
     X(93, RuntimeAnimatorController, 130, true, Plain)             \
     X(94, ScriptMapper, 6, false, Global)                          \
-    X(95, Animator, 320, false, Plain)                             \
+    X(95, Animator, 320, false, Comp)                              \
     X(98, DelayedCallManager, 6, false, Global)                    \
     X(104, RenderSettings, 3, false, Level)                        \
-    X(108, Light, 8, false, Plain)                                 \
-    X(114, MonoBehaviour, 8, false, Plain)                         \
+    X(108, Light, 8, false, Comp)                                  \
+    X(114, MonoBehaviour, 8, false, Comp)                          \
     X(115, MonoScript, 49, false, Plain)                           \
     X(116, MonoManager, 6, false, Global)                          \
     X(117, Texture3D, 27, false, Plain)                            \
-    X(124, FlareLayer, 8, false, Plain)                            \
+    X(124, FlareLayer, 8, false, Comp)                             \
     X(128, Font, 130, false, Plain)                                \
     X(129, PlayerSettings, 6, false, Own)                          \
-    X(130, NamedObject, 18, true, Plain)                           \
-    X(131, GUITexture, 133, false, Plain)                          \
-    X(132, GUIText, 133, false, Plain)                             \
-    X(133, GUIElement, 8, true, Plain)                             \
+    X(130, NamedObject, 18, true, Area)                            \
+    X(131, GUITexture, 133, false, Comp)                           \
+    X(132, GUIText, 133, false, Comp)                              \
+    X(133, GUIElement, 8, true, Comp)                              \
     X(141, BuildSettings, 6, false, Own)                           \
     X(142, AssetBundle, 130, false, Plain)                         \
     X(147, ResourceManager, 6, false, Global)                      \
-    X(148, NetworkView, 8, false, Plain)                           \
+    X(148, NetworkView, 8, false, Comp)                            \
     X(149, NetworkManager, 6, false, Global)                       \
     X(150, PreloadData, 130, false, Own)                           \
     X(155, MasterServerInterface, 6, false, Global)                \
     X(157, LightmapSettings, 3, false, Level)                      \
-    X(180, AudioBehaviour, 8, true, Plain)                         \
-    X(198, ParticleSystem, 2, false, Plain)                        \
-    X(199, ParticleSystemRenderer, 25, false, Plain)               \
+    X(180, AudioBehaviour, 8, true, Comp)                          \
+    X(198, ParticleSystem, 2, false, Comp)                         \
+    X(199, ParticleSystemRenderer, 25, false, Comp)                \
     X(207, Motion, 130, true, Plain)                               \
-    X(212, SpriteRenderer, 25, false, Plain)                       \
+    X(212, SpriteRenderer, 25, false, Comp)                        \
     X(213, Sprite, 130, false, Plain)                              \
-    X(222, CanvasRenderer, 2, false, Plain)                        \
-    X(223, Canvas, 8, false, Plain)                                \
-    X(224, RectTransform, 4, false, Plain)                         \
-    X(225, CanvasGroup, 8, false, Plain)                           \
+    X(222, CanvasRenderer, 2, false, Comp)                         \
+    X(223, Canvas, 8, false, Comp)                                 \
+    X(224, RectTransform, 4, false, Xform)                         \
+    X(225, CanvasGroup, 8, false, Comp)                            \
     X(271, SampleClip, 130, false, Plain)                          \
     X(292, TavixAdsSettings, 6, false, Global)                     \
     X(300, RuntimeInitializeOnLoadManager, 6, false, Own)          \
-    X(320, DirectorPlayer, 8, true, Plain)
+    X(320, DirectorPlayer, 8, true, Comp)
+
+// Defined in Runtime/GameObject and Runtime/Transform.
+void RegisterGameObjectClasses_GameObject();
+void RegisterGameObjectClasses_Component();
+void RegisterGameObjectClasses_NamedObject();
+void RegisterTransformClass();
 
 namespace
 {
@@ -142,21 +154,32 @@ struct BuiltinClassEntry
 #define TAVIX_STANDIN_Plain(ID) BuiltinClassStandIn<EditorExtension, ID>
 #define TAVIX_STANDIN_Global(ID) BuiltinClassStandIn<GlobalGameManager, ID>
 #define TAVIX_STANDIN_Level(ID) BuiltinClassStandIn<LevelGameManager, ID>
+#define TAVIX_STANDIN_Comp(ID) BuiltinClassStandIn<Component, ID>
+#define TAVIX_STANDIN_Xform(ID) BuiltinClassStandIn<Transform, ID>
 
 #define TAVIX_FACTORY_Plain(ID, NAME, ABSTRACT) ((ABSTRACT) ? nullptr : &TAVIX_STANDIN_Plain(ID)::Produce)
 #define TAVIX_FACTORY_Global(ID, NAME, ABSTRACT) ((ABSTRACT) ? nullptr : &TAVIX_STANDIN_Global(ID)::Produce)
 #define TAVIX_FACTORY_Level(ID, NAME, ABSTRACT) ((ABSTRACT) ? nullptr : &TAVIX_STANDIN_Level(ID)::Produce)
+#define TAVIX_FACTORY_Xform(ID, NAME, ABSTRACT) ((ABSTRACT) ? nullptr : &TAVIX_STANDIN_Xform(ID)::Produce)
+#define TAVIX_FACTORY_Comp(ID, NAME, ABSTRACT) ((ABSTRACT) ? nullptr : &TAVIX_STANDIN_Comp(ID)::Produce)
 #define TAVIX_FACTORY_Own(ID, NAME, ABSTRACT) TAVIX_OWN_FACTORY_##NAME
+#define TAVIX_FACTORY_Area(ID, NAME, ABSTRACT) nullptr
 
 #define TAVIX_SIZE_Plain(ID, NAME) int32_t(sizeof(TAVIX_STANDIN_Plain(ID)))
 #define TAVIX_SIZE_Global(ID, NAME) int32_t(sizeof(TAVIX_STANDIN_Global(ID)))
 #define TAVIX_SIZE_Level(ID, NAME) int32_t(sizeof(TAVIX_STANDIN_Level(ID)))
+#define TAVIX_SIZE_Xform(ID, NAME) int32_t(sizeof(TAVIX_STANDIN_Xform(ID)))
+#define TAVIX_SIZE_Comp(ID, NAME) int32_t(sizeof(TAVIX_STANDIN_Comp(ID)))
 #define TAVIX_SIZE_Own(ID, NAME) int32_t(sizeof(NAME))
+#define TAVIX_SIZE_Area(ID, NAME) 0
 
 #define TAVIX_REGISTER_Plain(ID, NAME) &RegisterFromTable<ID>
 #define TAVIX_REGISTER_Global(ID, NAME) &RegisterFromTable<ID>
 #define TAVIX_REGISTER_Level(ID, NAME) &RegisterFromTable<ID>
+#define TAVIX_REGISTER_Xform(ID, NAME) &RegisterFromTable<ID>
+#define TAVIX_REGISTER_Comp(ID, NAME) &RegisterFromTable<ID>
 #define TAVIX_REGISTER_Own(ID, NAME) TAVIX_OWN_REGISTER_##NAME
+#define TAVIX_REGISTER_Area(ID, NAME) TAVIX_AREA_REGISTER_##NAME
 
 // Own classes: Object has no factory; the rest use their own.
 #define TAVIX_OWN_FACTORY_Object nullptr
@@ -207,6 +230,13 @@ const ClassCallbacks kClassCallbacks[] = {
     {kClassRuntimeInitializeOnLoadManager, &RuntimeInitializeOnLoadManager::InitializeClass, nullptr,
      &RuntimeInitializeOnLoadManager::CleanupClass},
 };
+
+// Classes of higher areas: their registration functions (each registers the
+// class with its own factory and size, its bases first).
+#define TAVIX_AREA_REGISTER_GameObject &RegisterGameObjectClasses_GameObject
+#define TAVIX_AREA_REGISTER_Component &RegisterGameObjectClasses_Component
+#define TAVIX_AREA_REGISTER_NamedObject &RegisterGameObjectClasses_NamedObject
+#define TAVIX_AREA_REGISTER_Transform &RegisterTransformClass
 
 const BuiltinClassEntry kBuiltinClasses[] = {TAVIX_BUILTIN_CLASSES(TAVIX_CLASS_ENTRY)};
 const int32_t kBuiltinClassCount = int32_t(sizeof(kBuiltinClasses) / sizeof(kBuiltinClasses[0]));

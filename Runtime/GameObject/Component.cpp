@@ -1,0 +1,103 @@
+#include "Runtime/GameObject/Component.h"
+
+#include <cstdio>
+
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferUtility.h"
+
+Component::Component(int32_t memoryLabel, int32_t creationMode)
+    : EditorExtension(memoryLabel, creationMode), m_GameObject(nullptr)
+{
+}
+
+Component::~Component()
+{
+}
+
+void Component::AwakeFromLoad(int32_t awakeMode)
+{
+    Super::AwakeFromLoad(awakeMode);
+}
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) != -1)
+        return;
+    char buffer[512];
+    std::snprintf(buffer, sizeof(buffer), "CheckConsistency: GameObject does not reference component %s. Fixing.",
+                  GetClassName());
+    LogMessage(buffer, 0, "", __LINE__, kLogError, m_GameObject->GetInstanceID());
+    m_GameObject->AddComponentInternal(this);
+}
+
+const char* Component::GetName() const
+{
+    if (m_GameObject != nullptr)
+        return m_GameObject->GetName();
+    return GetClassName();
+}
+
+void Component::SetName(const char* name)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SetName(name);
+}
+
+uint32_t Component::GetSupportedMessages()
+{
+    return 0;
+}
+
+void Component::SupportedMessagesDidChange(uint32_t)
+{
+}
+
+void Component::WillDestroyGameObject()
+{
+}
+
+void Component::Deactivate(int32_t)
+{
+}
+
+void Component::GetGameObjectAndSendMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SendMessage(message, data);
+}
+
+InstanceID Component::GetGameObjectInstanceID() const
+{
+    return m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0;
+}
+
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    // Cloning leaves the reference alone: the cloner attaches the copy.
+    if (transfer.IsCloningObject())
+        return;
+    PPtr<GameObject> gameObject = PPtr<GameObject>::FromInstanceID(GetGameObjectInstanceID());
+    transfer.Transfer(gameObject, "m_GameObject", 0x10041);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_GameObject = dynamic_object_cast<GameObject>(
+            InstanceIDToObjectOrLoadThreaded(gameObject.GetInstanceID(), transfer.IsThreadedSerialization()));
+    }
+    else if constexpr (std::is_same_v<TransferFunction, ReferenceRemap>)
+    {
+        if (transfer.IsWriteBack() && gameObject.GetInstanceID() != GetGameObjectInstanceID())
+            m_GameObject = dynamic_object_cast<GameObject>(InstanceIDToObject(gameObject.GetInstanceID()));
+    }
+}
+
+IMPLEMENT_OBJECT_CLASS(Component, false)
+
+void RegisterGameObjectClasses_Component()
+{
+    Component::RegisterClass();
+}

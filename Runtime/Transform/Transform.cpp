@@ -1,0 +1,1008 @@
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Simd/MatrixKernels.h"
+#include "Runtime/Serialize/TransferObjectPointer.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Transform/TransformSerialize.h"
+
+namespace
+{
+TransformRootListHooks s_RootListHooks;
+// Nesting of FindRelativeTransformWithPath (main thread only).
+int32_t s_PathLookupDepth = 0;
+
+const float kScaleEpsilon = 0.0001f;
+const float kDivideEpsilon = 0.00001f;
+
+Vector3f InverseScaleSafe(const Vector3f& p, const Vector3f& scale)
+{
+    return Vector3f(std::fabs(scale.x) > kDivideEpsilon ? p.x / scale.x : 0.0f,
+                    std::fabs(scale.y) > kDivideEpsilon ? p.y / scale.y : 0.0f,
+                    std::fabs(scale.z) > kDivideEpsilon ? p.z / scale.z : 0.0f);
+}
+
+Matrix3x3f RotationAndScale(const Quaternionf& rotation, const Vector3f& scale)
+{
+    Matrix3x3f m = QuaternionToMatrix3x3(rotation);
+    m.Scale(scale);
+    return m;
+}
+
+// Exponent bits all ones: infinite or NaN.
+bool IsNonFinite(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x7F800000u) == 0x7F800000u;
+}
+
+void SendToGameObject(Transform* transform, const MessageIdentifier& message)
+{
+    if (transform != nullptr && transform->GetGameObjectPtr() != nullptr)
+        transform->GetGameObjectPtr()->SendMessage(message);
+}
+}
+
+uint8_t CombineTransformType(uint8_t accumulated, uint8_t own)
+{
+    uint8_t result = uint8_t((accumulated | own) & (kUniformScaleTransform | kNonUniformScaleTransform));
+    // Mirrors cancel in pairs: the parity of the chain.
+    result |= uint8_t((accumulated ^ own) & kOddNegativeScaleTransform);
+    if (result & kNonUniformScaleTransform)
+        result &= uint8_t(~kUniformScaleTransform);
+    return result;
+}
+
+void SetTransformRootListHooks(const TransformRootListHooks& hooks)
+{
+    s_RootListHooks = hooks;
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+Transform::Transform(int32_t memoryLabel, int32_t creationMode)
+    : Component(memoryLabel, creationMode), m_LocalRotation(0.0f, 0.0f, 0.0f, 1.0f), m_LocalPosition(0.0f, 0.0f, 0.0f),
+      m_LocalScale(1.0f, 1.0f, 1.0f), m_SupportsTransformChanged(0), m_CachedTransformType(0),
+      m_HasCachedTransformMatrix(0), m_HasChanged(1), m_PendingChangeMask(kPoseChanged), m_InternalTransformType(0),
+      m_Father(nullptr), m_SceneRootNode(this)
+{
+}
+
+Transform::~Transform()
+{
+    // Destruction normally detaches first; never leave pointers to freed memory.
+    if (m_Father != nullptr)
+    {
+        auto it = std::find(m_Father->m_Children.begin(), m_Father->m_Children.end(), this);
+        if (it != m_Father->m_Children.end())
+            m_Father->m_Children.erase(it);
+    }
+    for (Transform* child : m_Children)
+    {
+        if (child != nullptr && child->m_Father == this)
+            child->m_Father = nullptr;
+    }
+    m_SceneRootNode.RemoveFromList();
+}
+
+void Transform::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    if (m_Father == nullptr)
+        RemoveFromSceneRootList();
+}
+
+void Transform::AddToSceneRootList()
+{
+    if (s_RootListHooks.addRootTransform != nullptr)
+        s_RootListHooks.addRootTransform(*this);
+}
+
+void Transform::RemoveFromSceneRootList()
+{
+    if (s_RootListHooks.removeRootTransform != nullptr)
+        s_RootListHooks.removeRootTransform(*this);
+    m_SceneRootNode.RemoveFromList();
+}
+
+void Transform::AwakeFromLoad(int32_t awakeMode)
+{
+    Super::AwakeFromLoad(awakeMode);
+    if (awakeMode == kDefaultAwakeFromLoad)
+    {
+        InvalidateCachesRecursive();
+        RecalculateScaleType();
+        SendTransformChanged(kAfterLoadChanged | kPoseChanged);
+    }
+    if (!m_SceneRootNode.IsInList() && m_Father == nullptr && !IsPersistent())
+        AddToSceneRootList();
+}
+
+void Transform::Reset()
+{
+    Super::Reset();
+    m_LocalRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    RecalculateScaleType();
+    m_HasCachedTransformMatrix = 0;
+    m_HasChanged = 1;
+    if (GetGameObjectPtr() != nullptr)
+        SendTransformChanged(kPoseChanged);
+}
+
+uint32_t Transform::GetSupportedMessages()
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->WillHandleMessage(kTransformChanged) ? 8u : 0u;
+}
+
+void Transform::SupportedMessagesDidChange(uint32_t mask)
+{
+    m_SupportsTransformChanged = (mask & 8u) != 0 ? 1 : 0;
+}
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+
+    float* values[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                         &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+                         &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
+    for (float* value : values)
+    {
+        if (IsNonFinite(*value))
+            *value = 0.0f;
+    }
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+
+    if (m_Father != nullptr && m_Father->FindChild(this) == m_Father->m_Children.end())
+        m_Father->m_Children.push_back(this);
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = m_Children[i];
+        if (child == nullptr)
+        {
+            LogMessage("CheckConsistency: Transform child can't be loaded", 0, "", __LINE__, kLogError, GetInstanceID());
+            m_Children.erase(m_Children.begin() + ptrdiff_t(i));
+            continue;
+        }
+        if (child->m_Father != this)
+        {
+            LogMessage("CheckConsistency: Transform child has another parent", 0, "", __LINE__, kLogError,
+                       child->GetInstanceID());
+            m_Children.erase(m_Children.begin() + ptrdiff_t(i));
+            continue;
+        }
+        auto duplicates = std::remove(m_Children.begin() + ptrdiff_t(i) + 1, m_Children.end(), child);
+        if (duplicates != m_Children.end())
+        {
+            m_Children.erase(duplicates, m_Children.end());
+            LogMessage("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                       0, "", __LINE__, kLogError, child->GetInstanceID());
+        }
+        ++i;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scale type and matrices
+
+void Transform::RecalculateScaleType()
+{
+    const Vector3f& s = m_LocalScale;
+    const bool uniform = std::fabs(s.x - s.y) <= kScaleEpsilon && std::fabs(s.y - s.z) <= kScaleEpsilon &&
+                         std::fabs(s.x - s.z) <= kScaleEpsilon;
+    if (uniform)
+    {
+        if (std::fabs(s.x - 1.0f) <= kScaleEpsilon)
+            m_InternalTransformType = kNoScaleTransform;
+        else if (s.x < 0.0f)
+            m_InternalTransformType = kNonUniformScaleTransform | kOddNegativeScaleTransform;
+        else
+            m_InternalTransformType = kUniformScaleTransform;
+    }
+    else
+    {
+        m_InternalTransformType = s.x * s.y * s.z < 0.0f ? (kNonUniformScaleTransform | kOddNegativeScaleTransform)
+                                                         : kNonUniformScaleTransform;
+    }
+}
+
+void Transform::LocalMatrix(Matrix4x4f& matrix) const
+{
+    if (m_InternalTransformType != kNoScaleTransform)
+        matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    else
+        matrix.SetTR(m_LocalPosition, m_LocalRotation);
+}
+
+uint8_t Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
+{
+    if (m_HasCachedTransformMatrix)
+    {
+        matrix = m_CachedTransformMatrix;
+        return m_CachedTransformType;
+    }
+
+    // This transform and its ancestors without a valid cache, bounded.
+    const Transform* chain[kMaxCachedChain];
+    int32_t count = 0;
+    const Transform* base = this;
+    while (base != nullptr && !base->m_HasCachedTransformMatrix && count < kMaxCachedChain)
+    {
+        chain[count++] = base;
+        base = base->m_Father;
+    }
+    if (base != nullptr && !base->m_HasCachedTransformMatrix)
+    {
+        Matrix4x4f deep;
+        base->CalculateTransformMatrixDeep(deep);
+    }
+
+    for (int32_t i = count - 1; i >= 0; --i)
+    {
+        const Transform* entry = chain[i];
+        Matrix4x4f local;
+        entry->LocalMatrix(local);
+        if (base != nullptr)
+        {
+            MultiplyMatrices4x4(&base->m_CachedTransformMatrix, &local, &entry->m_CachedTransformMatrix);
+            entry->m_CachedTransformType = CombineTransformType(base->m_CachedTransformType, entry->m_InternalTransformType);
+        }
+        else
+        {
+            entry->m_CachedTransformMatrix = local;
+            entry->m_CachedTransformType = CombineTransformType(0, entry->m_InternalTransformType);
+        }
+        entry->m_HasCachedTransformMatrix = 1;
+        base = entry;
+    }
+    matrix = m_CachedTransformMatrix;
+    return m_CachedTransformType;
+}
+
+uint8_t Transform::CalculateTransformMatrixDeep(Matrix4x4f& matrix) const
+{
+    if (m_HasCachedTransformMatrix)
+    {
+        matrix = m_CachedTransformMatrix;
+        return m_CachedTransformType;
+    }
+    // Walks up without recursion; only this transform's cache is filled.
+    Matrix4x4f result;
+    LocalMatrix(result);
+    uint8_t orBits = m_InternalTransformType;
+    uint8_t parity = m_InternalTransformType & kOddNegativeScaleTransform;
+    for (const Transform* ancestor = m_Father; ancestor != nullptr; ancestor = ancestor->m_Father)
+    {
+        if (ancestor->m_HasCachedTransformMatrix)
+        {
+            MultiplyMatrices4x4(&ancestor->m_CachedTransformMatrix, &result, &result);
+            orBits |= ancestor->m_CachedTransformType;
+            parity ^= ancestor->m_CachedTransformType & kOddNegativeScaleTransform;
+            break;
+        }
+        Matrix4x4f local;
+        ancestor->LocalMatrix(local);
+        MultiplyMatrices4x4(&local, &result, &result);
+        orBits |= ancestor->m_InternalTransformType;
+        parity ^= ancestor->m_InternalTransformType & kOddNegativeScaleTransform;
+    }
+    uint8_t type = uint8_t(orBits & (kUniformScaleTransform | kNonUniformScaleTransform));
+    if (type & kNonUniformScaleTransform)
+        type &= uint8_t(~kUniformScaleTransform);
+    type |= parity;
+    m_CachedTransformMatrix = result;
+    m_CachedTransformType = type;
+    m_HasCachedTransformMatrix = 1;
+    matrix = result;
+    return type;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix() const
+{
+    Matrix4x4f m;
+    CalculateTransformMatrix(m);
+    return m;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f m;
+    m.SetTR(position, rotation);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f m;
+    m.SetTRInverse(position, rotation);
+    return m;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f m;
+    m.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_InternalTransformType != kNoScaleTransform)
+    {
+        Matrix4x4f inverseScale;
+        inverseScale.SetScale(InverseScaleSafe(Vector3f(1.0f, 1.0f, 1.0f), m_LocalScale));
+        m = inverseScale * m;
+    }
+    if (m_Father != nullptr)
+        m = m * m_Father->GetWorldToLocalMatrix();
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// World values
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f p = m_LocalPosition;
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+        p = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p));
+    return p;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf q = m_LocalRotation;
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+        q = a->m_LocalRotation * q;
+    return q;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    Vector3f p = m_LocalPosition;
+    Quaternionf q = m_LocalRotation;
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+    {
+        p = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p));
+        q = a->m_LocalRotation * q;
+    }
+    position = p;
+    rotation = q;
+}
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    Vector3f p = point;
+    for (const Transform* a = this; a != nullptr; a = a->m_Father)
+        p = a->m_LocalPosition + RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p));
+    return p;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    Vector3f p = m_Father != nullptr ? m_Father->InverseTransformPoint(point) : point;
+    p = RotateVectorByQuat(Conjugate(m_LocalRotation), p - m_LocalPosition);
+    if (m_InternalTransformType != kNoScaleTransform)
+        p = InverseScaleSafe(p, m_LocalScale);
+    return p;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f m = RotationAndScale(m_LocalRotation, m_LocalScale);
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+        m = RotationAndScale(a->m_LocalRotation, a->m_LocalScale) * m;
+    return m;
+}
+
+Matrix3x3f Transform::GetWorldScaleMatrix() const
+{
+    return QuaternionToMatrix3x3(Conjugate(GetRotation())) * GetWorldRotationAndScale();
+}
+
+Vector3f Transform::GetWorldScaleLossy() const
+{
+    Matrix3x3f m = GetWorldScaleMatrix();
+    return Vector3f(m.Get(0, 0), m.Get(1, 1), m.Get(2, 2));
+}
+
+Vector3f Transform::GetLocalEulerAngles(int32_t order) const
+{
+    Vector3f e = QuaternionToEuler(NormalizeSafe(m_LocalRotation), order);
+    float* angles[3] = {&e.x, &e.y, &e.z};
+    for (float* angle : angles)
+    {
+        if (*angle < -0.0001f)
+            *angle += 6.2831855f;
+        else if (*angle > 6.2830853f)
+            *angle -= 6.2831855f;
+        *angle *= 57.295776f;
+    }
+    return e;
+}
+
+bool Transform::IsChildOf(const Transform& other) const
+{
+    for (const Transform* t = this; t != nullptr; t = t->m_Father)
+    {
+        if (t == &other)
+            return true;
+    }
+    return false;
+}
+
+int32_t Transform::GetHierarchyDepth() const
+{
+    int32_t depth = 0;
+    for (const Transform* t = m_Father; t != nullptr; t = t->m_Father)
+        ++depth;
+    return depth;
+}
+
+// ---------------------------------------------------------------------------
+// Announcing setters
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    if (position == m_LocalPosition)
+        return;
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    SetLocalPosition(m_Father != nullptr ? m_Father->InverseTransformPoint(position) : position);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    StoreLocalRotation(NormalizeSafe(rotation));
+}
+
+void Transform::StoreLocalRotation(const Quaternionf& rotation)
+{
+    if (rotation == m_LocalRotation)
+        return;
+    m_LocalRotation = rotation;
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    const Quaternionf local = m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation;
+    StoreLocalRotation(NormalizeSafe(local));
+}
+
+void Transform::SetRotationWithoutNormalizing(const Quaternionf& rotation)
+{
+    StoreLocalRotation(m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& degrees, int32_t order)
+{
+    SetLocalRotation(EulerToQuaternion(degrees * 0.017453294f, order));
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    if (scale == m_LocalScale)
+        return;
+    m_LocalScale = scale;
+    RecalculateScaleType();
+    SendTransformChanged(kPoseChanged);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionAndRotationWithoutNotification(position, rotation);
+    SendTransformChanged(kPositionAndRotationChanged);
+}
+
+void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    const bool scaleChanged = !(scale == m_LocalScale);
+    if (!scaleChanged && position == m_LocalPosition && rotation == m_LocalRotation)
+        return;
+    m_LocalPosition = position;
+    m_LocalRotation = rotation;
+    m_LocalScale = scale;
+    RecalculateScaleType();
+    SendTransformChanged(scaleChanged ? kPoseChanged : kPositionAndRotationChanged);
+}
+
+// ---------------------------------------------------------------------------
+// Silent and deferred setters
+
+void Transform::SetPositionWithoutNotification(const Vector3f& position)
+{
+    m_LocalPosition = m_Father != nullptr ? m_Father->InverseTransformPoint(position) : position;
+}
+
+void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
+{
+    m_LocalRotation = m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation;
+}
+
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+{
+    if (m_Father != nullptr)
+    {
+        Vector3f parentPosition;
+        Quaternionf parentRotation;
+        m_Father->GetPositionAndRotation(parentPosition, parentRotation);
+        m_LocalPosition = m_Father->InverseTransformPoint(position);
+        m_LocalRotation = NormalizeSafe(Conjugate(parentRotation) * rotation);
+    }
+    else
+    {
+        m_LocalPosition = position;
+        m_LocalRotation = NormalizeSafe(rotation);
+    }
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale)
+{
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Matrix3x3f inverse = GetWorldRotationAndScale();
+    inverse.Invert();
+    const Matrix3x3f product = inverse * worldRotationAndScale;
+    m_LocalScale = Vector3f(product.Get(0, 0), product.Get(1, 1), product.Get(2, 2));
+    RecalculateScaleType();
+}
+
+void Transform::CopyLocalTRS(const Transform& other)
+{
+    m_LocalRotation = other.m_LocalRotation;
+    m_LocalPosition = other.m_LocalPosition;
+    m_LocalScale = other.m_LocalScale;
+    m_InternalTransformType = other.m_InternalTransformType;
+}
+
+void Transform::SetLocalPositionDeferred(const Vector3f& position)
+{
+    if (SqrMagnitude(position - m_LocalPosition) <= kDivideEpsilon * kDivideEpsilon)
+        return;
+    m_LocalPosition = position;
+    m_PendingChangeMask |= kPositionChanged;
+}
+
+void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
+{
+    if (SqrMagnitude(rotation - m_LocalRotation) <= kDivideEpsilon * kDivideEpsilon ||
+        SqrMagnitude(rotation + m_LocalRotation) <= kDivideEpsilon * kDivideEpsilon)
+        return;
+    m_LocalRotation = rotation;
+    m_PendingChangeMask |= kRotationChanged;
+}
+
+void Transform::SetLocalScaleDeferred(const Vector3f& scale)
+{
+    if (SqrMagnitude(scale - m_LocalScale) <= kDivideEpsilon * kDivideEpsilon)
+        return;
+    m_LocalScale = scale;
+    RecalculateScaleType();
+    m_PendingChangeMask |= kScaleChanged;
+}
+
+void Transform::SendPendingChanges()
+{
+    if (m_PendingChangeMask != 0)
+    {
+        SendTransformChanged(m_PendingChangeMask);
+        return;
+    }
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->SendPendingChanges();
+}
+
+// ---------------------------------------------------------------------------
+// Announcements
+
+void Transform::SendTransformChanged(uint32_t mask)
+{
+    const uint32_t pending = m_PendingChangeMask;
+    m_PendingChangeMask = 0;
+    const uint32_t childMask = pending | mask | kPositionChanged | kChangedThroughParent;
+    uint32_t ownMask = pending | mask;
+    if (pending != 0)
+        ownMask &= ~uint32_t(kChangedThroughParent);
+
+    m_HasCachedTransformMatrix = 0;
+    m_HasChanged = 1;
+
+    if (GameObject* go = GetGameObjectPtr())
+    {
+        if (m_SupportsTransformChanged)
+        {
+            MessageData data;
+            data.SetInt(int32_t(ownMask));
+            go->SendMessage(kTransformChanged, data);
+        }
+        if (ownMask & (kParentingChanged | kSiblingOrderChanged))
+        {
+            go->ReevaluateActivation();
+            go->SendMessage(kTransformParentChanged);
+        }
+    }
+    // Index loop: a handler may change the list.
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->SendTransformChanged(childMask);
+}
+
+void Transform::InvalidateCachesRecursive()
+{
+    m_HasCachedTransformMatrix = 0;
+    m_HasChanged = 1;
+    for (Transform* child : m_Children)
+        child->InvalidateCachesRecursive();
+}
+
+void Transform::SendBeforeParentChanged()
+{
+    SendToGameObject(this, kBeforeTransformParentChanged);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->SendBeforeParentChanged();
+}
+
+void Transform::BroadcastMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (GetGameObjectPtr() != nullptr)
+        GetGameObjectPtr()->SendMessage(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        m_Children[i]->BroadcastMessage(message, data);
+}
+
+// ---------------------------------------------------------------------------
+// Hierarchy
+
+TransformChildren::const_iterator Transform::FindChild(const Transform* child) const
+{
+    return std::find(m_Children.begin(), m_Children.end(), child);
+}
+
+bool Transform::SetParent(Transform* parent, int32_t options)
+{
+    if (parent == m_Father)
+        return true;
+
+    GameObject* go = GetGameObjectPtr();
+    GameObject* newParentGO = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    GameObject* oldParentGO = m_Father != nullptr ? m_Father->GetGameObjectPtr() : nullptr;
+    if ((go != nullptr && go->IsDestroying()) || (newParentGO != nullptr && newParentGO->IsDestroying()))
+        return false;
+    if ((oldParentGO != nullptr && oldParentGO->IsActivating()) || (newParentGO != nullptr && newParentGO->IsActivating()))
+    {
+        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, "", __LINE__,
+                   kLogError, GetInstanceID());
+        return false;
+    }
+    for (const Transform* t = parent; t != nullptr; t = t->m_Father)
+    {
+        if (t == this)
+            return false;
+    }
+
+    const bool notify = (options & kDisableNotifications) == 0;
+    const bool keepWorld = (options & kWorldPositionStays) != 0;
+    if (notify)
+        SendBeforeParentChanged();
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    Matrix3x3f worldRotationAndScale;
+    if (keepWorld)
+    {
+        GetPositionAndRotation(worldPosition, worldRotation);
+        worldRotationAndScale = GetWorldRotationAndScale();
+    }
+
+    Transform* oldParent = m_Father;
+    if (oldParent != nullptr)
+    {
+        auto it = std::find(oldParent->m_Children.begin(), oldParent->m_Children.end(), this);
+        if (it != oldParent->m_Children.end())
+            oldParent->m_Children.erase(it);
+    }
+    if (parent != nullptr)
+        parent->m_Children.push_back(this);
+    m_Father = parent;
+
+    if (notify)
+    {
+        if (keepWorld)
+        {
+            SetPositionAndRotationWithoutNotification(worldPosition, worldRotation);
+            SetWorldRotationAndScale(worldRotationAndScale);
+            SendTransformChanged(kParentingChanged);
+        }
+        else
+        {
+            SendTransformChanged(kPoseAndParentChanged);
+        }
+        SendToGameObject(oldParent, kTransformChildrenChanged);
+        SendToGameObject(parent, kTransformChildrenChanged);
+    }
+
+    if (oldParent == nullptr)
+        RemoveFromSceneRootList();
+    else if (parent == nullptr && !IsPersistent())
+        AddToSceneRootList();
+
+    InvalidateCachesRecursive();
+    return true;
+}
+
+int32_t Transform::GetSiblingIndex() const
+{
+    if (m_Father == nullptr)
+        return 0;
+    auto it = m_Father->FindChild(this);
+    return it == m_Father->m_Children.end() ? -1 : int32_t(it - m_Father->m_Children.begin());
+}
+
+void Transform::SetSiblingIndex(int32_t index, bool announce)
+{
+    if (m_Father == nullptr)
+        return;
+    TransformChildren& siblings = m_Father->m_Children;
+    const uint32_t count = uint32_t(siblings.size());
+    if (uint32_t(index) < count && siblings[size_t(index)] == this)
+        return;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it == siblings.end() || count == 0)
+        return;
+    // Unsigned compare: a negative index means the last place.
+    const uint32_t target = uint32_t(index) <= count - 1 ? uint32_t(index) : count - 1;
+    siblings.erase(it);
+    siblings.insert(siblings.begin() + ptrdiff_t(target), this);
+    if (announce)
+        SendTransformChanged(kSiblingOrderChanged);
+}
+
+void Transform::RemoveFromParent(bool announce)
+{
+    if (m_Father == nullptr)
+        return;
+    const bool notify = announce && GetGameObjectPtr() != nullptr;
+    if (notify)
+        SendBeforeParentChanged();
+    m_Father->RemoveChild(this);
+    if (notify)
+    {
+        SendTransformChanged(kParentingChanged);
+        SendToGameObject(m_Father, kTransformChildrenChanged);
+    }
+}
+
+void Transform::RemoveChild(Transform* child)
+{
+    auto it = std::find(m_Children.begin(), m_Children.end(), child);
+    if (it != m_Children.end())
+        m_Children.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+std::string Transform::CalculateTransformPath(const Transform* root) const
+{
+    if (root == this)
+        return std::string();
+    std::string path = GetName();
+    for (const Transform* t = m_Father; t != nullptr && t != root; t = t->m_Father)
+        path = std::string(t->GetName()) + "/" + path;
+    return path;
+}
+
+namespace
+{
+struct PathDepthGuard
+{
+    PathDepthGuard() { ++s_PathLookupDepth; }
+    ~PathDepthGuard() { --s_PathLookupDepth; }
+};
+}
+
+Transform* Transform::FindRelativeTransformWithPath(const char* path, bool onlyActive) const
+{
+    PathDepthGuard guard;
+    if (s_PathLookupDepth > 2000 || path == nullptr)
+        return nullptr;
+    if (*path == '\0')
+        return const_cast<Transform*>(this);
+    if (path[0] == '.' && path[1] == '.' && (path[2] == '\0' || path[2] == '/'))
+    {
+        if (path[2] == '\0' || m_Father == nullptr)
+            return m_Father;
+        return m_Father->FindRelativeTransformWithPath(path + 3, onlyActive);
+    }
+    if (path[0] == '/')
+        return FindGameObjectByPath(path);
+
+    const char* slash = std::strchr(path, '/');
+    const size_t length = slash != nullptr ? size_t(slash - path) : std::strlen(path);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i];
+        GameObject* go = child->GetGameObjectPtr();
+        if (onlyActive && (go == nullptr || !go->IsActive()))
+            continue;
+        const char* name = child->GetName();
+        if (std::strlen(name) != length || std::memcmp(name, path, length) != 0)
+            continue;
+        if (slash == nullptr)
+            return child;
+        if (Transform* found = child->FindRelativeTransformWithPath(slash + 1, false))
+            return found;
+    }
+    return nullptr;
+}
+
+Transform* FindGameObjectByPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    const bool rootsOnly = path[0] == '/';
+    if (rootsOnly)
+        ++path;
+    if (*path == '\0')
+        return nullptr;
+    ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+    GameObjectList* order[2] = {&lists.tagged, &lists.untagged};
+    for (GameObjectList* list : order)
+    {
+        for (ListNode<GameObject>* node = list->begin(); node != list->end(); node = node->GetNext())
+        {
+            GameObject* go = node->GetOwner();
+            const char* name = go->GetName();
+            const size_t length = std::strlen(name);
+            // The whole name must match: "A" does not answer for "AB".
+            if (std::strncmp(name, path, length) != 0 || (path[length] != '\0' && path[length] != '/'))
+                continue;
+            const char* rest = path + length;
+            if (*rest == '/')
+                ++rest;
+            Transform* transform = go->GetTransformPtr();
+            if (transform == nullptr || (rootsOnly && transform->GetParent() != nullptr))
+                continue;
+            if (*rest == '\0')
+                return transform;
+            if (Transform* found = transform->FindRelativeTransformWithPath(rest, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Merge of duplicate transforms
+
+void MergeTransformInto(Transform& source, Transform& destination, bool withPose)
+{
+    const Vector3f position = source.GetLocalPosition();
+    const Quaternionf rotation = source.GetLocalRotation();
+    const Vector3f scale = source.GetLocalScale();
+    destination.SetSupportsTransformChanged(source.GetSupportsTransformChanged());
+
+    if (Transform* parent = source.GetParent())
+    {
+        source.SetParentInternal(nullptr);
+        TransformChildren& siblings = parent->GetChildrenInternal();
+        auto it = std::find(siblings.begin(), siblings.end(), &source);
+        if (it != siblings.end())
+        {
+            if (destination.GetParent() != nullptr)
+            {
+                siblings.erase(it);
+            }
+            else
+            {
+                destination.GetSceneRootNode().RemoveFromList();
+                *it = &destination;
+                destination.SetParentInternal(parent);
+            }
+        }
+    }
+
+    TransformChildren& children = source.GetChildrenInternal();
+    TransformChildren& kept = destination.GetChildrenInternal();
+    for (Transform* child : children)
+    {
+        if (child == nullptr || std::find(kept.begin(), kept.end(), child) != kept.end())
+            continue;
+        child->SetParentInternal(&destination);
+        kept.push_back(child);
+    }
+    TransformChildren().swap(children);
+
+    if (withPose)
+    {
+        destination.SetLocalPoseInternal(position, rotation, scale);
+        destination.OrPendingChangeMask(kPositionChanged | kRotationChanged | kScaleChanged);
+        destination.RecalculateScaleType();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Serialization
+
+template<class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    const uint32_t poseFlags = 0x800 | 0x200000;
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", poseFlags);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", poseFlags);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", poseFlags);
+    if constexpr (TransferFunction::kIsReading)
+        RecalculateScaleType();
+
+    // Cloning and copying rebuild the hierarchy themselves.
+    if (transfer.IsCloningObject())
+        return;
+
+    const uint32_t childrenFlags = 0x10041;
+    const uint32_t fatherFlags = 0x10001;
+    if constexpr (std::is_same_v<TransferFunction, BinaryWrite> || std::is_same_v<TransferFunction, BinaryRead> ||
+                  std::is_same_v<TransferFunction, BinaryReadSwapped>)
+    {
+        TransferObjectPointerArray(transfer, m_Children);
+        TransferObjectPointer(m_Father, transfer);
+    }
+    else if constexpr (std::is_same_v<TransferFunction, ReferenceRemap>)
+    {
+        transfer.PushMetaFlag(childrenFlags);
+        TransferObjectPointerArray(transfer, m_Children);
+        transfer.PopMetaFlag();
+        transfer.PushMetaFlag(fatherFlags);
+        TransferObjectPointer(m_Father, transfer);
+        transfer.PopMetaFlag();
+    }
+    else
+    {
+        // Type trees and the versioned read see the fields as references.
+        std::vector<PPtr<Transform>> children;
+        children.reserve(m_Children.size());
+        for (Transform* child : m_Children)
+            children.push_back(PPtr<Transform>(child));
+        PPtr<Transform> father(m_Father);
+        transfer.Transfer(children, "m_Children", childrenFlags);
+        transfer.Transfer(father, "m_Father", fatherFlags);
+        if constexpr (TransferFunction::kIsReading)
+        {
+            m_Children.clear();
+            for (const PPtr<Transform>& child : children)
+                m_Children.push_back(dynamic_object_cast<Transform>(
+                    InstanceIDToObjectOrLoadThreaded(child.GetInstanceID(), transfer.IsThreadedSerialization())));
+            m_Father = dynamic_object_cast<Transform>(
+                InstanceIDToObjectOrLoadThreaded(father.GetInstanceID(), transfer.IsThreadedSerialization()));
+        }
+    }
+}
+
+IMPLEMENT_OBJECT_CLASS(Transform, false)
+
+void RegisterTransformClass()
+{
+    Transform::RegisterClass();
+}

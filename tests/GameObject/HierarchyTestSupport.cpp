@@ -1,0 +1,176 @@
+#include "HierarchyTestSupport.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+namespace
+{
+std::string s_Captured;
+LogConsoleHook s_PreviousHook;
+
+int CaptureConsoleLine(int32_t, const char* format, va_list args)
+{
+    char buffer[8192];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    s_Captured += buffer;
+    s_Captured += '\n';
+    return 0;
+}
+
+void Record(RecordingComponent* c, const std::string& what)
+{
+    Journal().push_back(std::string(c->GetGameObjectPtr() ? c->GetGameObjectPtr()->GetName() : "?") + ":" + what);
+}
+
+void OnTransformChangedHandler(void* receiver, int32_t, MessageData& data)
+{
+    static_cast<RecordingComponent*>(receiver)->transformMasks.push_back(data.GetInt());
+}
+void OnParentChangedHandler(void* receiver, int32_t, MessageData&)
+{
+    ++static_cast<RecordingComponent*>(receiver)->parentChanged;
+}
+void OnChildrenChangedHandler(void* receiver, int32_t, MessageData&)
+{
+    ++static_cast<RecordingComponent*>(receiver)->childrenChanged;
+}
+void OnBeforeParentChangedHandler(void* receiver, int32_t, MessageData&)
+{
+    ++static_cast<RecordingComponent*>(receiver)->beforeParentChanged;
+}
+void OnLayersChangedHandler(void* receiver, int32_t, MessageData&)
+{
+    ++static_cast<RecordingComponent*>(receiver)->layersChanged;
+}
+
+void InitializeRecordingComponent()
+{
+    GameObject::RegisterMessageHandler(ClassID(7), kTransformChanged, OnTransformChangedHandler, kMessageIntParameter);
+    GameObject::RegisterMessageHandler(ClassID(7), kTransformParentChanged, OnParentChangedHandler, 0);
+    GameObject::RegisterMessageHandler(ClassID(7), kTransformChildrenChanged, OnChildrenChangedHandler, 0);
+    GameObject::RegisterMessageHandler(ClassID(7), kBeforeTransformParentChanged, OnBeforeParentChangedHandler, 0);
+    GameObject::RegisterMessageHandler(ClassID(7), kLayerChanged, OnLayersChangedHandler, 0);
+}
+}
+
+IMPLEMENT_OBJECT_CLASS(RecordingComponent, false)
+
+void RecordingComponent::AwakeFromLoad(int32_t mode)
+{
+    Super::AwakeFromLoad(mode);
+    Record(this, "awake" + std::to_string(mode));
+}
+
+void RecordingComponent::Deactivate(int32_t operation)
+{
+    Record(this, "deactivate" + std::to_string(operation));
+}
+
+std::vector<std::string>& Journal()
+{
+    static std::vector<std::string> s_Journal;
+    return s_Journal;
+}
+
+HierarchyLogCapture::HierarchyLogCapture()
+{
+    s_Captured.clear();
+    s_PreviousHook = GetConsoleHook();
+    SetConsoleHook(CaptureConsoleLine);
+}
+
+HierarchyLogCapture::~HierarchyLogCapture()
+{
+    Stop();
+}
+
+std::string HierarchyLogCapture::Stop()
+{
+    if (!m_Stopped)
+    {
+        SetConsoleHook(s_PreviousHook);
+        m_Stopped = true;
+    }
+    return s_Captured;
+}
+
+GameObject* MakeGameObject(const char* name, GameObject* parent, bool record, bool active)
+{
+    GameObject* go = static_cast<GameObject*>(Object::Produce(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    go->Reset();
+    go->SetName(name);
+    Transform* transform = static_cast<Transform*>(Object::Produce(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
+    transform->Reset();
+    go->AddComponentInternal(transform);
+    if (record)
+        go->AddComponentInternal(static_cast<Component*>(Object::Produce(ClassID(7), 0, kMemBaseObject, kCreateObjectDefault)));
+    if (parent != nullptr)
+        transform->SetParent(&parent->GetTransform(), Transform::kLocalPositionStays | Transform::kDisableNotifications);
+    go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    if (active)
+        go->Activate();
+    return go;
+}
+
+RecordingComponent* Recorder(GameObject* go)
+{
+    return static_cast<RecordingComponent*>(go->QueryComponentExactClassID(ClassID(7)));
+}
+
+void DestroyHierarchy(GameObject* go)
+{
+    Transform* transform = go->GetTransformPtr();
+    if (transform != nullptr)
+    {
+        while (transform->GetChildrenCount() > 0)
+        {
+            GameObject* child = transform->GetChild(transform->GetChildrenCount() - 1).GetGameObjectPtr();
+            if (child == nullptr)
+                break;
+            DestroyHierarchy(child);
+        }
+        transform->RemoveFromParent(false);
+    }
+    go->WillDestroyGameObject();
+    while (go->GetComponentCount() > 0)
+    {
+        Component* component = &go->GetComponentAtIndex(go->GetComponentCount() - 1);
+        go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
+        Object::DestroySingleObject(component);
+    }
+    Object::DestroySingleObject(go);
+}
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    RegisterGeneratedClassList();
+    AddClassRegistrationCallbacks(ClassID(7), &RecordingComponent::RegisterClass, &InitializeRecordingComponent, nullptr,
+                                  nullptr);
+    RegisterAllClasses();
+    CreateMessageHandler();
+    ManagerContext::Initialize();
+    InitializeAllClasses();
+    PostInitializeAllClasses();
+    BuildMessageHandlerClassTables();
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+
+    ClearActiveGameObjectLists();
+    DestroyMessageHandler();
+    CleanupAllClasses();
+    ExecuteRuntimeCleanups();
+    CleanupMemory();
+    return result;
+}
