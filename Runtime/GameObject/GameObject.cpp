@@ -657,13 +657,12 @@ void GameObject::Transfer(TransferFunction& transfer)
     if (!transfer.IsCloningObject())
     {
         typedef std::pair<int32_t, PPtr<Component>> StoredPair;
+        // Filled for every kind: a versioned read that finds no stored list
+        // keeps the current one.
         std::vector<StoredPair> stored;
-        if constexpr (!TransferFunction::kIsReading)
-        {
-            stored.reserve(m_Component.size());
-            for (const ComponentPair& pair : m_Component)
-                stored.emplace_back(int32_t(pair.first), PPtr<Component>(pair.second));
-        }
+        stored.reserve(m_Component.size());
+        for (const ComponentPair& pair : m_Component)
+            stored.emplace_back(int32_t(pair.first), PPtr<Component>(pair.second));
         transfer.Transfer(stored, "m_Component", 0x10041);
         if constexpr (TransferFunction::kIsReading)
         {
