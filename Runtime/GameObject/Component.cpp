@@ -95,6 +95,14 @@ void Component::Transfer(TransferFunction& transfer)
     }
 }
 
+// Subclasses call this body from their own transfers: one instance per kind.
+template void Component::Transfer<BinaryWrite>(BinaryWrite&);
+template void Component::Transfer<BinaryRead>(BinaryRead&);
+template void Component::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void Component::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void Component::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void Component::Transfer<VersionedRead>(VersionedRead&);
+
 IMPLEMENT_OBJECT_CLASS(Component, false)
 
 void RegisterGameObjectClasses_Component()

@@ -21,6 +21,14 @@ void NamedObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
 }
 
+// Subclasses call this body from their own transfers: one instance per kind.
+template void NamedObject::Transfer<BinaryWrite>(BinaryWrite&);
+template void NamedObject::Transfer<BinaryRead>(BinaryRead&);
+template void NamedObject::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void NamedObject::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void NamedObject::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void NamedObject::Transfer<VersionedRead>(VersionedRead&);
+
 IMPLEMENT_OBJECT_CLASS(NamedObject, true)
 
 void RegisterGameObjectClasses_NamedObject()

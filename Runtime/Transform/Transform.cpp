@@ -1000,6 +1000,14 @@ void Transform::Transfer(TransferFunction& transfer)
     }
 }
 
+// Subclasses call this body from their own transfers: one instance per kind.
+template void Transform::Transfer<BinaryWrite>(BinaryWrite&);
+template void Transform::Transfer<BinaryRead>(BinaryRead&);
+template void Transform::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void Transform::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void Transform::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void Transform::Transfer<VersionedRead>(VersionedRead&);
+
 IMPLEMENT_OBJECT_CLASS(Transform, false)
 
 void RegisterTransformClass()
