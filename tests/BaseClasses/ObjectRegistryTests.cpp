@@ -210,12 +210,13 @@ TEST(ObjectHeader, KeepsLabelClassAndFlagsInTheirBits)
     Object::DestroySingleObject(object);
 }
 
+// Component stand-ins (Camera) answer their class name while detached.
 TEST(ObjectHeader, ClassQueriesOfManagersAndStandIns)
 {
     struct Case { ClassID id; const char* name; bool classFlag; };
     const Case cases[] = {
         {kClassTimeManager, "TimeManager", false}, {kClassRenderSettings, "RenderSettings", false},
-        {kClassTagManager, "TagManager", true},   {kClassCamera, "", false},
+        {kClassTagManager, "TagManager", true},   {kClassCamera, "Camera", false},
         {kClassTexture2D, "", true},              {kClassPreloadData, "", true},
     };
     for (const Case& c : cases)
