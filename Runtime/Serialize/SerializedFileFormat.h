@@ -5,7 +5,7 @@
 // area. This module turns header and metadata bytes into plain tables and
 // back; it reads no file and creates no object (SerializedFile does that).
 //
-// Accepted format versions: 2 to 15. Version 9 and later keep the metadata
+// Accepted format versions: 0 and 2 to 15 (1 is refused). Version 9 and later keep the metadata
 // right after the header; older ones keep it at the end of the file, led by
 // the endianness byte.
 //
