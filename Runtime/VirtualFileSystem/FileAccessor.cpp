@@ -1,5 +1,8 @@
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 FileAccessor::FileAccessor() : m_Open(false) {}
@@ -91,4 +94,32 @@ bool FileAccessor::Close()
     if (!m_Open)
         return true;
     return m_Entry.m_AccessorHandler == nullptr || m_Entry.m_AccessorHandler->Close(m_Entry);
+}
+
+bool CopyFileThroughAccessors(FileEntry& from, FileEntry& to)
+{
+    FileAccessor source;
+    FileAccessor destination;
+    if (!source.Open(from, kFilePermissionRead, 0) || !destination.Open(to, kFilePermissionWrite, 0))
+        return false;
+    const uint64_t size = source.Size();
+    if (size == 0)
+        return true;
+    const uint64_t bufferSize = std::min<uint64_t>(size, 65536);
+    void* buffer = TAVIX_MALLOC(kMemTempAlloc, bufferSize);
+    uint64_t written = 0;
+    bool ok = true;
+    while (written < size)
+    {
+        uint64_t bytesRead = 0;
+        uint64_t bytesWritten = 0;
+        if (!source.Read(bufferSize, buffer, &bytesRead) || !destination.Write(bytesRead, buffer, &bytesWritten))
+        {
+            ok = false;
+            break;
+        }
+        written += bytesWritten;
+    }
+    TAVIX_FREE(kMemTempAlloc, buffer);
+    return ok && destination.Close();
 }

@@ -43,3 +43,8 @@ private:
     FileEntry m_Entry;
     bool m_Open;
 };
+
+// Copies a file's bytes from one entry to another through accessors, in
+// 64 KiB pieces of temporary memory; the destination is created or
+// truncated. Used wherever two handlers have no faster way between them.
+bool CopyFileThroughAccessors(FileEntry& from, FileEntry& to);

@@ -35,34 +35,6 @@ bool SameHandlers(const FileEntry& a, const FileEntry& b)
 // Paths a copy brought into being, in creation order (parents first).
 typedef std::vector<std::string> CreatedPaths;
 
-bool CopyThroughAccessors(FileEntry& from, FileEntry& to)
-{
-    FileAccessor source;
-    FileAccessor destination;
-    if (!source.Open(from, kFilePermissionRead, 0) || !destination.Open(to, kFilePermissionWrite, 0))
-        return false;
-    const uint64_t size = source.Size();
-    if (size == 0)
-        return true;
-    const uint64_t bufferSize = std::min<uint64_t>(size, 65536);
-    void* buffer = TAVIX_MALLOC(kMemTempAlloc, bufferSize);
-    uint64_t written = 0;
-    bool ok = true;
-    while (written < size)
-    {
-        uint64_t bytesRead = 0;
-        uint64_t bytesWritten = 0;
-        if (!source.Read(bufferSize, buffer, &bytesRead) || !destination.Write(bytesRead, buffer, &bytesWritten))
-        {
-            ok = false;
-            break;
-        }
-        written += bytesWritten;
-    }
-    TAVIX_FREE(kMemTempAlloc, buffer);
-    return ok && destination.Close();
-}
-
 bool CopyTracked(FileEntry& from, FileEntry& to, uint32_t flags, CreatedPaths* created)
 {
     if (from.m_Handler == nullptr || to.m_Handler == nullptr)
@@ -93,7 +65,7 @@ bool CopyTracked(FileEntry& from, FileEntry& to, uint32_t flags, CreatedPaths* c
     if (SameHandlers(from, to))
         ok = from.m_Handler->Copy(from, to);
     else
-        ok = CopyThroughAccessors(from, to);
+        ok = CopyFileThroughAccessors(from, to);
     if (!existed && created != nullptr && to.m_Handler->Exists(to))
         created->push_back(to.m_Path);
     return ok;

@@ -447,32 +447,7 @@ bool LocalFileSystemPosix::Lock(FileEntry& entry, uint32_t operation)
 
 bool LocalFileSystemPosix::Copy(FileEntry& from, FileEntry& to)
 {
-    FileAccessor source;
-    FileAccessor destination;
-    if (!source.Open(from, kFilePermissionRead, 0) || !destination.Open(to, kFilePermissionWrite, 0))
-        return false;
-    const uint64_t size = source.Size();
-    if (size == 0)
-        return true;
-    const uint64_t bufferSize = std::min<uint64_t>(size, 65536);
-    void* buffer = TAVIX_MALLOC(kMemTempAlloc, bufferSize);
-    uint64_t written = 0;
-    bool ok = true;
-    while (written < size)
-    {
-        uint64_t bytesRead = 0;
-        uint64_t bytesWritten = 0;
-        if (!source.Read(bufferSize, buffer, &bytesRead) || !destination.Write(bytesRead, buffer, &bytesWritten))
-        {
-            ok = false;
-            break;
-        }
-        written += bytesWritten;
-    }
-    TAVIX_FREE(kMemTempAlloc, buffer);
-    if (!ok)
-        return false;
-    return destination.Close();
+    return CopyFileThroughAccessors(from, to);
 }
 
 bool LocalFileSystemPosix::Move(FileEntry& from, FileEntry& to)
