@@ -29,6 +29,13 @@ public:
     virtual ~IAudio() = default;
     // Pauses (true) or resumes (false) all sound; the player pause calls it.
     virtual void SetPause(bool paused) = 0;
+    // The player loop's calls: once per fixed step, once per frame after the
+    // late updates, and at the end of a frame whose device state is usable.
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void EndOfFrame() {}
+    // The player quits: sound stops for good.
+    virtual void OnApplicationQuit() {}
 };
 
 // Registry slots, in order. Slots without a setter stay null in this engine

@@ -1,0 +1,82 @@
+#pragma once
+// The player loop: one frame of the game per call. Nothing else drives a
+// frame; the application shell calls PlayerLoop once per display refresh,
+// after start-up has succeeded (PlayerStartup.h).
+//
+// Order of one frame: the time update; the asynchronous upload step; the
+// recursion guard (a call from inside a frame logs and returns); the device
+// check; background-job completions; cached downloads; preload integration;
+// renderer visibility; temporary render textures; input (while playing);
+// delayed calls; application events; the main-thread message loop; the
+// fixed-step loop while a fixed step is due (FixedUpdate, physics, delayed
+// fixed calls); physics interpolation; GUI events; script mouse events;
+// wind; Update; delayed calls; network managers; particles begin;
+// LateUpdate; delayed calls; canvas updates; audio; cloth; particles end;
+// procedural materials; renderer flush; global illumination; skinning; the
+// SendMessage queue; the update manager; audio end of frame; canvas
+// preparation; the job-queue step; rendering and presentation; and the
+// end-of-frame input, GUI-queue, shader, memory, Game Center, dynamic
+// geometry and statistics resets.
+//
+// Optional modules are reached only through the module interfaces and the
+// player-loop hook table (Runtime/Modules); subsystems the loop does not
+// link to through PlayerLoopServices.h. An empty hook, an absent interface
+// or an empty service entry is skipped silently.
+//
+// Main thread only. The loop allocates nothing itself.
+
+#include <cstdint>
+
+// Host-clock ticks (nanoseconds of the monotonic clock) spent in each phase
+// since the record was last cleared. PresentFrame clears it; the rendering
+// time of a frame is added after that, so it is reported with the next
+// frame's other sums.
+struct PlayerLoopTimings
+{
+    uint64_t fixedBehaviourUpdate;  // FixedUpdate and Director stage 0
+    uint64_t fixedPhysicsUpdate;    // 3D and 2D physics steps
+    uint64_t behaviourUpdate;       // Update and LateUpdate with their stages
+    uint64_t delayedCalls;          // every delayed-call pass of the frame
+    uint64_t skinnedMeshes;
+    uint64_t directorStages;        // hook 10 and Director stages 3 and 4
+    uint64_t renderingAndPresent;
+    int32_t fixedStepCount;         // fixed steps run in the current frame
+};
+
+// Delayed-call mode bits the loop runs.
+enum DelayedCallModeBits : int32_t
+{
+    kDelayedCallRunFixedFrameRate = 1,
+    kDelayedCallRunDynamicFrameRate = 2,
+    kDelayedCallRunStartupFrame = 4,
+    kDelayedCallAfterLoadingCompleted = 16,
+    kDelayedCallAfterRendering = 32,
+};
+
+void PlayerLoop();
+
+const PlayerLoopTimings& GetPlayerLoopTimings();
+// The host clock the timings read (monotonic nanoseconds).
+uint64_t GetPlayerLoopTicks();
+
+// The script-settable frame-rate goal; -1 (the start value) means none.
+// Setting it tells the shell, which adapts its frame timer.
+int32_t GetTargetFrameRate();
+void SetTargetFrameRate(int32_t frameRate);
+typedef void (*FrameRateChangedCallback)(int32_t frameRate);
+void SetFrameRateChangedCallback(FrameRateChangedCallback callback);
+
+// Rendering of every display (only the main one is drawn), the GUI layer of
+// one display, the after-rendering calls and the presentation.
+void RenderAllDisplays();
+void RenderGUILayer(int32_t displayIndex);
+void PostRenderUpdate();
+void PresentFrame();
+
+// Tells the screen manager whether the mouse lies inside the screen.
+void UpdateMouseInWindow();
+// Sleeps the calling thread 0.01 s (the preload manager's wait loop).
+void SleepTenMilliseconds();
+
+// True while a frame runs.
+bool IsInsidePlayerLoop();
