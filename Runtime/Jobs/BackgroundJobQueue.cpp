@@ -103,3 +103,4 @@ void BackgroundJobQueue::RunCompletions()
 }
 
 BackgroundJobQueue& GetBackgroundJobQueue() { return *s_BackgroundJobQueue.GetOrCreate(); }
+BackgroundJobQueue* GetBackgroundJobQueuePtr() { return s_BackgroundJobQueue.Get(); }

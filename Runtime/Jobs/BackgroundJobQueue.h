@@ -68,3 +68,5 @@ private:
 
 // Creates the queue on the first call (main thread).
 BackgroundJobQueue& GetBackgroundJobQueue();
+// The queue when it was created, else null (shutdown asks without creating).
+BackgroundJobQueue* GetBackgroundJobQueuePtr();

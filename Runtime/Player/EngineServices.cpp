@@ -1,0 +1,53 @@
+#include "Runtime/Player/EngineServices.h"
+
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// Zero-initialised: every entry empty at process start.
+EngineServices s_EngineServices;
+
+// Steps noted since the last report (fixed storage: start-up may run
+// before the memory manager routes).
+enum { kMaxSkippedSteps = 32 };
+const char* s_SkippedSteps[kMaxSkippedSteps];
+int32_t s_SkippedCount = 0;
+}
+
+EngineServices& GetEngineServices()
+{
+    return s_EngineServices;
+}
+
+void NoteSkippedEngineStep(const char* step)
+{
+    for (int32_t i = 0; i < s_SkippedCount; ++i)
+    {
+        if (std::strcmp(s_SkippedSteps[i], step) == 0)
+            return;
+    }
+    if (s_SkippedCount < kMaxSkippedSteps)
+        s_SkippedSteps[s_SkippedCount++] = step;
+}
+
+void ReportSkippedEngineSteps(const char* stage)
+{
+    if (s_SkippedCount == 0)
+        return;
+    std::string line;
+    for (int32_t i = 0; i < s_SkippedCount; ++i)
+    {
+        if (i > 0)
+            line += ", ";
+        line += s_SkippedSteps[i];
+    }
+    PrintConsoleMessage("%s: skipped (subsystem not present): %s\n", stage, line.c_str());
+    s_SkippedCount = 0;
+}
+
+void ClearSkippedEngineSteps()
+{
+    s_SkippedCount = 0;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// What the engine's start-up and shutdown sequences ask of subsystems they
+// do not link to (graphics, shaders, lighting, text, scripts, the screen
+// manager, the application shell, batch deletion, built-in resources,
+// screenshots, the scene manager). Each subsystem fills its entries when it
+// starts; an empty entry means the subsystem is absent and its step is
+// skipped. The start-up prints one line naming the steps it skipped
+// (ReportSkippedEngineSteps), so a run says plainly how far it got.
+//
+// Main thread, start-up and shutdown only.
+
+#include <cstdint>
+#include <string>
+
+class Object;
+
+struct EngineServices
+{
+    // Batch deletion of detached objects on its own thread.
+    void (*createBatchDeleteObjectsThread)();
+    void (*shutdownBatchDeleteObjectsThread)();
+
+    // The temporary render-texture pool.
+    void (*createTempRenderTexturePool)();
+    void (*destroyTempRenderTexturePool)();
+    void (*destroyAllTempRenderTextures)();
+
+    // The screen manager.
+    void (*createScreenManager)();
+    void (*releaseScreenManager)();
+    void (*resetCursorState)();
+
+    // Shaders and textures.
+    void (*setGlobalMaximumShaderLOD)(int32_t lod);
+    // Loads the default error shader ("Internal-ErrorShader.shader") and
+    // keeps it; releases it again.
+    void (*loadDefaultErrorShader)();
+    void (*releaseDefaultErrorShader)();
+    void (*warmUpShaderVariantCollections)();
+    void (*clearPendingTextureLists)();
+    void (*setFrameShaderParameters)(float time);
+
+    // Built-in resources.
+    void (*initializeBuiltinResources)();
+    void (*destroyBuiltinResources)();
+
+    // Lighting: the two device resources the lighting code caches.
+    void (*releaseLightingDeviceResources)();
+    // Text: frees the cached font faces.
+    void (*cleanupFontFaces)();
+    // Screenshots: waits until the screenshot worker has finished.
+    void (*waitForScreenshotThread)();
+
+    // Object destruction with messages (the game-object rules); without it
+    // the object alone is destroyed.
+    void (*destroyObjectWithChecks)(Object* object);
+    // Scene manager: drops the records of unloaded scenes; forgets the
+    // objects marked to survive scene loads.
+    void (*dropUnloadedScenes)();
+    void (*forgetObjectsSurvivingSceneLoads)();
+    // Sends a message with a bool argument to every active game object.
+    void (*sendMessageToAllActiveGameObjects)(const char* message, bool argument);
+
+    // Persistent manager: created keyed by path names, destroyed at the
+    // end of the player's clean-up; path remaps of built-in resource files.
+    void (*createPersistentManager)();
+    void (*destroyPersistentManager)();
+    void (*setPathRemap)(const char* path, const char* remappedPath);
+
+    // Preload manager and scene loading: stops the preload thread (quit),
+    // destroys the manager (clean-up); loads a scene synchronously through
+    // the scene-load operation (path, scene file, shared assets, build
+    // index, load mode), waiting until every operation has completed.
+    void (*stopPreloadManager)();
+    void (*destroyPreloadManager)();
+    void (*loadSceneSynchronously)(const char* scenePath, const char* sceneFile, const char* sharedAssetsFile,
+                                   int32_t buildIndex, int32_t loadMode);
+
+    // Script runtime.
+    void (*scriptGarbageCollect)();
+    void (*shutdownScriptRuntime)();
+
+    // Graphics capabilities: "" when the device can run the player, else
+    // the reason it cannot.
+    std::string (*gpuUnsupportedReason)();
+
+    // Application shell: resets its input state (touch table, queued
+    // events, orientation notifications); writes the preferences to storage.
+    void (*resetShellInput)();
+    void (*syncPlayerPreferences)();
+};
+
+EngineServices& GetEngineServices();
+
+// Records a start-up step that was skipped because its subsystem is absent
+// (each name once), and prints the list on one console line.
+void NoteSkippedEngineStep(const char* step);
+void ReportSkippedEngineSteps(const char* stage);
+void ClearSkippedEngineSteps();
