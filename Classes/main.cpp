@@ -1,33 +1,110 @@
-// Process entry of the player on Linux. For now it brings the engine's
-// run-time up as far as it exists, reports memory and shuts down in order.
+// Process entry of the player on Linux: a headless host shell. It starts the
+// engine through its entries (runtime, application, graphics, first scene),
+// drives frames from a frame timer in place of a display link, and cleans up
+// when the frames are done or the game asks to quit.
+//
+//   tavix_player [-dataFolder <folder>] [-frames <count>]
+//
+// The data folder defaults to "Data" beside the program's folder (where the
+// build writes the player data set); the application folder is the data
+// folder's parent. 60 frames run by default, one per 1/60 s.
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/CurrentThread.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
-int main(int, char**)
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/EngineServices.h"
+#include "Runtime/Player/PlayerEntries.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
 {
-    // The memory manager has served every allocation so far from its fallback
-    // heap; routing by label starts here, on the thread recorded as main.
-    SetCurrentThreadAsMain();
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
+std::string ProgramFolder(const char* argv0)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    std::string path = length > 0 ? std::string(buffer, size_t(length)) : std::string(argv0);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
 
+std::string ParentFolder(const std::string& folder)
+{
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : folder.substr(0, slash);
+}
+
+int32_t CountLiveObjects(ClassID classID)
+{
+    std::vector<InstanceID> ids;
+    Object::FindAllDerivedObjectIDs(classID, ids, false);
+    return int32_t(ids.size());
+}
+}
+
+int main(int argc, char** argv)
+{
+    TavixInitRuntime(argc, argv);
+
+    std::string dataFolder = GetFirstValueForCommandLineArgument("dataFolder");
+    if (dataFolder.empty())
+        dataFolder = AppendPathName(ParentFolder(ProgramFolder(argv[0])), "Data");
+    const std::string applicationFolder = ParentFolder(dataFolder);
+    int32_t frames = 60;
+    const std::string framesText = GetFirstValueForCommandLineArgument("frames");
+    if (!framesText.empty())
+        frames = std::max(0, std::atoi(framesText.c_str()));
+
+    PrintConsoleMessage("Player: data folder \"%s\".\n", dataFolder.c_str());
+    if (!TavixInitApplication(dataFolder.c_str(), applicationFolder.c_str()))
     {
-        std::string overview;
-        GetMemoryManager().GetMemoryOverview(overview);
-        PrintConsoleMessage("%s", overview.c_str());
+        ReportSkippedEngineSteps("Player start-up");
+        PrintConsoleMessage("Player start-up failed; quitting.\n");
+        TavixCleanup();
+        return 1;
     }
+    if (!TavixInitGraphics())
+    {
+        ReportSkippedEngineSteps("Player start-up");
+        PrintConsoleMessage("Player graphics start-up failed; quitting.\n");
+        TavixCleanup();
+        return 1;
+    }
+    TavixLoadFirstScene();
+    ReportSkippedEngineSteps("Player start-up");
+    PrintConsoleMessage("Player: first scene loaded: %d game objects, %d objects live.\n",
+                        CountLiveObjects(kClassGameObject), CountLiveObjects(kClassObject));
 
-    // Shutdown: the registry's clean-ups, then the allocators' last frame end
-    // (leak report of the job allocator) and the end of routing; whatever
-    // static destructors free afterwards still reaches its allocator.
-    ExecuteRuntimeCleanups();
-    GetMemoryManager().EndFrame(true);
-    CleanupMemory();
+    // The frame timer: one frame per 1/60 s (headless: no display to wait for).
+    int32_t ran = 0;
+    bool quit = false;
+    while (ran < frames && !quit)
+    {
+        quit = TavixPlayerLoop();
+        ++ran;
+        if (!quit)
+            ThreadSleep(1.0 / 60.0);
+    }
+    if (!quit)
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        PrintConsoleMessage("Player: ran %d frames (game time %.3f s, %d frames counted).\n", ran,
+                            time != nullptr ? time->GetCurTime() : 0.0, time != nullptr ? time->GetFrameCount() : 0);
+        TavixCleanup();
+    }
+    else
+    {
+        PrintConsoleMessage("Player: the game asked to quit after %d frames.\n", ran);
+    }
     PrintConsoleMessage("Player shut down cleanly.\n");
     return 0;
 }

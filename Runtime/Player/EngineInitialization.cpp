@@ -52,11 +52,38 @@ bool CarriesHideFlag4(const Object& object)
     return (object.GetHideFlags() & 4) != 0;
 }
 
-// Destroys with the game-object rules when they exist, else the object alone.
+// Without the game-object rules: a game object goes with its components and
+// its whole hierarchy (children first), sending nothing.
+void DestroyHierarchyWithoutRules(GameObject& gameObject)
+{
+    std::vector<GameObject*> children;
+    if (Transform* transform = gameObject.GetTransformPtr())
+    {
+        for (Transform* child : transform->GetChildren())
+        {
+            if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+                children.push_back(child->GetGameObjectPtr());
+        }
+    }
+    for (GameObject* child : children)
+        DestroyHierarchyWithoutRules(*child);
+
+    std::vector<Object*> components;
+    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
+        components.push_back(&gameObject.GetComponentAtIndex(i));
+    // The game object first: its destructor unhooks the components from it.
+    Object::DestroySingleObject(&gameObject);
+    for (Object* component : components)
+        Object::DestroySingleObject(component);
+}
+
+// Destroys with the game-object rules when they exist.
 void DestroyObjectWithChecks(Object* object)
 {
     if (GetEngineServices().destroyObjectWithChecks != nullptr)
         GetEngineServices().destroyObjectWithChecks(object);
+    else if (GameObject* gameObject = dynamic_object_cast<GameObject>(object))
+        DestroyHierarchyWithoutRules(*gameObject);
     else
         Object::DestroySingleObject(object);
 }

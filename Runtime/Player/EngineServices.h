@@ -58,8 +58,9 @@ struct EngineServices
     // objects marked to survive scene loads.
     void (*dropUnloadedScenes)();
     void (*forgetObjectsSurvivingSceneLoads)();
-    // Sends a message with a bool argument to every active game object.
-    void (*sendMessageToAllActiveGameObjects)(const char* message, bool argument);
+    // Sends a message to every active game object, with a bool argument
+    // when hasArgument is set.
+    void (*sendMessageToAllActiveGameObjects)(const char* message, bool hasArgument, bool argument);
 
     // Persistent manager: created keyed by path names, destroyed at the
     // end of the player's clean-up; path remaps of built-in resource files.

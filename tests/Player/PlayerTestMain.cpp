@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -21,13 +22,16 @@ int main(int argc, char** argv)
     RegisterBasicTypeConversions();
     RegisterGeneratedClassList();
     RegisterAllClasses();
+    CreateMessageHandler();
     ManagerContext::Initialize();
     InitializeAllClasses();
     PostInitializeAllClasses();
+    BuildMessageHandlerClassTables();
 
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
 
+    DestroyMessageHandler();
     CleanupAllClasses();
     ClearConversions();
     ExecuteRuntimeCleanups();

@@ -1,0 +1,264 @@
+#include "Runtime/Player/PlayerStartup.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Archive/ArchiveFileSystem.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Player/EngineInitialization.h"
+#include "Runtime/Player/EngineServices.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+
+namespace
+{
+bool s_RuntimeInitialized = false;
+
+// Whether the content is new enough for the focus message: decided on the
+// first focus change that finds build settings.
+enum FocusGate
+{
+    kFocusGateUnknown,
+    kFocusGateOpen,
+    kFocusGateClosed,
+};
+FocusGate s_FocusGate = kFocusGateUnknown;
+
+const int32_t kAllGlobalManagerSlots = (1 << ManagerContext::kGlobalManagerCount) - 1;
+
+void QuitNetworkManager(int32_t slot)
+{
+    if (GameManager* manager = static_cast<GameManager*>(GetManagerIfExists(slot)))
+        manager->NetworkOnApplicationQuit();
+}
+}
+
+bool IsRuntimeInitialized()
+{
+    return s_RuntimeInitialized;
+}
+
+bool InitializeRuntime()
+{
+    if (s_RuntimeInitialized)
+        return false;
+    s_RuntimeInitialized = true;
+    SetCurrentThreadAsMain();
+    InitializeMemory();
+    CreateFileSystem();
+    ExecuteRuntimeInitializations();
+    return true;
+}
+
+void CleanupRuntime()
+{
+    if (!s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = false;
+    ExecuteRuntimeCleanups();
+    DestroyFileSystem();
+    FileSystem::SetCurrentDirectory("");
+    GetMemoryManager().EndFrame(true);
+    CleanupMemory();
+}
+
+void ToLowerASCII(std::string& text)
+{
+    for (char& c : text)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    }
+}
+
+void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
+{
+    EngineServices& services = GetEngineServices();
+    if (services.setPathRemap == nullptr)
+    {
+        NoteSkippedEngineStep("built-in resource path remaps");
+        return;
+    }
+    const std::string defaultResources = AppendPathName(applicationFolder, "Data/tavix default resources");
+    services.setPathRemap("library/tavix default resources", defaultResources.c_str());
+    std::string extra = "Resources/tavix_builtin_extra";
+    ToLowerASCII(extra);
+    services.setPathRemap(extra.c_str(), "Resources/tavix_builtin_extra");
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    EngineServices& services = GetEngineServices();
+    FileSystem::SetCurrentDirectory(dataFolder.c_str());
+    if (services.createPersistentManager != nullptr)
+        services.createPersistentManager();
+    else
+        NoteSkippedEngineStep("persistent manager");
+    RegisterBuiltinResourceFiles(applicationFolder);
+
+    if (!InitializeEngineNoGraphics())
+    {
+        PrintConsoleMessage("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    // The optional data archive: a missing one is silent, a broken one only
+    // printed (by the file system); start-up goes on from plain files.
+    InstallPlayerDataArchiveMount();
+    if (FileSystem* fileSystem = GetFileSystem())
+    {
+        const std::string archive = AppendPathName(dataFolder, "data.tavix3d");
+        fileSystem->MountPlayerDataArchive(dataFolder.c_str(), archive.c_str());
+    }
+
+    const std::string managersPath = AppendPathName(dataFolder, "globalgamemanagers");
+    if (!IsFileCreated(managersPath.c_str()))
+    {
+        PrintConsoleMessage("No GlobalGameManagers file was found, quitting player!\n");
+        return false;
+    }
+    const std::string error = LoadEarlyGlobalGameManagers("globalgamemanagers");
+    if (!error.empty())
+    {
+        PrintConsoleMessage("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    GlobalCallbacks::Get().globalGameManagersLoaded.Invoke();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    EngineServices& services = GetEngineServices();
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsoleMessage("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    if (services.gpuUnsupportedReason != nullptr)
+    {
+        const std::string reason = services.gpuUnsupportedReason();
+        if (!reason.empty())
+        {
+            PrintConsoleMessage("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
+            return false;
+        }
+    }
+    else
+    {
+        NoteSkippedEngineStep("GPU capability check");
+    }
+    // The one-time hardware survey would go to an outside server: this
+    // player never sends it.
+
+    const std::string error =
+        LoadGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", kAllGlobalManagerSlots);
+    if (!error.empty())
+    {
+        PrintConsoleMessage("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    if (services.setFrameShaderParameters != nullptr)
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        services.setFrameShaderParameters(time != nullptr ? float(time->GetCurTime()) : 0.0f);
+    }
+    else
+    {
+        NoteSkippedEngineStep("frame shader parameters");
+    }
+    return true;
+}
+
+void LoadFirstScene()
+{
+    EngineServices& services = GetEngineServices();
+    if (services.forgetObjectsSurvivingSceneLoads != nullptr)
+        services.forgetObjectsSurvivingSceneLoads();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(true);
+
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || build->scenes.empty())
+    {
+        // A build without scenes is broken: say so and run on with none.
+        ErrorString("The build settings list no scene: there is no first scene to load.");
+        return;
+    }
+    if (services.loadSceneSynchronously == nullptr)
+    {
+        NoteSkippedEngineStep("first scene load");
+        return;
+    }
+    services.loadSceneSynchronously(build->scenes[0].c_str(), "level0", "sharedassets0.assets", 0, 2);
+}
+
+void SendOnApplicationFocus(bool focus)
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr)
+        return;
+    if (s_FocusGate == kFocusGateUnknown)
+        s_FocusGate = build->ShouldSendApplicationFocusMessage() ? kFocusGateOpen : kFocusGateClosed;
+    if (s_FocusGate == kFocusGateOpen && GetEngineServices().sendMessageToAllActiveGameObjects != nullptr)
+        GetEngineServices().sendMessageToAllActiveGameObjects("OnApplicationFocus", true, focus);
+}
+
+bool PlayerQuit(bool forced)
+{
+    if (GetManagerIfExists(ManagerContext::kPlayerSettings) == nullptr)
+        return true;
+    EngineServices& services = GetEngineServices();
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->m_QuitRequested = true;
+    if (services.sendMessageToAllActiveGameObjects != nullptr)
+        services.sendMessageToAllActiveGameObjects("OnApplicationQuit", false, false);
+
+    const bool stillRequested = input == nullptr || input->m_QuitRequested;
+    if (!forced && !stillRequested)
+        return false;
+    if (IAudio* audio = GetIAudio())
+        audio->OnApplicationQuit();
+    QuitNetworkManager(ManagerContext::kNetworkManager);
+    QuitNetworkManager(ManagerContext::kMasterServerInterface);
+    if (services.resetCursorState != nullptr)
+        services.resetCursorState();
+    if (services.stopPreloadManager != nullptr)
+        services.stopPreloadManager();
+    return true;
+}
+
+bool PlayerCleanup(bool forced)
+{
+    SetPlayerPause(kPlayerPausedByShell);
+    if (!PlayerQuit(forced))
+    {
+        SetPlayerPause(kPlayerRunning);
+        return false;
+    }
+    EngineServices& services = GetEngineServices();
+    GlobalCallbacks::Get().playerCleanup.Invoke();
+    if (services.destroyPreloadManager != nullptr)
+        services.destroyPreloadManager();
+    if (services.syncPlayerPreferences != nullptr)
+        services.syncPlayerPreferences();
+    CleanupEngine();
+    if (services.shutdownScriptRuntime != nullptr)
+        services.shutdownScriptRuntime();
+    if (services.resetShellInput != nullptr)
+        services.resetShellInput();
+    if (services.destroyPersistentManager != nullptr)
+        services.destroyPersistentManager();
+    s_FocusGate = kFocusGateUnknown;
+    return true;
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Player/EngineInitialization.h"
+#include "Runtime/Player/EngineServices.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "tests/Player/PlayerTestSupport.h"
+
+namespace
+{
+// Console lines printed while alive.
+class ConsoleLines
+{
+public:
+    ConsoleLines()
+    {
+        s_Current = this;
+        m_Previous = GetConsoleHook();
+        SetConsoleHook(&Collect);
+    }
+    ~ConsoleLines()
+    {
+        SetConsoleHook(m_Previous);
+        s_Current = nullptr;
+    }
+    bool AnyStartsWith(const std::string& prefix) const
+    {
+        for (const std::string& line : lines)
+        {
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                return true;
+        }
+        return false;
+    }
+    std::vector<std::string> lines;
+
+private:
+    static int Collect(int32_t, const char* format, va_list args)
+    {
+        char buffer[1024];
+        std::vsnprintf(buffer, sizeof(buffer), format, args);
+        if (s_Current != nullptr)
+            s_Current->lines.push_back(buffer);
+        return 0;
+    }
+    LogConsoleHook m_Previous;
+    static inline ConsoleLines* s_Current = nullptr;
+};
+
+bool IsLive(InstanceID id)
+{
+    return FindLiveObject(id) != nullptr;
+}
+
+class EngineStepsTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        GetEngineServices() = EngineServices();
+        GlobalCallbacks::Get().worldDestroyed.Clear();
+        GlobalCallbacks::Get().beforeObjectCleanup.Clear();
+        Trace().clear();
+    }
+};
+
+TEST_F(EngineStepsTest, DestroyWorldTakesHierarchiesAndSparesObjectsMarkedToSurvive)
+{
+    // The child is made first, so its ID comes before its root's in the list.
+    GameObject* child = CreateGameObject("child");
+    GameObject* root = CreateGameObject("root");
+    child->GetTransform().SetParent(root->GetTransformPtr());
+    GameObject* survivor = CreateGameObject("survivor");
+    survivor->SetHideFlags(4);
+    const InstanceID childID = child->GetInstanceID(), rootID = root->GetInstanceID();
+    const InstanceID childTransformID = child->GetTransform().GetInstanceID();
+    const InstanceID survivorID = survivor->GetInstanceID();
+
+    GlobalCallbacks::Get().worldDestroyed.Register([] { Record("worldDestroyed"); });
+    GetEngineServices().dropUnloadedScenes = [] { Record("dropScenes"); };
+    ConsoleLines console;
+    DestroyWorld();
+
+    EXPECT_FALSE(IsLive(rootID));
+    EXPECT_FALSE(IsLive(childID));
+    EXPECT_FALSE(IsLive(childTransformID));
+    EXPECT_TRUE(IsLive(survivorID));
+    EXPECT_EQ((std::vector<std::string>{"dropScenes", "worldDestroyed"}), Trace());
+    EXPECT_TRUE(console.AnyStartsWith("UnloadTime: "));
+
+    // Nothing left to destroy: the line is printed all the same.
+    survivor->SetHideFlags(0);
+    std::vector<InstanceID> ids;
+    CollectSceneGameObjectIDs(ids);
+    EXPECT_EQ(std::vector<InstanceID>{survivorID}, ids);
+    DestroyWorld();
+    EXPECT_FALSE(IsLive(survivorID));
+    console.lines.clear();
+    DestroyWorld();
+    EXPECT_TRUE(console.AnyStartsWith("UnloadTime: "));
+}
+
+TEST_F(EngineStepsTest, CleanupAllObjectsDestroysGameObjectsFirstThenEverythingWithManagersLast)
+{
+    GameObject* marked = CreateGameObject("marked");
+    marked->SetHideFlags(4);
+    GameObject* plain = CreateGameObject("plain");
+    const InstanceID markedID = marked->GetInstanceID(), plainID = plain->GetInstanceID();
+    static InstanceID s_MarkedID, s_PlainID;
+    s_MarkedID = markedID;
+    s_PlainID = plainID;
+    // Managers in their slots; the clean-up deletes them and empties the slots.
+    SetManagerPtrInContext(ManagerContext::kTimeManager,
+                           Object::Produce(kClassTimeManager, 0, kMemManager, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings,
+                           Object::Produce(kClassPlayerSettings, 0, kMemManager, kCreateObjectDefault));
+
+    GlobalCallbacks::Get().beforeObjectCleanup.Register([] { Record("before"); });
+    // The rules see the unmarked game object in the first pass, the marked
+    // one in the second.
+    GetEngineServices().destroyObjectWithChecks = [](Object* object) {
+        Record(object->GetInstanceID() == s_PlainID ? "destroy plain" :
+               object->GetInstanceID() == s_MarkedID ? "destroy marked" : "destroy other");
+        GameObject* gameObject = static_cast<GameObject*>(object);
+        std::vector<Object*> components;
+        for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
+            components.push_back(&gameObject->GetComponentAtIndex(i));
+        Object::DestroySingleObject(object);
+        for (Object* component : components)
+            Object::DestroySingleObject(component);
+    };
+    GetEngineServices().waitForScreenshotThread = [] { Record("screenshots"); };
+
+    CleanupAllObjects();
+
+    EXPECT_EQ((std::vector<std::string>{"before", "destroy plain", "destroy marked", "screenshots"}), Trace());
+    std::vector<InstanceID> live;
+    Object::FindAllDerivedObjectIDs(kClassObject, live, false);
+    EXPECT_TRUE(live.empty());
+    EXPECT_EQ(nullptr, GetManagerContext().m_Managers[ManagerContext::kTimeManager]);
+    EXPECT_EQ(nullptr, GetManagerContext().m_Managers[ManagerContext::kPlayerSettings]);
+}
+
+TEST_F(EngineStepsTest, QuitCancelledByAScriptKeepsThePlayerRunning)
+{
+    ManagerInContext<PlayerSettings> player(ManagerContext::kPlayerSettings);
+    ManagerInContext<InputManager> input(ManagerContext::kInputManager);
+    ManagerInContext<BuildSettings> build(ManagerContext::kBuildSettings);
+    // A script answers "OnApplicationQuit" by clearing the request.
+    GetEngineServices().sendMessageToAllActiveGameObjects = [](const char* message, bool, bool) {
+        Record(message);
+        GetInputManager().m_QuitRequested = false;
+    };
+    GetEngineServices().stopPreloadManager = [] { Record("stopPreload"); };
+
+    EXPECT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    EXPECT_EQ((std::vector<std::string>{"OnApplicationQuit"}), Trace());
+
+    // Forced, the quit goes through whatever the script does.
+    Trace().clear();
+    EXPECT_TRUE(PlayerQuit(true));
+    EXPECT_EQ((std::vector<std::string>{"OnApplicationQuit", "stopPreload"}), Trace());
+}
+
+TEST_F(EngineStepsTest, FocusMessageWaitsForBuildSettingsAndItsGateIsDecidedOnce)
+{
+    GetEngineServices().sendMessageToAllActiveGameObjects = [](const char* message, bool hasArgument, bool focus) {
+        Record(std::string(message) + (hasArgument ? (focus ? " true" : " false") : ""));
+    };
+    SendOnApplicationFocus(true);
+    EXPECT_TRUE(Trace().empty());
+
+    ManagerInContext<BuildSettings> build(ManagerContext::kBuildSettings);
+    build->m_Version = "2.6.1f3";
+    build->AwakeFromLoad(0);
+    SendOnApplicationFocus(true);
+    // Newer content later in the run does not reopen the gate.
+    build->m_Version = "5.3.2p4";
+    build->AwakeFromLoad(0);
+    SendOnApplicationFocus(false);
+    EXPECT_TRUE(Trace().empty());
+}
+
+TEST(EngineSteps, BuiltinResourcePathsAreRemappedIntoTheApplicationFolder)
+{
+    static std::vector<std::string> remaps;
+    GetEngineServices().setPathRemap = [](const char* path, const char* remapped) {
+        remaps.push_back(std::string(path) + " -> " + remapped);
+    };
+    RegisterBuiltinResourceFiles("/app");
+    GetEngineServices() = EngineServices();
+    EXPECT_EQ((std::vector<std::string>{
+                  "library/tavix default resources -> /app/Data/tavix default resources",
+                  "resources/tavix_builtin_extra -> Resources/tavix_builtin_extra"}),
+              remaps);
+
+    std::string text = "AZaz@[`{\xC4";
+    ToLowerASCII(text);
+    EXPECT_EQ("azaz@[`{\xC4", text);
+    EXPECT_EQ(8, GetRuntimePlatform());
+}
+}
