@@ -1,0 +1,265 @@
+// The player data set read back through the serialized-file reader: managers
+// in their context slots, preload data where the loaders look, the first
+// scene's hierarchy, references inside and across files, the files on disk.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PreloadData.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "tests/DataBuilder/DataSetReader.h"
+#include "tools/DataBuilder/PlayerDataBuilder.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
+
+namespace
+{
+typedef std::map<std::string, std::vector<uint8_t>> FileSet;
+
+FileSet WriteFiles(PlayerDataBuilder& builder)
+{
+    FileSet files;
+    for (const std::string& name : builder.GetFileNames())
+        EXPECT_TRUE(builder.WriteFile(name, files[name])) << name;
+    return files;
+}
+
+FileSet BuildPlayerData(const PlayerDataBuilder::Options& options = PlayerDataBuilder::Options())
+{
+    PlayerDataBuilder builder(options);
+    EXPECT_TRUE(PlayerData::AddPlayerData(builder));
+    return WriteFiles(builder);
+}
+
+// Errors logged while alive.
+class ErrorLog
+{
+public:
+    ErrorLog()
+    {
+        s_Current = this;
+        GlobalCallbacks::Get().log.Register(&Collect);
+    }
+    ~ErrorLog()
+    {
+        GlobalCallbacks::Get().log.Unregister(&Collect);
+        s_Current = nullptr;
+    }
+    std::vector<std::string> messages;
+
+private:
+    static void Collect(const char* message, const char*, int32_t, bool)
+    {
+        if (s_Current != nullptr)
+            s_Current->messages.push_back(message);
+    }
+    static inline ErrorLog* s_Current = nullptr;
+};
+
+GameObject* FindGameObject(const DataSetReader& data, const char* name)
+{
+    SerializedFile* file = data.GetFile(PlayerData::kFirstSceneFile);
+    for (const SerializedFile::ObjectInfo& info : file->GetObjects())
+    {
+        GameObject* gameObject = data.Find<GameObject>(PlayerData::kFirstSceneFile, info.pathID);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == name)
+            return gameObject;
+    }
+    return nullptr;
+}
+}
+
+TEST(PlayerData, WritesTheFourFilesThePlayerReads)
+{
+    FileSet files = BuildPlayerData();
+    EXPECT_EQ(4u, files.size());
+    for (const char* name : {PlayerData::kGlobalGameManagersFile, PlayerData::kGlobalGameManagersAssetsFile,
+                             PlayerData::kFirstSceneFile, PlayerData::kFirstSharedAssetsFile})
+        EXPECT_EQ(1u, files.count(name)) << name;
+}
+
+TEST(PlayerData, EveryManagerOfTheBuildSitsAtItsSlotPlusOne)
+{
+    DataSetReader data(BuildPlayerData());
+    ASSERT_TRUE(data.AllOpened());
+    SerializedFile* file = data.GetFile(PlayerData::kGlobalGameManagersFile);
+    ASSERT_NE(nullptr, file);
+
+    size_t expected = 0;
+    for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        const ClassID classID = GetManagerContext().m_ManagerClassIDs[slot];
+        const Object::RTTI* rtti = classID != kClassIDNone ? Object::ClassIDToRTTI(classID) : nullptr;
+        if (rtti == nullptr || rtti->isAbstract)
+        {
+            EXPECT_FALSE(file->HasObject(int64_t(slot) + 1)) << ManagerContext::GetSlotName(slot);
+            continue;
+        }
+        ++expected;
+        Object* manager = data.Find(PlayerData::kGlobalGameManagersFile, int64_t(slot) + 1);
+        ASSERT_NE(nullptr, manager) << ManagerContext::GetSlotName(slot);
+        EXPECT_EQ(classID, manager->GetClassID()) << ManagerContext::GetSlotName(slot);
+    }
+    EXPECT_EQ(expected, file->GetObjects().size());
+
+    // The managers start-up cannot do without.
+    for (int32_t slot : {ManagerContext::kPlayerSettings, ManagerContext::kInputManager, ManagerContext::kBuildSettings,
+                         ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings,
+                         ManagerContext::kRuntimeInitializeOnLoadManager, ManagerContext::kTimeManager})
+        EXPECT_TRUE(file->HasObject(int64_t(slot) + 1)) << ManagerContext::GetSlotName(slot);
+
+    BuildSettings* build = data.Find<BuildSettings>(PlayerData::kGlobalGameManagersFile,
+                                                    ManagerContext::kBuildSettings + 1);
+    ASSERT_NE(nullptr, build);
+    ASSERT_EQ(1u, build->scenes.size());
+    EXPECT_EQ(PlayerData::kFirstScenePath, build->scenes[0]);
+    EXPECT_EQ("5.3.2p4", build->m_Version);
+}
+
+TEST(PlayerData, AssetsFilesStartWithPreloadData)
+{
+    DataSetReader data(BuildPlayerData());
+    for (const char* name : {PlayerData::kGlobalGameManagersAssetsFile, PlayerData::kFirstSharedAssetsFile})
+        EXPECT_NE(nullptr, data.Find<PreloadData>(name, 1)) << name;
+}
+
+TEST(PlayerData, FirstSceneReadsBackAsItsTable)
+{
+    DataSetReader data(BuildPlayerData());
+    ASSERT_TRUE(data.AllOpened());
+    const std::vector<PlayerData::SceneObject>& table = PlayerData::GetFirstSceneObjects();
+    for (const PlayerData::SceneObject& spec : table)
+    {
+        GameObject* gameObject = FindGameObject(data, spec.name);
+        ASSERT_NE(nullptr, gameObject) << spec.name;
+        Transform* transform = gameObject->GetTransformPtr();
+        ASSERT_NE(nullptr, transform) << spec.name;
+        EXPECT_EQ(gameObject, transform->GetGameObjectPtr()) << spec.name;
+        ASSERT_EQ(int32_t(spec.components.size()) + 1, gameObject->GetComponentCount()) << spec.name;
+        for (size_t i = 0; i < spec.components.size(); ++i)
+        {
+            Component& component = gameObject->GetComponentAtIndex(int32_t(i) + 1);
+            EXPECT_EQ(spec.components[i], component.GetClassID()) << spec.name;
+            EXPECT_EQ(gameObject, component.GetGameObjectPtr()) << spec.name;
+        }
+        if (spec.parent < 0)
+        {
+            EXPECT_EQ(nullptr, transform->GetParent()) << spec.name;
+            continue;
+        }
+        GameObject* parent = FindGameObject(data, table[size_t(spec.parent)].name);
+        ASSERT_NE(nullptr, parent);
+        EXPECT_EQ(parent->GetTransformPtr(), transform->GetParent()) << spec.name;
+        bool listed = false;
+        for (int32_t i = 0; i < parent->GetTransform().GetChildrenCount(); ++i)
+            listed |= &parent->GetTransform().GetChild(i) == transform;
+        EXPECT_TRUE(listed) << spec.name;
+    }
+
+    // The level managers of the build come first; no global manager is in a scene.
+    SerializedFile* scene = data.GetFile(PlayerData::kFirstSceneFile);
+    bool seenGameObject = false;
+    for (const SerializedFile::ObjectInfo& info : scene->GetObjects())
+    {
+        EXPECT_FALSE(IsDerivedFrom(info.classID, kClassGlobalGameManager));
+        const bool levelManager = IsDerivedFrom(info.classID, kClassLevelGameManager);
+        EXPECT_FALSE(levelManager && seenGameObject) << "level manager after the scene objects";
+        seenGameObject |= !levelManager;
+    }
+    EXPECT_TRUE(scene->HasObject(1));
+    EXPECT_TRUE(IsDerivedFrom(scene->GetClassID(1), kClassLevelGameManager));
+}
+
+TEST(PlayerData, EveryFormReadsFromDisk)
+{
+    const PlayerDataBuilder::Options forms[] = {{true, false}, {false, false}, {true, true}};
+    for (const PlayerDataBuilder::Options& options : forms)
+    {
+        char folder[] = "/tmp/tavix_player_data_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        {
+            PlayerDataBuilder builder(options);
+            ASSERT_TRUE(PlayerData::AddPlayerData(builder));
+            ASSERT_TRUE(builder.WriteAll(folder));
+            for (const std::string& name : builder.GetFileNames())
+            {
+                const std::string path = std::string(folder) + "/" + name;
+                SerializedFile* file = CreateSerializedFile();
+                EXPECT_EQ(0, file->Init(path.c_str(), ResourceImageGroup(), 7168, 0, 0, -1))
+                    << name << " type trees " << options.typeTrees << " big-endian " << options.bigEndian;
+                EXPECT_EQ(options.typeTrees, file->HasTypeTrees());
+                EXPECT_FALSE(file->GetObjects().empty()) << name;
+                file->Release();
+                unlink(path.c_str());
+            }
+        }
+        rmdir(folder);
+    }
+}
+
+TEST(PlayerDataBuilder, ReferencesIntoAnotherFileGoThroughItsExternalReference)
+{
+    FileSet files;
+    {
+        PlayerDataBuilder builder;
+        // The game object in "a", its transform and a child game object in "b".
+        GameObject* root = builder.Produce<GameObject>();
+        Transform* transform = builder.Produce<Transform>();
+        root->SetName("Root");
+        root->AddComponentInternal(transform);
+        ASSERT_EQ(5, builder.Place("a", root, 5));
+        ASSERT_EQ(1, builder.Place("b", transform));
+        GameObject* child = builder.AddGameObject("b", "Child", root);
+        ASSERT_NE(nullptr, child);
+        files = WriteFiles(builder);
+    }
+    DataSetReader data(files);
+    ASSERT_TRUE(data.AllOpened());
+    ASSERT_EQ(1u, data.GetFile("a")->GetExternalReferences().size());
+    EXPECT_EQ("b", data.GetFile("a")->GetExternalReferences()[0].pathName);
+
+    GameObject* root = data.Find<GameObject>("a", 5);
+    Transform* transform = data.Find<Transform>("b", 1);
+    ASSERT_NE(nullptr, root);
+    ASSERT_NE(nullptr, transform);
+    EXPECT_EQ(transform, root->GetTransformPtr());
+    EXPECT_EQ(root, transform->GetGameObjectPtr());
+    ASSERT_EQ(1, transform->GetChildrenCount());
+    EXPECT_EQ(std::string("Child"), transform->GetChild(0).GetGameObjectPtr()->GetName());
+}
+
+TEST(PlayerDataBuilder, RefusesBadPlacementsAndMissingTargets)
+{
+    PlayerDataBuilder builder;
+    ErrorLog log;
+    GameObject* first = builder.Produce<GameObject>();
+    GameObject* second = builder.Produce<GameObject>();
+    EXPECT_EQ(3, builder.Place("f", first, 3));
+    EXPECT_EQ(0, builder.Place("f", first, 4)) << "placed twice";
+    EXPECT_EQ(0, builder.Place("f", second, 3)) << "identifier taken";
+    EXPECT_EQ(0, builder.Place("f", second, -2)) << "negative identifier";
+    EXPECT_EQ(4, builder.Place("f", second)) << "next free identifier";
+    EXPECT_EQ(nullptr, builder.Produce(kClassComponent + 1000)) << "unregistered class";
+    EXPECT_EQ(nullptr, builder.Produce(kClassGameManager)) << "abstract class";
+    GameObject* loose = builder.Produce<GameObject>();
+    EXPECT_EQ(nullptr, builder.AddComponent(loose, kClassTransform)) << "game object not placed";
+    EXPECT_EQ(nullptr, builder.AddComponent(first, kClassMaterial)) << "not a component";
+    EXPECT_EQ(7u, log.messages.size());
+
+    // A reference to an object outside every file is written as null, with a warning.
+    Transform* unplaced = builder.Produce<Transform>();
+    first->AddComponentInternal(unplaced);
+    std::vector<uint8_t> bytes;
+    log.messages.clear();
+    EXPECT_TRUE(builder.WriteFile("f", bytes));
+    ASSERT_EQ(1u, log.messages.size());
+    EXPECT_NE(std::string::npos, log.messages[0].find("placed in no file"));
+    EXPECT_FALSE(builder.WriteFile("missing", bytes));
+}

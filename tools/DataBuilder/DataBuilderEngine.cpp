@@ -1,0 +1,31 @@
+#include "tools/DataBuilder/DataBuilderEngine.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/SerializeConversions.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+void InitializeDataBuilderEngine()
+{
+    SetCurrentThreadAsMain();
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    InitializeFieldRenames();
+    RegisterBasicTypeConversions();
+    RegisterGeneratedClassList();
+    RegisterAllClasses();
+    ManagerContext::Initialize();
+    InitializeAllClasses();
+    PostInitializeAllClasses();
+}
+
+void CleanupDataBuilderEngine()
+{
+    CleanupAllClasses();
+    ClearConversions();
+    ExecuteRuntimeCleanups();
+    CleanupMemory();
+}

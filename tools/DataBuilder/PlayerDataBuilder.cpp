@@ -1,0 +1,222 @@
+#include "tools/DataBuilder/PlayerDataBuilder.h"
+
+#include <cstdio>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/PersistentObjectLoader.h"
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/Writer/SerializedFileWriter.h"
+#include "Runtime/Transform/Transform.h"
+
+// Answers the object core's questions while one file is written: where each
+// placed object lives, relative to that file. Loading is never asked for.
+class BuilderObjectLoader : public PersistentObjectLoader
+{
+public:
+    BuilderObjectLoader(const PlayerDataBuilder& builder, const std::string& fileName, SerializedFileWriter& writer)
+        : m_Builder(builder), m_FileName(fileName), m_Writer(writer)
+    {
+    }
+
+    void InstanceIDToLocalFileAndPathID(InstanceID instanceID, int32_t& fileID, int64_t& pathID) override
+    {
+        fileID = 0;
+        pathID = 0;
+        auto it = m_Builder.m_Placements.find(instanceID);
+        if (it == m_Builder.m_Placements.end())
+        {
+            // A reference to an object that is not part of the data set would
+            // load as null: say so rather than write it silently.
+            char buffer[160];
+            std::snprintf(buffer, sizeof(buffer),
+                          "Data builder: \"%s\" references instance %d, which is placed in no file; written as null.",
+                          m_FileName.c_str(), instanceID);
+            WarningString(buffer);
+            return;
+        }
+        pathID = it->second.localIdentifier;
+        if (it->second.fileName == m_FileName)
+            return;
+        auto known = m_ExternalIDs.find(it->second.fileName);
+        if (known == m_ExternalIDs.end())
+            known = m_ExternalIDs.emplace(it->second.fileName, m_Writer.AddExternalReference(it->second.fileName.c_str()))
+                        .first;
+        fileID = known->second;
+    }
+
+    InstanceID LookupInstanceID(const char*, int64_t) override { return kInstanceIDNone; }
+    Object* ReadObjectThreaded(InstanceID) override { return nullptr; }
+    Object* LoadObject(InstanceID) override { return nullptr; }
+    Object* FindPendingThreadedObject(InstanceID) override { return nullptr; }
+    bool IsObjectAvailable(InstanceID) override { return false; }
+    void MakeObjectUnpersistent(InstanceID, int32_t) override {}
+    InstanceID LocalFileAndPathIDToInstanceID(int32_t, int64_t) override { return kInstanceIDNone; }
+    void LoadObjectsThreaded(const InstanceID*, int32_t) override {}
+    int32_t LoadFileCompletely(const char*) override { return 1; }
+    void DoneLoadingManagers() override {}
+
+private:
+    const PlayerDataBuilder& m_Builder;
+    const std::string& m_FileName;
+    SerializedFileWriter& m_Writer;
+    std::map<std::string, int32_t> m_ExternalIDs;
+};
+
+PlayerDataBuilder::PlayerDataBuilder() : PlayerDataBuilder(Options()) {}
+
+PlayerDataBuilder::PlayerDataBuilder(const Options& options) : m_Options(options) {}
+
+PlayerDataBuilder::~PlayerDataBuilder()
+{
+    // Game objects let go of their components first, so no destruction
+    // order leaves a pointer to a freed object behind.
+    for (Object* object : m_Owned)
+    {
+        GameObject* gameObject = dynamic_object_cast<GameObject>(object);
+        if (gameObject == nullptr)
+            continue;
+        while (gameObject->GetComponentCount() > 0)
+            gameObject->RemoveComponentAtIndex(gameObject->GetComponentCount() - 1);
+    }
+    for (auto it = m_Owned.rbegin(); it != m_Owned.rend(); ++it)
+        Object::DestroySingleObject(*it);
+}
+
+Object* PlayerDataBuilder::Produce(ClassID classID)
+{
+    const int32_t label = IsDerivedFrom(classID, kClassGameManager) ? kMemManager : kMemBaseObject;
+    Object* object = Object::Produce(classID, kInstanceIDNone, label, kCreateObjectDefault);
+    if (object == nullptr)
+    {
+        char buffer[128];
+        std::snprintf(buffer, sizeof(buffer), "Data builder: class %d cannot be produced (unregistered or abstract).",
+                      classID);
+        ErrorString(buffer);
+        return nullptr;
+    }
+    object->Reset();
+    m_Owned.push_back(object);
+    return object;
+}
+
+int64_t PlayerDataBuilder::Place(const std::string& fileName, Object* object, int64_t localIdentifier)
+{
+    if (object == nullptr || fileName.empty())
+    {
+        ErrorString("Data builder: nothing to place, or no file name.");
+        return 0;
+    }
+    if (m_Placements.count(object->GetInstanceID()) != 0)
+    {
+        ErrorString("Data builder: an object is placed twice.");
+        return 0;
+    }
+    auto fileIt = m_Files.find(fileName);
+    if (fileIt == m_Files.end())
+    {
+        fileIt = m_Files.emplace(fileName, FileContents()).first;
+        m_FileOrder.push_back(fileName);
+    }
+    FileContents& file = fileIt->second;
+    if (localIdentifier == 0)
+        localIdentifier = file.objects.empty() ? 1 : file.objects.rbegin()->first + 1;
+    if (localIdentifier < 0 || file.objects.count(localIdentifier) != 0)
+    {
+        char buffer[256];
+        std::snprintf(buffer, sizeof(buffer), "Data builder: local identifier %lld of \"%s\" is taken or invalid.",
+                      static_cast<long long>(localIdentifier), fileName.c_str());
+        ErrorString(buffer);
+        return 0;
+    }
+    file.objects.emplace(localIdentifier, object);
+    m_Placements.emplace(object->GetInstanceID(), Placement{fileName, localIdentifier});
+    return localIdentifier;
+}
+
+GameObject* PlayerDataBuilder::AddGameObject(const std::string& fileName, const char* name, GameObject* parent)
+{
+    GameObject* gameObject = Produce<GameObject>();
+    Transform* transform = Produce<Transform>();
+    if (gameObject == nullptr || transform == nullptr)
+        return nullptr;
+    gameObject->SetName(name);
+    gameObject->AddComponentInternal(transform);
+    if (parent != nullptr && parent->GetTransformPtr() != nullptr)
+        transform->SetParent(parent->GetTransformPtr(), Transform::kLocalPositionStays | Transform::kDisableNotifications);
+    Place(fileName, gameObject);
+    Place(fileName, transform);
+    return gameObject;
+}
+
+Component* PlayerDataBuilder::AddComponent(GameObject* gameObject, ClassID classID)
+{
+    if (gameObject == nullptr || !IsDerivedFrom(classID, kClassComponent))
+    {
+        ErrorString("Data builder: a component needs a game object and a component class.");
+        return nullptr;
+    }
+    auto placement = m_Placements.find(gameObject->GetInstanceID());
+    if (placement == m_Placements.end())
+    {
+        ErrorString("Data builder: components go on placed game objects.");
+        return nullptr;
+    }
+    Component* component = static_cast<Component*>(Produce(classID));
+    if (component == nullptr)
+        return nullptr;
+    gameObject->AddComponentInternal(component);
+    Place(placement->second.fileName, component);
+    return component;
+}
+
+bool PlayerDataBuilder::GetPlacement(InstanceID instanceID, std::string& fileName, int64_t& localIdentifier) const
+{
+    auto it = m_Placements.find(instanceID);
+    if (it == m_Placements.end())
+        return false;
+    fileName = it->second.fileName;
+    localIdentifier = it->second.localIdentifier;
+    return true;
+}
+
+bool PlayerDataBuilder::WriteFile(const std::string& fileName, std::vector<uint8_t>& out)
+{
+    auto fileIt = m_Files.find(fileName);
+    if (fileIt == m_Files.end())
+    {
+        ErrorString(("Data builder: no file named \"" + fileName + "\".").c_str());
+        return false;
+    }
+    SerializedFileWriter writer(kSerializedFileVersionCurrent, m_Options.bigEndian, m_Options.typeTrees);
+    BuilderObjectLoader loader(*this, fileName, writer);
+    PersistentObjectLoader* previous = GetPersistentObjectLoader();
+    SetPersistentObjectLoader(&loader);
+    for (auto& [localIdentifier, object] : fileIt->second.objects)
+        writer.AddObject(localIdentifier, *object, kReadWriteFromSerializedFile);
+    SetPersistentObjectLoader(previous);
+    return writer.Write(out);
+}
+
+bool PlayerDataBuilder::WriteAll(const std::string& folder)
+{
+    for (const std::string& fileName : m_FileOrder)
+    {
+        std::vector<uint8_t> bytes;
+        if (!WriteFile(fileName, bytes))
+            return false;
+        const std::string path = folder.empty() ? fileName : folder + "/" + fileName;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file != nullptr && std::fclose(file) != 0)
+            written = false;
+        if (!written)
+        {
+            ErrorString(("Data builder: could not write \"" + path + "\".").c_str());
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// PlayerDataBuilder: makes engine objects through the class registry, places
+// each in a named serialized file under a local identifier and writes every
+// file with the serialized-file writer. Object references between placed
+// objects are written in file form: {0, local identifier} inside the same
+// file, {external index, local identifier} into another file (the external
+// reference is added on first use).
+//
+// Needs the engine's class registration (RegisterAllClasses and the manager
+// context) before the first object is made. While writing, the builder
+// installs its own object loader so references resolve to its placement
+// table; the previous loader is restored afterwards. Main thread only; one
+// builder at a time.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+
+class GameObject;
+class Component;
+
+class PlayerDataBuilder
+{
+public:
+    struct Options
+    {
+        bool typeTrees = true;
+        bool bigEndian = false;
+    };
+
+    PlayerDataBuilder();
+    explicit PlayerDataBuilder(const Options& options);
+    // Destroys every object the builder made.
+    ~PlayerDataBuilder();
+    PlayerDataBuilder(const PlayerDataBuilder&) = delete;
+    PlayerDataBuilder& operator=(const PlayerDataBuilder&) = delete;
+
+    // A new object of the class (through the registry, then Reset), owned by
+    // the builder; null (logged) for an unregistered or abstract class.
+    Object* Produce(ClassID classID);
+    template<class T> T* Produce() { return static_cast<T*>(Produce(T::GetClassIDStatic())); }
+
+    // Places the object in the file under the local identifier (0: one above
+    // the file's highest so far). Returns the identifier, or 0 (logged) when
+    // it is taken or the object is placed already.
+    int64_t Place(const std::string& fileName, Object* object, int64_t localIdentifier = 0);
+
+    // A game object with a Transform, placed (with its transform) in the file
+    // and parented under parent's transform when given.
+    GameObject* AddGameObject(const std::string& fileName, const char* name, GameObject* parent = nullptr);
+    // A component of the class added to the game object and placed in the
+    // game object's file; null (logged) when the class is not a component.
+    Component* AddComponent(GameObject* gameObject, ClassID classID);
+
+    // Where a placed object lives; false for an object not placed.
+    bool GetPlacement(InstanceID instanceID, std::string& fileName, int64_t& localIdentifier) const;
+    // Files in order of first use.
+    const std::vector<std::string>& GetFileNames() const { return m_FileOrder; }
+
+    // Writes every file into the folder (which must exist). False (logged)
+    // when a file cannot be written.
+    bool WriteAll(const std::string& folder);
+    // One file's bytes.
+    bool WriteFile(const std::string& fileName, std::vector<uint8_t>& out);
+
+private:
+    struct Placement
+    {
+        std::string fileName;
+        int64_t localIdentifier;
+    };
+    struct FileContents
+    {
+        std::map<int64_t, Object*> objects;
+    };
+    friend class BuilderObjectLoader;
+
+    Options m_Options;
+    std::vector<Object*> m_Owned;
+    std::map<std::string, FileContents> m_Files;
+    std::vector<std::string> m_FileOrder;
+    std::map<InstanceID, Placement> m_Placements;
+};

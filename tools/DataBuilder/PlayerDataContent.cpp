@@ -1,0 +1,143 @@
+#include "tools/DataBuilder/PlayerDataContent.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PreloadData.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Utilities/StringUtilities.h"
+#include "tools/DataBuilder/PlayerDataBuilder.h"
+
+namespace PlayerData
+{
+const char* const kGlobalGameManagersFile = "globalgamemanagers";
+const char* const kGlobalGameManagersAssetsFile = "globalgamemanagers.assets";
+const char* const kFirstSceneFile = "level0";
+const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
+const char* const kFirstScenePath = "Assets/level0.scene";
+
+namespace
+{
+void SetUpPlayerSettings(Object& object)
+{
+    PlayerSettings& settings = static_cast<PlayerSettings&>(object);
+    settings.companyName = "Tavix";
+    settings.productName = "Tavix Arcade";
+}
+
+void SetUpBuildSettings(Object& object)
+{
+    BuildSettings& settings = static_cast<BuildSettings&>(object);
+    settings.scenes.assign(1, kFirstScenePath);
+    settings.m_Version = "5.3.2p4";
+    settings.SortHashTables();
+}
+
+// Content beyond a manager's defaults, by class. One line per manager that
+// needs it.
+struct ManagerContent
+{
+    ClassID classID;
+    void (*setUp)(Object& manager);
+};
+const ManagerContent kManagerContent[] = {
+    {kClassPlayerSettings, &SetUpPlayerSettings},
+    {kClassBuildSettings, &SetUpBuildSettings},
+};
+
+bool IsProducible(ClassID classID)
+{
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    return rtti != nullptr && !rtti->isAbstract && rtti->factory != nullptr;
+}
+
+// The manager of a context slot, or null when this build has no class for it.
+Object* ProduceManager(PlayerDataBuilder& builder, int32_t slot)
+{
+    const ClassID classID = GetManagerContext().m_ManagerClassIDs[slot];
+    if (classID == kClassIDNone || !IsProducible(classID))
+        return nullptr;
+    Object* manager = builder.Produce(classID);
+    if (manager == nullptr)
+        return nullptr;
+    for (const ManagerContent& content : kManagerContent)
+    {
+        if (content.classID == classID)
+            content.setUp(*manager);
+    }
+    return manager;
+}
+
+bool AddPreloadData(PlayerDataBuilder& builder, const char* fileName)
+{
+    PreloadData* preload = builder.Produce<PreloadData>();
+    return preload != nullptr && builder.Place(fileName, preload, 1) == 1;
+}
+}
+
+const std::vector<SceneObject>& GetFirstSceneObjects()
+{
+    static const std::vector<SceneObject> s_Objects = {
+        {"Main Camera", -1, {kClassCamera}},
+        {"Game", -1, {}},
+        {"Player", 1, {}},
+    };
+    return s_Objects;
+}
+
+bool AddGlobalGameManagers(PlayerDataBuilder& builder)
+{
+    bool ok = true;
+    for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        Object* manager = ProduceManager(builder, slot);
+        if (manager != nullptr)
+            ok &= builder.Place(kGlobalGameManagersFile, manager, int64_t(slot) + 1) == int64_t(slot) + 1;
+    }
+    ok &= AddPreloadData(builder, kGlobalGameManagersAssetsFile);
+    return ok;
+}
+
+bool AddFirstScene(PlayerDataBuilder& builder)
+{
+    bool ok = true;
+    for (int32_t slot = ManagerContext::kGlobalManagerCount; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        Object* manager = ProduceManager(builder, slot);
+        if (manager != nullptr)
+            ok &= builder.Place(kFirstSceneFile, manager) != 0;
+    }
+
+    const std::vector<SceneObject>& objects = GetFirstSceneObjects();
+    std::vector<GameObject*> made(objects.size(), nullptr);
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const SceneObject& spec = objects[i];
+        GameObject* parent = spec.parent >= 0 && size_t(spec.parent) < i ? made[size_t(spec.parent)] : nullptr;
+        if (spec.parent >= 0 && parent == nullptr)
+        {
+            ErrorString(FormatString("Data builder: the parent of \"%s\" must come before it.", spec.name));
+            ok = false;
+        }
+        made[i] = builder.AddGameObject(kFirstSceneFile, spec.name, parent);
+        if (made[i] == nullptr)
+        {
+            ok = false;
+            continue;
+        }
+        for (ClassID component : spec.components)
+            ok &= builder.AddComponent(made[i], component) != nullptr;
+    }
+
+    ok &= AddPreloadData(builder, kFirstSharedAssetsFile);
+    return ok;
+}
+
+bool AddPlayerData(PlayerDataBuilder& builder)
+{
+    const bool managers = AddGlobalGameManagers(builder);
+    const bool scene = AddFirstScene(builder);
+    return managers && scene;
+}
+}

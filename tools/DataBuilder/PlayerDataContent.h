@@ -1,0 +1,48 @@
+#pragma once
+// What the player data set holds, built into a PlayerDataBuilder.
+//
+// - "globalgamemanagers": for every manager-context slot 0-22 whose class is
+//   registered and concrete in this build, one manager with local
+//   identifier slot + 1, made through the registry with its defaults and
+//   then adjusted by the class's entry in the content table (if any).
+//   A manager whose class gains its own code is written with that code's
+//   layout without any change here; give it a content function only when
+//   its defaults are not what the game needs.
+// - "globalgamemanagers.assets" and "sharedassets0.assets": the PreloadData
+//   (local identifier 1) the loaders expect, with nothing to preload yet.
+// - "level0": the level managers of the build's classes, then the scene's
+//   game objects (each with its Transform and listed components) in the
+//   order and hierarchy of the scene table.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+
+class PlayerDataBuilder;
+
+namespace PlayerData
+{
+extern const char* const kGlobalGameManagersFile; // "globalgamemanagers"
+extern const char* const kGlobalGameManagersAssetsFile; // "globalgamemanagers.assets"
+extern const char* const kFirstSceneFile; // "level0"
+extern const char* const kFirstSharedAssetsFile; // "sharedassets0.assets"
+// The path of scene 0 in the build settings' scene list.
+extern const char* const kFirstScenePath;
+
+// One game object of the first scene: its parent (index into the table, -1
+// for a root) and its components besides the Transform.
+struct SceneObject
+{
+    const char* name;
+    int32_t parent;
+    std::vector<ClassID> components;
+};
+const std::vector<SceneObject>& GetFirstSceneObjects();
+
+// Fills the builder with the whole data set; false when something could not
+// be made (logged).
+bool AddPlayerData(PlayerDataBuilder& builder);
+bool AddGlobalGameManagers(PlayerDataBuilder& builder);
+bool AddFirstScene(PlayerDataBuilder& builder);
+}
