@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PreloadData.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -81,7 +82,7 @@
     X(133, GUIElement, 8, true, Comp)                              \
     X(141, BuildSettings, 6, false, Own)                           \
     X(142, AssetBundle, 130, false, Plain)                         \
-    X(147, ResourceManager, 6, false, Global)                      \
+    X(147, ResourceManager, 6, false, Own)                         \
     X(148, NetworkView, 8, false, Comp)                            \
     X(149, NetworkManager, 6, false, Global)                       \
     X(150, PreloadData, 130, false, Own)                           \
@@ -194,6 +195,7 @@ struct BuiltinClassEntry
 #define TAVIX_OWN_FACTORY_PlayerSettings &PlayerSettings::ProduceInstance
 #define TAVIX_OWN_FACTORY_BuildSettings &BuildSettings::ProduceInstance
 #define TAVIX_OWN_FACTORY_RuntimeInitializeOnLoadManager &RuntimeInitializeOnLoadManager::ProduceInstance
+#define TAVIX_OWN_FACTORY_ResourceManager &ResourceManager::ProduceInstance
 
 #define TAVIX_CLASS_ENTRY(ID, NAME, BASE, ABSTRACT, KIND)                                          \
     {{ID, BASE, #NAME, ABSTRACT}, TAVIX_FACTORY_##KIND(ID, NAME, ABSTRACT), TAVIX_SIZE_##KIND(ID, NAME), \
@@ -216,6 +218,7 @@ void RegisterObjectClass()
 #define TAVIX_OWN_REGISTER_PlayerSettings &PlayerSettings::RegisterClass
 #define TAVIX_OWN_REGISTER_BuildSettings &BuildSettings::RegisterClass
 #define TAVIX_OWN_REGISTER_RuntimeInitializeOnLoadManager &RuntimeInitializeOnLoadManager::RegisterClass
+#define TAVIX_OWN_REGISTER_ResourceManager &ResourceManager::RegisterClass
 
 // The initialise / post-initialise / clean-up callbacks of classes that have them.
 struct ClassCallbacks
