@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsparsehash-dev liblz4-dev liblzma-dev zlib1g-dev uuid-dev
+  libsparsehash-dev liblz4-dev liblzma-dev zlib1g-dev uuid-dev libpng-dev
   clang libclang-rt-14-dev
 )
 

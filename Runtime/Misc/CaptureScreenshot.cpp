@@ -1,0 +1,212 @@
+#include "Runtime/Misc/CaptureScreenshot.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+struct ScreenshotRequest
+{
+    std::string path;
+    int32_t superSize;
+};
+
+struct ScreenshotJob
+{
+    ScreenshotImage image;
+    std::string path;
+};
+
+// The screenshot thread with its job list. Idle until the first capture;
+// the destructor stores what is left and joins the thread.
+class ScreenshotThread
+{
+public:
+    ScreenshotThread() { m_Thread.SetName("TavixScreenshot"); }
+    ~ScreenshotThread() { WaitForExit(); }
+
+    void Push(ScreenshotJob&& job)
+    {
+        {
+            Mutex::AutoLock lock(m_Mutex);
+            m_Jobs.push_back(std::move(job));
+        }
+        if (!m_Started)
+            m_Started = m_Thread.Run(&ScreenshotThread::Entry, this);
+        if (m_Started)
+            m_Semaphore.Signal();
+        else
+            DrainJobs(); // no thread could be made: store on the caller's thread
+    }
+
+    void WaitForExit()
+    {
+        if (!m_Started)
+            return;
+        m_Thread.SignalQuit();
+        m_Semaphore.Signal();
+        m_Thread.WaitForExit();
+        m_Started = false;
+    }
+
+private:
+    static void* Entry(void* userData)
+    {
+        ScreenshotThread& self = *static_cast<ScreenshotThread*>(userData);
+        for (;;)
+        {
+            self.m_Semaphore.WaitForSignal();
+            self.DrainJobs();
+            if (self.m_Thread.IsQuitSignaled())
+                break;
+        }
+        // A job pushed between the last drain and the quit is stored too.
+        self.DrainJobs();
+        return nullptr;
+    }
+
+    void DrainJobs()
+    {
+        for (;;)
+        {
+            ScreenshotJob job;
+            {
+                Mutex::AutoLock lock(m_Mutex);
+                if (m_Jobs.empty())
+                    return;
+                job = std::move(m_Jobs.front());
+                m_Jobs.pop_front();
+            }
+            if (!WriteScreenshotPNG(job.image, job.path))
+                LogMessage("Failed to store screen shot", 0, "", __LINE__, kLogError, 0);
+        }
+    }
+
+    Thread m_Thread;
+    Mutex m_Mutex;
+    Semaphore m_Semaphore;
+    std::deque<ScreenshotJob> m_Jobs;
+    bool m_Started = false; // owner (main thread) only
+};
+
+RuntimeStatic<ScreenshotThread> s_ScreenshotThread(kMemThread, 16, "ScreenshotThread", "", kRuntimeStaticCreateNow);
+
+// Main thread only.
+std::deque<ScreenshotRequest> s_Requests;
+std::string s_Folder;
+ScreenshotGrabFunction s_Grab = nullptr;
+
+bool HasExtension(const std::string& fileName)
+{
+    const size_t slash = fileName.rfind('/');
+    const size_t dot = fileName.rfind('.');
+    // A leading dot names a hidden file, not an extension.
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return dot != std::string::npos && dot > nameStart;
+}
+}
+
+void SetScreenshotGrabFunction(ScreenshotGrabFunction function)
+{
+    s_Grab = function;
+}
+
+void SetScreenshotFolder(const std::string& folder)
+{
+    s_Folder = folder;
+}
+
+std::string MakeScreenshotPath(const std::string& fileName)
+{
+    std::string path = fileName;
+    if (!HasExtension(path))
+        path += ".png";
+    if (!s_Folder.empty() && path[0] != '/')
+        path = s_Folder + (s_Folder.back() == '/' ? "" : "/") + path;
+    return path;
+}
+
+bool QueueScreenshot(const std::string& fileName, int32_t superSize)
+{
+    if (fileName.empty() || fileName.back() == '/')
+    {
+        ErrorString("A screenshot needs a file name.");
+        return false;
+    }
+    if (superSize <= 0)
+        superSize = 1;
+    if (superSize > kMaxScreenshotSuperSize)
+    {
+        ErrorString("Screenshot supersize factors above 16 are not supported.");
+        return false;
+    }
+    s_Requests.push_back(ScreenshotRequest{MakeScreenshotPath(fileName), superSize});
+    return true;
+}
+
+bool IsScreenshotRequested()
+{
+    return !s_Requests.empty();
+}
+
+void CaptureScreenshot()
+{
+    if (s_Requests.empty())
+        return;
+    ScreenshotRequest request = std::move(s_Requests.front());
+    s_Requests.pop_front();
+
+    ScreenshotJob job;
+    job.path = std::move(request.path);
+    const bool grabbed = s_Grab != nullptr && s_Grab(request.superSize, job.image);
+    const size_t expectedBytes =
+        job.image.width > 0 && job.image.height > 0 ? size_t(job.image.width) * size_t(job.image.height) * 4 : 0;
+    if (!grabbed || expectedBytes == 0 || job.image.rgba.size() != expectedBytes)
+    {
+        LogMessage("Failed to capture screen shot", 0, "", __LINE__, kLogError, 0);
+        return;
+    }
+    s_ScreenshotThread.GetOrCreate()->Push(std::move(job));
+}
+
+void WaitForScreenshotThread()
+{
+    s_Requests.clear();
+    if (s_ScreenshotThread.Exists())
+        s_ScreenshotThread->WaitForExit();
+}
+
+bool WriteScreenshotPNG(const ScreenshotImage& image, const std::string& path)
+{
+    if (image.width <= 0 || image.height <= 0 || path.empty() ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+        return false;
+
+    const std::string temporary = path + ".tmp";
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    png.width = uint32_t(image.width);
+    png.height = uint32_t(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    const bool written = png_image_write_to_file(&png, temporary.c_str(), 0, image.rgba.data(),
+                                                 png_int_32(image.width) * 4, nullptr) != 0;
+    png_image_free(&png);
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
