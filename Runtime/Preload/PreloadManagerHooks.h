@@ -1,0 +1,30 @@
+#pragma once
+// What the preload manager and the load operations need of subsystems that
+// are not built yet or are optional (the script runtime, the graphics
+// device's asynchronous upload, procedural materials). Each owner installs
+// its functions at start-up; a null function means the step is skipped.
+//
+// Threads: installed on the main thread before the preload thread starts;
+// read by both threads afterwards without a lock.
+
+struct PreloadManagerHooks
+{
+    // Script runtime: the current domain, taken when the preload thread is
+    // started; the thread attaches to it for its whole life.
+    void* (*getScriptDomain)();
+    void (*attachThreadToDomain)(void* domain);
+    void (*detachThreadFromScripting)();
+
+    // Graphics device: one time-sliced asynchronous upload step (main thread).
+    void (*asyncUploadTimeSlicedUpdate)();
+
+    // Procedural materials: pending generation work, the main-thread update
+    // (stopping flag) and the count of loads in flight.
+    bool (*proceduralHasPendingWork)();
+    void (*proceduralUpdate)(bool stopping);
+    void (*proceduralAddPendingLoad)();
+};
+
+// Null uninstalls (every step skipped). The record is copied.
+void SetPreloadManagerHooks(const PreloadManagerHooks* hooks);
+const PreloadManagerHooks& GetPreloadManagerHooks();
