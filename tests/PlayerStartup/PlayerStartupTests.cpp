@@ -10,13 +10,19 @@
 #include <string>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerEntries.h"
+#include "Runtime/Player/PlayerStartup.h"
 
 namespace
 {
-// Console lines go to standard error, where the death test reads them.
+// Console lines go to standard error, where the death test reads them; the
+// version lines are counted.
+int s_VersionLines = 0;
 int ConsoleToStandardError(int32_t, const char* format, va_list args)
 {
+    if (std::string(format).rfind("Initialize engine version", 0) == 0)
+        ++s_VersionLines;
     std::vfprintf(stderr, format, args);
     return 0;
 }
@@ -77,4 +83,24 @@ TEST(PlayerStartup, BrokenDataArchiveIsReportedAndStartUpGoesOnFromPlainFiles)
                 "Failed to install Player data archive: [^\n]*/data.tavix3d!\n(.|\n)*"
                 "No GlobalGameManagers file was found, quitting player!");
     std::filesystem::remove_all(folder);
+}
+
+TEST(PlayerStartup, EngineGraphicsInitialiseOnceUntilCleanedUpAndTheEngineShutsDownWithoutLeaks)
+{
+    auto run = [] {
+        SetConsoleHook(&ConsoleToStandardError);
+        InitializeRuntime();
+        InitializeEngineNoGraphics();
+        InitializeEngineGraphics();
+        InitializeEngineGraphics();
+        const int once = s_VersionLines;
+        CleanupEngineGraphics();
+        InitializeEngineGraphics();
+        const int again = s_VersionLines;
+        CleanupEngine();
+        CleanupRuntime();
+        std::fprintf(stderr, "version lines %d then %d\n", once, again);
+        std::exit(once == 1 && again == 2 && !IsEngineGraphicsInitialized() ? 0 : 2);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "version lines 1 then 2");
 }
