@@ -8,8 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Modules/PlayerLoopHooks.h"
+#include "Runtime/Time/TimeSinceStartup.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -103,4 +108,124 @@ TEST(PlayerStartup, EngineGraphicsInitialiseOnceUntilCleanedUpAndTheEngineShutsD
         std::exit(once == 1 && again == 2 && !IsEngineGraphicsInitialized() ? 0 : 2);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "version lines 1 then 2");
+}
+
+namespace
+{
+// The data set as the data-building tool writes it, in a folder of its own.
+std::string BuildDataFolder()
+{
+    const std::string folder = MakeDataFolder();
+    const std::string command = std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + folder + "\" >/dev/null";
+    if (folder.empty() || std::system(command.c_str()) != 0)
+        return std::string();
+    return folder;
+}
+
+std::vector<std::string> s_Hooks;
+template<int N> void HookRecorder() { s_Hooks.push_back("h" + std::to_string(N)); }
+template<int N> void DisplayHookRecorder(int32_t display) { s_Hooks.push_back("h" + std::to_string(N) + ":" + std::to_string(display)); }
+
+void InstallRecordingHooks()
+{
+    PlayerLoopHooks& h = GetPlayerLoopHooks();
+    h.reserved0 = HookRecorder<0>; h.reserved1 = HookRecorder<1>; h.PhysicsFixedUpdate = HookRecorder<2>;
+    h.PhysicsInterpolation = HookRecorder<3>; h.PhysicsZeroTimeScale = HookRecorder<4>;
+    h.PhysicsClothUpdate = HookRecorder<5>; h.PhysicsBeforeFixedSteps = HookRecorder<6>;
+    h.Physics2DInterpolation = HookRecorder<7>; h.Physics2DFixedUpdate = HookRecorder<8>;
+    h.reserved10 = HookRecorder<10>; h.CanvasPrepareWorldSpace = HookRecorder<11>;
+    h.CanvasPrepareCameraSpace = HookRecorder<12>; h.CanvasRenderOverlay = DisplayHookRecorder<13>;
+    h.CanvasUpdate = HookRecorder<14>; h.CanvasCameraSpaceUpdate = HookRecorder<15>;
+    h.CanvasWillRender = HookRecorder<16>; h.reserved17 = HookRecorder<17>; h.reserved18 = HookRecorder<18>;
+    h.TextRenderingFrameUpdate = HookRecorder<19>; h.ParticlesBeginUpdateAll = HookRecorder<20>;
+    h.ParticlesEndUpdateAll = HookRecorder<21>; h.reserved22 = HookRecorder<22>;
+    h.DirectorStage2 = HookRecorder<23>; h.DirectorStage5 = HookRecorder<24>; h.DirectorStage0 = HookRecorder<25>;
+    h.DirectorStage3 = HookRecorder<26>; h.DirectorStage4 = HookRecorder<27>; h.DirectorStage1 = HookRecorder<28>;
+    h.DirectorStage6 = HookRecorder<29>; h.DirectorFrameBegin = HookRecorder<30>;
+    h.DirectorFixedFrameBegin = HookRecorder<31>; h.WindUpdate = HookRecorder<32>;
+    h.GlobalIlluminationUpdate = HookRecorder<33>; h.reserved34 = HookRecorder<34>; h.reserved35 = HookRecorder<35>;
+    h.reserved36 = HookRecorder<36>; h.reserved37 = HookRecorder<37>; h.reserved38 = HookRecorder<38>;
+    h.reserved39 = HookRecorder<39>; h.reserved40 = HookRecorder<40>; h.reserved41 = HookRecorder<41>;
+    h.IMGUIRenderDisplay = DisplayHookRecorder<42>; h.IMGUIProcessEvents = HookRecorder<43>;
+}
+
+// The hook order of one playing frame with the given number of fixed steps.
+std::vector<std::string> ExpectedFrame(int fixedSteps)
+{
+    std::vector<std::string> frame = {"h18", "h17", "h39", "h34", "h35", "h19", "h14", "h30"};
+    for (int i = 0; i < fixedSteps; ++i)
+    {
+        frame.push_back("h31");
+        if (i == 0)
+            frame.push_back("h6");
+        for (const char* hook : {"h25", "h10", "h37", "h2", "h8", "h28"})
+            frame.push_back(hook);
+    }
+    for (const char* hook : {"h3", "h7", "h43", "h0", "h32", "h23", "h1", "h26", "h10", "h27", "h36", "h20",
+                             "h38", "h40", "h24", "h14", "h15", "h16", "h22", "h5", "h21", "h33", "h29", "h11",
+                             "h12", "h13:0", "h42:0", "h41"})
+        frame.push_back(hook);
+    return frame;
+}
+
+double s_Now = 0.0;
+double FakeClock() { return s_Now; }
+
+int32_t CountLive(ClassID classID)
+{
+    std::vector<InstanceID> ids;
+    Object::FindAllDerivedObjectIDs(classID, ids, false);
+    return int32_t(ids.size());
+}
+
+// The whole road on the tool's data: start-up, "level0", three frames whose
+// hooks run in the loop's order (one, one and two fixed steps), clean-up.
+[[noreturn]] void RunPlayerOnBuiltData(const std::string& dataFolder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    SetTimeSinceStartupSource(&FakeClock);
+    s_Now = 10.0;
+    int code = 1;
+    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        const int32_t gameObjects = CountLive(kClassGameObject);
+        std::fprintf(stderr, "first scene: %d game objects\n", gameObjects);
+        InstallRecordingHooks();
+        bool inOrder = true;
+        const int steps[] = {1, 1, 2};
+        const double seconds[] = {0.016, 0.016, 0.05};
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            s_Hooks.clear();
+            s_Now += seconds[frame];
+            TavixPlayerLoop();
+            if (s_Hooks != ExpectedFrame(steps[frame]))
+            {
+                inOrder = false;
+                std::fprintf(stderr, "frame %d out of order (%zu hooks)\n", frame, s_Hooks.size());
+            }
+        }
+        std::fprintf(stderr, "frames %s\n", inOrder ? "in order" : "out of order");
+        GetPlayerLoopHooks() = PlayerLoopHooks();
+        const bool sceneLoaded = gameObjects == int32_t(PlayerData::GetFirstSceneObjects().size());
+        code = sceneLoaded && inOrder ? 0 : 2;
+    }
+    TavixCleanup();
+    SetTimeSinceStartupSource(nullptr);
+    std::filesystem::remove_all(dataFolder);
+    std::fprintf(stderr, "player exit %d\n", code);
+    std::exit(code);
+}
+}
+
+TEST(PlayerStartup, DISABLED_BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDownCleanly)
+{
+    const std::string folder = BuildDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunPlayerOnBuiltData(folder), testing::ExitedWithCode(0),
+                "first scene: 3 game objects\n(.|\n)*frames in order\n(.|\n)*player exit 0");
+    std::filesystem::remove_all(folder);
 }
