@@ -14,10 +14,12 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -180,7 +182,12 @@ bool InitializeEngineGraphics()
     }
     PostInitializeAllClasses();
     BuildMessageHandlerClassTables();
-    CallOrNote(services.initializeBuiltinResources, "built-in resources");
+    // The built-in resources reserve their instance IDs through the
+    // persistent manager; without one every request would fail.
+    if (GetPersistentObjectLoader() != nullptr)
+        GetBuiltinResourceManager().InitializeResources();
+    else
+        NoteSkippedEngineStep("built-in resources (no persistent manager)");
     CallOrNote(services.loadDefaultErrorShader, "default error shader");
     if (HasManagerInContext(ManagerContext::kGraphicsSettings))
         CallOrNote(services.warmUpShaderVariantCollections, "shader variant warm-up");
@@ -200,8 +207,7 @@ bool CleanupEngineGraphics()
     if (services.releaseDefaultErrorShader != nullptr)
         services.releaseDefaultErrorShader();
     s_ShaderLODSetOnce = false;
-    if (services.destroyBuiltinResources != nullptr)
-        services.destroyBuiltinResources();
+    GetBuiltinResourceManager().DestroyResources();
     s_EngineGraphicsInitialized = false;
     return true;
 }
@@ -249,8 +255,7 @@ void CleanupAllObjects()
 
     CleanupPass(kDeleteObjects, [](const Object&) { return true; });
 
-    if (services.waitForScreenshotThread != nullptr)
-        services.waitForScreenshotThread();
+    WaitForScreenshotThread();
     ReleaseObjectMutex();
 }
 

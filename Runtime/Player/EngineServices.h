@@ -1,8 +1,7 @@
 #pragma once
 // What the engine's start-up and shutdown sequences ask of subsystems they
 // do not link to (graphics, shaders, lighting, text, scripts, the screen
-// manager, the application shell, batch deletion, built-in resources,
-// screenshots, the scene manager). Each subsystem fills its entries when it
+// manager, the application shell, batch deletion, the scene manager). Each subsystem fills its entries when it
 // starts; an empty entry means the subsystem is absent and its step is
 // skipped. The start-up prints one line naming the steps it skipped
 // (ReportSkippedEngineSteps), so a run says plainly how far it got.
@@ -40,16 +39,10 @@ struct EngineServices
     void (*clearPendingTextureLists)();
     void (*setFrameShaderParameters)(float time);
 
-    // Built-in resources.
-    void (*initializeBuiltinResources)();
-    void (*destroyBuiltinResources)();
-
     // Lighting: the two device resources the lighting code caches.
     void (*releaseLightingDeviceResources)();
     // Text: frees the cached font faces.
     void (*cleanupFontFaces)();
-    // Screenshots: waits until the screenshot worker has finished.
-    void (*waitForScreenshotThread)();
 
     // Object destruction with messages (the game-object rules); without it
     // the object alone is destroyed.

@@ -141,11 +141,10 @@ TEST_F(EngineStepsTest, CleanupAllObjectsDestroysGameObjectsFirstThenEverythingW
         for (Object* component : components)
             Object::DestroySingleObject(component);
     };
-    GetEngineServices().waitForScreenshotThread = [] { Record("screenshots"); };
 
     CleanupAllObjects();
 
-    EXPECT_EQ((std::vector<std::string>{"before", "destroy plain", "destroy marked", "screenshots"}), Trace());
+    EXPECT_EQ((std::vector<std::string>{"before", "destroy plain", "destroy marked"}), Trace());
     std::vector<InstanceID> live;
     Object::FindAllDerivedObjectIDs(kClassObject, live, false);
     EXPECT_TRUE(live.empty());
