@@ -61,12 +61,9 @@ struct EngineServices
     void (*destroyPersistentManager)();
     void (*setPathRemap)(const char* path, const char* remappedPath);
 
-    // Preload manager and scene loading: stops the preload thread (quit),
-    // destroys the manager (clean-up); loads a scene synchronously through
-    // the scene-load operation (path, scene file, shared assets, build
-    // index, load mode), waiting until every operation has completed.
-    void (*stopPreloadManager)();
-    void (*destroyPreloadManager)();
+    // Scene loading: loads a scene synchronously through the scene-load
+    // operation (path, scene file, shared assets, build index, load mode),
+    // waiting until every operation has completed.
     void (*loadSceneSynchronously)(const char* scenePath, const char* sceneFile, const char* sharedAssetsFile,
                                    int32_t buildIndex, int32_t loadMode);
 

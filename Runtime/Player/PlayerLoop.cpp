@@ -14,6 +14,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Threads/MessageLoop.h"
 #include "Runtime/Threads/Thread.h"
@@ -229,7 +230,8 @@ void PlayerLoop()
     UpdateMouseInWindow();
     const bool playing = IsWorldPlaying();
     Call(services.updateCachedDownloads);
-    Call(services.updatePreloading);
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdatePreloading();
     Call(services.notifyInvisibleRenderers);
     if (services.collectTempRenderTextures != nullptr)
         services.collectTempRenderTextures(15);

@@ -55,9 +55,6 @@ struct PlayerLoopServices
     void (*updateManagerUpdate)();               // the update manager's pass
     void (*sendMouseEvents)(int32_t mode);       // managed SendMouseEvents.DoSendMouseEvents
 
-    // Loading.
-    void (*updatePreloading)();                  // integrates finished loads
-
     // Rendering.
     void (*notifyInvisibleRenderers)();          // visibility marks of the last frame
     void (*collectTempRenderTextures)(int32_t unusedFrames);

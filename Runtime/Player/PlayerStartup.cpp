@@ -10,6 +10,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/EngineServices.h"
+#include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Time/TimeManager.h"
@@ -233,8 +234,7 @@ bool PlayerQuit(bool forced)
     QuitNetworkManager(ManagerContext::kMasterServerInterface);
     if (services.resetCursorState != nullptr)
         services.resetCursorState();
-    if (services.stopPreloadManager != nullptr)
-        services.stopPreloadManager();
+    StopPreloadManager();
     return true;
 }
 
@@ -248,8 +248,7 @@ bool PlayerCleanup(bool forced)
     }
     EngineServices& services = GetEngineServices();
     GlobalCallbacks::Get().playerCleanup.Invoke();
-    if (services.destroyPreloadManager != nullptr)
-        services.destroyPreloadManager();
+    ReleasePreloadManager();
     if (services.syncPlayerPreferences != nullptr)
         services.syncPlayerPreferences();
     CleanupEngine();

@@ -162,7 +162,7 @@ TEST_F(EngineStepsTest, QuitCancelledByAScriptKeepsThePlayerRunning)
         Record(message);
         GetInputManager().m_QuitRequested = false;
     };
-    GetEngineServices().stopPreloadManager = [] { Record("stopPreload"); };
+    GetEngineServices().resetCursorState = [] { Record("resetCursor"); };
 
     EXPECT_FALSE(PlayerCleanup(false));
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
@@ -171,7 +171,7 @@ TEST_F(EngineStepsTest, QuitCancelledByAScriptKeepsThePlayerRunning)
     // Forced, the quit goes through whatever the script does.
     Trace().clear();
     EXPECT_TRUE(PlayerQuit(true));
-    EXPECT_EQ((std::vector<std::string>{"OnApplicationQuit", "stopPreload"}), Trace());
+    EXPECT_EQ((std::vector<std::string>{"OnApplicationQuit", "resetCursor"}), Trace());
 }
 
 TEST_F(EngineStepsTest, FocusMessageWaitsForBuildSettingsAndItsGateIsDecidedOnce)

@@ -101,7 +101,6 @@ void InstallRecordingHooks()
     s.delayedCallUpdate = [](int32_t mask) { Record("delayed" + std::to_string(mask)); };
     s.updateManagerUpdate = RECORD("updateManager");
     s.sendMouseEvents = [](int32_t mode) { Record("mouseEvents" + std::to_string(mode)); };
-    s.updatePreloading = RECORD("preload");
     s.notifyInvisibleRenderers = RECORD("visibility");
     s.collectTempRenderTextures = [](int32_t frames) { Record("tempRT" + std::to_string(frames)); };
     s.updateProceduralMaterials = RECORD("procedural");
@@ -201,7 +200,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInOrderWithFixedStepsRepeatedWhileDu
     Frame(0.05);  // two fixed steps are due (0.04 and 0.06)
 
     std::vector<std::string> expected = {
-        "upload", "h18", "h17", "h39", "h34", "h35", "mouseInside", "downloads", "preload", "visibility",
+        "upload", "h18", "h17", "h39", "h34", "h35", "mouseInside", "downloads", "visibility",
         "tempRT15", "h19", "h14", "delayed4", "appEvents", "mainThreadMessage", "h30"};
     for (bool first : {true, false})
     {
