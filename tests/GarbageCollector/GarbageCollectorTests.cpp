@@ -1,0 +1,223 @@
+// The collection of unreferenced objects: roots, the walk, what is left out,
+// script hooks and the report.
+#include "GarbageCollectorTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GarbageCollector/GarbageCollector.h"
+#include "Runtime/GarbageCollector/GarbageCollectorScripting.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+namespace
+{
+class UnloadUnusedAssetsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_Before = LiveInstanceIDs(); }
+    void TearDown() override { DestroyObjectsCreatedSince(m_Before); }
+
+    // Runs a collection with the console captured; returns the count.
+    int32_t Collect(bool scriptHeap = false)
+    {
+        ConsoleCapture capture;
+        const int32_t unloaded = UnloadUnusedAssets(scriptHeap);
+        console = capture.Stop();
+        return unloaded;
+    }
+
+    std::string console;
+
+private:
+    std::vector<InstanceID> m_Before;
+};
+
+TEST_F(UnloadUnusedAssetsTest, DeletesWhatNoRootReachesAndKeepsTheRest)
+{
+    Object* loose = MakeObject(kClassTexture2D);
+    Object* kept = MakeObject(kClassTexture2D);
+    kept->SetHideFlags(32);
+    // Scene component -> material-like asset -> texture.
+    Object* texture = MakeObject(kClassTexture2D);
+    TestRefAsset* material = MakeRefAsset({texture});
+    TestRefComponent* holder = static_cast<TestRefComponent*>(MakeObject(ClassID(311)));
+    holder->m_Ref = PPtr<Object>(material);
+    GameObject* sceneObject = MakeGameObject("Holder", holder);
+    // An asset only another unreferenced asset points at goes too.
+    Object* orphanTexture = MakeObject(kClassTexture2D);
+    TestRefAsset* orphanMaterial = MakeRefAsset({orphanTexture});
+    // A scene game object nothing refers to is never collected.
+    GameObject* lonely = MakeGameObject("Lonely");
+
+    const InstanceID looseID = loose->GetInstanceID();
+    const InstanceID orphanTextureID = orphanTexture->GetInstanceID();
+    const InstanceID orphanMaterialID = orphanMaterial->GetInstanceID();
+    EXPECT_EQ(3, Collect());
+
+    EXPECT_FALSE(IsAlive(looseID));
+    EXPECT_FALSE(IsAlive(orphanTextureID));
+    EXPECT_FALSE(IsAlive(orphanMaterialID));
+    for (Object* survivor : std::vector<Object*>{kept, texture, material, holder, sceneObject, lonely,
+                                                 &lonely->GetTransform(), &sceneObject->GetTransform()})
+        EXPECT_TRUE(IsAlive(survivor->GetInstanceID())) << survivor->GetClassName();
+    EXPECT_NE(std::string::npos, console.find("\nUnloading 3 unused Assets to reduce memory usage. Loaded Objects now: "));
+    EXPECT_NE(std::string::npos, console.find("Total: "));
+    EXPECT_NE(std::string::npos, console.find(" ms  DeleteObjects: "));
+}
+
+TEST_F(UnloadUnusedAssetsTest, NothingToUnloadReportsZeroAndTheSameCount)
+{
+    MakeGameObject("Scene");
+    const size_t live = GetInstanceIDMap()->size();
+    EXPECT_EQ(0, Collect());
+    EXPECT_EQ(live, GetInstanceIDMap()->size());
+    const std::string expected = "\nUnloading 0 unused Assets to reduce memory usage. Loaded Objects now: " +
+                                 std::to_string(live) + ".\n";
+    EXPECT_EQ(0u, console.find(expected)) << console;
+}
+
+TEST_F(UnloadUnusedAssetsTest, DetachedScriptBehaviourIsCollectedAttachedOneIsARoot)
+{
+    Object* detached = MakeObject(kClassMonoBehaviour);
+    Component* attached = static_cast<Component*>(MakeObject(kClassMonoBehaviour));
+    MakeGameObject("WithScript", attached);
+    const InstanceID detachedID = detached->GetInstanceID();
+
+    EXPECT_EQ(1, Collect());
+    EXPECT_FALSE(IsAlive(detachedID));
+    EXPECT_TRUE(IsAlive(attached->GetInstanceID()));
+}
+
+TEST_F(UnloadUnusedAssetsTest, PrefabHierarchiesGoWholeOrStayWhole)
+{
+    // Many loaded prefabs (persistent game objects with a child, components
+    // and an asset), so deletion order across the table varies.
+    std::vector<InstanceID> prefabIDs;
+    std::vector<InstanceID> assetIDs;
+    GameObject* referencedRoot = nullptr;
+    Object* referencedAsset = nullptr;
+    for (int i = 0; i < 40; ++i)
+    {
+        Object* asset = MakeObject(kClassTexture2D);
+        asset->SetIsPersistent(true);
+        TestRefComponent* component = static_cast<TestRefComponent*>(MakeObject(ClassID(311)));
+        component->m_Ref = PPtr<Object>(asset);
+        GameObject* root = MakeGameObject("Prefab", component);
+        GameObject* child = MakeGameObject("Child", nullptr, root);
+        MarkHierarchyPersistent(*root);
+        if (i == 7)
+        {
+            referencedRoot = root;
+            referencedAsset = asset;
+            continue;
+        }
+        for (Object* object : std::vector<Object*>{root, child, component, &root->GetTransform(), &child->GetTransform()})
+            prefabIDs.push_back(object->GetInstanceID());
+        assetIDs.push_back(asset->GetInstanceID());
+    }
+    // A scene component refers to the child of one prefab: the whole prefab
+    // and its asset are reached through the transform hierarchy.
+    TestRefComponent* user = static_cast<TestRefComponent*>(MakeObject(ClassID(311)));
+    GameObject& referencedChild = referencedRoot->GetTransform().GetChild(0).GetGameObject();
+    user->m_Ref = PPtr<Object>(&referencedChild);
+    MakeGameObject("User", user);
+
+    EXPECT_EQ(int32_t(prefabIDs.size() + assetIDs.size()), Collect());
+    for (InstanceID id : prefabIDs)
+        EXPECT_FALSE(IsAlive(id));
+    for (InstanceID id : assetIDs)
+        EXPECT_FALSE(IsAlive(id));
+    EXPECT_TRUE(IsAlive(referencedRoot->GetInstanceID()));
+    EXPECT_TRUE(IsAlive(referencedChild.GetInstanceID()));
+    EXPECT_TRUE(IsAlive(referencedAsset->GetInstanceID()));
+    for (const auto& pair : referencedRoot->GetComponentContainer())
+        EXPECT_TRUE(IsAlive(pair.second->GetInstanceID()));
+}
+
+Object* s_ExtraRoot = nullptr;
+void MarkExtraRoot(GarbageCollectorState& state)
+{
+    MarkInstanceIDReachable(s_ExtraRoot->GetInstanceID(), state);
+}
+
+TEST_F(UnloadUnusedAssetsTest, GlobalManagersAndExtraRootsAreRoots)
+{
+    Object* manager = MakeObject(kClassAudioManager);
+    SetManagerPtrInContext(ManagerContext::kAudioManager, manager);
+    Object* extraTexture = MakeObject(kClassTexture2D);
+    s_ExtraRoot = MakeRefAsset({extraTexture});
+    GlobalCallbacks::Get().unloadUnusedAssetsExtraRoots.Register(&MarkExtraRoot);
+
+    EXPECT_EQ(0, Collect());
+    GlobalCallbacks::Get().unloadUnusedAssetsExtraRoots.Unregister(&MarkExtraRoot);
+    SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
+    EXPECT_TRUE(IsAlive(manager->GetInstanceID()));
+    EXPECT_TRUE(IsAlive(s_ExtraRoot->GetInstanceID()));
+    EXPECT_TRUE(IsAlive(extraTexture->GetInstanceID()));
+}
+
+// A script runtime stand-in: the managed heap holds one texture, and each
+// behaviour's managed instance holds another.
+struct FakeScriptHeap
+{
+    InstanceID heldByStatics = 0;
+    InstanceID heldByBehaviours = 0;
+    InstanceID script = 0;
+    GarbageCollectorScriptingHooks::ReportFunction report = nullptr;
+    void* reportUserData = nullptr;
+    int begun = 0;
+    int ended = 0;
+    std::vector<InstanceID> deletionSteps;
+};
+FakeScriptHeap s_Heap;
+
+const GarbageCollectorScriptingHooks kFakeHooks = {
+    [](int32_t, GarbageCollectorScriptingHooks::ReportFunction report, void* userData) -> void* {
+        ++s_Heap.begun;
+        s_Heap.report = report;
+        s_Heap.reportUserData = userData;
+        return &s_Heap;
+    },
+    [](void*) { s_Heap.report(&s_Heap.heldByStatics, 1, s_Heap.reportUserData); },
+    [](Object&, void*) { s_Heap.report(&s_Heap.heldByBehaviours, 1, s_Heap.reportUserData); },
+    [](void*) { ++s_Heap.ended; },
+    [](Object&) -> InstanceID { return s_Heap.script; },
+    [](Object& behaviour) { s_Heap.deletionSteps.push_back(behaviour.GetInstanceID()); },
+};
+
+TEST_F(UnloadUnusedAssetsTest, ScriptHeapReferencesKeepObjectsOnlyWhenAsked)
+{
+    s_Heap = FakeScriptHeap();
+    SetGarbageCollectorScriptingHooks(&kFakeHooks);
+    struct Case
+    {
+        bool scriptHeap;
+        bool survive;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}})
+    {
+        SCOPED_TRACE(c.scriptHeap);
+        Object* fromStatics = MakeObject(kClassTexture2D);
+        Object* fromBehaviour = MakeObject(kClassTexture2D);
+        Object* script = MakeObject(kClassMonoScript);
+        s_Heap.heldByStatics = fromStatics->GetInstanceID();
+        s_Heap.heldByBehaviours = fromBehaviour->GetInstanceID();
+        s_Heap.script = script->GetInstanceID();
+        Component* behaviour = static_cast<Component*>(MakeObject(kClassMonoBehaviour));
+        GameObject* go = MakeGameObject("Scripted", behaviour);
+        Object* detached = MakeObject(kClassMonoBehaviour);
+        const InstanceID detachedID = detached->GetInstanceID();
+        s_Heap.deletionSteps.clear();
+
+        Collect(c.scriptHeap);
+        EXPECT_EQ(c.survive, IsAlive(s_Heap.heldByStatics));
+        EXPECT_EQ(c.survive, IsAlive(s_Heap.heldByBehaviours));
+        EXPECT_EQ(c.survive, IsAlive(s_Heap.script));
+        EXPECT_FALSE(IsAlive(detachedID));
+        // The pre-deletion step runs for every collected behaviour.
+        EXPECT_EQ(std::vector<InstanceID>{detachedID}, s_Heap.deletionSteps);
+        (void)go;
+    }
+    EXPECT_EQ(1, s_Heap.begun);
+    EXPECT_EQ(1, s_Heap.ended);
+    SetGarbageCollectorScriptingHooks(nullptr);
+}
+}
