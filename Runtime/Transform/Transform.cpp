@@ -73,7 +73,7 @@ Transform::Transform(int32_t memoryLabel, int32_t creationMode)
     : Component(memoryLabel, creationMode), m_LocalRotation(0.0f, 0.0f, 0.0f, 1.0f), m_LocalPosition(0.0f, 0.0f, 0.0f),
       m_LocalScale(1.0f, 1.0f, 1.0f), m_SupportsTransformChanged(0), m_CachedTransformType(0),
       m_HasCachedTransformMatrix(0), m_HasChanged(1), m_PendingChangeMask(kPoseChanged), m_InternalTransformType(0),
-      m_Father(nullptr), m_SceneRootNode(this)
+      m_Father(nullptr), m_SceneRootNode(this), m_Scene(nullptr)
 {
 }
 
@@ -101,10 +101,10 @@ void Transform::CleanupBeforeDestroy()
         RemoveFromSceneRootList();
 }
 
-void Transform::AddToSceneRootList()
+void Transform::AddToSceneRootList(bool awakening)
 {
     if (s_RootListHooks.addRootTransform != nullptr)
-        s_RootListHooks.addRootTransform(*this);
+        s_RootListHooks.addRootTransform(*this, awakening);
 }
 
 void Transform::RemoveFromSceneRootList()
@@ -124,7 +124,7 @@ void Transform::AwakeFromLoad(int32_t awakeMode)
         SendTransformChanged(kAfterLoadChanged | kPoseChanged);
     }
     if (!m_SceneRootNode.IsInList() && m_Father == nullptr && !IsPersistent())
-        AddToSceneRootList();
+        AddToSceneRootList(true);
 }
 
 void Transform::Reset()
@@ -746,7 +746,7 @@ bool Transform::SetParent(Transform* parent, int32_t options)
     if (oldParent == nullptr)
         RemoveFromSceneRootList();
     else if (parent == nullptr && !IsPersistent())
-        AddToSceneRootList();
+        AddToSceneRootList(false);
 
     InvalidateCachesRecursive();
     return true;

@@ -13,6 +13,8 @@
 //
 // Seams: root transforms belong to their scene's root list; the scene
 // manager installs SetTransformRootListHooks. Without hooks nothing is linked.
+// The transform keeps the list node and a pointer to the scene whose list it
+// joined; both belong to the scene manager (RuntimeScene).
 
 #include <cstdint>
 #include <string>
@@ -54,13 +56,16 @@ enum TransformType : uint8_t
 uint8_t CombineTransformType(uint8_t accumulated, uint8_t own);
 
 class Transform;
+class RuntimeScene;
 typedef std::vector<Transform*, StlAllocator<Transform*, kMemBaseObject>> TransformChildren;
 
 // Scene root-list seam: called when a transform becomes or stops being a root
 // of a scene (the hooks link or unlink Transform::GetSceneRootNode()).
+// awakening is true when a parentless transform is woken (it joins the scene
+// being loaded), false when it loses its parent (it joins the active scene).
 struct TransformRootListHooks
 {
-    void (*addRootTransform)(Transform& transform) = nullptr;
+    void (*addRootTransform)(Transform& transform, bool awakening) = nullptr;
     void (*removeRootTransform)(Transform& transform) = nullptr;
 };
 void SetTransformRootListHooks(const TransformRootListHooks& hooks);
@@ -173,6 +178,9 @@ public:
 
     // ---- Repair ----
     ListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
+    // The scene whose root list the transform last joined (null when none).
+    RuntimeScene* GetScene() const { return m_Scene; }
+    void SetScene(RuntimeScene* scene) { m_Scene = scene; }
     // Internal access for the game object's merge of duplicate transforms.
     TransformChildren& GetChildrenInternal() { return m_Children; }
     void SetParentInternal(Transform* parent) { m_Father = parent; }
@@ -189,7 +197,7 @@ public:
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    void AddToSceneRootList();
+    void AddToSceneRootList(bool awakening);
     void RemoveFromSceneRootList();
     void LocalMatrix(Matrix4x4f& matrix) const;
 
@@ -206,6 +214,7 @@ private:
     TransformChildren m_Children;
     Transform* m_Father;
     ListNode<Transform> m_SceneRootNode;
+    RuntimeScene* m_Scene;
 };
 
 // Transform of the game object named by an absolute path ("/Root/Child" for

@@ -1,0 +1,58 @@
+#pragma once
+// What the scene manager asks of the areas built on top of it. Each of them
+// fills its own entries at start-up (before the first scene load) and clears
+// them at clean-up; an entry left null makes the scene manager do without:
+//
+// - the preload area: creating, queueing, waiting for and releasing the
+//   scene-loading operation. Without it LoadSceneAsync logs an error and
+//   loads nothing.
+// - the unloading of unreferenced assets: the operation queued behind a
+//   single-mode load, and marking an instance ID reachable while it collects.
+// - the game-object utilities: destroying an object under the engine's
+//   destroy rules (it may refuse: the object then stays).
+// - the persistent manager and the asset bundles: whether a serialized file
+//   of a path is loaded, and the scene path a loaded bundle registers for a
+//   scene name.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/BaseClasses/InstanceID.h"
+
+class AsyncOperation;
+class GarbageCollectorState;
+class Object;
+class RuntimeScene;
+
+struct SceneManagerSeams
+{
+    // A new operation that loads the scene's level file with the load mode,
+    // not yet queued; the caller owns one reference. Null on failure.
+    AsyncOperation* (*createLoadSceneOperation)(RuntimeScene& scene, const std::string& levelFileName,
+                                                int32_t loadMode, bool flag) = nullptr;
+    // A new operation that unloads unreferenced assets, created with the
+    // argument, not yet queued; the caller owns one reference.
+    AsyncOperation* (*createUnloadUnusedAssetsOperation)(int32_t argument) = nullptr;
+    // Queues an operation on the preload manager.
+    void (*queueOperation)(AsyncOperation& operation) = nullptr;
+    // Returns once every queued operation has completed and been integrated.
+    void (*waitForAllQueuedOperations)() = nullptr;
+    // Drops one reference.
+    void (*releaseOperation)(AsyncOperation& operation) = nullptr;
+
+    // Destroys the object now under the engine's destroy rules, or logs why not.
+    void (*destroyObjectWithChecks)(Object& object) = nullptr;
+
+    // Marks the object reachable during a collection of unreferenced assets.
+    void (*markInstanceIDReachable)(InstanceID instanceID, GarbageCollectorState& collector) = nullptr;
+
+    // A serialized file of that path is loaded.
+    bool (*isStreamLoaded)(const std::string& path) = nullptr;
+    // The scene path the loaded asset bundles register for a scene name, "" when none.
+    std::string (*getAssetBundleScenePath)(const std::string& sceneName) = nullptr;
+};
+
+// The one record of entries; providers assign their own fields.
+SceneManagerSeams& GetSceneManagerSeams();
