@@ -121,6 +121,12 @@ RuntimeSceneManager::RuntimeSceneManager() : m_ActiveScene(nullptr)
 RuntimeSceneManager::~RuntimeSceneManager()
 {
     GlobalCallbacks::Get().unloadUnusedAssetsExtraRoots.Unregister(MarkLevelManagersReachable);
+    // The records go with the manager (their objects are gone by then), so
+    // nothing is left behind at process end.
+    SceneArray scenes;
+    scenes.swap(m_Scenes);
+    for (RuntimeScene* scene : scenes)
+        FreeScene(scene);
 }
 
 // ---------------------------------------------------------------------------

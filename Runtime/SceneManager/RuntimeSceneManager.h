@@ -55,7 +55,7 @@ public:
     typedef std::vector<InstanceID, StlAllocator<InstanceID, kMemDynamicArray>> InstanceIDArray;
 
     RuntimeSceneManager();
-    // Frees the arrays, not the scene records still listed.
+    // Frees the scene records still listed (unlinking their roots) and the arrays.
     virtual ~RuntimeSceneManager();
     RuntimeSceneManager(const RuntimeSceneManager&) = delete;
     RuntimeSceneManager& operator=(const RuntimeSceneManager&) = delete;

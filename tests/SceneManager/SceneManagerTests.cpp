@@ -369,3 +369,31 @@ TEST_F(SceneManagerTest, FindOrCreateLevelManagersTakesLoadedOnesAndReportsDupli
     Object::DestroySingleObject(duplicate);
     Object::DestroySingleObject(unrelated);
 }
+
+TEST(SceneManagerLifecycle, CleanupFreesTheRemainingScenesAndUnlinksTheirRoots)
+{
+    ASSERT_NE(nullptr, GetRuntimeSceneManager());
+    RuntimeScene* scene = GetRuntimeSceneManager()->CreateAndActivateScene();
+    std::vector<InstanceID> managers;
+    for (int32_t i = 0; i < RuntimeScene::kLevelManagerCount; ++i)
+        managers.push_back(scene->GetLevelManager(i));
+    GameObject* root = MakeGameObject("Root", nullptr, false);
+    ASSERT_EQ(scene, root->GetTransform().GetScene());
+
+    DestroyRuntimeSceneManager();
+    EXPECT_EQ(nullptr, GetRuntimeSceneManager());
+    EXPECT_FALSE(root->GetTransform().GetSceneRootNode().IsInList());
+    EXPECT_EQ(nullptr, root->GetTransform().GetScene());
+    // Without a manager, new roots join nothing.
+    GameObject* loose = MakeGameObject("Loose", nullptr, false);
+    EXPECT_FALSE(loose->GetTransform().GetSceneRootNode().IsInList());
+
+    CreateRuntimeSceneManager();
+    DestroyHierarchy(root);
+    DestroyHierarchy(loose);
+    for (InstanceID id : managers)
+    {
+        if (Object* manager = FindLiveObject(id))
+            Object::DestroySingleObject(manager);
+    }
+}
