@@ -41,7 +41,7 @@ void RuntimeInitializeOnLoadManager::CleanupClass()
     GlobalCallbacks::Get().sceneLoadedAfterAwake.Unregister(&AfterAwakeCallback);
 }
 
-void RuntimeInitializeOnLoadManager::BeforeAwakeCallback(int32_t, AwakeFromLoadQueue&, int32_t loadingMode)
+void RuntimeInitializeOnLoadManager::BeforeAwakeCallback(int32_t, AwakeQueue&, int32_t loadingMode)
 {
     if (loadingMode != kFirstSceneLoadingMode)
         return;
@@ -55,7 +55,7 @@ void RuntimeInitializeOnLoadManager::BeforeAwakeCallback(int32_t, AwakeFromLoadQ
         manager->ExecuteMethods(manager->m_BeforeMethodExecutionOrders);
 }
 
-void RuntimeInitializeOnLoadManager::AfterAwakeCallback(int32_t, AwakeFromLoadQueue&, int32_t loadingMode)
+void RuntimeInitializeOnLoadManager::AfterAwakeCallback(int32_t, AwakeQueue&, int32_t loadingMode)
 {
     if (loadingMode != kFirstSceneLoadingMode)
         return;

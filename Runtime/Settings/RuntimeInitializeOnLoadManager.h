@@ -20,7 +20,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 
-class AwakeFromLoadQueue;
+class AwakeQueue;
 
 struct RuntimeInitializeClassInfo
 {
@@ -94,8 +94,8 @@ public:
     static void CleanupClass();
 
     // The scene-load callbacks (scene handle, awake queue, loading mode).
-    static void BeforeAwakeCallback(int32_t sceneHandle, AwakeFromLoadQueue& awakeQueue, int32_t loadingMode);
-    static void AfterAwakeCallback(int32_t sceneHandle, AwakeFromLoadQueue& awakeQueue, int32_t loadingMode);
+    static void BeforeAwakeCallback(int32_t sceneHandle, AwakeQueue& awakeQueue, int32_t loadingMode);
+    static void AfterAwakeCallback(int32_t sceneHandle, AwakeQueue& awakeQueue, int32_t loadingMode);
 
     // Runs one order list (a copy: methods that change the manager cannot
     // disturb the loop).

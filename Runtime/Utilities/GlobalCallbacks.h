@@ -19,7 +19,7 @@
 
 #include "Runtime/Utilities/CallbackArray.h"
 
-class AwakeFromLoadQueue;
+class AwakeQueue;
 class Camera;
 class GarbageCollectorState;
 
@@ -29,7 +29,7 @@ struct GlobalCallbacks
     // (message, stack trace for callbacks, log type, true on the main thread)
     typedef void (*LogCallback)(const char* message, const char* stackTrace, int32_t logType, bool isMainThread);
     // (scene handle, awake queue, load mode)
-    typedef void (*SceneLoadedCallback)(int32_t sceneHandle, AwakeFromLoadQueue& awakeQueue, int32_t loadMode);
+    typedef void (*SceneLoadedCallback)(int32_t sceneHandle, AwakeQueue& awakeQueue, int32_t loadMode);
     typedef void (*SceneUnloadedCallback)(int32_t sceneHandle);
     typedef void (*ActiveSceneChangedCallback)(int32_t previousScene, int32_t newScene);
     // Marks extra roots while unreferenced assets are collected.

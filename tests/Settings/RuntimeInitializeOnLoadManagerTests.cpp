@@ -32,7 +32,7 @@ void* FindMethod(void* scriptClass, const char* methodName)
 
 void Invoke(void* method) { s_Invoked.push_back(*static_cast<std::string*>(method)); }
 
-AwakeFromLoadQueue& NoQueue() { return *reinterpret_cast<AwakeFromLoadQueue*>(alignof(std::max_align_t)); }
+AwakeQueue& NoQueue() { return *reinterpret_cast<AwakeQueue*>(alignof(std::max_align_t)); }
 
 class StartupMethodsTest : public testing::Test
 {
