@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/Component.h"
+#include "Runtime/GarbageCollector/GarbageCollector.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/CollectReferencedObjects.h"
@@ -54,14 +55,14 @@ void RemoveRootTransformHook(Transform& transform)
 // The collector of unreferenced assets never frees a scene's managers.
 void MarkLevelManagersReachable(GarbageCollectorState& collector)
 {
-    if (s_RuntimeSceneManager == nullptr || s_Seams.markInstanceIDReachable == nullptr)
+    if (s_RuntimeSceneManager == nullptr)
         return;
     for (RuntimeScene* scene : s_RuntimeSceneManager->GetScenes())
     {
         for (int32_t i = 0; i < RuntimeScene::kLevelManagerCount; ++i)
         {
             if (scene->GetLevelManager(i) != kInstanceIDNone)
-                s_Seams.markInstanceIDReachable(scene->GetLevelManager(i), collector);
+                MarkInstanceIDReachable(scene->GetLevelManager(i), collector);
         }
     }
 }

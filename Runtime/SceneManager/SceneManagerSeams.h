@@ -7,7 +7,7 @@
 //   scene-loading operation. Without it LoadSceneAsync logs an error and
 //   loads nothing.
 // - the unloading of unreferenced assets: the operation queued behind a
-//   single-mode load, and marking an instance ID reachable while it collects.
+//   single-mode load.
 // - the game-object utilities: destroying an object under the engine's
 //   destroy rules (it may refuse: the object then stays).
 // - the persistent manager and the asset bundles: whether a serialized file
@@ -22,7 +22,6 @@
 #include "Runtime/BaseClasses/InstanceID.h"
 
 class AsyncOperation;
-class GarbageCollectorState;
 class Object;
 class RuntimeScene;
 
@@ -44,9 +43,6 @@ struct SceneManagerSeams
 
     // Destroys the object now under the engine's destroy rules, or logs why not.
     void (*destroyObjectWithChecks)(Object& object) = nullptr;
-
-    // Marks the object reachable during a collection of unreferenced assets.
-    void (*markInstanceIDReachable)(InstanceID instanceID, GarbageCollectorState& collector) = nullptr;
 
     // A serialized file of that path is loaded.
     bool (*isStreamLoaded)(const std::string& path) = nullptr;

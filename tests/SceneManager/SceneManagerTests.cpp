@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GarbageCollector/GarbageCollector.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -395,5 +396,23 @@ TEST(SceneManagerLifecycle, CleanupFreesTheRemainingScenesAndUnlinksTheirRoots)
     {
         if (Object* manager = FindLiveObject(id))
             Object::DestroySingleObject(manager);
+    }
+}
+
+TEST_F(SceneManagerTest, CollectingUnusedAssetsKeepsEverySceneLevelManagers)
+{
+    RuntimeScene* active = manager->CreateAndActivateScene();
+    RuntimeScene* other = manager->CreateScene();
+    Object* loose = Object::Produce(kClassLightmapSettings, 0, kMemBaseObject, kCreateObjectDefault);
+    const InstanceID looseID = loose->GetInstanceID();
+    {
+        HierarchyLogCapture quiet;
+        UnloadUnusedAssets(false);
+    }
+    EXPECT_EQ(nullptr, FindLiveObject(looseID));
+    for (RuntimeScene* scene : {active, other})
+    {
+        for (int32_t i = 1; i <= 2; ++i)
+            EXPECT_NE(nullptr, FindLiveObject(scene->GetLevelManager(i))) << i;
     }
 }
