@@ -275,8 +275,6 @@ void CleanupEngine()
     CleanupEngineGraphics();
     if (services.shutdownBatchDeleteObjectsThread != nullptr)
         services.shutdownBatchDeleteObjectsThread();
-    // The read thread goes with the other engine threads.
-    DestroyAsyncReadManager();
 
     if (BackgroundJobQueue* background = GetBackgroundJobQueuePtr())
         background->Shutdown();

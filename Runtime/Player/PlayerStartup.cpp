@@ -4,6 +4,7 @@
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -65,6 +66,9 @@ void CleanupRuntime()
     if (!s_RuntimeInitialized)
         return;
     s_RuntimeInitialized = false;
+    // The read thread serves the persistent manager's files and goes with
+    // it; a run that never made one still ends the thread here.
+    DestroyAsyncReadManager();
     ExecuteRuntimeCleanups();
     DestroyFileSystem();
     FileSystem::SetCurrentDirectory("");
