@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GarbageCollector/BatchDelete.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -148,7 +149,7 @@ bool InitializeEngineNoGraphics()
 {
     EngineServices& services = GetEngineServices();
     SetCurrentThreadAsMain();
-    CallOrNote(services.createBatchDeleteObjectsThread, "batch deletion thread");
+    CreateBatchDeleteObjectsThread();
 
     // Class registration, with the serialization tables the transfers use.
     InitializeFieldRenames();
@@ -273,8 +274,7 @@ void CleanupEngine()
     if (services.destroyTempRenderTexturePool != nullptr)
         services.destroyTempRenderTexturePool();
     CleanupEngineGraphics();
-    if (services.shutdownBatchDeleteObjectsThread != nullptr)
-        services.shutdownBatchDeleteObjectsThread();
+    ShutdownBatchDeleteObjectsThread();
 
     if (BackgroundJobQueue* background = GetBackgroundJobQueuePtr())
         background->Shutdown();

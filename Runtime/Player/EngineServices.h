@@ -1,7 +1,7 @@
 #pragma once
 // What the engine's start-up and shutdown sequences ask of subsystems they
 // do not link to (graphics, shaders, lighting, text, scripts, the screen
-// manager, the application shell, batch deletion, the scene manager). Each subsystem fills its entries when it
+// manager, the application shell, the scene manager). Each subsystem fills its entries when it
 // starts; an empty entry means the subsystem is absent and its step is
 // skipped. The start-up prints one line naming the steps it skipped
 // (ReportSkippedEngineSteps), so a run says plainly how far it got.
@@ -15,10 +15,6 @@ class Object;
 
 struct EngineServices
 {
-    // Batch deletion of detached objects on its own thread.
-    void (*createBatchDeleteObjectsThread)();
-    void (*shutdownBatchDeleteObjectsThread)();
-
     // The temporary render-texture pool.
     void (*createTempRenderTexturePool)();
     void (*destroyTempRenderTexturePool)();
