@@ -21,6 +21,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -322,8 +323,8 @@ void DestroyWorld()
             DestroyObjectWithChecks(object);
     }
 
-    if (GetEngineServices().dropUnloadedScenes != nullptr)
-        GetEngineServices().dropUnloadedScenes();
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+        scenes->UnloadAllScenes();
     GlobalCallbacks::Get().worldDestroyed.Invoke();
 
     timespec end;

@@ -1,7 +1,7 @@
 #pragma once
 // What the engine's start-up and shutdown sequences ask of subsystems they
 // do not link to (graphics, shaders, lighting, text, scripts, the screen
-// manager, the application shell, the scene manager). Each subsystem fills its entries when it
+// manager, the application shell). Each subsystem fills its entries when it
 // starts; an empty entry means the subsystem is absent and its step is
 // skipped. The start-up prints one line naming the steps it skipped
 // (ReportSkippedEngineSteps), so a run says plainly how far it got.
@@ -43,10 +43,6 @@ struct EngineServices
     // Object destruction with messages (the game-object rules); without it
     // the object alone is destroyed.
     void (*destroyObjectWithChecks)(Object* object);
-    // Scene manager: drops the records of unloaded scenes; forgets the
-    // objects marked to survive scene loads.
-    void (*dropUnloadedScenes)();
-    void (*forgetObjectsSurvivingSceneLoads)();
     // Sends a message to every active game object, with a bool argument
     // when hasArgument is set.
     void (*sendMessageToAllActiveGameObjects)(const char* message, bool hasArgument, bool argument);
@@ -56,12 +52,6 @@ struct EngineServices
     void (*createPersistentManager)();
     void (*destroyPersistentManager)();
     void (*setPathRemap)(const char* path, const char* remappedPath);
-
-    // Scene loading: loads a scene synchronously through the scene-load
-    // operation (path, scene file, shared assets, build index, load mode),
-    // waiting until every operation has completed.
-    void (*loadSceneSynchronously)(const char* scenePath, const char* sceneFile, const char* sharedAssetsFile,
-                                   int32_t buildIndex, int32_t loadMode);
 
     // Script runtime.
     void (*scriptGarbageCollect)();

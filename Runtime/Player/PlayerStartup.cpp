@@ -12,6 +12,7 @@
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Preload/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Time/TimeManager.h"
@@ -186,9 +187,9 @@ bool PlayerInitEngineGraphics()
 
 void LoadFirstScene()
 {
-    EngineServices& services = GetEngineServices();
-    if (services.forgetObjectsSurvivingSceneLoads != nullptr)
-        services.forgetObjectsSurvivingSceneLoads();
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (scenes != nullptr)
+        scenes->ClearDontDestroyOnLoad();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(true);
 
@@ -199,12 +200,11 @@ void LoadFirstScene()
         ErrorString("The build settings list no scene: there is no first scene to load.");
         return;
     }
-    if (services.loadSceneSynchronously == nullptr)
-    {
-        NoteSkippedEngineStep("first scene load");
+    if (scenes == nullptr)
         return;
-    }
-    services.loadSceneSynchronously(build->scenes[0].c_str(), "level0", "sharedassets0.assets", 0, 2);
+    // Queued marked to complete at once; returns once every queued
+    // operation has completed, the operation released.
+    scenes->LoadScene(build->scenes[0], "level0", "sharedassets0.assets", UUIDBytes(), 0, kSceneLoadFirstScene);
 }
 
 void SendOnApplicationFocus(bool focus)

@@ -89,7 +89,6 @@ TEST_F(EngineStepsTest, DestroyWorldTakesHierarchiesAndSparesObjectsMarkedToSurv
     const InstanceID survivorID = survivor->GetInstanceID();
 
     GlobalCallbacks::Get().worldDestroyed.Register([] { Record("worldDestroyed"); });
-    GetEngineServices().dropUnloadedScenes = [] { Record("dropScenes"); };
     ConsoleLines console;
     DestroyWorld();
 
@@ -97,7 +96,7 @@ TEST_F(EngineStepsTest, DestroyWorldTakesHierarchiesAndSparesObjectsMarkedToSurv
     EXPECT_FALSE(IsLive(childID));
     EXPECT_FALSE(IsLive(childTransformID));
     EXPECT_TRUE(IsLive(survivorID));
-    EXPECT_EQ((std::vector<std::string>{"dropScenes", "worldDestroyed"}), Trace());
+    EXPECT_EQ((std::vector<std::string>{"worldDestroyed"}), Trace());
     EXPECT_TRUE(console.AnyStartsWith("UnloadTime: "));
 
     // Nothing left to destroy: the line is printed all the same.
