@@ -12,6 +12,7 @@
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -66,7 +67,7 @@
     X(93, RuntimeAnimatorController, 130, true, Plain)             \
     X(94, ScriptMapper, 6, false, Global)                          \
     X(95, Animator, 320, false, Comp)                              \
-    X(98, DelayedCallManager, 6, false, Global)                    \
+    X(98, DelayedCallManager, 6, false, Own)                       \
     X(104, RenderSettings, 3, false, Level)                        \
     X(108, Light, 8, false, Comp)                                  \
     X(114, MonoBehaviour, 8, false, Comp)                          \
@@ -191,6 +192,7 @@ struct BuiltinClassEntry
 #define TAVIX_OWN_FACTORY_PreloadData &PreloadData::ProduceInstance
 #define TAVIX_OWN_FACTORY_InputManager &InputManager::ProduceInstance
 #define TAVIX_OWN_FACTORY_TimeManager &TimeManager::ProduceInstance
+#define TAVIX_OWN_FACTORY_DelayedCallManager &DelayedCallManager::ProduceInstance
 #define TAVIX_OWN_FACTORY_QualitySettings &QualitySettings::ProduceInstance
 #define TAVIX_OWN_FACTORY_PlayerSettings &PlayerSettings::ProduceInstance
 #define TAVIX_OWN_FACTORY_BuildSettings &BuildSettings::ProduceInstance
@@ -214,6 +216,7 @@ void RegisterObjectClass()
 #define TAVIX_OWN_REGISTER_PreloadData &PreloadData::RegisterClass
 #define TAVIX_OWN_REGISTER_InputManager &InputManager::RegisterClass
 #define TAVIX_OWN_REGISTER_TimeManager &TimeManager::RegisterClass
+#define TAVIX_OWN_REGISTER_DelayedCallManager &DelayedCallManager::RegisterClass
 #define TAVIX_OWN_REGISTER_QualitySettings &QualitySettings::RegisterClass
 #define TAVIX_OWN_REGISTER_PlayerSettings &PlayerSettings::RegisterClass
 #define TAVIX_OWN_REGISTER_BuildSettings &BuildSettings::RegisterClass
