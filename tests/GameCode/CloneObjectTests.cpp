@@ -6,7 +6,7 @@
 namespace
 {
 std::vector<Transform*> s_AddedRoots;
-void AddRoot(Transform& transform) { s_AddedRoots.push_back(&transform); }
+void AddRoot(Transform& transform, bool) { s_AddedRoots.push_back(&transform); }
 void RemoveRoot(Transform& transform)
 {
     s_AddedRoots.erase(std::remove(s_AddedRoots.begin(), s_AddedRoots.end(), &transform), s_AddedRoots.end());
