@@ -1,0 +1,216 @@
+#include "Runtime/PersistentManager/AwakeQueue.h"
+
+#include <algorithm>
+#include <vector>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/PersistentManager/ScriptLoadingHooks.h"
+
+namespace
+{
+const ClassID kClassTerrainData = 156;
+}
+
+// ---------------------------------------------------------------------------
+// Array
+// ---------------------------------------------------------------------------
+
+AwakeQueue::Array::~Array()
+{
+    Free();
+}
+
+void AwakeQueue::Array::Reserve(size_t capacity)
+{
+    if (capacity <= m_Capacity)
+        return;
+    Item* data = static_cast<Item*>(TAVIX_MALLOC(m_Label, capacity * sizeof(Item)));
+    if (m_Size != 0)
+        std::memcpy(data, m_Data, m_Size * sizeof(Item));
+    if (m_Data != nullptr)
+        TAVIX_FREE(m_Label, m_Data);
+    m_Data = data;
+    m_Capacity = capacity;
+}
+
+void AwakeQueue::Array::PushBack(const Item& item)
+{
+    if (m_Size == m_Capacity)
+        Reserve(m_Capacity == 0 ? 1 : m_Capacity * 2);
+    m_Data[m_Size++] = item;
+}
+
+void AwakeQueue::Array::Free()
+{
+    if (m_Data != nullptr)
+        TAVIX_FREE(m_Label, m_Data);
+    m_Data = nullptr;
+    m_Size = 0;
+    m_Capacity = 0;
+}
+
+// ---------------------------------------------------------------------------
+// AwakeQueue
+// ---------------------------------------------------------------------------
+
+AwakeQueue::AwakeQueue(int32_t memoryLabel) : m_MemoryLabel(memoryLabel)
+{
+    for (Array& array : m_Arrays)
+        array.m_Label = memoryLabel;
+}
+
+AwakeQueue::~AwakeQueue()
+{
+    Clear();
+}
+
+void AwakeQueue::Reserve(size_t count)
+{
+    for (Array& array : m_Arrays)
+        array.Reserve(count);
+}
+
+int32_t AwakeQueue::GetQueueIndex(ClassID classID)
+{
+    if (classID == kClassAnimator)
+        return 8;
+    if (classID == kClassMonoBehaviour)
+        return 9;
+    if (classID == kClassTerrainData)
+        return 1;
+    if (classID == kClassRigidbody2D || classID == kClassRigidbody)
+        return 5;
+    if (IsDerivedFrom(classID, kClassCollider2D))
+        return 6;
+    if (classID == kClassGameObject)
+        return 7;
+    if (classID == kClassCanvas)
+        return 3;
+    if (classID == kClassRectTransform)
+        return 4;
+    if (IsDerivedFrom(classID, kClassComponent))
+        return 7;
+    if (IsDerivedFrom(classID, kClassGameManager))
+        return 0;
+    return 2;
+}
+
+void AwakeQueue::Add(Object& object)
+{
+    const ClassID classID = object.GetClassID();
+    m_Arrays[GetQueueIndex(classID)].PushBack(Item{&object, object.GetInstanceID(), classID});
+}
+
+void AwakeQueue::RegisterInstanceIDs()
+{
+    GetObjectMutexLocked();
+    for (Array& array : m_Arrays)
+    {
+        for (Item& item : array)
+            Object::RegisterLoadedObject(item.object);
+    }
+    ReleaseObjectMutex();
+}
+
+void AwakeQueue::AwakeFromLoadAll()
+{
+    for (Array& array : m_Arrays)
+    {
+        std::sort(array.begin(), array.end(),
+                  [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        for (size_t i = 0; i < array.size(); ++i)
+        {
+            Object* object = InstanceIDToObject(array.m_Data[i].instanceID);
+            if (object != nullptr)
+                object->AwakeFromLoad(kDidLoadFromDisk);
+        }
+    }
+}
+
+int32_t AwakeQueue::GetScriptExecutionOrder(InstanceID instanceID)
+{
+    const ScriptLoadingHooks* hooks = GetScriptLoadingHooks();
+    if (hooks == nullptr || hooks->getBehaviourScript == nullptr || hooks->getScriptExecutionOrder == nullptr)
+        return 0;
+    Object* behaviour = InstanceIDToObject(instanceID);
+    if (behaviour == nullptr || !IsDerivedFrom(behaviour->GetClassID(), kClassMonoBehaviour))
+        return 0;
+    Object* script = InstanceIDToObject(hooks->getBehaviourScript(*behaviour));
+    if (script == nullptr || script->GetClassID() != kClassMonoScript)
+        return 0;
+    return hooks->getScriptExecutionOrder(*script);
+}
+
+void AwakeQueue::AwakeAll(int32_t awakeMode, bool checkConsistency)
+{
+    for (int32_t index = 0; index < kArrayCount; ++index)
+    {
+        Array& array = m_Arrays[index];
+        if (index == 9 && array.size() > 1)
+        {
+            // The order is looked up once per item, not per comparison.
+            struct Keyed
+            {
+                int32_t order;
+                Item item;
+            };
+            std::vector<Keyed> keyed;
+            keyed.reserve(array.size());
+            for (const Item& item : array)
+                keyed.push_back(Keyed{GetScriptExecutionOrder(item.instanceID), item});
+            std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+                if (a.order != b.order)
+                    return a.order < b.order;
+                return a.item.instanceID > b.item.instanceID;
+            });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                array.m_Data[i] = keyed[i].item;
+        }
+        // Awakening may add to other queues, never to this one: walk by index.
+        for (size_t i = 0; i < array.size(); ++i)
+        {
+            Object* object = InstanceIDToObject(array.m_Data[i].instanceID);
+            if (object == nullptr)
+                continue;
+            if (checkConsistency)
+                object->CheckConsistency();
+            object->AwakeFromLoad(awakeMode);
+        }
+    }
+}
+
+bool AwakeQueue::Contains(InstanceID instanceID) const
+{
+    for (const Array& array : m_Arrays)
+    {
+        for (const Item& item : array)
+        {
+            if (item.instanceID == instanceID)
+                return true;
+        }
+    }
+    return false;
+}
+
+size_t AwakeQueue::GetItemCount() const
+{
+    size_t count = 0;
+    for (const Array& array : m_Arrays)
+        count += array.size();
+    return count;
+}
+
+void AwakeQueue::Clear()
+{
+    for (Array& array : m_Arrays)
+        array.Free();
+}
+
+void AwakeQueue::ClearArray(int32_t index)
+{
+    if (index >= 0 && index < kArrayCount)
+        m_Arrays[index].Free();
+}

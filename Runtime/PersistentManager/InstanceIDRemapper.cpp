@@ -1,0 +1,164 @@
+#include "Runtime/PersistentManager/InstanceIDRemapper.h"
+
+#include <climits>
+
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Logging/LogAssert.h"
+
+InstanceIDRemapper::InstanceIDRemapper()
+    : m_HighestInstanceID(0), m_BlockStart(0), m_BlockEnd(0), m_ActiveFileIndex(-1), m_BlockLargest(-1)
+{
+}
+
+InstanceID InstanceIDRemapper::NextInstanceID()
+{
+    if (m_HighestInstanceID > INT32_MAX - 2)
+    {
+        ErrorString("The instance IDs of serialized objects are exhausted; the object cannot be given one.");
+        return kInstanceIDNone;
+    }
+    m_HighestInstanceID += 2;
+    return m_HighestInstanceID;
+}
+
+void InstanceIDRemapper::RaiseHighestInstanceID(InstanceID minimum)
+{
+    if (m_HighestInstanceID < minimum)
+        m_HighestInstanceID = minimum;
+}
+
+bool InstanceIDRemapper::InstanceIDToSerializedObjectIdentifier(InstanceID instanceID,
+                                                                SerializedObjectIdentifier& identifier) const
+{
+    if (m_ActiveFileIndex != -1)
+    {
+        if (m_BlockStart != 0 && instanceID >= m_BlockStart && instanceID <= m_BlockEnd)
+        {
+            const int64_t offset = int64_t(instanceID) - m_BlockStart;
+            if (offset % 2 == 0)
+            {
+                identifier = SerializedObjectIdentifier(m_ActiveFileIndex, offset / 2);
+                return true;
+            }
+        }
+        BlockIDToIdentifier::const_iterator block = m_BlockReverseMap.find(instanceID);
+        if (block != m_BlockReverseMap.end())
+        {
+            identifier = SerializedObjectIdentifier(m_ActiveFileIndex, block->second);
+            return true;
+        }
+    }
+    IDToIdentifier::const_iterator it = m_IDToIdentifier.find(instanceID);
+    if (it != m_IDToIdentifier.end())
+    {
+        identifier = it->second;
+        return true;
+    }
+    identifier = SerializedObjectIdentifier();
+    return false;
+}
+
+InstanceID InstanceIDRemapper::SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
+{
+    if (identifier.serializedFileIndex == -1)
+        return kInstanceIDNone;
+    if (identifier.serializedFileIndex == m_ActiveFileIndex)
+    {
+        if (InArithmeticBlock(identifier.localIdentifierInFile))
+            return InstanceID(m_BlockStart + 2 * identifier.localIdentifierInFile);
+        if (m_BlockStart == 0)
+        {
+            // Map-backed block: fresh IDs that live as long as the block.
+            BlockIdentifierToID::iterator found = m_BlockMap.find(identifier.localIdentifierInFile);
+            if (found != m_BlockMap.end())
+                return found->second;
+            const InstanceID instanceID = NextInstanceID();
+            if (instanceID != kInstanceIDNone)
+            {
+                m_BlockMap.emplace(identifier.localIdentifierInFile, instanceID);
+                m_BlockReverseMap.emplace(instanceID, identifier.localIdentifierInFile);
+            }
+            return instanceID;
+        }
+        // Past the arithmetic block: through the maps, so no later ID collides.
+    }
+    IdentifierToID::iterator it = m_IdentifierToID.find(identifier);
+    if (it != m_IdentifierToID.end())
+        return it->second;
+    const InstanceID instanceID = NextInstanceID();
+    if (instanceID == kInstanceIDNone)
+        return instanceID;
+    m_IdentifierToID.emplace_hint(it, identifier, instanceID);
+    m_IDToIdentifier.emplace(instanceID, identifier);
+    return instanceID;
+}
+
+void InstanceIDRemapper::RemoveFile(int32_t fileIndex, std::vector<InstanceID>& removed)
+{
+    IdentifierToID::iterator it = m_IdentifierToID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
+    while (it != m_IdentifierToID.end() && it->first.serializedFileIndex == fileIndex)
+    {
+        removed.push_back(it->second);
+        m_IDToIdentifier.erase(it->second);
+        it = m_IdentifierToID.erase(it);
+    }
+}
+
+void InstanceIDRemapper::RemoveInstanceID(InstanceID instanceID)
+{
+    IDToIdentifier::iterator it = m_IDToIdentifier.find(instanceID);
+    if (it == m_IDToIdentifier.end())
+        return;
+    m_IdentifierToID.erase(it->second);
+    m_IDToIdentifier.erase(it);
+}
+
+void InstanceIDRemapper::GetLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<InstanceID>& loaded) const
+{
+    GetObjectMutexLocked();
+    IdentifierToID::const_iterator it = m_IdentifierToID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
+    for (; it != m_IdentifierToID.end() && it->first.serializedFileIndex == fileIndex; ++it)
+    {
+        if (FindLiveObject(it->second) != nullptr)
+            loaded.insert(it->second);
+    }
+    ReleaseObjectMutex();
+}
+
+void InstanceIDRemapper::BeginBlock(int32_t fileIndex, int64_t largestLocalIdentifier)
+{
+    if (m_ActiveFileIndex != -1)
+    {
+        ErrorString("An instance ID block is already active; the previous block is ended first.");
+        EndBlock();
+    }
+    if (largestLocalIdentifier < 0)
+        largestLocalIdentifier = 0;
+    m_ActiveFileIndex = fileIndex;
+    // The block spans IDs start .. start + 2 * largest; it must stay inside
+    // the positive 32-bit range, or the file's IDs come from the block map.
+    const int64_t start = int64_t(m_HighestInstanceID) + 2;
+    if (start <= INT32_MAX && largestLocalIdentifier <= (int64_t(INT32_MAX) - start) / 2)
+    {
+        m_BlockStart = InstanceID(start);
+        m_BlockEnd = InstanceID(start + 2 * largestLocalIdentifier);
+        m_BlockLargest = largestLocalIdentifier;
+        m_HighestInstanceID = m_BlockEnd;
+    }
+    else
+    {
+        m_BlockStart = 0;
+        m_BlockEnd = 0;
+        m_BlockLargest = -1;
+    }
+}
+
+void InstanceIDRemapper::EndBlock()
+{
+    m_BlockStart = 0;
+    m_BlockEnd = 0;
+    m_BlockLargest = -1;
+    m_ActiveFileIndex = -1;
+    m_BlockMap.clear();
+    m_BlockReverseMap.clear();
+}

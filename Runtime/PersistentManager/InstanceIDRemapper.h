@@ -1,0 +1,112 @@
+#pragma once
+// InstanceIDRemapper: the two-way mapping between the positive instance IDs
+// of objects stored in files and their serialized object identifiers
+// {serialized file index, local identifier in the file}.
+//
+// IDs are handed out one at a time (the highest so far + 2) on first use, or
+// as a block for a whole file loaded with fresh IDs: while the block is
+// active, the identifiers 0..largest of its file map arithmetically
+// (start + 2 * local identifier) with no map entry, and the IDs of the block
+// stop mapping to the file when the block ends. Every ID handed out is even
+// and positive, and none is handed out twice.
+//
+// A block whose arithmetic would leave the 32-bit ID range (64-bit local
+// identifiers can be far apart) falls back to a map of its own that lives as
+// long as the block; identifiers of the block's file outside 0..largest go
+// through the ordinary maps, so they never collide with later IDs.
+//
+// Threads: no lock of its own; the persistent manager calls it only with its
+// main mutex held.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/InstanceID.h"
+
+struct SerializedObjectIdentifier
+{
+    int32_t serializedFileIndex = -1; // -1: none
+    int64_t localIdentifierInFile = 0;
+
+    SerializedObjectIdentifier() = default;
+    SerializedObjectIdentifier(int32_t fileIndex, int64_t localIdentifier)
+        : serializedFileIndex(fileIndex), localIdentifierInFile(localIdentifier)
+    {
+    }
+    bool operator<(const SerializedObjectIdentifier& o) const
+    {
+        if (serializedFileIndex != o.serializedFileIndex)
+            return serializedFileIndex < o.serializedFileIndex;
+        return localIdentifierInFile < o.localIdentifierInFile;
+    }
+    bool operator==(const SerializedObjectIdentifier& o) const
+    {
+        return serializedFileIndex == o.serializedFileIndex && localIdentifierInFile == o.localIdentifierInFile;
+    }
+};
+
+class InstanceIDRemapper
+{
+public:
+    InstanceIDRemapper();
+
+    // {-1, 0} and false when the ID maps to nothing.
+    bool InstanceIDToSerializedObjectIdentifier(InstanceID instanceID, SerializedObjectIdentifier& identifier) const;
+    // 0 for file index -1 (and when the ID range is exhausted); else the
+    // mapped ID, assigning highest + 2 on first use.
+    InstanceID SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier);
+    // Removes every mapping of the file; their IDs are appended to the list.
+    void RemoveFile(int32_t fileIndex, std::vector<InstanceID>& removed);
+    void RemoveInstanceID(InstanceID instanceID);
+    // IDs mapped to the file whose objects are live in the instance-ID table.
+    void GetLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<InstanceID>& loaded) const;
+
+    // Fresh-block load of a file: its identifiers 0..largestLocalIdentifier
+    // get IDs from highest + 2 on, two apart. One block at a time.
+    void BeginBlock(int32_t fileIndex, int64_t largestLocalIdentifier);
+    void EndBlock();
+    bool IsBlockActive() const { return m_ActiveFileIndex != -1; }
+    // First ID of the active block (0 without one or for a map-backed block).
+    InstanceID GetBlockStart() const { return m_BlockStart; }
+    InstanceID GetBlockEnd() const { return m_BlockEnd; }
+
+    InstanceID GetHighestInstanceID() const { return m_HighestInstanceID; }
+    // Raises the highest ID handed out to at least the value.
+    void RaiseHighestInstanceID(InstanceID minimum);
+
+private:
+    typedef std::map<SerializedObjectIdentifier, InstanceID, std::less<SerializedObjectIdentifier>,
+                     StlAllocator<std::pair<const SerializedObjectIdentifier, InstanceID>, kMemSerialization>>
+        IdentifierToID;
+    typedef std::map<InstanceID, SerializedObjectIdentifier, std::less<InstanceID>,
+                     StlAllocator<std::pair<const InstanceID, SerializedObjectIdentifier>, kMemSerialization>>
+        IDToIdentifier;
+    typedef std::map<int64_t, InstanceID, std::less<int64_t>,
+                     StlAllocator<std::pair<const int64_t, InstanceID>, kMemSerialization>>
+        BlockIdentifierToID;
+    typedef std::map<InstanceID, int64_t, std::less<InstanceID>,
+                     StlAllocator<std::pair<const InstanceID, int64_t>, kMemSerialization>>
+        BlockIDToIdentifier;
+
+    // highest + 2, or 0 (logged) when no even positive ID is left.
+    InstanceID NextInstanceID();
+    bool InArithmeticBlock(int64_t localIdentifier) const
+    {
+        return m_BlockStart != 0 && localIdentifier >= 0 && localIdentifier <= m_BlockLargest;
+    }
+
+    IdentifierToID m_IdentifierToID;
+    IDToIdentifier m_IDToIdentifier;
+    InstanceID m_HighestInstanceID;
+    InstanceID m_BlockStart;
+    InstanceID m_BlockEnd;
+    int32_t m_ActiveFileIndex;
+    int64_t m_BlockLargest;
+    // Map-backed block: only used when the arithmetic block does not fit.
+    BlockIdentifierToID m_BlockMap;
+    BlockIDToIdentifier m_BlockReverseMap;
+};

@@ -1,0 +1,1069 @@
+#include "Runtime/PersistentManager/PersistentManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PersistentObjectLoader.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PersistentManager/AwakeQueue.h"
+#include "Runtime/PersistentManager/PathNamePersistentManager.h"
+#include "Runtime/PersistentManager/PersistentManagerLoader.h"
+#include "Runtime/PersistentManager/ResourceImage.h"
+#include "Runtime/PersistentManager/ScriptLoadingHooks.h"
+#include "Runtime/Serialize/SerializeConversions.h"
+#include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+
+namespace
+{
+const size_t kCacheBlockSize = 7168;
+
+PersistentManager* s_PersistentManager = nullptr;
+
+// Locks the main mutex for a scope through PersistentManager::Lock, which
+// checks the lock order.
+class MainLock
+{
+public:
+    explicit MainLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
+    ~MainLock() { m_Manager.Unlock(); }
+    MainLock(const MainLock&) = delete;
+    MainLock& operator=(const MainLock&) = delete;
+
+private:
+    PersistentManager& m_Manager;
+};
+
+class ObjectMutexLock
+{
+public:
+    ObjectMutexLock() { GetObjectMutexLocked(); }
+    ~ObjectMutexLock() { ReleaseObjectMutex(); }
+    ObjectMutexLock(const ObjectMutexLock&) = delete;
+    ObjectMutexLock& operator=(const ObjectMutexLock&) = delete;
+};
+
+void FreeResourceImages(ResourceImageGroup& images)
+{
+    for (ResourceImage*& image : images.resourceImages)
+    {
+        if (image != nullptr)
+            TAVIX_DELETE(image, kMemFile);
+        image = nullptr;
+    }
+}
+
+ResourceImage* LoadResourceImage(const std::string& path)
+{
+    if (!IsFileCreated(path.c_str()))
+        return nullptr;
+    ResourceImage* image = TAVIX_NEW(ResourceImage, kMemFile)(path.c_str());
+    if (image->IsValid())
+        return image;
+    TAVIX_DELETE(image, kMemFile);
+    return nullptr;
+}
+}
+
+// ---------------------------------------------------------------------------
+// Creation and access
+// ---------------------------------------------------------------------------
+
+PersistentManager& GetPersistentManager()
+{
+    return *s_PersistentManager;
+}
+
+PersistentManager* GetPersistentManagerPtr()
+{
+    return s_PersistentManager;
+}
+
+void CreatePersistentManager()
+{
+    if (s_PersistentManager != nullptr)
+    {
+        ErrorString("The persistent manager already exists.");
+        return;
+    }
+    TAVIX_NEW(PathNamePersistentManager, kMemManager)();
+    InstallPersistentManagerLoader();
+}
+
+void CleanupPersistentManager()
+{
+    UninstallPersistentManagerLoader();
+    if (s_PersistentManager != nullptr)
+        TAVIX_DELETE(s_PersistentManager, kMemManager);
+    s_PersistentManager = nullptr;
+    DestroyAsyncReadManager();
+}
+
+bool PersistentManager::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
+{
+    return StrICmp(a.c_str(), b.c_str()) < 0;
+}
+
+PersistentManager::PersistentManager() : m_ActiveNameSpace(-1), m_ActiveWriteNameSpace(-1)
+{
+    // Published before the constructor finishes: the path tables of the
+    // derived class are reached through the global from here on.
+    s_PersistentManager = this;
+    m_Remapper = TAVIX_NEW(InstanceIDRemapper, kMemSerialization)();
+    ResetActivationMap();
+    RegisterBasicTypeConversions();
+}
+
+PersistentManager::~PersistentManager()
+{
+    {
+        TrackedMutex::AutoLock lock(m_Mutex);
+        for (size_t i = 0; i < m_Streams.size(); ++i)
+            CloseStream(int32_t(i), true);
+        TAVIX_DELETE(m_Remapper, kMemSerialization);
+        m_Remapper = nullptr;
+        ClearConversions();
+    }
+    {
+        // Objects read but never integrated belong to no one else.
+        TrackedMutex::AutoLock lock(m_IntegrationMutex);
+        for (ActivationMap::iterator it = m_ThreadedObjectActivationMap.begin();
+             it != m_ThreadedObjectActivationMap.end(); ++it)
+        {
+            if (it->second.object != nullptr)
+                Object::DeleteDetachedObject(it->second.object);
+        }
+        m_ThreadedObjectActivationMap.clear();
+    }
+    if (s_PersistentManager == this)
+        s_PersistentManager = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Locks
+// ---------------------------------------------------------------------------
+
+void PersistentManager::Lock()
+{
+    if (m_IntegrationMutex.IsHeldByCurrentThread() && !m_Mutex.IsHeldByCurrentThread())
+        ErrorString("Persistent manager lock order violated: the main mutex is taken while holding the threaded-object "
+                    "mutex.");
+    m_Mutex.Lock();
+}
+
+void PersistentManager::LockIntegrationMutex()
+{
+    m_IntegrationMutex.Lock();
+}
+
+bool PersistentManager::TryLockThreadedObjects()
+{
+    return m_IntegrationMutex.TryLock();
+}
+
+void PersistentManager::RequireMainMutex(const char* operation) const
+{
+    if (!m_Mutex.IsHeldByCurrentThread())
+        ErrorString(std::string("PersistentManager::") + operation +
+                    " needs the persistent manager's main mutex held by the calling thread.");
+}
+
+void PersistentManager::RequireIntegrationMutex(const char* operation) const
+{
+    if (!m_IntegrationMutex.IsHeldByCurrentThread())
+        ErrorString(std::string("PersistentManager::") + operation +
+                    " needs the persistent manager's threaded-object mutex held by the calling thread.");
+}
+
+// ---------------------------------------------------------------------------
+// Streams
+// ---------------------------------------------------------------------------
+
+void PersistentManager::AddStreamSlot()
+{
+    m_Streams.emplace_back();
+    m_GlobalToLocalNameSpace.emplace_back();
+    m_LocalToGlobalNameSpace.emplace_back();
+}
+
+PersistentManager::StreamNameSpace* PersistentManager::GetStreamEntry(int32_t index)
+{
+    RequireMainMutex("GetStreamEntry");
+    if (index < 0 || size_t(index) >= m_Streams.size())
+        return nullptr;
+    if (m_Streams[size_t(index)].stream == nullptr)
+        OpenStream(index);
+    return &m_Streams[size_t(index)];
+}
+
+void PersistentManager::OpenStream(int32_t index)
+{
+    const std::string pathName = PathIDToPathName(index);
+    if (pathName.empty())
+        return;
+    const std::string fileSystemPath = RemapToAbsolutePath(pathName);
+    if (!IsFileCreated(fileSystemPath.c_str()))
+        return;
+
+    uint32_t options = 0;
+    if (StrICmp(pathName.c_str(), kDefaultResourcesPathName) == 0 ||
+        StrICmp(pathName.c_str(), kEditorResourcesPathName) == 0)
+        options = kSerializedFileBuiltinResources;
+
+    ResourceImageGroup images;
+    images.resourceImages[0] = LoadResourceImage(fileSystemPath + ".resG");
+    images.resourceImages[1] = LoadResourceImage(fileSystemPath + ".res");
+
+    SerializedFile* file = CreateSerializedFile();
+    const int32_t result = file->Init(fileSystemPath.c_str(), images, kCacheBlockSize, options, 0, -1);
+    StreamNameSpace& slot = m_Streams[size_t(index)];
+    slot.loadError = result;
+    if (result != kSerializedFileOk)
+    {
+        file->Release();
+        FreeResourceImages(images);
+        return;
+    }
+    slot.stream = file;
+    slot.resourceImages = images;
+    AddStreamFileIDMaps(index);
+}
+
+void PersistentManager::AddStreamFileIDMaps(int32_t index)
+{
+    SerializedFile* file = m_Streams[size_t(index)].stream;
+    int64_t& highest = m_Streams[size_t(index)].highestID;
+    highest = std::max(highest, file->GetHighestPathID());
+    // Inserting a path may add slots: index the tables again after each one.
+    const std::vector<SerializedExternalReference>& externals = file->GetExternalReferences();
+    for (size_t n = 0; n < externals.size(); ++n)
+    {
+        const int32_t global = InsertPathName(externals[n].pathName, true);
+        m_LocalToGlobalNameSpace[size_t(index)][int32_t(n + 1)] = global;
+        m_GlobalToLocalNameSpace[size_t(index)][global] = int32_t(n + 1);
+    }
+    m_GlobalToLocalNameSpace[size_t(index)][index] = 0;
+    m_LocalToGlobalNameSpace[size_t(index)][0] = index;
+}
+
+void PersistentManager::CloseStream(int32_t index, bool freeDestroyedList)
+{
+    StreamNameSpace& slot = m_Streams[size_t(index)];
+    if (slot.stream != nullptr)
+        slot.stream->Release();
+    slot.stream = nullptr;
+    FreeResourceImages(slot.resourceImages);
+    if (freeDestroyedList && slot.destroyedObjects != nullptr)
+    {
+        TAVIX_DELETE(slot.destroyedObjects, kMemSerialization);
+        slot.destroyedObjects = nullptr;
+    }
+    m_GlobalToLocalNameSpace[size_t(index)].clear();
+    m_LocalToGlobalNameSpace[size_t(index)].clear();
+}
+
+void PersistentManager::SetPathRemap(const std::string& pathName, const std::string& fileSystemPath)
+{
+    MainLock lock(*this);
+    if (fileSystemPath.empty())
+        m_Remapping.erase(pathName);
+    else
+        m_Remapping.emplace(pathName, fileSystemPath);
+}
+
+std::string PersistentManager::RemapToAbsolutePath(const std::string& pathName)
+{
+    MainLock lock(*this);
+    std::map<std::string, std::string, CaseInsensitiveLess>::const_iterator found = m_Remapping.find(pathName);
+    if (found != m_Remapping.end())
+        return found->second;
+    return ToAbsolutePath(pathName.c_str());
+}
+
+SerializedFile* PersistentManager::GetSerializedFile(const std::string& pathName)
+{
+    RequireMainMutex("GetSerializedFile");
+    MainLock lock(*this);
+    StreamNameSpace* slot = GetStreamEntry(InsertPathName(pathName, true));
+    return slot != nullptr ? slot->stream : nullptr;
+}
+
+bool PersistentManager::IsStreamOpen(const std::string& pathName)
+{
+    MainLock lock(*this);
+    const int32_t index = InsertPathName(pathName, false);
+    return index != -1 && m_Streams[size_t(index)].stream != nullptr;
+}
+
+bool PersistentManager::IsStreamLoaded(const std::string& pathName)
+{
+    TrackedMutex::AutoLock lock(m_LoadedPathsMutex);
+    return m_LoadedPaths.count(pathName) != 0;
+}
+
+bool PersistentManager::LoadExternalStream(const std::string& pathName, const std::string& fileSystemPath,
+                                           uint32_t flags, uint32_t readOffset, int64_t readableEnd)
+{
+    MainLock lock(*this);
+    const int32_t index = InsertPathName(pathName, true);
+    if (m_Streams[size_t(index)].stream != nullptr)
+    {
+        ErrorString("Tryng to load a stream which is already loaded.");
+        return false;
+    }
+    if (!IsFileCreated(fileSystemPath.c_str()))
+        return false;
+    SerializedFile* file = CreateSerializedFile();
+    const int32_t result =
+        file->Init(fileSystemPath.c_str(), ResourceImageGroup(), kCacheBlockSize, flags, readOffset, readableEnd);
+    m_Streams[size_t(index)].loadError = result;
+    if (result != kSerializedFileOk)
+    {
+        file->Release();
+        return false;
+    }
+    file->SetExplicitlyLoaded(true);
+    m_Streams[size_t(index)].stream = file;
+    AddStreamFileIDMaps(index);
+    TrackedMutex::AutoLock pathLock(m_LoadedPathsMutex);
+    m_LoadedPaths.insert(pathName);
+    return true;
+}
+
+void PersistentManager::UnloadStream(const std::string& pathName, bool freeDestroyedList)
+{
+    MainLock lock(*this);
+    const int32_t index = InsertPathName(pathName, false);
+    if (index == -1 || m_Streams[size_t(index)].stream == nullptr)
+        return;
+    CloseStream(index, freeDestroyedList);
+    TrackedMutex::AutoLock pathLock(m_LoadedPathsMutex);
+    m_LoadedPaths.erase(pathName);
+}
+
+void PersistentManager::UnloadUnusedSerializedFiles()
+{
+    MainLock lock(*this);
+    int32_t unloaded = 0;
+    int32_t loaded = 0;
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        StreamNameSpace& slot = m_Streams[i];
+        if (slot.stream == nullptr)
+            continue;
+        const bool keep = slot.stream->IsExplicitlyLoaded() ||
+                          (slot.destroyedObjects != nullptr && !slot.destroyedObjects->empty());
+        if (keep)
+        {
+            ++loaded;
+            continue;
+        }
+        CloseStream(int32_t(i), true);
+        ++unloaded;
+    }
+    PrintConsoleMessage("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded, loaded);
+}
+
+std::string PersistentManager::GetLoadError(const std::string& pathName)
+{
+    MainLock lock(*this);
+    StreamNameSpace* slot = GetStreamEntry(InsertPathName(pathName, true));
+    const int32_t error = slot != nullptr ? slot->loadError : 0;
+    if (error == kSerializedFileTooNew)
+        return FormatString("Failed to load '%s' because its serialized file version is higher than what this version "
+                            "of Tavix supports.",
+                            pathName.c_str());
+    if (error == kSerializedFileInvalid)
+        return FormatString("Unknown error occurred while loading '%s'.", pathName.c_str());
+    return std::string();
+}
+
+// ---------------------------------------------------------------------------
+// Identifiers
+// ---------------------------------------------------------------------------
+
+InstanceID PersistentManager::LookupInstanceID(const std::string& pathName, int64_t localIdentifierInFile)
+{
+    MainLock lock(*this);
+    const int32_t index = InsertPathName(pathName, true);
+    return m_Remapper->SerializedObjectIdentifierToInstanceID(SerializedObjectIdentifier(index, localIdentifierInFile));
+}
+
+bool PersistentManager::InstanceIDToSerializedObjectIdentifier(InstanceID instanceID,
+                                                               SerializedObjectIdentifier& identifier)
+{
+    MainLock lock(*this);
+    return m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
+}
+
+bool PersistentManager::IsDestroyed(const StreamNameSpace& slot, int64_t localIdentifier) const
+{
+    return slot.destroyedObjects != nullptr &&
+           std::binary_search(slot.destroyedObjects->begin(), slot.destroyedObjects->end(), localIdentifier);
+}
+
+SerializedFile* PersistentManager::GetSerializedFileForObject(int32_t fileIndex, int64_t localIdentifier)
+{
+    StreamNameSpace* slot = GetStreamEntry(fileIndex);
+    if (slot == nullptr || slot->stream == nullptr || !slot->stream->HasObject(localIdentifier) ||
+        IsDestroyed(*slot, localIdentifier))
+        return nullptr;
+    return slot->stream;
+}
+
+int32_t PersistentManager::GetSerializedClassID(InstanceID instanceID)
+{
+    MainLock lock(*this);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return -1;
+    SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    return file != nullptr ? file->GetClassID(identifier.localIdentifierInFile) : -1;
+}
+
+int32_t PersistentManager::GetSerializedClassIDAtPath(const std::string& pathName, int64_t localIdentifierInFile)
+{
+    MainLock lock(*this);
+    SerializedFile* file = GetSerializedFileForObject(InsertPathName(pathName, true), localIdentifierInFile);
+    return file != nullptr ? file->GetClassID(localIdentifierInFile) : -1;
+}
+
+bool PersistentManager::IsObjectAvailable(InstanceID instanceID)
+{
+    MainLock lock(*this);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return false;
+    SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (file == nullptr)
+        return false;
+    const Object::RTTI* rtti = Object::ClassIDToRTTI(file->GetClassID(identifier.localIdentifierInFile));
+    return rtti != nullptr && !rtti->isAbstract;
+}
+
+void PersistentManager::CollectLocalIdentifiers(int32_t index, std::vector<int64_t>& localIdentifiers,
+                                                std::vector<int32_t>* classIDs)
+{
+    StreamNameSpace* slot = GetStreamEntry(index);
+    if (slot == nullptr || slot->stream == nullptr)
+        return;
+    std::vector<int64_t> all;
+    slot->stream->GetAllPathIDs(all);
+    localIdentifiers.reserve(localIdentifiers.size() + all.size());
+    for (int64_t localIdentifier : all)
+    {
+        if (IsDestroyed(*slot, localIdentifier))
+            continue;
+        localIdentifiers.push_back(localIdentifier);
+        if (classIDs != nullptr)
+            classIDs->push_back(slot->stream->GetClassID(localIdentifier));
+    }
+}
+
+void PersistentManager::GetLocalIdentifiersOfFile(const std::string& pathName, std::vector<int64_t>& localIdentifiers)
+{
+    MainLock lock(*this);
+    CollectLocalIdentifiers(InsertPathName(pathName, true), localIdentifiers, nullptr);
+}
+
+void PersistentManager::GetLocalIdentifiersAndClassIDsOfFile(const std::string& pathName,
+                                                             std::vector<int64_t>& localIdentifiers,
+                                                             std::vector<int32_t>& classIDs)
+{
+    MainLock lock(*this);
+    CollectLocalIdentifiers(InsertPathName(pathName, true), localIdentifiers, &classIDs);
+}
+
+void PersistentManager::GetLoadedInstanceIDsAtPath(const std::string& pathName, std::set<InstanceID>& instanceIDs)
+{
+    MainLock lock(*this);
+    const int32_t index = InsertPathName(pathName, false);
+    if (index != -1)
+        m_Remapper->GetLoadedInstanceIDsOfFile(index, instanceIDs);
+}
+
+bool PersistentManager::ForgetInstanceIDsOfPath(const std::string& pathName)
+{
+    MainLock lock(*this);
+    const int32_t index = InsertPathName(pathName, false);
+    if (index == -1)
+        return false;
+    std::vector<InstanceID> removed;
+    m_Remapper->RemoveFile(index, removed);
+    return true;
+}
+
+void PersistentManager::MakeObjectUnpersistent(InstanceID instanceID, int32_t mode)
+{
+    Object* live;
+    {
+        ObjectMutexLock objectLock;
+        live = FindLiveObject(instanceID);
+    }
+    if (live != nullptr && !live->IsPersistent())
+        return;
+
+    MainLock lock(*this);
+    if (mode == 1)
+    {
+        SerializedObjectIdentifier identifier;
+        if (m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        {
+            StreamNameSpace* slot = GetStreamEntry(identifier.serializedFileIndex);
+            if (slot != nullptr && slot->stream != nullptr)
+            {
+                if (slot->destroyedObjects == nullptr)
+                    slot->destroyedObjects = TAVIX_NEW(DestroyedList, kMemSerialization)();
+                DestroyedList& list = *slot->destroyedObjects;
+                DestroyedList::iterator at =
+                    std::lower_bound(list.begin(), list.end(), identifier.localIdentifierInFile);
+                if (at == list.end() || *at != identifier.localIdentifierInFile)
+                    list.insert(at, identifier.localIdentifierInFile);
+            }
+        }
+    }
+    m_Remapper->RemoveInstanceID(instanceID);
+    if (live != nullptr)
+        live->SetIsPersistent(false);
+}
+
+InstanceID PersistentManager::LocalSerializedObjectIdentifierToInstanceID(
+    int32_t fileIndex, const LocalSerializedObjectIdentifier& identifier)
+{
+    if (identifier.localIdentifierInFile == 0)
+        return kInstanceIDNone;
+    MainLock lock(*this);
+    int32_t globalIndex = fileIndex;
+    if (identifier.localSerializedFileIndex != 0)
+    {
+        if (fileIndex < 0 || size_t(fileIndex) >= m_LocalToGlobalNameSpace.size())
+            return kInstanceIDNone;
+        const FileIDMap& map = m_LocalToGlobalNameSpace[size_t(fileIndex)];
+        FileIDMap::const_iterator found = map.find(identifier.localSerializedFileIndex);
+        if (found == map.end())
+            return kInstanceIDNone;
+        globalIndex = found->second;
+    }
+    if (globalIndex < 0)
+        return kInstanceIDNone;
+    return m_Remapper->SerializedObjectIdentifierToInstanceID(
+        SerializedObjectIdentifier(globalIndex, identifier.localIdentifierInFile));
+}
+
+LocalSerializedObjectIdentifier PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(InstanceID instanceID)
+{
+    LocalSerializedObjectIdentifier result;
+    MainLock lock(*this);
+    // Nothing here writes serialized files: with no file being written there
+    // is no file to be relative to.
+    const int32_t writeIndex = m_ActiveWriteNameSpace;
+    if (instanceID == kInstanceIDNone || writeIndex < 0 || size_t(writeIndex) >= m_Streams.size())
+        return result;
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return result;
+    FileIDMap& globalToLocal = m_GlobalToLocalNameSpace[size_t(writeIndex)];
+    FileIDMap::const_iterator found = globalToLocal.find(identifier.serializedFileIndex);
+    if (found != globalToLocal.end())
+    {
+        result.localSerializedFileIndex = found->second;
+        result.localIdentifierInFile = identifier.localIdentifierInFile;
+        return result;
+    }
+    SerializedFile* written = m_Streams[size_t(writeIndex)].stream;
+    if (written == nullptr)
+        return result;
+    const uint32_t guid[4] = {0, 0, 0, 0};
+    written->AddExternalReference(PathIDToPathName(identifier.serializedFileIndex).c_str(), guid, 0);
+    const int32_t fileID = int32_t(written->GetExternalReferences().size());
+    globalToLocal[identifier.serializedFileIndex] = fileID;
+    m_LocalToGlobalNameSpace[size_t(writeIndex)][fileID] = identifier.serializedFileIndex;
+    result.localSerializedFileIndex = fileID;
+    result.localIdentifierInFile = identifier.localIdentifierInFile;
+    return result;
+}
+
+void PersistentManager::ReserveLowInstanceIDs()
+{
+    MainLock lock(*this);
+    m_Remapper->RaiseHighestInstanceID(10000);
+    Object::SkipReservedInstanceIDs();
+}
+
+// ---------------------------------------------------------------------------
+// Creating and reading objects
+// ---------------------------------------------------------------------------
+
+Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
+                                         InstanceID instanceID)
+{
+    ClassID classID = 0;
+    SerializedScriptReference script;
+    int32_t memoryLabel = kMemBaseObject;
+    if (!file.GetProduceData(localIdentifier, classID, script, memoryLabel))
+        return nullptr;
+    Object* object = Object::Produce(classID, instanceID, memoryLabel, kCreateObjectFromNonMainThread);
+    if (object == nullptr)
+    {
+        ErrorString(FormatString("Could not produce class with ID %d.\nThis could be caused by a class being stripped "
+                                 "from the build even though it is needed. Try disabling 'Strip Engine Code' in Player "
+                                 "Settings.",
+                                 int(classID)));
+        return nullptr;
+    }
+
+    if (IsDerivedFrom(classID, kClassMonoBehaviour) && script.localIdentifierInFile != 0)
+    {
+        LocalSerializedObjectIdentifier reference;
+        reference.localSerializedFileIndex = script.localSerializedFileIndex;
+        reference.localIdentifierInFile = script.localIdentifierInFile;
+        const InstanceID scriptID = LocalSerializedObjectIdentifierToInstanceID(fileIndex, reference);
+        Object* scriptObject = nullptr;
+        {
+            TrackedMutex::AutoLock lock(m_IntegrationMutex);
+            ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(scriptID);
+            if (found != m_ThreadedObjectActivationMap.end())
+                scriptObject = found->second.object;
+        }
+        if (scriptObject == nullptr)
+        {
+            ObjectMutexLock objectLock;
+            scriptObject = FindLiveObject(scriptID);
+        }
+        if (scriptObject != nullptr && scriptObject->GetClassID() != kClassMonoScript)
+            scriptObject = nullptr;
+        const ScriptLoadingHooks* hooks = GetScriptLoadingHooks();
+        if (hooks != nullptr && hooks->setBehaviourScript != nullptr)
+            hooks->setBehaviourScript(*object, scriptID, scriptObject);
+    }
+    return object;
+}
+
+Object* PersistentManager::FindOrProduceThreadedObject(SerializedFile& file, int32_t fileIndex,
+                                                       int64_t localIdentifier, InstanceID instanceID, bool markRead)
+{
+    TrackedMutex::AutoLock lock(m_IntegrationMutex);
+    ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+    if (found != m_ThreadedObjectActivationMap.end())
+    {
+        if (markRead)
+            found->second.loadStarted = true;
+        return found->second.object;
+    }
+    Object* object = ProduceObject(file, fileIndex, localIdentifier, instanceID);
+    if (object == nullptr)
+        return nullptr;
+    ThreadedAwakeData& entry = m_ThreadedObjectActivationMap[instanceID];
+    entry.object = object;
+    entry.loadStarted = markRead;
+    entry.completed = false;
+    return object;
+}
+
+void PersistentManager::MarkThreadedObjectCompleted(InstanceID instanceID, Object& object)
+{
+    TrackedMutex::AutoLock lock(m_IntegrationMutex);
+    object.AwakeFromLoadThreaded();
+    ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+    if (found != m_ThreadedObjectActivationMap.end())
+        found->second.completed = true;
+}
+
+void PersistentManager::ReadIntoEntry(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
+                                      Object& object, bool setPersistent)
+{
+    const int32_t previous = m_ActiveNameSpace;
+    m_ActiveNameSpace = fileIndex;
+    file.ReadObject(localIdentifier, true, setPersistent, nullptr, nullptr, object);
+    m_ActiveNameSpace = previous;
+    MarkThreadedObjectCompleted(object.GetInstanceID(), object);
+}
+
+Object* PersistentManager::ReadObjectThreaded(InstanceID instanceID)
+{
+    MainLock lock(*this);
+    {
+        TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+        ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+        if (found != m_ThreadedObjectActivationMap.end() && found->second.loadStarted)
+            return found->second.object;
+    }
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (file == nullptr)
+        return nullptr;
+    Object* object = FindOrProduceThreadedObject(*file, identifier.serializedFileIndex,
+                                                 identifier.localIdentifierInFile, instanceID, true);
+    if (object == nullptr)
+        return nullptr;
+    ReadIntoEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
+    return object;
+}
+
+Object* PersistentManager::ReadObject(InstanceID instanceID)
+{
+    LockIntegrationMutex();
+    ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+    if (found != m_ThreadedObjectActivationMap.end() && found->second.completed)
+        return IntegrateThreadedObject(instanceID);
+    m_IntegrationMutex.Unlock();
+
+    MainLock lock(*this);
+    // Main thread: the table is read without its mutex.
+    if (Object* live = FindLiveObject(instanceID))
+        return live;
+    if (m_ActiveNameSpace != -1)
+    {
+        ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                    "(Constructors of C# classes may not load objects either eg. EditorGUIUtility.TextContent should "
+                    "be moved to OnEnable. See stacktrace.)");
+        return nullptr;
+    }
+    Object* object = ReadObjectThreaded(instanceID);
+    if (object != nullptr)
+        LoadAndIntegratePendingObjects();
+    return object;
+}
+
+Object* PersistentManager::LoadObject(InstanceID instanceID)
+{
+    {
+        ObjectMutexLock objectLock;
+        if (Object* live = FindLiveObject(instanceID))
+            return live;
+    }
+    {
+        TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+        ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+        if (found != m_ThreadedObjectActivationMap.end())
+            return found->second.object;
+    }
+    // Objects created here are read by the enclosing load; outside one they
+    // would wait for the next.
+    RequireMainMutex("LoadObject");
+    MainLock lock(*this);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (file == nullptr)
+        return nullptr;
+    return FindOrProduceThreadedObject(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile,
+                                       instanceID, false);
+}
+
+void PersistentManager::LoadRemainingThreadedObjects()
+{
+    RequireMainMutex("LoadRemainingThreadedObjects");
+    std::vector<InstanceID> unread;
+    unread.reserve(100);
+    for (;;)
+    {
+        unread.clear();
+        {
+            TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+            for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
+                 it != m_ThreadedObjectActivationMap.end(); ++it)
+            {
+                if (!it->second.loadStarted)
+                    unread.push_back(it->first);
+            }
+        }
+        if (unread.empty())
+            return;
+        for (InstanceID instanceID : unread)
+        {
+            if (ReadObjectThreaded(instanceID) != nullptr)
+                continue;
+            // Its file no longer provides it: keep the created object as it
+            // is, so the loop ends and references to it stay valid.
+            TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+            ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+            if (found != m_ThreadedObjectActivationMap.end() && !found->second.loadStarted)
+            {
+                ErrorStringObject("A referenced object could not be read from its file.", instanceID);
+                found->second.loadStarted = true;
+                found->second.completed = true;
+            }
+        }
+    }
+}
+
+void PersistentManager::RemoveAlreadyLoadedInstanceIDs(InstanceID* instanceIDs, int32_t count)
+{
+    std::vector<InstanceID> pending;
+    {
+        TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+        pending.reserve(m_ThreadedObjectActivationMap.size());
+        for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
+             it != m_ThreadedObjectActivationMap.end(); ++it)
+            pending.push_back(it->first);
+    }
+    std::sort(pending.begin(), pending.end());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (std::binary_search(pending.begin(), pending.end(), instanceIDs[i]))
+            instanceIDs[i] = kInstanceIDNone;
+    }
+    ObjectMutexLock objectLock;
+    RemoveLiveInstanceIDs(instanceIDs, count);
+}
+
+void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int32_t count, LoadProgress* progress)
+{
+    if (count <= 0 || instanceIDs == nullptr)
+        return;
+    MainLock lock(*this);
+    std::vector<InstanceID> ids(instanceIDs, instanceIDs + count);
+    RemoveAlreadyLoadedInstanceIDs(ids.data(), count);
+    for (InstanceID instanceID : ids)
+    {
+        if (progress != nullptr)
+            progress->Advance();
+        if (instanceID == kInstanceIDNone)
+            continue;
+        SerializedObjectIdentifier identifier;
+        if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+            continue;
+        SerializedFile* file =
+            GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+        if (file == nullptr)
+            continue;
+        Object* object = FindOrProduceThreadedObject(*file, identifier.serializedFileIndex,
+                                                     identifier.localIdentifierInFile, instanceID, true);
+        if (object == nullptr)
+            continue;
+        ReadIntoEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
+        if (progress != nullptr)
+            progress->ObjectRead(object);
+    }
+    LoadRemainingThreadedObjects();
+}
+
+int32_t PersistentManager::LoadFileCompletelyThreaded(const std::string& pathName,
+                                                      std::vector<int64_t>& localIdentifiers,
+                                                      std::vector<InstanceID>& instanceIDs, int32_t count,
+                                                      int32_t flags, LoadProgress* progress)
+{
+    MainLock lock(*this);
+    const int32_t index = InsertPathName(pathName, true);
+    StreamNameSpace* slot = GetStreamEntry(index);
+    if (slot == nullptr || slot->stream == nullptr)
+        return kLoadFileCannotOpen;
+    SerializedFile* file = slot->stream;
+
+    if (count == -1)
+    {
+        localIdentifiers.clear();
+        CollectLocalIdentifiers(index, localIdentifiers, nullptr);
+        count = int32_t(localIdentifiers.size());
+        if (progress != nullptr)
+            progress->totalObjectCount += count;
+    }
+    else if (count < 0 || size_t(count) > localIdentifiers.size())
+    {
+        ErrorString(FormatString("LoadFileCompletelyThreaded: %d objects asked of '%s', %d local identifiers given.",
+                                 count, pathName.c_str(), int(localIdentifiers.size())));
+        return kLoadFileCannotOpen;
+    }
+    instanceIDs.assign(size_t(count), kInstanceIDNone);
+
+    const bool freshBlock = (flags & kLoadFileFreshInstanceIDBlock) != 0;
+    if (freshBlock)
+    {
+        int64_t largest = 0;
+        for (int32_t i = 0; i < count; ++i)
+            largest = std::max(largest, localIdentifiers[size_t(i)]);
+        m_Remapper->BeginBlock(index, largest);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        instanceIDs[size_t(i)] = m_Remapper->SerializedObjectIdentifierToInstanceID(
+            SerializedObjectIdentifier(index, localIdentifiers[size_t(i)]));
+    if (!freshBlock)
+        RemoveAlreadyLoadedInstanceIDs(instanceIDs.data(), count);
+
+    if (!(freshBlock && count == 0))
+    {
+        const int32_t previous = m_ActiveNameSpace;
+        m_ActiveNameSpace = index;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (progress != nullptr)
+                progress->Advance();
+            const InstanceID instanceID = instanceIDs[size_t(i)];
+            if (instanceID == kInstanceIDNone)
+                continue;
+            const int64_t localIdentifier = localIdentifiers[size_t(i)];
+            Object* object = FindOrProduceThreadedObject(*file, index, localIdentifier, instanceID, true);
+            if (object == nullptr)
+                continue;
+            file->ReadObject(localIdentifier, true, !freshBlock, nullptr, nullptr, *object);
+            MarkThreadedObjectCompleted(instanceID, *object);
+            if (progress != nullptr)
+                progress->ObjectRead(object);
+        }
+        m_ActiveNameSpace = previous;
+    }
+    LoadRemainingThreadedObjects();
+    if (freshBlock)
+        m_Remapper->EndBlock();
+    return kLoadFileDone;
+}
+
+int32_t PersistentManager::LoadFileCompletely(const std::string& pathName)
+{
+    MainLock lock(*this);
+    LoadProgress progress;
+    std::vector<int64_t> localIdentifiers;
+    std::vector<InstanceID> instanceIDs;
+    const int32_t result = LoadFileCompletelyThreaded(pathName, localIdentifiers, instanceIDs, -1, 0, &progress);
+    IntegrateAllThreadedObjects();
+    return result;
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    if (object == nullptr)
+        return false;
+    MainLock lock(*this);
+    const InstanceID instanceID = object->GetInstanceID();
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    {
+        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", instanceID);
+        return false;
+    }
+    SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (file == nullptr)
+    {
+        ErrorStringObject("Trying to reload asset but can't find object on disk", instanceID);
+        return false;
+    }
+    const int32_t previous = m_ActiveNameSpace;
+    m_ActiveNameSpace = identifier.serializedFileIndex;
+    file->ReadObject(identifier.localIdentifierInFile, true, true, nullptr, nullptr, *object);
+    object->AwakeFromLoadThreaded();
+    m_ActiveNameSpace = previous;
+    object->AwakeFromLoad(kDidLoadFromDisk);
+    LoadAndIntegratePendingObjects();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Integration
+// ---------------------------------------------------------------------------
+
+void PersistentManager::ResetActivationMap()
+{
+    ActivationMap fresh;
+    fresh.set_empty_key(kInstanceIDTableEmptyKey);
+    fresh.set_deleted_key(kInstanceIDTableDeletedKey);
+    m_ThreadedObjectActivationMap.swap(fresh);
+}
+
+Object* PersistentManager::IntegrateThreadedObject(InstanceID instanceID)
+{
+    RequireIntegrationMutex("IntegrateThreadedObject");
+    ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+    if (found == m_ThreadedObjectActivationMap.end() || !found->second.completed)
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    Object* object = found->second.object;
+    m_ThreadedObjectActivationMap.erase(found);
+    if (object != nullptr)
+    {
+        ObjectMutexLock objectLock;
+        Object::RegisterLoadedObject(object);
+    }
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+        object->AwakeFromLoad(kDidLoadFromDisk);
+    return object;
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    AwakeQueue queue(kMemTempAlloc);
+    {
+        TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+        queue.Reserve(m_ThreadedObjectActivationMap.size());
+        for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
+             it != m_ThreadedObjectActivationMap.end(); ++it)
+        {
+            if (it->second.object != nullptr)
+                queue.Add(*it->second.object);
+        }
+        ResetActivationMap();
+    }
+    queue.RegisterInstanceIDs();
+    queue.AwakeFromLoadAll();
+}
+
+void PersistentManager::LoadAndIntegratePendingObjects()
+{
+    // Reading takes the main mutex: take it before the threaded-object mutex.
+    MainLock lock(*this);
+    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+    while (!m_ThreadedObjectActivationMap.empty())
+    {
+        LoadRemainingThreadedObjects();
+        IntegrateAllThreadedObjects();
+    }
+}
+
+void PersistentManager::CopyThreadedObjectsToAwakeQueue(const InstanceID* instanceIDs, int32_t count,
+                                                        AwakeQueue& awakeQueue)
+{
+    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+    awakeQueue.Reserve(size_t(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceIDs[i]);
+        if (found == m_ThreadedObjectActivationMap.end())
+            continue;
+        if (found->second.object != nullptr)
+            awakeQueue.Add(*found->second.object);
+        m_ThreadedObjectActivationMap.erase(found);
+    }
+}
+
+void PersistentManager::QueueThreadedObjectIDs(InstanceIDSink sink, void* userData)
+{
+    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+    for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
+         it != m_ThreadedObjectActivationMap.end(); ++it)
+        sink(it->first, userData);
+}
+
+void PersistentManager::QueueThreadedObjectIDs(std::vector<InstanceID>& queue)
+{
+    QueueThreadedObjectIDs([](InstanceID instanceID, void* userData) {
+        static_cast<std::vector<InstanceID>*>(userData)->push_back(instanceID);
+    }, &queue);
+}
+
+Object* PersistentManager::FindThreadedObject(InstanceID instanceID)
+{
+    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+    ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+    return found != m_ThreadedObjectActivationMap.end() ? found->second.object : nullptr;
+}
+
+Object* PersistentManager::FindCompletedThreadedObject(InstanceID instanceID)
+{
+    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+    ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
+    return found != m_ThreadedObjectActivationMap.end() && found->second.completed ? found->second.object : nullptr;
+}
+
+bool PersistentManager::HasThreadedObjects()
+{
+    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+    return !m_ThreadedObjectActivationMap.empty();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What loading asks of the script layer about script components (class
+// MonoBehaviour and its descendants) and script objects (MonoScript). The
+// script layer installs the hooks at start-up; with none installed, script
+// components are created without a script class and every execution order
+// is 0.
+//
+// Main thread, at start-up and shutdown (the hooks themselves are called on
+// whichever thread loads).
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/InstanceID.h"
+
+class Object;
+
+struct ScriptLoadingHooks
+{
+    // The behaviour's script reference ("m_Script").
+    InstanceID (*getBehaviourScript)(Object& behaviour);
+    // Stores the script's instance ID as the behaviour's "m_Script" and sets
+    // up its script class from the script object (null: no class).
+    void (*setBehaviourScript)(Object& behaviour, InstanceID script, Object* scriptObject);
+    // "m_ExecutionOrder" of a script object.
+    int32_t (*getScriptExecutionOrder)(Object& script);
+};
+
+// Null uninstalls. The hooks are copied.
+void SetScriptLoadingHooks(const ScriptLoadingHooks* hooks);
+// Null when none are installed.
+const ScriptLoadingHooks* GetScriptLoadingHooks();

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+
+#include "Runtime/PersistentManager/InstanceIDRemapper.h"
+
+namespace
+{
+SerializedObjectIdentifier Identifier(int32_t file, int64_t local)
+{
+    return SerializedObjectIdentifier(file, local);
+}
+}
+
+TEST(InstanceIDRemapper, HandsOutEvenIDsOnFirstUseAndMapsBothWays)
+{
+    InstanceIDRemapper remapper;
+    EXPECT_EQ(2, remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 1)));
+    EXPECT_EQ(4, remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 7)));
+    EXPECT_EQ(2, remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 1)));
+    EXPECT_EQ(0, remapper.SerializedObjectIdentifierToInstanceID(Identifier(-1, 1)));
+
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(4, identifier));
+    EXPECT_EQ(Identifier(0, 7), identifier);
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(6, identifier));
+    EXPECT_EQ(Identifier(-1, 0), identifier);
+
+    remapper.RemoveInstanceID(2);
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(2, identifier));
+    EXPECT_EQ(6, remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 1)));
+}
+
+TEST(InstanceIDRemapper, BlockMapsArithmeticallyAndStopsMappingWhenItEnds)
+{
+    InstanceIDRemapper remapper;
+    remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 1));
+    remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 2));
+    remapper.BeginBlock(3, 5);
+    EXPECT_EQ(6, remapper.GetBlockStart());
+    EXPECT_EQ(16, remapper.GetBlockEnd());
+    EXPECT_EQ(8, remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, 1)));
+    EXPECT_EQ(16, remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, 5)));
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(10, identifier));
+    EXPECT_EQ(Identifier(3, 2), identifier);
+    remapper.EndBlock();
+
+    EXPECT_EQ(18, remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 9)));
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(8, identifier));
+    EXPECT_EQ(Identifier(-1, 0), identifier);
+    // The block's file maps through the maps again, to new IDs.
+    EXPECT_EQ(20, remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, 1)));
+}
+
+TEST(InstanceIDRemapper, ReferencesPastTheBlockNeverCollideWithLaterIDs)
+{
+    InstanceIDRemapper remapper;
+    remapper.BeginBlock(0, 5); // IDs 2..12
+    const InstanceID beyond = remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 100));
+    EXPECT_EQ(14, beyond);
+    remapper.EndBlock();
+    std::set<InstanceID> later;
+    for (int i = 0; i < 100; ++i)
+        later.insert(remapper.SerializedObjectIdentifierToInstanceID(Identifier(1, i)));
+    EXPECT_EQ(0u, later.count(beyond));
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(beyond, identifier));
+    EXPECT_EQ(Identifier(0, 100), identifier);
+}
+
+TEST(InstanceIDRemapper, WideLocalIdentifiersFallBackToABlockMapInsteadOfOverflowing)
+{
+    struct Case
+    {
+        InstanceID highest;
+        int64_t largest;
+    };
+    const Case cases[] = {
+        {0, int64_t(1) << 40},        // 2^41 IDs would not fit at all
+        {INT32_MAX - 101, 100},       // fits only without the last ones
+        {0, INT64_MAX},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.largest);
+        InstanceIDRemapper remapper;
+        remapper.RaiseHighestInstanceID(c.highest);
+        remapper.BeginBlock(2, c.largest);
+        const InstanceID low = remapper.SerializedObjectIdentifierToInstanceID(Identifier(2, 1));
+        const InstanceID high = remapper.SerializedObjectIdentifierToInstanceID(Identifier(2, c.largest));
+        EXPECT_GT(low, c.highest);
+        EXPECT_GT(high, low);
+        EXPECT_EQ(0, low % 2);
+        EXPECT_EQ(0, high % 2);
+        EXPECT_EQ(high, remapper.SerializedObjectIdentifierToInstanceID(Identifier(2, c.largest)));
+        SerializedObjectIdentifier identifier;
+        ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(high, identifier));
+        EXPECT_EQ(Identifier(2, c.largest), identifier);
+        remapper.EndBlock();
+        EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(high, identifier));
+        EXPECT_GE(remapper.GetHighestInstanceID(), high);
+    }
+}
+
+TEST(InstanceIDRemapper, RemoveFileReturnsExactlyThatFilesIDs)
+{
+    InstanceIDRemapper remapper;
+    std::vector<InstanceID> removed;
+    remapper.RemoveFile(4, removed);
+    EXPECT_TRUE(removed.empty());
+
+    const InstanceID a = remapper.SerializedObjectIdentifierToInstanceID(Identifier(1, -5));
+    remapper.SerializedObjectIdentifierToInstanceID(Identifier(0, 1));
+    const InstanceID b = remapper.SerializedObjectIdentifierToInstanceID(Identifier(1, 9));
+    remapper.SerializedObjectIdentifierToInstanceID(Identifier(2, 1));
+    remapper.RemoveFile(1, removed);
+    EXPECT_EQ((std::vector<InstanceID>{a, b}), removed);
+    SerializedObjectIdentifier identifier;
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(a, identifier));
+    EXPECT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(4, identifier));
+}

@@ -1,0 +1,29 @@
+// Starts the object core with the test classes around the threaded loading
+// tests, as the player does.
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "tests/PersistentManagerTSan/PersistentTestSupport.h"
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    CreateFileSystem();
+    RegisterGeneratedClassList();
+    RegisterPersistentTestClasses();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    PostInitializeAllClasses();
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    CleanupAllClasses();
+    DestroyFileSystem();
+    ExecuteRuntimeCleanups();
+    CleanupMemory();
+    return result;
+}
