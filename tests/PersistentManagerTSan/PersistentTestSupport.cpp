@@ -88,6 +88,21 @@ void RegisterPersistentTestClasses()
     AddClassRegistrationCallbacks(ClassID(kClassLinkedAsset), &LinkedAsset::RegisterClass, nullptr, nullptr, nullptr);
 }
 
+bool WriteObjectsFile(const std::string& path, const std::vector<std::string>& externals,
+                      const std::vector<std::pair<int64_t, Object*>>& objects)
+{
+    PersistentObjectLoader* previous = GetPersistentObjectLoader();
+    FileFormWriterLoader fileForm;
+    SetPersistentObjectLoader(&fileForm);
+    SerializedFileWriter writer;
+    for (const std::string& external : externals)
+        writer.AddExternalReference(external.c_str());
+    for (const std::pair<int64_t, Object*>& object : objects)
+        writer.AddObject(object.first, *object.second, kReadWriteFromSerializedFile);
+    SetPersistentObjectLoader(previous);
+    return writer.WriteToFile(path.c_str());
+}
+
 bool WriteLinkedFile(const std::string& path, const std::vector<std::string>& externals,
                      const std::vector<FileObject>& objects)
 {
@@ -103,7 +118,7 @@ bool WriteLinkedFile(const std::string& path, const std::vector<std::string>& ex
             Object::Produce(ClassID(kClassLinkedAsset), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         object->m_Value = description.value;
         for (const FileLink& link : description.links)
-            object->m_Links.push_back(PPtr<LinkedAsset>::FromInstanceID(InstanceID(link.fileID * 1000000 + link.pathID)));
+            object->m_Links.push_back(PPtr<LinkedAsset>::FromInstanceID(FileFormReference(link.fileID, link.pathID)));
         writer.AddObject(description.pathID, *object, kReadWriteFromSerializedFile);
         Object::DestroySingleObject(object);
     }

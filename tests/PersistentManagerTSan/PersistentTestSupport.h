@@ -79,6 +79,16 @@ struct FileObject
 bool WriteLinkedFile(const std::string& path, const std::vector<std::string>& externals,
                      const std::vector<FileObject>& objects);
 
+// Writes live objects of any class, each under its path ID. References are
+// written in file form: a reference's instance ID is file ID * 1000000 +
+// path ID (FileFormReference).
+bool WriteObjectsFile(const std::string& path, const std::vector<std::string>& externals,
+                      const std::vector<std::pair<int64_t, Object*>>& objects);
+inline InstanceID FileFormReference(int32_t fileID, int64_t pathID)
+{
+    return InstanceID(fileID * 1000000 + pathID);
+}
+
 void RegisterPersistentTestClasses();
 
 // A temporary folder with "a.assets" and "b.assets" referring to each other:
