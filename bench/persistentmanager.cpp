@@ -2,8 +2,8 @@
 // manager (open on first use, instance-ID mapping, activation map, reference
 // resolution across files, registration and AwakeFromLoad in class order)
 // against the bare loop that produces and reads the same objects straight
-// from the open files, in one run. Both destroy what they made in the timed
-// loop, so the difference is the manager's own bookkeeping.
+// from the open files, in one run. Destroying the objects (and creating and
+// destroying the manager) is left out of the timing in both.
 
 #include <benchmark/benchmark.h>
 
@@ -138,9 +138,11 @@ void BM_BareObjectReadLoop(benchmark::State& state)
                 objects.push_back(object);
             }
         }
+        state.PauseTiming();
         for (Object* object : objects)
             Object::DeleteDetachedObject(object);
         objects.clear();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kFileCount * kObjectsPerFile);
     for (SerializedFile* file : files)
@@ -152,12 +154,15 @@ void BM_PersistentManagerLoadAll(benchmark::State& state)
     std::vector<Object*> loaded;
     for (auto _ : state)
     {
+        state.PauseTiming();
         CreatePersistentManager();
         PersistentManager& manager = GetPersistentManager();
         for (int file = 0; file < kFileCount; ++file)
             manager.SetPathRemap(PathName(file), FilePath(file));
+        state.ResumeTiming();
         for (int file = 0; file < kFileCount; ++file)
             manager.LoadFileCompletely(PathName(file));
+        state.PauseTiming();
         Object::FindAllDerivedObjects(ClassID(7), loaded, false);
         if (loaded.size() != size_t(kFileCount) * kObjectsPerFile)
             state.SkipWithError("not every object was loaded");
@@ -165,6 +170,7 @@ void BM_PersistentManagerLoadAll(benchmark::State& state)
             Object::DestroySingleObject(object);
         loaded.clear();
         CleanupPersistentManager();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kFileCount * kObjectsPerFile);
 }

@@ -1,13 +1,26 @@
 #include "Runtime/PersistentManager/InstanceIDRemapper.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Logging/LogAssert.h"
 
+namespace
+{
+// Keys no mapping can have: file index -1 means none, and only even positive
+// IDs are handed out.
+const SerializedObjectIdentifier kEmptyIdentifier(-1, 0);
+const SerializedObjectIdentifier kDeletedIdentifier(-1, 1);
+}
+
 InstanceIDRemapper::InstanceIDRemapper()
     : m_HighestInstanceID(0), m_BlockStart(0), m_BlockEnd(0), m_ActiveFileIndex(-1), m_BlockLargest(-1)
 {
+    m_IdentifierToID.set_empty_key(kEmptyIdentifier);
+    m_IdentifierToID.set_deleted_key(kDeletedIdentifier);
+    m_IDToIdentifier.set_empty_key(kInstanceIDTableEmptyKey);
+    m_IDToIdentifier.set_deleted_key(kInstanceIDTableDeletedKey);
 }
 
 InstanceID InstanceIDRemapper::NextInstanceID()
@@ -82,25 +95,32 @@ InstanceID InstanceIDRemapper::SerializedObjectIdentifierToInstanceID(const Seri
         }
         // Past the arithmetic block: through the maps, so no later ID collides.
     }
-    IdentifierToID::iterator it = m_IdentifierToID.find(identifier);
+    IdentifierToID::const_iterator it = m_IdentifierToID.find(identifier);
     if (it != m_IdentifierToID.end())
         return it->second;
     const InstanceID instanceID = NextInstanceID();
     if (instanceID == kInstanceIDNone)
         return instanceID;
-    m_IdentifierToID.emplace_hint(it, identifier, instanceID);
-    m_IDToIdentifier.emplace(instanceID, identifier);
+    m_IdentifierToID.insert(std::make_pair(identifier, instanceID));
+    m_IDToIdentifier.insert(std::make_pair(instanceID, identifier));
     return instanceID;
 }
 
 void InstanceIDRemapper::RemoveFile(int32_t fileIndex, std::vector<InstanceID>& removed)
 {
-    IdentifierToID::iterator it = m_IdentifierToID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
-    while (it != m_IdentifierToID.end() && it->first.serializedFileIndex == fileIndex)
+    // In local identifier order, as an ordered walk of the file would give.
+    std::vector<std::pair<int64_t, InstanceID>> ofFile;
+    for (IdentifierToID::const_iterator it = m_IdentifierToID.begin(); it != m_IdentifierToID.end(); ++it)
     {
-        removed.push_back(it->second);
-        m_IDToIdentifier.erase(it->second);
-        it = m_IdentifierToID.erase(it);
+        if (it->first.serializedFileIndex == fileIndex)
+            ofFile.emplace_back(it->first.localIdentifierInFile, it->second);
+    }
+    std::sort(ofFile.begin(), ofFile.end());
+    for (const std::pair<int64_t, InstanceID>& entry : ofFile)
+    {
+        removed.push_back(entry.second);
+        m_IDToIdentifier.erase(entry.second);
+        m_IdentifierToID.erase(SerializedObjectIdentifier(fileIndex, entry.first));
     }
 }
 
@@ -116,10 +136,9 @@ void InstanceIDRemapper::RemoveInstanceID(InstanceID instanceID)
 void InstanceIDRemapper::GetLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<InstanceID>& loaded) const
 {
     GetObjectMutexLocked();
-    IdentifierToID::const_iterator it = m_IdentifierToID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
-    for (; it != m_IdentifierToID.end() && it->first.serializedFileIndex == fileIndex; ++it)
+    for (IdentifierToID::const_iterator it = m_IdentifierToID.begin(); it != m_IdentifierToID.end(); ++it)
     {
-        if (FindLiveObject(it->second) != nullptr)
+        if (it->first.serializedFileIndex == fileIndex && FindLiveObject(it->second) != nullptr)
             loaded.insert(it->second);
     }
     ReleaseObjectMutex();

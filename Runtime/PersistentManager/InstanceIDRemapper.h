@@ -24,8 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include <sparsehash/dense_hash_map>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 
 struct SerializedObjectIdentifier
 {
@@ -46,6 +49,16 @@ struct SerializedObjectIdentifier
     bool operator==(const SerializedObjectIdentifier& o) const
     {
         return serializedFileIndex == o.serializedFileIndex && localIdentifierInFile == o.localIdentifierInFile;
+    }
+};
+
+struct SerializedObjectIdentifierHash
+{
+    size_t operator()(const SerializedObjectIdentifier& identifier) const
+    {
+        uint64_t h = uint64_t(identifier.localIdentifierInFile) * 0x9E3779B97F4A7C15ull;
+        h ^= uint64_t(uint32_t(identifier.serializedFileIndex)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+        return size_t(h ^ (h >> 31));
     }
 };
 
@@ -79,11 +92,14 @@ public:
     void RaiseHighestInstanceID(InstanceID minimum);
 
 private:
-    typedef std::map<SerializedObjectIdentifier, InstanceID, std::less<SerializedObjectIdentifier>,
-                     StlAllocator<std::pair<const SerializedObjectIdentifier, InstanceID>, kMemSerialization>>
+    // Hash maps both ways: every load and every destruction looks IDs up,
+    // while only the rare whole-file queries walk them.
+    typedef google::dense_hash_map<
+        SerializedObjectIdentifier, InstanceID, SerializedObjectIdentifierHash, std::equal_to<SerializedObjectIdentifier>,
+        SparseHashAllocator<std::pair<const SerializedObjectIdentifier, InstanceID>, kMemSerialization>>
         IdentifierToID;
-    typedef std::map<InstanceID, SerializedObjectIdentifier, std::less<InstanceID>,
-                     StlAllocator<std::pair<const InstanceID, SerializedObjectIdentifier>, kMemSerialization>>
+    typedef google::dense_hash_map<InstanceID, SerializedObjectIdentifier, InstanceIDHashFunctor, std::equal_to<InstanceID>,
+                                   SparseHashAllocator<std::pair<const InstanceID, SerializedObjectIdentifier>, kMemSerialization>>
         IDToIdentifier;
     typedef std::map<int64_t, InstanceID, std::less<int64_t>,
                      StlAllocator<std::pair<const int64_t, InstanceID>, kMemSerialization>>

@@ -1,6 +1,7 @@
 #include "Runtime/PersistentManager/PersistentManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -400,8 +401,7 @@ bool PersistentManager::InstanceIDToSerializedObjectIdentifier(InstanceID instan
 
 bool PersistentManager::IsDestroyed(const StreamNameSpace& slot, int64_t localIdentifier) const
 {
-    return slot.destroyedObjects != nullptr &&
-           std::binary_search(slot.destroyedObjects->begin(), slot.destroyedObjects->end(), localIdentifier);
+    return slot.destroyedObjects != nullptr && slot.destroyedObjects->count(localIdentifier) != 0;
 }
 
 SerializedFile* PersistentManager::GetSerializedFileForObject(int32_t fileIndex, int64_t localIdentifier)
@@ -515,12 +515,12 @@ void PersistentManager::MakeObjectUnpersistent(InstanceID instanceID, int32_t mo
             if (slot != nullptr && slot->stream != nullptr)
             {
                 if (slot->destroyedObjects == nullptr)
+                {
                     slot->destroyedObjects = TAVIX_NEW(DestroyedList, kMemSerialization)();
-                DestroyedList& list = *slot->destroyedObjects;
-                DestroyedList::iterator at =
-                    std::lower_bound(list.begin(), list.end(), identifier.localIdentifierInFile);
-                if (at == list.end() || *at != identifier.localIdentifierInFile)
-                    list.insert(at, identifier.localIdentifierInFile);
+                    // Local identifiers are path IDs: the lowest values never name an object.
+                    slot->destroyedObjects->set_empty_key(INT64_MIN);
+                }
+                slot->destroyedObjects->insert(identifier.localIdentifierInFile);
             }
         }
     }

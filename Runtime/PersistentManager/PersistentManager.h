@@ -33,6 +33,7 @@
 #include <vector>
 
 #include <sparsehash/dense_hash_map>
+#include <sparsehash/dense_hash_set>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceID.h"
@@ -184,7 +185,11 @@ protected:
     TrackedMutex& MainMutex() { return m_Mutex; }
 
 private:
-    typedef std::vector<int64_t, StlAllocator<int64_t, kMemSerialization>> DestroyedList;
+    // Local identifiers of the file's objects destroyed at run time; a set,
+    // since objects are destroyed in any order and every load asks it.
+    typedef google::dense_hash_set<int64_t, std::hash<int64_t>, std::equal_to<int64_t>,
+                                   SparseHashAllocator<int64_t, kMemSerialization>>
+        DestroyedList;
     struct StreamNameSpace
     {
         SerializedFile* stream = nullptr;
