@@ -102,6 +102,13 @@ void CleanupPersistentManager()
     DestroyAsyncReadManager();
 }
 
+void SetPersistentManagerPathRemap(const char* pathName, const char* fileSystemPath)
+{
+    if (s_PersistentManager == nullptr || pathName == nullptr)
+        return;
+    s_PersistentManager->SetPathRemap(pathName, fileSystemPath != nullptr ? fileSystemPath : "");
+}
+
 bool PersistentManager::CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const
 {
     return StrICmp(a.c_str(), b.c_str()) < 0;

@@ -261,3 +261,6 @@ PersistentManager* GetPersistentManagerPtr();
 void CreatePersistentManager();
 // Uninstalls and destroys it, then shuts down the asynchronous read manager.
 void CleanupPersistentManager();
+// SetPathRemap of the global manager, for start-up tables of plain
+// functions (nothing happens without a manager).
+void SetPersistentManagerPathRemap(const char* pathName, const char* fileSystemPath);
