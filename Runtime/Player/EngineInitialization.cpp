@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GarbageCollector/BatchDelete.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
@@ -125,6 +126,20 @@ void CleanupPass(PassKind kind, Predicate selects)
     }
 }
 
+// The loop's steps whose code the engine links: the delayed-call manager's
+// passes. Entries a host or test filled already are kept.
+void InstallLinkedLoopSteps()
+{
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    if (loop.delayedCallUpdate == nullptr)
+    {
+        loop.delayedCallUpdate = [](int32_t modeMask) {
+            if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+                delayed->Update(modeMask);
+        };
+    }
+}
+
 bool IsGameObject(const Object& object)
 {
     return IsDerivedFrom(object.GetClassID(), kClassGameObject);
@@ -165,6 +180,7 @@ bool InitializeEngineNoGraphics()
     InitializeModules(GetModuleCallbackBlock());
     CallOrNote(services.createScreenManager, "screen manager");
     InitializeAllClasses();
+    InstallLinkedLoopSteps();
     return true;
 }
 
