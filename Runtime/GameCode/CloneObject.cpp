@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/PersistentManager/AwakeQueue.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
@@ -217,35 +218,20 @@ Object* CloneObjectImpl(Object* source, TempRemapTable& table)
 
 void AwakeAndActivateClonedObjects(const TempRemapTable& table)
 {
-    // Grouped by class so that classes wake in a fixed order (game objects,
-    // then transforms, then the other components by class ID) with script
-    // behaviours last; within a group in table order. The shared awake queue
-    // of the loading code takes this place once it exists.
-    struct Entry
-    {
-        int32_t group;
-        InstanceID instanceID;
-    };
-    std::vector<Entry, StlAllocator<Entry, kMemTempAlloc>> queue;
-    queue.reserve(table.size());
+    // The awake queue groups the copies by class and wakes script behaviours
+    // last, in script execution order; copies destroyed by an earlier awake
+    // are skipped.
+    AwakeQueue queue(kMemTempAlloc);
+    queue.Reserve(table.size());
     for (const TempRemapTable::Pair& pair : table)
     {
         Object* clone = FindLiveObject(pair.second);
         if (clone == nullptr)
             continue;
         clone->SetHideFlags(0);
-        const ClassID classID = clone->GetClassID();
-        const int32_t group = IsDerivedFrom(classID, kClassMonoBehaviour) ? 0x7FFFFFFF : int32_t(classID);
-        queue.push_back({group, pair.second});
+        queue.Add(*clone);
     }
-    std::stable_sort(queue.begin(), queue.end(), [](const Entry& a, const Entry& b) { return a.group < b.group; });
-    for (const Entry& entry : queue)
-    {
-        // An earlier awake may have destroyed a later copy.
-        Object* clone = FindLiveObject(entry.instanceID);
-        if (clone != nullptr)
-            clone->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    }
+    queue.AwakeAll(kInstantiateOrCreateFromCodeAwakeFromLoad, false);
 }
 
 Object* CloneObject(Object* source)
