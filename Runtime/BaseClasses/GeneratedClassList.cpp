@@ -82,7 +82,7 @@
     X(132, GUIText, 133, false, Comp)                              \
     X(133, GUIElement, 8, true, Comp)                              \
     X(141, BuildSettings, 6, false, Own)                           \
-    X(142, AssetBundle, 130, false, Plain)                         \
+    X(142, AssetBundle, 130, false, Area)                          \
     X(147, ResourceManager, 6, false, Own)                         \
     X(148, NetworkView, 8, false, Comp)                            \
     X(149, NetworkManager, 6, false, Global)                       \
@@ -109,6 +109,8 @@ void RegisterGameObjectClasses_GameObject();
 void RegisterGameObjectClasses_Component();
 void RegisterGameObjectClasses_NamedObject();
 void RegisterTransformClass();
+// Defined in Runtime/AssetBundles.
+void RegisterAssetBundleClass();
 
 namespace
 {
@@ -243,6 +245,7 @@ const ClassCallbacks kClassCallbacks[] = {
 #define TAVIX_AREA_REGISTER_Component &RegisterGameObjectClasses_Component
 #define TAVIX_AREA_REGISTER_NamedObject &RegisterGameObjectClasses_NamedObject
 #define TAVIX_AREA_REGISTER_Transform &RegisterTransformClass
+#define TAVIX_AREA_REGISTER_AssetBundle &RegisterAssetBundleClass
 
 const BuiltinClassEntry kBuiltinClasses[] = {TAVIX_BUILTIN_CLASSES(TAVIX_CLASS_ENTRY)};
 const int32_t kBuiltinClassCount = int32_t(sizeof(kBuiltinClasses) / sizeof(kBuiltinClasses[0]));

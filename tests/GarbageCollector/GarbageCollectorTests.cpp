@@ -2,6 +2,7 @@
 // script hooks and the report.
 #include "GarbageCollectorTestSupport.h"
 
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GarbageCollector/GarbageCollector.h"
 #include "Runtime/GarbageCollector/GarbageCollectorScripting.h"
@@ -130,6 +131,27 @@ TEST_F(UnloadUnusedAssetsTest, PrefabHierarchiesGoWholeOrStayWhole)
     EXPECT_TRUE(IsAlive(referencedAsset->GetInstanceID()));
     for (const auto& pair : referencedRoot->GetComponentContainer())
         EXPECT_TRUE(IsAlive(pair.second->GetInstanceID()));
+}
+
+TEST_F(UnloadUnusedAssetsTest, AssetsHeldOnlyByABundleOrALeafAreCollected)
+{
+    // Bundles are never collected and never walked: their assets go unless
+    // something else holds them.
+    AssetBundle* bundle = static_cast<AssetBundle*>(MakeObject(kClassAssetBundle));
+    Object* bundled = MakeObject(kClassTexture2D);
+    TestRefAsset* bundledMaterial = MakeRefAsset({bundled});
+    bundle->m_PreloadTable.push_back(PPtr<Object>(bundledMaterial));
+    AssetInfo info;
+    info.asset = PPtr<Object>(bundledMaterial);
+    bundle->m_Container.insert({"assets/material.mat", info});
+    bundle->m_MainAsset = info;
+    const InstanceID bundledID = bundled->GetInstanceID();
+    const InstanceID bundledMaterialID = bundledMaterial->GetInstanceID();
+
+    EXPECT_EQ(2, Collect());
+    EXPECT_TRUE(IsAlive(bundle->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(bundledID));
+    EXPECT_FALSE(IsAlive(bundledMaterialID));
 }
 
 Object* s_ExtraRoot = nullptr;

@@ -1,0 +1,22 @@
+// Starts the object core as the player does (run-time initialisation creates
+// the bundle manager) around the stress test.
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    RegisterGeneratedClassList();
+    RegisterAllClasses();
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    CleanupAllClasses();
+    ExecuteRuntimeCleanups();
+    CleanupMemory();
+    return result;
+}
