@@ -44,7 +44,8 @@ struct SceneManagerSeams
     // Destroys the object now under the engine's destroy rules, or logs why not.
     void (*destroyObjectWithChecks)(Object& object) = nullptr;
 
-    // A serialized file of that path is loaded.
+    // A serialized file of that path is loaded; when null, the persistent
+    // manager answers.
     bool (*isStreamLoaded)(const std::string& path) = nullptr;
     // The scene path the loaded asset bundles register for a scene name, "" when none.
     std::string (*getAssetBundleScenePath)(const std::string& sceneName) = nullptr;

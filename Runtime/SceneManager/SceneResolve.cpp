@@ -1,6 +1,7 @@
 #include "Runtime/SceneManager/SceneResolve.h"
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/SceneManager/SceneManagerSeams.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -26,7 +27,10 @@ bool IsSceneInLoadedAssetBundle(const std::string& name)
     if (path.empty())
         return false;
     const SceneManagerSeams& seams = GetSceneManagerSeams();
-    return seams.isStreamLoaded != nullptr && seams.isStreamLoaded(path);
+    if (seams.isStreamLoaded != nullptr)
+        return seams.isStreamLoaded(path);
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    return persistentManager != nullptr && persistentManager->IsStreamLoaded(path);
 }
 
 bool ResolveSceneToLoad(const std::string& nameOrPath, int32_t buildIndex, std::string& scenePath,
