@@ -47,12 +47,6 @@ struct EngineServices
     // when hasArgument is set.
     void (*sendMessageToAllActiveGameObjects)(const char* message, bool hasArgument, bool argument);
 
-    // Persistent manager: created keyed by path names, destroyed at the
-    // end of the player's clean-up; path remaps of built-in resource files.
-    void (*createPersistentManager)();
-    void (*destroyPersistentManager)();
-    void (*setPathRemap)(const char* path, const char* remappedPath);
-
     // Script runtime.
     void (*scriptGarbageCollect)();
     void (*shutdownScriptRuntime)();

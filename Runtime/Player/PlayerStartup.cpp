@@ -9,7 +9,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Loading/LoadSceneOperation.h"
+#include "Runtime/Loading/LoadingHooks.h"
 #include "Runtime/Player/EngineInitialization.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -88,27 +91,17 @@ void ToLowerASCII(std::string& text)
 
 void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
 {
-    EngineServices& services = GetEngineServices();
-    if (services.setPathRemap == nullptr)
-    {
-        NoteSkippedEngineStep("built-in resource path remaps");
-        return;
-    }
     const std::string defaultResources = AppendPathName(applicationFolder, "Data/tavix default resources");
-    services.setPathRemap("library/tavix default resources", defaultResources.c_str());
+    SetPersistentManagerPathRemap("library/tavix default resources", defaultResources.c_str());
     std::string extra = "Resources/tavix_builtin_extra";
     ToLowerASCII(extra);
-    services.setPathRemap(extra.c_str(), "Resources/tavix_builtin_extra");
+    SetPersistentManagerPathRemap(extra.c_str(), "Resources/tavix_builtin_extra");
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
-    EngineServices& services = GetEngineServices();
     FileSystem::SetCurrentDirectory(dataFolder.c_str());
-    if (services.createPersistentManager != nullptr)
-        services.createPersistentManager();
-    else
-        NoteSkippedEngineStep("persistent manager");
+    CreatePersistentManager();
     RegisterBuiltinResourceFiles(applicationFolder);
 
     if (!InitializeEngineNoGraphics())
@@ -116,6 +109,13 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         PrintConsoleMessage("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    // Scene loads go through the load operations, which tear the world down
+    // and tidy up with the engine's own steps.
+    InstallSceneLoading();
+    LoadingHooks loading = GetLoadingHooks();
+    loading.destroyWorld = &DestroyWorld;
+    loading.cleanupAfterLevelLoad = &CleanupAfterLevelLoad;
+    SetLoadingHooks(&loading);
 
     // The optional data archive: a missing one is silent, a broken one only
     // printed (by the file system); start-up goes on from plain files.
@@ -253,6 +253,8 @@ bool PlayerCleanup(bool forced)
     EngineServices& services = GetEngineServices();
     GlobalCallbacks::Get().playerCleanup.Invoke();
     ReleasePreloadManager();
+    UninstallSceneLoading();
+    SetLoadingHooks(nullptr);
     if (services.syncPlayerPreferences != nullptr)
         services.syncPlayerPreferences();
     CleanupEngine();
@@ -260,8 +262,7 @@ bool PlayerCleanup(bool forced)
         services.shutdownScriptRuntime();
     if (services.resetShellInput != nullptr)
         services.resetShellInput();
-    if (services.destroyPersistentManager != nullptr)
-        services.destroyPersistentManager();
+    CleanupPersistentManager();
     s_FocusGate = kFocusGateUnknown;
     return true;
 }

@@ -192,19 +192,8 @@ TEST_F(EngineStepsTest, FocusMessageWaitsForBuildSettingsAndItsGateIsDecidedOnce
     EXPECT_TRUE(Trace().empty());
 }
 
-TEST(EngineSteps, BuiltinResourcePathsAreRemappedIntoTheApplicationFolder)
+TEST(EngineSteps, ToLowerASCIITouchesOnlyCapitalLetters)
 {
-    static std::vector<std::string> remaps;
-    GetEngineServices().setPathRemap = [](const char* path, const char* remapped) {
-        remaps.push_back(std::string(path) + " -> " + remapped);
-    };
-    RegisterBuiltinResourceFiles("/app");
-    GetEngineServices() = EngineServices();
-    EXPECT_EQ((std::vector<std::string>{
-                  "library/tavix default resources -> /app/Data/tavix default resources",
-                  "resources/tavix_builtin_extra -> Resources/tavix_builtin_extra"}),
-              remaps);
-
     std::string text = "AZaz@[`{\xC4";
     ToLowerASCII(text);
     EXPECT_EQ("azaz@[`{\xC4", text);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdarg>
@@ -14,6 +16,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeSinceStartup.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "tools/DataBuilder/DataBuilderEngine.h"
+#include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerEntries.h"
@@ -221,11 +226,62 @@ int32_t CountLive(ClassID classID)
 }
 }
 
-TEST(PlayerStartup, DISABLED_BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDownCleanly)
+TEST(PlayerStartup, BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDownCleanly)
 {
     const std::string folder = BuildDataFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnBuiltData(folder), testing::ExitedWithCode(0),
                 "first scene: 3 game objects\n(.|\n)*frames in order\n(.|\n)*player exit 0");
+    std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// A managers file whose object 11 (the build settings' place) is a time
+// manager, written by the data builder in a process of its own (the builder
+// starts the engine's class registration, which a player process does itself).
+std::string BuildFolderWithWrongBuildSettings()
+{
+    const std::string folder = MakeDataFolder();
+    if (folder.empty())
+        return folder;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        InitializeDataBuilderEngine();
+        bool ok = true;
+        {
+            PlayerDataBuilder builder;
+            for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+            {
+                ClassID classID = GetManagerContext().m_ManagerClassIDs[slot];
+                if (slot == ManagerContext::kBuildSettings)
+                    classID = kClassTimeManager;
+                if (classID == kClassIDNone || Object::ClassIDToRTTI(classID) == nullptr ||
+                    Object::ClassIDToRTTI(classID)->isAbstract)
+                    continue;
+                if (Object* manager = builder.Produce(classID))
+                    ok &= builder.Place(PlayerData::kGlobalGameManagersFile, manager, int64_t(slot) + 1) != 0;
+            }
+            ok &= builder.WriteAll(folder);
+        }
+        CleanupDataBuilderEngine();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::string();
+    return folder;
+}
+}
+
+TEST(PlayerStartup, ManagerOfTheWrongClassStopsStartUpNamingItsClassAndSlot)
+{
+    const std::string folder = BuildFolderWithWrongBuildSettings();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunPlayer(folder, 1), testing::ExitedWithCode(1),
+                "PlayerInitEngineNoGraphics settings: Failed to load BuildSettings \\(internal index #10\\)\\.\r\n"
+                "Most likely data file is corrupted, or built with mismatching\r\n"
+                "editor and platform support versions\\.\n(.|\n)*player exit 1");
     std::filesystem::remove_all(folder);
 }
