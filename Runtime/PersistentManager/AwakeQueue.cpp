@@ -73,6 +73,12 @@ void AwakeQueue::Reserve(size_t count)
         array.Reserve(count);
 }
 
+void AwakeQueue::ReserveArray(int32_t index, size_t count)
+{
+    if (index >= 0 && index < kArrayCount)
+        m_Arrays[index].Reserve(count);
+}
+
 int32_t AwakeQueue::GetQueueIndex(ClassID classID)
 {
     if (classID == kClassAnimator)

@@ -67,6 +67,9 @@ public:
 
     // Room for count items in every array (capacity only).
     void Reserve(size_t count);
+    // Room for count items in one array, when the caller knows how many of
+    // each class will come.
+    void ReserveArray(int32_t index, size_t count);
     // Files {object, its instance ID, its class ID} under its class's array.
     void Add(Object& object);
     // The array an object of the class goes to (first match wins: Animator

@@ -999,7 +999,17 @@ void PersistentManager::IntegrateAllThreadedObjects()
     AwakeQueue queue(kMemTempAlloc);
     {
         TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-        queue.Reserve(m_ThreadedObjectActivationMap.size());
+        // Exact room per class array: a whole file's objects would otherwise
+        // reserve ten times their number.
+        size_t counts[AwakeQueue::kArrayCount] = {};
+        for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
+             it != m_ThreadedObjectActivationMap.end(); ++it)
+        {
+            if (it->second.object != nullptr)
+                ++counts[AwakeQueue::GetQueueIndex(it->second.object->GetClassID())];
+        }
+        for (int32_t index = 0; index < AwakeQueue::kArrayCount; ++index)
+            queue.ReserveArray(index, counts[index]);
         for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
              it != m_ThreadedObjectActivationMap.end(); ++it)
         {
