@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 IMPLEMENT_OBJECT_CLASS(ResourceManager, false)
@@ -29,7 +30,10 @@ ClassID GetClassIDWithoutLoading(InstanceID instanceID)
         return kClassIDNone;
     if (Object* live = FindLiveObject(instanceID))
         return live->GetClassID();
-    return s_SerializedClassID != nullptr ? s_SerializedClassID(instanceID) : kClassIDNone;
+    if (s_SerializedClassID != nullptr)
+        return s_SerializedClassID(instanceID);
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    return persistentManager != nullptr ? persistentManager->GetSerializedClassID(instanceID) : kClassIDNone;
 }
 
 ResourceManager::range ResourceManager::GetPathRange(const std::string& path) const

@@ -88,8 +88,9 @@ ResourceManager& GetResourceManager();
 ResourceManager* GetResourceManagerPtr();
 
 // The class ID an object has (or will have once loaded), without loading it:
-// the live object's, else the one its serialized file stores; -1 when
-// unknown. The persistent manager installs the file query.
+// the live object's, else the one its serialized file stores (asked of the
+// persistent manager, or of the function installed here in its place, for
+// tests and tools); -1 when unknown.
 typedef int32_t (*SerializedClassIDFunction)(InstanceID instanceID);
 void SetSerializedClassIDFunction(SerializedClassIDFunction function);
 ClassID GetClassIDWithoutLoading(InstanceID instanceID);

@@ -3,7 +3,11 @@
 // dependency preload.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Resources/ResourceManager.h"
+#include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Serialize/ReferenceRemap.h"
 #include "tests/Resources/ResourcesTestSupport.h"
 #include "tests/Settings/SettingsTestSupport.h"
@@ -219,4 +223,45 @@ TEST(ResourceManager, PreloadLoadsScriptsFirstAndEndsOnCycles)
 
     SetSerializedClassIDFunction(nullptr);
     Object::DestroySingleObject(asset);
+}
+
+TEST(ResourceManager, ScriptClassOfAnUnloadedDependencyComesFromItsFile)
+{
+    // "deps.assets": a script (3) and a texture (5), neither loaded.
+    char folder[] = "/tmp/tavix_resource_deps_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string path = std::string(folder) + "/deps.assets";
+    {
+        Object* script = Object::Produce(kClassMonoScript, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        Object* texture = Object::Produce(kClassTexture2D, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        SerializedFileWriter writer;
+        writer.AddObject(3, *script);
+        writer.AddObject(5, *texture);
+        Object::DestroySingleObject(script);
+        Object::DestroySingleObject(texture);
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    }
+    CreatePersistentManager();
+    GetPersistentManager().SetPathRemap("deps.assets", path);
+    const InstanceID script = GetPersistentManager().LookupInstanceID("deps.assets", 3);
+    const InstanceID texture = GetPersistentManager().LookupInstanceID("deps.assets", 5);
+    EXPECT_EQ(kClassMonoScript, GetClassIDWithoutLoading(script));
+    EXPECT_EQ(kClassTexture2D, GetClassIDWithoutLoading(texture));
+    EXPECT_EQ(nullptr, FindLiveObject(script)) << "asking for the class loads nothing";
+
+    // The preload loads both, through the persistent manager.
+    Object* asset = Object::Produce(kClassTexture2D, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+    {
+        ManagerHandle<ResourceManager> manager;
+        manager->AddDependency(Dependency(asset->GetInstanceID(), {texture, script}));
+        manager->PreloadDependencies(asset->GetInstanceID());
+        EXPECT_NE(nullptr, FindLiveObject(script));
+        EXPECT_NE(nullptr, FindLiveObject(texture));
+    }
+    Object::DestroySingleObject(asset);
+    for (InstanceID id : {script, texture})
+        Object::DestroySingleObject(FindLiveObject(id));
+    CleanupPersistentManager();
+    unlink(path.c_str());
+    rmdir(folder);
 }
