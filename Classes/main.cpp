@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     }
     TavixLoadFirstScene();
     ReportSkippedEngineSteps("Player start-up");
-    PrintConsoleMessage("Player: first scene loaded: %d game objects, %d objects live.\n",
+    PrintConsoleMessage("Player: after the first scene load: %d game objects, %d objects live.\n",
                         CountLiveObjects(kClassGameObject), CountLiveObjects(kClassObject));
 
     // The frame timer: one frame per 1/60 s (headless: no display to wait for).
