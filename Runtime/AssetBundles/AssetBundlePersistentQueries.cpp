@@ -3,14 +3,16 @@
 #include <atomic>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/PersistentObjectLoader.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 
 namespace
 {
-// Through the object core's loader seam: a live object answers its class;
-// the loader gives the file form of the reference.
+// The persistent manager answers; without one (tools, early start-up) a
+// live object answers its class and nothing has a file identifier.
 ClassID DefaultSerializedClassID(InstanceID instanceID)
 {
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        return ClassID(manager->GetSerializedClassID(instanceID));
     GetObjectMutexLocked();
     Object* object = FindLiveObject(instanceID);
     const ClassID classID = object != nullptr ? object->GetClassID() : kClassIDNone;
@@ -20,11 +22,19 @@ ClassID DefaultSerializedClassID(InstanceID instanceID)
 
 void DefaultSerializedObjectIdentifier(InstanceID instanceID, int32_t& fileIndex, int64_t& localIdentifier)
 {
-    InstanceIDToLocalFileAndPathID(instanceID, fileIndex, localIdentifier);
+    PersistentManager* manager = GetPersistentManagerPtr();
+    SerializedObjectIdentifier identifier;
+    if (manager != nullptr && manager->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+    {
+        fileIndex = identifier.serializedFileIndex;
+        localIdentifier = identifier.localIdentifierInFile;
+    }
 }
 
-void DefaultUnloadStream(const std::string&)
+void DefaultUnloadStream(const std::string& path)
 {
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->UnloadStream(path, true);
 }
 
 const AssetBundlePersistentQueries kDefaultQueries = {

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
@@ -167,6 +168,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
 
+    ReleasePreloadManager();
     ClearActiveGameObjectLists();
     DestroyMessageHandler();
     CleanupAllClasses();
