@@ -21,6 +21,14 @@ void Component::AwakeFromLoad(int32_t awakeMode)
     Super::AwakeFromLoad(awakeMode);
 }
 
+void Component::CleanupBeforeDestroy()
+{
+    // The back-reference stays: later clean-up steps may still ask for it.
+    if (m_GameObject != nullptr)
+        m_GameObject->EraseComponentEntryInternal(this);
+    Super::CleanupBeforeDestroy();
+}
+
 void Component::CheckConsistency()
 {
     Super::CheckConsistency();

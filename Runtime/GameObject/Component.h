@@ -18,6 +18,9 @@ public:
     ~Component() override;
 
     void AwakeFromLoad(int32_t awakeMode) override;
+    // A component destroyed while its game object still lists it leaves the
+    // list silently, so the game object never holds a freed component.
+    void CleanupBeforeDestroy() override;
     // A component naming a game object that does not list it is appended to
     // that game object's list (with its hide flags) and awakened.
     void CheckConsistency() override;

@@ -197,6 +197,26 @@ void GameObject::RemoveComponentAtIndex(int32_t index)
     UpdateSupportedMessages();
 }
 
+void GameObject::EraseComponentEntryInternal(const Component* component)
+{
+    const int32_t index = GetComponentIndex(component);
+    if (index >= 0)
+        m_Component.erase(m_Component.begin() + index);
+}
+
+Component* GameObject::QueryComponentInParentsExactClassID(ClassID classID) const
+{
+    for (const GameObject* go = this; go != nullptr;)
+    {
+        if (Component* component = go->QueryComponentExactClassID(classID))
+            return component;
+        const Transform* transform = go->GetTransformPtr();
+        const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        go = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    }
+    return nullptr;
+}
+
 void GameObject::CopySettingsFrom(const GameObject& other)
 {
     m_Layer = other.m_Layer;

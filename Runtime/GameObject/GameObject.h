@@ -74,6 +74,12 @@ public:
     // Removes the pair, detaches the component, tells the remaining ones
     // ("OnDidRemoveComponent"), updates the mask.
     void RemoveComponentAtIndex(int32_t index);
+    // Drops the component's pair without telling anyone (a component being
+    // destroyed while still listed); nothing when it is not listed.
+    void EraseComponentEntryInternal(const Component* component);
+    // The component of exactly that class on this game object or on its
+    // nearest ancestor that has one, else null.
+    Component* QueryComponentInParentsExactClassID(ClassID classID) const;
     // Layer, tag, active flag and name; the cached state becomes unknown.
     void CopySettingsFrom(const GameObject& other);
 

@@ -53,6 +53,20 @@ public:
         m_Root.m_Prev->m_Next = &node;
         m_Root.m_Prev = &node;
     }
+    // Moves every node of the other list, in order, to the end of this one
+    // (constant time); the other list is left empty.
+    void append(List& other)
+    {
+        if (other.empty() || &other == this)
+            return;
+        ListNode<T>* first = other.m_Root.m_Next;
+        ListNode<T>* last = other.m_Root.m_Prev;
+        first->m_Prev = m_Root.m_Prev;
+        last->m_Next = &m_Root;
+        m_Root.m_Prev->m_Next = first;
+        m_Root.m_Prev = last;
+        other.m_Root.m_Prev = other.m_Root.m_Next = &other.m_Root;
+    }
     // Unlinks every node.
     void clear()
     {

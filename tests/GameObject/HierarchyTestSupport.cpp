@@ -1,5 +1,7 @@
 #include "HierarchyTestSupport.h"
 
+#include "BehaviourTestSupport.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -157,6 +159,7 @@ int main(int argc, char** argv)
     RegisterGeneratedClassList();
     AddClassRegistrationCallbacks(ClassID(7), &RecordingComponent::RegisterClass, &InitializeRecordingComponent, nullptr,
                                   nullptr);
+    RegisterBehaviourTestClasses();
     RegisterAllClasses();
     CreateMessageHandler();
     ManagerContext::Initialize();
