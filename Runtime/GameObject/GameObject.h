@@ -16,8 +16,8 @@
 //   are never active in the hierarchy: whoever loads a scene clears that bit
 //   (Object::SetIsPersistent(false)) and then re-evaluates activation.
 // - Adding and destroying components by the engine's rules, and creating a
-//   game object with its components, belong to the game-object utilities;
-//   CreateGameObject below is the minimal form those rules will replace.
+//   game object with its components, are the game-object utilities'
+//   (GameObjectUtility.h); CreateGameObject below is the minimal form.
 
 #include <cstdint>
 #include <string>

@@ -762,14 +762,7 @@ void DestroyGameObjectHierarchy(GameObject& go)
     MarkHierarchyForDestruction(go, count);
 
     if (Transform* transform = go.GetTransformPtr())
-    {
-        if (transform->GetParent() != nullptr)
-        {
-            transform->RemoveFromParent(true);
-            // The parent lives on: this transform must not keep pointing at it.
-            transform->SetParentInternal(nullptr);
-        }
-    }
+        transform->RemoveFromParent(true);
 
     if (count == 0)
         return;

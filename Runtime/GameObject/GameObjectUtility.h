@@ -82,6 +82,11 @@ enum DestroyObjectFlags : int32_t
 // game object, a game object goes with its whole hierarchy. What may not be
 // destroyed now is logged as an error and left in place. Null does nothing.
 void DestroyObjectWithChecks(Object* object, int32_t flags = kDestroyWithChecks);
+// The same with a force switch (true skips the dependency check).
+inline void DestroyObjectHighLevel(Object* object, bool forceDestroy = false)
+{
+    DestroyObjectWithChecks(object, forceDestroy ? kDestroySkipDependencyCheck : kDestroyWithChecks);
+}
 // Deactivates, marks (being-destroyed flags, before-destroy hooks), detaches
 // the root and destroys the hierarchy children first, each game object after
 // its components. Game objects being (de)activated are detached and kept.
