@@ -1,7 +1,5 @@
 #include "HierarchyTestSupport.h"
 
-#include "BehaviourTestSupport.h"
-
 #include <cstdarg>
 #include <cstdio>
 
@@ -13,6 +11,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+// Defined by the game-object suite's behaviour tests (BehaviourTestSupport.cpp).
+void RegisterBehaviourTestClasses() __attribute__((weak));
 
 namespace
 {
@@ -159,7 +160,10 @@ int main(int argc, char** argv)
     RegisterGeneratedClassList();
     AddClassRegistrationCallbacks(ClassID(7), &RecordingComponent::RegisterClass, &InitializeRecordingComponent, nullptr,
                                   nullptr);
-    RegisterBehaviourTestClasses();
+    // Suites that share this start-up but not the behaviour test classes
+    // leave the function out.
+    if (&RegisterBehaviourTestClasses != nullptr)
+        RegisterBehaviourTestClasses();
     RegisterAllClasses();
     CreateMessageHandler();
     ManagerContext::Initialize();
