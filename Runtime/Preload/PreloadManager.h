@@ -85,6 +85,8 @@ public:
     int32_t GetThreadPriority() const { return m_Thread.GetPriority(); }
     void SetThreadPriority(int32_t priority) { m_Thread.SetPriority(priority); }
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
+    // Stop has asked the thread to end (it may still be finishing its work).
+    bool IsThreadQuitSignaled() const { return m_Thread.IsQuitSignaled(); }
 
     static int32_t GetIntegrationTimeBudget(int32_t threadPriority);
 

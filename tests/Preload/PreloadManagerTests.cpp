@@ -2,6 +2,7 @@
 // integration within the frame budget, activation hold-back, waiting for all
 // and stopping.
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "PreloadTestSupport.h"
 
@@ -304,8 +305,15 @@ TEST_F(PreloadManagerTest, StopFinishesTakenWorkAndCancelsPending)
     Add(pending);
     pending->Release();  // the manager's reference is the last one
 
-    gate.open.Signal();
+    // The gate opens only once Stop has asked the thread to end, so the
+    // thread never takes the pending operation after finishing the blocker.
+    std::thread opener([&] {
+        while (!manager.IsThreadQuitSignaled())
+            std::this_thread::yield();
+        gate.open.Signal();
+    });
     manager.Stop();
+    opener.join();
     EXPECT_FALSE(manager.IsThreadRunning());
     EXPECT_FALSE(manager.IsLoading());
     EXPECT_TRUE(blocker->IsDone());
