@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Time/TimeManager.h"
@@ -262,7 +263,7 @@ void DestroyObjectCallback(Object* object, void*)
     if (s_DelayedDestroyFunction != nullptr)
         s_DelayedDestroyFunction(object);
     else
-        Object::DestroySingleObject(object);
+        DestroyObjectWithChecks(object);
 }
 }
 

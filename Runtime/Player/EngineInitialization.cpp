@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GarbageCollector/BatchDelete.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -57,40 +59,13 @@ bool CarriesHideFlag4(const Object& object)
     return (object.GetHideFlags() & 4) != 0;
 }
 
-// Without the game-object rules: a game object goes with its components and
-// its whole hierarchy (children first), sending nothing.
-void DestroyHierarchyWithoutRules(GameObject& gameObject)
-{
-    std::vector<GameObject*> children;
-    if (Transform* transform = gameObject.GetTransformPtr())
-    {
-        for (Transform* child : transform->GetChildren())
-        {
-            if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-                children.push_back(child->GetGameObjectPtr());
-        }
-    }
-    for (GameObject* child : children)
-        DestroyHierarchyWithoutRules(*child);
-
-    std::vector<Object*> components;
-    for (int32_t i = 0; i < gameObject.GetComponentCount(); ++i)
-        components.push_back(&gameObject.GetComponentAtIndex(i));
-    // The game object first: its destructor unhooks the components from it.
-    Object::DestroySingleObject(&gameObject);
-    for (Object* component : components)
-        Object::DestroySingleObject(component);
-}
-
-// Destroys with the game-object rules when they exist.
-void DestroyObjectWithChecks(Object* object)
+// Destroys under the game-object rules (a host or test may install its own).
+void DestroyWithRules(Object* object)
 {
     if (GetEngineServices().destroyObjectWithChecks != nullptr)
         GetEngineServices().destroyObjectWithChecks(object);
-    else if (GameObject* gameObject = dynamic_object_cast<GameObject>(object))
-        DestroyHierarchyWithoutRules(*gameObject);
     else
-        Object::DestroySingleObject(object);
+        DestroyObjectWithChecks(object);
 }
 
 // Detach, destruct and free, sending nothing (the object mutex is held).
@@ -120,17 +95,25 @@ void CleanupPass(PassKind kind, Predicate selects)
         if (object == nullptr || !selects(*object))
             continue;
         if (kind == kDestroyGameObjects)
-            DestroyObjectWithChecks(object);
+            DestroyWithRules(object);
         else
             DeleteObjectWithoutMessages(object);
     }
 }
 
-// The loop's steps whose code the engine links: the delayed-call manager's
-// passes. Entries a host or test filled already are kept.
+// The loop's steps whose code the engine links: the behaviour passes and the
+// delayed-call manager's passes. Entries a host or test filled already are kept.
 void InstallLinkedLoopSteps()
 {
     PlayerLoopServices& loop = GetPlayerLoopServices();
+    if (loop.fixedBehaviourUpdate == nullptr)
+        loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
+    if (loop.behaviourUpdate == nullptr)
+        loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
+    if (loop.lateBehaviourUpdate == nullptr)
+        loop.lateBehaviourUpdate = [] { GetLateBehaviourManager().Update(); };
+    if (loop.updateManagerUpdate == nullptr)
+        loop.updateManagerUpdate = [] { GetUpdateManager().Update(); };
     if (loop.delayedCallUpdate == nullptr)
     {
         loop.delayedCallUpdate = [](int32_t modeMask) {
@@ -331,12 +314,12 @@ void DestroyWorld()
             continue;
         Transform* transform = gameObject->GetTransformPtr();
         if (transform == nullptr || transform->GetParent() == nullptr)
-            DestroyObjectWithChecks(gameObject);
+            DestroyWithRules(gameObject);
     }
     for (InstanceID id : ids)
     {
         if (Object* object = FindLiveObject(id))
-            DestroyObjectWithChecks(object);
+            DestroyWithRules(object);
     }
 
     if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())

@@ -40,8 +40,8 @@ struct EngineServices
     // Text: frees the cached font faces.
     void (*cleanupFontFaces)();
 
-    // Object destruction with messages (the game-object rules); without it
-    // the object alone is destroyed.
+    // Object destruction in place of the engine's game-object rules (tests
+    // record with it); without it DestroyObjectWithChecks runs.
     void (*destroyObjectWithChecks)(Object* object);
     // Sends a message to every active game object, with a bool argument
     // when hasArgument is set.

@@ -8,6 +8,7 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GarbageCollector/GarbageCollector.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/CollectReferencedObjects.h"
 #include "Runtime/Transform/Transform.h"
@@ -27,10 +28,7 @@ void DestroyWithChecks(Object& object)
         s_Seams.destroyObjectWithChecks(object);
         return;
     }
-    // Without the game-object utilities only objects outside any hierarchy
-    // can go (level managers); game objects and components stay.
-    if (dynamic_object_cast<GameObject>(&object) == nullptr && dynamic_object_cast<Component>(&object) == nullptr)
-        Object::DestroySingleObject(&object);
+    ::DestroyObjectWithChecks(&object);
 }
 
 // Woken roots join the scene being integrated; roots made by re-parenting

@@ -8,8 +8,8 @@
 //   loads nothing.
 // - the unloading of unreferenced assets: the operation queued behind a
 //   single-mode load.
-// - the game-object utilities: destroying an object under the engine's
-//   destroy rules (it may refuse: the object then stays).
+// - destroying an object: null means the engine's DestroyObjectWithChecks
+//   (it may refuse: the object then stays); tests install their own.
 // - the persistent manager and the asset bundles: whether a serialized file
 //   of a path is loaded, and the scene path a loaded bundle registers for a
 //   scene name.
@@ -41,7 +41,7 @@ struct SceneManagerSeams
     // Drops one reference.
     void (*releaseOperation)(AsyncOperation& operation) = nullptr;
 
-    // Destroys the object now under the engine's destroy rules, or logs why not.
+    // Destroys the object now in place of DestroyObjectWithChecks.
     void (*destroyObjectWithChecks)(Object& object) = nullptr;
 
     // A serialized file of that path is loaded; when null, the persistent
