@@ -1,31 +1,9 @@
 #include "Runtime/Utilities/UTF16String.h"
 
-#include <cerrno>
 #include <cstring>
-#include <iconv.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-
-int32_t ConvertUTF8ToUTF16(const char* utf8, uint32_t length, uint16_t* out)
-{
-    if (length == 0)
-        return 0;
-    // glibc's iconv rejects malformed sequences, overlong forms and encoded
-    // surrogates, which is exactly the validation wanted here.
-    iconv_t converter = iconv_open("UTF-16LE", "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-        return 0;
-    char* in = const_cast<char*>(utf8);
-    size_t inLeft = length;
-    char* outBytes = reinterpret_cast<char*>(out);
-    // Every UTF-8 byte yields at most one unit (a 4-byte sequence gives two).
-    size_t outLeft = static_cast<size_t>(length) * sizeof(uint16_t);
-    size_t result = iconv(converter, &in, &inLeft, &outBytes, &outLeft);
-    iconv_close(converter);
-    if (result == static_cast<size_t>(-1) || inLeft != 0)
-        return 0;
-    return static_cast<int32_t>((outBytes - reinterpret_cast<char*>(out)) / sizeof(uint16_t));
-}
+#include "Runtime/Utilities/ConvertUTF.h"
 
 UTF16String::UTF16String(const char* utf8)
 {
@@ -34,7 +12,9 @@ UTF16String::UTF16String(const char* utf8)
         return;
     m_Units = static_cast<uint16_t*>(TAVIX_MALLOC(kMemUTF16String, length * sizeof(uint16_t)));
     m_Owns = true;
-    m_Length = ConvertUTF8ToUTF16(utf8, static_cast<uint32_t>(length), m_Units);
+    int converted = 0;
+    ConvertUTF8toUTF16(utf8, static_cast<int>(length), m_Units, &converted);
+    m_Length = converted;
 }
 
 UTF16String::UTF16String(const UTF16String& other) { CopyFrom(other); }

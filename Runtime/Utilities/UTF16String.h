@@ -10,8 +10,9 @@ class UTF16String
 {
 public:
     UTF16String() = default;
-    // Converts UTF-8 text. Text that is not valid UTF-8 leaves length 0 with
-    // an owned buffer.
+    // Converts UTF-8 text with ConvertUTF8toUTF16 (ConvertUTF.h): code points
+    // above U+FFFF become U+FFFD, a sequence cut by the text's end is dropped.
+    // Text with an illegal sequence leaves length 0 with an owned buffer.
     explicit UTF16String(const char* utf8);
     UTF16String(const UTF16String& other);
     UTF16String& operator=(const UTF16String& other);
@@ -34,8 +35,3 @@ private:
     int32_t m_Length = 0;
     bool m_Owns = false;
 };
-
-// Converts UTF-8 bytes to UTF-16 code units. out must hold at least length
-// units. Returns the number of units written, or 0 when the input is not
-// valid UTF-8.
-int32_t ConvertUTF8ToUTF16(const char* utf8, uint32_t length, uint16_t* out);

@@ -69,17 +69,17 @@ TEST(UTF16StringTest, ConvertsCopiesAndBorrows)
     EXPECT_EQ(empty.GetUnits(), nullptr);
     EXPECT_FALSE(empty.IsOwned());
 
-    // "aé€😀": 1 + 1 + 1 + 2 units.
+    // "aé€😀": one unit each, the emoji as U+FFFD (no surrogate pairs).
     UTF16String text("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
-    ASSERT_EQ(text.GetLength(), 5);
-    const uint16_t expected[] = {0x61, 0xE9, 0x20AC, 0xD83D, 0xDE00};
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(text.GetLength(), 4);
+    const uint16_t expected[] = {0x61, 0xE9, 0x20AC, 0xFFFD};
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(text.GetUnits()[i], expected[i]);
 
     UTF16String copy(text);
     EXPECT_NE(copy.GetUnits(), text.GetUnits());
     EXPECT_TRUE(copy.IsOwned());
-    EXPECT_EQ(copy.GetLength(), 5);
+    EXPECT_EQ(copy.GetLength(), 4);
 
     const uint16_t managed[] = {0x48, 0x69};
     copy.BorrowManagedString(managed, 2);
@@ -92,14 +92,17 @@ TEST(UTF16StringTest, ConvertsCopiesAndBorrows)
     EXPECT_EQ(copy.GetUnits(), nullptr);
 }
 
-TEST(UTF16StringTest, InvalidUTF8GivesLengthZero)
+TEST(UTF16StringTest, InvalidUTF8GivesLengthZeroAndACutTailIsDropped)
 {
-    for (const char* bad : {"\xff", "a\xc3", "\xc0\xaf", "\xed\xa0\x80"})
+    for (const char* bad : {"\x80", "\xc0\xaf", "\xed\xa0\x80", "a\xff\x80\x80\x80\x80\x80"})
     {
         UTF16String text(bad);
         EXPECT_EQ(text.GetLength(), 0) << bad;
         EXPECT_TRUE(text.IsOwned());
     }
+    UTF16String cut("a\xc3");
+    ASSERT_EQ(cut.GetLength(), 1);
+    EXPECT_EQ(cut.GetUnits()[0], 'a');
 }
 
 namespace
