@@ -187,6 +187,10 @@ struct GraphicsCaps
     bool hasIndirectDraw = false;
     bool hasDrawBaseVertex = false;
     bool hasNativeQuad = false;                  // without it quads are drawn as indexed triangles
+    // Immediate mode draws from its own vertex buffer, not the dynamic one.
+    bool disableDynamicVBOForImmediate = false;
+    // Immediate-mode default bindings use the generic inputs from 12 on.
+    bool usesGenericVertexInputs = false;
     bool hasHalfFloatVertices = false;
     bool hasComputeShaders = false;
     bool hasTransformFeedback = false;
