@@ -1,0 +1,63 @@
+#pragma once
+// The device's block of built-in shader values: what the engine supplies to
+// shader programs by fixed names every frame (transforms, lights, shadows,
+// fog, time, ambient and probe data, default textures). 118 vectors of 16
+// bytes, then 17 matrices of 64 bytes, then 24 texture records of 16 bytes;
+// each value sits at the index of its name in the built-in name groups
+// (BuiltinShaderParamNames.h), whose enums index the block.
+//
+// Each device owns one block (GfxDevice::GetBuiltinParamValues); per-frame
+// code writes into it, GPU programs read from it, and
+// GfxDevice::SetBuiltinParamValues copies a whole block between devices.
+// Owned by the device's thread.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/Vocabulary/BuiltinShaderParamNames.h"
+
+// A default texture's record in the block: the texture bound under the name
+// and the dimension a program asks for (the first four fields of a property
+// sheet's texture record).
+struct BuiltinTextureRecord
+{
+    TextureID textureID;
+    int32_t dimension;          // TextureDimension of the assigned texture, 0 for none
+    int32_t requiredDimension;  // 5: any
+    int32_t defaultName;        // interned name of the default texture, -1 for none
+};
+static_assert(sizeof(BuiltinTextureRecord) == 16);
+
+class BuiltinParamValues
+{
+public:
+    BuiltinParamValues() { Init(); }
+
+    // Every vector and matrix zero, except x = 1 in vectors 8-15 (the
+    // light positions, so an unset light sits at infinity along +x); every
+    // texture record {0, 0, 5, -1}.
+    void Init();
+
+    const Vector4f& GetVectorParam(BuiltinShaderVectorParam index) const { return m_Vectors[index]; }
+    const Matrix4x4f& GetMatrixParam(BuiltinShaderMatrixParam index) const { return m_Matrices[index]; }
+    const BuiltinTextureRecord& GetTextureParam(BuiltinShaderTextureParam index) const { return m_Textures[index]; }
+    Vector4f& GetWritableVectorParam(BuiltinShaderVectorParam index) { return m_Vectors[index]; }
+    Matrix4x4f& GetWritableMatrixParam(BuiltinShaderMatrixParam index) { return m_Matrices[index]; }
+    BuiltinTextureRecord& GetWritableTextureParam(BuiltinShaderTextureParam index) { return m_Textures[index]; }
+
+    void SetVectorParam(BuiltinShaderVectorParam index, const Vector4f& value) { m_Vectors[index] = value; }
+    void SetMatrixParam(BuiltinShaderMatrixParam index, const Matrix4x4f& value) { m_Matrices[index] = value; }
+    void SetTextureParam(BuiltinShaderTextureParam index, TextureID texture, int32_t dimension)
+    {
+        m_Textures[index].textureID = texture;
+        m_Textures[index].dimension = dimension;
+    }
+
+private:
+    Vector4f m_Vectors[kShaderVecCount];
+    Matrix4x4f m_Matrices[kShaderMatCount];
+    BuiltinTextureRecord m_Textures[kShaderTexCount];
+};
+static_assert(sizeof(BuiltinParamValues) == 118 * 16 + 17 * 64 + 24 * 16);
