@@ -4,6 +4,7 @@
 
 #include "Runtime/Utilities/CopyBuffer.h"
 #include "Runtime/Utilities/DateTime.h"
+#include "Runtime/Utilities/MachTime.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/UTF16String.h"
@@ -156,4 +157,16 @@ TEST_F(RuntimeStaticTest, LongNamesAreCutTo31Characters)
 {
     RuntimeStatic<Counted> named(kMemUtility, 16, "0123456789012345678901234567890123456789", "", kRuntimeStaticCreateOnDemand);
     EXPECT_EQ(std::string(named.GetName()).size(), 31u);
+}
+
+TEST(MachTimeTest, TicksAreMonotonicNanoseconds)
+{
+    EXPECT_EQ(QueryMachTimebase().numerator, 1u);
+    EXPECT_EQ(QueryMachTimebase().denominator, 1u);
+    EXPECT_EQ(MachTimeToNanoseconds(0), 0u);
+    EXPECT_EQ(MachTimeToNanoseconds(UINT64_MAX), UINT64_MAX);
+    const uint64_t first = GetMachAbsoluteTime();
+    const uint64_t second = GetMachAbsoluteTime();
+    EXPECT_LE(first, second);
+    EXPECT_EQ(MachTimeToNanoseconds(second - first), second - first);
 }
