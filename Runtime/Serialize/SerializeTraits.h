@@ -7,7 +7,10 @@
 // Classes with data provide
 //     static const char* GetTypeString();
 //     template<class TransferFunction> void Transfer(TransferFunction&);
-// and need nothing here. Containers, strings, pairs and scalars are below.
+// and need nothing here; value types below the serialization layer may also
+// declare static constexpr kMinimumStoredSize (size_t) and kMightContainPPtr
+// (bool) to tighten the defaults. Containers, strings, pairs and scalars are
+// below.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +31,22 @@ struct SerializeTraits
     // Whether a stored field of another type name may be read as this type
     // (references and streamed-data locators).
     static constexpr bool AcceptsAnyStoredType() { return false; }
-    static constexpr bool MightContainPPtr() { return true; }
+    static constexpr bool MightContainPPtr()
+    {
+        if constexpr (requires { T::kMightContainPPtr; })
+            return T::kMightContainPPtr;
+        else
+            return true;
+    }
     // A stored structure takes at least one byte: a field with no stored
     // bytes at all would carry nothing to read.
-    static constexpr size_t MinimumStoredSize() { return 1; }
+    static constexpr size_t MinimumStoredSize()
+    {
+        if constexpr (requires { T::kMinimumStoredSize; })
+            return T::kMinimumStoredSize;
+        else
+            return 1;
+    }
     template<class TransferFunction>
     static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
 };
