@@ -27,7 +27,6 @@ ITextRendering* GetITextRendering() { return Get<ITextRendering>(kModuleSlotText
 void SetITextRendering(ITextRendering* module) { s_Interfaces[kModuleSlotTextRendering] = module; }
 IRaycast* GetIRaycast() { return Get<IRaycast>(kModuleSlotRaycast); }
 void SetIRaycast(IRaycast* module) { s_Interfaces[kModuleSlotRaycast] = module; }
-ITerrain* GetITerrain() { return Get<ITerrain>(kModuleSlotTerrain); }
 IAudio* GetIAudio() { return Get<IAudio>(kModuleSlotAudio); }
 void SetIAudio(IAudio* module) { s_Interfaces[kModuleSlotAudio] = module; }
 IParticleSystem* GetIParticleSystem() { return Get<IParticleSystem>(kModuleSlotParticleSystem); }

@@ -1,7 +1,7 @@
 #pragma once
 // What the settings managers ask of the graphics side, behind one table of
-// hooks that the texture, level-of-detail, capabilities and cursor layers
-// fill when they start. A null hook means the layer is absent: the call is
+// hooks that the texture, level-of-detail and cursor layers fill when they
+// start. A null hook means the layer is absent: the call is
 // skipped (and a query answers false).
 //
 // Main thread: set at start-up, read while managers awaken.
@@ -19,8 +19,6 @@ struct SettingsGraphicsHooks
     // The level-of-detail group manager, when it exists.
     void (*setLODBias)(float bias);
     void (*setMaximumLODLevel)(int32_t level);
-    // GraphicsCaps: the device renders in linear colour space.
-    bool (*hasLinearColorRendering)();
     // IsGfxDevice: a graphics device exists.
     bool (*isGfxDevice)();
     // Cursor::SetDefaultCursor with the resolved texture (never null here).

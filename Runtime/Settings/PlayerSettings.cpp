@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
 IMPLEMENT_OBJECT_CLASS(PlayerSettings, false)
 
@@ -144,8 +145,7 @@ bool PlayerSettings::GetAutoRotationAllowed(int32_t orientation) const
 
 int32_t PlayerSettings::GetDesiredColorSpace() const
 {
-    const SettingsGraphicsHooks& hooks = GetSettingsGraphicsHooks();
-    return hooks.hasLinearColorRendering != nullptr && hooks.hasLinearColorRendering() ? m_ActiveColorSpace : 0;
+    return GetGraphicsCaps().hasLinearColorRendering ? m_ActiveColorSpace : 0;
 }
 
 void PlayerSettings::InitDefaultCursors()

@@ -7,6 +7,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 
 namespace
 {
@@ -199,5 +200,21 @@ TEST(RaycastBounds, BoxOverlapAndUnion)
     UnionOfBoxes(records, 2, min, max);
     EXPECT_EQ(min[0], -1); EXPECT_EQ(min[1], -4); EXPECT_EQ(min[2], 1);
     EXPECT_EQ(max[0], 1); EXPECT_EQ(max[1], 6); EXPECT_EQ(max[2], 3);
+}
+}
+
+namespace
+{
+// The absent terrain module still interns its property names at start-up.
+TEST(Modules, TerrainTablesInternTheirNamesAtStartUp)
+{
+    ASSERT_EQ(GetITerrain(), nullptr);
+    InitializeShaderPropertyNames();
+    const int32_t count = GetShaderPropertyNameCount();
+    EXPECT_EQ(count, 50); // 53 names, repeats interned once
+    EXPECT_NE(ShaderPropertyName("_TreeBillboardDistances").GetID(), -1);
+    EXPECT_NE(ShaderPropertyName("_Splat3").GetID(), -1);
+    EXPECT_EQ(GetShaderPropertyNameCount(), count);
+    CleanupShaderPropertyNames();
 }
 }

@@ -2,11 +2,11 @@
 
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "tests/Settings/SettingsTestSupport.h"
 
 namespace
 {
-bool s_Linear = false;
 bool s_HasDevice = false;
 InstanceID s_CursorTexture = 0;
 Vector2f s_CursorHotspot;
@@ -17,11 +17,10 @@ class PlayerSettingsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        s_Linear = false;
+        GetGraphicsCaps().hasLinearColorRendering = false;
         s_HasDevice = true;
         s_CursorCalls = 0;
         SettingsGraphicsHooks& hooks = GetSettingsGraphicsHooks();
-        hooks.hasLinearColorRendering = [] { return s_Linear; };
         hooks.isGfxDevice = [] { return s_HasDevice; };
         hooks.setDefaultCursor = [](InstanceID texture, float x, float y) {
             s_CursorTexture = texture;
@@ -29,7 +28,11 @@ protected:
             ++s_CursorCalls;
         };
     }
-    void TearDown() override { GetSettingsGraphicsHooks() = SettingsGraphicsHooks(); }
+    void TearDown() override
+    {
+        GetSettingsGraphicsHooks() = SettingsGraphicsHooks();
+        GetGraphicsCaps().hasLinearColorRendering = false;
+    }
 };
 
 TEST_F(PlayerSettingsTest, DefaultsWriteAndReadBackInEveryKind)
@@ -131,7 +134,7 @@ TEST_F(PlayerSettingsTest, ConsistencyAndQueries)
 
     player->m_ActiveColorSpace = 1;
     EXPECT_EQ(0, player->GetDesiredColorSpace());
-    s_Linear = true;
+    GetGraphicsCaps().hasLinearColorRendering = true;
     EXPECT_EQ(1, player->GetDesiredColorSpace());
 
     player->allowedAutorotateToLandscapeRight = false;
