@@ -1,0 +1,172 @@
+// Point-sampling and bilinear row kernels of the image scaler.
+//
+// Positions are unsigned 16.16 fixed point. The bilinear kernels mix every
+// channel with n-bit weights (n = 8 for byte channels, 5 for 5-6-5, 4 for
+// 4-4-4-4), horizontally first, then vertically, truncating after each
+// step; two or three channels share one 32-bit word, their products never
+// reaching the next channel's bits, which gives the per-channel results.
+// The right-hand neighbour of the last source column is that column itself.
+
+#include "Runtime/Image/ImageBlitter.h"
+
+#include "Runtime/Image/TextureFormat.h"
+
+#include <cstring>
+
+namespace
+{
+template<int Bytes>
+inline uint32_t LoadPixel(const uint8_t* p)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, p, Bytes);
+    return v;
+}
+template<int Bytes>
+inline void StorePixel(uint8_t* p, uint32_t v) { std::memcpy(p, &v, Bytes); }
+
+// Source columns of a destination pixel, kept inside the source row.
+inline void Columns(uint32_t x, uint32_t last, uint32_t& i0, uint32_t& i1)
+{
+    i0 = x >> 16;
+    i0 = i0 < last ? i0 : last;
+    i1 = i0 < last ? i0 + 1 : last;
+}
+
+template<int Bytes>
+void PointScaleRow(const ScanlineJob& job)
+{
+    const uint32_t last = uint32_t(job.srcWidth - 1);
+    uint32_t x = job.x;
+    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    {
+        uint32_t column = x >> 16;
+        column = column < last ? column : last;
+        std::memcpy(job.dst + i * Bytes, job.src + column * Bytes, Bytes);
+    }
+}
+
+// Two byte channels at bits 0-7 and 16-23 (and the two above them) mixed
+// with an 8-bit weight w of b.
+inline uint32_t Mix8(uint32_t a, uint32_t b, uint32_t w)
+{
+    const uint32_t iw = 256 - w;
+    const uint32_t low = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    const uint32_t high = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return low | high;
+}
+
+// Four- and three-byte pixels: every byte a channel.
+template<int Bytes>
+void BilinearScaleRowBytes(const ScanlineJob& job)
+{
+    const uint32_t last = uint32_t(job.srcWidth - 1);
+    const uint32_t v = job.yWeight >> 8;
+    uint32_t x = job.x;
+    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    {
+        uint32_t i0, i1;
+        Columns(x, last, i0, i1);
+        const uint32_t h = (x >> 8) & 255;
+        const uint32_t top = Mix8(LoadPixel<Bytes>(job.src + i0 * Bytes), LoadPixel<Bytes>(job.src + i1 * Bytes), h);
+        const uint32_t bottom = Mix8(LoadPixel<Bytes>(job.src2 + i0 * Bytes), LoadPixel<Bytes>(job.src2 + i1 * Bytes), h);
+        StorePixel<Bytes>(job.dst + i * Bytes, Mix8(top, bottom, v));
+    }
+}
+
+void BilinearScaleRow1(const ScanlineJob& job)
+{
+    const uint32_t last = uint32_t(job.srcWidth - 1);
+    const uint32_t v = job.yWeight >> 8;
+    uint32_t x = job.x;
+    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    {
+        uint32_t i0, i1;
+        Columns(x, last, i0, i1);
+        const uint32_t h = (x >> 8) & 255;
+        const uint32_t top = (job.src[i0] * (256 - h) + job.src[i1] * h) >> 8;
+        const uint32_t bottom = (job.src2[i0] * (256 - h) + job.src2[i1] * h) >> 8;
+        job.dst[i] = uint8_t((top * (256 - v) + bottom * v) >> 8);
+    }
+}
+
+// 5-6-5: blue at bits 0-4, red at 11-15 and green moved to 21-26, so each
+// 5-bit-weighted product stays below the next channel.
+constexpr uint32_t kSpread565 = 0x07E0F81Fu;
+inline uint32_t Spread565(uint32_t p) { return (p | (p << 16)) & kSpread565; }
+inline uint32_t Mix565(uint32_t a, uint32_t b, uint32_t w) { return ((a * (32 - w) + b * w) >> 5) & kSpread565; }
+
+void BilinearScaleRow565(const ScanlineJob& job)
+{
+    const uint32_t last = uint32_t(job.srcWidth - 1);
+    const uint32_t v = job.yWeight >> 11;
+    uint32_t x = job.x;
+    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    {
+        uint32_t i0, i1;
+        Columns(x, last, i0, i1);
+        const uint32_t h = (x >> 11) & 31;
+        const uint32_t top = Mix565(Spread565(LoadPixel<2>(job.src + i0 * 2)), Spread565(LoadPixel<2>(job.src + i1 * 2)), h);
+        const uint32_t bottom = Mix565(Spread565(LoadPixel<2>(job.src2 + i0 * 2)), Spread565(LoadPixel<2>(job.src2 + i1 * 2)), h);
+        const uint32_t r = Mix565(top, bottom, v);
+        StorePixel<2>(job.dst + i * 2, (r | (r >> 16)) & 0xFFFFu);
+    }
+}
+
+// 4-4-4-4 (either channel order): one nibble per byte of the word.
+inline uint32_t Spread4444(uint32_t p) { return (p & 0x0F0Fu) | ((p & 0xF0F0u) << 12); }
+inline uint32_t Mix4444(uint32_t a, uint32_t b, uint32_t w) { return ((a * (16 - w) + b * w) >> 4) & 0x0F0F0F0Fu; }
+
+void BilinearScaleRow4444(const ScanlineJob& job)
+{
+    const uint32_t last = uint32_t(job.srcWidth - 1);
+    const uint32_t v = job.yWeight >> 12;
+    uint32_t x = job.x;
+    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    {
+        uint32_t i0, i1;
+        Columns(x, last, i0, i1);
+        const uint32_t h = (x >> 12) & 15;
+        const uint32_t top = Mix4444(Spread4444(LoadPixel<2>(job.src + i0 * 2)), Spread4444(LoadPixel<2>(job.src + i1 * 2)), h);
+        const uint32_t bottom = Mix4444(Spread4444(LoadPixel<2>(job.src2 + i0 * 2)), Spread4444(LoadPixel<2>(job.src2 + i1 * 2)), h);
+        const uint32_t r = Mix4444(top, bottom, v);
+        StorePixel<2>(job.dst + i * 2, (r & 0x0F0Fu) | ((r >> 12) & 0xF0F0u));
+    }
+}
+}
+
+ScanlineFunction GetScanlineFunction(int32_t srcFormat, int32_t dstFormat, int32_t kind)
+{
+    if (kind == kScanlineConvert)
+        return GetIntegerConverter(srcFormat, dstFormat);
+    if (kind == kScanlinePointScale)
+    {
+        switch (GetBytesPerPixel(srcFormat))
+        {
+            case 1: return &PointScaleRow<1>;
+            case 2: return &PointScaleRow<2>;
+            case 3: return &PointScaleRow<3>;
+            case 4: return &PointScaleRow<4>;
+            default: return nullptr;
+        }
+    }
+    if (kind == kScanlineBilinearScale)
+    {
+        switch (srcFormat)
+        {
+            case kTexFormatAlpha8:
+            case kTexFormatLuminance8: return &BilinearScaleRow1;
+            case kTexFormatRGB565: return &BilinearScaleRow565;
+            case kTexFormatRGB24:
+            case kTexFormatBGR24: return &BilinearScaleRowBytes<3>;
+            case kTexFormatARGB4444:
+            case kTexFormatRGBA4444: return &BilinearScaleRow4444;
+            case kTexFormatARGB32:
+            case kTexFormatABGR32:
+            case kTexFormatBGRA32:
+            case kTexFormatRGBA32: return &BilinearScaleRowBytes<4>;
+            default: return nullptr;
+        }
+    }
+    return nullptr;
+}
