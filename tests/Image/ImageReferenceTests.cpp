@@ -61,8 +61,9 @@ TEST(TexturePixelLayout, RowsAgreeWithTheStorageSizes)
 {
     for (int32_t format : AllImageFormats())
     {
-        if (format != kTexFormatPacked16)  // sized only; it has no layout of its own
-            EXPECT_EQ(int32_t(GetTexturePixelLayout(format).bytesPerPixel), GetBytesPerPixel(format)) << format;
+        if (format == kTexFormatPacked16)
+            continue;  // sized only; it has no layout of its own
+        EXPECT_EQ(int32_t(GetTexturePixelLayout(format).bytesPerPixel), GetBytesPerPixel(format)) << format;
     }
 
     const TexturePixelLayout& rgba = GetTexturePixelLayout(kTexFormatRGBA32);
