@@ -13,6 +13,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 template<int Bytes>
@@ -36,13 +40,17 @@ inline void Columns(uint32_t x, uint32_t last, uint32_t& i0, uint32_t& i1)
 template<int Bytes>
 void PointScaleRow(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
+    const uint32_t step = job.xStep;
+    const uint8_t* __restrict src = job.src;
+    uint8_t* __restrict dst = job.dst;
     const uint32_t last = uint32_t(job.srcWidth - 1);
     uint32_t x = job.x;
-    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    for (int32_t i = 0; i < count; ++i, x += step)
     {
         uint32_t column = x >> 16;
         column = column < last ? column : last;
-        std::memcpy(job.dst + i * Bytes, job.src + column * Bytes, Bytes);
+        std::memcpy(dst + i * Bytes, src + column * Bytes, Bytes);
     }
 }
 
@@ -60,33 +68,77 @@ inline uint32_t Mix8(uint32_t a, uint32_t b, uint32_t w)
 template<int Bytes>
 void BilinearScaleRowBytes(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
+    const uint32_t step = job.xStep;
+    const uint8_t* __restrict upper = job.src;
+    const uint8_t* __restrict lower = job.src2;
+    uint8_t* __restrict dst = job.dst;
     const uint32_t last = uint32_t(job.srcWidth - 1);
     const uint32_t v = job.yWeight >> 8;
     uint32_t x = job.x;
-    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    for (int32_t i = 0; i < count; ++i, x += step)
     {
         uint32_t i0, i1;
         Columns(x, last, i0, i1);
         const uint32_t h = (x >> 8) & 255;
-        const uint32_t top = Mix8(LoadPixel<Bytes>(job.src + i0 * Bytes), LoadPixel<Bytes>(job.src + i1 * Bytes), h);
-        const uint32_t bottom = Mix8(LoadPixel<Bytes>(job.src2 + i0 * Bytes), LoadPixel<Bytes>(job.src2 + i1 * Bytes), h);
-        StorePixel<Bytes>(job.dst + i * Bytes, Mix8(top, bottom, v));
+        const uint32_t top = Mix8(LoadPixel<Bytes>(upper + i0 * Bytes), LoadPixel<Bytes>(upper + i1 * Bytes), h);
+        const uint32_t bottom = Mix8(LoadPixel<Bytes>(lower + i0 * Bytes), LoadPixel<Bytes>(lower + i1 * Bytes), h);
+        StorePixel<Bytes>(dst + i * Bytes, Mix8(top, bottom, v));
     }
 }
 
+#if defined(__SSE2__)
+// Four-byte pixels with SSE2: the upper and lower rows' pixels side by side
+// as eight 16-bit lanes; every product stays below 65536, so the lanes give
+// the same truncated results as the word form.
+void BilinearScaleRow4SSE2(const ScanlineJob& job)
+{
+    const int32_t count = job.count;
+    const uint32_t step = job.xStep;
+    const uint8_t* __restrict upper = job.src;
+    const uint8_t* __restrict lower = job.src2;
+    uint8_t* __restrict dst = job.dst;
+    const uint32_t last = uint32_t(job.srcWidth - 1);
+    const int16_t v = int16_t(job.yWeight >> 8);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vertical = _mm_setr_epi16(int16_t(256 - v), int16_t(256 - v), int16_t(256 - v), int16_t(256 - v), v, v, v, v);
+    uint32_t x = job.x;
+    for (int32_t i = 0; i < count; ++i, x += step)
+    {
+        uint32_t i0, i1;
+        Columns(x, last, i0, i1);
+        const int16_t h = int16_t((x >> 8) & 255);
+        const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(LoadPixel<4>(upper + i0 * 4))),
+                                                                  _mm_cvtsi32_si128(int(LoadPixel<4>(lower + i0 * 4)))), zero);
+        const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(LoadPixel<4>(upper + i1 * 4))),
+                                                                   _mm_cvtsi32_si128(int(LoadPixel<4>(lower + i1 * 4)))), zero);
+        const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(int16_t(256 - h))),
+                                                           _mm_mullo_epi16(right, _mm_set1_epi16(h))), 8);
+        const __m128i weighted = _mm_mullo_epi16(mixed, vertical);
+        const __m128i result = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_unpackhi_epi64(weighted, weighted)), 8);
+        StorePixel<4>(dst + i * 4, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(result, result))));
+    }
+}
+#endif
+
 void BilinearScaleRow1(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
+    const uint32_t step = job.xStep;
+    const uint8_t* __restrict upper = job.src;
+    const uint8_t* __restrict lower = job.src2;
+    uint8_t* __restrict dst = job.dst;
     const uint32_t last = uint32_t(job.srcWidth - 1);
     const uint32_t v = job.yWeight >> 8;
     uint32_t x = job.x;
-    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    for (int32_t i = 0; i < count; ++i, x += step)
     {
         uint32_t i0, i1;
         Columns(x, last, i0, i1);
         const uint32_t h = (x >> 8) & 255;
-        const uint32_t top = (job.src[i0] * (256 - h) + job.src[i1] * h) >> 8;
-        const uint32_t bottom = (job.src2[i0] * (256 - h) + job.src2[i1] * h) >> 8;
-        job.dst[i] = uint8_t((top * (256 - v) + bottom * v) >> 8);
+        const uint32_t top = (upper[i0] * (256 - h) + upper[i1] * h) >> 8;
+        const uint32_t bottom = (lower[i0] * (256 - h) + lower[i1] * h) >> 8;
+        dst[i] = uint8_t((top * (256 - v) + bottom * v) >> 8);
     }
 }
 
@@ -98,18 +150,23 @@ inline uint32_t Mix565(uint32_t a, uint32_t b, uint32_t w) { return ((a * (32 - 
 
 void BilinearScaleRow565(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
+    const uint32_t step = job.xStep;
+    const uint8_t* __restrict upper = job.src;
+    const uint8_t* __restrict lower = job.src2;
+    uint8_t* __restrict dst = job.dst;
     const uint32_t last = uint32_t(job.srcWidth - 1);
     const uint32_t v = job.yWeight >> 11;
     uint32_t x = job.x;
-    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    for (int32_t i = 0; i < count; ++i, x += step)
     {
         uint32_t i0, i1;
         Columns(x, last, i0, i1);
         const uint32_t h = (x >> 11) & 31;
-        const uint32_t top = Mix565(Spread565(LoadPixel<2>(job.src + i0 * 2)), Spread565(LoadPixel<2>(job.src + i1 * 2)), h);
-        const uint32_t bottom = Mix565(Spread565(LoadPixel<2>(job.src2 + i0 * 2)), Spread565(LoadPixel<2>(job.src2 + i1 * 2)), h);
+        const uint32_t top = Mix565(Spread565(LoadPixel<2>(upper + i0 * 2)), Spread565(LoadPixel<2>(upper + i1 * 2)), h);
+        const uint32_t bottom = Mix565(Spread565(LoadPixel<2>(lower + i0 * 2)), Spread565(LoadPixel<2>(lower + i1 * 2)), h);
         const uint32_t r = Mix565(top, bottom, v);
-        StorePixel<2>(job.dst + i * 2, (r | (r >> 16)) & 0xFFFFu);
+        StorePixel<2>(dst + i * 2, (r | (r >> 16)) & 0xFFFFu);
     }
 }
 
@@ -119,18 +176,23 @@ inline uint32_t Mix4444(uint32_t a, uint32_t b, uint32_t w) { return ((a * (16 -
 
 void BilinearScaleRow4444(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
+    const uint32_t step = job.xStep;
+    const uint8_t* __restrict upper = job.src;
+    const uint8_t* __restrict lower = job.src2;
+    uint8_t* __restrict dst = job.dst;
     const uint32_t last = uint32_t(job.srcWidth - 1);
     const uint32_t v = job.yWeight >> 12;
     uint32_t x = job.x;
-    for (int32_t i = 0; i < job.count; ++i, x += job.xStep)
+    for (int32_t i = 0; i < count; ++i, x += step)
     {
         uint32_t i0, i1;
         Columns(x, last, i0, i1);
         const uint32_t h = (x >> 12) & 15;
-        const uint32_t top = Mix4444(Spread4444(LoadPixel<2>(job.src + i0 * 2)), Spread4444(LoadPixel<2>(job.src + i1 * 2)), h);
-        const uint32_t bottom = Mix4444(Spread4444(LoadPixel<2>(job.src2 + i0 * 2)), Spread4444(LoadPixel<2>(job.src2 + i1 * 2)), h);
+        const uint32_t top = Mix4444(Spread4444(LoadPixel<2>(upper + i0 * 2)), Spread4444(LoadPixel<2>(upper + i1 * 2)), h);
+        const uint32_t bottom = Mix4444(Spread4444(LoadPixel<2>(lower + i0 * 2)), Spread4444(LoadPixel<2>(lower + i1 * 2)), h);
         const uint32_t r = Mix4444(top, bottom, v);
-        StorePixel<2>(job.dst + i * 2, (r & 0x0F0Fu) | ((r >> 12) & 0xF0F0u));
+        StorePixel<2>(dst + i * 2, (r & 0x0F0Fu) | ((r >> 12) & 0xF0F0u));
     }
 }
 }
@@ -164,7 +226,12 @@ ScanlineFunction GetScanlineFunction(int32_t srcFormat, int32_t dstFormat, int32
             case kTexFormatARGB32:
             case kTexFormatABGR32:
             case kTexFormatBGRA32:
-            case kTexFormatRGBA32: return &BilinearScaleRowBytes<4>;
+            case kTexFormatRGBA32:
+#if defined(__SSE2__)
+                return &BilinearScaleRow4SSE2;
+#else
+                return &BilinearScaleRowBytes<4>;
+#endif
             default: return nullptr;
         }
     }

@@ -116,11 +116,12 @@ template<> struct IntegerPixel<kTexFormatABGR32> : BytePixel<4, 0, 3, 2, 1> {};
 template<int Src, int Dst>
 void ConvertIntegerRow(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
     using S = IntegerPixel<Src>;
     using D = IntegerPixel<Dst>;
-    const uint8_t* src = job.src;
-    uint8_t* dst = job.dst;
-    for (int32_t i = 0; i < job.count; ++i)
+    const uint8_t* __restrict src = job.src;
+    uint8_t* __restrict dst = job.dst;
+    for (int32_t i = 0; i < count; ++i)
         D::Write(dst + i * D::kBytes, S::Read(src + i * S::kBytes));
 }
 
@@ -129,9 +130,10 @@ void ConvertIntegerRow(const ScanlineJob& job)
 template<>
 void ConvertIntegerRow<kTexFormatARGB32, kTexFormatRGB565>(const ScanlineJob& job)
 {
-    const uint8_t* src = job.src;
-    uint8_t* dst = job.dst;
-    for (int32_t i = 0; i < job.count; ++i)
+    const int32_t count = job.count;
+    const uint8_t* __restrict src = job.src;
+    uint8_t* __restrict dst = job.dst;
+    for (int32_t i = 0; i < count; ++i)
     {
         uint32_t p;
         std::memcpy(&p, src + i * 4, 4);  // a | r << 8 | g << 16 | b << 24
@@ -142,9 +144,10 @@ void ConvertIntegerRow<kTexFormatARGB32, kTexFormatRGB565>(const ScanlineJob& jo
 template<>
 void ConvertIntegerRow<kTexFormatRGB565, kTexFormatARGB32>(const ScanlineJob& job)
 {
-    const uint8_t* src = job.src;
-    uint8_t* dst = job.dst;
-    for (int32_t i = 0; i < job.count; ++i)
+    const int32_t count = job.count;
+    const uint8_t* __restrict src = job.src;
+    uint8_t* __restrict dst = job.dst;
+    for (int32_t i = 0; i < count; ++i)
     {
         uint16_t w;
         std::memcpy(&w, src + i * 2, 2);
@@ -242,13 +245,14 @@ template<class T> inline void StoreComponent(uint8_t* p, int index, T v) { std::
 template<int Src, int Dst>
 void ConvertFloatRow(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
     using S = FloatPixel<Src>;
     using D = FloatPixel<Dst>;
     using ST = typename S::Component;
     using DT = typename D::Component;
     constexpr int kSrcBytes = S::kComponents * sizeof(ST);
     constexpr int kDstBytes = D::kComponents * sizeof(DT);
-    for (int32_t i = 0; i < job.count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         const uint8_t* s = job.src + i * kSrcBytes;
         uint8_t* d = job.dst + i * kDstBytes;
@@ -286,10 +290,11 @@ constexpr int kArgb32Byte[4] = {1, 2, 3, 0};
 template<int Dst>
 void ConvertBytesToFloatRow(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
     using D = FloatPixel<Dst>;
     using DT = typename D::Component;
     constexpr int kDstBytes = D::kComponents * sizeof(DT);
-    for (int32_t i = 0; i < job.count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         const uint8_t* s = job.src + i * 4;
         uint8_t* d = job.dst + i * kDstBytes;
@@ -302,10 +307,11 @@ void ConvertBytesToFloatRow(const ScanlineJob& job)
 template<int Src>
 void ConvertFloatToBytesRow(const ScanlineJob& job)
 {
+    const int32_t count = job.count;
     using S = FloatPixel<Src>;
     using ST = typename S::Component;
     constexpr int kSrcBytes = S::kComponents * sizeof(ST);
-    for (int32_t i = 0; i < job.count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         const uint8_t* s = job.src + i * kSrcBytes;
         uint8_t* d = job.dst + i * 4;
