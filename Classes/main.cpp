@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/EngineServices.h"
@@ -54,6 +55,7 @@ int32_t CountLiveObjects(ClassID classID)
 int main(int argc, char** argv)
 {
     TavixInitRuntime(argc, argv);
+    InstallHeadlessScreenManager();
 
     std::string dataFolder = GetFirstValueForCommandLineArgument("dataFolder");
     if (dataFolder.empty())

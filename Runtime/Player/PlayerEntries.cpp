@@ -3,6 +3,8 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -23,7 +25,21 @@ void TavixInitRuntime(int32_t argc, const char* const* argv)
 
 bool TavixInitApplication(const char* dataFolder, const char* applicationFolder)
 {
-    return PlayerInitEngineNoGraphics(dataFolder, applicationFolder);
+    if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
+        return false;
+    // The orientations the player settings allow, and the one to start in
+    // (setting 4: automatic rotation).
+    ScreenManager* screen = GetScreenManagerPtr();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (screen != nullptr && settings != nullptr)
+    {
+        screen->EnableOrientationsFromPlayerSettings();
+        if (settings->defaultScreenOrientation == 4)
+            screen->RequestOrientation(kAutoRotation);
+        else
+            screen->RequestOrientationFromSetting(settings->defaultScreenOrientation);
+    }
+    return true;
 }
 
 bool TavixInitGraphics()

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerEntries.h"
+
+namespace
+{
+int ConsoleToStandardError(int32_t, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return 0;
+}
+
+std::string BuildDataFolder()
+{
+    char pattern[] = "/tmp/tavix_host_XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (folder == nullptr)
+        return std::string();
+    const std::string command = std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + folder + "\" >/dev/null";
+    return std::system(command.c_str()) == 0 ? std::string(folder) : std::string();
+}
+
+// Start-up with the headless screen: the player settings' orientations (all
+// four allowed, default setting 4) reach it, and a script's resolution
+// request is applied by the next frame.
+[[noreturn]] void RunHeadlessPlayer(const std::string& dataFolder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHeadlessScreenManager();
+    int code = 1;
+    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        ScreenManager& screen = GetScreenManager();
+        std::fprintf(stderr, "orientations %d requested %d\n", screen.GetEnabledOrientations(),
+                     screen.GetRequestedOrientation());
+        screen.RequestResolution(640, -1, -1, -1);
+        TavixPlayerLoop();
+        std::fprintf(stderr, "screen %dx%d\n", screen.GetWidth(), screen.GetHeight());
+        code = 0;
+    }
+    TavixCleanup();
+    std::fprintf(stderr, "released %s\n", GetScreenManagerPtr() == nullptr ? "yes" : "no");
+    std::exit(code);
+}
+} // namespace
+
+TEST(HeadlessPlayer, ScreenManagerFollowsStartUpFramesAndCleanUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string folder = BuildDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunHeadlessPlayer(folder), testing::ExitedWithCode(0),
+                "orientations 15 requested 5\n(.|\n)*screen 640x768\n(.|\n)*released yes");
+    std::filesystem::remove_all(folder);
+}
