@@ -9,6 +9,12 @@
 ResourceImage::ResourceImage(const char* path) : m_Data(nullptr), m_Size(0)
 {
     const uint64_t length = GetFileLength(path);
+    // A missing file also measures 0 bytes: it is an error, not an empty image.
+    if (length == 0 && !IsFileCreated(path))
+    {
+        ErrorString(std::string("Resource file '") + path + "' could not be read.");
+        return;
+    }
     if (length > 0xFFFFFFFFu)
     {
         ErrorString(std::string("Resource file '") + path + "' is too large to be loaded.");

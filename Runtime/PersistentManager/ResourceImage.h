@@ -12,7 +12,8 @@ class ResourceImage
 {
 public:
     // Reads the whole file (16-byte aligned block, label Resource). A file
-    // that cannot be read in full leaves the image empty (IsValid false).
+    // that is missing, larger than 4 GiB or cannot be read in full leaves
+    // the image empty (IsValid false) with a logged error.
     explicit ResourceImage(const char* path);
     ~ResourceImage();
     ResourceImage(const ResourceImage&) = delete;
