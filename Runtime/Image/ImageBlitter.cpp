@@ -89,9 +89,9 @@ void BilinearFloatBlit(const ImageReference& src, const ImageReference& dst)
     {
         const uint32_t r0 = std::min(y >> 16, lastRow);
         const uint32_t r1 = std::min(r0 + 1, lastRow);
-        const float* upper = reinterpret_cast<const float*>(src.GetRowPtr(int32_t(r0)));
-        const float* lower = reinterpret_cast<const float*>(src.GetRowPtr(int32_t(r1)));
-        float* out = reinterpret_cast<float*>(dst.GetRowPtr(dy));
+        const uint8_t* upper = src.GetRowPtr(int32_t(r0));
+        const uint8_t* lower = src.GetRowPtr(int32_t(r1));
+        uint8_t* out = dst.GetRowPtr(dy);
         const float fy = float(y & 65535) / 65536.0f;
         uint32_t x = ax.start;
         for (int32_t dx = 0; dx < dst.GetWidth(); ++dx, x += ax.step)
@@ -99,12 +99,20 @@ void BilinearFloatBlit(const ImageReference& src, const ImageReference& dst)
             const uint32_t c0 = std::min(x >> 16, lastColumn);
             const uint32_t c1 = std::min(c0 + 1, lastColumn);
             const float fx = float(x & 65535) / 65536.0f;
+            // Rows need not be float-aligned: copy the four pixels out.
+            float p[4][4];
+            std::memcpy(p[0], upper + c0 * 16, 16);
+            std::memcpy(p[1], upper + c1 * 16, 16);
+            std::memcpy(p[2], lower + c0 * 16, 16);
+            std::memcpy(p[3], lower + c1 * 16, 16);
+            float result[4];
             for (int c = 0; c < 4; ++c)
             {
-                const float top = upper[c0 * 4 + c] * (1.0f - fx) + upper[c1 * 4 + c] * fx;
-                const float bottom = lower[c0 * 4 + c] * (1.0f - fx) + lower[c1 * 4 + c] * fx;
-                out[dx * 4 + c] = top * (1.0f - fy) + bottom * fy;
+                const float top = p[0][c] * (1.0f - fx) + p[1][c] * fx;
+                const float bottom = p[2][c] * (1.0f - fx) + p[3][c] * fx;
+                result[c] = top * (1.0f - fy) + bottom * fy;
             }
+            std::memcpy(out + size_t(dx) * 16, result, 16);
         }
     }
 }

@@ -54,36 +54,74 @@ void PointScaleRow(const ScanlineJob& job)
     }
 }
 
-// Two byte channels at bits 0-7 and 16-23 (and the two above them) mixed
-// with an 8-bit weight w of b.
-inline uint32_t Mix8(uint32_t a, uint32_t b, uint32_t w)
-{
-    const uint32_t iw = 256 - w;
-    const uint32_t low = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-    const uint32_t high = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
-    return low | high;
-}
+// Channel packings of the bilinear kernels: a pixel spread into a 32-bit
+// word whose channels have room for their weighted sums, the mix of two
+// spread words with an n-bit weight, and the packing back.
 
-// Four- and three-byte pixels: every byte a channel.
+// Byte channels (one to four bytes): two at a time at bits 0-7 and 16-23
+// (and the two above them), 8-bit weights.
 template<int Bytes>
-void BilinearScaleRowBytes(const ScanlineJob& job)
+struct BytePacking
 {
+    static constexpr int kPixelBytes = Bytes;
+    static constexpr uint32_t kWeightBits = 8;
+    static uint32_t Spread(uint32_t p) { return p; }
+    static uint32_t Mix(uint32_t a, uint32_t b, uint32_t w)
+    {
+        const uint32_t iw = 256 - w;
+        const uint32_t low = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+        const uint32_t high = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+        return low | high;
+    }
+    static uint32_t Pack(uint32_t s) { return s; }
+};
+
+// 5-6-5: blue at bits 0-4, red at 11-15 and green moved to 21-26, so each
+// 5-bit-weighted sum stays below the next channel.
+struct Packing565
+{
+    static constexpr int kPixelBytes = 2;
+    static constexpr uint32_t kWeightBits = 5;
+    static constexpr uint32_t kMask = 0x07E0F81Fu;
+    static uint32_t Spread(uint32_t p) { return (p | (p << 16)) & kMask; }
+    static uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) { return ((a * (32 - w) + b * w) >> 5) & kMask; }
+    static uint32_t Pack(uint32_t s) { return (s | (s >> 16)) & 0xFFFFu; }
+};
+
+// 4-4-4-4 (either channel order): one nibble at the bottom of each byte.
+struct Packing4444
+{
+    static constexpr int kPixelBytes = 2;
+    static constexpr uint32_t kWeightBits = 4;
+    static uint32_t Spread(uint32_t p) { return (p & 0x0F0Fu) | ((p & 0xF0F0u) << 12); }
+    static uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) { return ((a * (16 - w) + b * w) >> 4) & 0x0F0F0F0Fu; }
+    static uint32_t Pack(uint32_t s) { return (s & 0x0F0Fu) | ((s >> 12) & 0xF0F0u); }
+};
+
+template<class Packing>
+void BilinearScaleRow(const ScanlineJob& job)
+{
+    constexpr int kBytes = Packing::kPixelBytes;
+    constexpr uint32_t kShift = 16 - Packing::kWeightBits;
+    constexpr uint32_t kWeightMask = (1u << Packing::kWeightBits) - 1;
     const int32_t count = job.count;
     const uint32_t step = job.xStep;
     const uint8_t* __restrict upper = job.src;
     const uint8_t* __restrict lower = job.src2;
     uint8_t* __restrict dst = job.dst;
     const uint32_t last = uint32_t(job.srcWidth - 1);
-    const uint32_t v = job.yWeight >> 8;
+    const uint32_t v = job.yWeight >> kShift;
     uint32_t x = job.x;
     for (int32_t i = 0; i < count; ++i, x += step)
     {
         uint32_t i0, i1;
         Columns(x, last, i0, i1);
-        const uint32_t h = (x >> 8) & 255;
-        const uint32_t top = Mix8(LoadPixel<Bytes>(upper + i0 * Bytes), LoadPixel<Bytes>(upper + i1 * Bytes), h);
-        const uint32_t bottom = Mix8(LoadPixel<Bytes>(lower + i0 * Bytes), LoadPixel<Bytes>(lower + i1 * Bytes), h);
-        StorePixel<Bytes>(dst + i * Bytes, Mix8(top, bottom, v));
+        const uint32_t h = (x >> kShift) & kWeightMask;
+        const uint32_t top = Packing::Mix(Packing::Spread(LoadPixel<kBytes>(upper + i0 * kBytes)),
+                                          Packing::Spread(LoadPixel<kBytes>(upper + i1 * kBytes)), h);
+        const uint32_t bottom = Packing::Mix(Packing::Spread(LoadPixel<kBytes>(lower + i0 * kBytes)),
+                                             Packing::Spread(LoadPixel<kBytes>(lower + i1 * kBytes)), h);
+        StorePixel<kBytes>(dst + i * kBytes, Packing::Pack(Packing::Mix(top, bottom, v)));
     }
 }
 
@@ -120,81 +158,6 @@ void BilinearScaleRow4SSE2(const ScanlineJob& job)
     }
 }
 #endif
-
-void BilinearScaleRow1(const ScanlineJob& job)
-{
-    const int32_t count = job.count;
-    const uint32_t step = job.xStep;
-    const uint8_t* __restrict upper = job.src;
-    const uint8_t* __restrict lower = job.src2;
-    uint8_t* __restrict dst = job.dst;
-    const uint32_t last = uint32_t(job.srcWidth - 1);
-    const uint32_t v = job.yWeight >> 8;
-    uint32_t x = job.x;
-    for (int32_t i = 0; i < count; ++i, x += step)
-    {
-        uint32_t i0, i1;
-        Columns(x, last, i0, i1);
-        const uint32_t h = (x >> 8) & 255;
-        const uint32_t top = (upper[i0] * (256 - h) + upper[i1] * h) >> 8;
-        const uint32_t bottom = (lower[i0] * (256 - h) + lower[i1] * h) >> 8;
-        dst[i] = uint8_t((top * (256 - v) + bottom * v) >> 8);
-    }
-}
-
-// 5-6-5: blue at bits 0-4, red at 11-15 and green moved to 21-26, so each
-// 5-bit-weighted product stays below the next channel.
-constexpr uint32_t kSpread565 = 0x07E0F81Fu;
-inline uint32_t Spread565(uint32_t p) { return (p | (p << 16)) & kSpread565; }
-inline uint32_t Mix565(uint32_t a, uint32_t b, uint32_t w) { return ((a * (32 - w) + b * w) >> 5) & kSpread565; }
-
-void BilinearScaleRow565(const ScanlineJob& job)
-{
-    const int32_t count = job.count;
-    const uint32_t step = job.xStep;
-    const uint8_t* __restrict upper = job.src;
-    const uint8_t* __restrict lower = job.src2;
-    uint8_t* __restrict dst = job.dst;
-    const uint32_t last = uint32_t(job.srcWidth - 1);
-    const uint32_t v = job.yWeight >> 11;
-    uint32_t x = job.x;
-    for (int32_t i = 0; i < count; ++i, x += step)
-    {
-        uint32_t i0, i1;
-        Columns(x, last, i0, i1);
-        const uint32_t h = (x >> 11) & 31;
-        const uint32_t top = Mix565(Spread565(LoadPixel<2>(upper + i0 * 2)), Spread565(LoadPixel<2>(upper + i1 * 2)), h);
-        const uint32_t bottom = Mix565(Spread565(LoadPixel<2>(lower + i0 * 2)), Spread565(LoadPixel<2>(lower + i1 * 2)), h);
-        const uint32_t r = Mix565(top, bottom, v);
-        StorePixel<2>(dst + i * 2, (r | (r >> 16)) & 0xFFFFu);
-    }
-}
-
-// 4-4-4-4 (either channel order): one nibble per byte of the word.
-inline uint32_t Spread4444(uint32_t p) { return (p & 0x0F0Fu) | ((p & 0xF0F0u) << 12); }
-inline uint32_t Mix4444(uint32_t a, uint32_t b, uint32_t w) { return ((a * (16 - w) + b * w) >> 4) & 0x0F0F0F0Fu; }
-
-void BilinearScaleRow4444(const ScanlineJob& job)
-{
-    const int32_t count = job.count;
-    const uint32_t step = job.xStep;
-    const uint8_t* __restrict upper = job.src;
-    const uint8_t* __restrict lower = job.src2;
-    uint8_t* __restrict dst = job.dst;
-    const uint32_t last = uint32_t(job.srcWidth - 1);
-    const uint32_t v = job.yWeight >> 12;
-    uint32_t x = job.x;
-    for (int32_t i = 0; i < count; ++i, x += step)
-    {
-        uint32_t i0, i1;
-        Columns(x, last, i0, i1);
-        const uint32_t h = (x >> 12) & 15;
-        const uint32_t top = Mix4444(Spread4444(LoadPixel<2>(upper + i0 * 2)), Spread4444(LoadPixel<2>(upper + i1 * 2)), h);
-        const uint32_t bottom = Mix4444(Spread4444(LoadPixel<2>(lower + i0 * 2)), Spread4444(LoadPixel<2>(lower + i1 * 2)), h);
-        const uint32_t r = Mix4444(top, bottom, v);
-        StorePixel<2>(dst + i * 2, (r & 0x0F0Fu) | ((r >> 12) & 0xF0F0u));
-    }
-}
 }
 
 ScanlineFunction GetScanlineFunction(int32_t srcFormat, int32_t dstFormat, int32_t kind)
@@ -217,12 +180,12 @@ ScanlineFunction GetScanlineFunction(int32_t srcFormat, int32_t dstFormat, int32
         switch (srcFormat)
         {
             case kTexFormatAlpha8:
-            case kTexFormatLuminance8: return &BilinearScaleRow1;
-            case kTexFormatRGB565: return &BilinearScaleRow565;
+            case kTexFormatLuminance8: return &BilinearScaleRow<BytePacking<1>>;
+            case kTexFormatRGB565: return &BilinearScaleRow<Packing565>;
             case kTexFormatRGB24:
-            case kTexFormatBGR24: return &BilinearScaleRowBytes<3>;
+            case kTexFormatBGR24: return &BilinearScaleRow<BytePacking<3>>;
             case kTexFormatARGB4444:
-            case kTexFormatRGBA4444: return &BilinearScaleRow4444;
+            case kTexFormatRGBA4444: return &BilinearScaleRow<Packing4444>;
             case kTexFormatARGB32:
             case kTexFormatABGR32:
             case kTexFormatBGRA32:
@@ -230,7 +193,7 @@ ScanlineFunction GetScanlineFunction(int32_t srcFormat, int32_t dstFormat, int32
 #if defined(__SSE2__)
                 return &BilinearScaleRow4SSE2;
 #else
-                return &BilinearScaleRowBytes<4>;
+                return &BilinearScaleRow<BytePacking<4>>;
 #endif
             default: return nullptr;
         }

@@ -125,38 +125,6 @@ void ConvertIntegerRow(const ScanlineJob& job)
         D::Write(dst + i * D::kBytes, S::Read(src + i * S::kBytes));
 }
 
-// The hot pairs of texture uploads and read-backs, a 32-bit word at a time
-// (the same bytes as the generic form).
-template<>
-void ConvertIntegerRow<kTexFormatARGB32, kTexFormatRGB565>(const ScanlineJob& job)
-{
-    const int32_t count = job.count;
-    const uint8_t* __restrict src = job.src;
-    uint8_t* __restrict dst = job.dst;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        uint32_t p;
-        std::memcpy(&p, src + i * 4, 4);  // a | r << 8 | g << 16 | b << 24
-        const uint16_t w = uint16_t(((p >> 0) & 0xF800u) | ((p >> 13) & 0x07E0u) | (p >> 27));
-        std::memcpy(dst + i * 2, &w, 2);
-    }
-}
-template<>
-void ConvertIntegerRow<kTexFormatRGB565, kTexFormatARGB32>(const ScanlineJob& job)
-{
-    const int32_t count = job.count;
-    const uint8_t* __restrict src = job.src;
-    uint8_t* __restrict dst = job.dst;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        uint16_t w;
-        std::memcpy(&w, src + i * 2, 2);
-        const uint32_t r = (w >> 8) & 0xF8u, g = (w >> 3) & 0xFCu, b = (w << 3) & 0xF8u;
-        const uint32_t p = 0xFFu | ((r | (r >> 5)) << 8) | ((g | (g >> 6)) << 16) | ((b | (b >> 5)) << 24);
-        std::memcpy(dst + i * 4, &p, 4);
-    }
-}
-
 // The integer list and its direct pairs (source: destinations).
 constexpr int32_t kIntegerFormats[kIntegerFormatSlots] = {
     -1, kTexFormatLuminance8, kTexFormatAlpha8, kTexFormatRGB565, kTexFormatRGB24, -1, kTexFormatARGB4444,
@@ -182,27 +150,33 @@ constexpr bool IsDirectIntegerPair(int32_t s, int32_t d)
     }
 }
 
-template<int32_t S, int32_t D>
-constexpr ScanlineFunction DirectIntegerConverter()
+// A table of row converters over a format list: [source slot][destination
+// slot] = Entry<source, destination>::value.
+template<const auto& Formats, template<int32_t, int32_t> class Entry, int32_t S, size_t... J>
+constexpr std::array<ScanlineFunction, sizeof...(J)> ConverterTableRow(std::index_sequence<J...>)
 {
-    if constexpr (IsDirectIntegerPair(S, D))
-        return &ConvertIntegerRow<S, D>;
-    else
-        return nullptr;
+    return {Entry<S, Formats[J]>::value...};
+}
+template<const auto& Formats, template<int32_t, int32_t> class Entry, size_t... I>
+constexpr auto ConverterTable(std::index_sequence<I...> slots)
+{
+    return std::array{ConverterTableRow<Formats, Entry, Formats[I]>(slots)...};
 }
 
-template<int32_t S, size_t... J>
-constexpr std::array<ScanlineFunction, kIntegerFormatSlots> IntegerConverterRow(std::index_sequence<J...>)
+template<int32_t S, int32_t D>
+struct DirectIntegerConverter
 {
-    return {DirectIntegerConverter<S, kIntegerFormats[J]>()...};
-}
-template<size_t... I>
-constexpr std::array<std::array<ScanlineFunction, kIntegerFormatSlots>, kIntegerFormatSlots>
-IntegerConverterTable(std::index_sequence<I...>)
-{
-    return {IntegerConverterRow<kIntegerFormats[I]>(std::make_index_sequence<kIntegerFormatSlots>())...};
-}
-constexpr auto kIntegerConverters = IntegerConverterTable(std::make_index_sequence<kIntegerFormatSlots>());
+    static constexpr ScanlineFunction Make()
+    {
+        if constexpr (IsDirectIntegerPair(S, D))
+            return &ConvertIntegerRow<S, D>;
+        else
+            return nullptr;
+    }
+    static constexpr ScanlineFunction value = Make();
+};
+constexpr auto kIntegerConverters =
+    ConverterTable<kIntegerFormats, DirectIntegerConverter>(std::make_index_sequence<kIntegerFormatSlots>());
 
 // ---------------------------------------------------------------------------
 // Float formats: component type and the component index of each channel
@@ -325,25 +299,19 @@ constexpr int32_t kFloatFormats[kFloatFormatSlots] = {kTexFormatRFloat,    kTexF
                                                       kTexFormatRGHalf,    kTexFormatRGBAHalf};
 
 template<int32_t S, int32_t D>
-constexpr ScanlineFunction FloatConverter()
+struct FloatConverter
 {
-    if constexpr (S == D)
-        return nullptr;
-    else
-        return &ConvertFloatRow<S, D>;
-}
-template<int32_t S, size_t... J>
-constexpr std::array<ScanlineFunction, kFloatFormatSlots> FloatConverterRow(std::index_sequence<J...>)
-{
-    return {FloatConverter<S, kFloatFormats[J]>()...};
-}
-template<size_t... I>
-constexpr std::array<std::array<ScanlineFunction, kFloatFormatSlots>, kFloatFormatSlots>
-FloatConverterTable(std::index_sequence<I...>)
-{
-    return {FloatConverterRow<kFloatFormats[I]>(std::make_index_sequence<kFloatFormatSlots>())...};
-}
-constexpr auto kFloatConverters = FloatConverterTable(std::make_index_sequence<kFloatFormatSlots>());
+    static constexpr ScanlineFunction Make()
+    {
+        if constexpr (S == D)
+            return nullptr;
+        else
+            return &ConvertFloatRow<S, D>;
+    }
+    static constexpr ScanlineFunction value = Make();
+};
+constexpr auto kFloatConverters =
+    ConverterTable<kFloatFormats, FloatConverter>(std::make_index_sequence<kFloatFormatSlots>());
 
 template<size_t... I>
 constexpr std::array<ScanlineFunction, kFloatFormatSlots> BytesToFloatTable(std::index_sequence<I...>)

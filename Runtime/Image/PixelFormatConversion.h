@@ -22,7 +22,8 @@
 // become 255.
 //
 // Converters are pure functions of their job and check nothing: callers
-// pass rows holding `count` pixels on both sides. Any thread.
+// pass rows holding `count` pixels on both sides, and the two rows never
+// overlap. Any thread.
 
 #include <array>
 #include <cstdint>
