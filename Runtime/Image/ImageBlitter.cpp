@@ -173,7 +173,7 @@ void ScaleIntegerImage(const ImageReference& src, const ImageReference& dst, int
     if (sf != df)
     {
         if (!bilinear)
-            work = GetBytesPerPixel(df) < GetBytesPerPixel(sf) ? sf : df;  // convert on the narrower side
+            work = dst.GetWidth() < src.GetWidth() ? sf : df;  // convert the narrower rows
         else
         {
             static const int32_t kBilinearWorkFormats[] = {
