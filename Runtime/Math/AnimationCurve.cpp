@@ -242,5 +242,3 @@ void AnimationCurveTpl<T>::Assign(const Keyframe* begin, const Keyframe* end) re
 }
 
 template class AnimationCurveTpl<float>;
-template class AnimationCurveTpl<Vector3f>;
-template class AnimationCurveTpl<Quaternionf>;

@@ -223,7 +223,5 @@ void AnimationCurveTpl<T>::ScaleTimeAxis(float factor)
     InvalidateCache();
 }
 
-// Built once, in AnimationCurve.cpp.
+// The float curve is built once, in AnimationCurve.cpp.
 extern template class AnimationCurveTpl<float>;
-extern template class AnimationCurveTpl<Vector3f>;
-extern template class AnimationCurveTpl<Quaternionf>;

@@ -236,3 +236,23 @@ TEST(AnimationCurve, CachedAndUncachedPathsAgreeOnRandomCurves)
         }
     }
 }
+
+TEST(AnimationCurve, VectorAndQuaternionCurvesKeepKeysAndResetBothCaches)
+{
+    AnimationCurveVec3 positions;
+    KeyframeTpl<Vector3f> key(1.0f, Vector3f(1, 2, 3));
+    key.outSlope = Vector3f(2, 2, 2);
+    EXPECT_EQ(positions.AddKey(key), 0);
+    EXPECT_EQ(positions.AddKey(key), -1);
+    positions.ScaleTimeAxis(2.0f);
+    EXPECT_EQ(positions.GetKey(0).time, 2.0f);
+    EXPECT_EQ(positions.GetKey(0).outSlope, Vector3f(1, 1, 1));
+    EXPECT_EQ(positions.GetCache().time, kInf);
+
+    AnimationCurveQuaternion rotations;
+    rotations.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf::identity()));
+    rotations.InvalidateCache();
+    EXPECT_EQ(rotations.GetCache().index, 0);
+    EXPECT_EQ(rotations.GetCache().time, kInf);
+    EXPECT_EQ(rotations.GetKeyCount(), 1);
+}
