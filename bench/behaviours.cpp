@@ -7,13 +7,13 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameObject/Behaviour.h"
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 namespace
@@ -48,7 +48,7 @@ void StartEngine()
     s_Started = true;
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(10), &CountingBehaviour::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     CreateMessageHandler();

@@ -12,11 +12,11 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -67,7 +67,7 @@ void StartEngine()
     s_Started = true;
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(7), &BenchComponent::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     CreateMessageHandler();

@@ -11,7 +11,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -19,6 +18,7 @@
 #include "Runtime/GarbageCollector/BatchDelete.h"
 #include "Runtime/GarbageCollector/GarbageCollector.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
 {
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(313), &BenchHolder::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     ManagerContext::Initialize();

@@ -7,10 +7,10 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
@@ -24,7 +24,7 @@ void StartEngine()
     s_Started = true;
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterAllClasses();
     CreateMessageHandler();
     ManagerContext::Initialize();

@@ -14,11 +14,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     InitializeMemory();
     ExecuteRuntimeInitializations();
     CreateFileSystem();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(7), &BenchAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     WriteFiles();

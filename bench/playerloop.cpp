@@ -8,9 +8,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Time/TimeManager.h"
@@ -32,7 +32,7 @@ struct Engine
         SetCurrentThreadAsMain();
         InitializeMemory();
         ExecuteRuntimeInitializations();
-        RegisterGeneratedClassList();
+        RegisterClassList();
         RegisterAllClasses();
         ManagerContext::Initialize();
         InitializeAllClasses();

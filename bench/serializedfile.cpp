@@ -15,8 +15,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/Writer/MemorySerializedFile.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
 {
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(7), &BenchObject::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
 

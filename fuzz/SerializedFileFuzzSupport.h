@@ -9,8 +9,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -56,7 +56,7 @@ inline void InitializeSerializedFileFuzzing()
     s_Done = true;
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(kClassFuzzObject), &FuzzObject::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
     InitializeAllClasses();

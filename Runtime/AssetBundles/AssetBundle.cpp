@@ -96,10 +96,6 @@ template void AssetInfo::Transfer<VersionedRead>(VersionedRead&);
 
 IMPLEMENT_OBJECT_CLASS(AssetBundle, false)
 
-void RegisterAssetBundleClass()
-{
-    AssetBundle::RegisterClass();
-}
 
 void AssetBundle::RebuildNameIndex()
 {

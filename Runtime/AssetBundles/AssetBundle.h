@@ -102,6 +102,3 @@ public:
     std::vector<std::string> m_Dependencies;
     bool m_IsStreamedSceneAssetBundle;
 };
-
-// Registers the class (and NamedObject first); called from the class list.
-void RegisterAssetBundleClass();

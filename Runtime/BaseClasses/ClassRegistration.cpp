@@ -66,6 +66,15 @@ void AddClassRegistrationCallbacks(ClassID classID, ClassRegistrationFunction re
     entry = ClassRegistrationCallbacks{registerClass, initializeClass, postInitializeClass, cleanupClass};
 }
 
+bool HasClassRegistrationCallbacks(ClassID classID)
+{
+    if (s_Table == nullptr || classID < 0 || size_t(classID) >= s_Table->size())
+        return false;
+    const ClassRegistrationCallbacks& entry = (*s_Table)[classID];
+    return entry.registerClass != nullptr || entry.initializeClass != nullptr ||
+           entry.postInitializeClass != nullptr || entry.cleanupClass != nullptr;
+}
+
 void RegisterAllClasses()
 {
     // The bound is re-read after every call: a register callback may add entries.

@@ -1,11 +1,15 @@
 #pragma once
 // The class-registration table and the four start-up passes over it.
 //
-// Order at start-up (main thread): the generated class list calls
-// AddClassRegistrationCallbacks for every class -> RegisterAllClasses (type
-// records and the derived-from matrix; the registry is read-only afterwards)
-// -> ... -> InitializeAllClasses; when graphics start PostInitializeAllClasses;
-// at shutdown CleanupAllClasses.
+// Order at start-up (main thread): the build's class list
+// (Runtime/Player/ClassList/ClassList.h) has every area add its classes'
+// callbacks -> RegisterAllClasses (type records and the derived-from matrix;
+// the registry is read-only afterwards) -> ... -> InitializeAllClasses; when
+// graphics start PostInitializeAllClasses; at shutdown CleanupAllClasses.
+//
+// An area adds each class whose code it holds with one line in its
+// Register<Area>Classes function (Runtime/<Area>/<Area>Classes.cpp):
+//     AddClassRegistration<Behaviour>(&Behaviour::InitializeClass, nullptr, &Behaviour::CleanupClass);
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 
@@ -19,6 +23,20 @@ void AddClassRegistrationCallbacks(ClassID classID, ClassRegistrationFunction re
                                    ClassRegistrationFunction initializeClass,
                                    ClassRegistrationFunction postInitializeClass,
                                    ClassRegistrationFunction cleanupClass);
+
+// The class's registration function (DECLARE_OBJECT_CLASS) under its class
+// ID, with its initialise / post-initialise / clean-up callbacks.
+template<class T>
+void AddClassRegistration(ClassRegistrationFunction initializeClass = nullptr,
+                          ClassRegistrationFunction postInitializeClass = nullptr,
+                          ClassRegistrationFunction cleanupClass = nullptr)
+{
+    AddClassRegistrationCallbacks(T::GetClassIDStatic(), &T::RegisterClass, initializeClass, postInitializeClass,
+                                  cleanupClass);
+}
+
+// True when callbacks were added for the class ID.
+bool HasClassRegistrationCallbacks(ClassID classID);
 
 void RegisterAllClasses();
 void InitializeAllClasses();

@@ -1,13 +1,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 
 #include <cstdio>
-#include <vector>
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
-#include "Runtime/BaseClasses/PreloadData.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -47,13 +44,14 @@ void LogInvalidSlot(int32_t slot)
     ErrorString(buffer);
 }
 
-Object* ResolveManager(const char* path, int32_t slot)
+}
+
+Object* LoadManagerFromFile(const char* path, int32_t slot)
 {
     PersistentObjectLoader* loader = GetPersistentObjectLoader();
     if (loader == nullptr)
         return nullptr;
     return InstanceIDToObject(loader->LookupInstanceID(path, int64_t(slot) + 1));
-}
 }
 
 ManagerContext& GetManagerContext()
@@ -122,7 +120,7 @@ std::string LoadEarlyGlobalGameManagers(const char* path)
     };
     for (int32_t slot : kEarlySlots)
     {
-        Object* manager = ResolveManager(path, slot);
+        Object* manager = LoadManagerFromFile(path, slot);
         s_ManagerContext.m_Managers[slot] = manager;
         const ClassID expected = s_ManagerContext.m_ManagerClassIDs[slot];
         if (manager == nullptr || !IsDerivedFrom(manager->GetClassID(), expected))
@@ -134,32 +132,6 @@ std::string LoadEarlyGlobalGameManagers(const char* path)
             return buffer;
         }
     }
-    return std::string();
-}
-
-std::string LoadGlobalGameManagers(const char* path, const char* assetsPath, int32_t slotMask)
-{
-    for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
-    {
-        if ((uint32_t(slotMask) & (1u << slot)) == 0 || s_ManagerContext.m_ManagerClassIDs[slot] == kClassIDNone)
-            continue;
-        s_ManagerContext.m_Managers[slot] = ResolveManager(path, slot);
-    }
-
-    PreloadData* preload = dynamic_object_cast<PreloadData>(ResolveManager(assetsPath, 0));
-    if (preload == nullptr)
-        return "PreloadData is missing. It should always be there.";
-
-    PersistentObjectLoader* loader = GetPersistentObjectLoader();
-    {
-        // Copied: loading may destroy or change the PreloadData object.
-        std::vector<InstanceID, StlAllocator<InstanceID, kMemTempJobAlloc>> assets;
-        preload->GetAssetInstanceIDs(assets);
-        loader->LoadObjectsThreaded(assets.data(), int32_t(assets.size()));
-    }
-    if (loader->LoadFileCompletely(assetsPath) != 0)
-        return "PlayerInitEngineGraphics: Loading game manager assets failed";
-    loader->DoneLoadingManagers();
     return std::string();
 }
 

@@ -76,9 +76,11 @@ void SetManagerPtrInContext(int32_t slot, Object* manager);
 // 19, in that order) from "globalgamemanagers". Returns "" on success, else
 // the failure text of the first slot that is missing or of the wrong class.
 std::string LoadEarlyGlobalGameManagers(const char* path);
-// Loads slots 0-22 whose mask bit is set, then the PreloadData of the assets
-// file and every object it lists, then the rest of the assets file. "" on success.
-std::string LoadGlobalGameManagers(const char* path, const char* assetsPath, int32_t slotMask);
+// The object of a managers file at local identifier slot + 1, loaded through
+// the persistent object loader; null without a loader or object there.
+Object* LoadManagerFromFile(const char* path, int32_t slot);
+// LoadGlobalGameManagers, which also needs the assets file's PreloadData,
+// is in Runtime/PersistentManager/GlobalGameManagers.h.
 
 // True for the whole run: code that must only run while the game world runs tests it.
 bool IsWorldPlaying();

@@ -106,7 +106,3 @@ void Behaviour::CleanupClass()
 
 IMPLEMENT_OBJECT_CLASS(Behaviour, true)
 
-void RegisterGameObjectClasses_Behaviour()
-{
-    Behaviour::RegisterClass();
-}

@@ -62,6 +62,3 @@ private:
     uint8_t m_Enabled;
     bool m_IsAddedToManager;
 };
-
-// Registration entry of the class list.
-void RegisterGameObjectClasses_Behaviour();

@@ -113,7 +113,3 @@ template void Component::Transfer<VersionedRead>(VersionedRead&);
 
 IMPLEMENT_OBJECT_CLASS(Component, false)
 
-void RegisterGameObjectClasses_Component()
-{
-    Component::RegisterClass();
-}

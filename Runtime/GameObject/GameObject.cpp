@@ -721,10 +721,6 @@ void GameObject::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_CLASS(GameObject, false)
 
-void RegisterGameObjectClasses_GameObject()
-{
-    GameObject::RegisterClass();
-}
 
 // ---------------------------------------------------------------------------
 // Creation

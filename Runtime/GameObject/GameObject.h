@@ -172,9 +172,3 @@ void SendMessageToObjectOfAnyClass(Object& object, const MessageIdentifier& mess
 // Minimal creation: a game object named after the argument ("New Game
 // Object" for null) with one Transform, awakened with mode 4 and active.
 GameObject* CreateGameObject(const char* name);
-
-// Registration entry of the class list (the class's code lives here, the
-// list in BaseClasses).
-void RegisterGameObjectClasses_GameObject();
-void RegisterGameObjectClasses_Component();
-void RegisterGameObjectClasses_NamedObject();

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameObject/Behaviour.h"
 #include "Runtime/GameObject/ComponentRequirement.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 

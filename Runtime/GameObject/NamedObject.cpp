@@ -31,7 +31,3 @@ template void NamedObject::Transfer<VersionedRead>(VersionedRead&);
 
 IMPLEMENT_OBJECT_CLASS(NamedObject, true)
 
-void RegisterGameObjectClasses_NamedObject()
-{
-    NamedObject::RegisterClass();
-}

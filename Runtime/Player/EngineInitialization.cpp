@@ -4,7 +4,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -20,6 +19,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -153,7 +153,7 @@ bool InitializeEngineNoGraphics()
     // Class registration, with the serialization tables the transfers use.
     InitializeFieldRenames();
     RegisterBasicTypeConversions();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterAllClasses();
 
     CreateAsyncReadManager();

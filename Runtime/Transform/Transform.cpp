@@ -1010,7 +1010,3 @@ template void Transform::Transfer<VersionedRead>(VersionedRead&);
 
 IMPLEMENT_OBJECT_CLASS(Transform, false)
 
-void RegisterTransformClass()
-{
-    Transform::RegisterClass();
-}

@@ -225,5 +225,3 @@ Transform* FindGameObjectByPath(const char* path);
 // Merges transform source into destination (children, parent slot and, with
 // withPose, the local pose); the game object's repair of duplicate transforms.
 void MergeTransformInto(Transform& source, Transform& destination, bool withPose);
-
-void RegisterTransformClass();

@@ -6,13 +6,16 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 InstanceID gInitialInstanceIDCounter;
+
+// AreaRegistrationTests.cpp
+void RegisterTestAreaClasses();
 
 int main(int argc, char** argv)
 {
@@ -20,7 +23,8 @@ int main(int argc, char** argv)
     ExecuteRuntimeInitializations();
     gInitialInstanceIDCounter = GetLowestInstanceIDCounter();
 
-    RegisterGeneratedClassList();
+    RegisterClassList();
+    RegisterTestAreaClasses();
     RegisterAllClasses();
     CreateMessageHandler();
     ManagerContext::Initialize();

@@ -2,9 +2,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
 {
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(7), &Holder::RegisterClass, nullptr, nullptr, nullptr);
     AddClassRegistrationCallbacks(ClassID(10), &TestAsset::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();

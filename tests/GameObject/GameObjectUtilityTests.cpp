@@ -6,8 +6,8 @@
 #include "HierarchyTestSupport.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/GameObject/TagManager.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "HierarchyTestSupport.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
 

@@ -7,11 +7,11 @@
 #include "../GarbageCollectorTSan/CountedObject.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
 {
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(310), &TestRefAsset::RegisterClass, nullptr, nullptr, nullptr);
     AddClassRegistrationCallbacks(ClassID(311), &TestRefComponent::RegisterClass, nullptr, nullptr, nullptr);
     AddCountedObjectClass();

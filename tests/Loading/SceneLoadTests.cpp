@@ -9,10 +9,10 @@
 
 #include "LoadingTestSupport.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/PreloadData.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/LoadingHooks.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"

@@ -7,9 +7,9 @@
 #include "LoadingTestSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     if (ownSceneManager)
         CreateRuntimeSceneManager();
 
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterLevelListener();
     RegisterAllClasses();
     CreateMessageHandler();

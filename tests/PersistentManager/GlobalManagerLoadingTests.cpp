@@ -6,7 +6,8 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/PreloadData.h"
+#include "Runtime/PersistentManager/GlobalGameManagers.h"
+#include "Runtime/PersistentManager/PreloadData.h"
 #include "tests/PersistentManagerTSan/PersistentTestSupport.h"
 
 TEST_F(PersistentManagerTest, ManagerContextLoadsTheGlobalGameManagersThroughTheManager)

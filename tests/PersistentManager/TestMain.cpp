@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tests/PersistentManagerTSan/PersistentTestSupport.h"
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     InitializeMemory();
     ExecuteRuntimeInitializations();
     CreateFileSystem();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterPersistentTestClasses();
     RegisterAllClasses();
     InitializeAllClasses();

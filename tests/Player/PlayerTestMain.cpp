@@ -6,9 +6,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     ExecuteRuntimeInitializations();
     InitializeFieldRenames();
     RegisterBasicTypeConversions();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterAllClasses();
     CreateMessageHandler();
     ManagerContext::Initialize();

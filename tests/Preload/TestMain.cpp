@@ -4,9 +4,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
 {
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterAllClasses();
     CreateMessageHandler();
     ManagerContext::Initialize();

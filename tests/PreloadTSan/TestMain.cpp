@@ -3,14 +3,14 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 int main(int argc, char** argv)
 {
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterAllClasses();
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();

@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     InitializeMemory();
     ExecuteRuntimeInitializations();
     CreateFileSystem();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterSerializeTestClasses();
     RegisterAllClasses();
     InitializeAllClasses();

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 void RegisterSerializedFileTestClasses();
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
 {
     InitializeMemory();
     ExecuteRuntimeInitializations();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterSerializedFileTestClasses();
     RegisterAllClasses();
     InitializeAllClasses();

@@ -2,8 +2,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -15,7 +15,7 @@ void InitializeDataBuilderEngine()
     ExecuteRuntimeInitializations();
     InitializeFieldRenames();
     RegisterBasicTypeConversions();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterAllClasses();
     ManagerContext::Initialize();
     InitializeAllClasses();

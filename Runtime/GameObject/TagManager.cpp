@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameObject/TagManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"

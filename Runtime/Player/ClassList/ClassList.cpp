@@ -1,0 +1,316 @@
+#include "Runtime/Player/ClassList/ClassList.h"
+
+#include <cstdio>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Logging/LogAssert.h"
+
+// Each area's registration function, and the headers of the classes its
+// rows below name (a placeholder's C++ base is the C++ type of its base).
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundlesClasses.h"
+#include "Runtime/BaseClasses/BaseClassesClasses.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameCode/GameCodeClasses.h"
+#include "Runtime/GameObject/Behaviour.h"
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectClasses.h"
+#include "Runtime/GameObject/NamedObject.h"
+#include "Runtime/GameObject/TagManager.h"
+#include "Runtime/Input/InputClasses.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/PersistentManager/PersistentManagerClasses.h"
+#include "Runtime/PersistentManager/PreloadData.h"
+#include "Runtime/Resources/ResourceManager.h"
+#include "Runtime/Resources/ResourcesClasses.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Settings/SettingsClasses.h"
+#include "Runtime/Time/TimeClasses.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformClasses.h"
+
+namespace
+{
+const ClassRegistrationFunction kAreaRegistrations[] = {
+    &RegisterBaseClassesClasses, &RegisterGameObjectClasses,   &RegisterTransformClasses,
+    &RegisterTimeClasses,        &RegisterInputClasses,        &RegisterSettingsClasses,
+    &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
+    &RegisterAssetBundlesClasses,
+};
+}
+
+// Every class of the build, in registration-list order:
+// AREA(id, name, base id, abstract): the class's area registers it;
+// PLACEHOLDER(id, name, base id, abstract): registered here until its code exists.
+#define TAVIX_CLASS_LIST(AREA, PLACEHOLDER)                 \
+    AREA(142, AssetBundle, 130, false)                      \
+    AREA(130, NamedObject, 18, true)                        \
+    AREA(18, EditorExtension, 0, false)                     \
+    PLACEHOLDER(43, Mesh, 130, false)                       \
+    PLACEHOLDER(25, Renderer, 2, true)                      \
+    AREA(2, Component, 18, false)                           \
+    PLACEHOLDER(131, GUITexture, 133, false)                \
+    PLACEHOLDER(133, GUIElement, 8, true)                   \
+    AREA(8, Behaviour, 2, true)                             \
+    PLACEHOLDER(92, GUILayer, 8, false)                     \
+    PLACEHOLDER(27, Texture, 130, true)                     \
+    PLACEHOLDER(28, Texture2D, 27, false)                   \
+    PLACEHOLDER(84, RenderTexture, 27, false)               \
+    PLACEHOLDER(148, NetworkView, 8, false)                 \
+    PLACEHOLDER(224, RectTransform, 4, false)               \
+    AREA(4, Transform, 2, false)                            \
+    PLACEHOLDER(48, Shader, 49, false)                      \
+    PLACEHOLDER(49, TextAsset, 130, false)                  \
+    PLACEHOLDER(21, Material, 130, false)                   \
+    PLACEHOLDER(213, Sprite, 130, false)                    \
+    PLACEHOLDER(212, SpriteRenderer, 25, false)             \
+    PLACEHOLDER(20, Camera, 8, false)                       \
+    PLACEHOLDER(114, MonoBehaviour, 8, false)               \
+    PLACEHOLDER(108, Light, 8, false)                       \
+    AREA(1, GameObject, 18, false)                          \
+    PLACEHOLDER(198, ParticleSystem, 2, false)              \
+    PLACEHOLDER(54, Rigidbody, 2, false)                    \
+    PLACEHOLDER(56, Collider, 2, true)                      \
+    PLACEHOLDER(50, Rigidbody2D, 2, false)                  \
+    PLACEHOLDER(53, Collider2D, 8, true)                    \
+    PLACEHOLDER(83, AudioClip, 271, false)                  \
+    PLACEHOLDER(271, SampleClip, 130, false)                \
+    PLACEHOLDER(82, AudioSource, 180, false)                \
+    PLACEHOLDER(180, AudioBehaviour, 8, true)               \
+    PLACEHOLDER(95, Animator, 320, false)                   \
+    PLACEHOLDER(320, DirectorPlayer, 8, true)               \
+    PLACEHOLDER(132, GUIText, 133, false)                   \
+    PLACEHOLDER(128, Font, 130, false)                      \
+    PLACEHOLDER(223, Canvas, 8, false)                      \
+    PLACEHOLDER(225, CanvasGroup, 8, false)                 \
+    PLACEHOLDER(222, CanvasRenderer, 2, false)              \
+    PLACEHOLDER(61, BoxCollider2D, 53, false)               \
+    PLACEHOLDER(65, BoxCollider, 56, false)                 \
+    PLACEHOLDER(93, RuntimeAnimatorController, 130, true)   \
+    AREA(150, PreloadData, 130, false)                      \
+    PLACEHOLDER(89, Cubemap, 28, false)                     \
+    PLACEHOLDER(117, Texture3D, 27, false)                  \
+    AREA(3, LevelGameManager, 9, true)                      \
+    AREA(9, GameManager, 0, true)                           \
+    AREA(5, TimeManager, 6, false)                          \
+    AREA(6, GlobalGameManager, 9, true)                     \
+    PLACEHOLDER(11, AudioManager, 6, false)                 \
+    AREA(13, InputManager, 6, false)                        \
+    PLACEHOLDER(19, Physics2DSettings, 6, false)            \
+    PLACEHOLDER(30, GraphicsSettings, 6, false)             \
+    AREA(47, QualitySettings, 6, false)                     \
+    PLACEHOLDER(55, PhysicsManager, 6, false)               \
+    PLACEHOLDER(74, AnimationClip, 207, false)              \
+    PLACEHOLDER(207, Motion, 130, true)                     \
+    AREA(78, TagManager, 6, false)                          \
+    PLACEHOLDER(81, AudioListener, 180, false)              \
+    PLACEHOLDER(91, AnimatorController, 93, false)          \
+    PLACEHOLDER(94, ScriptMapper, 6, false)                 \
+    AREA(98, DelayedCallManager, 6, false)                  \
+    PLACEHOLDER(104, RenderSettings, 3, false)              \
+    PLACEHOLDER(115, MonoScript, 49, false)                 \
+    PLACEHOLDER(116, MonoManager, 6, false)                 \
+    PLACEHOLDER(124, FlareLayer, 8, false)                  \
+    AREA(129, PlayerSettings, 6, false)                     \
+    AREA(141, BuildSettings, 6, false)                      \
+    AREA(147, ResourceManager, 6, false)                    \
+    PLACEHOLDER(149, NetworkManager, 6, false)              \
+    PLACEHOLDER(155, MasterServerInterface, 6, false)       \
+    PLACEHOLDER(157, LightmapSettings, 3, false)            \
+    PLACEHOLDER(199, ParticleSystemRenderer, 25, false)     \
+    PLACEHOLDER(292, TavixAdsSettings, 6, false)            \
+    AREA(300, RuntimeInitializeOnLoadManager, 6, false)
+
+namespace
+{
+// An area class's code must agree with its row.
+#define TAVIX_CHECK_AREA_ROW(ID, NAME, BASE, ABSTRACT)                                  \
+    static_assert(NAME::GetClassIDStatic() == (ID), #NAME " has another class ID in its code"); \
+    static_assert(NAME::Super::GetClassIDStatic() == (BASE), #NAME "'s C++ base is not its listed base");
+#define TAVIX_NO_CHECK(ID, NAME, BASE, ABSTRACT)
+TAVIX_CLASS_LIST(TAVIX_CHECK_AREA_ROW, TAVIX_NO_CHECK)
+
+// Classes whose ClassFlagQuery answers true.
+constexpr bool HasClassFlag(ClassID classID)
+{
+    return classID == kClassTexture || classID == kClassTexture2D || classID == kClassRenderTexture ||
+           classID == kClassCubemap || classID == kClassTexture3D || classID == kClassMesh ||
+           classID == kClassAssetBundle || classID == kClassTagManager || classID == kClassResourceManager ||
+           classID == kClassMonoScript || classID == kClassPreloadData || classID == kClassNetworkManager;
+}
+
+// The C++ type of each listed class (and of Object).
+template<ClassID kClassID>
+struct ListedType;
+template<>
+struct ListedType<kClassObject>
+{
+    typedef Object Type;
+};
+
+template<ClassID kClassID, ClassID kBaseClassID>
+class PlaceholderClass;
+
+#define TAVIX_AREA_TYPE(ID, NAME, BASE, ABSTRACT) \
+    template<>                                    \
+    struct ListedType<ID>                         \
+    {                                             \
+        typedef NAME Type;                        \
+    };
+#define TAVIX_PLACEHOLDER_TYPE(ID, NAME, BASE, ABSTRACT) \
+    template<>                                           \
+    struct ListedType<ID>                                \
+    {                                                    \
+        typedef PlaceholderClass<ID, BASE> Type;         \
+    };
+TAVIX_CLASS_LIST(TAVIX_AREA_TYPE, TAVIX_PLACEHOLDER_TYPE)
+
+// A behaviour with no per-frame work: the C++ base of placeholders listed
+// under Behaviour, which join no manager until their own code exists.
+class InertBehaviour : public Behaviour
+{
+public:
+    InertBehaviour(int32_t memoryLabel, int32_t creationMode) : Behaviour(memoryLabel, creationMode) {}
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
+template<class T>
+struct PlaceholderBase
+{
+    typedef T Type;
+};
+template<>
+struct PlaceholderBase<Behaviour>
+{
+    typedef InertBehaviour Type;
+};
+
+// A listed class without code of its own: it answers its class ID and the
+// class's fixed queries, and transfers what its C++ base transfers.
+template<ClassID kClassID, ClassID kBaseClassID>
+class PlaceholderClass : public PlaceholderBase<typename ListedType<kBaseClassID>::Type>::Type
+{
+    typedef typename PlaceholderBase<typename ListedType<kBaseClassID>::Type>::Type Base;
+
+public:
+    PlaceholderClass(int32_t memoryLabel, int32_t creationMode) : Base(memoryLabel, creationMode) {}
+    ClassID GetClassIDVirtual() const override { return kClassID; }
+    bool ClassFlagQuery() const override { return HasClassFlag(kClassID); }
+    bool IsScriptObjectQuery() const override { return kClassID == kClassMonoBehaviour; }
+
+    static Object* Produce(int32_t memoryLabel, int32_t creationMode)
+    {
+        return TAVIX_NEW(PlaceholderClass, memoryLabel)(memoryLabel, creationMode);
+    }
+};
+
+struct ListedClass
+{
+    ClassListEntry entry;
+    ClassRegistrationFunction registerClass;
+};
+
+template<ClassID kClassID, ClassID kBaseClassID>
+void RegisterPlaceholder();
+
+void RegisterObjectClass()
+{
+    Object::RegisterClass();
+}
+
+#define TAVIX_AREA_ROW(ID, NAME, BASE, ABSTRACT) {{ID, BASE, #NAME, ABSTRACT, false}, &NAME::RegisterClass},
+#define TAVIX_PLACEHOLDER_ROW(ID, NAME, BASE, ABSTRACT) {{ID, BASE, #NAME, ABSTRACT, true}, &RegisterPlaceholder<ID, BASE>},
+const ListedClass kListedClasses[] = {TAVIX_CLASS_LIST(TAVIX_AREA_ROW, TAVIX_PLACEHOLDER_ROW)};
+const int32_t kListedClassCount = int32_t(sizeof(kListedClasses) / sizeof(kListedClasses[0]));
+static_assert(sizeof(kListedClasses) / sizeof(kListedClasses[0]) == 77, "77 classes are listed in this build");
+
+const ListedClass* FindListedClass(ClassID classID)
+{
+    for (const ListedClass& listed : kListedClasses)
+    {
+        if (listed.entry.classID == classID)
+            return &listed;
+    }
+    return nullptr;
+}
+
+// The base first, as every registration function does.
+template<ClassID kClassID, ClassID kBaseClassID>
+void RegisterPlaceholder()
+{
+    if (Object::ClassIDToRTTI(kBaseClassID) == nullptr)
+    {
+        if (kBaseClassID == kClassObject)
+            RegisterObjectClass();
+        else if (const ListedClass* base = FindListedClass(kBaseClassID))
+            base->registerClass();
+    }
+    const ClassListEntry& entry = FindListedClass(kClassID)->entry;
+    Object::RegisterClass(kClassID, kBaseClassID, entry.name, int32_t(sizeof(PlaceholderClass<kClassID, kBaseClassID>)),
+                          entry.isAbstract ? nullptr : &PlaceholderClass<kClassID, kBaseClassID>::Produce,
+                          entry.isAbstract);
+}
+
+void LogListError(const char* format, ClassID classID, const char* name = "")
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof(buffer), format, classID, name);
+    ErrorString(buffer);
+}
+}
+
+void RegisterClassList()
+{
+    for (ClassRegistrationFunction registerArea : kAreaRegistrations)
+        registerArea();
+
+    bool listed[kClassIDCount] = {};
+    for (const ListedClass& row : kListedClasses)
+    {
+        listed[row.entry.classID] = true;
+        if (row.entry.isPlaceholder)
+            AddClassRegistrationCallbacks(row.entry.classID, row.registerClass, nullptr, nullptr, nullptr);
+        else if (!HasClassRegistrationCallbacks(row.entry.classID))
+            LogListError("Class %d (%s) is listed as its area's, but its area did not register it.",
+                         row.entry.classID, row.entry.name);
+    }
+    for (ClassID classID = 0; classID < kClassIDCount; ++classID)
+    {
+        if (!listed[classID] && HasClassRegistrationCallbacks(classID))
+            LogListError("Class %d%s is registered by its area but missing from the class list.", classID);
+    }
+}
+
+const ClassListEntry* GetClassList(int32_t& count)
+{
+    static ClassListEntry s_Entries[kListedClassCount];
+    for (int32_t i = 0; i < kListedClassCount; ++i)
+        s_Entries[i] = kListedClasses[i].entry;
+    count = kListedClassCount;
+    return s_Entries;
+}
+
+bool IsInstanceOfListedType(const Object& object, ClassID classID)
+{
+#define TAVIX_CAST_CASE(ID, NAME, BASE, ABSTRACT) \
+    case ID:                                      \
+        return dynamic_cast<const ListedType<ID>::Type*>(&object) != nullptr;
+    switch (classID)
+    {
+    case kClassObject:
+        return true;
+    TAVIX_CLASS_LIST(TAVIX_CAST_CASE, TAVIX_CAST_CASE)
+    default:
+        return false;
+    }
+#undef TAVIX_CAST_CASE
+}
