@@ -77,8 +77,8 @@ TEST(AssetBundleManager, LaterBundleOfTheSameNameWinsAndUnregisteringEitherRemov
 TEST(AssetBundleManager, ScenesOfStreamedSceneBundlesAndTheFirstCarrierWins)
 {
     // No name: never found by name, but its scenes register.
-    BundleHandle unnamed("", {"assets/scenes/Level1.unity", "other/Level2"}, true);
-    BundleHandle plain("plain", {"assets/Level3.unity"}, false);
+    BundleHandle unnamed("", {"assets/scenes/Level1.scene", "other/Level2"}, true);
+    BundleHandle plain("plain", {"assets/Level3.scene"}, false);
     BundleHandle duplicate("dup", {"x/Level1.scene"}, true);
     EXPECT_EQ((std::vector<std::string>{"Level1", "Level2"}), GetAssetBundleSceneNames(*unnamed.get()));
     EXPECT_TRUE(GetAssetBundleSceneNames(*plain.get()).empty());
@@ -127,7 +127,7 @@ TEST(AssetBundleManager, StreamedScenePathIsInsideTheMountFolderOfTheFirstNode)
     ArchiveStorageReader* reader = TAVIX_NEW(ArchiveStorageReader, kMemFile)();
     ASSERT_EQ(0, reader->Initialize(path.c_str()));
 
-    BundleHandle bundle("scenes", {"assets/levels/Level1.unity"}, true);
+    BundleHandle bundle("scenes", {"assets/levels/Level1.scene"}, true);
     bundle->m_ArchiveReader = reader;
     Manager().RegisterAssetBundle(bundle.get());
     const std::string scenePath = Manager().GetStreamedScenePath("Level1");

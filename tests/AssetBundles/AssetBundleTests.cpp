@@ -161,7 +161,7 @@ TEST(AssetBundle, OlderLayoutsReadIntoTheCurrentOne)
     {
         AssetBundleVersion2 stored;
         stored.m_PreloadTable = {PPtr<Object>::FromInstanceID(-30)};
-        stored.m_Container.insert({"assets/level1.unity", Info(0, 1, -30)});
+        stored.m_Container.insert({"assets/level1.scene", Info(0, 1, -30)});
         stored.m_AssetBundleName = "scenes";
         stored.m_Dependencies = {"base"};
         stored.m_IsStreamedSceneAssetBundle = true;

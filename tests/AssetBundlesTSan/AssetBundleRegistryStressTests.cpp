@@ -29,7 +29,7 @@ TEST(AssetBundleRegistryStress, PreloadExpansionWhileBundlesComeAndGo)
         info.preloadIndex = 0;
         info.preloadSize = 1;
         info.asset = PPtr<Object>::FromInstanceID(1000 + 2 * i);
-        bundle->m_Container.insert({"scenes/Level" + std::to_string(i) + ".unity", info});
+        bundle->m_Container.insert({"scenes/Level" + std::to_string(i) + ".scene", info});
         bundle->m_PreloadTable.push_back(PPtr<Object>::FromInstanceID(2000 + 2 * i));
         bundles.push_back(bundle);
         names.push_back(bundle->m_AssetBundleName);

@@ -135,7 +135,7 @@ TEST_F(SceneLoadingTest, LoadSceneAsyncQueuesTheLoadThenTheUnloadForReplacingMod
         SCOPED_TRACE(c.mode);
         s_Calls.clear();
         RuntimeScene* scene = nullptr;
-        AsyncOperation* operation = manager.LoadSceneAsync("Assets/Scenes/Menu.unity", "level1", "sharedassets1.assets",
+        AsyncOperation* operation = manager.LoadSceneAsync("Assets/Scenes/Menu.scene", "level1", "sharedassets1.assets",
                                                            UUIDBytes(), 1, c.mode, false, &scene);
         ASSERT_NE(nullptr, operation);
         ASSERT_NE(nullptr, scene);
@@ -155,7 +155,7 @@ TEST_F(SceneLoadingTest, LoadSceneAsyncQueuesTheLoadThenTheUnloadForReplacingMod
 TEST_F(SceneLoadingTest, LoadSceneWaitsAndReturnsTheLoadedSceneOrNull)
 {
     RuntimeSceneManager& manager = *GetRuntimeSceneManager();
-    RuntimeScene* scene = manager.LoadScene("Assets/Game.unity", "level0", "sharedassets0.assets", UUIDBytes(), 0,
+    RuntimeScene* scene = manager.LoadScene("Assets/Game.scene", "level0", "sharedassets0.assets", UUIDBytes(), 0,
                                             kSceneLoadFirstScene);
     ASSERT_NE(nullptr, scene);
     EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadingState());
@@ -166,7 +166,7 @@ TEST_F(SceneLoadingTest, LoadSceneWaitsAndReturnsTheLoadedSceneOrNull)
 
     // A failed load frees its record when its operation dies: no dangling scene.
     s_LoadFails = true;
-    EXPECT_EQ(nullptr, manager.LoadScene("Assets/Broken.unity", "level3", "sharedassets3.assets", UUIDBytes(), 3,
+    EXPECT_EQ(nullptr, manager.LoadScene("Assets/Broken.scene", "level3", "sharedassets3.assets", UUIDBytes(), 3,
                                          kSceneLoadAdditive));
     EXPECT_EQ(1, manager.GetSceneCount());
 }
@@ -176,7 +176,7 @@ TEST_F(SceneLoadingTest, WithoutALoaderNothingIsLoaded)
     GetSceneManagerSeams() = SceneManagerSeams();
     RuntimeScene* scene = reinterpret_cast<RuntimeScene*>(1);
     HierarchyLogCapture capture;
-    EXPECT_EQ(nullptr, GetRuntimeSceneManager()->LoadSceneAsync("Assets/A.unity", "level0", "sharedassets0.assets",
+    EXPECT_EQ(nullptr, GetRuntimeSceneManager()->LoadSceneAsync("Assets/A.scene", "level0", "sharedassets0.assets",
                                                                 UUIDBytes(), 0, kSceneLoadSingle, false, &scene));
     EXPECT_NE(std::string::npos, capture.Stop().find("no scene loader"));
     EXPECT_EQ(nullptr, scene);
@@ -187,11 +187,11 @@ namespace
 {
 std::string BundleScene(const std::string& name)
 {
-    return name == "Bundled" ? "assets/bundled/bundled.unity" : "";
+    return name == "Bundled" ? "assets/bundled/bundled.scene" : "";
 }
 bool LoadedStream(const std::string& path)
 {
-    return path == "assets/bundled/bundled.unity";
+    return path == "assets/bundled/bundled.scene";
 }
 }
 
@@ -199,7 +199,7 @@ TEST(SceneResolve, NamesPathsAndIndices)
 {
     BuildSettings* settings =
         static_cast<BuildSettings*>(Object::Produce(kClassBuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->scenes = {"Assets/Scenes/Main.unity", "Assets/Scenes/Menu.unity"};
+    settings->scenes = {"Assets/Scenes/Main.scene", "Assets/Scenes/Menu.scene"};
     settings->AwakeFromLoad(kDefaultAwakeFromLoad);
     SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
     GetSceneManagerSeams().getAssetBundleScenePath = BundleScene;
@@ -217,10 +217,10 @@ TEST(SceneResolve, NamesPathsAndIndices)
         bool logs;
     };
     const Case cases[] = {
-        {"Menu", -1, true, "Assets/Scenes/Menu.unity", "level1", "sharedassets1.assets", 1, false},
-        {"Bundled", -1, true, "assets/bundled/bundled.unity", "assets/bundled/bundled.unity",
-         "assets/bundled/bundled.unity.sharedAssets", -1, false},
-        {"", 0, true, "Assets/Scenes/Main.unity", "level0", "sharedassets0.assets", 0, false},
+        {"Menu", -1, true, "Assets/Scenes/Menu.scene", "level1", "sharedassets1.assets", 1, false},
+        {"Bundled", -1, true, "assets/bundled/bundled.scene", "assets/bundled/bundled.scene",
+         "assets/bundled/bundled.scene.sharedAssets", -1, false},
+        {"", 0, true, "Assets/Scenes/Main.scene", "level0", "sharedassets0.assets", 0, false},
         {"", 2, false, "", "", "", 2, false},   // index equal to the scene count: silent
         {"", -5, false, "", "", "", -5, false}, // negative index: silent
         {"Missing", -1, false, "", "", "", -1, true},

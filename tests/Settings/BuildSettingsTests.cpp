@@ -16,7 +16,7 @@ Hash128 MakeHash(uint64_t a, uint64_t b)
 
 void FillSample(BuildSettings& build)
 {
-    build.scenes = {"Assets/Scenes/Menu.scene", "Assets/Game.unity3d", "Intro"};
+    build.scenes = {"Assets/Scenes/Menu.scene", "Assets/Game.tavix3d", "Intro"};
     build.preloadedPlugins = {"libgame.a"};
     build.hasSoftShadows = false;
     build.isEmbedded = true;
