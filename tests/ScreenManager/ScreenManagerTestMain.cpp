@@ -5,8 +5,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/GeneratedClassList.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     ExecuteRuntimeInitializations();
     InitializeFieldRenames();
     RegisterBasicTypeConversions();
-    RegisterGeneratedClassList();
+    RegisterClassList();
     RegisterAllClasses();
     ManagerContext::Initialize();
     InitializeAllClasses();
