@@ -96,25 +96,22 @@ inline size_t WidenASCIIRun(const uint8_t* source, size_t available, uint16_t* t
     return done;
 }
 
-ConversionResult ConvertUTF8toUTF16Lenient(const uint8_t*& source, const uint8_t* sourceEnd,
-                                           uint16_t*& target, const uint16_t* targetEnd)
+// The output has room for one unit per source byte, and no sequence yields
+// more units than bytes, so the target needs no checks of its own.
+ConversionResult ConvertUTF8toUTF16Lenient(const uint8_t*& source, const uint8_t* sourceEnd, uint16_t*& target)
 {
     while (source < sourceEnd)
     {
-        if (static_cast<size_t>(targetEnd - target) >= static_cast<size_t>(sourceEnd - source))
-        {
-            const size_t run = WidenASCIIRun(source, static_cast<size_t>(sourceEnd - source), target);
-            source += run;
-            target += run;
-            if (source == sourceEnd)
-                break;
-        }
-
         const uint8_t lead = *source;
         if (lead < 0x80)
         {
-            if (target >= targetEnd)
-                return kTargetExhausted;
+            const size_t run = WidenASCIIRun(source, static_cast<size_t>(sourceEnd - source), target);
+            if (run != 0)
+            {
+                source += run;
+                target += run;
+                continue;
+            }
             *target++ = lead;
             ++source;
             continue;
@@ -123,11 +120,30 @@ ConversionResult ConvertUTF8toUTF16Lenient(const uint8_t*& source, const uint8_t
         const int extra = kTrailingBytes.counts[lead];
         if (extra >= sourceEnd - source)
             return kSourceExhausted;
+
+        // The common two- and three-byte forms decode directly; the rest
+        // (four bytes and every illegal lead) take the general path.
+        if (extra == 1)
+        {
+            const uint8_t b1 = source[1];
+            if (lead < 0xC2 || (b1 & 0xC0) != 0x80)
+                return kSourceIllegal;
+            *target++ = static_cast<uint16_t>(((lead & 0x1F) << 6) | (b1 & 0x3F));
+            source += 2;
+            continue;
+        }
+        if (extra == 2)
+        {
+            if (!IsLegalUTF8(source, 3))
+                return kSourceIllegal;
+            // Legal three-byte forms are never surrogates.
+            *target++ = static_cast<uint16_t>(((lead & 0x0F) << 12) | ((source[1] & 0x3F) << 6) | (source[2] & 0x3F));
+            source += 3;
+            continue;
+        }
+
         if (!IsLegalUTF8(source, extra + 1))
             return kSourceIllegal;
-        if (target >= targetEnd)
-            return kTargetExhausted;
-
         uint32_t ch = 0;
         for (int i = 0; i < extra; ++i)
         {
@@ -204,7 +220,7 @@ bool ConvertUTF8toUTF16(const char* source, int byteCount, uint16_t* output, int
     }
     const uint8_t* in = reinterpret_cast<const uint8_t*>(source);
     uint16_t* out = output;
-    const ConversionResult result = ConvertUTF8toUTF16Lenient(in, in + byteCount, out, output + byteCount);
+    const ConversionResult result = ConvertUTF8toUTF16Lenient(in, in + byteCount, out);
     if (result == kSourceIllegal)
     {
         *outputLength = 0;
