@@ -36,25 +36,76 @@ if(TAVIX_TSAN)
   add_compile_definitions(TAVIX_TSAN=1)
 endif()
 
-# tavix_add_library(<area> [DEPENDS targets...] [PACKAGES imported targets...])
+# tavix_add_library(<area> [DEPENDS targets...] [PACKAGES imported targets...]
+#                   [ALSO_NAMED alias])
 # One static library per area folder, named tavix_<area>, built from the
-# folder's own .cpp files (not its subfolders).
+# folder's own .cpp files (not its subfolders). DEPENDS names only areas
+# below this one (tavix_check_layering refuses a cycle).
+#
+# Two areas are one library built from several folders, because their code
+# calls each other in both directions: the base library tavix_base
+# (Runtime/Allocator, Logging, Threads and Utilities: the allocator logs, the
+# log routine allocates, both lock) and tavix_gameobject (Runtime/GameObject
+# and Runtime/Transform: a game object's hierarchy is its transforms, and a
+# transform is one of its components). Each of their folders calls
+# tavix_add_library with the shared name and keeps its own as an alias
+# (ALSO_NAMED tavix_threads, tavix_transform, ...).
 function(tavix_add_library area)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PACKAGES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ALSO_NAMED" "DEPENDS;PACKAGES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
                                       "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target tavix_${area})
-  add_library(${target} STATIC ${sources} ${headers})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
-  target_compile_options(${target} PUBLIC ${TAVIX_ARCH_FLAGS})
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${sources} ${headers})
+  else()
+    add_library(${target} STATIC ${sources} ${headers})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+    target_compile_options(${target} PUBLIC ${TAVIX_ARCH_FLAGS})
+    set_property(GLOBAL APPEND PROPERTY TAVIX_AREA_TARGETS ${target})
+  endif()
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES})
-  # The base areas depend on each other (logging, threads, utilities,
-  # allocator); the linker resolves such a cycle of static libraries only if
-  # it is repeated often enough on the link line for the longest chain of
-  # late-pulled members.
-  set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
+  if(ARG_ALSO_NAMED)
+    add_library(${ARG_ALSO_NAMED} ALIAS ${target})
+  endif()
+endfunction()
+
+# Refuses a cycle among the area libraries: an area depends only on areas
+# below it. Run once every area is added.
+function(tavix_check_layering)
+  get_property(targets GLOBAL PROPERTY TAVIX_AREA_TARGETS)
+  foreach(target IN LISTS targets)
+    _tavix_visit_area(${target} "")
+  endforeach()
+endfunction()
+
+function(_tavix_visit_area target path)
+  get_property(done GLOBAL PROPERTY _TAVIX_LAYER_DONE_${target})
+  if(done)
+    return()
+  endif()
+  if(target IN_LIST path)
+    list(FIND path ${target} first)
+    list(SUBLIST path ${first} -1 cycle)
+    list(APPEND cycle ${target})
+    string(REPLACE ";" " -> " cycle "${cycle}")
+    message(FATAL_ERROR "Area libraries depend on each other in a cycle: ${cycle}")
+  endif()
+  list(APPEND path ${target})
+  get_target_property(links ${target} LINK_LIBRARIES)
+  foreach(link IN LISTS links)
+    if(TARGET ${link})
+      get_target_property(aliased ${link} ALIASED_TARGET)
+      if(aliased)
+        set(link ${aliased})
+      endif()
+      if(link MATCHES "^tavix_" AND NOT link STREQUAL target)
+        _tavix_visit_area(${link} "${path}")
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY _TAVIX_LAYER_DONE_${target} TRUE)
 endfunction()
 
 # tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN] [LABELS labels...])
