@@ -20,6 +20,7 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/SparseHashAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 
 // Robert Jenkins' 32-bit integer hash: IDs step by 2 and stay dense, the mix
@@ -37,24 +38,6 @@ struct InstanceIDHashFunctor
         a = (a ^ 0xb55a4f09u) ^ (a >> 16);
         return a;
     }
-};
-
-// StlAllocator with the member types sparsehash expects of an allocator.
-template<class T, int32_t Label>
-struct SparseHashAllocator : StlAllocator<T, Label>
-{
-    typedef T value_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    typedef std::size_t size_type;
-    typedef std::ptrdiff_t difference_type;
-    template<class U> struct rebind { typedef SparseHashAllocator<U, Label> other; };
-
-    SparseHashAllocator() noexcept = default;
-    template<class U> SparseHashAllocator(const SparseHashAllocator<U, Label>&) noexcept {}
-    size_type max_size() const noexcept { return size_type(-1) / sizeof(T); }
 };
 
 typedef google::dense_hash_map<InstanceID, Object*, InstanceIDHashFunctor, std::equal_to<InstanceID>,

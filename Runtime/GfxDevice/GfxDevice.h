@@ -43,6 +43,7 @@
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
@@ -67,14 +68,16 @@ struct DynamicBatchMeshData
     uint32_t extraBytes = 0;
 };
 
-// The shader layer's creation and deletion of GPU programs, which the base
-// CreateGpuProgram and DestroyGpuProgram use. Filled by the shader layer at
+// The shader layer's creation and deletion of GPU programs and
+// sub-programs, which the base CreateGpuProgram and DestroyGpuProgram (and
+// devices below the shader layer) use. Filled by the shader layer at
 // start-up; without it creation yields null and deletion does nothing.
 struct GpuProgramServices
 {
     GpuProgram* (*createGpuProgram)(int32_t programType, const char* source, uint32_t sourceLength,
                                     GpuProgramCreationOutput& output);
     void (*destroyGpuProgram)(GpuProgram* program);
+    void (*destroySubProgram)(Tessary::SubProgram* subProgram);
 };
 GpuProgramServices& GetGpuProgramServices();
 
@@ -485,7 +488,8 @@ public:
     // 197. Base: waits for the fence when set, then function(argument) here.
     virtual void ExecuteAsync(GfxDeviceAsyncCommand::Func function, GfxDeviceAsyncCommand::Arg* argument,
                               JobFence& fence);
-    // 198. The device's kind of dynamic VBO.
+    // 198. The device's kind of dynamic VBO, made with TAVIX_NEW under
+    // kMemGfxDevice (the base deletes it with the device).
     virtual DynamicVBO* CreateDynamicVBO() = 0;
 
     // --- Non-virtual base members -------------------------------------------
@@ -506,8 +510,10 @@ public:
     // The counters of the last frame EndFrameStats closed.
     const GfxDrawStats& GetLastFrameStats() const { return m_LastFrameStats; }
 
-    // The dynamic VBO, created through CreateDynamicVBO on first use.
+    // The dynamic VBO, created through CreateDynamicVBO on first use;
+    // PeekDynamicVBO does not create it.
     DynamicVBO& GetDynamicVBO();
+    DynamicVBO* PeekDynamicVBO() const { return m_DynamicVBO; }
 
     // The buffer lists (one per GfxBufferKind), for back ends.
     void RegisterBuffer(GfxBuffer* buffer);

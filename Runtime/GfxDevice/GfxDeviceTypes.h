@@ -47,6 +47,11 @@ enum GfxPrimitiveType : int32_t
 // quads (n/4)*2, lines n/2, line strip n-1, points n; never negative.
 uint32_t GetPrimitiveCount(uint32_t count, GfxPrimitiveType topology);
 
+// A rectangle {x, y, width, height} measured from the top of a target of the
+// given height, measured from its bottom instead: y' = max(0, height - y - h),
+// h' = max(0, (height - y) - y'); x and width stay.
+RectInt FlipRectVertically(const RectInt& rect, int32_t targetHeight);
+
 // Cull modes of a raster description.
 enum CullMode : int32_t
 {

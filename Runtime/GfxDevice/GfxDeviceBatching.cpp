@@ -1,0 +1,99 @@
+// Dynamic batching of the base device: small meshes transformed on the CPU
+// into one dynamic-VBO chunk and drawn with one call.
+
+#include "Runtime/GfxDevice/DynamicBatching.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Time/TimeSinceStartup.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& bindings, uint32_t channelMask, uint32_t stride,
+                                     VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
+                                     GfxPrimitiveType topology)
+{
+    DynamicBatchState& batch = m_Batch;
+    batch.startTime = GetTimeSinceStartup();
+    batch.bindings = bindings;
+    batch.channelMask = channelMask;
+    batch.stride = stride;
+    batch.declaration = declaration;
+    batch.topology = topology;
+    batch.maxVertices = maxVertices;
+    batch.maxIndices = topology == kPrimitiveQuads ? maxIndices / 4 * 6 : maxIndices;
+    batch.vertexTotal = batch.indexTotal = batch.meshCount = 0;
+    batch.chunk = DynamicVBOChunkHandle();
+    const GfxPrimitiveType chunkTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
+    batch.haveChunk = GetDynamicVBO().GetChunk(stride, batch.maxVertices, batch.maxIndices, chunkTopology, &batch.chunk);
+    batch.vertexWrite = batch.haveChunk ? static_cast<uint8_t*>(batch.chunk.vertexData) : nullptr;
+    batch.indexWrite = batch.haveChunk ? batch.chunk.indexData : nullptr;
+    if (batch.maxIndices != 0 && batch.indexWrite == nullptr)
+        batch.haveChunk = false;
+    batch.active = true;
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh, uint32_t firstVertex,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint32_t)
+{
+    DynamicBatchState& batch = m_Batch;
+    if (!batch.haveChunk || (indexCount != 0 && indices == nullptr) || (vertexCount != 0 && mesh.vertices == nullptr))
+        return;
+    const bool normal = (batch.channelMask & (1u << kShaderChannelNormal)) != 0;
+    const bool tangent = (batch.channelMask & (1u << kShaderChannelTangent)) != 0;
+    if (DynamicBatchVertexSize(normal, tangent, mesh.extraBytes) != batch.stride)
+    {
+        ErrorString(FormatString("Dynamic batching: a mesh of %u bytes per vertex does not fit the batch's %u bytes; "
+                                 "it is not drawn.",
+                                 DynamicBatchVertexSize(normal, tangent, mesh.extraBytes), batch.stride));
+        return;
+    }
+    // The chunk holds what the begin reserved; a mesh past it would be
+    // written beyond the chunk's memory.
+    const bool join = batch.topology == kPrimitiveTriangleStrip && batch.indexTotal != 0;
+    const uint32_t indicesToWrite = DynamicBatchIndexCount(indexCount, batch.topology, join);
+    if (uint64_t(batch.vertexTotal) + vertexCount > batch.maxVertices ||
+        uint64_t(batch.indexTotal) + indicesToWrite > batch.maxIndices ||
+        uint64_t(batch.vertexTotal) + vertexCount > 0x10000u)
+    {
+        ErrorString(FormatString("Dynamic batching: a mesh of %u vertices and %u indices does not fit the batch "
+                                 "(%u of %u vertices and %u of %u indices used); it is not drawn.",
+                                 vertexCount, indexCount, batch.vertexTotal, batch.maxVertices, batch.indexTotal,
+                                 batch.maxIndices));
+        return;
+    }
+
+    uint32_t written = 0;
+    if (batch.topology == kPrimitiveQuads)
+        written = DynamicBatchQuadIndexCopy(batch.indexWrite, indices, indexCount, firstVertex, batch.vertexTotal);
+    else
+        written = DynamicBatchIndexCopy(batch.indexWrite, indices, indexCount, firstVertex, batch.vertexTotal,
+                                        batch.topology == kPrimitiveTriangleStrip, join);
+    DynamicBatchVertexCopy(matrix, mesh, firstVertex, vertexCount, normal, tangent, batch.vertexWrite);
+    batch.indexWrite += written;
+    batch.vertexWrite += size_t(vertexCount) * batch.stride;
+    batch.indexTotal += written;
+    batch.vertexTotal += vertexCount;
+    ++batch.meshCount;
+}
+
+void GfxDevice::EndDynamicBatching(int32_t transformType)
+{
+    DynamicBatchState& batch = m_Batch;
+    batch.active = false;
+    if (!batch.haveChunk)
+        return;
+    batch.haveChunk = false;
+    DynamicVBO& vbo = GetDynamicVBO();
+    vbo.ReleaseChunk(batch.chunk, batch.vertexTotal, batch.indexTotal);
+    if (batch.vertexTotal != 0)
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        SetWorldMatrixAndType(identity, transformType);
+        vbo.DrawChunk(batch.chunk, batch.bindings, batch.channelMask, batch.declaration);
+    }
+    batch.chunk = DynamicVBOChunkHandle();
+    const GfxPrimitiveType drawn = batch.topology == kPrimitiveQuads ? kPrimitiveTriangles : batch.topology;
+    GfxDrawStats& stats = m_Stats.GetDrawStats();
+    stats.dynamicBatchingTime += GetTimeSinceStartup() - batch.startTime;
+    stats.dynamicBatching.Add(GetPrimitiveCount(batch.indexTotal, drawn), batch.vertexTotal, batch.meshCount);
+}
