@@ -28,7 +28,6 @@ const char* const kEngineFieldRenames[][3] = {
     {"Light", "m_IndirectIntensity", "m_BounceIntensity"},
     {"RenderSettings", "m_Ambient", "m_AmbientLight"},
     {"RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity"},
-    {"RectTransform", "m_Position", "m_AnchoredPosition"},
     {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
     {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
     {"PlayerSettings", "iPhoneBundleIdentifier", "bundleIdentifier"},

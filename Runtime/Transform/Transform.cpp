@@ -11,6 +11,7 @@
 #include "Runtime/Math/Simd/MatrixKernels.h"
 #include "Runtime/Serialize/TransferObjectPointer.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformSerialize.h"
 
 namespace
@@ -710,10 +711,16 @@ bool Transform::SetParent(Transform* parent, int32_t options)
     Vector3f worldPosition;
     Quaternionf worldRotation;
     Matrix3x3f worldRotationAndScale;
+    // A RectTransform also keeps its rectangle's size and world position.
+    RectTransform* rectTransform = keepWorld ? IsRectTransform(this) : nullptr;
+    Vector3f rectWorldPosition;
+    Rectf rect;
     if (keepWorld)
     {
         GetPositionAndRotation(worldPosition, worldRotation);
         worldRotationAndScale = GetWorldRotationAndScale();
+        if (rectTransform != nullptr)
+            rectTransform->SaveWorldRect(rectWorldPosition, rect);
     }
 
     Transform* oldParent = m_Father;
@@ -733,6 +740,8 @@ bool Transform::SetParent(Transform* parent, int32_t options)
         {
             SetPositionAndRotationWithoutNotification(worldPosition, worldRotation);
             SetWorldRotationAndScale(worldRotationAndScale);
+            if (rectTransform != nullptr)
+                rectTransform->RestoreWorldRect(rectWorldPosition, rect);
             SendTransformChanged(kParentingChanged);
         }
         else
