@@ -148,7 +148,7 @@ void RectTransform::UpdateRectTransform()
 
 void RectTransform::UpdateChildren(Transform& transform)
 {
-    // By index: a handler may not change the list, but a copy would allocate.
+    // By index, without copying the list (nothing is allocated).
     for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
     {
         RectTransform* child = IsRectTransform(&transform.GetChild(i));
@@ -254,9 +254,4 @@ RectTransform* IsRectTransform(Object* object)
 void SetRectTransformReapplyDrivenPropertiesHook(void (*hook)(RectTransform& transform))
 {
     s_ReapplyDrivenPropertiesHook = hook;
-}
-
-void RegisterRectTransformClass()
-{
-    RectTransform::RegisterClass();
 }

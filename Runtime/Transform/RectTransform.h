@@ -95,5 +95,3 @@ RectTransform* IsRectTransform(Object* object);
 // Seam: the script layer re-applies driven properties (the managed
 // RectTransform's SendReapplyDrivenProperties); without it nothing happens.
 void SetRectTransformReapplyDrivenPropertiesHook(void (*hook)(RectTransform& transform));
-
-void RegisterRectTransformClass();

@@ -55,6 +55,16 @@ void OnLayersChangedHandler(void* receiver, int32_t, MessageData&)
     ++static_cast<RecordingComponent*>(receiver)->layersChanged;
 }
 
+void OnRectRemovedHandler(void* receiver, int32_t, MessageData&)
+{
+    ++static_cast<RecordingComponent*>(receiver)->rectRemoved;
+}
+
+void OnRectDimensionsChangedHandler(void* receiver, int32_t, MessageData&)
+{
+    ++static_cast<RecordingComponent*>(receiver)->rectDimensionsChanged;
+}
+
 void InitializeRecordingComponent()
 {
     GameObject::RegisterMessageHandler(ClassID(7), kTransformChanged, OnTransformChangedHandler, kMessageIntParameter);
@@ -62,6 +72,8 @@ void InitializeRecordingComponent()
     GameObject::RegisterMessageHandler(ClassID(7), kTransformChildrenChanged, OnChildrenChangedHandler, 0);
     GameObject::RegisterMessageHandler(ClassID(7), kBeforeTransformParentChanged, OnBeforeParentChangedHandler, 0);
     GameObject::RegisterMessageHandler(ClassID(7), kLayerChanged, OnLayersChangedHandler, 0);
+    GameObject::RegisterMessageHandler(ClassID(7), kOnRectTransformRemoved, OnRectRemovedHandler, 0);
+    GameObject::RegisterMessageHandler(ClassID(7), kOnRectTransformDimensionsChange, OnRectDimensionsChangedHandler, 0);
 }
 }
 

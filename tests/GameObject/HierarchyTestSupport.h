@@ -45,6 +45,8 @@ public:
     int childrenChanged = 0;
     int beforeParentChanged = 0;
     int layersChanged = 0;
+    int rectRemoved = 0;
+    int rectDimensionsChanged = 0;
 };
 
 // "name:event" lines in order ("A:awake8", "B:deactivate0").

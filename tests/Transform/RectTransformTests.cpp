@@ -9,7 +9,8 @@
 
 namespace
 {
-// A game object whose transform is a RectTransform, under parent when given.
+// A game object whose transform is a RectTransform, with a recording
+// component, under parent when given.
 GameObject* MakeRectObject(const char* name, GameObject* parent)
 {
     GameObject* go = static_cast<GameObject*>(Object::Produce(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
@@ -19,6 +20,7 @@ GameObject* MakeRectObject(const char* name, GameObject* parent)
         static_cast<Transform*>(Object::Produce(kClassRectTransform, 0, kMemBaseObject, kCreateObjectDefault));
     transform->Reset();
     go->AddComponentInternal(transform);
+    go->AddComponentInternal(static_cast<Component*>(Object::Produce(ClassID(7), 0, kMemBaseObject, kCreateObjectDefault)));
     if (parent != nullptr)
         transform->SetParent(&parent->GetTransform(), Transform::kLocalPositionStays | Transform::kDisableNotifications);
     go->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
@@ -80,9 +82,14 @@ TEST(RectTransform, LayoutFollowsTheParentRectAndReachesGrandchildren)
     }
 
     // Growing the panel to the right grows both stretched descendants and
-    // moves their pivots with the panel's.
+    // moves their pivots with the panel's; each is told once.
     Rect(panel).SetPivot(Vector2f(0, 0.5f));
+    for (GameObject* go : {panel, fill, inner})
+        Recorder(go)->rectDimensionsChanged = 0;
     Rect(panel).SetSizeDelta(Vector2f(300, 100));
+    Rect(panel).SetSizeDelta(Vector2f(300, 100));
+    for (GameObject* go : {panel, fill, inner})
+        EXPECT_EQ(Recorder(go)->rectDimensionsChanged, 1) << go->GetName();
     ExpectRect(Rect(panel).GetRect(), Rectf(0, -50, 300, 100));
     EXPECT_EQ(panel->GetTransform().GetLocalPosition(), Vector3f(0, 0, 0));
     ExpectRect(Rect(fill).GetRect(), Rectf(-150, -50, 300, 100));
@@ -141,6 +148,19 @@ TEST(RectTransform, ReparentingWithTheWorldPoseKeepsPositionAndSize)
     DestroyHierarchy(child);
     DestroyHierarchy(second);
     DestroyHierarchy(first);
+}
+
+TEST(RectTransform, RemovalIsBroadcastOnlyWhenTheComponentAloneGoes)
+{
+    GameObject* parent = MakeRectObject("Parent", nullptr);
+    GameObject* child = MakeRectObject("Child", parent);
+    // Mode 2: the whole game object is being destroyed.
+    Rect(parent).Deactivate(2);
+    EXPECT_EQ(Recorder(parent)->rectRemoved, 0);
+    Rect(parent).Deactivate(1);
+    EXPECT_EQ(Recorder(parent)->rectRemoved, 1);
+    EXPECT_EQ(Recorder(child)->rectRemoved, 1);
+    DestroyHierarchy(parent);
 }
 
 TEST(RectTransform, StoredFieldsRoundTripAndTheOldPositionNameLoads)

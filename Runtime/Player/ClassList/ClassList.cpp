@@ -34,6 +34,7 @@
 #include "Runtime/Settings/SettingsClasses.h"
 #include "Runtime/Time/TimeClasses.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformClasses.h"
 
@@ -65,7 +66,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(28, Texture2D, 27, false)                   \
     PLACEHOLDER(84, RenderTexture, 27, false)               \
     PLACEHOLDER(148, NetworkView, 8, false)                 \
-    PLACEHOLDER(224, RectTransform, 4, false)               \
+    AREA(224, RectTransform, 4, false)                      \
     AREA(4, Transform, 2, false)                            \
     PLACEHOLDER(48, Shader, 49, false)                      \
     PLACEHOLDER(49, TextAsset, 130, false)                  \
