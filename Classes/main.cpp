@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
 {
     TavixInitRuntime(argc, argv);
     InstallHeadlessScreenManager();
+    InstallHostGraphics();
 
     std::string dataFolder = GetFirstValueForCommandLineArgument("dataFolder");
     if (dataFolder.empty())

@@ -5,34 +5,107 @@
 // arguments: any thread.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Simd/MatrixKernels.h"
 
 struct DynamicBatchMeshData;
 
 // Indices a mesh of count indices adds to a batch: quads become 6 per 4; a
 // strip that joins a batch adds two joining indices, and one more when its
 // count is odd.
-uint32_t DynamicBatchIndexCount(uint32_t count, GfxPrimitiveType topology, bool join);
+inline uint32_t DynamicBatchIndexCount(uint32_t count, GfxPrimitiveType topology, bool join)
+{
+    if (topology == kPrimitiveQuads)
+        return count / 4 * 6;
+    if (topology == kPrimitiveTriangleStrip)
+        return count + (join && count != 0 ? 2 : 0) + (count % 2);
+    return count;
+}
+
+// out[i] = in[i] + offset, four indices at a time in one 64-bit word (each
+// 16-bit lane wraps on its own, as a 16-bit add would).
+inline void CopyIndicesWithOffset(uint16_t* out, const uint16_t* in, uint32_t count, uint16_t offset)
+{
+    const uint64_t high = 0x8000800080008000ull;
+    const uint64_t add = uint64_t(offset) * 0x0001000100010001ull;
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        uint64_t v;
+        std::memcpy(&v, in + i, 8);
+        const uint64_t sum = ((v & ~high) + (add & ~high)) ^ ((v ^ add) & high);
+        std::memcpy(out + i, &sum, 8);
+    }
+    for (; i < count; ++i)
+        out[i] = uint16_t(in[i] + offset);
+}
 
 // Copies count indices adding (baseVertex - firstVertex). A strip that joins
 // a batch (join) first writes the previous last index (destination[-1]) and
 // its own first index, so degenerate triangles link the meshes; a strip of
 // odd length repeats its last index, so the next mesh keeps its winding.
 // Returns the number written.
-uint32_t DynamicBatchIndexCopy(uint16_t* destination, const uint16_t* source, uint32_t count, uint32_t firstVertex,
-                               uint32_t baseVertex, bool strip, bool join);
+inline uint32_t DynamicBatchIndexCopy(uint16_t* destination, const uint16_t* source, uint32_t count,
+                                      uint32_t firstVertex, uint32_t baseVertex, bool strip, bool join)
+{
+    if (count == 0)
+        return 0;
+    const uint16_t offset = uint16_t(baseVertex - firstVertex);
+    uint16_t* out = destination;
+    if (strip && join)
+    {
+        out[0] = destination[-1];
+        out[1] = uint16_t(source[0] + offset);
+        out += 2;
+    }
+    CopyIndicesWithOffset(out, source, count, offset);
+    out += count;
+    if (strip && (count & 1) != 0)
+    {
+        out[0] = out[-1];
+        ++out;
+    }
+    return uint32_t(out - destination);
+}
+
 // Quads: each group (i0, i1, i2, i3) becomes (i0, i1, i2, i0, i2, i3), with
 // the offset added; a trailing partial group is dropped. Returns the number
 // written.
-uint32_t DynamicBatchQuadIndexCopy(uint16_t* destination, const uint16_t* source, uint32_t count,
-                                   uint32_t firstVertex, uint32_t baseVertex);
+inline uint32_t DynamicBatchQuadIndexCopy(uint16_t* destination, const uint16_t* source, uint32_t count,
+                                          uint32_t firstVertex, uint32_t baseVertex)
+{
+    const uint16_t offset = uint16_t(baseVertex - firstVertex);
+    uint16_t* out = destination;
+    for (uint32_t q = 0; q + 4 <= count; q += 4)
+    {
+        const uint16_t i0 = uint16_t(source[q] + offset);
+        const uint16_t i2 = uint16_t(source[q + 2] + offset);
+        out[0] = i0;
+        out[1] = uint16_t(source[q + 1] + offset);
+        out[2] = i2;
+        out[3] = i0;
+        out[4] = i2;
+        out[5] = uint16_t(source[q + 3] + offset);
+        out += 6;
+    }
+    return uint32_t(out - destination);
+}
 
 // The packed size of a batch vertex: position, normal, tangent, extra bytes.
-uint32_t DynamicBatchVertexSize(bool normal, bool tangent, uint32_t extraBytes);
+inline uint32_t DynamicBatchVertexSize(bool normal, bool tangent, uint32_t extraBytes)
+{
+    return 12 + (normal ? 12 : 0) + (tangent ? 16 : 0) + extraBytes;
+}
 // Writes vertexCount vertices from firstVertex on, transformed by the matrix,
 // packed: position (12 bytes), normal (12) when present, tangent (16) when
 // present, then the mesh's extra bytes unchanged.
 void DynamicBatchVertexCopy(const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh, uint32_t firstVertex,
                             uint32_t vertexCount, bool normal, bool tangent, uint8_t* destination);
+// The same through a kernel already chosen for the mesh's channels
+// (GetTransformVerticesKernel); null takes the general path.
+void DynamicBatchVertexCopy(TransformVerticesFunc kernel, const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh,
+                            uint32_t firstVertex, uint32_t vertexCount, bool normal, bool tangent,
+                            uint8_t* destination);

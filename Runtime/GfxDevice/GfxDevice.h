@@ -51,6 +51,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Simd/MatrixKernels.h"
 
 class ImmediateModeBuilder;
 
@@ -580,6 +581,11 @@ private:
         uint32_t meshCount = 0;
         bool haveChunk = false;
         bool active = false;
+        bool normal = false;
+        bool tangent = false;
+        // The vertex kernel chosen for the last mesh's extra bytes (-1: none yet).
+        int32_t kernelExtraBytes = -1;
+        TransformVerticesFunc kernel = nullptr;
     };
 
     ImmediateModeBuilder* m_Immediate = nullptr;

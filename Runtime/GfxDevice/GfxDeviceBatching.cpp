@@ -1,11 +1,32 @@
 // Dynamic batching of the base device: small meshes transformed on the CPU
 // into one dynamic-VBO chunk and drawn with one call.
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/DynamicBatching.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+// The refusals, out of the per-mesh path.
+__attribute__((noinline, cold)) void ReportVertexSizeMismatch(uint32_t meshSize, uint32_t batchSize)
+{
+    ErrorString(FormatString("Dynamic batching: a mesh of %u bytes per vertex does not fit the batch's %u bytes; "
+                             "it is not drawn.",
+                             meshSize, batchSize));
+}
+
+__attribute__((noinline, cold)) void ReportBatchFull(uint32_t vertexCount, uint32_t indexCount, uint32_t vertexTotal,
+                                                     uint32_t maxVertices, uint32_t indexTotal, uint32_t maxIndices)
+{
+    ErrorString(FormatString("Dynamic batching: a mesh of %u vertices and %u indices does not fit the batch "
+                             "(%u of %u vertices and %u of %u indices used); it is not drawn.",
+                             vertexCount, indexCount, vertexTotal, maxVertices, indexTotal, maxIndices));
+}
+}
 
 void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& bindings, uint32_t channelMask, uint32_t stride,
                                      VertexDeclaration* declaration, uint32_t maxVertices, uint32_t maxIndices,
@@ -18,9 +39,14 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& bindings, uint
     batch.stride = stride;
     batch.declaration = declaration;
     batch.topology = topology;
-    batch.maxVertices = maxVertices;
+    // 16-bit indices reach 65536 vertices at most.
+    batch.maxVertices = std::min<uint32_t>(maxVertices, 0x10000u);
     batch.maxIndices = topology == kPrimitiveQuads ? maxIndices / 4 * 6 : maxIndices;
     batch.vertexTotal = batch.indexTotal = batch.meshCount = 0;
+    batch.normal = (channelMask & (1u << kShaderChannelNormal)) != 0;
+    batch.tangent = (channelMask & (1u << kShaderChannelTangent)) != 0;
+    batch.kernelExtraBytes = -1;
+    batch.kernel = nullptr;
     batch.chunk = DynamicVBOChunkHandle();
     const GfxPrimitiveType chunkTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
     batch.haveChunk = GetDynamicVBO().GetChunk(stride, batch.maxVertices, batch.maxIndices, chunkTopology, &batch.chunk);
@@ -37,27 +63,20 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const DynamicBatchMes
     DynamicBatchState& batch = m_Batch;
     if (!batch.haveChunk || (indexCount != 0 && indices == nullptr) || (vertexCount != 0 && mesh.vertices == nullptr))
         return;
-    const bool normal = (batch.channelMask & (1u << kShaderChannelNormal)) != 0;
-    const bool tangent = (batch.channelMask & (1u << kShaderChannelTangent)) != 0;
-    if (DynamicBatchVertexSize(normal, tangent, mesh.extraBytes) != batch.stride)
+    const uint32_t vertexSize = DynamicBatchVertexSize(batch.normal, batch.tangent, mesh.extraBytes);
+    if (vertexSize != batch.stride)
     {
-        ErrorString(FormatString("Dynamic batching: a mesh of %u bytes per vertex does not fit the batch's %u bytes; "
-                                 "it is not drawn.",
-                                 DynamicBatchVertexSize(normal, tangent, mesh.extraBytes), batch.stride));
+        ReportVertexSizeMismatch(vertexSize, batch.stride);
         return;
     }
     // The chunk holds what the begin reserved; a mesh past it would be
     // written beyond the chunk's memory.
     const bool join = batch.topology == kPrimitiveTriangleStrip && batch.indexTotal != 0;
     const uint32_t indicesToWrite = DynamicBatchIndexCount(indexCount, batch.topology, join);
-    if (uint64_t(batch.vertexTotal) + vertexCount > batch.maxVertices ||
-        uint64_t(batch.indexTotal) + indicesToWrite > batch.maxIndices ||
-        uint64_t(batch.vertexTotal) + vertexCount > 0x10000u)
+    if (vertexCount > batch.maxVertices - batch.vertexTotal || indicesToWrite > batch.maxIndices - batch.indexTotal)
     {
-        ErrorString(FormatString("Dynamic batching: a mesh of %u vertices and %u indices does not fit the batch "
-                                 "(%u of %u vertices and %u of %u indices used); it is not drawn.",
-                                 vertexCount, indexCount, batch.vertexTotal, batch.maxVertices, batch.indexTotal,
-                                 batch.maxIndices));
+        ReportBatchFull(vertexCount, indexCount, batch.vertexTotal, batch.maxVertices, batch.indexTotal,
+                        batch.maxIndices);
         return;
     }
 
@@ -67,7 +86,23 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const DynamicBatchMes
     else
         written = DynamicBatchIndexCopy(batch.indexWrite, indices, indexCount, firstVertex, batch.vertexTotal,
                                         batch.topology == kPrimitiveTriangleStrip, join);
-    DynamicBatchVertexCopy(matrix, mesh, firstVertex, vertexCount, normal, tangent, batch.vertexWrite);
+    if (int32_t(mesh.extraBytes) != batch.kernelExtraBytes)
+    {
+        batch.kernelExtraBytes = int32_t(mesh.extraBytes);
+        batch.kernel = GetTransformVerticesKernel(
+            GetTransformVerticesKernelIndex(batch.normal, batch.tangent, int(mesh.extraBytes)));
+    }
+    if (batch.kernel != nullptr && vertexCount != 0)
+    {
+        const uint8_t* source = mesh.vertices + size_t(firstVertex) * mesh.stride;
+        batch.kernel(source, source + size_t(vertexCount) * mesh.stride, source + mesh.extraOffset, &matrix,
+                     batch.vertexWrite, int(mesh.stride), source + mesh.tangentOffset);
+    }
+    else
+    {
+        DynamicBatchVertexCopy(batch.kernel, matrix, mesh, firstVertex, vertexCount, batch.normal, batch.tangent,
+                               batch.vertexWrite);
+    }
     batch.indexWrite += written;
     batch.vertexWrite += size_t(vertexCount) * batch.stride;
     batch.indexTotal += written;

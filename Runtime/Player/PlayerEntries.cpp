@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerEntries.h"
 
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Player/PlayerGfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
@@ -44,6 +45,8 @@ bool TavixInitApplication(const char* dataFolder, const char* applicationFolder)
 
 bool TavixInitGraphics()
 {
+    if (!InitializePlayerGfxDevice())
+        return false;
     return PlayerInitEngineGraphics();
 }
 
@@ -74,5 +77,6 @@ void TavixCleanup()
     if (!IsRuntimeInitialized())
         return;
     PlayerCleanup(true);
+    CleanupPlayerGfxDevice();
     CleanupRuntime();
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerEntries.h"
@@ -39,6 +40,7 @@ std::string BuildDataFolder()
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
     InstallHeadlessScreenManager();
+    InstallHostGraphics();
     int code = 1;
     if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
     {

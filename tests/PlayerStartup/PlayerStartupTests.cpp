@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Tavix/HostGraphics.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeSinceStartup.h"
@@ -185,11 +188,27 @@ int32_t CountLive(ClassID classID)
 
 // The whole road on the tool's data: start-up, "level0", three frames whose
 // hooks run in the loop's order (one, one and two fixed steps), clean-up.
+// The device calls of one frame that the frame order fixes, with repeated
+// state queries counted once.
+std::vector<std::string> FrameDeviceCalls(const RecordingGfxDevice& device)
+{
+    static const char* const kNames[] = {"IsValidState",        "BeginFrame", "SetActiveDisplay",
+                                         "SyncAllGeometryJobs", "EndFrame",   "SetInvertProjectionMatrix",
+                                         "PresentFrameWithInfo"};
+    std::vector<std::string> calls;
+    for (const std::string& entry : device.GetLog())
+        for (const char* name : kNames)
+            if (entry.rfind(std::string(name) + "(", 0) == 0 && (calls.empty() || calls.back() != entry))
+                calls.push_back(entry);
+    return calls;
+}
+
 [[noreturn]] void RunPlayerOnBuiltData(const std::string& dataFolder)
 {
     SetConsoleHook(&ConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
+    InstallHostGraphics();
     SetTimeSinceStartupSource(&FakeClock);
     s_Now = 10.0;
     int code = 1;
@@ -199,12 +218,19 @@ int32_t CountLive(ClassID classID)
         const int32_t gameObjects = CountLive(kClassGameObject);
         std::fprintf(stderr, "first scene: %d game objects\n", gameObjects);
         InstallRecordingHooks();
+        RecordingGfxDevice& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
+        device.SetLogging(true);
+        const std::vector<std::string> expectedDeviceCalls = {
+            "IsValidState()", "BeginFrame()", "SetActiveDisplay(0)", "SyncAllGeometryJobs()", "EndFrame()",
+            "SetInvertProjectionMatrix(false)", "PresentFrameWithInfo(null)"};
         bool inOrder = true;
+        bool deviceInOrder = true;
         const int steps[] = {1, 1, 2};
         const double seconds[] = {0.016, 0.016, 0.05};
         for (int frame = 0; frame < 3; ++frame)
         {
             s_Hooks.clear();
+            device.ClearLog();
             s_Now += seconds[frame];
             TavixPlayerLoop();
             if (s_Hooks != ExpectedFrame(steps[frame]))
@@ -212,11 +238,18 @@ int32_t CountLive(ClassID classID)
                 inOrder = false;
                 std::fprintf(stderr, "frame %d out of order (%zu hooks)\n", frame, s_Hooks.size());
             }
+            if (FrameDeviceCalls(device) != expectedDeviceCalls)
+            {
+                deviceInOrder = false;
+                for (const std::string& call : FrameDeviceCalls(device))
+                    std::fprintf(stderr, "frame %d device: %s\n", frame, call.c_str());
+            }
         }
         std::fprintf(stderr, "frames %s\n", inOrder ? "in order" : "out of order");
+        std::fprintf(stderr, "device calls %s\n", deviceInOrder ? "in order" : "out of order");
         GetPlayerLoopHooks() = PlayerLoopHooks();
         const bool sceneLoaded = gameObjects == int32_t(PlayerData::GetFirstSceneObjects().size());
-        code = sceneLoaded && inOrder ? 0 : 2;
+        code = sceneLoaded && inOrder && deviceInOrder ? 0 : 2;
     }
     TavixCleanup();
     SetTimeSinceStartupSource(nullptr);
@@ -231,7 +264,41 @@ TEST(PlayerStartup, BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDo
     const std::string folder = BuildDataFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnBuiltData(folder), testing::ExitedWithCode(0),
-                "first scene: 3 game objects\n(.|\n)*frames in order\n(.|\n)*player exit 0");
+                "the recording device stands in(.|\n)*first scene: 3 game objects\n(.|\n)*frames in order\n"
+                "device calls in order\n(.|\n)*player exit 0");
+    std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+int32_t UnmappedAPI() { return 7; }
+
+// Graphics start-up on an API no device exists for.
+[[noreturn]] void RunPlayerWithoutDevice(const std::string& dataFolder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHostGraphics();
+    SetSelectedRenderingAPIQuery(&UnmappedAPI);
+    int code = 0;
+    if (!TavixInitApplication(dataFolder.c_str(), "/tmp"))
+        code = 2;
+    else if (!TavixInitGraphics())
+        code = 1;
+    std::fprintf(stderr, "device %s\n", IsGfxDevice() ? "present" : "absent");
+    TavixCleanup();
+    std::filesystem::remove_all(dataFolder);
+    std::exit(code);
+}
+}
+
+TEST(PlayerStartup, NoDeviceForTheSelectedAPIStopsGraphicsStartUp)
+{
+    const std::string folder = BuildDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunPlayerWithoutDevice(folder), testing::ExitedWithCode(1),
+                "   gfx device intialization failed\n(.|\n)*device absent");
     std::filesystem::remove_all(folder);
 }
 

@@ -8,6 +8,14 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
+// Arguments are formatted only while the device logs.
+#define RECORD(...)                  \
+    do                               \
+    {                                \
+        if (m_Logging)               \
+            Record(__VA_ARGS__);     \
+    } while (0)
+
 namespace
 {
 // Buffers in CPU memory.
@@ -145,62 +153,62 @@ const RecordedTexture* RecordingGfxDevice::FindTexture(TextureID texture) const
 
 void RecordingGfxDevice::InvalidateState()
 {
-    Record("InvalidateState()");
+    RECORD("InvalidateState()");
     GfxDevice::InvalidateState();
 }
 
 void RecordingGfxDevice::BeforePluginEvent()
 {
-    Record("BeforePluginEvent()");
+    RECORD("BeforePluginEvent()");
     GfxDevice::BeforePluginEvent();
 }
 
 void RecordingGfxDevice::AfterPluginEvent()
 {
-    Record("AfterPluginEvent()");
+    RECORD("AfterPluginEvent()");
     GfxDevice::AfterPluginEvent();
 }
 
 void RecordingGfxDevice::SetStoredOption(int32_t option)
 {
-    Record("SetStoredOption(%d)", option);
+    RECORD("SetStoredOption(%d)", option);
     GfxDevice::SetStoredOption(option);
 }
 
 void RecordingGfxDevice::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
 {
-    Record("Clear(%u, %g %g %g %g, %g, %d)", clearFlags, color.r, color.g, color.b, color.a, depth, stencil);
+    RECORD("Clear(%u, %g %g %g %g, %g, %d)", clearFlags, color.r, color.g, color.b, color.a, depth, stencil);
     if ((clearFlags & kGfxClearColor) != 0)
         m_ClearColor = color;
 }
 
 void RecordingGfxDevice::SetInvertProjectionMatrix(bool enable)
 {
-    Record("SetInvertProjectionMatrix(%s)", BoolText(enable));
+    RECORD("SetInvertProjectionMatrix(%s)", BoolText(enable));
     GfxDevice::SetInvertProjectionMatrix(enable);
 }
 
 void RecordingGfxDevice::BlendBarrier()
 {
-    Record("BlendBarrier()");
+    RECORD("BlendBarrier()");
 }
 
 const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
 {
-    Record("CreateBlendState(%u, %u %u %u %u, %u %u)", state.renderTargetWriteMask, state.srcBlend, state.dstBlend,
+    RECORD("CreateBlendState(%u, %u %u %u %u, %u %u)", state.renderTargetWriteMask, state.srcBlend, state.dstBlend,
            state.srcBlendAlpha, state.dstBlendAlpha, state.blendOp, state.blendOpAlpha);
     return FindOrAddState<DeviceBlendState>(m_BlendStates, state);
 }
 
 const DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
 {
-    Record("CreateDepthState(%u, %u)", state.depthWrite, state.depthFunc);
+    RECORD("CreateDepthState(%u, %u)", state.depthWrite, state.depthFunc);
     return FindOrAddState<DeviceDepthState>(m_DepthStates, state);
 }
 
 const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
 {
-    Record("CreateStencilState(%u, %u, %u, %u %u %u %u, %u %u %u %u)", state.stencilEnable, state.readMask,
+    RECORD("CreateStencilState(%u, %u, %u, %u %u %u %u, %u %u %u %u)", state.stencilEnable, state.readMask,
            state.writeMask, state.stencilFuncFront, state.stencilPassOpFront, state.stencilFailOpFront,
            state.stencilZFailOpFront, state.stencilFuncBack, state.stencilPassOpBack, state.stencilFailOpBack,
            state.stencilZFailOpBack);
@@ -209,62 +217,62 @@ const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStenci
 
 const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
 {
-    Record("CreateRasterState(%d, %d, %g)", state.cullMode, state.depthBias, state.slopeScaledDepthBias);
+    RECORD("CreateRasterState(%d, %d, %g)", state.cullMode, state.depthBias, state.slopeScaledDepthBias);
     return FindOrAddState<DeviceRasterState>(m_RasterStates, state);
 }
 
 void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state)
 {
-    Record("SetBlendState(%p)", static_cast<const void*>(state));
+    RECORD("SetBlendState(%p)", static_cast<const void*>(state));
     m_BlendState = state;
 }
 
 void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state)
 {
-    Record("SetRasterState(%p)", static_cast<const void*>(state));
+    RECORD("SetRasterState(%p)", static_cast<const void*>(state));
     m_RasterState = state;
 }
 
 void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state)
 {
-    Record("SetDepthState(%p)", static_cast<const void*>(state));
+    RECORD("SetDepthState(%p)", static_cast<const void*>(state));
     m_DepthState = state;
 }
 
 void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
 {
-    Record("SetStencilState(%p, %d)", static_cast<const void*>(state), stencilRef);
+    RECORD("SetStencilState(%p, %d)", static_cast<const void*>(state), stencilRef);
     m_StencilState = state;
     m_StencilRef = stencilRef;
 }
 
 void RecordingGfxDevice::SetGlobalStencilRefBits(int32_t bits)
 {
-    Record("SetGlobalStencilRefBits(%d)", bits);
+    RECORD("SetGlobalStencilRefBits(%d)", bits);
     GfxDevice::SetGlobalStencilRefBits(bits);
 }
 
 void RecordingGfxDevice::SetSRGBWrite(bool enable)
 {
-    Record("SetSRGBWrite(%s)", BoolText(enable));
+    RECORD("SetSRGBWrite(%s)", BoolText(enable));
     m_SRGBWrite = enable;
 }
 
 void RecordingGfxDevice::SetUserBackfaceMode(bool enable)
 {
-    Record("SetUserBackfaceMode(%s)", BoolText(enable));
+    RECORD("SetUserBackfaceMode(%s)", BoolText(enable));
     m_UserBackfaceMode = enable;
 }
 
 void RecordingGfxDevice::SetForceCullMode(int32_t cullMode)
 {
-    Record("SetForceCullMode(%d)", cullMode);
+    RECORD("SetForceCullMode(%d)", cullMode);
     m_ForceCullMode = cullMode;
 }
 
 void RecordingGfxDevice::SetWireframe(bool wire)
 {
-    Record("SetWireframe(%s)", BoolText(wire));
+    RECORD("SetWireframe(%s)", BoolText(wire));
     m_Wireframe = wire;
 }
 
@@ -272,20 +280,20 @@ void RecordingGfxDevice::SetWireframe(bool wire)
 
 void RecordingGfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int32_t transformType)
 {
-    Record("SetWorldMatrixAndType(%s, %d)", MatrixText(matrix).c_str(), transformType);
+    RECORD("SetWorldMatrixAndType(%s, %d)", MatrixText(matrix).c_str(), transformType);
     GfxDevice::SetWorldMatrixAndType(matrix, transformType);
 }
 
 void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetWorldMatrix(%s)", MatrixText(matrix).c_str());
+    RECORD("SetWorldMatrix(%s)", MatrixText(matrix).c_str());
     m_World = matrix;
     m_WorldViewDirty = true;
 }
 
 void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetViewMatrix(%s)", MatrixText(matrix).c_str());
+    RECORD("SetViewMatrix(%s)", MatrixText(matrix).c_str());
     m_BuiltinParamValues.SetMatrixParam(kShaderMatView, matrix);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj,
                                         m_BuiltinParamValues.GetMatrixParam(kShaderMatProj) * matrix);
@@ -295,7 +303,7 @@ void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 
 void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetProjectionMatrix(%s)", MatrixText(matrix).c_str());
+    RECORD("SetProjectionMatrix(%s)", MatrixText(matrix).c_str());
     m_Projection = matrix;
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
 }
@@ -317,32 +325,32 @@ const Matrix4x4f& RecordingGfxDevice::GetViewMatrix() const
 
 void RecordingGfxDevice::SetCrossFadeValue(float value)
 {
-    Record("SetCrossFadeValue(%g)", value);
+    RECORD("SetCrossFadeValue(%g)", value);
     GfxDevice::SetCrossFadeValue(value);
 }
 
 void RecordingGfxDevice::SetOddNegativeScale(bool negativeScale)
 {
-    Record("SetOddNegativeScale(%s)", BoolText(negativeScale));
+    RECORD("SetOddNegativeScale(%s)", BoolText(negativeScale));
     m_OddNegativeScale = negativeScale;
 }
 
 void RecordingGfxDevice::SetViewport(const RectInt& rect)
 {
-    Record("SetViewport(%d, %d, %d, %d)", rect.x, rect.y, rect.width, rect.height);
+    RECORD("SetViewport(%d, %d, %d, %d)", rect.x, rect.y, rect.width, rect.height);
     m_Viewport = rect;
 }
 
 void RecordingGfxDevice::SetScissorRect(const RectInt& rect)
 {
-    Record("SetScissorRect(%d, %d, %d, %d)", rect.x, rect.y, rect.width, rect.height);
+    RECORD("SetScissorRect(%d, %d, %d, %d)", rect.x, rect.y, rect.width, rect.height);
     m_Scissor = rect;
     m_ScissorEnabled = true;
 }
 
 void RecordingGfxDevice::DisableScissor()
 {
-    Record("DisableScissor()");
+    RECORD("DisableScissor()");
     m_ScissorEnabled = false;
 }
 
@@ -354,32 +362,32 @@ void RecordingGfxDevice::SetTextures(ShaderType stage, int32_t count, const GfxT
     for (int32_t i = 0; textures != nullptr && i < count; ++i)
         list += FormatString("%s{%d %d %d}", i == 0 ? "" : " ", textures[i].textureUnit, textures[i].samplerUnit,
                              textures[i].texture);
-    Record("SetTextures(%d, %d, %s)", stage, count, list.c_str());
+    RECORD("SetTextures(%d, %d, %s)", stage, count, list.c_str());
 }
 
 void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dimension, int32_t filterMode,
                                           int32_t wrapMode, int32_t anisoLevel, bool hasMipMaps, int32_t colorSpace,
                                           float mipBias, int32_t shadowCompare)
 {
-    Record("SetTextureParams(%d, %d, %d, %d, %d, %s, %d, %g, %d)", texture, dimension, filterMode, wrapMode,
+    RECORD("SetTextureParams(%d, %d, %d, %d, %d, %s, %d, %g, %d)", texture, dimension, filterMode, wrapMode,
            anisoLevel, BoolText(hasMipMaps), colorSpace, mipBias, shadowCompare);
 }
 
 void RecordingGfxDevice::SetShaderParameters(const ShaderPropertySheet& values)
 {
-    Record("SetShaderParameters(%p)", static_cast<const void*>(&values));
+    RECORD("SetShaderParameters(%p)", static_cast<const void*>(&values));
 }
 
 void RecordingGfxDevice::SetShaderParametersShared(const ShaderPropertySheet& values)
 {
-    Record("SetShaderParametersShared(%p)", static_cast<const void*>(&values));
+    RECORD("SetShaderParametersShared(%p)", static_cast<const void*>(&values));
     GfxDevice::SetShaderParametersShared(values);
 }
 
 GpuProgram* RecordingGfxDevice::CreateGpuProgram(int32_t programType, const char* source, uint32_t sourceLength,
                                                  GpuProgramCreationOutput& output)
 {
-    Record("CreateGpuProgram(%d, %u)", programType, sourceLength);
+    RECORD("CreateGpuProgram(%d, %u)", programType, sourceLength);
     return GfxDevice::CreateGpuProgram(programType, source, sourceLength, output);
 }
 
@@ -390,20 +398,20 @@ bool RecordingGfxDevice::IsShaderActive(ShaderType stage) const
 
 void RecordingGfxDevice::DestroySubProgram(Tessary::SubProgram* subProgram)
 {
-    Record("DestroySubProgram(%p)", static_cast<const void*>(subProgram));
+    RECORD("DestroySubProgram(%p)", static_cast<const void*>(subProgram));
     if (subProgram != nullptr && GetGpuProgramServices().destroySubProgram != nullptr)
         GetGpuProgramServices().destroySubProgram(subProgram);
 }
 
 void RecordingGfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
-    Record("DestroyGpuProgram(%p)", static_cast<const void*>(program));
+    RECORD("DestroyGpuProgram(%p)", static_cast<const void*>(program));
     GfxDevice::DestroyGpuProgram(program);
 }
 
 void RecordingGfxDevice::SetConstantBufferInfo(int32_t bufferID, int32_t size)
 {
-    Record("SetConstantBufferInfo(%d, %d)", bufferID, size);
+    RECORD("SetConstantBufferInfo(%d, %d)", bufferID, size);
 }
 
 void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const*,
@@ -416,12 +424,12 @@ void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const* programs, const
         list += FormatString(stage == kShaderVertex ? "%p" : " %p",
                              static_cast<const void*>(programs != nullptr ? programs[stage] : nullptr));
     }
-    Record("SetShadersThreadable(%s)", list.c_str());
+    RECORD("SetShadersThreadable(%s)", list.c_str());
 }
 
 GfxThreadableDevice* RecordingGfxDevice::FinishThreadedCreation(bool threaded)
 {
-    Record("FinishThreadedCreation(%s)", BoolText(threaded));
+    RECORD("FinishThreadedCreation(%s)", BoolText(threaded));
     return this;
 }
 
@@ -430,7 +438,7 @@ GfxThreadableDevice* RecordingGfxDevice::FinishThreadedCreation(bool threaded)
 IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()
 {
     RecordingIndexBuffer* buffer = TAVIX_NEW(RecordingIndexBuffer, kMemGfxDevice)();
-    Record("CreateIndexBuffer() -> %p", static_cast<const void*>(buffer));
+    RECORD("CreateIndexBuffer() -> %p", static_cast<const void*>(buffer));
     RegisterBuffer(buffer);
     return buffer;
 }
@@ -438,7 +446,7 @@ IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()
 VertexBuffer* RecordingGfxDevice::CreateVertexBuffer()
 {
     RecordingVertexBuffer* buffer = TAVIX_NEW(RecordingVertexBuffer, kMemGfxDevice)();
-    Record("CreateVertexBuffer() -> %p", static_cast<const void*>(buffer));
+    RECORD("CreateVertexBuffer() -> %p", static_cast<const void*>(buffer));
     RegisterBuffer(buffer);
     return buffer;
 }
@@ -446,7 +454,7 @@ VertexBuffer* RecordingGfxDevice::CreateVertexBuffer()
 void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
                                       uint32_t flags)
 {
-    Record("UpdateBuffer(%p, %d, %d, %zu, %p, %u)", static_cast<const void*>(buffer), usage, mode, size, data, flags);
+    RECORD("UpdateBuffer(%p, %d, %d, %zu, %p, %u)", static_cast<const void*>(buffer), usage, mode, size, data, flags);
     auto* bytes = BufferData(buffer);
     if (bytes == nullptr)
         return;
@@ -460,7 +468,7 @@ void RecordingGfxDevice::UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t 
 
 void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
 {
-    Record("BeginBufferWrite(%p, %zu, %zu)", static_cast<const void*>(buffer), offset, size);
+    RECORD("BeginBufferWrite(%p, %zu, %zu)", static_cast<const void*>(buffer), offset, size);
     auto* bytes = BufferData(buffer);
     if (bytes == nullptr)
         return nullptr;
@@ -478,12 +486,12 @@ void* RecordingGfxDevice::BeginBufferWrite(GfxBuffer* buffer, size_t offset, siz
 
 void RecordingGfxDevice::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
-    Record("EndBufferWrite(%p, %zu)", static_cast<const void*>(buffer), bytesWritten);
+    RECORD("EndBufferWrite(%p, %zu)", static_cast<const void*>(buffer), bytesWritten);
 }
 
 void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
 {
-    Record("DeleteBuffer(%p)", static_cast<const void*>(buffer));
+    RECORD("DeleteBuffer(%p)", static_cast<const void*>(buffer));
     if (buffer == nullptr)
         return;
     UnregisterBuffer(buffer);
@@ -514,7 +522,7 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamS
                                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                                      const VertexChannelBindings&)
 {
-    Record("DrawBuffers(%p, %d, %d, %p)", static_cast<const void*>(indexBuffer), streamCount, rangeCount,
+    RECORD("DrawBuffers(%p, %d, %d, %p)", static_cast<const void*>(indexBuffer), streamCount, rangeCount,
            static_cast<const void*>(declaration));
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
@@ -558,7 +566,7 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamS
 void RecordingGfxDevice::ScheduleGeometryJobs(GeometryJobFunc* function, const GeometryJobInstruction* jobs,
                                               uint32_t count)
 {
-    Record("ScheduleGeometryJobs(%u)", count);
+    RECORD("ScheduleGeometryJobs(%u)", count);
     GfxDevice::ScheduleGeometryJobs(function, jobs, count);
 }
 
@@ -566,25 +574,25 @@ void RecordingGfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* functio
                                                         uint32_t count, GfxPrimitiveType topology,
                                                         DynamicVBOChunkHandle* chunkOut)
 {
-    Record("ScheduleDynamicVBOGeometryJobs(%u, %d)", count, topology);
+    RECORD("ScheduleDynamicVBOGeometryJobs(%u, %d)", count, topology);
     GfxDevice::ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunkOut);
 }
 
 void RecordingGfxDevice::SyncGeometryJob(GeometryJobFence fence)
 {
-    Record("SyncGeometryJob(%u)", fence);
+    RECORD("SyncGeometryJob(%u)", fence);
     GfxDevice::SyncGeometryJob(fence);
 }
 
 void RecordingGfxDevice::SyncAllGeometryJobs()
 {
-    Record("SyncAllGeometryJobs()");
+    RECORD("SyncAllGeometryJobs()");
     GfxDevice::SyncAllGeometryJobs();
 }
 
 void RecordingGfxDevice::AddStaticBatchStats(uint32_t primitives, uint32_t vertices, uint32_t objects)
 {
-    Record("AddStaticBatchStats(%u, %u, %u)", primitives, vertices, objects);
+    RECORD("AddStaticBatchStats(%u, %u, %u)", primitives, vertices, objects);
     GfxDevice::AddStaticBatchStats(primitives, vertices, objects);
 }
 
@@ -592,7 +600,7 @@ void RecordingGfxDevice::BeginDynamicBatching(const VertexChannelBindings& bindi
                                               uint32_t stride, VertexDeclaration* declaration, uint32_t maxVertices,
                                               uint32_t maxIndices, GfxPrimitiveType topology)
 {
-    Record("BeginDynamicBatching(%u, %u, %u, %u, %d)", channelMask, stride, maxVertices, maxIndices, topology);
+    RECORD("BeginDynamicBatching(%u, %u, %u, %u, %d)", channelMask, stride, maxVertices, maxIndices, topology);
     GfxDevice::BeginDynamicBatching(bindings, channelMask, stride, declaration, maxVertices, maxIndices, topology);
 }
 
@@ -600,63 +608,63 @@ void RecordingGfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const Dynami
                                           uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                           uint32_t indexCount, uint32_t flags)
 {
-    Record("DynamicBatchMesh(%s, %u, %u, %u, %u)", MatrixText(matrix).c_str(), firstVertex, vertexCount, indexCount,
+    RECORD("DynamicBatchMesh(%s, %u, %u, %u, %u)", MatrixText(matrix).c_str(), firstVertex, vertexCount, indexCount,
            flags);
     GfxDevice::DynamicBatchMesh(matrix, mesh, firstVertex, vertexCount, indices, indexCount, flags);
 }
 
 void RecordingGfxDevice::EndDynamicBatching(int32_t transformType)
 {
-    Record("EndDynamicBatching(%d)", transformType);
+    RECORD("EndDynamicBatching(%d)", transformType);
     GfxDevice::EndDynamicBatching(transformType);
 }
 
 void RecordingGfxDevice::AddDynamicBatchStats(uint32_t primitives, uint32_t vertices, uint32_t objects)
 {
-    Record("AddDynamicBatchStats(%u, %u, %u)", primitives, vertices, objects);
+    RECORD("AddDynamicBatchStats(%u, %u, %u)", primitives, vertices, objects);
     GfxDevice::AddDynamicBatchStats(primitives, vertices, objects);
 }
 
 void RecordingGfxDevice::IncrementSetPassCalls()
 {
-    Record("IncrementSetPassCalls()");
+    RECORD("IncrementSetPassCalls()");
     GfxDevice::IncrementSetPassCalls();
 }
 
 void RecordingGfxDevice::ReleaseSharedMeshData(ThreadSharedObject* sharedData)
 {
-    Record("ReleaseSharedMeshData(%p)", static_cast<const void*>(sharedData));
+    RECORD("ReleaseSharedMeshData(%p)", static_cast<const void*>(sharedData));
     GfxDevice::ReleaseSharedMeshData(sharedData);
 }
 
 void RecordingGfxDevice::ReleaseSharedTextureData(ThreadSharedObject* sharedData)
 {
-    Record("ReleaseSharedTextureData(%p)", static_cast<const void*>(sharedData));
+    RECORD("ReleaseSharedTextureData(%p)", static_cast<const void*>(sharedData));
     GfxDevice::ReleaseSharedTextureData(sharedData);
 }
 
 void RecordingGfxDevice::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* argument)
 {
-    Record("ReleaseAsyncCommandArg(%p)", static_cast<const void*>(argument));
+    RECORD("ReleaseAsyncCommandArg(%p)", static_cast<const void*>(argument));
     GfxDevice::ReleaseAsyncCommandArg(argument);
 }
 
 GPUSkinPoseBuffer* RecordingGfxDevice::CreateGPUSkinPoseBuffer()
 {
     RecordingPoseBuffer* buffer = TAVIX_NEW(RecordingPoseBuffer, kMemGfxDevice)();
-    Record("CreateGPUSkinPoseBuffer() -> %p", static_cast<const void*>(buffer));
+    RECORD("CreateGPUSkinPoseBuffer() -> %p", static_cast<const void*>(buffer));
     return buffer;
 }
 
 void RecordingGfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
 {
-    Record("DeleteGPUSkinPoseBuffer(%p)", static_cast<const void*>(poseBuffer));
+    RECORD("DeleteGPUSkinPoseBuffer(%p)", static_cast<const void*>(poseBuffer));
     TAVIX_DELETE(static_cast<RecordingPoseBuffer*>(poseBuffer), kMemGfxDevice);
 }
 
 void RecordingGfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f*, int32_t boneCount)
 {
-    Record("UpdateSkinPoseBuffer(%p, %d)", static_cast<const void*>(poseBuffer), boneCount);
+    RECORD("UpdateSkinPoseBuffer(%p, %d)", static_cast<const void*>(poseBuffer), boneCount);
     if (poseBuffer != nullptr)
         static_cast<RecordingPoseBuffer*>(poseBuffer)->boneCount = boneCount;
 }
@@ -665,7 +673,7 @@ void RecordingGfxDevice::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* 
                                    GPUSkinPoseBuffer* poseBuffer, GfxBuffer* destination, uint32_t vertexCount,
                                    uint32_t bonesPerVertex, uint32_t channelMask, bool lastThisFrame)
 {
-    Record("SkinOnGPU(%p, %p, %p, %p, %u, %u, %u, %s)", static_cast<const void*>(source.buffer),
+    RECORD("SkinOnGPU(%p, %p, %p, %p, %u, %u, %u, %s)", static_cast<const void*>(source.buffer),
            static_cast<const void*>(influences), static_cast<const void*>(poseBuffer),
            static_cast<const void*>(destination), vertexCount, bonesPerVertex, channelMask, BoolText(lastThisFrame));
 }
@@ -674,7 +682,7 @@ void RecordingGfxDevice::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* 
 
 void RecordingGfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
-    Record("SetRenderTargets(%d, %p, %p, %d, %d, %u)", setup.colorCount, static_cast<const void*>(setup.color[0].object),
+    RECORD("SetRenderTargets(%d, %p, %p, %d, %d, %u)", setup.colorCount, static_cast<const void*>(setup.color[0].object),
            static_cast<const void*>(setup.depth.object), setup.mipLevel, setup.cubemapFace, setup.flags);
     m_ActiveTargets = setup;
     m_ActiveTargets.colorCount = std::clamp(setup.colorCount, 0, kMaxSupportedRenderTargets);
@@ -688,7 +696,7 @@ RenderSurfaceHandle RecordingGfxDevice::CreateRenderColorSurface(TextureID textu
 {
     RenderSurfaceHandle surface =
         GfxDevice::CreateRenderColorSurface(texture, width, height, samples, depth, dimension, format, createFlags);
-    Record("CreateRenderColorSurface(%d, %d, %d, %d, %d, %d, %d, %u) -> %p", texture, width, height, samples, depth,
+    RECORD("CreateRenderColorSurface(%d, %d, %d, %d, %d, %d, %d, %u) -> %p", texture, width, height, samples, depth,
            dimension, format, createFlags, static_cast<const void*>(surface.object));
     return surface;
 }
@@ -699,14 +707,14 @@ RenderSurfaceHandle RecordingGfxDevice::CreateRenderDepthSurface(TextureID textu
 {
     RenderSurfaceHandle surface =
         GfxDevice::CreateRenderDepthSurface(texture, width, height, samples, dimension, depthFormat, createFlags);
-    Record("CreateRenderDepthSurface(%d, %d, %d, %d, %d, %d, %u) -> %p", texture, width, height, samples, dimension,
+    RECORD("CreateRenderDepthSurface(%d, %d, %d, %d, %d, %d, %u) -> %p", texture, width, height, samples, dimension,
            depthFormat, createFlags, static_cast<const void*>(surface.object));
     return surface;
 }
 
 void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
-    Record("DestroyRenderSurface(%p)", static_cast<const void*>(surface.object));
+    RECORD("DestroyRenderSurface(%p)", static_cast<const void*>(surface.object));
     // A destroyed surface leaves the active targets.
     if (surface.IsValid() && surface.object->backBuffer == 0)
     {
@@ -721,29 +729,29 @@ void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
 
 void RecordingGfxDevice::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    Record("ResolveColorSurface(%p, %p)", static_cast<const void*>(source.object),
+    RECORD("ResolveColorSurface(%p, %p)", static_cast<const void*>(source.object),
            static_cast<const void*>(destination.object));
 }
 
 void RecordingGfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
-    Record("ResolveDepthIntoTexture(%p, %p)", static_cast<const void*>(color.object),
+    RECORD("ResolveDepthIntoTexture(%p, %p)", static_cast<const void*>(color.object),
            static_cast<const void*>(depth.object));
 }
 
 void RecordingGfxDevice::DiscardContents(RenderSurfaceHandle& surface)
 {
-    Record("DiscardContents(%p)", static_cast<const void*>(surface.object));
+    RECORD("DiscardContents(%p)", static_cast<const void*>(surface.object));
 }
 
 void RecordingGfxDevice::ClearActiveSurfaceMarks()
 {
-    Record("ClearActiveSurfaceMarks()");
+    RECORD("ClearActiveSurfaceMarks()");
 }
 
 void RecordingGfxDevice::ClearSurfaceMark(RenderSurfaceBase* surface)
 {
-    Record("ClearSurfaceMark(%p)", static_cast<const void*>(surface));
+    RECORD("ClearSurfaceMark(%p)", static_cast<const void*>(surface));
 }
 
 RenderSurfaceHandle RecordingGfxDevice::GetActiveRenderColorSurface(int32_t index) const
@@ -755,25 +763,25 @@ RenderSurfaceHandle RecordingGfxDevice::GetActiveRenderColorSurface(int32_t inde
 
 void RecordingGfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    Record("SetBackBufferColorDepthSurface(%p, %p)", static_cast<const void*>(color), static_cast<const void*>(depth));
+    RECORD("SetBackBufferColorDepthSurface(%p, %p)", static_cast<const void*>(color), static_cast<const void*>(depth));
     GfxDevice::SetBackBufferColorDepthSurface(color, depth);
 }
 
 bool RecordingGfxDevice::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format)
 {
-    Record("CreateColorRenderSurfacePlatform(%p, %d)", static_cast<const void*>(surface), format);
+    RECORD("CreateColorRenderSurfacePlatform(%p, %d)", static_cast<const void*>(surface), format);
     return true;
 }
 
 bool RecordingGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
 {
-    Record("CreateDepthRenderSurfacePlatform(%p, %d)", static_cast<const void*>(surface), depthFormat);
+    RECORD("CreateDepthRenderSurfacePlatform(%p, %d)", static_cast<const void*>(surface), depthFormat);
     return true;
 }
 
 void RecordingGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
-    Record("DestroyRenderSurfacePlatform(%p)", static_cast<const void*>(surface));
+    RECORD("DestroyRenderSurfacePlatform(%p)", static_cast<const void*>(surface));
 }
 
 bool RecordingGfxDevice::CanCreateRenderTexture(int32_t width, int32_t height, int32_t format) const
@@ -783,7 +791,7 @@ bool RecordingGfxDevice::CanCreateRenderTexture(int32_t width, int32_t height, i
 
 void RecordingGfxDevice::PrepareRenderSurface(RenderSurfaceBase* surface)
 {
-    Record("PrepareRenderSurface(%p)", static_cast<const void*>(surface));
+    RECORD("PrepareRenderSurface(%p)", static_cast<const void*>(surface));
 }
 
 // --- Textures ---------------------------------------------------------------------------
@@ -791,24 +799,24 @@ void RecordingGfxDevice::PrepareRenderSurface(RenderSurfaceBase* surface)
 TextureID RecordingGfxDevice::CreateTextureID()
 {
     const TextureID texture = GfxDevice::CreateTextureID();
-    Record("CreateTextureID() -> %d", texture);
+    RECORD("CreateTextureID() -> %d", texture);
     return texture;
 }
 
 void RecordingGfxDevice::FreeTextureID(TextureID texture)
 {
-    Record("FreeTextureID(%d)", texture);
+    RECORD("FreeTextureID(%d)", texture);
 }
 
 void RecordingGfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension)
 {
-    Record("RegisterNativeTexture(%d, %ld, %d)", texture, long(nativeTexture), dimension);
+    RECORD("RegisterNativeTexture(%d, %ld, %d)", texture, long(nativeTexture), dimension);
     GfxDevice::RegisterNativeTexture(texture, nativeTexture, dimension);
 }
 
 void RecordingGfxDevice::UnregisterNativeTexture(TextureID texture)
 {
-    Record("UnregisterNativeTexture(%d)", texture);
+    RECORD("UnregisterNativeTexture(%d)", texture);
     GfxDevice::UnregisterNativeTexture(texture);
 }
 
@@ -817,7 +825,7 @@ void RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dim
                                          int32_t mipCount, uint32_t uploadFlags, int32_t textureKind,
                                          int32_t colorSpace)
 {
-    Record("UploadTexture2D(%d, %d, %zu, %d, %d, %d, %d, %u, %d, %d)", texture, dimension, dataSize, width, height,
+    RECORD("UploadTexture2D(%d, %d, %zu, %d, %d, %d, %d, %u, %d, %d)", texture, dimension, dataSize, width, height,
            format, mipCount, uploadFlags, textureKind, colorSpace);
     m_Textures[texture] = RecordedTexture{dimension, width, height, 1, format, mipCount, dataSize};
 }
@@ -826,7 +834,7 @@ void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t
                                                 int32_t x, int32_t y, int32_t width, int32_t height, int32_t format,
                                                 int32_t colorSpace)
 {
-    Record("UploadTextureSubData2D(%d, %zu, %d, %d, %d, %d, %d, %d, %d)", texture, dataSize, mipLevel, x, y, width,
+    RECORD("UploadTextureSubData2D(%d, %zu, %d, %d, %d, %d, %d, %d, %d)", texture, dataSize, mipLevel, x, y, width,
            height, format, colorSpace);
 }
 
@@ -834,7 +842,7 @@ void RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, si
                                            int32_t size, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                                            int32_t colorSpace)
 {
-    Record("UploadTextureCube(%d, %zu, %d, %d, %d, %d, %u, %d)", texture, dataSize, faceDataSize, size, format,
+    RECORD("UploadTextureCube(%d, %zu, %d, %d, %d, %d, %u, %d)", texture, dataSize, faceDataSize, size, format,
            mipCount, uploadFlags, colorSpace);
     m_Textures[texture] = RecordedTexture{kTexDimCube, size, size, 1, format, mipCount, dataSize};
 }
@@ -843,72 +851,72 @@ void RecordingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t*, size
                                          int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                          uint32_t uploadFlags)
 {
-    Record("UploadTexture3D(%d, %zu, %d, %d, %d, %d, %d, %u)", texture, dataSize, width, height, depth, format,
+    RECORD("UploadTexture3D(%d, %zu, %d, %d, %d, %d, %d, %u)", texture, dataSize, width, height, depth, format,
            mipCount, uploadFlags);
     m_Textures[texture] = RecordedTexture{kTexDim3D, width, height, depth, format, mipCount, dataSize};
 }
 
 void RecordingGfxDevice::DeleteTexture(TextureID texture)
 {
-    Record("DeleteTexture(%d)", texture);
+    RECORD("DeleteTexture(%d)", texture);
     m_Textures.erase(texture);
 }
 
 SparseTextureInfo RecordingGfxDevice::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
                                                           int32_t format, int32_t mipCount, int32_t colorSpace)
 {
-    Record("CreateSparseTexture(%d, %d, %d, %d, %d, %d)", texture, width, height, format, mipCount, colorSpace);
+    RECORD("CreateSparseTexture(%d, %d, %d, %d, %d, %d)", texture, width, height, format, mipCount, colorSpace);
     return GfxDevice::CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
 }
 
 void RecordingGfxDevice::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
                                                  const uint8_t*, int32_t dataSize, int32_t dataPitch)
 {
-    Record("UploadSparseTextureTile(%d, %d, %d, %d, %d, %d)", texture, tileX, tileY, mipLevel, dataSize, dataPitch);
+    RECORD("UploadSparseTextureTile(%d, %d, %d, %d, %d, %d)", texture, tileX, tileY, mipLevel, dataSize, dataPitch);
 }
 
 // --- Frames -------------------------------------------------------------------------------
 
 void RecordingGfxDevice::BeginFrame()
 {
-    Record("BeginFrame()");
+    RECORD("BeginFrame()");
     m_InsideFrame = true;
 }
 
 void RecordingGfxDevice::EndFrame()
 {
-    Record("EndFrame()");
+    RECORD("EndFrame()");
     m_InsideFrame = false;
 }
 
 void RecordingGfxDevice::PresentFrame()
 {
-    Record("PresentFrame()");
+    RECORD("PresentFrame()");
 }
 
 void RecordingGfxDevice::PresentFrameWithInfo(const GfxPresentInfo* info)
 {
     if (info != nullptr)
-        Record("PresentFrameWithInfo(%d)", info->displayIndex);
+        RECORD("PresentFrameWithInfo(%d)", info->displayIndex);
     else
-        Record("PresentFrameWithInfo(null)");
+        RECORD("PresentFrameWithInfo(null)");
 }
 
 void RecordingGfxDevice::SetDynamicVBOFrameIndex(uint32_t frame)
 {
-    Record("SetDynamicVBOFrameIndex(%u)", frame);
+    RECORD("SetDynamicVBOFrameIndex(%u)", frame);
     GfxDevice::SetDynamicVBOFrameIndex(frame);
 }
 
 bool RecordingGfxDevice::IsValidState()
 {
-    Record("IsValidState()");
+    RECORD("IsValidState()");
     return !m_Lost;
 }
 
 bool RecordingGfxDevice::HandleInvalidState()
 {
-    Record("HandleInvalidState()");
+    RECORD("HandleInvalidState()");
     if (m_Recovers)
         m_Lost = false;
     return m_Recovers;
@@ -919,13 +927,13 @@ void RecordingGfxDevice::FinishRendering() { Record("FinishRendering()"); }
 
 uint32_t RecordingGfxDevice::InsertCPUFence()
 {
-    Record("InsertCPUFence()");
+    RECORD("InsertCPUFence()");
     return GfxDevice::InsertCPUFence();
 }
 
 uint32_t RecordingGfxDevice::GetNextCPUFence()
 {
-    Record("GetNextCPUFence()");
+    RECORD("GetNextCPUFence()");
     return GfxDevice::GetNextCPUFence();
 }
 
@@ -938,49 +946,49 @@ void RecordingGfxDevice::ReleaseThreadOwnership() { Record("ReleaseThreadOwnersh
 void RecordingGfxDevice::ImmediateShape(int32_t shape, const VertexChannelBindings& bindings, float x, float y,
                                         float z, float size)
 {
-    Record("ImmediateShape(%d, %g, %g, %g, %g)", shape, x, y, z, size);
+    RECORD("ImmediateShape(%d, %g, %g, %g, %g)", shape, x, y, z, size);
     GfxDevice::ImmediateShape(shape, bindings, x, y, z, size);
 }
 
 void RecordingGfxDevice::ImmediateVertex(float x, float y, float z)
 {
-    Record("ImmediateVertex(%g, %g, %g)", x, y, z);
+    RECORD("ImmediateVertex(%g, %g, %g)", x, y, z);
     GfxDevice::ImmediateVertex(x, y, z);
 }
 
 void RecordingGfxDevice::ImmediateNormal(float x, float y, float z)
 {
-    Record("ImmediateNormal(%g, %g, %g)", x, y, z);
+    RECORD("ImmediateNormal(%g, %g, %g)", x, y, z);
     GfxDevice::ImmediateNormal(x, y, z);
 }
 
 void RecordingGfxDevice::ImmediateColor(float r, float g, float b, float a)
 {
-    Record("ImmediateColor(%g, %g, %g, %g)", r, g, b, a);
+    RECORD("ImmediateColor(%g, %g, %g, %g)", r, g, b, a);
     GfxDevice::ImmediateColor(r, g, b, a);
 }
 
 void RecordingGfxDevice::ImmediateTexCoordAll(float x, float y, float z)
 {
-    Record("ImmediateTexCoordAll(%g, %g, %g)", x, y, z);
+    RECORD("ImmediateTexCoordAll(%g, %g, %g)", x, y, z);
     GfxDevice::ImmediateTexCoordAll(x, y, z);
 }
 
 void RecordingGfxDevice::ImmediateTexCoord(int32_t unit, float x, float y, float z)
 {
-    Record("ImmediateTexCoord(%d, %g, %g, %g)", unit, x, y, z);
+    RECORD("ImmediateTexCoord(%d, %g, %g, %g)", unit, x, y, z);
     GfxDevice::ImmediateTexCoord(unit, x, y, z);
 }
 
 void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType topology, const VertexChannelBindings* bindings)
 {
-    Record("ImmediateBegin(%d, %s)", topology, bindings != nullptr ? "bindings" : "null");
+    RECORD("ImmediateBegin(%d, %s)", topology, bindings != nullptr ? "bindings" : "null");
     GfxDevice::ImmediateBegin(topology, bindings);
 }
 
 void RecordingGfxDevice::ImmediateEnd()
 {
-    Record("ImmediateEnd()");
+    RECORD("ImmediateEnd()");
     GfxDevice::ImmediateEnd();
 }
 
@@ -989,7 +997,7 @@ void RecordingGfxDevice::ImmediateEnd()
 bool RecordingGfxDevice::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height,
                                            uint8_t* rgba32)
 {
-    Record("CaptureScreenshot(%d, %d, %d, %d)", left, bottom, width, height);
+    RECORD("CaptureScreenshot(%d, %d, %d, %d)", left, bottom, width, height);
     if (rgba32 == nullptr || width <= 0 || height <= 0)
         return false;
     // Nothing is drawn: every pixel holds the last clear colour.
@@ -1004,7 +1012,7 @@ bool RecordingGfxDevice::CaptureScreenshot(int32_t left, int32_t bottom, int32_t
 bool RecordingGfxDevice::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width,
                                        int32_t height, int32_t destX, int32_t destY)
 {
-    Record("ReadbackImage(%p, %d, %d, %d, %d, %d, %d)", static_cast<const void*>(&image), left, bottom, width, height,
+    RECORD("ReadbackImage(%p, %d, %d, %d, %d, %d, %d)", static_cast<const void*>(&image), left, bottom, width, height,
            destX, destY);
     return false;
 }
@@ -1012,7 +1020,7 @@ bool RecordingGfxDevice::ReadbackImage(ImageReference& image, int32_t left, int3
 void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int32_t x,
                                                int32_t y, int32_t width, int32_t height)
 {
-    Record("GrabIntoRenderTexture(%p, %p, %d, %d, %d, %d)", static_cast<const void*>(color.object),
+    RECORD("GrabIntoRenderTexture(%p, %p, %d, %d, %d, %d)", static_cast<const void*>(color.object),
            static_cast<const void*>(depth.object), x, y, width, height);
 }
 
@@ -1024,31 +1032,31 @@ void RecordingGfxDevice::SetActiveContext(void* context) { Record("SetActiveCont
 
 void RecordingGfxDevice::ResetFrameStats()
 {
-    Record("ResetFrameStats()");
+    RECORD("ResetFrameStats()");
     GfxDevice::ResetFrameStats();
 }
 
 void RecordingGfxDevice::BeginFrameStats()
 {
-    Record("BeginFrameStats()");
+    RECORD("BeginFrameStats()");
     GfxDevice::BeginFrameStats();
 }
 
 void RecordingGfxDevice::EndFrameStats()
 {
-    Record("EndFrameStats()");
+    RECORD("EndFrameStats()");
     GfxDevice::EndFrameStats();
 }
 
 void RecordingGfxDevice::SaveFrameStats()
 {
-    Record("SaveFrameStats()");
+    RECORD("SaveFrameStats()");
     GfxDevice::SaveFrameStats();
 }
 
 void RecordingGfxDevice::RestoreFrameStats()
 {
-    Record("RestoreFrameStats()");
+    RECORD("RestoreFrameStats()");
     GfxDevice::RestoreFrameStats();
 }
 
@@ -1056,28 +1064,28 @@ void RecordingGfxDevice::PostFrameStats() { Record("PostFrameStats()"); }
 
 void RecordingGfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
 {
-    Record("SetGlobalDepthBias(%g, %g)", bias, slopeBias);
+    RECORD("SetGlobalDepthBias(%g, %g)", bias, slopeBias);
     GfxDevice::SetGlobalDepthBias(bias, slopeBias);
 }
 
 void RecordingGfxDevice::SetTextureName(TextureID texture, const char* name)
 {
-    Record("SetTextureName(%d, %s)", texture, TextOrNull(name));
+    RECORD("SetTextureName(%d, %s)", texture, TextOrNull(name));
 }
 
 void RecordingGfxDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
-    Record("SetRenderSurfaceName(%p, %s)", static_cast<const void*>(surface), TextOrNull(name));
+    RECORD("SetRenderSurfaceName(%p, %s)", static_cast<const void*>(surface), TextOrNull(name));
 }
 
 void RecordingGfxDevice::SetBufferName(GfxBuffer* buffer, const char* name)
 {
-    Record("SetBufferName(%p, %s)", static_cast<const void*>(buffer), TextOrNull(name));
+    RECORD("SetBufferName(%p, %s)", static_cast<const void*>(buffer), TextOrNull(name));
 }
 
 void RecordingGfxDevice::SetGpuProgramName(GpuProgram* program, const char* name)
 {
-    Record("SetGpuProgramName(%p, %s)", static_cast<const void*>(program), TextOrNull(name));
+    RECORD("SetGpuProgramName(%p, %s)", static_cast<const void*>(program), TextOrNull(name));
 }
 
 void RecordingGfxDevice::ResetAfterContextLoss() { Record("ResetAfterContextLoss()"); }
@@ -1085,20 +1093,20 @@ void RecordingGfxDevice::FlushCommands() { Record("FlushCommands()"); }
 
 void RecordingGfxDevice::IssueRenderingPluginsEvent(int32_t eventID)
 {
-    Record("IssueRenderingPluginsEvent(%d)", eventID);
+    RECORD("IssueRenderingPluginsEvent(%d)", eventID);
     GfxDevice::IssueRenderingPluginsEvent(eventID);
 }
 
 void RecordingGfxDevice::IssuePluginEventWithCallback(GfxPluginRenderingEvent callback, int32_t eventID)
 {
-    Record("IssuePluginEventWithCallback(%d)", eventID);
+    RECORD("IssuePluginEventWithCallback(%d)", eventID);
     GfxDevice::IssuePluginEventWithCallback(callback, eventID);
 }
 
 int32_t RecordingGfxDevice::AllocateUniqueID()
 {
     const int32_t id = GfxDevice::AllocateUniqueID();
-    Record("AllocateUniqueID() -> %d", id);
+    RECORD("AllocateUniqueID() -> %d", id);
     return id;
 }
 
@@ -1108,12 +1116,12 @@ void RecordingGfxDevice::ReleaseUniqueID(int32_t id) { Record("ReleaseUniqueID(%
 
 void RecordingGfxDevice::SetComputeBufferData(ComputeBufferID buffer, const void*, size_t size)
 {
-    Record("SetComputeBufferData(%u, %zu)", buffer, size);
+    RECORD("SetComputeBufferData(%u, %zu)", buffer, size);
 }
 
 void RecordingGfxDevice::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)
 {
-    Record("GetComputeBufferData(%u, %zu)", buffer, size);
+    RECORD("GetComputeBufferData(%u, %zu)", buffer, size);
     if (destination != nullptr)
         std::memset(destination, 0, size);
 }
@@ -1121,55 +1129,55 @@ void RecordingGfxDevice::GetComputeBufferData(ComputeBufferID buffer, void* dest
 void RecordingGfxDevice::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination,
                                                 uint32_t byteOffset)
 {
-    Record("CopyComputeBufferCount(%u, %u, %u)", source, destination, byteOffset);
+    RECORD("CopyComputeBufferCount(%u, %u, %u)", source, destination, byteOffset);
 }
 
 void RecordingGfxDevice::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
 {
-    Record("SetRandomWriteTargetTexture(%d, %d)", index, texture);
+    RECORD("SetRandomWriteTargetTexture(%d, %d)", index, texture);
 }
 
 void RecordingGfxDevice::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer)
 {
-    Record("SetRandomWriteTargetBuffer(%d, %u)", index, buffer);
+    RECORD("SetRandomWriteTargetBuffer(%d, %u)", index, buffer);
 }
 
 void RecordingGfxDevice::ClearRandomWriteTargets() { Record("ClearRandomWriteTargets()"); }
 
 ComputeProgramHandle RecordingGfxDevice::CreateComputeProgram(const uint8_t*, size_t sourceLength)
 {
-    Record("CreateComputeProgram(%zu)", sourceLength);
+    RECORD("CreateComputeProgram(%zu)", sourceLength);
     return nullptr;
 }
 
 void RecordingGfxDevice::DestroyComputeProgram(ComputeProgramHandle& program)
 {
-    Record("DestroyComputeProgram(%p)", program);
+    RECORD("DestroyComputeProgram(%p)", program);
     program = nullptr;
 }
 
 void RecordingGfxDevice::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeProgramResources&,
                                                         bool keepExisting)
 {
-    Record("ResolveComputeProgramResources(%p, %s)", program, BoolText(keepExisting));
+    RECORD("ResolveComputeProgramResources(%p, %s)", program, BoolText(keepExisting));
 }
 
 void RecordingGfxDevice::CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes,
                                                       ConstantBufferHandle* outBuffers)
 {
-    Record("CreateComputeConstantBuffers(%u)", count);
+    RECORD("CreateComputeConstantBuffers(%u)", count);
     GfxDevice::CreateComputeConstantBuffers(count, sizes, outBuffers);
 }
 
 void RecordingGfxDevice::DestroyComputeConstantBuffers(uint32_t count, ConstantBufferHandle* buffers)
 {
-    Record("DestroyComputeConstantBuffers(%u)", count);
+    RECORD("DestroyComputeConstantBuffers(%u)", count);
     GfxDevice::DestroyComputeConstantBuffers(count, buffers);
 }
 
 void RecordingGfxDevice::CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags)
 {
-    Record("CreateComputeBuffer(%u, %zu, %zu, %u)", buffer, count, stride, flags);
+    RECORD("CreateComputeBuffer(%u, %zu, %zu, %u)", buffer, count, stride, flags);
 }
 
 void RecordingGfxDevice::DestroyComputeBuffer(ComputeBufferID buffer) { Record("DestroyComputeBuffer(%u)", buffer); }
@@ -1177,40 +1185,40 @@ void RecordingGfxDevice::DestroyComputeBuffer(ComputeBufferID buffer) { Record("
 void RecordingGfxDevice::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam&, size_t byteSize,
                                            const void*)
 {
-    Record("SetComputeUniform(%p, %zu)", program, byteSize);
+    RECORD("SetComputeUniform(%p, %zu)", program, byteSize);
 }
 
 void RecordingGfxDevice::UpdateComputeConstantBuffers(uint32_t count, ConstantBufferHandle*, uint32_t dirtyMask,
                                                       const uint8_t*, const uint32_t*, const uint32_t*, const int32_t*)
 {
-    Record("UpdateComputeConstantBuffers(%u, %u)", count, dirtyMask);
+    RECORD("UpdateComputeConstantBuffers(%u, %u)", count, dirtyMask);
 }
 
 void RecordingGfxDevice::UpdateComputeResources(const ComputeResourceBindings&)
 {
-    Record("UpdateComputeResources()");
+    RECORD("UpdateComputeResources()");
 }
 
 void RecordingGfxDevice::PrepareComputeProgram(ComputeProgramHandle program)
 {
-    Record("PrepareComputeProgram(%p)", program);
+    RECORD("PrepareComputeProgram(%p)", program);
 }
 
 void RecordingGfxDevice::DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z)
 {
-    Record("DispatchComputeProgram(%p, %u, %u, %u)", program, x, y, z);
+    RECORD("DispatchComputeProgram(%p, %u, %u, %u)", program, x, y, z);
 }
 
 void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount)
 {
-    Record("DrawNullGeometry(%d, %d, %d)", topology, vertexCount, instanceCount);
+    RECORD("DrawNullGeometry(%d, %d, %d)", topology, vertexCount, instanceCount);
     BeforeDrawCall();
 }
 
 void RecordingGfxDevice::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer,
                                                   uint32_t byteOffset)
 {
-    Record("DrawNullGeometryIndirect(%d, %u, %u)", topology, buffer, byteOffset);
+    RECORD("DrawNullGeometryIndirect(%d, %u, %u)", topology, buffer, byteOffset);
     BeforeDrawCall();
 }
 
@@ -1223,37 +1231,37 @@ void RecordingGfxDevice::VRDeviceEventC(int32_t value) { Record("VRDeviceEventC(
 
 bool RecordingGfxDevice::SetActiveDisplay(uint32_t displayIndex)
 {
-    Record("SetActiveDisplay(%u)", displayIndex);
+    RECORD("SetActiveDisplay(%u)", displayIndex);
     return displayIndex == 0;
 }
 
 void RecordingGfxDevice::AsyncResourceUpload(int32_t timeSliceMS, int32_t bufferSizeMB)
 {
-    Record("AsyncResourceUpload(%d, %d)", timeSliceMS, bufferSizeMB);
+    RECORD("AsyncResourceUpload(%d, %d)", timeSliceMS, bufferSizeMB);
     GfxDevice::AsyncResourceUpload(timeSliceMS, bufferSizeMB);
 }
 
 void RecordingGfxDevice::SyncAsyncResourceUpload(void* request, uint32_t completionCountSeen, int32_t bufferSizeMB)
 {
-    Record("SyncAsyncResourceUpload(%p, %u, %d)", request, completionCountSeen, bufferSizeMB);
+    RECORD("SyncAsyncResourceUpload(%p, %u, %d)", request, completionCountSeen, bufferSizeMB);
     GfxDevice::SyncAsyncResourceUpload(request, completionCountSeen, bufferSizeMB);
 }
 
 void RecordingGfxDevice::SetBuiltinParamValues(const BuiltinParamValues& values)
 {
-    Record("SetBuiltinParamValues(%p)", static_cast<const void*>(&values));
+    RECORD("SetBuiltinParamValues(%p)", static_cast<const void*>(&values));
     GfxDevice::SetBuiltinParamValues(values);
 }
 
 void RecordingGfxDevice::ExecuteAsync(GfxDeviceAsyncCommand::Func function, GfxDeviceAsyncCommand::Arg* argument,
                                       JobFence& fence)
 {
-    Record("ExecuteAsync(%p)", static_cast<const void*>(argument));
+    RECORD("ExecuteAsync(%p)", static_cast<const void*>(argument));
     GfxDevice::ExecuteAsync(function, argument, fence);
 }
 
 DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()
 {
-    Record("CreateDynamicVBO()");
+    RECORD("CreateDynamicVBO()");
     return TAVIX_NEW(RecordingDynamicVBO, kMemGfxDevice)(*this);
 }

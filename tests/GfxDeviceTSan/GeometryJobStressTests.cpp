@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -129,4 +130,37 @@ TEST_F(GeometryJobTest, DynamicJobsShareOneChunkAtTheLeastCommonStride)
               (std::vector<std::string>{"DynamicVBO::ReleaseChunk(2, 9)"}));
     EXPECT_EQ(chunk.indexData[8], 2);
     EXPECT_EQ(static_cast<uint8_t*>(chunk.vertexData)[48], 2);
+}
+
+TEST_F(GeometryJobTest, ManyJobsFillTheirOwnRangesFrameAfterFrame)
+{
+    RecordingGfxDevice device;
+    device.SetLogging(false);
+    VertexBuffer* vb = device.CreateVertexBuffer();
+    const uint32_t kJobs = 64, kBytes = 256;
+    device.UpdateBuffer(vb, kGfxBufferUsageDynamic, 0, kJobs * kBytes, nullptr, 0);
+    std::vector<JobRecord> records(kJobs);
+    std::vector<GeometryJobInstruction> jobs(kJobs);
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        for (uint32_t i = 0; i < kJobs; ++i)
+        {
+            records[i] = JobRecord();
+            records[i].number = uint8_t(frame + i);
+            jobs[i] = GeometryJobInstruction();
+            jobs[i].fence = device.CreateGeometryJobFence();
+            jobs[i].data = &records[i].data;
+            jobs[i].vertexBuffer = vb;
+            jobs[i].vertexOffset = i * kBytes;
+            jobs[i].vertexBytes = kBytes;
+        }
+        device.ScheduleGeometryJobs(&FillJob, jobs.data(), kJobs);
+        // Half are synced one by one, the rest with the frame.
+        for (uint32_t i = 0; i < kJobs; i += 2)
+            device.SyncGeometryJob(jobs[i].fence);
+        device.SyncAllGeometryJobs();
+        const uint8_t* bytes = static_cast<const uint8_t*>(device.BeginBufferWrite(vb, 0, 0));
+        for (uint32_t i = 0; i < kJobs; ++i)
+            ASSERT_EQ(bytes[i * kBytes + kBytes - 1], uint8_t(frame + i)) << frame << " " << i;
+    }
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The Linux host's graphics pieces: the choice of rendering API at launch
+// and the devices standing in for the platform's.
+//
+// The API list comes from the build settings' "m_GraphicsAPIs" (16 Metal,
+// 11 OpenGL ES 3, 8 OpenGL ES 2, in preference order; an empty list means
+// OpenGL ES 2); the first API the host can start wins. OpenGL ES 2 and 3
+// always start; Metal does not exist here, so it is unavailable unless a
+// test turns it on. Until the OpenGL ES device exists, the recording device
+// stands in for it: start-up creates a device and runs the whole graphics
+// start-up, and nothing is drawn (the console says so).
+//
+// InstallHostGraphics (the player's main, before TavixInitGraphics) puts the
+// API query and the stand-in in place. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+// Up to maxCount API numbers (2, 3, 4) from the build settings' list; at
+// least one (2) when the list names none.
+int32_t TavixGetAllowedRenderingAPIs(int32_t maxCount, int32_t* apis);
+// The same over a given list of renderer numbers.
+int32_t MapGraphicsAPIs(const std::vector<int32_t>& renderers, int32_t maxCount, int32_t* apis);
+// The first of the APIs the host can start (Metal only when available), 0
+// when none.
+int32_t ChooseRenderingAPI(const int32_t* apis, int32_t count, bool metalAvailable);
+// The API chosen at launch (chosen on the first call after
+// InstallHostGraphics); 0 when none could start.
+int32_t TavixGetSelectedRenderingAPI();
+void SetHostMetalAvailable(bool available);
+
+void InstallHostGraphics();

@@ -1,0 +1,88 @@
+#include "Runtime/Player/PlayerGfxDevice.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerEntries.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Settings/GraphicsSettingsSeam.h"
+#include "Runtime/Settings/QualitySettings.h"
+
+namespace
+{
+void AsyncUploadTimeSlice()
+{
+    // The quality level's time slice (ms) and ring-buffer size (MB).
+    int32_t timeSlice = 2, bufferSize = 4;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+    {
+        timeSlice = quality->GetCurrent().asyncUploadTimeSlice;
+        bufferSize = quality->GetCurrent().asyncUploadBufferSize;
+    }
+    GetGfxDevice().AsyncResourceUpload(timeSlice, bufferSize);
+}
+
+void InstallHooks()
+{
+    PlayerGfxDeviceHooks& hooks = GetPlayerGfxDeviceHooks();
+    hooks.isStateUsable = [] { return GetGfxDevice().IsValidState(); };
+    hooks.attemptRecovery = [] { return GetGfxDevice().HandleInvalidState(); };
+    hooks.isInsideFrame = [] { return GetGfxDevice().IsInsideFrame(); };
+    hooks.beginFrame = [] { GetGfxDevice().BeginFrame(); };
+    hooks.endFrame = [] { GetGfxDevice().EndFrame(); };
+    hooks.presentFrame = [] { GetGfxDevice().PresentFrameWithInfo(nullptr); };
+    hooks.setInvertProjection = [](bool invert) { GetGfxDevice().SetInvertProjectionMatrix(invert); };
+    hooks.setActiveDisplay = [](int32_t display) { GetGfxDevice().SetActiveDisplay(uint32_t(display)); };
+    // Geometry jobs end once every display was drawn.
+    hooks.finishRendering = [] { GetGfxDevice().SyncAllGeometryJobs(); };
+    // The per-draw switch saved around the GUI layer is the wireframe flag.
+    hooks.getPerDrawStateSwitch = [] { return int32_t(GetGfxDevice().GetWireframe() ? 1 : 0); };
+    hooks.setPerDrawStateSwitch = [](int32_t value) { GetGfxDevice().SetWireframe(value != 0); };
+    hooks.setDynamicGeometryFrame = [](uint32_t frame) { GetGfxDevice().SetDynamicVBOFrameIndex(frame); };
+    hooks.resetFrameStats = [] { GetGfxDevice().ResetFrameStats(); };
+    hooks.asyncUploadTimeSlice = &AsyncUploadTimeSlice;
+    hooks.resetCachedState = [] { GetGfxDevice().InvalidateState(); };
+    GetSettingsGraphicsHooks().isGfxDevice = &IsGfxDevice;
+    SetGfxDeviceStartHook([] { GetGfxDevice().BeginFrameStats(); });
+}
+
+void UninstallHooks()
+{
+    PlayerGfxDeviceHooks& hooks = GetPlayerGfxDeviceHooks();
+    hooks.isStateUsable = nullptr;
+    hooks.attemptRecovery = nullptr;
+    hooks.isInsideFrame = nullptr;
+    hooks.beginFrame = nullptr;
+    hooks.endFrame = nullptr;
+    hooks.presentFrame = nullptr;
+    hooks.setInvertProjection = nullptr;
+    hooks.setActiveDisplay = nullptr;
+    hooks.finishRendering = nullptr;
+    hooks.getPerDrawStateSwitch = nullptr;
+    hooks.setPerDrawStateSwitch = nullptr;
+    hooks.setDynamicGeometryFrame = nullptr;
+    hooks.resetFrameStats = nullptr;
+    hooks.asyncUploadTimeSlice = nullptr;
+    hooks.resetCachedState = nullptr;
+    GetSettingsGraphicsHooks().isGfxDevice = nullptr;
+    SetGfxDeviceStartHook(nullptr);
+}
+}
+
+bool InitializePlayerGfxDevice()
+{
+    if (InitializeGfxDevice(0) == nullptr)
+    {
+        PrintConsoleMessage("   %s\n", "gfx device intialization failed");
+        return false;
+    }
+    InstallHooks();
+    return true;
+}
+
+void CleanupPlayerGfxDevice()
+{
+    if (!IsGfxDevice())
+        return;
+    UninstallHooks();
+    CleanupGfxDevice();
+}

@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Classes/Tavix/HostGraphics.h"
+
+TEST(HostGraphics, BuildSettingsListMapsToAPIsAndTheFirstThatStartsWins)
+{
+    const struct
+    {
+        std::vector<int32_t> renderers;
+        bool metal;
+        std::vector<int32_t> apis;
+        int32_t chosen;
+    } cases[] = {
+        {{16, 11, 8}, false, {4, 3, 2}, 3},  // Metal unavailable: OpenGL ES 3
+        {{16, 11, 8}, true, {4, 3, 2}, 4},
+        {{8, 11}, false, {2, 3}, 2},
+        {{16}, false, {4}, 0},                // nothing could start
+        {{17, 4, 99}, false, {2}, 2},         // nothing mapped: OpenGL ES 2
+        {{}, false, {2}, 2},
+        {{8, 11, 16, 8}, false, {2, 3, 4}, 2}, // at most three entries are read
+    };
+    for (const auto& c : cases)
+    {
+        int32_t apis[3] = {};
+        const int32_t count = MapGraphicsAPIs(c.renderers, 3, apis);
+        EXPECT_EQ(std::vector<int32_t>(apis, apis + count), c.apis);
+        EXPECT_EQ(ChooseRenderingAPI(apis, count, c.metal), c.chosen);
+    }
+}
