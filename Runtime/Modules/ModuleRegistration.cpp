@@ -12,7 +12,8 @@ bool Append(T* array, int32_t& count, T callback)
 {
     if (count >= ModuleCallbackBlock::kMaxCallbacks)
     {
-        ErrorString("Too many module callbacks registered");
+        // The block's lists are callback arrays: the same message when full.
+        LogMessage("Callback registration failed. Increase kMaxCallback.", 0, "", __LINE__, kLogFatal | kLogError, 0);
         return false;
     }
     array[count++] = callback;

@@ -158,8 +158,8 @@ TEST(Modules, CallbackArraysRefuseOverflow)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(block.AddCreation(&Nothing));
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Callback registration failed. Increase kMaxCallback."), std::string::npos);
     EXPECT_EQ(block.creationCount, ModuleCallbackBlock::kMaxCallbacks);
 }
 
