@@ -27,6 +27,8 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/ShaderFrameParameters.h"
+#include "Runtime/Shaders/ShaderStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -123,6 +125,19 @@ void InstallLinkedLoopSteps()
     }
 }
 
+// What start-up asks of the shader layer, which the engine links. Entries a
+// host or test filled already are kept.
+void InstallLinkedShaderServices()
+{
+    EngineServices& services = GetEngineServices();
+    if (services.setGlobalMaximumShaderLOD == nullptr)
+        services.setGlobalMaximumShaderLOD = &SetGlobalMaximumShaderLOD;
+    if (services.setFrameShaderParameters == nullptr)
+        services.setFrameShaderParameters = &SetFrameShaderParameters;
+    if (services.gpuUnsupportedReason == nullptr)
+        services.gpuUnsupportedReason = &GetGpuUnsupportedReason;
+}
+
 bool IsGameObject(const Object& object)
 {
     return IsDerivedFrom(object.GetClassID(), kClassGameObject);
@@ -164,6 +179,7 @@ bool InitializeEngineNoGraphics()
     CallOrNote(services.createScreenManager, "screen manager");
     InitializeAllClasses();
     InstallLinkedLoopSteps();
+    InstallLinkedShaderServices();
     return true;
 }
 

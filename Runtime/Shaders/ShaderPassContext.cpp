@@ -1,0 +1,17 @@
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+RuntimeStatic<ShaderPassContext> s_DefaultPassContext(kMemShader, 16, "ShaderPassContext", "Shader",
+                                                      kRuntimeStaticCreateAtInitialize, -1);
+}
+
+void ShaderPassContext::CopyFrom(const ShaderPassContext& other)
+{
+    reserved = other.reserved;
+    keywords = other.keywords;
+}
+
+ShaderPassContext& GetDefaultPassContext() { return *s_DefaultPassContext.GetOrCreate(); }

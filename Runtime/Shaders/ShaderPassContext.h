@@ -1,0 +1,27 @@
+#pragma once
+// ShaderPassContext: the keyword set and global shader properties in force
+// while shader passes are applied. One process-wide instance, the global
+// pass context, exists from the run-time initialisation (order -1) to the
+// clean-up; rendering code reads and changes it in place and saves and
+// restores it around a render with CopyFrom. Main thread.
+
+#include <cstdint>
+
+#include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
+
+struct ShaderPassContext
+{
+    int32_t reserved = 0; // carried along, read by no pass
+    // The globally enabled keywords.
+    ShaderKeywordSet keywords;
+    // True: passes apply their own stencil state; false: they only set the
+    // device's stencil reference.
+    bool applyPassStencil = true;
+    // The global property sheet joins this record with the sheet's code.
+
+    void CopyFrom(const ShaderPassContext& other);
+};
+
+// The global pass context; created on first use if the run-time
+// initialisation has not run.
+ShaderPassContext& GetDefaultPassContext();
