@@ -12,11 +12,12 @@
 namespace
 {
 // The refusals, out of the per-mesh path.
-__attribute__((noinline, cold)) void ReportVertexSizeMismatch(uint32_t meshSize, uint32_t batchSize)
+__attribute__((noinline, cold)) void ReportVertexSizeMismatch(uint32_t meshSize, uint32_t batchSize,
+                                                              uint32_t meshStride)
 {
-    ErrorString(FormatString("Dynamic batching: a mesh of %u bytes per vertex does not fit the batch's %u bytes; "
-                             "it is not drawn.",
-                             meshSize, batchSize));
+    ErrorString(FormatString("Dynamic batching: a mesh of %u bytes per vertex (stride %u) does not fit the batch's "
+                             "%u bytes; it is not drawn.",
+                             meshSize, meshStride, batchSize));
 }
 
 __attribute__((noinline, cold)) void ReportBatchFull(uint32_t vertexCount, uint32_t indexCount, uint32_t vertexTotal,
@@ -63,10 +64,13 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const DynamicBatchMes
     DynamicBatchState& batch = m_Batch;
     if (!batch.haveChunk || (indexCount != 0 && indices == nullptr) || (vertexCount != 0 && mesh.vertices == nullptr))
         return;
+    // The mesh's vertex must hold what the batch copies from it, and pack
+    // into the batch's vertex size.
     const uint32_t vertexSize = DynamicBatchVertexSize(batch.normal, batch.tangent, mesh.extraBytes);
-    if (vertexSize != batch.stride)
+    if (vertexSize != batch.stride || uint64_t(mesh.extraOffset) + mesh.extraBytes > mesh.stride ||
+        mesh.stride < (batch.normal ? 24u : 12u) || (batch.tangent && uint64_t(mesh.tangentOffset) + 16 > mesh.stride))
     {
-        ReportVertexSizeMismatch(vertexSize, batch.stride);
+        ReportVertexSizeMismatch(vertexSize, batch.stride, mesh.stride);
         return;
     }
     // The chunk holds what the begin reserved; a mesh past it would be

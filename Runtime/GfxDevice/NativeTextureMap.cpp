@@ -21,7 +21,7 @@ struct NativeTextureMap::Table
 {
     google::dense_hash_map<TextureID, void*, std::hash<TextureID>, std::equal_to<TextureID>,
                            SparseHashAllocator<std::pair<const TextureID, void*>, kMemRenderer>>
-        map{32};
+        map;
 };
 
 NativeTextureMap::NativeTextureMap() : m_Table(TAVIX_NEW(Table, kMemRenderer)())

@@ -120,6 +120,15 @@ TEST(DynamicBatching, AMeshPastTheReservedCapacityIsDroppedWithAnError)
     device.EndDynamicBatching(kNoScaleTransform);
     EXPECT_TRUE(log.Contains("does not fit the batch's 16 bytes"));
     EXPECT_EQ(device.GetDraws().size(), 1u);
+
+    // So is a mesh whose extra data would be read past its own vertex.
+    DynamicBatchMeshData overrun = MeshData(vertices);
+    overrun.extraOffset = 14;
+    device.BeginDynamicBatching(VertexChannelBindings(), kChannels, 16, nullptr, 64, 64, kPrimitiveTriangles);
+    device.DynamicBatchMesh(identity, overrun, 0, 3, triangle, 3, 0);
+    device.EndDynamicBatching(kNoScaleTransform);
+    EXPECT_TRUE(log.Contains("(stride 16) does not fit"));
+    EXPECT_EQ(device.GetDraws().size(), 1u);
 }
 
 TEST(DynamicBatching, WithoutAChunkMeshesAreDroppedQuietly)
