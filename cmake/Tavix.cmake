@@ -108,10 +108,11 @@ function(_tavix_visit_area target path)
   set_property(GLOBAL PROPERTY _TAVIX_LAYER_DONE_${target} TRUE)
 endfunction()
 
-# tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN] [LABELS labels...])
+# tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN] [LABELS labels...] [ENVIRONMENT vars...])
 # One GoogleTest binary per tests/<area> folder from its .cpp files.
+# ENVIRONMENT: NAME=value settings for every test of the binary.
 function(tavix_add_test area)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -135,8 +136,11 @@ function(tavix_add_test area)
     endif()
     add_dependencies(tavix_tsan_tests_all ${target})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  set(properties LABELS "${ARG_LABELS}" TIMEOUT 300)
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 # tavix_add_fuzzer(<name> [DEPENDS targets...])
@@ -164,5 +168,28 @@ function(tavix_add_fuzzer name)
     target_link_libraries(${name}_replay PRIVATE ${ARG_DEPENDS})
     add_test(NAME ${name}_replay COMMAND ${name}_replay "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
     set_tests_properties(${name}_replay PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
+  endif()
+endfunction()
+
+# tavix_add_assembly(<target> OUTPUT <dll> SOURCES <cs files...> [REFERENCES <dlls...>] [DEPENDS <targets...>])
+# Compiles C# with Debian's mcs into a library assembly (with its .mdb
+# debug file, so managed stack traces carry file and line), as part of ALL.
+function(tavix_add_assembly target)
+  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
+  find_program(TAVIX_MCS mcs REQUIRED)
+  get_filename_component(output_dir "${ARG_OUTPUT}" DIRECTORY)
+  set(references)
+  foreach(reference IN LISTS ARG_REFERENCES)
+    list(APPEND references "-r:${reference}")
+  endforeach()
+  add_custom_command(OUTPUT "${ARG_OUTPUT}" "${ARG_OUTPUT}.mdb"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
+    COMMAND ${TAVIX_MCS} -target:library -debug -nologo -warnaserror+ "-out:${ARG_OUTPUT}" ${references} ${ARG_SOURCES}
+    DEPENDS ${ARG_SOURCES} ${ARG_REFERENCES} ${ARG_DEPENDS}
+    COMMENT "Compiling ${ARG_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${ARG_OUTPUT}")
+  if(ARG_DEPENDS)
+    add_dependencies(${target} ${ARG_DEPENDS})
   endif()
 endfunction()

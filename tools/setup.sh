@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev liblz4-dev liblzma-dev zlib1g-dev uuid-dev libpng-dev
   clang libclang-rt-14-dev
+  mono-devel libmono-2.0-dev mono-mcs
 )
 
 missing=()

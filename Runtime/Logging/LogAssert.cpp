@@ -93,6 +93,46 @@ LogConsoleType LogModeToConsoleType(uint32_t mode)
     return kLogConsoleError;
 }
 
+namespace
+{
+// The output stage: callbacks, then one console line. The caller holds the
+// re-entrancy guard.
+void OutputEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
+                 int32_t errorNum, const char* file, int32_t line, uint32_t mode)
+{
+    GlobalCallbacks::Get().log.Invoke(message, callbackStackTrace, static_cast<int32_t>(LogModeToLogType(mode)),
+                                      CurrentThread::IsMainThread());
+
+    std::string consoleText = message;
+    if (consoleStackTrace[0] != '\0')
+    {
+        consoleText += '\n';
+        consoleText += consoleStackTrace;
+    }
+    const bool multiline = consoleText.find('\n') != std::string::npos;
+    const int32_t consoleType = LogModeToConsoleType(mode);
+
+    if (errorNum != 0)
+    {
+        if (multiline)
+            PrintConsole(consoleType, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText.c_str(), errorNum, file, line);
+        else
+            PrintConsole(consoleType, "%s (Error: %i Filename: %s Line: %i)\n", consoleText.c_str(), errorNum, file, line);
+    }
+    else if (s_StackTraceLogType != kStackTraceLogNone || (mode & (kLogScriptingError | kLogScriptingWarning)) != 0)
+    {
+        if (multiline)
+            PrintConsole(consoleType, "%s \n(Filename: %s Line: %i)\n\n", consoleText.c_str(), file, line);
+        else
+            PrintConsole(consoleType, "%s (Filename: %s Line: %i)\n", consoleText.c_str(), file, line);
+    }
+    else
+    {
+        PrintConsole(consoleType, "%s\n", message);
+    }
+}
+}
+
 void LogMessage(const char* message, int32_t errorNum, const char* file, int32_t line, uint32_t mode,
                 int32_t instanceID, int64_t, void*)
 {
@@ -124,37 +164,19 @@ void LogMessage(const char* message, int32_t errorNum, const char* file, int32_t
         consoleStackTrace.clear();
     }
 
-    GlobalCallbacks::Get().log.Invoke(message, callbackStackTrace.c_str(), static_cast<int32_t>(LogModeToLogType(mode)),
-                                      CurrentThread::IsMainThread());
+    OutputEntry(message, callbackStackTrace.c_str(), consoleStackTrace.c_str(), errorNum, file, line, mode);
+    t_InsideLogMessage = false;
+}
 
-    std::string consoleText = message;
-    if (!consoleStackTrace.empty())
-    {
-        consoleText += '\n';
-        consoleText += consoleStackTrace;
-    }
-    const bool multiline = consoleText.find('\n') != std::string::npos;
-    const int32_t consoleType = LogModeToConsoleType(mode);
-
-    if (errorNum != 0)
-    {
-        if (multiline)
-            PrintConsole(consoleType, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText.c_str(), errorNum, file, line);
-        else
-            PrintConsole(consoleType, "%s (Error: %i Filename: %s Line: %i)\n", consoleText.c_str(), errorNum, file, line);
-    }
-    else if (s_StackTraceLogType != kStackTraceLogNone || (mode & (kLogScriptingError | kLogScriptingWarning)) != 0)
-    {
-        if (multiline)
-            PrintConsole(consoleType, "%s \n(Filename: %s Line: %i)\n\n", consoleText.c_str(), file, line);
-        else
-            PrintConsole(consoleType, "%s (Filename: %s Line: %i)\n", consoleText.c_str(), file, line);
-    }
-    else
-    {
-        PrintConsole(consoleType, "%s\n", message);
-    }
-
+void WriteLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
+                   int32_t errorNum, const char* file, int32_t line, uint32_t mode, int32_t, int64_t, void*)
+{
+    if (t_InsideLogMessage)
+        return;
+    t_InsideLogMessage = true;
+    OutputEntry(message != nullptr ? message : "", callbackStackTrace != nullptr ? callbackStackTrace : "",
+                consoleStackTrace != nullptr ? consoleStackTrace : "", errorNum, file != nullptr ? file : "", line,
+                mode);
     t_InsideLogMessage = false;
 }
 
@@ -217,6 +239,7 @@ void ClearLogMessagesOnce()
 }
 
 void SetLogEntryHook(LogEntryHook hook) { s_LogEntryHook = hook; }
+LogEntryHook GetLogEntryHook() { return s_LogEntryHook; }
 void SetConsoleHook(LogConsoleHook hook) { s_ConsoleHook = hook; }
 LogConsoleHook GetConsoleHook() { return s_ConsoleHook; }
 

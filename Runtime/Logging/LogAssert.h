@@ -72,6 +72,15 @@ enum StackTraceLogType : int32_t
 void LogMessage(const char* message, int32_t errorNum, const char* file, int32_t line, uint32_t mode,
                 int32_t instanceID, int64_t identifier = 0, void* unused = nullptr);
 
+// LogMessage's output stage alone: the entry, with the stack traces the
+// caller already has (for the callbacks and for the console), goes to the
+// log callbacks and the console without running the log entry hook. The
+// script runtime reports managed exceptions through it. Same threads and
+// re-entrancy rule as LogMessage.
+void WriteLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
+                   int32_t errorNum, const char* file, int32_t line, uint32_t mode, int32_t instanceID,
+                   int64_t identifier = 0, void* unused = nullptr);
+
 // Plain console text (printf format), console type 5.
 void PrintConsoleMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -96,6 +105,7 @@ typedef void (*LogEntryHook)(const std::string& message, std::string& callbackSt
                              std::string& consoleStackTrace, int32_t errorNum, std::string& file,
                              int32_t& line, uint32_t mode, int32_t instanceID);
 void SetLogEntryHook(LogEntryHook hook);
+LogEntryHook GetLogEntryHook();
 
 // Installed by the application shell (and by tests): receives every console
 // line as (console type, printf format, arguments). Returning 0 means the

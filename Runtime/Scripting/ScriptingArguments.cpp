@@ -91,3 +91,23 @@ ScriptingStringPtr ScriptingArguments::AddString(const char* utf8)
     ++m_Count;
     return string;
 }
+
+void ScriptingArguments::AddPointer(void* pointer, ArgumentKind kind)
+{
+    if (!HasRoom())
+        return;
+    m_Arguments[m_Count] = pointer;
+    m_Kinds[m_Count] = kind;
+    ++m_Count;
+}
+
+void ScriptingArguments::AddObject(ScriptingObjectPtr object) { AddPointer(object, kArgumentObject); }
+void ScriptingArguments::AddStruct(void* address) { AddPointer(address, kArgumentStruct); }
+void ScriptingArguments::AddArray(ScriptingObjectPtr array) { AddPointer(array, kArgumentArray); }
+void ScriptingArguments::AddEnum(int32_t value) { AddValue(&value, sizeof(value), kArgumentEnum); }
+
+void ScriptingArguments::AdjustArgumentCount(int32_t parameterCount)
+{
+    if (parameterCount >= 0 && parameterCount < m_Count)
+        m_Count = parameterCount;
+}

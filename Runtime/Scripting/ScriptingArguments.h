@@ -55,6 +55,20 @@ public:
     // string) when the runtime cannot make one; null and nothing added when
     // the list is full.
     ScriptingStringPtr AddString(const char* utf8);
+    // Reference kinds: the pointer entry is the managed object or array
+    // itself (null allowed), or the address of the caller's value-type
+    // structure, which must outlive the call.
+    void AddObject(ScriptingObjectPtr object);
+    void AddStruct(void* address);
+    void AddArray(ScriptingObjectPtr array);
+    // An enumeration's 32-bit value, copied like an integer.
+    void AddEnum(int32_t value);
+
+    // Lowers the count to parameterCount when the method to be called takes
+    // fewer parameters than were added, so a script method declared with
+    // fewer parameters still receives the leading ones; never raises it.
+    void AdjustArgumentCount(int32_t parameterCount);
+    bool MatchesParameterCount(int32_t parameterCount) const { return m_Count == parameterCount; }
 
     void** GetArguments() { return m_Arguments; }
     void* GetArgument(int index) const { return m_Arguments[index]; }
@@ -66,6 +80,7 @@ private:
     // False (with the error logged) when the list is full.
     bool HasRoom() const;
     void AddValue(const void* value, uint32_t size, ArgumentKind kind);
+    void AddPointer(void* pointer, ArgumentKind kind);
     void CopyFrom(const ScriptingArguments& other);
 
     alignas(8) uint8_t m_Values[kMaxArguments][8];

@@ -153,3 +153,51 @@ TEST_F(ScriptingArgumentsTest, CopyPointsValueArgumentsAtItsOwnSlots)
         EXPECT_EQ(arguments->GetArguments()[2], arguments->GetArgument(2));
     }
 }
+
+TEST_F(ScriptingArgumentsTest, ReferenceKindsPassThePointerAndEnumsCopyTheValue)
+{
+    int object = 0, array = 0;
+    double structure = 0.0;
+    ScriptingArguments arguments;
+    arguments.AddObject(&object);
+    arguments.AddStruct(&structure);
+    arguments.AddArray(&array);
+    arguments.AddEnum(-3);
+    arguments.AddObject(nullptr);
+    ASSERT_EQ(arguments.GetCount(), 5);
+
+    const int32_t kinds[] = {4, 5, 6, 7, 4};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(arguments.GetKind(i), kinds[i]);
+    EXPECT_EQ(arguments.GetArgument(0), &object);
+    EXPECT_EQ(arguments.GetArgument(1), &structure);
+    EXPECT_EQ(arguments.GetArgument(2), &array);
+    EXPECT_EQ(SlotValue<int32_t>(arguments, 3), -3);
+    EXPECT_EQ(arguments.GetArgument(4), nullptr);
+
+    // A copy keeps the references and re-points the enum at its own slot.
+    ScriptingArguments copy(arguments);
+    EXPECT_EQ(copy.GetArgument(1), &structure);
+    EXPECT_NE(copy.GetArgument(3), arguments.GetArgument(3));
+    EXPECT_EQ(SlotValue<int32_t>(copy, 3), -3);
+}
+
+TEST_F(ScriptingArgumentsTest, AdjustArgumentCountOnlyLowers)
+{
+    struct Case
+    {
+        int added;
+        int parameters;
+        int count;
+    };
+    const Case cases[] = {{2, 0, 0}, {3, 1, 1}, {1, 4, 1}, {2, 2, 2}, {2, -1, 2}};
+    for (const Case& c : cases)
+    {
+        ScriptingArguments arguments;
+        for (int i = 0; i < c.added; ++i)
+            arguments.AddInt(i);
+        arguments.AdjustArgumentCount(c.parameters);
+        EXPECT_EQ(arguments.GetCount(), c.count) << c.added << " added, " << c.parameters << " parameters";
+        EXPECT_EQ(arguments.MatchesParameterCount(c.parameters), c.count == c.parameters);
+    }
+}

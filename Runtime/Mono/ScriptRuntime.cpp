@@ -1,0 +1,142 @@
+#include "Runtime/Mono/ScriptRuntime.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <vector>
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
+
+#include "Runtime/BaseClasses/ScriptingWrapperSeam.h"
+#include "Runtime/GarbageCollector/GarbageCollectorScripting.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingGC.h"
+#include "Runtime/Mono/ScriptingGarbageCollectorHooks.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Scripting/ScriptingStringSeam.h"
+
+namespace
+{
+enum RuntimeState
+{
+    kNotStarted,
+    kRunning,
+    kShutDown,
+};
+RuntimeState s_State = kNotStarted;
+MonoDomain* s_RootDomain = nullptr;
+std::string s_ManagedFolder;
+// The runtime keeps the argument vector it is given.
+std::vector<char*> s_Arguments;
+
+ScriptingStringPtr StringNew(const char* utf8) { return ScriptingStringNew(utf8); }
+const ScriptingStringFunctions kStringFunctions = {&StringNew};
+
+uint32_t WrapperHandleNew(void* wrapper, bool) { return ScriptingGCHandleNew(static_cast<ScriptingObject*>(wrapper)); }
+void WrapperHandleFree(uint32_t handle) { ScriptingGCHandleFree(handle); }
+void WrapperSetCachedPtr(void* wrapper, Object* native)
+{
+    ScriptingObjectSetCachedPtr(static_cast<ScriptingObject*>(wrapper), native);
+}
+void WrapperSetInstanceID(void* wrapper, InstanceID instanceID)
+{
+    ScriptingObjectSetInstanceID(static_cast<ScriptingObject*>(wrapper), instanceID);
+}
+const ScriptingWrapperFunctions kWrapperFunctions = {&WrapperHandleNew, &WrapperHandleFree, &WrapperSetCachedPtr,
+                                                     &WrapperSetInstanceID};
+
+void InstallSeams()
+{
+    SetScriptingStringFunctions(&kStringFunctions);
+    SetScriptingWrapperFunctions(&kWrapperFunctions);
+    SetGarbageCollectorScriptingHooks(&GetScriptingGarbageCollectorHooks());
+}
+
+void UninstallSeams()
+{
+    if (GetScriptingStringFunctions() == &kStringFunctions)
+        SetScriptingStringFunctions(nullptr);
+    if (GetScriptingWrapperFunctions() == &kWrapperFunctions)
+        SetScriptingWrapperFunctions(nullptr);
+    if (GetGarbageCollectorScriptingHooks() == &GetScriptingGarbageCollectorHooks())
+        SetGarbageCollectorScriptingHooks(nullptr);
+}
+}
+
+bool InitializeScriptRuntime(const char* managedFolder, const char*, int argc, const char* const* argv)
+{
+    if (s_State != kNotStarted)
+    {
+        ErrorString(s_State == kRunning ? "The script runtime is running already."
+                                        : "The script runtime cannot start again after it was shut down.");
+        return false;
+    }
+    // Internal calls cost a fifth with the preemptive suspend mode; it must
+    // be chosen before the runtime starts. An explicit choice in the
+    // environment stays.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+    // The runtime raises signals for null references and thread suspension;
+    // handlers installed before it (crash reporters, sanitizers) are chained.
+    mono_set_signal_chaining(true);
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    mono_config_parse(nullptr);
+    s_ManagedFolder = managedFolder != nullptr ? managedFolder : "";
+    // References between the game's assemblies resolve from their folder.
+    if (!s_ManagedFolder.empty())
+        mono_set_assemblies_path(s_ManagedFolder.c_str());
+    // The runtime converts text by the environment's locale; numbers in
+    // native text stay in the "C" form whatever the user's locale ("1.5").
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+
+    s_RootDomain = mono_jit_init_version("Corvan Root Domain", "v4.0.30319");
+    if (s_RootDomain == nullptr)
+    {
+        ErrorString("The script runtime could not start its root domain.");
+        s_State = kShutDown;
+        return false;
+    }
+    s_State = kRunning;
+
+    s_Arguments.clear();
+    for (int i = 0; i < argc && argv != nullptr; ++i)
+        s_Arguments.push_back(const_cast<char*>(argv[i]));
+    if (!s_Arguments.empty())
+        mono_runtime_set_main_args(int(s_Arguments.size()), s_Arguments.data());
+
+    // The runtime refuses registrations before it runs.
+    RegisterAllInternalCalls();
+    InstallSeams();
+    return true;
+}
+
+void ShutdownScriptRuntime()
+{
+    if (s_State != kRunning)
+        return;
+    if (GetLogEntryHook() == &ExtractLogStackTrace)
+        SetLogEntryHook(nullptr);
+    UninstallSeams();
+    mono_jit_cleanup(s_RootDomain);
+    s_RootDomain = nullptr;
+    s_State = kShutDown;
+}
+
+bool IsScriptRuntimeRunning() { return s_State == kRunning; }
+const std::string& GetScriptRuntimeManagedFolder() { return s_ManagedFolder; }
+ScriptingDomain* GetScriptRuntimeRootDomain() { return s_RootDomain; }
+
+void ScriptingAddInternalCall(const char* name, const void* function)
+{
+    if (s_State != kRunning)
+    {
+        ErrorString("Internal calls are registered only while the script runtime runs.");
+        return;
+    }
+    mono_add_internal_call(name, function);
+}

@@ -1,0 +1,22 @@
+#include "Runtime/Mono/ScriptingGC.h"
+
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+
+ScriptingGCHandle ScriptingGCHandleNew(ScriptingObject* object)
+{
+    return object != nullptr ? mono_gchandle_new(object, true) : 0;
+}
+
+ScriptingObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle)
+{
+    return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
+}
+
+void ScriptingGCHandleFree(ScriptingGCHandle handle)
+{
+    if (handle != 0)
+        mono_gchandle_free(handle);
+}
+
+void ScriptingGCCollect() { mono_gc_collect(mono_gc_max_generation()); }

@@ -1,0 +1,14 @@
+#pragma once
+// Script runtime access: garbage-collector handles and collections.
+//
+// Main thread, or a thread attached to the runtime.
+
+#include "Runtime/Mono/ScriptingTypes.h"
+
+// A strong handle that keeps the object alive and in place (pinned).
+ScriptingGCHandle ScriptingGCHandleNew(ScriptingObject* object);
+// The object, or null when the handle refers to none.
+ScriptingObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
+void ScriptingGCHandleFree(ScriptingGCHandle handle);
+// A full collection.
+void ScriptingGCCollect();

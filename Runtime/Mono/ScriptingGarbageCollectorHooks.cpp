@@ -1,0 +1,64 @@
+#include "Runtime/Mono/ScriptingGarbageCollectorHooks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingLiveness.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+
+namespace
+{
+// The largest batch handed to the collector at once.
+const int32_t kMaxBatch = 1024;
+
+struct Walk
+{
+    GarbageCollectorScriptingHooks::ReportFunction report;
+    void* userData;
+    ScriptingLivenessState* liveness;
+    std::vector<InstanceID, StlAllocator<InstanceID, kMemGarbageCollector>> instanceIDs;
+};
+
+void ReportWrappers(ScriptingObject** wrappers, int32_t count, void* userData)
+{
+    Walk& walk = *static_cast<Walk*>(userData);
+    walk.instanceIDs.clear();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const InstanceID instanceID = ScriptingObjectGetInstanceID(wrappers[i]);
+        if (instanceID != kInstanceIDNone)
+            walk.instanceIDs.push_back(instanceID);
+    }
+    if (!walk.instanceIDs.empty())
+        walk.report(walk.instanceIDs.data(), int32_t(walk.instanceIDs.size()), walk.userData);
+}
+
+void* Begin(int32_t capacity, GarbageCollectorScriptingHooks::ReportFunction report, void* userData)
+{
+    ScriptingClass* engineObject = FindScriptingClass("TavixEngine.dll", "TavixEngine", "Object");
+    if (engineObject == nullptr || report == nullptr)
+        return nullptr;
+    Walk* walk = TAVIX_NEW(Walk, kMemGarbageCollector)();
+    walk->report = report;
+    walk->userData = userData;
+    const int32_t batch = std::clamp(capacity, 1, kMaxBatch);
+    walk->instanceIDs.reserve(size_t(batch));
+    walk->liveness = ScriptingLivenessBegin(engineObject, batch, &ReportWrappers, walk, nullptr, nullptr);
+    return walk;
+}
+
+void FromStatics(void* state) { ScriptingLivenessFromStatics(static_cast<Walk*>(state)->liveness); }
+
+void End(void* state)
+{
+    Walk* walk = static_cast<Walk*>(state);
+    ScriptingLivenessEnd(walk->liveness);
+    TAVIX_DELETE(walk, kMemGarbageCollector);
+}
+
+const GarbageCollectorScriptingHooks kHooks = {&Begin, &FromStatics, nullptr, &End, nullptr, nullptr};
+}
+
+const GarbageCollectorScriptingHooks& GetScriptingGarbageCollectorHooks() { return kHooks; }

@@ -1,0 +1,89 @@
+#include "Runtime/Mono/ScriptingInvocation.h"
+
+#include <cstring>
+
+#include <mono/metadata/object.h>
+
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingLookup.h"
+#include "Runtime/Mono/ScriptingMethods.h"
+
+ScriptingObject* ScriptingInvokeMethod(ScriptingMethod* method, ScriptingObject* target,
+                                       ScriptingArguments* arguments, ScriptingException** exception)
+{
+    *exception = nullptr;
+    if (method == nullptr)
+        return nullptr;
+    MonoObject* thrown = nullptr;
+    MonoObject* result =
+        mono_runtime_invoke(method, target, arguments != nullptr ? arguments->GetArguments() : nullptr, &thrown);
+    *exception = reinterpret_cast<ScriptingException*>(thrown);
+    return thrown != nullptr ? nullptr : result;
+}
+
+ScriptingObject* ScriptingInvocationNoArgs::Finish(ScriptingObject* result, ScriptingException** exceptionSlot)
+{
+    exception = *exceptionSlot;
+    if (exception == nullptr)
+        return result;
+    if (logException)
+        LogScriptingException(exception, objectInstanceID, "");
+    return nullptr;
+}
+
+ScriptingObject* ScriptingInvocationNoArgs::Invoke(ScriptingException** exceptionSlot)
+{
+    return Finish(ScriptingInvokeMethod(method, object, nullptr, exceptionSlot), exceptionSlot);
+}
+
+ScriptingInvocation::ScriptingInvocation(ScriptingClass* klass, const char* methodName)
+    : ScriptingInvocationNoArgs(ScriptingFindMethod(klass, methodName, -1))
+{
+}
+
+ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className,
+                                         const char* methodName)
+    : ScriptingInvocationNoArgs(FindOptionalScriptingMethod(assemblyName, nameSpace, className, methodName))
+{
+}
+
+ScriptingObject* ScriptingInvocation::Invoke(ScriptingException** exceptionSlot)
+{
+    return Finish(ScriptingInvokeMethod(method, object, &m_Arguments, exceptionSlot), exceptionSlot);
+}
+
+bool ScriptingInvocation::Check() const
+{
+    return m_Arguments.MatchesParameterCount(ScriptingMethodGetParamCount(method));
+}
+
+ScriptingObject* ScriptingInvocation::InvokeChecked()
+{
+    if (!Check())
+        return nullptr;
+    ScriptingException* slot = nullptr;
+    return Invoke(&slot);
+}
+
+bool ScriptingInvocation::InvokeReturningBool(ScriptingException** exceptionSlot)
+{
+    ScriptingObject* result = Invoke(exceptionSlot);
+    if (*exceptionSlot != nullptr || result == nullptr)
+        return false;
+    return *static_cast<const uint8_t*>(mono_object_unbox(result)) != 0;
+}
+
+int32_t ScriptingInvocation::InvokeReturningInt(ScriptingException** exceptionSlot)
+{
+    ScriptingObject* result = Invoke(exceptionSlot);
+    if (*exceptionSlot != nullptr || result == nullptr)
+        return 0;
+    int32_t value;
+    std::memcpy(&value, mono_object_unbox(result), sizeof(value));
+    return value;
+}
+
+void ScriptingInvocation::AdjustArgumentCount()
+{
+    m_Arguments.AdjustArgumentCount(ScriptingMethodGetParamCount(method));
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The tables that join engine classes to managed classes, and the registry
+// of script class caches. ScriptingManager has no class of its own in the
+// type registry: the script manager is the MonoManager (class 116,
+// MonoManager.h), manager-context slot 5, which adds the script assemblies.
+//
+// Class table: for every registered class ID, the managed wrapper class (the
+// class of the same name in "TavixEngine", "TavixEngine.Audio" or
+// "TavixEngine.Experimental.Director" that derives from TavixEngine.Object),
+// or that of the nearest base class that has one. Reverse table: managed
+// class -> class ID, for classes that have their own entry, plus the pseudo
+// IDs of a few value and record types (kScriptingPseudoClassIDs).
+//
+// Threads: the tables are built and read on the main thread (the loading
+// thread reads them while the main thread does not rebuild). The script
+// cache registry is guarded by its own lock and may be used from the
+// loading thread.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Threads/Mutex.h"
+
+class MonoScriptCache;
+
+// Pseudo class IDs of the reverse table.
+enum ScriptingPseudoClassID : int32_t
+{
+    kScriptingClassIDInt32 = 100000,
+    kScriptingClassIDBoolean = 100001,
+    kScriptingClassIDSingle = 100002,
+    kScriptingClassIDCollision = 100004,
+    kScriptingClassIDCollision2D = 100007,
+};
+
+// A reference to a script asset (class 115), stored as "PPtr<MonoScript>";
+// the script asset class gives it its own PPtr type when it exists.
+struct MonoScriptRef
+{
+    InstanceID instanceID = kInstanceIDNone;
+    bool operator<(const MonoScriptRef& other) const { return instanceID < other.instanceID; }
+    bool operator==(const MonoScriptRef& other) const { return instanceID == other.instanceID; }
+};
+// The script assets of the build, ordered by instance ID.
+typedef std::set<MonoScriptRef> MonoScriptSet;
+
+template<>
+struct SerializeTraits<MonoScriptRef>
+{
+    static const char* GetTypeString(const MonoScriptRef*) { return "PPtr<MonoScript>"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool AcceptsAnyStoredType() { return true; }
+    static constexpr bool MightContainPPtr() { return true; }
+    static constexpr size_t MinimumStoredSize() { return 12; }
+    template<class TransferFunction>
+    static void Transfer(MonoScriptRef& data, TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(data.instanceID, &data);
+    }
+};
+
+class ScriptingManager : public GlobalGameManager
+{
+public:
+    ScriptingManager(int32_t memoryLabel, int32_t creationMode);
+    ~ScriptingManager() override;
+
+    // Rebuilds both tables from the type registry and the loaded assemblies.
+    virtual void RebuildClassIDToScriptingClass();
+
+    // The class table's entry; null for an ID outside the table.
+    ScriptingClass* ClassIDToScriptingClass(ClassID classID) const;
+    // The class ID of exactly this class (binary search), or -1.
+    ClassID ScriptingClassToClassID(ScriptingClass* klass) const;
+    // A new instance of the class, no constructor run; null for null.
+    ScriptingObject* CreateInstance(ScriptingClass* klass) const;
+
+    // Script class caches by identity hash.
+    MonoScriptCache* FindScriptCache(uint32_t hash);
+    // Inserts the cache unless another is registered under its hash.
+    void RegisterScriptCache(MonoScriptCache* cache);
+    // When the registered cache has no holder left (count at most 1), it is
+    // erased and its last reference released; otherwise nothing happens.
+    void ReleaseScriptCache(uint32_t hash);
+    int32_t GetScriptCacheCount();
+    Mutex& GetScriptCacheMutex() { return m_ScriptCacheMutex; }
+
+    const MonoScriptSet& GetScripts() const { return m_Scripts; }
+    MonoScriptSet& GetScripts() { return m_Scripts; }
+
+protected:
+    MonoScriptSet m_Scripts;
+
+private:
+    typedef std::pair<ScriptingClass*, ClassID> ClassAndID;
+
+    std::vector<ScriptingClass*> m_ClassIDToScriptingClass;
+    std::vector<ClassAndID> m_ScriptingClassToClassID;
+    std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
+    Mutex m_ScriptCacheMutex;
+};
+
+// The script manager of context slot 5, seen as ScriptingManager (null
+// when there is none).
+ScriptingManager* GetScriptingManagerPtr();
+ScriptingManager& GetScriptingManager();
+// The managed wrapper class registered for a class ID, or null.
+ScriptingClass* GetScriptingClassForClassID(ClassID classID);
+// A new managed object (no constructor run) of the wrapper class of the
+// class ID, or of its nearest base class that has one; null when none does.
+ScriptingObject* ScriptingObjectNewForClassID(ClassID classID);

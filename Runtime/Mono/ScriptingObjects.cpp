@@ -1,0 +1,167 @@
+#include "Runtime/Mono/ScriptingObjects.h"
+
+#include <cstring>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingMethods.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+bool IsInside(ScriptingArray* array, int32_t index)
+{
+    const int32_t length = ScriptingArrayGetLength(array);
+    if (array != nullptr && index >= 0 && index < length)
+        return true;
+    ErrorString(FormatString("Index %d is outside a managed array of length %d.", index, length).c_str());
+    return false;
+}
+
+uint8_t* ArrayData(ScriptingArray* array) { return reinterpret_cast<uint8_t*>(array) + kScriptingArrayHeaderSize; }
+}
+
+ScriptingObject* ScriptingObjectNew(ScriptingClass* klass)
+{
+    MonoDomain* domain = mono_domain_get();
+    if (klass == nullptr || domain == nullptr)
+        return nullptr;
+    return mono_object_new(domain, klass);
+}
+
+ScriptingClass* ScriptingObjectGetClass(ScriptingObject* object)
+{
+    return object != nullptr ? mono_object_get_class(object) : nullptr;
+}
+
+void ScriptingObjectRunConstructorWithException(ScriptingObject* object, ScriptingException** exception)
+{
+    *exception = nullptr;
+    if (object == nullptr)
+        return;
+    ScriptingMethod* constructor =
+        ScriptingFindMethodInHierarchy(mono_object_get_class(object), ".ctor", 0,
+                                       kScriptingMethodInstanceOnly | kScriptingMethodThisClassOnly);
+    if (constructor != nullptr)
+        ScriptingInvokeMethod(constructor, object, nullptr, exception);
+}
+
+void ScriptingObjectRunConstructor(ScriptingObject* object)
+{
+    ScriptingException* exception = nullptr;
+    ScriptingObjectRunConstructorWithException(object, &exception);
+}
+
+void ScriptingInvokeDefaultConstructor(ScriptingObject* object)
+{
+    if (object == nullptr)
+        return;
+    ScriptingException* exception = nullptr;
+    ScriptingObjectRunConstructorWithException(object, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
+ScriptingObject* ScriptingValueBox(ScriptingClass* klass, const void* value)
+{
+    MonoDomain* domain = mono_domain_get();
+    if (klass == nullptr || value == nullptr || domain == nullptr)
+        return nullptr;
+    return mono_value_box(domain, klass, const_cast<void*>(value));
+}
+
+void* ScriptingObjectUnbox(ScriptingObject* object)
+{
+    return object != nullptr ? reinterpret_cast<uint8_t*>(object) + kScriptingObjectHeaderSize : nullptr;
+}
+
+void ScriptingObjectStoreReference(ScriptingObject* object, void* slot, ScriptingObject* value)
+{
+    mono_gc_wbarrier_set_field(object, slot, value);
+}
+
+InstanceID ScriptingObjectGetInstanceID(ScriptingObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return 0;
+    InstanceID instanceID;
+    std::memcpy(&instanceID, reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperInstanceIDOffset,
+                sizeof(instanceID));
+    return instanceID;
+}
+
+void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, InstanceID instanceID)
+{
+    if (wrapper != nullptr)
+        std::memcpy(reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperInstanceIDOffset, &instanceID,
+                    sizeof(instanceID));
+}
+
+Object* ScriptingObjectGetCachedPtr(ScriptingObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    Object* native;
+    std::memcpy(&native, reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperCachedPtrOffset, sizeof(native));
+    return native;
+}
+
+void ScriptingObjectSetCachedPtr(ScriptingObject* wrapper, Object* native)
+{
+    // A native address, not a managed reference: no write barrier.
+    if (wrapper != nullptr)
+        std::memcpy(reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperCachedPtrOffset, &native, sizeof(native));
+}
+
+ScriptingArray* ScriptingArrayNew(ScriptingClass* elementClass, int32_t, int32_t length)
+{
+    MonoDomain* domain = mono_domain_get();
+    if (elementClass == nullptr || length < 0 || domain == nullptr)
+        return nullptr;
+    return mono_array_new(domain, elementClass, uintptr_t(length));
+}
+
+int32_t ScriptingArrayGetLength(ScriptingArray* array)
+{
+    return array != nullptr ? int32_t(mono_array_length(array)) : 0;
+}
+
+void* ScriptingArrayElementAddress(ScriptingArray* array, int32_t index, int32_t elementSize)
+{
+    if (!IsInside(array, index))
+        return nullptr;
+    // A size larger than the array's own would reach past its end.
+    const size_t arrayBytes = size_t(ScriptingArrayGetLength(array)) *
+                              size_t(mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array))));
+    if (elementSize < 0 || (size_t(index) + 1) * size_t(elementSize) > arrayBytes)
+    {
+        ErrorString(FormatString("Element %d of %d bytes lies outside a managed array of %zu bytes.", index,
+                                 elementSize, arrayBytes).c_str());
+        return nullptr;
+    }
+    return ArrayData(array) + size_t(index) * size_t(elementSize);
+}
+
+ScriptingObject** ScriptingArrayObjectElementAddress(ScriptingArray* array, int32_t index)
+{
+    if (!IsInside(array, index))
+        return nullptr;
+    return reinterpret_cast<ScriptingObject**>(ArrayData(array)) + index;
+}
+
+ScriptingObject* ScriptingArrayGetObjectElement(ScriptingArray* array, int32_t index)
+{
+    ScriptingObject** slot = ScriptingArrayObjectElementAddress(array, index);
+    return slot != nullptr ? *slot : nullptr;
+}
+
+void ScriptingArraySetObjectElement(ScriptingArray* array, int32_t index, ScriptingObject* value)
+{
+    if (ScriptingObject** slot = ScriptingArrayObjectElementAddress(array, index))
+        mono_gc_wbarrier_set_arrayref(array, slot, value);
+}

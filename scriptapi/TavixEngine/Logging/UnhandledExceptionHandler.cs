@@ -1,0 +1,33 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace TavixEngine
+{
+    // Reports exceptions that no script caught. Native code calls
+    // RegisterUECatcher once the script assemblies are loaded.
+    internal sealed class UnhandledExceptionHandler
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void NativeUnhandledExceptionHandler();
+
+        static void RegisterUECatcher()
+        {
+            AppDomain.CurrentDomain.UnhandledException += HandleUnhandledException;
+        }
+
+        static void HandleUnhandledException(object sender, UnhandledExceptionEventArgs args)
+        {
+            Exception e = args.ExceptionObject as Exception;
+            if (e != null)
+                PrintException("Unhandled Exception: ", e);
+            NativeUnhandledExceptionHandler();
+        }
+
+        static void PrintException(string title, Exception e)
+        {
+            Debug.LogError(title + e.ToString());
+            if (e.InnerException != null)
+                PrintException("Inner Exception: ", e.InnerException);
+        }
+    }
+}

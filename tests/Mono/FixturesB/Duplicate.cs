@@ -1,0 +1,7 @@
+namespace TavixTests
+{
+    public class Duplicate
+    {
+        public static string Where() { return "second"; }
+    }
+}
