@@ -56,7 +56,9 @@ struct ScriptComponentFunctions
     // meanwhile.
     void (*setBehaviourScript)(Component* behaviour, Object* script, ScriptingClassPtr klass);
 
-    // Throw to the calling script; they do not return.
+    // Raise a managed exception into the calling script: it is set pending
+    // and thrown when the internal call returns, so these return and their
+    // callers return at once, changing nothing more.
     void (*raiseNullException)(const char* message);
     void (*raiseTavixException)(const char* message);
 };

@@ -151,6 +151,22 @@ TEST_F(LogMessageTest, CallbacksSeeMessageTraceAndThread)
     EXPECT_EQ(capture.Lines()[0].text, "Hello\nat Script.Update() \n(Filename: Script.cs Line: 42)\n\n");
 }
 
+TEST_F(LogMessageTest, WriteLogEntryGivesItsOwnTracesWithoutTheHook)
+{
+    GlobalCallbacks::Get().log.Register(RecordLog);
+    GlobalCallbacks::Get().log.Register(LogAgain);
+    SetLogEntryHook(LoggingHook);
+    g_HookCalls = 0;
+    ConsoleCapture capture;
+
+    WriteLogEntry("Boom", "processed", "raw", 0, "Script.cs", -1, kLogScriptingException | kLogScriptingError | kLogLog, 7);
+    EXPECT_EQ(g_HookCalls, 0);
+    ASSERT_EQ(g_Records.size(), 1u);  // what the callback logged in turn was dropped
+    EXPECT_EQ(g_Records[0].stackTrace, "processed");
+    EXPECT_EQ(g_Records[0].logType, kLogTypeException);
+    EXPECT_EQ(capture.Text(), "Boom\nraw \n(Filename: Script.cs Line: -1)\n\n");
+}
+
 TEST_F(LogMessageTest, StackTraceTypeNoneDropsTheHooksTraces)
 {
     GlobalCallbacks::Get().log.Register(RecordLog);
