@@ -2,7 +2,13 @@
 // ScriptingInvocation (made once, and made per call as a message call
 // does) beside the runtime's own invoke and an unmanaged thunk, in one run.
 // The goal is the invocation within 1.2x of the raw invoke.
+//
+// The runtime's invoke slows down by some nanoseconds over a run whatever
+// calls it, so the benchmarks run interleaved in random order, repeated, and
+// the medians compare (unless the command line says otherwise).
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -79,4 +85,17 @@ BENCHMARK(BM_ScriptingInvocation);
 BENCHMARK(BM_ScriptingInvocationPerCall);
 BENCHMARK(BM_UnmanagedThunk);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=6";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (argc == 1)
+        arguments.insert(arguments.end(), {interleave, repetitions, aggregates});
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
