@@ -20,6 +20,7 @@
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -82,6 +83,14 @@ int main(int argc, char** argv)
         PrintConsoleMessage("Player graphics start-up failed; quitting.\n");
         TavixCleanup();
         return 1;
+    }
+    if (const MonoManager* scripts = GetMonoManagerPtr())
+    {
+        int32_t loaded = 0;
+        for (ScriptingImage* image : scripts->GetAssemblyImages())
+            loaded += image != nullptr ? 1 : 0;
+        PrintConsoleMessage("Player: script runtime running, %d of %d script assemblies loaded from Managed.\n", loaded,
+                            int32_t(scripts->GetAssemblyImages().size()));
     }
     TavixLoadFirstScene();
     ReportSkippedEngineSteps("Player start-up");

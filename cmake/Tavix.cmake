@@ -108,6 +108,11 @@ function(_tavix_visit_area target path)
   set_property(GLOBAL PROPERTY _TAVIX_LAYER_DONE_${target} TRUE)
 endfunction()
 
+# The environment of test suites that start the script runtime: its own
+# allocations live as long as the process and are not leaks of ours.
+set(TAVIX_SCRIPT_RUNTIME_TEST_ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/script-runtime-leaks.supp:print_suppressions=0")
+
 # tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN] [LABELS labels...] [ENVIRONMENT vars...])
 # One GoogleTest binary per tests/<area> folder from its .cpp files.
 # ENVIRONMENT: NAME=value settings for every test of the binary.

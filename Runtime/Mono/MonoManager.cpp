@@ -38,7 +38,9 @@ void MonoManager::CleanupBeforeDestroy()
 void MonoManager::LoadAssemblies()
 {
     m_AssemblyImages.assign(m_AssemblyNames.size(), nullptr);
-    MonoDomain* domain = mono_domain_get();
+    // Without a running runtime (the data builder, tests of other areas)
+    // the manager is data only.
+    MonoDomain* domain = IsScriptRuntimeRunning() ? mono_domain_get() : nullptr;
     if (domain == nullptr)
         return;
     const std::string& folder = GetScriptRuntimeManagedFolder();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingClasses.h"
@@ -27,6 +28,9 @@ ScriptingClass* FindInWrapperNamespaces(const char* className)
 ScriptingManager::ScriptingManager(int32_t memoryLabel, int32_t creationMode)
     : GlobalGameManager(memoryLabel, creationMode)
 {
+    // The script manager is reachable while it is still being read and
+    // awoken: opening its assemblies already looks classes up through it.
+    SetManagerPtrInContext(ManagerContext::kMonoManager, this);
 }
 
 ScriptingManager::~ScriptingManager()

@@ -69,6 +69,7 @@ struct SerializeTraits<MonoScriptRef>
 class ScriptingManager : public GlobalGameManager
 {
 public:
+    // Stores itself in context slot 5.
     ScriptingManager(int32_t memoryLabel, int32_t creationMode);
     ~ScriptingManager() override;
 

@@ -11,6 +11,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/PersistentManager/GlobalGameManagers.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineInitialization.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -102,6 +105,18 @@ void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
     FileSystem::SetCurrentDirectory(dataFolder.c_str());
+    // The script runtime starts before any engine class is used; the script
+    // manager opens the game's assemblies from Data/Managed.
+    const std::string managedFolder = AppendPathName(dataFolder, "Managed");
+    if (!InitializeScriptRuntime(managedFolder.c_str(), managedFolder.c_str(), GetCommandLineArgumentCount(),
+                                 GetCommandLineArguments()))
+    {
+        PrintConsoleMessage("PlayerInitEngineNoGraphics: the script runtime could not start\n");
+        return false;
+    }
+    EngineServices& services = GetEngineServices();
+    services.scriptGarbageCollect = &ScriptingGCCollect;
+    services.shutdownScriptRuntime = &ShutdownScriptRuntime;
     CreatePersistentManager();
     RegisterBuiltinResourceFiles(applicationFolder);
 

@@ -4,7 +4,8 @@
 //   InitializeRuntime            at process start (memory, file system,
 //                                 run-time initialisations);
 //   PlayerInitEngineNoGraphics   when launching finishes: the data folder,
-//                                 the persistent manager, the engine without
+//                                 the script runtime (its assemblies in
+//                                 Data/Managed), the persistent manager, the engine without
 //                                 graphics, the player data archive and the
 //                                 six essential global managers;
 //   PlayerInitEngineGraphics     once a rendering API was chosen: the engine

@@ -19,6 +19,9 @@ bool IsOption(const char* argument, const char* name)
 }
 }
 
+int32_t GetCommandLineArgumentCount() { return s_Argc; }
+const char* const* GetCommandLineArguments() { return s_Argc > 0 ? s_Argv : nullptr; }
+
 void ParseCommandLine(int32_t argc, const char* const* argv)
 {
     s_Argc = argv != nullptr && argc > 0 ? argc : 0;

@@ -18,6 +18,9 @@
 #include <vector>
 
 void ParseCommandLine(int32_t argc, const char* const* argv);
+// The arguments as handed over (count 0 and null before ParseCommandLine).
+int32_t GetCommandLineArgumentCount();
+const char* const* GetCommandLineArguments();
 
 // True when any argument, the program path included, is "-" + name.
 bool HasCommandLineArgument(const char* name);

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Transform/Transform.h"
@@ -121,6 +124,31 @@ TEST(PlayerData, EveryManagerOfTheBuildSitsAtItsSlotPlusOne)
     ASSERT_EQ(1u, build->scenes.size());
     EXPECT_EQ(PlayerData::kFirstScenePath, build->scenes[0]);
     EXPECT_EQ("5.3.2p4", build->m_Version);
+
+    MonoManager* scripts = data.Find<MonoManager>(PlayerData::kGlobalGameManagersFile, ManagerContext::kMonoManager + 1);
+    ASSERT_NE(nullptr, scripts);
+    EXPECT_EQ(std::vector<std::string>{"TavixEngine.dll"}, scripts->m_AssemblyNames);
+}
+
+TEST(PlayerData, ScriptAssembliesAreCopiedIntoManaged)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tavix_managed_" + std::to_string(getpid()));
+    fs::create_directories(root / "build");
+    std::ofstream(root / "build" / "TavixEngine.dll") << "assembly bytes";
+    std::ofstream(root / "build" / "TavixEngine.dll.mdb") << "debug bytes";
+    EXPECT_TRUE(PlayerData::CopyScriptAssemblies((root / "build").string(), (root / "data").string()));
+    EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll"));
+    EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll.mdb"));
+
+    // A missing assembly fails (and says so); a missing debug file does not.
+    fs::remove(root / "build" / "TavixEngine.dll.mdb");
+    EXPECT_TRUE(PlayerData::CopyScriptAssemblies((root / "build").string(), (root / "other").string()));
+    ErrorLog errors;
+    EXPECT_FALSE(PlayerData::CopyScriptAssemblies((root / "nowhere").string(), (root / "data").string()));
+    ASSERT_EQ(1u, errors.messages.size());
+    EXPECT_NE(std::string::npos, errors.messages[0].find("TavixEngine.dll")) << errors.messages[0];
+    fs::remove_all(root);
 }
 
 TEST(PlayerData, AssetsFilesStartWithPreloadData)

@@ -11,14 +11,16 @@
 
 namespace
 {
-// A script manager outside the context, destroyed at the end of the scope.
+// A script manager outside the context (the context's one is put back after
+// the new one took its slot), destroyed at the end of the scope.
 class LooseManager
 {
 public:
     LooseManager()
-        : m_Manager(static_cast<MonoManager*>(
-              Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault)))
     {
+        MonoManager* context = GetMonoManagerPtr();
+        m_Manager = static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kMonoManager, context);
     }
     ~LooseManager() { Object::DestroySingleObject(m_Manager); }
     MonoManager* operator->() const { return m_Manager; }
@@ -35,6 +37,16 @@ std::vector<std::string> ChildNames(TypeTreeIterator node)
         names.push_back(std::string(child.GetName()) + ":" + child.GetType());
     return names;
 }
+}
+
+TEST(MonoManager, AManagerTakesTheContextSlotWhenMade)
+{
+    MonoManager* context = GetMonoManagerPtr();
+    Object* made = Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault);
+    EXPECT_EQ(GetMonoManagerPtr(), made);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, context);
+    Object::DestroySingleObject(made);
+    EXPECT_EQ(GetMonoManagerPtr(), context);
 }
 
 TEST(MonoManager, AssemblyNamesGiveImagesInOrder)

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Serialize/SerializeConversions.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
     ExecuteRuntimeInitializations();
     InitializeFieldRenames();
     RegisterBasicTypeConversions();
-    AddClassRegistrationCallbacks(kClassMonoManager, &MonoManager::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterMonoClasses();
     RegisterAllClasses();
     ManagerContext::Initialize();
     InitializeAllClasses();
@@ -35,7 +36,6 @@ int main(int argc, char** argv)
     MonoManager* manager =
         static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
     manager->m_AssemblyNames = {"TavixEngine.dll", "TavixTests.dll", "TavixTestsB.dll"};
-    SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
     manager->AwakeFromLoad(kDidLoadFromDisk);
 
     const int result = RUN_ALL_TESTS();

@@ -18,6 +18,9 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "tools/DataBuilder/DataBuilderEngine.h"
@@ -214,6 +217,12 @@ std::vector<std::string> FrameDeviceCalls(const RecordingGfxDevice& device)
     int code = 1;
     if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
     {
+        // The script runtime runs with the engine assembly of Data/Managed.
+        const MonoManager* scripts = GetMonoManagerPtr();
+        const bool engineAssembly = IsScriptRuntimeRunning() && scripts != nullptr &&
+                                    scripts->GetAssemblyImage(0) != nullptr &&
+                                    FindScriptingClass("TavixEngine.dll", "TavixEngine", "Object") != nullptr;
+        std::fprintf(stderr, "engine assembly %s\n", engineAssembly ? "loaded" : "missing");
         TavixLoadFirstScene();
         const int32_t gameObjects = CountLive(kClassGameObject);
         std::fprintf(stderr, "first scene: %d game objects\n", gameObjects);
@@ -249,7 +258,7 @@ std::vector<std::string> FrameDeviceCalls(const RecordingGfxDevice& device)
         std::fprintf(stderr, "device calls %s\n", deviceInOrder ? "in order" : "out of order");
         GetPlayerLoopHooks() = PlayerLoopHooks();
         const bool sceneLoaded = gameObjects == int32_t(PlayerData::GetFirstSceneObjects().size());
-        code = sceneLoaded && inOrder && deviceInOrder ? 0 : 2;
+        code = sceneLoaded && inOrder && deviceInOrder && engineAssembly ? 0 : 2;
     }
     TavixCleanup();
     SetTimeSinceStartupSource(nullptr);
@@ -264,8 +273,8 @@ TEST(PlayerStartup, BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDo
     const std::string folder = BuildDataFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnBuiltData(folder), testing::ExitedWithCode(0),
-                "the recording device stands in(.|\n)*first scene: 3 game objects\n(.|\n)*frames in order\n"
-                "device calls in order\n(.|\n)*player exit 0");
+                "the recording device stands in(.|\n)*engine assembly loaded\n(.|\n)*first scene: 3 game objects\n"
+                "(.|\n)*frames in order\ndevice calls in order\n(.|\n)*player exit 0");
     std::filesystem::remove_all(folder);
 }
 

@@ -1,8 +1,12 @@
 #include "tools/DataBuilder/PlayerDataContent.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -16,6 +20,13 @@ const char* const kGlobalGameManagersAssetsFile = "globalgamemanagers.assets";
 const char* const kFirstSceneFile = "level0";
 const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
 const char* const kFirstScenePath = "Assets/level0.scene";
+const char* const kManagedFolder = "Managed";
+
+const std::vector<std::string>& GetScriptAssemblyNames()
+{
+    static const std::vector<std::string> s_Names = {"TavixEngine.dll"};
+    return s_Names;
+}
 
 namespace
 {
@@ -34,6 +45,11 @@ void SetUpBuildSettings(Object& object)
     settings.SortHashTables();
 }
 
+void SetUpMonoManager(Object& object)
+{
+    static_cast<MonoManager&>(object).m_AssemblyNames = GetScriptAssemblyNames();
+}
+
 // Content beyond a manager's defaults, by class. One line per manager that
 // needs it.
 struct ManagerContent
@@ -44,6 +60,7 @@ struct ManagerContent
 const ManagerContent kManagerContent[] = {
     {kClassPlayerSettings, &SetUpPlayerSettings},
     {kClassBuildSettings, &SetUpBuildSettings},
+    {kClassMonoManager, &SetUpMonoManager},
 };
 
 bool IsProducible(ClassID classID)
@@ -139,5 +156,36 @@ bool AddPlayerData(PlayerDataBuilder& builder)
     const bool managers = AddGlobalGameManagers(builder);
     const bool scene = AddFirstScene(builder);
     return managers && scene;
+}
+}
+
+namespace PlayerData
+{
+bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = fs::path(dataFolder) / kManagedFolder;
+    std::error_code error;
+    fs::create_directories(target, error);
+    bool ok = !error;
+    for (const std::string& name : GetScriptAssemblyNames())
+    {
+        for (const std::string& file : {name, name + ".mdb"})
+        {
+            const fs::path source = fs::path(sourceFolder) / file;
+            const bool debugFile = file != name;
+            if (debugFile && !fs::exists(source))
+                continue;
+            fs::copy_file(source, target / file, fs::copy_options::overwrite_existing, error);
+            if (error)
+            {
+                ErrorString(FormatString("The script assembly \"%s\" could not be copied into \"%s\": %s",
+                                         source.c_str(), target.c_str(), error.message().c_str())
+                                .c_str());
+                ok = false;
+            }
+        }
+    }
+    return ok;
 }
 }

@@ -10,6 +10,8 @@
 //   its defaults are not what the game needs.
 // - "globalgamemanagers.assets" and "sharedassets0.assets": the PreloadData
 //   (local identifier 1) the loaders expect, with nothing to preload yet.
+// - "Managed/": the script assemblies the script manager lists (the engine
+//   assembly), copied from the build (CopyScriptAssemblies).
 // - "level0": the level managers of the build's classes, then the scene's
 //   game objects (each with its Transform and listed components) in the
 //   order and hierarchy of the scene table.
@@ -29,6 +31,10 @@ extern const char* const kFirstSceneFile; // "level0"
 extern const char* const kFirstSharedAssetsFile; // "sharedassets0.assets"
 // The path of scene 0 in the build settings' scene list.
 extern const char* const kFirstScenePath;
+// The script manager's assemblies, in load order, inside the data set's
+// "Managed" folder.
+extern const char* const kManagedFolder; // "Managed"
+const std::vector<std::string>& GetScriptAssemblyNames();
 
 // One game object of the first scene: its parent (index into the table, -1
 // for a root) and its components besides the Transform.
@@ -45,4 +51,8 @@ const std::vector<SceneObject>& GetFirstSceneObjects();
 bool AddPlayerData(PlayerDataBuilder& builder);
 bool AddGlobalGameManagers(PlayerDataBuilder& builder);
 bool AddFirstScene(PlayerDataBuilder& builder);
+// Copies each listed assembly (with its debug file when there is one) from
+// the source folder into the data folder's "Managed"; false (logged) when an
+// assembly is missing or cannot be written.
+bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder);
 }

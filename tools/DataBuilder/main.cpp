@@ -1,5 +1,6 @@
 // tavix_build_player_data <folder> [--no-type-trees] [--big-endian]
-// Writes the player data set into the folder (created when missing).
+// Writes the player data set into the folder (created when missing), with
+// the script assemblies of this build in its "Managed" folder.
 
 #include <sys/stat.h>
 
@@ -50,7 +51,8 @@ int main(int argc, char** argv)
     size_t fileCount = 0;
     {
         PlayerDataBuilder builder(options);
-        ok = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder);
+        ok = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder) &&
+             PlayerData::CopyScriptAssemblies(TAVIX_ASSEMBLY_FOLDER, folder);
         fileCount = builder.GetFileNames().size();
     }
     CleanupDataBuilderEngine();

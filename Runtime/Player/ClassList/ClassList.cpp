@@ -23,6 +23,8 @@
 #include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Input/InputClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/MonoClasses.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PersistentManager/PersistentManagerClasses.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Resources/ResourceManager.h"
@@ -44,7 +46,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterBaseClassesClasses, &RegisterGameObjectClasses,   &RegisterTransformClasses,
     &RegisterTimeClasses,        &RegisterInputClasses,        &RegisterSettingsClasses,
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
-    &RegisterAssetBundlesClasses,
+    &RegisterAssetBundlesClasses, &RegisterMonoClasses,
 };
 }
 
@@ -118,7 +120,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(98, DelayedCallManager, 6, false)                  \
     PLACEHOLDER(104, RenderSettings, 3, false)              \
     PLACEHOLDER(115, MonoScript, 49, false)                 \
-    PLACEHOLDER(116, MonoManager, 6, false)                 \
+    AREA(116, MonoManager, 6, false)                        \
     PLACEHOLDER(124, FlareLayer, 8, false)                  \
     AREA(129, PlayerSettings, 6, false)                     \
     AREA(141, BuildSettings, 6, false)                      \
