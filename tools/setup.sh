@@ -9,6 +9,7 @@ PACKAGES=(
   libsparsehash-dev liblz4-dev liblzma-dev zlib1g-dev uuid-dev libpng-dev
   clang libclang-rt-14-dev
   mono-devel libmono-2.0-dev mono-mcs
+  libstb-dev libastcenc-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()
