@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ColorRGBA32;
+
 class ImageReference
 {
 public:
@@ -29,6 +31,26 @@ public:
 
     // Row y of a view with data, 0 <= y < height (not checked).
     uint8_t* GetRowPtr(int32_t y) const { return m_Image + static_cast<size_t>(y) * static_cast<size_t>(m_RowBytes); }
+
+    // The view of the rectangle moved and cut to the image: a negative
+    // origin moves to 0 without shortening the size, an origin past the
+    // image's side to that side; what is left of the size past the image is
+    // cut. A view of no pixels (or of an empty view) is empty, of the same
+    // format. The sub-view keeps the row length.
+    ImageReference ClipImage(int32_t x, int32_t y, int32_t width, int32_t height) const;
+
+    // Reverses the order of the rows.
+    void FlipImageY() const;
+
+    // Copies this view's rectangle (x, y, destination width, destination
+    // height), clipped to this view, to the matching place of the
+    // destination (its pixel (0, 0) takes pixel (x, y)), converting formats.
+    void BlitFromRegion(int32_t x, int32_t y, const ImageReference& destination) const;
+
+    // Fills every pixel with the colour: mask bit 0 the colour channels,
+    // bit 1 alpha. Half and float formats are refused ("Clearing float
+    // images not supported in player").
+    void ClearImage(ColorRGBA32 color, int32_t channelMask) const;
 
 protected:
     int32_t m_Format = 0;
@@ -52,4 +74,28 @@ public:
 
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+
+    // Takes the new size and format (row bytes = width x bytes per pixel).
+    // The buffer is kept when it holds the new pixels and their padding
+    // (exact: when its size is exactly theirs), else replaced; either way
+    // its contents are not converted. A layout that is not an image format
+    // gets no buffer.
+    void SetSize(int32_t width, int32_t height, int32_t format, bool exact);
+
+    // Becomes a copy of the source (its size and format, then a mode-0
+    // blit). Nothing for the image itself; a source viewing this image's own
+    // buffer is copied through a temporary image.
+    void AssignFrom(const ImageReference& source, bool exact = false);
+
+    // Converts the pixels to a new size and format through BlitImage with
+    // the mode; nothing when size and format stay.
+    void Reformat(int32_t width, int32_t height, int32_t format, int32_t blitMode);
+
+private:
+    void Release();
+
+    // Bytes of the buffer (0 without one).
+    int64_t m_Capacity = 0;
 };
