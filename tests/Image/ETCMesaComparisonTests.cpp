@@ -13,11 +13,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "tests/Image/CompressedTestData.h"
 
 namespace
 {
@@ -135,15 +135,6 @@ private:
     GLenum m_Error = GL_NO_ERROR;
 };
 
-std::vector<uint8_t> RandomBlocks(size_t bytes, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> data(bytes);
-    for (uint8_t& b : data)
-        b = uint8_t(rng());
-    return data;
-}
-
 TEST(ETCDecoding, MatchesMesaOnRandomBlocks)
 {
     MesaContext mesa;
@@ -165,7 +156,7 @@ TEST(ETCDecoding, MatchesMesaOnRandomBlocks)
     const int32_t width = 128, height = 64;
     for (const Case& c : cases)
     {
-        const std::vector<uint8_t> data = RandomBlocks(CalculateImageSize(width, height, c.format), uint32_t(c.format));
+        const std::vector<uint8_t> data = RandomBytes(CalculateImageSize(width, height, c.format), uint32_t(c.format));
         const std::vector<uint8_t> expected = mesa.Decode(c.glFormat, width, height, data);
         ASSERT_EQ(mesa.LastError(), GLenum(GL_NO_ERROR)) << c.name;
         std::vector<uint8_t> decoded(size_t(width) * height * 4, 0xCD);

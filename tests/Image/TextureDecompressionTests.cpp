@@ -1,37 +1,14 @@
+#include "tests/Image/CompressedTestData.h"
 #include "tests/Image/ImageTestSupport.h"
 
 #include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
-
-#include <astcenc.h>
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace
 {
-// PVRTC block: modulation word, then colour word, little-endian.
-void PutPVRTCBlock(std::vector<uint8_t>& data, size_t index, uint32_t modulation, uint32_t color)
-{
-    std::memcpy(&data[index * 8], &modulation, 4);
-    std::memcpy(&data[index * 8 + 4], &color, 4);
-}
-
-void PutBigEndian(std::vector<uint8_t>& data, size_t offset, uint64_t word)
-{
-    for (int32_t i = 0; i < 8; ++i)
-        data[offset + i] = uint8_t(word >> (56 - 8 * i));
-}
-
-std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes)
-        b = uint8_t(rng());
-    return bytes;
-}
-
 uint32_t PixelAt(const std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32_t y)
 {
     uint32_t p;
@@ -255,11 +232,11 @@ TEST(ETCDecoding, HandMadeBlocks)
         std::vector<uint8_t> data(c.format == kTexFormatETC2_RGBA8 ? 16 : 8);
         if (c.format == kTexFormatETC2_RGBA8)
         {
-            PutBigEndian(data, 0, c.alphaWord);
-            PutBigEndian(data, 8, c.colorWord);
+            PutBigEndian64(data, 0, c.alphaWord);
+            PutBigEndian64(data, 8, c.colorWord);
         }
         else
-            PutBigEndian(data, 0, c.colorWord);
+            PutBigEndian64(data, 0, c.colorWord);
         std::vector<uint8_t> dest(16 * 4, 0xCD);
         ASSERT_TRUE(DecompressNativeTextureFormat(c.format, 4, 4, data.data(), data.size(), 4, 4, dest.data()));
         for (int32_t i = 0; i < 16; ++i)
@@ -372,46 +349,6 @@ TEST(TextureDecompression, ShortSourcesDecodeMissingBlocksAsZeros)
     ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatETC_RGB4, 6, 6, data.data(), data.size(), 6, 6, dest.data()));
     EXPECT_EQ(PixelAt(dest, 6, 5, 5), 0u);
     EXPECT_NE(PixelAt(dest, 6, 0, 0) >> 24, 0u);
-}
-
-namespace
-{
-// astcenc's own encoding of a smooth picture, and its own decoding.
-struct ASTCReference
-{
-    std::vector<uint8_t> blocks;
-    std::vector<uint8_t> decoded;
-};
-ASTCReference EncodeWithAstcenc(int32_t width, int32_t height, int32_t edge)
-{
-    ASTCReference out;
-    std::vector<uint8_t> picture(size_t(width) * height * 4);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-        {
-            uint8_t* p = &picture[(size_t(y) * width + x) * 4];
-            p[0] = uint8_t(x * 255 / width);
-            p[1] = uint8_t(y * 255 / height);
-            p[2] = uint8_t((x * y) & 0xFF);
-            p[3] = uint8_t(255 - x * 7);
-        }
-    astcenc_config config;
-    astcenc_context* context = nullptr;
-    if (astcenc_config_init(ASTCENC_PRF_LDR, edge, edge, 1, ASTCENC_PRE_FASTEST, 0, &config) != ASTCENC_SUCCESS ||
-        astcenc_context_alloc(&config, 1, &context) != ASTCENC_SUCCESS)
-        return out;
-    const astcenc_swizzle identity = {ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
-    void* slice = picture.data();
-    astcenc_image image = {unsigned(width), unsigned(height), 1, ASTCENC_TYPE_U8, &slice};
-    out.blocks.resize(size_t((width + edge - 1) / edge) * ((height + edge - 1) / edge) * 16);
-    astcenc_compress_image(context, &image, &identity, out.blocks.data(), out.blocks.size(), 0);
-    out.decoded.assign(size_t(width) * height * 4, 0);
-    slice = out.decoded.data();
-    astcenc_decompress_reset(context);
-    astcenc_decompress_image(context, out.blocks.data(), out.blocks.size(), &image, &identity, 0);
-    astcenc_context_free(context);
-    return out;
-}
 }
 
 TEST(ASTCDecoding, MatchesAstcencOwnDecoding)

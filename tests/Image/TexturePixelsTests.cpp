@@ -1,3 +1,4 @@
+#include "tests/Image/CompressedTestData.h"
 #include "tests/Image/ImageTestSupport.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -10,11 +11,7 @@ namespace
 {
 std::vector<uint8_t> RandomLevel(int32_t width, int32_t height, int32_t format, uint32_t seed)
 {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> data(CalculateImageSize(width, height, format));
-    for (uint8_t& b : data)
-        b = uint8_t(rng());
-    return data;
+    return RandomBytes(CalculateImageSize(width, height, format), seed);
 }
 
 // The whole level decoded, rows width x 4 bytes.
