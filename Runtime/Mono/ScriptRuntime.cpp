@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ScriptingWrapperSeam.h"
 #include "Runtime/GarbageCollector/GarbageCollectorScripting.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/Mono/ScriptingGarbageCollectorHooks.h"
@@ -122,6 +123,7 @@ void ShutdownScriptRuntime()
     if (GetLogEntryHook() == &ExtractLogStackTrace)
         SetLogEntryHook(nullptr);
     UninstallSeams();
+    FreeCoreScriptingClasses();
     mono_jit_cleanup(s_RootDomain);
     s_RootDomain = nullptr;
     s_State = kShutDown;

@@ -12,7 +12,7 @@
 #include <mono/utils/mono-publib.h>
 
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingGenericParameters.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
 
 
 ScriptingClass* FindScriptingClass(const char*, const char* nameSpace, const char* className)
@@ -118,12 +118,7 @@ bool ScriptingClassHasAttribute(ScriptingClass* klass, ScriptingClass* attribute
 {
     if (klass == nullptr || attributeClass == nullptr)
         return false;
-    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_class(klass);
-    if (attributes == nullptr)
-        return false;
-    const bool found = mono_custom_attrs_has_attr(attributes, attributeClass);
-    mono_custom_attrs_free(attributes);
-    return found;
+    return ScriptingAttributesHave(mono_custom_attrs_from_class(klass), attributeClass);
 }
 
 bool ScriptingClassIsSubclassOf(ScriptingClass* klass, ScriptingClass* base)
@@ -271,4 +266,13 @@ bool ScriptingDefinitionHasGenericParameters(ScriptingImage* image, uint32_t tok
             high = middle;
     }
     return low < rows && mono_metadata_decode_row_col(table, low, MONO_GENERICPARAM_OWNER) == owner;
+}
+
+bool ScriptingAttributesHave(MonoCustomAttrInfo* attributes, ScriptingClass* attributeClass)
+{
+    if (attributes == nullptr)
+        return false;
+    const bool found = mono_custom_attrs_has_attr(attributes, attributeClass);
+    mono_custom_attrs_free(attributes);
+    return found;
 }

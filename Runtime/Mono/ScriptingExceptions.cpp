@@ -36,30 +36,30 @@ ScriptingImage* FirstScriptImage()
 void SetPending(ScriptingClass* klass, const char* message)
 {
     ScriptingException* exception = CreateScriptingException(klass, message);
-    if (exception != nullptr)
-        mono_runtime_set_pending_exception(exception, true);
+    if (exception == nullptr)
+    {
+        // No script can receive it: the report goes to the log instead.
+        ErrorString(message);
+        return;
+    }
+    mono_runtime_set_pending_exception(exception, true);
 }
 
 void VRaise(ScriptingImage* image, const char* nameSpace, const char* className, const char* format, va_list args)
 {
     char message[kScriptingExceptionMessageSize];
     std::vsnprintf(message, sizeof(message), format, args);
-    ScriptingClass* klass = ScriptingClassFromNameInImage(image, nameSpace, className);
-    if (klass == nullptr)
-    {
-        // No script can receive it: the report goes to the log instead.
-        ErrorString(message);
-        return;
-    }
-    SetPending(klass, message);
+    SetPending(ScriptingClassFromNameInImage(image, nameSpace, className), message);
 }
 }
 
 ScriptingException* CreateScriptingException(ScriptingClass* klass, const char* message)
 {
+    if (klass == nullptr)
+        return nullptr;
     ScriptingMethod* constructor = nullptr;
     void* iterator = nullptr;
-    while (ScriptingMethod* method = klass != nullptr ? mono_class_get_methods(klass, &iterator) : nullptr)
+    while (ScriptingMethod* method = mono_class_get_methods(klass, &iterator))
     {
         if (std::string_view(ScriptingMethodGetName(method)) == ".ctor" && ScriptingMethodGetParamCount(method) == 1 &&
             ScriptingTypeGetKind(ScriptingMethodGetParamType(method, 0)) == kScriptingTypeString)
@@ -68,7 +68,7 @@ ScriptingException* CreateScriptingException(ScriptingClass* klass, const char* 
             break;
         }
     }
-    ScriptingObject* exception = ScriptingObjectNew(constructor != nullptr ? klass : nullptr);
+    ScriptingObject* exception = constructor != nullptr ? ScriptingObjectNew(klass) : nullptr;
     if (exception == nullptr)
         return nullptr;
     ScriptingArguments arguments;

@@ -9,7 +9,9 @@
 // function returns; the caller must return at once, changing nothing more,
 // and the runtime throws the exception into the script when the internal
 // call returns. Nothing unwinds through native frames, so destructors of
-// the caller's locals run as usual.
+// the caller's locals run as usual. When the exception cannot be made (its
+// class is missing, or has no constructor taking a string) the message is
+// logged as an error instead.
 //
 // Reporting. LogScriptingException writes one log entry (mode 0x20104, file
 // "currently not available on corvan", line -1) carrying the exception's
@@ -35,7 +37,7 @@ void RaiseArgumentException(const char* format, ...) __attribute__((format(print
 void RaiseInvalidOperationException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // TavixEngine.TavixException, from the first script assembly of the script
-// manager's list. Without it the message is logged as an error instead.
+// manager's list.
 void RaiseTavixException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // System.NullReferenceException with an empty message (a null or destroyed
 // receiver). The object is not used.

@@ -6,6 +6,7 @@
 #include <mono/metadata/reflection.h>
 
 #include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 void ScriptingClassCollectFields(ScriptingClass* klass, std::vector<ScriptingField*>& fields)
@@ -46,12 +47,7 @@ bool ScriptingFieldHasAttribute(ScriptingClass*, ScriptingField* field, Scriptin
 {
     if (field == nullptr || attributeClass == nullptr)
         return false;
-    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_field(mono_field_get_parent(field), field);
-    if (attributes == nullptr)
-        return false;
-    const bool found = mono_custom_attrs_has_attr(attributes, attributeClass);
-    mono_custom_attrs_free(attributes);
-    return found;
+    return ScriptingAttributesHave(mono_custom_attrs_from_field(mono_field_get_parent(field), field), attributeClass);
 }
 
 bool ScriptingClassIsGenericList(ScriptingClass* klass)

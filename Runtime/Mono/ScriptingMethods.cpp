@@ -9,7 +9,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
-#include "Runtime/Mono/ScriptingGenericParameters.h"
+#include "Runtime/Mono/ScriptingMetadata.h"
 
 namespace
 {
@@ -139,12 +139,7 @@ bool ScriptingMethodHasAttribute(ScriptingMethod* method, ScriptingClass* attrib
 {
     if (method == nullptr || attributeClass == nullptr)
         return false;
-    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_method(method);
-    if (attributes == nullptr)
-        return false;
-    const bool found = mono_custom_attrs_has_attr(attributes, attributeClass);
-    mono_custom_attrs_free(attributes);
-    return found;
+    return ScriptingAttributesHave(mono_custom_attrs_from_method(method), attributeClass);
 }
 
 ScriptingMethod* ScriptingMethodFromHandle(void* runtimeMethodHandle)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -134,6 +135,38 @@ TEST(ScriptingLogHook, ScriptLogsCarryTheManagedStackTrace)
         << log.entries[0].stackTrace;
     // The log's own frames are not shown.
     EXPECT_EQ(log.entries[0].stackTrace.find("DebugLogHandler"), std::string::npos) << log.entries[0].stackTrace;
+}
+
+TEST(ScriptingLogHook, TheDefaultLoggerMapsKindsAndFilters)
+{
+    CapturedLog log;
+    ScriptingInvocation(TestClass("Logging"), "LogNull").Invoke();
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].message, "Null");
+    EXPECT_EQ(log.entries[0].logType, kLogTypeLog);
+
+    struct Case
+    {
+        int32_t level;
+        std::vector<int32_t> logTypes;
+    };
+    const Case cases[] = {
+        {3, {kLogTypeLog, kLogTypeWarning, kLogTypeError, kLogTypeException}},
+        {2, {kLogTypeWarning, kLogTypeError, kLogTypeException}},
+        {0, {kLogTypeError, kLogTypeException}},
+    };
+    for (const Case& c : cases)
+    {
+        log.entries.clear();
+        ScriptingInvocation filtered(TestClass("Logging"), "Filtered");
+        filtered.Arguments().AddInt(c.level);
+        filtered.Invoke();
+        std::vector<int32_t> logTypes;
+        for (const CapturedLog::Entry& entry : log.entries)
+            logTypes.push_back(entry.logType);
+        EXPECT_EQ(logTypes, c.logTypes) << "filter " << c.level;
+    }
+    EXPECT_EQ(log.entries.back().message, "InvalidOperationException: boom");
 }
 
 TEST(ScriptingLogHook, ModeBitsChooseTheTrace)

@@ -80,6 +80,20 @@ namespace TavixTests
 
         public static void Native(string text, int mode) { LogNative(text, mode); }
         public static void Log(string text) { Debug.Log(text); }
+        public static void LogNull() { Debug.Log(null); }
+        public static void LogWarning(string text) { Debug.LogWarning(text); }
+
+        // Logs one of each kind with the default logger filtered at the level.
+        public static void Filtered(int level)
+        {
+            LogType saved = Debug.logger.filterLogType;
+            Debug.logger.filterLogType = (LogType)level;
+            Debug.Log("log");
+            Debug.LogWarning("warning");
+            Debug.LogError("error");
+            LogException();
+            Debug.logger.filterLogType = saved;
+        }
         public static void LogError(string text, TavixEngine.Object context) { Debug.LogError(text, context); }
         public static void LogException() 
         {
