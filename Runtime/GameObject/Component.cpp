@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -32,13 +33,37 @@ void Component::CleanupBeforeDestroy()
 void Component::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) != -1)
+    GameObject* go = m_GameObject;
+    if (go == nullptr)
         return;
     char buffer[512];
+    if (!CanShareHierarchy(*this, *go))
+    {
+        std::snprintf(buffer, sizeof(buffer),
+                      "CheckConsistency: GameObject of component %s belongs to another scene or file. Detaching.",
+                      GetClassName());
+        LogMessage(buffer, 0, "", __LINE__, kLogError, GetInstanceID());
+        go->EraseComponentEntryInternal(this);
+        m_GameObject = nullptr;
+        return;
+    }
+    if (go->GetComponentIndex(this) != -1)
+        return;
     std::snprintf(buffer, sizeof(buffer), "CheckConsistency: GameObject does not reference component %s. Fixing.",
                   GetClassName());
-    LogMessage(buffer, 0, "", __LINE__, kLogError, m_GameObject->GetInstanceID());
-    m_GameObject->AddComponentInternal(this);
+    LogMessage(buffer, 0, "", __LINE__, kLogError, go->GetInstanceID());
+    if (!IsConsistencyCheckBatchOpen())
+    {
+        go->AddComponentInternal(this);
+        return;
+    }
+    // Awakening now would walk a hierarchy whose other objects are not
+    // checked yet; the load awakens this component after the checks.
+    go->AppendComponentEntry(this);
+    SetHideFlags(go->GetHideFlags());
+    go->UpdateSupportedMessages();
+    if (IsDerivedFrom(GetClassID(), kClassTransform))
+        go->CheckSingleTransform();
 }
 
 const char* Component::GetName() const

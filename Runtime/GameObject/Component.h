@@ -10,6 +10,16 @@
 
 class GameObject;
 
+// Hierarchy links (a game object's components, a transform's parent and
+// children) only join objects of one kind: both stored in a serialized file
+// (persistent assets) or both not (scene objects). The load checks cut a
+// link that joins the two, so that a scene never owns part of an asset nor
+// an asset part of a scene, and each is destroyed on its own.
+inline bool CanShareHierarchy(const Object& a, const Object& b)
+{
+    return a.IsPersistent() == b.IsPersistent();
+}
+
 class Component : public EditorExtension
 {
     DECLARE_OBJECT_CLASS(Component, EditorExtension, kClassComponent)
@@ -22,7 +32,9 @@ public:
     // list silently, so the game object never holds a freed component.
     void CleanupBeforeDestroy() override;
     // A component naming a game object that does not list it is appended to
-    // that game object's list (with its hide flags) and awakened.
+    // that game object's list (with its hide flags) and awakened; during a
+    // load's checks the load awakens it with the rest. A component naming a
+    // game object of another scene or file is detached from it instead.
     void CheckConsistency() override;
     // The game object's name when attached, else the registered class name.
     const char* GetName() const override;

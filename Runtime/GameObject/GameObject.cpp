@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameObject/Component.h"
@@ -547,16 +548,27 @@ void GameObject::CheckConsistency()
             pair.first = pair.second->GetClassID();
     }
 
-    // 4. Back-references.
+    // 4. Back-references. A component the load's checks set aside counts as
+    // not loaded; one of another scene or file is never adopted.
     for (size_t i = 0; i < m_Component.size();)
     {
         Component* component = m_Component[i].second;
-        if (component == nullptr)
+        if (component == nullptr || IsObjectAwaitingDestruction(component))
         {
             LogGameObjectError(Format("Failed to load component (%s)! Removing it!",
                                       Object::ClassIDToString(m_Component[i].first)),
                                *this);
             m_Component.erase(m_Component.begin() + ptrdiff_t(i));
+            continue;
+        }
+        if (!CanShareHierarchy(*this, *component))
+        {
+            LogGameObjectError(Format("Component (%s) belongs to another scene or file! Removing it!",
+                                      component->GetClassName()),
+                               *this);
+            m_Component.erase(m_Component.begin() + ptrdiff_t(i));
+            if (component->GetGameObjectPtr() == this)
+                component->SetGameObjectInternal(nullptr);
             continue;
         }
         if (component->GetGameObjectPtr() == nullptr)
@@ -577,6 +589,11 @@ void GameObject::CheckConsistency()
     }
 
     // 5. Exactly one transform, at index 0.
+    CheckSingleTransform();
+}
+
+void GameObject::CheckSingleTransform()
+{
     if (!MergeDuplicateTransforms(false, false))
     {
         if (IsPersistent())
@@ -585,6 +602,15 @@ void GameObject::CheckConsistency()
         else
             LogGameObjectError("GameObject has multiple Transform components! Merged into single one.", *this);
     }
+}
+
+void GameObject::DropMergedTransform(int32_t index)
+{
+    Transform* transform = static_cast<Transform*>(m_Component[size_t(index)].second);
+    m_Component.erase(m_Component.begin() + index);
+    transform->SetGameObjectInternal(nullptr);
+    // During a load's checks other loaded objects may still point at it.
+    DestroyObjectAfterConsistencyChecks(transform);
 }
 
 bool GameObject::MergeDuplicateTransforms(bool preferPlain, bool allowPersistent)
@@ -612,25 +638,19 @@ bool GameObject::MergeDuplicateTransforms(bool preferPlain, bool allowPersistent
         if (transform->GetClassID() == kept->GetClassID() || mergedDifferentClasses)
         {
             MergeTransformInto(*transform, *kept, false);
-            m_Component.erase(m_Component.begin() + ptrdiff_t(i));
-            transform->SetGameObjectInternal(nullptr);
-            Object::DestroySingleObject(transform);
+            DropMergedTransform(int32_t(i));
             continue;
         }
         mergedDifferentClasses = true;
         if (kept->GetClassID() == kClassRectTransform && !preferPlain)
         {
             MergeTransformInto(*transform, *kept, true);
-            m_Component.erase(m_Component.begin() + ptrdiff_t(i));
-            transform->SetGameObjectInternal(nullptr);
-            Object::DestroySingleObject(transform);
+            DropMergedTransform(int32_t(i));
             continue;
         }
         MergeTransformInto(*kept, *transform, true);
         const int32_t keptIndex = GetComponentIndex(kept);
-        m_Component.erase(m_Component.begin() + keptIndex);
-        kept->SetGameObjectInternal(nullptr);
-        Object::DestroySingleObject(kept);
+        DropMergedTransform(keptIndex);
         kept = transform;
         // The erased pair sat before this one.
         if (size_t(keptIndex) < i)

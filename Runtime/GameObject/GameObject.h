@@ -127,8 +127,12 @@ public:
 
     // ---- Load repair ----
     // Keeps one transform (merging the others into it) at index 0, or adds
-    // one when there is none. False when more than one was found.
+    // one when there is none. False when more than one was found. A merged
+    // transform is destroyed, during a load's checks when they end.
     bool MergeDuplicateTransforms(bool preferPlain, bool allowPersistent);
+    // The last step of CheckConsistency: MergeDuplicateTransforms as loading
+    // does it, with its messages (a prefab with several keeps them all).
+    void CheckSingleTransform();
 
     // Appends the instance ID of every component (0 for an empty pair), for
     // the collection of assets that nothing references.
@@ -139,6 +143,7 @@ public:
     ListNode<GameObject>& GetActiveGONode() { return m_ActiveGONode; }
 
 private:
+    void DropMergedTransform(int32_t index);
     void ActivateAwakeRecursivelyInternal(int32_t operation, std::vector<Object*>& awakeQueue);
     void PropagateActivation(int32_t operation);
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/Behaviour.h"
@@ -253,17 +254,40 @@ bool CollectScriptRequirements(GameObject& go, ScriptingClassPtr scriptClass, Co
     return true;
 }
 
-void DestroyCollected(std::vector<Object*>& objects)
+// Objects collected for destruction, each once, with the instance ID it had
+// when collected.
+struct DestroyBatch
 {
-    if (objects.empty())
+    std::vector<Object*> objects;
+    std::vector<InstanceID> instanceIDs;
+    std::unordered_set<const Object*> collected;
+
+    void Add(Object* object)
+    {
+        if (object != nullptr && collected.insert(object).second)
+        {
+            objects.push_back(object);
+            instanceIDs.push_back(object->GetInstanceID());
+        }
+    }
+};
+
+void DestroyCollected(DestroyBatch& batch)
+{
+    if (batch.objects.empty())
         return;
     if (s_DestroyBatch != nullptr)
     {
-        s_DestroyBatch(objects.data(), int32_t(objects.size()));
+        s_DestroyBatch(batch.objects.data(), int32_t(batch.objects.size()));
         return;
     }
-    for (Object* object : objects)
-        Object::DestroySingleObject(object);
+    for (size_t i = 0; i < batch.objects.size(); ++i)
+    {
+        // What an earlier destruction of the batch took with it is not
+        // touched again.
+        if (FindLiveObject(batch.instanceIDs[i]) == batch.objects[i])
+            Object::DestroySingleObject(batch.objects[i]);
+    }
 }
 
 GameObject* ParentGameObject(const GameObject& go)
@@ -273,9 +297,25 @@ GameObject* ParentGameObject(const GameObject& go)
     return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
 }
 
+// The game objects of a transform's children, read again after every visit
+// (a visit may change the list); each game object is visited once per walk.
+template<class Visit>
+void ForEachChildGameObject(Transform* transform, std::unordered_set<const GameObject*>& visited, Visit visit)
+{
+    if (transform == nullptr)
+        return;
+    for (int32_t i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Transform* child = transform->GetChildren()[size_t(i)];
+        GameObject* childGO = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childGO != nullptr && visited.insert(childGO).second)
+            visit(*childGO);
+    }
+}
+
 // Pre-order: flags every game object of the hierarchy as being destroyed and
 // tells its components; an activating game object keeps its whole subtree.
-void MarkHierarchyForDestruction(GameObject& go, size_t& count)
+void MarkHierarchyForDestruction(GameObject& go, size_t& count, std::unordered_set<const GameObject*>& visited)
 {
     if (go.IsActivating())
     {
@@ -286,19 +326,13 @@ void MarkHierarchyForDestruction(GameObject& go, size_t& count)
         s_DestroyCallback(go);
     go.WillDestroyGameObject();
     count += size_t(go.GetComponentCount()) + 1;
-    Transform* transform = go.GetTransformPtr();
-    if (transform == nullptr)
-        return;
-    for (int32_t i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-            MarkHierarchyForDestruction(*child, count);
-    }
+    ForEachChildGameObject(go.GetTransformPtr(), visited,
+                           [&](GameObject& child) { MarkHierarchyForDestruction(child, count, visited); });
 }
 
 // Post-order: children's hierarchies first, then each game object's
 // components in list order and the game object itself.
-void CollectHierarchyForDestruction(GameObject& go, std::vector<Object*>& batch)
+void CollectHierarchyForDestruction(GameObject& go, DestroyBatch& batch, std::unordered_set<const GameObject*>& visited)
 {
     Transform* transform = go.GetTransformPtr();
     if (go.IsActivating())
@@ -318,13 +352,14 @@ void CollectHierarchyForDestruction(GameObject& go, std::vector<Object*>& batch)
         std::vector<Transform*> children(transform->GetChildren().begin(), transform->GetChildren().end());
         for (Transform* child : children)
         {
-            if (GameObject* childGO = child->GetGameObjectPtr())
-                CollectHierarchyForDestruction(*childGO, batch);
+            GameObject* childGO = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childGO != nullptr && visited.insert(childGO).second)
+                CollectHierarchyForDestruction(*childGO, batch, visited);
         }
     }
-    for (int32_t i = 0; i < go.GetComponentCount(); ++i)
-        batch.push_back(&go.GetComponentAtIndex(i));
-    batch.push_back(&go);
+    for (const GameObject::ComponentPair& pair : go.GetComponentContainer())
+        batch.Add(pair.second);
+    batch.Add(&go);
 }
 
 void AddComponentsByNameVA(GameObject& go, const char* firstName, va_list args)
@@ -759,16 +794,21 @@ void DestroyGameObjectHierarchy(GameObject& go)
     go.Deactivate(2);
 
     size_t count = 0;
-    MarkHierarchyForDestruction(go, count);
+    std::unordered_set<const GameObject*> visited = {&go};
+    MarkHierarchyForDestruction(go, count, visited);
+    // Nothing marked: the game object became activating meanwhile and stays
+    // where it is (a detached root would still name its parent).
+    if (count == 0)
+        return;
 
     if (Transform* transform = go.GetTransformPtr())
         transform->RemoveFromParent(true);
 
-    if (count == 0)
-        return;
-    std::vector<Object*> batch;
-    batch.reserve(count);
-    CollectHierarchyForDestruction(go, batch);
+    DestroyBatch batch;
+    batch.objects.reserve(count);
+    batch.instanceIDs.reserve(count);
+    visited = {&go};
+    CollectHierarchyForDestruction(go, batch, visited);
     DestroyCollected(batch);
 }
 

@@ -238,6 +238,8 @@ void LoadSceneOperation::ActivateScene(RuntimeScene& scene)
 {
     RuntimeSceneManager* sceneManager = GetRuntimeSceneManager();
     m_AwakeQueue.RegisterInstanceIDs();
+    // Repaired before anything walks the new hierarchy.
+    m_AwakeQueue.CheckConsistencyAll();
 
     const AwakeQueue::Array& managers = m_AwakeQueue.GetArray(0);
     std::vector<InstanceID> managerIDs;

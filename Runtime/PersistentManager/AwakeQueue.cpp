@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/PersistentManager/ScriptLoadingHooks.h"
 
@@ -121,6 +122,22 @@ void AwakeQueue::RegisterInstanceIDs()
     ReleaseObjectMutex();
 }
 
+void AwakeQueue::CheckConsistencyAll()
+{
+    ConsistencyCheckBatch batch;
+    for (Array& array : m_Arrays)
+    {
+        std::sort(array.begin(), array.end(),
+                  [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        for (size_t i = 0; i < array.size(); ++i)
+        {
+            // Never loads: a check may only meet objects that are here.
+            if (Object* object = FindLiveObject(array.m_Data[i].instanceID))
+                object->CheckConsistency();
+        }
+    }
+}
+
 void AwakeQueue::AwakeFromLoadAll()
 {
     for (Array& array : m_Arrays)
@@ -152,6 +169,8 @@ int32_t AwakeQueue::GetScriptExecutionOrder(InstanceID instanceID)
 
 void AwakeQueue::AwakeAll(int32_t awakeMode, bool checkConsistency)
 {
+    if (checkConsistency)
+        CheckConsistencyAll();
     for (int32_t index = 0; index < kArrayCount; ++index)
     {
         Array& array = m_Arrays[index];
@@ -179,11 +198,8 @@ void AwakeQueue::AwakeAll(int32_t awakeMode, bool checkConsistency)
         for (size_t i = 0; i < array.size(); ++i)
         {
             Object* object = InstanceIDToObject(array.m_Data[i].instanceID);
-            if (object == nullptr)
-                continue;
-            if (checkConsistency)
-                object->CheckConsistency();
-            object->AwakeFromLoad(awakeMode);
+            if (object != nullptr)
+                object->AwakeFromLoad(awakeMode);
         }
     }
 }

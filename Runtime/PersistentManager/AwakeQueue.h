@@ -80,12 +80,17 @@ public:
     // Under the object mutex: every object, array by array, gets its class
     // ID bits and is entered into the instance-ID table.
     void RegisterInstanceIDs();
+    // Array by array, sorted by ascending instance ID: CheckConsistency on
+    // every object that is live under its ID, as one consistency-check batch
+    // (ConsistencyCheckBatch.h). Loads run it after registering and before
+    // anything walks the loaded hierarchy or awakens it.
+    void CheckConsistencyAll();
     // Array by array, sorted by ascending instance ID: AwakeFromLoad mode 3
     // on every object that its ID still resolves to.
     void AwakeFromLoadAll();
     // Array by array (array 9 sorted by script execution order, then higher
-    // instance ID first): AwakeFromLoad with the mode, optionally after
-    // CheckConsistency, on every object that still resolves.
+    // instance ID first): AwakeFromLoad with the mode on every object that
+    // still resolves; with checkConsistency, CheckConsistencyAll first.
     void AwakeAll(int32_t awakeMode, bool checkConsistency = false);
     // The script's execution order of a script component, else 0.
     static int32_t GetScriptExecutionOrder(InstanceID instanceID);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -54,6 +55,14 @@ void FreeResourceImages(ResourceImageGroup& images)
             TAVIX_DELETE(image, kMemFile);
         image = nullptr;
     }
+}
+
+// A loaded object brought to life on its own is repaired first, as a batch
+// of one (what its check removes goes when the check is done).
+void CheckConsistencyAlone(Object& object)
+{
+    ConsistencyCheckBatch batch;
+    object.CheckConsistency();
 }
 
 ResourceImage* LoadResourceImage(const std::string& path)
@@ -955,6 +964,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     file->ReadObject(identifier.localIdentifierInFile, true, true, nullptr, nullptr, *object);
     object->AwakeFromLoadThreaded();
     m_ActiveNameSpace = previous;
+    CheckConsistencyAlone(*object);
     object->AwakeFromLoad(kDidLoadFromDisk);
     LoadAndIntegratePendingObjects();
     return true;
@@ -990,7 +1000,10 @@ Object* PersistentManager::IntegrateThreadedObject(InstanceID instanceID)
     }
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
+    {
+        CheckConsistencyAlone(*object);
         object->AwakeFromLoad(kDidLoadFromDisk);
+    }
     return object;
 }
 
@@ -1019,6 +1032,7 @@ void PersistentManager::IntegrateAllThreadedObjects()
         ResetActivationMap();
     }
     queue.RegisterInstanceIDs();
+    queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll();
 }
 

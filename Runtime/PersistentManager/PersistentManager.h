@@ -158,6 +158,8 @@ public:
     bool ReloadFromDisk(Object* object);
 
     // ---- Integration (main thread) ----
+    // Every object integrated is registered, repaired (CheckConsistency: a
+    // whole batch is checked before any of it is awakened) and awakened.
     // The caller holds the threaded-object mutex, which this releases.
     Object* IntegrateThreadedObject(InstanceID instanceID);
     void IntegrateAllThreadedObjects();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -166,16 +167,43 @@ void Transform::CheckConsistency()
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
 
+    // A parent the load's checks set aside, or of another scene or file, is
+    // cut: this transform keeps its children and becomes a root.
+    if (m_Father != nullptr && (IsObjectAwaitingDestruction(m_Father) || !CanShareHierarchy(*this, *m_Father)))
+    {
+        LogMessage("CheckConsistency: Transform parent is not a transform of the same scene or file; removed from it", 0,
+                   "", __LINE__, kLogError, GetInstanceID());
+        CutFromParent();
+    }
+
     if (m_Father != nullptr && m_Father->FindChild(this) == m_Father->m_Children.end())
         m_Father->m_Children.push_back(this);
+
+    // A loop of parents is cut where the way up from here enters it: that
+    // transform keeps its children and becomes a root.
+    if (Transform* entry = FindParentLoopEntry())
+    {
+        LogMessage("CheckConsistency: Transform is its own ancestor; removed from its parent", 0, "", __LINE__,
+                   kLogError, entry->GetInstanceID());
+        entry->CutFromParent();
+    }
 
     for (size_t i = 0; i < m_Children.size();)
     {
         Transform* child = m_Children[i];
-        if (child == nullptr)
+        if (child == nullptr || IsObjectAwaitingDestruction(child))
         {
             LogMessage("CheckConsistency: Transform child can't be loaded", 0, "", __LINE__, kLogError, GetInstanceID());
             m_Children.erase(m_Children.begin() + ptrdiff_t(i));
+            continue;
+        }
+        if (!CanShareHierarchy(*this, *child))
+        {
+            LogMessage("CheckConsistency: Transform child is not a transform of the same scene or file; removed from children", 0,
+                       "", __LINE__, kLogError, child->GetInstanceID());
+            m_Children.erase(m_Children.begin() + ptrdiff_t(i));
+            if (child->m_Father == this)
+                child->m_Father = nullptr;
             continue;
         }
         if (child->m_Father != this)
@@ -194,6 +222,40 @@ void Transform::CheckConsistency()
         }
         ++i;
     }
+}
+
+void Transform::CutFromParent()
+{
+    if (m_Father == nullptr)
+        return;
+    TransformChildren& siblings = m_Father->m_Children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    m_Father = nullptr;
+}
+
+Transform* Transform::FindParentLoopEntry()
+{
+    // Two walkers up the parents, one twice as fast: they meet only on a loop.
+    Transform* slow = this;
+    Transform* fast = this;
+    while (fast->m_Father != nullptr && fast->m_Father->m_Father != nullptr)
+    {
+        slow = slow->m_Father;
+        fast = fast->m_Father->m_Father;
+        if (slow == fast)
+        {
+            // From here and from the meeting point, in step: they meet where
+            // the way up enters the loop.
+            slow = this;
+            while (slow != fast)
+            {
+                slow = slow->m_Father;
+                fast = fast->m_Father;
+            }
+            return slow;
+        }
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -906,6 +968,32 @@ Transform* FindGameObjectByPath(const char* path)
 // ---------------------------------------------------------------------------
 // Merge of duplicate transforms
 
+namespace
+{
+// True when ancestor is the transform or above it. Safe on a loop of parents
+// (data not checked yet): the faster walker has met every transform on the
+// way once the slower one catches it.
+bool IsAtOrAbove(const Transform& ancestor, const Transform& transform)
+{
+    const Transform* slow = &transform;
+    const Transform* fast = &transform;
+    for (;;)
+    {
+        for (int step = 0; step < 2; ++step)
+        {
+            if (fast == &ancestor)
+                return true;
+            fast = fast->GetParent();
+            if (fast == nullptr)
+                return false;
+        }
+        slow = slow->GetParent();
+        if (slow == fast)
+            return fast == &ancestor;
+    }
+}
+}
+
 void MergeTransformInto(Transform& source, Transform& destination, bool withPose)
 {
     const Vector3f position = source.GetLocalPosition();
@@ -913,6 +1001,13 @@ void MergeTransformInto(Transform& source, Transform& destination, bool withPose
     const Vector3f scale = source.GetLocalScale();
     destination.SetSupportsTransformChanged(source.GetSupportsTransformChanged());
 
+    // A destination below the source leaves its place first, so that taking
+    // the source's place and children makes no loop.
+    if (destination.GetParent() != nullptr && IsAtOrAbove(source, *destination.GetParent()))
+        destination.CutFromParent();
+
+    // Only links both sides agree on move: the source's place in a parent
+    // that lists it, and the children that name it as their parent.
     if (Transform* parent = source.GetParent())
     {
         source.SetParentInternal(nullptr);
@@ -920,7 +1015,7 @@ void MergeTransformInto(Transform& source, Transform& destination, bool withPose
         auto it = std::find(siblings.begin(), siblings.end(), &source);
         if (it != siblings.end())
         {
-            if (destination.GetParent() != nullptr)
+            if (destination.GetParent() != nullptr || IsAtOrAbove(destination, *parent))
             {
                 siblings.erase(it);
             }
@@ -937,12 +1032,17 @@ void MergeTransformInto(Transform& source, Transform& destination, bool withPose
     TransformChildren& kept = destination.GetChildrenInternal();
     for (Transform* child : children)
     {
-        if (child == nullptr || std::find(kept.begin(), kept.end(), child) != kept.end())
+        if (child == nullptr || child == &destination || child->GetParent() != &source ||
+            std::find(kept.begin(), kept.end(), child) != kept.end())
             continue;
         child->SetParentInternal(&destination);
         kept.push_back(child);
     }
     TransformChildren().swap(children);
+    // Only a loop the hierarchy had already can pass through the merged
+    // transform: it becomes a root rather than its own ancestor.
+    if (destination.FindParentLoopEntry() == &destination)
+        destination.CutFromParent();
 
     if (withPose)
     {

@@ -177,6 +177,11 @@ public:
     Transform* FindRelativeTransformWithPath(const char* path, bool onlyActive = false) const;
 
     // ---- Repair ----
+    // The first transform on the way up from this one that lies on a loop
+    // of parents (this one when it is its own ancestor), or null.
+    Transform* FindParentLoopEntry();
+    // Leaves the parent's children and clears the parent, silently.
+    void CutFromParent();
     ListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
     // The scene whose root list the transform last joined (null when none).
     RuntimeScene* GetScene() const { return m_Scene; }

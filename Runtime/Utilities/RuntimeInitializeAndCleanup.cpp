@@ -55,6 +55,8 @@ void ExecuteRuntimeCleanupsDownTo(int32_t firstEntry)
     {
         if (s_Entries[i].cleanup != nullptr)
             s_Entries[i].cleanup(s_Entries[i].userData);
+        // A later start-up in the same process initialises it again.
+        s_Entries[i].done = false;
     }
 }
 

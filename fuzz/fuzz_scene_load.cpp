@@ -1,0 +1,121 @@
+// The player's whole road on a scene file: the input's bytes become
+// "level0" beside the data builder's other files, and every input starts
+// the engine, loads "level0" as the first scene through the persistent
+// manager and the scene-load path, runs three frames and shuts down through
+// the player's clean-up passes, all inside the one fuzzing process.
+//
+// The other files are written once per process by the data builder, in a
+// child process of its own (the builder starts the class registry that the
+// player starts itself).
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerEntries.h"
+#include "Runtime/Time/TimeSinceStartup.h"
+#include "tools/DataBuilder/DataBuilderEngine.h"
+#include "tools/DataBuilder/PlayerDataBuilder.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
+
+namespace
+{
+// Corrupt input logs on nearly every run; printing it would dominate.
+int DropConsoleLine(int32_t, const char*, va_list)
+{
+    return 0;
+}
+
+// Frames advance by a fixed 1/60 s, so a run does the same work every time.
+double s_Now = 0.0;
+double FakeClock()
+{
+    return s_Now;
+}
+
+std::string s_Folder;
+
+void RemoveFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(s_Folder, ignored);
+}
+
+// The data builder's files in a fresh folder, or empty on failure.
+std::string BuildDataFolder()
+{
+    char pattern[] = "/tmp/tavix_scene_fuzz_XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (folder == nullptr)
+        return std::string();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        InitializeDataBuilderEngine();
+        bool ok;
+        {
+            PlayerDataBuilder builder;
+            ok = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder);
+        }
+        CleanupDataBuilderEngine();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::string();
+    return folder;
+}
+
+bool WriteScene(const uint8_t* data, size_t size)
+{
+    const std::string path = s_Folder + "/" + PlayerData::kFirstSceneFile;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (s_Folder.empty())
+    {
+        s_Folder = BuildDataFolder();
+        if (s_Folder.empty())
+        {
+            std::fprintf(stderr, "fuzz_scene_load: the data builder failed\n");
+            std::abort();
+        }
+        std::atexit(&RemoveFolder);
+    }
+    if (!WriteScene(data, size))
+        return 0;
+
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    SetConsoleHook(&DropConsoleLine);
+    s_Now = 10.0;
+    SetTimeSinceStartupSource(&FakeClock);
+    if (TavixInitApplication(s_Folder.c_str(), "/tmp") && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            s_Now += 1.0 / 60.0;
+            if (TavixPlayerLoop())
+                break;
+        }
+    }
+    TavixCleanup();
+    SetTimeSinceStartupSource(nullptr);
+    return 0;
+}
