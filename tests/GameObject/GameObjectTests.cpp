@@ -1,5 +1,6 @@
 #include "HierarchyTestSupport.h"
 
+#include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
 namespace
@@ -235,6 +236,47 @@ TEST_F(GameObjectTest, ConsistencyRepairsComponentLists)
     EXPECT_EQ(1, other->GetComponentIndex(foreign));
     DestroyHierarchy(go);
     DestroyHierarchy(other);
+}
+
+TEST_F(GameObjectTest, LoadChecksKeepAMergedTransformUntilEveryCheckHasRun)
+{
+    // Loaded state: G lists two transforms; H lists G's second one too, and
+    // a component of a file object; a recorder names H without being listed.
+    GameObject* g = MakeGameObject("G", nullptr, false);
+    GameObject* h = MakeGameObject("H", nullptr, false);
+    Transform* second = static_cast<Transform*>(Object::Produce(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
+    g->AppendComponentEntry(second);
+    const_cast<GameObject::Container&>(h->GetComponentContainer()).push_back({kClassTransform, second});
+    Component* stored = static_cast<Component*>(Object::Produce(ClassID(7), 0, kMemBaseObject, kCreateObjectDefault));
+    stored->SetIsPersistent(true);
+    h->AppendComponentEntry(stored);
+    Component* unlisted = static_cast<Component*>(Object::Produce(ClassID(7), 0, kMemBaseObject, kCreateObjectDefault));
+    unlisted->SetGameObjectInternal(h);
+    const InstanceID secondID = second->GetInstanceID();
+
+    HierarchyLogCapture log;
+    {
+        ConsistencyCheckBatch batch;
+        g->CheckConsistency();
+        // Set aside, not freed: H's check still meets it.
+        EXPECT_TRUE(IsObjectAwaitingDestruction(second));
+        h->CheckConsistency();
+        unlisted->CheckConsistency();
+    }
+    const std::string text = log.Stop();
+    EXPECT_FALSE(FindLiveObject(secondID));
+    EXPECT_NE(std::string::npos, text.find("GameObject has multiple Transform components! Merged into single one."));
+    EXPECT_NE(std::string::npos, text.find("Failed to load component (Transform)! Removing it!"));
+    EXPECT_NE(std::string::npos, text.find("Component (RecordingComponent) belongs to another scene or file! Removing it!"));
+    EXPECT_EQ(nullptr, stored->GetGameObjectPtr());
+    ASSERT_EQ(2, h->GetComponentCount());
+    EXPECT_EQ(unlisted, &h->GetComponentAtIndex(1));
+    // Attached during the load's checks, awakened by the load later.
+    EXPECT_EQ(-1, IndexOf(Journal(), "H:awake8"));
+    EXPECT_EQ(-1, IndexOf(Journal(), "H:awake0"));
+    Object::DestroySingleObject(stored);
+    DestroyHierarchy(g);
+    DestroyHierarchy(h);
 }
 
 TEST_F(GameObjectTest, MissingTransformIsAddedAtIndexZero)

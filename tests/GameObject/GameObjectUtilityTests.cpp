@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "BehaviourTestSupport.h"
@@ -246,6 +247,37 @@ TEST_F(GameObjectUtilityTest, HierarchyIsDestroyedChildrenFirstComponentsBeforeT
     for (InstanceID id : ids)
         EXPECT_FALSE(Alive(id));
     EXPECT_EQ(0, keeper->GetTransform().GetChildrenCount());
+}
+
+TEST_F(GameObjectUtilityTest, HierarchyReachingAGameObjectTwiceDestroysEveryObjectOnce)
+{
+    // A prefab may keep two transforms on one game object; here each sits
+    // under another branch of the hierarchy being destroyed.
+    GameObject* root = Create("Root");
+    GameObject* left = Child("Left", *root);
+    GameObject* right = Child("Right", *root);
+    GameObject* twice = Child("Twice", *left);
+    Transform* second = static_cast<Transform*>(Object::Produce(kClassTransform, 0, kMemBaseObject, kCreateObjectDefault));
+    twice->AppendComponentEntry(second);
+    second->SetParentInternal(&right->GetTransform());
+    right->GetTransform().GetChildrenInternal().push_back(second);
+
+    static std::vector<Object*> s_Batch;
+    s_Batch.clear();
+    SetDestroyObjectBatchFunction([](Object* const* objects, int32_t count) {
+        s_Batch.assign(objects, objects + count);
+        for (int32_t i = 0; i < count; ++i)
+            Object::DestroySingleObject(objects[i]);
+    });
+    const InstanceID ids[] = {root->GetInstanceID(), twice->GetInstanceID(), second->GetInstanceID()};
+    DestroyObjectWithChecks(root);
+
+    // Root, Left, Right and Twice with their transforms, and the second one.
+    EXPECT_EQ(9u, s_Batch.size());
+    std::sort(s_Batch.begin(), s_Batch.end());
+    EXPECT_EQ(s_Batch.end(), std::adjacent_find(s_Batch.begin(), s_Batch.end()));
+    for (InstanceID id : ids)
+        EXPECT_FALSE(Alive(id));
 }
 
 TEST_F(GameObjectUtilityTest, ChildBeingDeactivatedIsDetachedAndKept)

@@ -217,6 +217,69 @@ TEST_F(TransformTest, EulerAnglesSiblingOrderAndRepair)
     DestroyHierarchy(root);
 }
 
+TEST_F(TransformTest, ConsistencyCutsParentLoopsAndLinksToObjectsOfAFile)
+{
+    // Loaded garbage: A -> B -> C -> A, each listed by its parent, and D
+    // below A; E's parent and F's child are stored in a file.
+    GameObject* a = MakeGameObject("A", nullptr, false);
+    GameObject* b = MakeGameObject("B", a, false);
+    GameObject* c = MakeGameObject("C", b, false);
+    GameObject* d = MakeGameObject("D", a, false);
+    Transform& at = a->GetTransform();
+    Transform& ct = c->GetTransform();
+    at.SetParentInternal(&ct);
+    ct.GetChildrenInternal().push_back(&at);
+    GameObject* e = MakeGameObject("E", nullptr, false);
+    GameObject* f = MakeGameObject("F", nullptr, false);
+    GameObject* stored = MakeGameObject("Stored", nullptr, false);
+    GameObject* storedChild = MakeGameObject("StoredChild", stored, false);
+    stored->GetTransform().SetIsPersistent(true);
+    storedChild->GetTransform().SetIsPersistent(true);
+    Transform& et = e->GetTransform();
+    et.SetParentInternal(&stored->GetTransform());
+    Transform& ft = f->GetTransform();
+    Transform& sct = storedChild->GetTransform();
+    stored->GetTransform().RemoveChild(&sct);
+    sct.SetParentInternal(&ft);
+    ft.GetChildrenInternal().push_back(&sct);
+
+    HierarchyLogCapture log;
+    // The way up from D enters the loop at A: A becomes a root.
+    d->GetTransform().CheckConsistency();
+    et.CheckConsistency();
+    ft.CheckConsistency();
+    const std::string text = log.Stop();
+    EXPECT_NE(std::string::npos, text.find("CheckConsistency: Transform is its own ancestor; removed from its parent"));
+    EXPECT_EQ(nullptr, at.GetParent());
+    EXPECT_EQ(0, ct.GetChildrenCount());
+    EXPECT_EQ(&at, d->GetTransform().GetParent());
+    EXPECT_EQ(&b->GetTransform(), ct.GetParent());
+    EXPECT_NE(std::string::npos, text.find("Transform parent is not a transform of the same scene or file"));
+    EXPECT_EQ(nullptr, et.GetParent());
+    EXPECT_EQ(0, stored->GetTransform().GetChildrenCount());
+    EXPECT_NE(std::string::npos, text.find("Transform child is not a transform of the same scene or file"));
+    EXPECT_EQ(0, ft.GetChildrenCount());
+    EXPECT_EQ(nullptr, sct.GetParent());
+
+    // A transform merged into one below it takes its place and its other
+    // children, without becoming its own ancestor.
+    MergeTransformInto(at, ct, false);
+    EXPECT_EQ(nullptr, ct.GetParent());
+    EXPECT_EQ(nullptr, ct.FindParentLoopEntry());
+    EXPECT_EQ(0, at.GetChildrenCount());
+    ASSERT_EQ(2, ct.GetChildrenCount());
+    EXPECT_EQ(&b->GetTransform(), &ct.GetChild(0));
+    EXPECT_EQ(&d->GetTransform(), &ct.GetChild(1));
+    a->EraseComponentEntryInternal(&at);
+    at.SetGameObjectInternal(nullptr);
+    Object::DestroySingleObject(&at);
+
+    stored->GetTransform().SetIsPersistent(false);
+    sct.SetIsPersistent(false);
+    for (GameObject* root : {c, a, e, f, stored, storedChild})
+        DestroyHierarchy(root);
+}
+
 TEST_F(TransformTest, RelativePathsAndWholeNameMatching)
 {
     GameObject* root = MakeGameObject("PathRoot", nullptr, false);

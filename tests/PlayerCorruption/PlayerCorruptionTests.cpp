@@ -1,0 +1,133 @@
+// The player program on its data set with a few random bytes of "level0" or
+// "globalgamemanagers" overwritten, one seeded corruption per run. Every run
+// must end with exit code 0 (played and shut down) or 1 (refused to start),
+// never with a signal or a sanitizer report. A failing seed's files are kept
+// for reproduction; the test prints where.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const int kRuns = 400;
+const char* const kCorruptedFiles[] = {"level0", "globalgamemanagers"};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A copy of the data set in its own folder, one file corrupted by the seed.
+fs::path MakeCorruptedFolder(const fs::path& base, int seed)
+{
+    const fs::path folder = base / ("run" + std::to_string(seed));
+    fs::create_directories(folder);
+    fs::copy(TAVIX_PLAYER_DATA, folder, fs::copy_options::overwrite_existing);
+    const fs::path file = folder / kCorruptedFiles[seed % 2];
+    std::string bytes = ReadAll(file);
+    std::mt19937 random{uint32_t(seed)};
+    const int count = 1 + int(random() % 4);
+    for (int i = 0; i < count && !bytes.empty(); ++i)
+        bytes[random() % bytes.size()] = char(random() % 256);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return folder;
+}
+
+pid_t StartPlayer(const fs::path& folder)
+{
+    const std::string output = (folder / "output.txt").string();
+    const std::string dataFolder = folder.string();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0)
+        {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        execl(TAVIX_PLAYER_PROGRAM, TAVIX_PLAYER_PROGRAM, "-dataFolder", dataFolder.c_str(), "-frames", "3",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// Empty when the run ended well, else what went wrong.
+std::string JudgeRun(const fs::path& folder, int status)
+{
+    const std::string output = ReadAll(folder / "output.txt");
+    std::ostringstream problem;
+    if (!WIFEXITED(status))
+        problem << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    else if (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)
+        problem << "exit code " << WEXITSTATUS(status);
+    for (const char* report : {"Sanitizer", "runtime error:"})
+    {
+        const size_t at = output.find(report);
+        if (at != std::string::npos)
+            problem << " report: " << output.substr(output.rfind('\n', at) + 1, 200);
+    }
+    return problem.str();
+}
+}
+
+TEST(PlayerOnCorruptData, EveryRunExitsZeroOrOneWithoutASanitizerReport)
+{
+    char pattern[] = "/tmp/tavix_player_corruption_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    const fs::path base = pattern;
+    // A run spends part of its time waiting between frames: two at a time
+    // even on two cores.
+    const int parallel = int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+
+    int failures = 0;
+    std::vector<std::pair<pid_t, int>> running;
+    int next = 0;
+    while (next < kRuns || !running.empty())
+    {
+        while (next < kRuns && int(running.size()) < parallel)
+        {
+            const pid_t child = StartPlayer(MakeCorruptedFolder(base, next));
+            ASSERT_GT(child, 0);
+            running.emplace_back(child, next++);
+        }
+        int status = 0;
+        const pid_t done = wait(&status);
+        ASSERT_GT(done, 0);
+        auto run = std::find_if(running.begin(), running.end(), [done](const auto& r) { return r.first == done; });
+        ASSERT_NE(running.end(), run);
+        const int seed = run->second;
+        running.erase(run);
+        const fs::path folder = base / ("run" + std::to_string(seed));
+        const std::string problem = JudgeRun(folder, status);
+        if (problem.empty())
+        {
+            fs::remove_all(folder);
+            continue;
+        }
+        ++failures;
+        ADD_FAILURE() << "seed " << seed << " (" << kCorruptedFiles[seed % 2] << "): " << problem
+                      << "\n  data kept in " << folder;
+    }
+    EXPECT_EQ(0, failures);
+    if (failures == 0)
+        fs::remove_all(base);
+}
