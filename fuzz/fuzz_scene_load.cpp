@@ -18,7 +18,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Time/TimeSinceStartup.h"
@@ -83,31 +87,26 @@ bool WriteScene(const uint8_t* data, size_t size)
     const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;
 }
-}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// The player's road on the folder's "level0", as the player's main runs it;
+// the number of game objects live after the scene load (-1 when start-up
+// failed).
+int32_t RunPlayerRoad()
 {
-    if (s_Folder.empty())
-    {
-        s_Folder = BuildDataFolder();
-        if (s_Folder.empty())
-        {
-            std::fprintf(stderr, "fuzz_scene_load: the data builder failed\n");
-            std::abort();
-        }
-        std::atexit(&RemoveFolder);
-    }
-    if (!WriteScene(data, size))
-        return 0;
-
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
+    InstallHeadlessScreenManager();
+    InstallHostGraphics();
     SetConsoleHook(&DropConsoleLine);
     s_Now = 10.0;
     SetTimeSinceStartupSource(&FakeClock);
+    int32_t gameObjects = -1;
     if (TavixInitApplication(s_Folder.c_str(), "/tmp") && TavixInitGraphics())
     {
         TavixLoadFirstScene();
+        std::vector<InstanceID> ids;
+        Object::FindAllDerivedObjectIDs(kClassGameObject, ids, false);
+        gameObjects = int32_t(ids.size());
         for (int frame = 0; frame < 3; ++frame)
         {
             s_Now += 1.0 / 60.0;
@@ -117,5 +116,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     TavixCleanup();
     SetTimeSinceStartupSource(nullptr);
+    return gameObjects;
+}
+
+// Once per process: the data set, and one run on the builder's own scene,
+// which must load its game objects (else every input would stop before the
+// scene and test nothing).
+void PrepareDataFolder()
+{
+    s_Folder = BuildDataFolder();
+    if (s_Folder.empty())
+    {
+        std::fprintf(stderr, "fuzz_scene_load: the data builder failed\n");
+        std::abort();
+    }
+    std::atexit(&RemoveFolder);
+    const int32_t expected = int32_t(PlayerData::GetFirstSceneObjects().size());
+    const int32_t loaded = RunPlayerRoad();
+    if (loaded != expected)
+    {
+        std::fprintf(stderr, "fuzz_scene_load: the builder's scene loads %d game objects, not %d\n", loaded, expected);
+        std::abort();
+    }
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (s_Folder.empty())
+        PrepareDataFolder();
+    if (WriteScene(data, size))
+        RunPlayerRoad();
     return 0;
 }

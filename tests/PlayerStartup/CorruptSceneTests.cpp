@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -192,6 +194,8 @@ void DescribeGameObject(const char* name)
     SetConsoleHook(&ConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
+    InstallHeadlessScreenManager();
+    InstallHostGraphics();
     int code = 1;
     if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
     {
