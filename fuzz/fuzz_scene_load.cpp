@@ -4,13 +4,10 @@
 // manager and the scene-load path, runs three frames and shuts down through
 // the player's clean-up passes, all inside the one fuzzing process.
 //
-// The other files are written once per process by the data builder, in a
-// child process of its own (the builder starts the class registry that the
-// player starts itself).
+// The other files (and the script assemblies) are written once per process
+// by the data-building tool.
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -26,9 +23,14 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Time/TimeSinceStartup.h"
-#include "tools/DataBuilder/DataBuilderEngine.h"
-#include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+
+// The script runtime keeps what it allocates for the life of the process;
+// only the engine's own allocations are leak-checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
 
 namespace
 {
@@ -53,27 +55,16 @@ void RemoveFolder()
     std::filesystem::remove_all(s_Folder, ignored);
 }
 
-// The data builder's files in a fresh folder, or empty on failure.
+// The data set as the data-building tool writes it, in a fresh folder, or
+// empty on failure.
 std::string BuildDataFolder()
 {
     char pattern[] = "/tmp/tavix_scene_fuzz_XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (folder == nullptr)
         return std::string();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        InitializeDataBuilderEngine();
-        bool ok;
-        {
-            PlayerDataBuilder builder;
-            ok = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder);
-        }
-        CleanupDataBuilderEngine();
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const std::string command = std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + folder + "\" >/dev/null";
+    if (std::system(command.c_str()) != 0)
         return std::string();
     return folder;
 }

@@ -139,7 +139,7 @@ std::string BuildBrokenDataFolder(const BrokenRule& rule)
                 s.ta = s.a->GetTransformPtr();
                 s.tb = s.b->GetTransformPtr();
                 rule.breakRule(s);
-                ok = builder.WriteAll(folder);
+                ok = builder.WriteAll(folder) && PlayerData::CopyScriptAssemblies(TAVIX_ASSEMBLY_FOLDER, folder);
                 rule.mend(s);
             }
         }
