@@ -36,6 +36,13 @@ if(TAVIX_TSAN)
   add_compile_definitions(TAVIX_TSAN=1)
 endif()
 
+# $<LINK_LIBRARY:TAVIX_NO_AS_NEEDED,lib>: keeps a shared library on the link
+# although no object references it (Debian's gcc links --as-needed), for code
+# that finds its functions by name at run time.
+set(CMAKE_LINK_LIBRARY_USING_TAVIX_NO_AS_NEEDED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>"
+    "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_TAVIX_NO_AS_NEEDED_SUPPORTED TRUE)
+
 # tavix_add_library(<area> [DEPENDS targets...] [PACKAGES imported targets...]
 #                   [ALSO_NAMED alias])
 # One static library per area folder, named tavix_<area>, built from the

@@ -68,6 +68,74 @@ struct GraphicsCapsGLES
     // The shader program kinds the device runs ("glcore ", "gles ",
     // "gles3 "), a list of space-terminated words.
     std::string shaderProgramTypes;
+
+    // Debug facilities: driver message output, the core/KHR debug interface,
+    // object labels (core/KHR debug or "GL_EXT_debug_label").
+    bool hasDebugOutput = false;
+    bool hasDebugKHR = false;
+    bool hasDebugLabel = false;
+    bool hasNVDepthNonlinear = false;      // "GL_NV_depth_nonlinear" is used
+    bool hasNVCoverageSample = false;      // "GL_NV_coverage_sample" is used
+    bool hasMultiDrawIndirect = false;
+    bool hasDirectStateAccess = false;
+    // Re-bind the read and draw framebuffers after querying GL_SAMPLES.
+    bool rebindFramebufferAfterSamplesQuery = false;
+    // 2: copies between buffers on the GPU; 1: through client memory.
+    int32_t bufferCopyMode = 0;
+    bool hasSRGBDecode = false;
+    bool hasSRGBCompressedFormats = false; // sRGB forms of the S3TC formats
+    bool hasPVRTCSRGB = false;
+    // Framebuffer sRGB is switched off around colour blits when both are set.
+    bool srgbBlitNeedsWorkaround = false;
+    bool srgbBlitDisablesFramebufferSRGB = false;
+    bool hasTextureBaseLevel = false;
+    bool hasTextureStorage = false;        // immutable storage (glTexStorage*)
+    bool hasTextureStorageLevel1 = false;  // the same, on ES 2.0 only
+    bool hasTextureMultisample = false;
+    // 2 texture swizzle; 1 BGRA8888 texture formats; 0 neither.
+    int32_t textureSwizzleMode = 0;
+    bool isNotDesktop = false;
+    bool hasStencilTexturing = false;
+    bool hasSamplerObjects = false;
+    bool hasInternalFormatQuery2 = false;
+    bool hasRandomWrite3D = false;         // 3D render textures as random-write targets
+    bool hasPackedDepthStencil = false;
+    bool hasInvalidateFramebuffer = false; // glInvalidateFramebuffer or its ES 2 discard form
+    bool hasBlitFramebuffer = false;
+    bool hasSeparateReadDrawFramebuffers = false; // GL_DRAW_FRAMEBUFFER / GL_READ_FRAMEBUFFER
+    bool hasScaledMultisampleBlit = false;
+    bool needsDesktopDriverWorkaround = false;
+    bool hasMultipleRenderTargets = false;
+    bool has24BitDepth = false;
+    bool allowsRenderingPath3 = false;     // consulted by cameras before their third path
+    bool hasImplementationColorReadFormat = false;
+    bool hasClearDepthf = false;           // depth clears in single precision
+    bool hasMapBuffer = false;
+    bool hasMapBufferRange = false;
+    bool hasMapBufferRangeStreaming = false;
+    bool hasCopyBuffer = false;
+    bool hasVertexArrayObject = false;
+    bool hasIndirectParameters = false;
+    bool hasQueryBufferObject = false;
+    bool hasClearBufferObject = false;
+    bool hasHighpFragmentPrecision = false;
+    bool hasShaderTextureLOD = false;
+    // With no colour surface the draw buffers are set to {GL_NONE}.
+    bool setsDrawBufferNoneWithoutColor = false;
+    bool hasGeometryShaders = false;
+    bool hasTessellationShaders = false;
+    bool hasBufferStorage = false;
+    bool hasUniformBuffers = false;
+    bool hasUniformBufferSkinning = false;
+    bool hasWireframe = false;             // glPolygonMode (desktop)
+    bool hasDisjointTimerQuery = false;
+    // Driver workarounds no rule sets on this platform (they stay false).
+    bool requiresProgramRebind = false;        // use program 0 before re-using a program
+    bool requiresFinishOncePerFrame = false;   // glFinish before the first upload of a frame
+    bool requiresUnbindAfterUpload = false;    // bind 0 to the upload target after use
+    bool etcWithoutTextureStorage = false;     // ETC/EAC textures without immutable storage
+    bool retrievesProgramBinaries = false;     // compiled programs are never stored
+    bool loadsProgramBinaries = false;
 };
 
 struct GraphicsCaps
@@ -153,6 +221,7 @@ struct GraphicsCaps
     bool has3DTexture = false;
     bool needsPOTCompressedTextures = false;     // when npotTextures is 0 or 1
     bool hasRenderTextures = false;
+    bool hasCameraRenderTextures = false;        // cameras may render straight into render textures
     bool hasRenderToCubemap = false;
     bool hasRenderTo3D = false;
     bool hasNativeDepthTexture = false;          // depth render textures without colour
@@ -197,6 +266,7 @@ struct GraphicsCaps
     bool hasTimerQuery = false;
     bool hasStereo = false;
     bool hasBlendSubtract = false;
+    bool hasBlendReverseSubtract = false;
     bool hasBlendMinMax = false;
     bool hasBlendAdvanced = false;
     bool hasBlendAdvancedCoherent = false;
