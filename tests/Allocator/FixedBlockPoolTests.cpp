@@ -66,7 +66,7 @@ TEST(FixedBlockPool, FreedBlocksComeBackLastFreedFirst)
 TEST(FixedBlockPool, RequestsAboveTheBlockSizeAreLoggedAndRefused)
 {
     FixedBlockPool pool("test", 24, 4096, kMemPoolAlloc);
-    CapturedLog log;
+    LogCapture log;
     EXPECT_EQ(pool.Allocate(32), nullptr);
     EXPECT_NE(log.Text().find("requested larger amount than block size! requested: 32, blocksize: 24"),
               std::string::npos);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/Logging/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -157,7 +157,7 @@ TEST(IphoneNewLabelAllocator, KnowsItsOwnBlocksOnly)
 TEST(LowLevelAllocator, ZeroedArrayRefusesSizeOverflow)
 {
     {
-        ConsoleCapture console;
+        LogCapture console;
         EXPECT_EQ(LowLevelAllocator::Calloc(uint64_t(1) << 33, uint64_t(1) << 33), nullptr);
         EXPECT_NE(console.Text().find("Size overflow in allocator."), std::string::npos) << console.Text();
     }

@@ -4,7 +4,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
-#include "tests/Logging/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -188,7 +188,7 @@ TEST(MemoryManager, TempAllocOnAThreadWithoutStackAllocatorUsesTheJobAllocator)
     EXPECT_EQ(Manager().FindOwner(block), Manager().AllocatorForLabel(kMemTempJobAlloc));
     // Freed under label 1 from another plain thread: the job allocator takes
     // it back without complaint.
-    ConsoleCapture console;
+    LogCapture console;
     std::thread([&] { FreeMemory(block, kMemTempAlloc); }).join();
     EXPECT_EQ(console.Text(), "");
 }
@@ -212,7 +212,7 @@ TEST(MemoryManager, BlockFromBeforeInitialisationMovesOnReallocation)
 TEST(MemoryManager, SizeOverflowIsRefusedBeforeAnyAllocator)
 {
     CustomLabel custom;
-    ConsoleCapture console;
+    LogCapture console;
     const uint64_t huge = ~uint64_t(0) - 100;
     EXPECT_EQ(AllocateMemory(huge, 16, custom.label), nullptr);
     void* block = AllocateMemory(16, 16, kMemDefault);
@@ -236,7 +236,7 @@ TEST(MemoryManager, OutOfMemoryReport)
     Manager().GetMemoryOverview(overview);
     {
         CustomLabel custom;
-        ConsoleCapture console;
+        LogCapture console;
         EXPECT_EQ(AllocateMemory(100, 4, custom.label, 0, "File.cpp", 77), nullptr);
         EXPECT_EQ(custom.allocator.calls, 1);
         const std::string expected = "Could not allocate memory: System out of memory!\n"
@@ -257,7 +257,7 @@ TEST(MemoryManager, OutOfMemoryReport)
     }
     {
         // A real exhaustion of the system heap, under a named label.
-        ConsoleCapture console;
+        LogCapture console;
         EXPECT_EQ(AllocateMemory(uint64_t(1) << 50, 16, kMemTexture, 0, "", 12), nullptr);
         EXPECT_NE(console.Text().find("Trying to allocate: 1125899906842624B with 16 alignment. MemoryLabel: Texture\n"
                                       "Allocation happend at: Line:12 in \n"),
@@ -266,7 +266,7 @@ TEST(MemoryManager, OutOfMemoryReport)
     }
     {
         // A failed reallocation keeps the old block.
-        ConsoleCapture console;
+        LogCapture console;
         void* block = AllocateMemory(32, 16, kMemDefault);
         std::memset(block, 7, 32);
         EXPECT_EQ(ReallocateMemory(block, uint64_t(1) << 50, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory), nullptr);
@@ -300,7 +300,7 @@ TEST(MemoryManagerDeathTest, OperatorNewEndsTheProcessWhenMemoryRunsOut)
         "Trying to allocate: 1125899906842624B with 16 alignment. MemoryLabel: NewDelete\n"
         "Allocation happend at: Line:0 in Overloaded New\n");
     // The non-throwing form answers null instead.
-    ConsoleCapture console;
+    LogCapture console;
     EXPECT_EQ(::operator new(std::size_t(1) << 50, std::nothrow), nullptr);
 }
 

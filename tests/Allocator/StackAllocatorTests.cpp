@@ -154,7 +154,7 @@ TEST_F(StackAllocatorTest, ReallocateGrowsTheTopInPlaceAndMovesOtherBlocks)
 TEST_F(StackAllocatorTest, ResizeBlockNeedsAnEmptyStack)
 {
     void* p = stack.Allocate(10, 16);
-    CapturedLog log;
+    LogCapture log;
     EXPECT_FALSE(stack.ResizeBlock(262144));
     EXPECT_NE(log.Text().find("can only be resized"), std::string::npos);
     stack.Deallocate(p);
@@ -170,7 +170,7 @@ TEST_F(StackAllocatorTest, ResizeBlockNeedsAnEmptyStack)
 TEST(TLSAllocator, ForwardsToTheCallingThreadsStackAllocator)
 {
     ThreadsafeLinearAllocator jobAllocator(262144, 64, "ALLOC_TEMP_JOB");
-    CapturedLog log;
+    LogCapture log;
     TLSAllocator<StackAllocator> tls("ALLOC_TEMP_THREAD");
     TLSAllocator<StackAllocator> second("ALLOC_TEMP_THREAD");
     EXPECT_NE(log.Text().find("Only one instance of the TLS allocator is allowed because of TLS implementation"),

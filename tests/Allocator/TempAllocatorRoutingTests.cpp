@@ -46,7 +46,7 @@ TEST(TempAllocatorRouting, LabelsOneAndTwoAreServedByTheTemporaryAllocators)
     char* heap = static_cast<char*>(TAVIX_MALLOC(kMemDefault, 32));
     std::memset(heap, 'h', 32);
     {
-        CapturedLog log;
+        LogCapture log;
         TAVIX_FREE(kMemTempJobAlloc, heap);
         EXPECT_NE(log.Text().find("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"),
                   std::string::npos);

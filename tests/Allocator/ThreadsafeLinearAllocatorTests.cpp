@@ -111,7 +111,7 @@ TEST(ThreadsafeLinearAllocator, BusyBlocksAreReplacedThenExhaustionOverflowsUnti
     EXPECT_EQ(allocator.GetBlockCount(), 2);
     allocator.Deallocate(spilled);
     (void)reused;
-    CapturedLog log;
+    LogCapture log;
     allocator.EndFrame(true);
     EXPECT_EQ(CountOf(log.Text(), kLeak), 1u);
 }
@@ -125,7 +125,7 @@ TEST(ThreadsafeLinearAllocator, ForeignAndFreedPointersAreRefusedAndLogged)
     void* big = allocator.Allocate(300000, 16);
     char* block = static_cast<char*>(mine);
     {
-        CapturedLog log;
+        LogCapture log;
         allocator.Deallocate(heap);
         allocator.Deallocate(block + 8); // inside a block, no header there
         allocator.Deallocate(mine);
@@ -147,7 +147,7 @@ TEST(ThreadsafeLinearAllocator, EndFrameCyclesTheGenerationAndReportsLeaksOnlyAt
     ThreadsafeLinearAllocator allocator(262144, 64, "ALLOC_TEMP_JOB");
     void* live = allocator.Allocate(10, 16);
     {
-        CapturedLog log;
+        LogCapture log;
         const int expected[] = { 1, 2, 0, 1 };
         for (int generation : expected)
         {
@@ -156,7 +156,7 @@ TEST(ThreadsafeLinearAllocator, EndFrameCyclesTheGenerationAndReportsLeaksOnlyAt
         }
         EXPECT_EQ(CountOf(log.Text(), kLeak), 0u);
     }
-    CapturedLog log;
+    LogCapture log;
     allocator.EndFrame(true);
     allocator.Deallocate(live);
     allocator.EndFrame(true);

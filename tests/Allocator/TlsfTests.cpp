@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/AllocatorPoisoning.h"
-#include "tests/Logging/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +28,7 @@ TEST(Tlsf, RefusesPoolsBelowTheMinimumSize)
 {
     EXPECT_EQ(tlsf_min_pool_size(), 6576u);
     {
-        ConsoleCapture console;
+        LogCapture console;
         Pool small(6000);
         EXPECT_EQ(small.tlsf, nullptr);
         EXPECT_EQ(console.Text(), "tlsf_create: Pool size must be at least 6576 bytes.\n");
@@ -122,7 +122,7 @@ TEST(Tlsf, DefaultWalkerPrintsEachBlock)
 {
     Pool pool(1 << 16);
     void* block = tlsf_memalign(pool.tlsf, 8, 64);
-    ConsoleCapture console;
+    LogCapture console;
     tlsf_walk_pool(pool.tlsf, nullptr, nullptr);
     std::string expected = FormatString("\t%p used size: %x (%p)\n", block, 64u, static_cast<void*>(static_cast<char*>(block) - 16));
     EXPECT_EQ(console.Text().substr(0, expected.size()), expected);

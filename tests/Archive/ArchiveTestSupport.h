@@ -19,41 +19,7 @@
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
 #include "tests/Archive/ArchiveTestFixtures.h"
-
-// Collects every logged message while alive.
-class LogCapture
-{
-public:
-    LogCapture() { GlobalCallbacks::Get().log.Register(&OnLog); }
-    ~LogCapture() { GlobalCallbacks::Get().log.Unregister(&OnLog); Clear(); }
-
-    static std::vector<std::string> Messages()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Store();
-    }
-    static void Clear()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Store().clear();
-    }
-    static bool Contains(const std::string& text)
-    {
-        for (const std::string& m : Messages())
-            if (m == text)
-                return true;
-        return false;
-    }
-
-private:
-    static void OnLog(const char* message, const char*, int32_t, bool)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Store().push_back(message);
-    }
-    static std::mutex& Mutex() { static std::mutex m; return m; }
-    static std::vector<std::string>& Store() { static std::vector<std::string> s; return s; }
-};
+#include "tests/Support/LogCapture.h"
 
 struct ArchiveLayout
 {

@@ -87,16 +87,16 @@ TEST(AssetBundleManager, ScenesOfStreamedSceneBundlesAndTheFirstCarrierWins)
     Manager().RegisterAssetBundle(plain.get());
     EXPECT_EQ(nullptr, Manager().FindAssetBundleByName(""));
     {
-        LoggedMessages log;
+        LogCapture log;
         Manager().RegisterAssetBundle(duplicate.get());
-        EXPECT_EQ(1, log.Count("Level 'Level1' is already registered with another AssetBundle"));
+        EXPECT_EQ(1, log.CountMessages("Level 'Level1' is already registered with another AssetBundle"));
     }
     // Unregistering the second carrier leaves the first's entry: registering
     // the second again warns again. Without an archive no path is known.
     Manager().UnregisterAssetBundle(duplicate.get());
-    LoggedMessages log;
+    LogCapture log;
     Manager().RegisterAssetBundle(duplicate.get());
-    EXPECT_EQ(1, log.Count("Level 'Level1' is already registered with another AssetBundle"));
+    EXPECT_EQ(1, log.CountMessages("Level 'Level1' is already registered with another AssetBundle"));
     EXPECT_EQ("", Manager().GetStreamedScenePath("Level1"));
     EXPECT_EQ("", Manager().GetStreamedScenePath("Level3"));
 }
@@ -173,9 +173,9 @@ TEST(AssetBundleNaming, MountNamesStayInsideTheBundleFolder)
     };
     for (const auto& c : cases)
     {
-        LoggedMessages log;
+        LogCapture log;
         EXPECT_EQ(c.mountName, GetAssetBundleMountName(c.node)) << c.node;
-        EXPECT_EQ(c.refused ? 1u : 0u, log.messages.size()) << c.node;
+        EXPECT_EQ(c.refused ? 1u : 0u, log.Messages().size()) << c.node;
         EXPECT_EQ(std::string("archive:/") + c.mountName, GetAssetBundleMountPath(c.node)) << c.node;
     }
     EXPECT_EQ("archive:/CAB-1234/CAB-1234", GetAssetBundleSerializedFilePath("CAB-1234", "CAB-1234"));

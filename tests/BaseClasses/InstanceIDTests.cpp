@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "FakePersistentLoader.h"
+#include "tests/Support/FakePersistentLoader.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ScriptingWrapperSeam.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "FakePersistentLoader.h"
+#include "tests/Support/FakePersistentLoader.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 

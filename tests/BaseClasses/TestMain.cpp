@@ -1,16 +1,9 @@
-// The object-core tests run inside the start-up sequence of the player:
-// run-time initialisation, the class list, RegisterAllClasses, the message
-// handler, the manager context and the class passes; and the matching
-// shutdown afterwards.
+// The object-core tests run inside the start-up sequence of the player
+// (tests/Support/TestEngine.h), with one class of a test-only area.
 #include "TestSupport.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Player/ClassList/ClassList.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "tests/Support/TestEngine.h"
 
 InstanceID gInitialInstanceIDCounter;
 
@@ -19,25 +12,8 @@ void RegisterTestAreaClasses();
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    gInitialInstanceIDCounter = GetLowestInstanceIDCounter();
-
-    RegisterClassList();
-    RegisterTestAreaClasses();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
-
-    ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-
-    DestroyMessageHandler();
-    CleanupAllClasses();
-    ExecuteRuntimeCleanups();
-    CleanupMemory();
-    return result;
+    TestEngineSetup setup;
+    setup.registerTestClasses = &RegisterTestAreaClasses;
+    setup.beforeTests = [] { gInitialInstanceIDCounter = GetLowestInstanceIDCounter(); };
+    return RunTestsInEngine(argc, argv, setup);
 }

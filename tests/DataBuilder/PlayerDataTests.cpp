@@ -19,6 +19,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "tests/DataBuilder/DataSetReader.h"
+#include "tests/Support/LogCapture.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 
@@ -40,31 +41,6 @@ FileSet BuildPlayerData(const PlayerDataBuilder::Options& options = PlayerDataBu
     EXPECT_TRUE(PlayerData::AddPlayerData(builder));
     return WriteFiles(builder);
 }
-
-// Errors logged while alive.
-class ErrorLog
-{
-public:
-    ErrorLog()
-    {
-        s_Current = this;
-        GlobalCallbacks::Get().log.Register(&Collect);
-    }
-    ~ErrorLog()
-    {
-        GlobalCallbacks::Get().log.Unregister(&Collect);
-        s_Current = nullptr;
-    }
-    std::vector<std::string> messages;
-
-private:
-    static void Collect(const char* message, const char*, int32_t, bool)
-    {
-        if (s_Current != nullptr)
-            s_Current->messages.push_back(message);
-    }
-    static inline ErrorLog* s_Current = nullptr;
-};
 
 GameObject* FindGameObject(const DataSetReader& data, const char* name)
 {
@@ -266,7 +242,7 @@ TEST(PlayerDataBuilder, ReferencesIntoAnotherFileGoThroughItsExternalReference)
 TEST(PlayerDataBuilder, RefusesBadPlacementsAndMissingTargets)
 {
     PlayerDataBuilder builder;
-    ErrorLog log;
+    LogCapture log;
     GameObject* first = builder.Produce<GameObject>();
     GameObject* second = builder.Produce<GameObject>();
     EXPECT_EQ(3, builder.Place("f", first, 3));
@@ -279,15 +255,15 @@ TEST(PlayerDataBuilder, RefusesBadPlacementsAndMissingTargets)
     GameObject* loose = builder.Produce<GameObject>();
     EXPECT_EQ(nullptr, builder.AddComponent(loose, kClassTransform)) << "game object not placed";
     EXPECT_EQ(nullptr, builder.AddComponent(first, kClassMaterial)) << "not a component";
-    EXPECT_EQ(7u, log.messages.size());
+    EXPECT_EQ(7u, log.Messages().size());
 
     // A reference to an object outside every file is written as null, with a warning.
     Transform* unplaced = builder.Produce<Transform>();
     first->AddComponentInternal(unplaced);
     std::vector<uint8_t> bytes;
-    log.messages.clear();
+    log.Clear();
     EXPECT_TRUE(builder.WriteFile("f", bytes));
-    ASSERT_EQ(1u, log.messages.size());
-    EXPECT_NE(std::string::npos, log.messages[0].find("placed in no file"));
+    ASSERT_EQ(1u, log.Messages().size());
+    EXPECT_NE(std::string::npos, log.Messages()[0].find("placed in no file"));
     EXPECT_FALSE(builder.WriteFile("missing", bytes));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Shared by the delayed-call and cloning tests: engine start-up around the
-// run, two small test classes with references, an event journal, and
-// hierarchy builders.
+// Shared by the delayed-call and cloning tests: two small test classes with
+// references, an event journal and hierarchy builders, with the engine's
+// start-up around the run (tests/Support/TestEngine.h).
 
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "Runtime/GameObject/NamedObject.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Support/ObjectCleanup.h"
 
 // Events in the order they happened ("Root:awake4", "cleanup:a" ...).
 std::vector<std::string>& Journal();
@@ -79,5 +80,3 @@ T* Produce()
 // parent when given.
 GameObject* MakeGameObject(const char* name, GameObject* parent = nullptr, bool holder = true);
 Holder* HolderOf(GameObject* go);
-// Destroys the game object, its components and its descendants.
-void DestroyHierarchy(GameObject* go);

@@ -131,7 +131,7 @@ TEST_F(GameObjectTest, LayerRangeErrorKeepsTheOldLayer)
     go->SetLayer(8);
     EXPECT_EQ(8u, go->GetLayer());
     EXPECT_EQ(1, Recorder(go)->layersChanged);
-    HierarchyLogCapture log;
+    LogCapture log;
     go->SetLayer(32);
     std::string text = log.Stop();
     EXPECT_NE(std::string::npos,
@@ -215,7 +215,7 @@ TEST_F(GameObjectTest, ConsistencyRepairsComponentLists)
     recorder->SetGameObjectInternal(nullptr);
     second->SetGameObjectInternal(go);
 
-    HierarchyLogCapture log;
+    LogCapture log;
     go->CheckConsistency();
     std::string text = log.Stop();
     EXPECT_NE(std::string::npos, text.find("has multiple entries of the same RecordingComponent component. Removing it!"));
@@ -229,7 +229,7 @@ TEST_F(GameObjectTest, ConsistencyRepairsComponentLists)
     EXPECT_EQ(61, foreign->GetHideFlags());
 
     // A component naming a game object that does not list it is re-attached.
-    HierarchyLogCapture log2;
+    LogCapture log2;
     foreign->CheckConsistency();
     EXPECT_NE(std::string::npos,
               log2.Stop().find("CheckConsistency: GameObject does not reference component RecordingComponent. Fixing."));
@@ -284,7 +284,7 @@ TEST_F(GameObjectTest, MissingTransformIsAddedAtIndexZero)
     GameObject* go = static_cast<GameObject*>(Object::Produce(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
     go->Reset();
     go->AddComponentInternal(static_cast<Component*>(Object::Produce(ClassID(7), 0, kMemBaseObject, kCreateObjectDefault)));
-    HierarchyLogCapture log;
+    LogCapture log;
     go->CheckConsistency();
     EXPECT_NE(std::string::npos, log.Stop().find("Transform component could not be found on game object. Adding one!"));
     ASSERT_EQ(2, go->GetComponentCount());

@@ -69,7 +69,7 @@ TEST_F(GameObjectUtilityTest, CreationAddsNamedComponentsToAnActiveGameObject)
     EXPECT_EQ(1, hidden->GetTransform().GetHideFlags());
 
     // Unknown and non-component names are logged; the rest are added.
-    HierarchyLogCapture log;
+    LogCapture log;
     GameObject* partial = Own(CreateGameObjectWithComponents("P", "Transform", "Nope", "Material", "Light", nullptr));
     const std::string text = log.Stop();
     EXPECT_NE(std::string::npos, text.find("Can't add component because class 'Nope' doesn't exist!"));
@@ -155,7 +155,7 @@ TEST_F(GameObjectUtilityTest, ComponentsOthersRequireAreOnlyRemovedWhenForced)
     EXPECT_EQ("Can't remove Camera because GUILayer depends on it", error);
 
     {
-        HierarchyLogCapture log;
+        LogCapture log;
         DestroyObjectWithChecks(camera);
         DestroyObjectWithChecks(&go->GetTransform());
         const std::string text = log.Stop();
@@ -186,7 +186,7 @@ TEST_F(GameObjectUtilityTest, DestroyRefusals)
     Component* light = AddComponent(*go, kClassLight);
     Object* bundle = Object::Produce(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectDefault);
     {
-        HierarchyLogCapture log;
+        LogCapture log;
         SetDisableImmediateDestruction(true);
         DestroyObjectWithChecks(light);
         DestroyObjectWithChecks(go);
@@ -205,7 +205,7 @@ TEST_F(GameObjectUtilityTest, DestroyRefusals)
     TestBehaviour* b = static_cast<TestBehaviour*>(AddComponent(*go, ClassID(10)));
     std::string logged;
     b->onDeactivate = [go, light, &logged](TestBehaviour&) {
-        HierarchyLogCapture log;
+        LogCapture log;
         DestroyObjectWithChecks(light);
         logged = log.Stop();
     };
@@ -290,7 +290,7 @@ TEST_F(GameObjectUtilityTest, ChildBeingDeactivatedIsDetachedAndKept)
     // While the child deactivates, the root is destroyed.
     b->onDeactivate = [rootID, &logged](TestBehaviour& self) {
         self.onDeactivate = nullptr;
-        HierarchyLogCapture log;
+        LogCapture log;
         DestroyObjectWithChecks(FindLiveObject(rootID));
         logged = log.Stop();
     };
@@ -371,7 +371,7 @@ TEST_F(GameObjectUtilityTest, TagNamesResolveThroughTheTagManager)
     tags->Reset();
     SetManagerPtrInContext(ManagerContext::kTagManager, tags);
     EXPECT_EQ(int32_t(kPlayerTag), ExtractTagOrThrow("Player"));
-    HierarchyLogCapture log;
+    LogCapture log;
     EXPECT_EQ(-1, ExtractTagOrThrow("Enemy"));
     EXPECT_EQ(-1, ExtractTagOrThrow(nullptr));
     const std::string text = log.Stop();

@@ -1,34 +1,14 @@
 #include "HierarchyTestSupport.h"
 
-#include <cstdarg>
-#include <cstdio>
-
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Player/ClassList/ClassList.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "tests/Support/TestEngine.h"
 
 // Defined by the game-object suite's behaviour tests (BehaviourTestSupport.cpp).
 void RegisterBehaviourTestClasses() __attribute__((weak));
 
 namespace
 {
-std::string s_Captured;
-LogConsoleHook s_PreviousHook;
-
-int CaptureConsoleLine(int32_t, const char* format, va_list args)
-{
-    char buffer[8192];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    s_Captured += buffer;
-    s_Captured += '\n';
-    return 0;
-}
-
 void Record(RecordingComponent* c, const std::string& what)
 {
     Journal().push_back(std::string(c->GetGameObjectPtr() ? c->GetGameObjectPtr()->GetName() : "?") + ":" + what);
@@ -96,28 +76,6 @@ std::vector<std::string>& Journal()
     return s_Journal;
 }
 
-HierarchyLogCapture::HierarchyLogCapture()
-{
-    s_Captured.clear();
-    s_PreviousHook = GetConsoleHook();
-    SetConsoleHook(CaptureConsoleLine);
-}
-
-HierarchyLogCapture::~HierarchyLogCapture()
-{
-    Stop();
-}
-
-std::string HierarchyLogCapture::Stop()
-{
-    if (!m_Stopped)
-    {
-        SetConsoleHook(s_PreviousHook);
-        m_Stopped = true;
-    }
-    return s_Captured;
-}
-
 GameObject* MakeGameObject(const char* name, GameObject* parent, bool record, bool active)
 {
     GameObject* go = static_cast<GameObject*>(Object::Produce(kClassGameObject, 0, kMemBaseObject, kCreateObjectDefault));
@@ -141,55 +99,22 @@ RecordingComponent* Recorder(GameObject* go)
     return static_cast<RecordingComponent*>(go->QueryComponentExactClassID(ClassID(7)));
 }
 
-void DestroyHierarchy(GameObject* go)
+namespace
 {
-    Transform* transform = go->GetTransformPtr();
-    if (transform != nullptr)
-    {
-        while (transform->GetChildrenCount() > 0)
-        {
-            GameObject* child = transform->GetChild(transform->GetChildrenCount() - 1).GetGameObjectPtr();
-            if (child == nullptr)
-                break;
-            DestroyHierarchy(child);
-        }
-        transform->RemoveFromParent(false);
-    }
-    go->WillDestroyGameObject();
-    while (go->GetComponentCount() > 0)
-    {
-        Component* component = &go->GetComponentAtIndex(go->GetComponentCount() - 1);
-        go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-        Object::DestroySingleObject(component);
-    }
-    Object::DestroySingleObject(go);
-}
-
-int main(int argc, char** argv)
+void RegisterHierarchyTestClasses()
 {
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(7), &RecordingComponent::RegisterClass, &InitializeRecordingComponent, nullptr,
                                   nullptr);
     // Suites that share this start-up but not the behaviour test classes
     // leave the function out.
     if (&RegisterBehaviourTestClasses != nullptr)
         RegisterBehaviourTestClasses();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
+}
+}
 
-    ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-
-    ClearActiveGameObjectLists();
-    DestroyMessageHandler();
-    CleanupAllClasses();
-    ExecuteRuntimeCleanups();
-    CleanupMemory();
-    return result;
+int main(int argc, char** argv)
+{
+    TestEngineSetup setup;
+    setup.registerTestClasses = &RegisterHierarchyTestClasses;
+    return RunTestsInEngine(argc, argv, setup);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the game-object and transform tests: engine start-up around the
-// test run, log capture, and small hierarchy builders.
+// Shared by the game-object and transform tests: a recording component and
+// small hierarchy builders, with the engine's start-up around the test run
+// (tests/Support/TestEngine.h). Captures and clean-up come from tests/Support.
 
 #include <string>
 #include <vector>
@@ -10,20 +11,9 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectCleanup.h"
 
-// Collects the console lines logged while alive (nothing printed meanwhile).
-class HierarchyLogCapture
-{
-public:
-    HierarchyLogCapture();
-    ~HierarchyLogCapture();
-    HierarchyLogCapture(const HierarchyLogCapture&) = delete;
-    HierarchyLogCapture& operator=(const HierarchyLogCapture&) = delete;
-    std::string Stop();
-
-private:
-    bool m_Stopped = false;
-};
 
 // Test component class (ID 7, below Component): records what the game object
 // tells it, in one global journal shared by all instances.
@@ -56,5 +46,3 @@ std::vector<std::string>& Journal();
 // active unless told otherwise, under parent when given.
 GameObject* MakeGameObject(const char* name, GameObject* parent = nullptr, bool record = true, bool active = true);
 RecordingComponent* Recorder(GameObject* go);
-// Destroys the game object, its components and its descendants.
-void DestroyHierarchy(GameObject* go);

@@ -108,7 +108,7 @@ TEST_F(TagManagerTest, BuiltInTagsAndLayers)
     EXPECT_EQ("Ignore Raycast", tags.LayerToString(2));
     EXPECT_EQ("", tags.LayerToString(3));
     EXPECT_EQ("UI", tags.LayerToString(5));
-    HierarchyLogCapture log;
+    LogCapture log;
     EXPECT_EQ("", tags.LayerToString(32));
     EXPECT_NE(std::string::npos, log.Stop().find("Layer index out of bounds"));
 
@@ -130,7 +130,7 @@ TEST_F(TagManagerTest, ReadsProjectTagsUserLayersAndSortingLayers)
     stored.sortingLayers = {{"Back", 17}, {"Default", 0}, {"Front", 23}};
     const std::vector<uint8_t> bytes = WriteBytes(stored, "TagManager");
 
-    HierarchyLogCapture log;
+    LogCapture log;
     ReadBytes<BinaryRead>(bytes, *m_Tags);
     EXPECT_NE(std::string::npos, log.Stop().find("Default GameObject BitMask: Water already registered"));
 

@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the collection and batch-deletion tests: engine start-up around
-// the run, console capture, objects with references, small builders.
+// Shared by the collection and batch-deletion tests: objects with references
+// and small builders, with the engine's start-up around the run
+// (tests/Support/TestEngine.h). Captures and clean-up come from tests/Support.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/NamedObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectCleanup.h"
 
 // An asset holding references (as a material holds its shader and textures).
 class TestRefAsset : public NamedObject
@@ -35,20 +38,6 @@ public:
     PPtr<Object> m_Ref;
 };
 
-// Collects the console lines printed while alive (nothing printed meanwhile).
-class ConsoleCapture
-{
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-    std::string Stop();
-
-private:
-    bool m_Stopped = false;
-};
-
 Object* MakeObject(ClassID classID);
 TestRefAsset* MakeRefAsset(std::vector<Object*> refs = {});
 // A game object with a transform (and the component, when given), under parent when given.
@@ -56,6 +45,3 @@ GameObject* MakeGameObject(const char* name, Component* component = nullptr, Gam
 // Gives the game object, its components and its transform's descendants the persistent bit.
 void MarkHierarchyPersistent(GameObject& go);
 bool IsAlive(InstanceID instanceID);
-// Destroys every live object created after the fixture's start.
-void DestroyObjectsCreatedSince(const std::vector<InstanceID>& before);
-std::vector<InstanceID> LiveInstanceIDs();

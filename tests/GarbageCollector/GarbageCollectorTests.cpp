@@ -19,7 +19,7 @@ protected:
     // Runs a collection with the console captured; returns the count.
     int32_t Collect(bool scriptHeap = false)
     {
-        ConsoleCapture capture;
+        LogCapture capture;
         const int32_t unloaded = UnloadUnusedAssets(scriptHeap);
         console = capture.Stop();
         return unloaded;

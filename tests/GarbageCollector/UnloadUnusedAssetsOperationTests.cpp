@@ -14,7 +14,7 @@ TEST(UnloadUnusedAssetsOperation, RunsTheCollectionWhenIntegrated)
     Object* kept = MakeObject(kClassTexture2D);
     kept->SetHideFlags(32);
 
-    ConsoleCapture capture;
+    LogCapture capture;
     UnloadUnusedAssetsOperation* operation = UnloadUnusedAssetsOperation::Create(true);
     EXPECT_TRUE(operation->IncludesScriptHeap());
     EXPECT_FALSE(operation->CanContinueBeforeIntegration());

@@ -1,23 +1,10 @@
-// Starts the object core as the player does around the stress tests.
-#include <gtest/gtest.h>
-
+// Starts the engine as the player does around the stress tests.
 #include "CountedObject.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Player/ClassList/ClassList.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "tests/Support/TestEngine.h"
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    AddCountedObjectClass();
-    RegisterAllClasses();
-    ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    CleanupAllClasses();
-    ExecuteRuntimeCleanups();
-    CleanupMemory();
-    return result;
+    TestEngineSetup setup;
+    setup.registerTestClasses = &AddCountedObjectClass;
+    return RunTestsInEngine(argc, argv, setup);
 }

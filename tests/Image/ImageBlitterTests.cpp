@@ -237,7 +237,7 @@ TEST(ImageBlitter, MismatchedFloatScalingIsRefused)
     std::mt19937 rng(5);
     for (const Case& c : cases)
     {
-        ImageLogCapture log;
+        LogCapture log;
         TestImage src(4, 4, c.sf), dst(3, 2, c.df);
         src.FillRandom(rng);
         const std::vector<uint8_t> before = dst.Packed();
@@ -249,7 +249,7 @@ TEST(ImageBlitter, MismatchedFloatScalingIsRefused)
 
 TEST(ImageBlitter, ScaledHalfSourceGivesTheConvertedZeroImage)
 {
-    ImageLogCapture log;
+    LogCapture log;
     TestImage src(4, 4, kTexFormatRGBAHalf), dst(2, 3, kTexFormatARGB32);
     std::mt19937 rng(6);
     src.FillRandom(rng);
@@ -265,7 +265,7 @@ TEST(ImageBlitter, FormatsWithoutConvertersAreRefused)
         for (auto [sf, df] : {std::pair<int32_t, int32_t>{kTexFormatPacked16, other}, std::pair<int32_t, int32_t>{other, kTexFormatPacked16}})
             for (int32_t mode : {kBlitCopy, kBlitPointScale, kBlitBilinearScale})
             {
-                ImageLogCapture log;
+                LogCapture log;
                 TestImage src(3, 5, sf), dst(13, 7, df);
                 src.FillRandom(rng);
                 const std::vector<uint8_t> before = dst.Packed();
@@ -284,7 +284,7 @@ TEST(ImageBlitter, FormatsWithoutConvertersAreRefused)
 
 TEST(ImageBlitter, BadModesAndOversizedScalingAreRefused)
 {
-    ImageLogCapture log;
+    LogCapture log;
     TestImage small(2, 1, kTexFormatAlpha8), wide(65536, 1, kTexFormatAlpha8);
     small.SetPacked(Bytes({1, 2}));
     BlitImageWithMode(wide.View(), small.View(), kBlitPointScale);
@@ -300,7 +300,7 @@ TEST(ImageBlitter, EveryPairAndModeStaysInsideOddSizedRows)
 {
     // Under AddressSanitizer every row gap is poisoned and every buffer ends
     // at its last pixel: no converter, kernel or copy may step past a row.
-    ImageLogCapture log;
+    LogCapture log;
     std::mt19937 rng(8);
     const Size sizes[] = {{1, 1}, {3, 5}, {13, 7}};
     for (int32_t sf : AllImageFormats())
@@ -402,7 +402,7 @@ TEST(ImageBlitter, ClearRefusesFloatAndUnconvertibleFormats)
 {
     for (int32_t format : {kTexFormatRGBAFloat, kTexFormatRHalf, kTexFormatPacked16})
     {
-        ImageLogCapture log;
+        LogCapture log;
         TestImage image(3, 5, format);
         const std::vector<uint8_t> before = image.Packed();
         ClearImageChannels(image.View(), ColorRGBA32(1, 2, 3, 4), 3);

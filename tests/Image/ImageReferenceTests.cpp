@@ -30,7 +30,7 @@ TEST(ImageReference, ViewsKeepDataOnlyForImageFormatsAndWholeRows)
     };
     for (const Case& c : cases)
     {
-        ImageLogCapture log;
+        LogCapture log;
         const ImageReference view(c.width, c.height, c.rowBytes, c.format, pixels);
         EXPECT_EQ(view.HasData(), c.hasData) << c.format << " " << c.width << "x" << c.height;
         EXPECT_EQ(view.GetFormat(), c.format);
@@ -51,7 +51,7 @@ TEST(ImageReference, ImagesOwnPaddedBuffersOfCheckedSize)
     EXPECT_EQ(Image(1, 1, kTexFormatLuminance8).GetRowBytes(), 1);
     EXPECT_FALSE(Image(0, 7, kTexFormatRGB24).HasData());
     EXPECT_FALSE(Image(4, 4, kTexFormatDXT1).HasData());
-    ImageLogCapture log;
+    LogCapture log;
     const Image huge(65536, 65536, kTexFormatARGB32);
     EXPECT_FALSE(huge.HasData());
     EXPECT_EQ(log.Messages().size(), 1u);

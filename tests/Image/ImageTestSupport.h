@@ -18,6 +18,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "tests/Support/LogCapture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -27,53 +28,6 @@
 #define TAVIX_TEST_POISON(addr, size) ((void)(addr), (void)(size))
 #define TAVIX_TEST_UNPOISON(addr, size) ((void)(addr), (void)(size))
 #endif
-
-// Collects every logged message while alive (and keeps them off the
-// console).
-class ImageLogCapture
-{
-public:
-    ImageLogCapture() : m_PreviousHook(GetConsoleHook())
-    {
-        GlobalCallbacks::Get().log.Register(&OnLog);
-        SetConsoleHook(&Silent);
-    }
-    ~ImageLogCapture()
-    {
-        SetConsoleHook(m_PreviousHook);
-        GlobalCallbacks::Get().log.Unregister(&OnLog);
-        Store().clear();
-    }
-    std::vector<std::string> Messages() const
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Store();
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Store().clear();
-    }
-
-private:
-    static int Silent(int32_t, const char*, va_list) { return 0; }
-    static void OnLog(const char* message, const char*, int32_t, bool)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Store().push_back(message);
-    }
-    static std::mutex& Mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& Store()
-    {
-        static std::vector<std::string> s;
-        return s;
-    }
-    LogConsoleHook m_PreviousHook;
-};
 
 // Rows of width x bytes per pixel, each followed by a poisoned gap of at
 // least 8 bytes (none after the last row).

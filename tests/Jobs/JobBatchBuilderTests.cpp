@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/Logging/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 TEST(JobBatchBuilderTest, RequestsShareBatchesUpToTheMaximum)
 {
@@ -55,7 +55,7 @@ TEST(JobBatchBuilderTest, FullStorageLogsAndStops)
     builder.rangeCapacity = 2;
     builder.batchFirstRange = batches;
     builder.batchCapacity = 8;
-    ConsoleCapture capture;
+    LogCapture capture;
     JobBatchAppendResult result = JobBatchBuilderAppend(builder, 5);
     EXPECT_EQ(result.rangeCount, 2u);
     ASSERT_EQ(capture.Lines().size(), 1u);

@@ -1,8 +1,5 @@
 #include "LoadingTestSupport.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -75,17 +72,6 @@ GameObject* MakeLiveGameObject(const SceneObjectSpec& spec, GameObject* parent)
     return go;
 }
 
-std::string* s_Captured = nullptr;
-LogConsoleHook s_PreviousHook = nullptr;
-
-int CaptureLine(int32_t, const char* format, va_list args)
-{
-    char buffer[4096];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    if (s_Captured != nullptr)
-        *s_Captured += buffer;
-    return 0;
-}
 }
 
 IMPLEMENT_OBJECT_CLASS(LevelListener, false)
@@ -170,45 +156,3 @@ int32_t CountLiveGameObjects()
     return int32_t(ids.size());
 }
 
-void DestroyHierarchy(GameObject* go)
-{
-    Transform* transform = go->GetTransformPtr();
-    if (transform != nullptr)
-    {
-        while (transform->GetChildrenCount() > 0)
-        {
-            GameObject* child = transform->GetChild(transform->GetChildrenCount() - 1).GetGameObjectPtr();
-            if (child == nullptr)
-                break;
-            DestroyHierarchy(child);
-        }
-        transform->RemoveFromParent(false);
-    }
-    go->WillDestroyGameObject();
-    while (go->GetComponentCount() > 0)
-    {
-        Component* component = &go->GetComponentAtIndex(go->GetComponentCount() - 1);
-        go->RemoveComponentAtIndex(go->GetComponentCount() - 1);
-        Object::DestroySingleObject(component);
-    }
-    Object::DestroySingleObject(go);
-}
-
-LoadingLogCapture::LoadingLogCapture()
-{
-    s_Captured = new std::string;
-    s_PreviousHook = GetConsoleHook();
-    SetConsoleHook(CaptureLine);
-}
-
-LoadingLogCapture::~LoadingLogCapture()
-{
-    SetConsoleHook(s_PreviousHook);
-    delete s_Captured;
-    s_Captured = nullptr;
-}
-
-std::string LoadingLogCapture::Text() const
-{
-    return s_Captured != nullptr ? *s_Captured : std::string();
-}

@@ -11,6 +11,8 @@
 
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectCleanup.h"
 
 enum : int32_t { kClassLevelListener = 7 };
 
@@ -66,14 +68,3 @@ bool WriteObjectsFile(const std::string& path, const std::vector<std::string>& e
 GameObject* FindGameObject(const std::string& name);
 LevelListener* ListenerOf(GameObject* gameObject);
 int32_t CountLiveGameObjects();
-// Destroys a live hierarchy (children, components, the game object).
-void DestroyHierarchy(GameObject* gameObject);
-
-// Captures the console lines logged while alive.
-class LoadingLogCapture
-{
-public:
-    LoadingLogCapture();
-    ~LoadingLogCapture();
-    std::string Text() const;
-};

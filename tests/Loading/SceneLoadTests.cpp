@@ -325,7 +325,7 @@ TEST_F(SceneLoadTest, FailedLoadReportsFailureAndKeepsThePreviousScene)
     base->Release();
     const int32_t objectsBefore = CountLiveGameObjects();
 
-    LoadingLogCapture log;
+    LogCapture log;
     AsyncOperation* missing = LoadAsync("no_such_level", 9, kSceneLoadSingle);
     ASSERT_NE(nullptr, missing);
     ASSERT_GT(RunFramesUntilDone(*missing), 0);

@@ -6,7 +6,7 @@
 
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
-#include "tests/Logging/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -88,7 +88,7 @@ TEST_F(LogMessageTest, ConsoleLineFormats)
     for (const Case& c : cases)
     {
         SetStackTraceLogType(c.stackTraceType);
-        ConsoleCapture capture;
+        LogCapture capture;
         LogMessage(c.message, c.errorNum, "a.cpp", 12, c.mode, 0);
         ASSERT_EQ(capture.Lines().size(), 1u) << c.message;
         EXPECT_EQ(capture.Lines()[0].text, c.expected) << "mode " << c.mode << " type " << c.stackTraceType;
@@ -123,7 +123,7 @@ TEST_F(LogMessageTest, ModeDecidesLogTypeAndConsoleType)
     for (const Case& c : cases)
     {
         g_Records.clear();
-        ConsoleCapture capture;
+        LogCapture capture;
         LogMessage("m", 0, "", 0, c.mode, 0);
         ASSERT_EQ(g_Records.size(), 1u);
         EXPECT_EQ(g_Records[0].logType, c.logType) << std::hex << c.mode;
@@ -136,7 +136,7 @@ TEST_F(LogMessageTest, CallbacksSeeMessageTraceAndThread)
 {
     GlobalCallbacks::Get().log.Register(RecordLog);
     SetLogEntryHook(TraceHook);
-    ConsoleCapture capture;
+    LogCapture capture;
 
     LogMessage("Hello", 0, "", 3, kLogLog, 0);
     std::thread([] { LogMessage("From worker", 0, "", 4, kLogLog, 0); }).join();
@@ -172,7 +172,7 @@ TEST_F(LogMessageTest, StackTraceTypeNoneDropsTheHooksTraces)
     GlobalCallbacks::Get().log.Register(RecordLog);
     SetLogEntryHook(TraceHook);
     SetStackTraceLogType(kStackTraceLogNone);
-    ConsoleCapture capture;
+    LogCapture capture;
 
     LogMessage("Hello", 0, "", 3, kLogError, 0);
     ASSERT_EQ(g_Records.size(), 1u);
@@ -184,7 +184,7 @@ TEST_F(LogMessageTest, MessageLoggedFromACallbackIsDropped)
 {
     GlobalCallbacks::Get().log.Register(LogAgain);
     GlobalCallbacks::Get().log.Register(RecordLog);
-    ConsoleCapture capture;
+    LogCapture capture;
 
     LogMessage("outer", 0, "", 1, kLogError, 0);
     ASSERT_EQ(g_Records.size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(LogMessageTest, HookThatLogsDoesNotRecurse)
 {
     SetLogEntryHook(LoggingHook);
     g_HookCalls = 0;
-    ConsoleCapture capture;
+    LogCapture capture;
     LogMessage("outer", 0, "", 1, kLogError, 0);
     EXPECT_EQ(g_HookCalls, 1);
     EXPECT_EQ(capture.Text(), "outer (Filename:  Line: 1)\n");
@@ -209,14 +209,14 @@ TEST_F(LogMessageTest, HookThatLogsDoesNotRecurse)
 TEST(ConsoleHookTest, PlainMessagesAndUnhandledLinesReachStandardOutput)
 {
     {
-        ConsoleCapture capture;
+        LogCapture capture;
         PrintConsoleMessage("%d apples\n", 3);
         ASSERT_EQ(capture.Lines().size(), 1u);
         EXPECT_EQ(capture.Lines()[0].type, kLogConsolePlain);
         EXPECT_EQ(capture.Lines()[0].text, "3 apples\n");
     }
     // A hook that answers non-zero sees the line and the engine prints it too.
-    ConsoleCapture capture(1);
+    LogCapture capture(1);
     testing::internal::CaptureStdout();
     PrintConsoleMessage("%s\n", "twice");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "twice\n");
@@ -237,7 +237,7 @@ TEST(PrintMultilineToConsoleTest, SkipsEmptyLinesAndCutsLongOnes)
     };
     for (const Case& c : cases)
     {
-        ConsoleCapture capture;
+        LogCapture capture;
         PrintMultilineToConsole(text, c.max);
         std::vector<std::string> lines;
         for (const ConsoleLine& line : capture.Lines())
@@ -245,7 +245,7 @@ TEST(PrintMultilineToConsoleTest, SkipsEmptyLinesAndCutsLongOnes)
         EXPECT_EQ(lines, c.lines) << "max " << c.max;
     }
 
-    ConsoleCapture capture;
+    LogCapture capture;
     PrintMultilineToConsole(std::string(2500, 'x').c_str());
     ASSERT_EQ(capture.Lines().size(), 3u);
     EXPECT_EQ(capture.Lines()[0].text.size(), 1024u);
@@ -259,7 +259,7 @@ TEST(LogMessageOnceTest, LogsEachMessageModeAndObjectOnceUntilCleared)
     ExecuteRuntimeInitializations();
     ClearLogMessagesOnce();
 
-    ConsoleCapture capture;
+    LogCapture capture;
     LogMessageOnce("Missing texture", kLogError, 10);
     LogMessageOnce("Missing texture", kLogError, 10);
     EXPECT_EQ(capture.Lines().size(), 1u);

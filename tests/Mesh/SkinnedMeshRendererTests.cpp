@@ -161,7 +161,7 @@ TEST_F(SkinnedMeshRendererTest, SkinningMatricesMultiplyBonesWithBindPoses)
 
     // Fewer bind poses than bones would be read past their end.
     s_BindPoseCount = 1;
-    HierarchyLogCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(renderer.CalculateSkinningMatrices(out, temporary, 2));
     EXPECT_NE(capture.Stop().find("1 bind poses for 2 bones"), std::string::npos);
     EXPECT_FALSE(renderer.CalculateSkinningMatrices(out, temporary, 3));  // bone matrices fail

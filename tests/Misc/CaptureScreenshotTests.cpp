@@ -11,15 +11,10 @@
 #include <vector>
 
 #include "Runtime/Misc/CaptureScreenshot.h"
-#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
-std::vector<std::string> s_Logged;
-void CollectLog(const char* message, const char*, int32_t, bool)
-{
-    s_Logged.push_back(message);
-}
 
 int32_t s_GrabbedSuperSize = 0;
 // A 3x2 frame whose pixels tell the supersize and position apart.
@@ -68,19 +63,18 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(folder));
         m_Folder = folder;
         SetScreenshotFolder(m_Folder);
-        s_Logged.clear();
-        GlobalCallbacks::Get().log.Register(&CollectLog);
+        m_Log.Clear();
     }
     void TearDown() override
     {
         WaitForScreenshotThread();
-        GlobalCallbacks::Get().log.Unregister(&CollectLog);
         SetScreenshotGrabFunction(nullptr);
         SetScreenshotFolder("");
         std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(0, std::system(command.c_str()));
     }
     std::string m_Folder;
+    LogCapture m_Log;
 };
 }
 
@@ -136,7 +130,7 @@ TEST_F(Screenshots, CapturedFramesAreStoredInRequestOrder)
         EXPECT_EQ(2, height);
         EXPECT_NE(0, access((path + ".tmp").c_str(), F_OK)) << "no temporary left behind";
     }
-    EXPECT_TRUE(s_Logged.empty());
+    EXPECT_TRUE(LogCapture::Messages().empty());
 
     // The thread starts again after a wait.
     ASSERT_TRUE(QueueScreenshot("third"));
@@ -151,8 +145,8 @@ TEST_F(Screenshots, BadRequestsAndFailedCapturesAreLogged)
     EXPECT_FALSE(QueueScreenshot("folder/"));
     EXPECT_FALSE(QueueScreenshot("big", kMaxScreenshotSuperSize + 1));
     EXPECT_TRUE(QueueScreenshot("largest", kMaxScreenshotSuperSize));
-    EXPECT_EQ(3u, s_Logged.size());
-    s_Logged.clear();
+    EXPECT_EQ(3u, LogCapture::Messages().size());
+    LogCapture::Clear();
 
     // No grab hook, then a hook handing back an inconsistent image: each
     // request is used up with the capture message, and nothing is written.
@@ -161,16 +155,17 @@ TEST_F(Screenshots, BadRequestsAndFailedCapturesAreLogged)
     ASSERT_TRUE(QueueScreenshot("bad"));
     CaptureScreenshot();
     EXPECT_FALSE(IsScreenshotRequested());
-    EXPECT_EQ((std::vector<std::string>{"Failed to capture screen shot", "Failed to capture screen shot"}), s_Logged);
+    EXPECT_EQ((std::vector<std::string>{"Failed to capture screen shot", "Failed to capture screen shot"}),
+              LogCapture::Messages());
     EXPECT_NE(0, access((m_Folder + "/bad.png").c_str(), F_OK));
 
     // A file that cannot be written is reported from the screenshot thread.
-    s_Logged.clear();
+    LogCapture::Clear();
     SetScreenshotGrabFunction(&GrabTestFrame);
     ASSERT_TRUE(QueueScreenshot("missing-folder/shot"));
     CaptureScreenshot();
     WaitForScreenshotThread();
-    EXPECT_EQ(std::vector<std::string>{"Failed to store screen shot"}, s_Logged);
+    EXPECT_EQ(std::vector<std::string>{"Failed to store screen shot"}, LogCapture::Messages());
 
     // Requests never captured are dropped by the wait.
     ASSERT_TRUE(QueueScreenshot("dropped"));

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/PersistentManager/GlobalGameManagers.h"
 #include "Runtime/PersistentManager/PreloadData.h"
-#include "tests/BaseClasses/FakePersistentLoader.h"
+#include "tests/Support/FakePersistentLoader.h"
 
 namespace
 {

@@ -1,29 +1,12 @@
-// Starts the object core with the test classes around the threaded loading
-// tests, as the player does.
-#include <gtest/gtest.h>
-
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Player/ClassList/ClassList.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
+// Starts the engine with the test classes and a file system around the
+// persistent manager tests, as the player does.
 #include "tests/PersistentManagerTSan/PersistentTestSupport.h"
+#include "tests/Support/TestEngine.h"
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    CreateFileSystem();
-    RegisterClassList();
-    RegisterPersistentTestClasses();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    CleanupAllClasses();
-    DestroyFileSystem();
-    ExecuteRuntimeCleanups();
-    CleanupMemory();
-    return result;
+    TestEngineSetup setup;
+    setup.fileSystem = true;
+    setup.registerTestClasses = &RegisterPersistentTestClasses;
+    return RunTestsInEngine(argc, argv, setup);
 }

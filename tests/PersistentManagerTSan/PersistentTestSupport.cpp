@@ -22,11 +22,6 @@ namespace
 std::mutex s_AwakeLogMutex;
 std::vector<std::pair<InstanceID, int32_t>> s_AwakeLog;
 
-std::mutex s_LogMutex;
-std::string s_LogText;
-int s_CaptureDepth = 0;
-LogConsoleHook s_PreviousHook = nullptr;
-
 // While files are written, references are given in file form directly:
 // instance ID = file ID * 1000000 + path ID.
 class FileFormWriterLoader : public PersistentObjectLoader
@@ -168,40 +163,4 @@ void PersistentManagerTest::TearDown()
     for (Object* object : left)
         Object::DestroySingleObject(object);
     CleanupPersistentManager();
-}
-
-// ---------------------------------------------------------------------------
-// Log capture
-// ---------------------------------------------------------------------------
-
-LogCapture::LogCapture()
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    if (s_CaptureDepth++ == 0)
-    {
-        s_LogText.clear();
-        s_PreviousHook = GetConsoleHook();
-        SetConsoleHook(&LogCapture::Hook);
-    }
-}
-
-LogCapture::~LogCapture()
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    if (--s_CaptureDepth == 0)
-        SetConsoleHook(s_PreviousHook);
-}
-
-std::string LogCapture::Text() const
-{
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    return s_LogText;
-}
-
-int LogCapture::Hook(int32_t, const char* format, va_list args)
-{
-    const std::string text = VFormatString(format, args);
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    s_LogText += text;
-    return 0;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "tests/Support/LogCapture.h"
 
 enum : int32_t { kClassLinkedAsset = 7 };
 
@@ -115,16 +116,4 @@ protected:
     }
 
     static std::string s_Folder;
-};
-
-// Captures everything the log routine prints while alive.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    std::string Text() const;
-
-private:
-    static int Hook(int32_t consoleType, const char* format, va_list args);
 };

@@ -20,44 +20,16 @@
 
 namespace
 {
-// Console lines printed while alive.
-class ConsoleLines
+// A console line printed during the capture starts with the prefix.
+bool AnyLineStartsWith(const std::string& prefix)
 {
-public:
-    ConsoleLines()
+    for (const ConsoleLine& line : LogCapture::Lines())
     {
-        s_Current = this;
-        m_Previous = GetConsoleHook();
-        SetConsoleHook(&Collect);
+        if (line.text.compare(0, prefix.size(), prefix) == 0)
+            return true;
     }
-    ~ConsoleLines()
-    {
-        SetConsoleHook(m_Previous);
-        s_Current = nullptr;
-    }
-    bool AnyStartsWith(const std::string& prefix) const
-    {
-        for (const std::string& line : lines)
-        {
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                return true;
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    static int Collect(int32_t, const char* format, va_list args)
-    {
-        char buffer[1024];
-        std::vsnprintf(buffer, sizeof(buffer), format, args);
-        if (s_Current != nullptr)
-            s_Current->lines.push_back(buffer);
-        return 0;
-    }
-    LogConsoleHook m_Previous;
-    static inline ConsoleLines* s_Current = nullptr;
-};
+    return false;
+}
 
 bool IsLive(InstanceID id)
 {
@@ -89,7 +61,7 @@ TEST_F(EngineStepsTest, DestroyWorldTakesHierarchiesAndSparesObjectsMarkedToSurv
     const InstanceID survivorID = survivor->GetInstanceID();
 
     GlobalCallbacks::Get().worldDestroyed.Register([] { Record("worldDestroyed"); });
-    ConsoleLines console;
+    LogCapture console;
     DestroyWorld();
 
     EXPECT_FALSE(IsLive(rootID));
@@ -97,7 +69,7 @@ TEST_F(EngineStepsTest, DestroyWorldTakesHierarchiesAndSparesObjectsMarkedToSurv
     EXPECT_FALSE(IsLive(childTransformID));
     EXPECT_TRUE(IsLive(survivorID));
     EXPECT_EQ((std::vector<std::string>{"worldDestroyed"}), Trace());
-    EXPECT_TRUE(console.AnyStartsWith("UnloadTime: "));
+    EXPECT_TRUE(AnyLineStartsWith("UnloadTime: "));
 
     // Nothing left to destroy: the line is printed all the same.
     survivor->SetHideFlags(0);
@@ -106,9 +78,9 @@ TEST_F(EngineStepsTest, DestroyWorldTakesHierarchiesAndSparesObjectsMarkedToSurv
     EXPECT_EQ(std::vector<InstanceID>{survivorID}, ids);
     DestroyWorld();
     EXPECT_FALSE(IsLive(survivorID));
-    console.lines.clear();
+    console.Clear();
     DestroyWorld();
-    EXPECT_TRUE(console.AnyStartsWith("UnloadTime: "));
+    EXPECT_TRUE(AnyLineStartsWith("UnloadTime: "));
 }
 
 TEST_F(EngineStepsTest, CleanupAllObjectsDestroysGameObjectsFirstThenEverythingWithManagersLast)

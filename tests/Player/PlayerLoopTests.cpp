@@ -275,7 +275,7 @@ TEST_F(PlayerLoopTest, RecursiveCallIsRefusedAfterTheTimeUpdateAndTheOuterFrameG
         PlayerLoop();
         Record("windDone");
     };
-    LoggedMessages log;
+    LogCapture log;
     Frame(0.016);
 
     const std::vector<std::string>& trace = Trace();
@@ -285,7 +285,7 @@ TEST_F(PlayerLoopTest, RecursiveCallIsRefusedAfterTheTimeUpdateAndTheOuterFrameG
     const std::vector<std::string> inner(wind + 1, wind + 5);
     EXPECT_EQ((std::vector<std::string>{"upload", "h18", "h17", "windDone"}), inner);
     EXPECT_EQ("resetStats", trace.back());
-    EXPECT_EQ(1, log.Count("An abnormal situation has occurred: the PlayerLoop internal function has been called "
+    EXPECT_EQ(1, log.CountMessages("An abnormal situation has occurred: the PlayerLoop internal function has been called "
                            "recursively. Please contact Customer Support with a sample project so that we can "
                            "reproduce the problem and troubleshoot it."));
     EXPECT_FALSE(IsInsidePlayerLoop());
@@ -295,11 +295,11 @@ TEST_F(PlayerLoopTest, LostDeviceAtFrameStartSkipsTheFrameAfterTheGuard)
 {
     InstallRecordingHooks();
     s_DeviceUsable = false;
-    LoggedMessages log;
+    LogCapture log;
     const int32_t frames = time->GetFrameCount();
     Frame(0.016);
     EXPECT_EQ((std::vector<std::string>{"upload", "h18", "h17", "h39", "recover"}), Trace());
-    EXPECT_EQ(1, log.Count("Skipped frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(1, log.CountMessages("Skipped frame because GfxDevice is in invalid state (device lost)"));
     EXPECT_EQ(frames + 1, time->GetFrameCount());
     EXPECT_FALSE(IsInsidePlayerLoop());
 
@@ -314,7 +314,7 @@ TEST_F(PlayerLoopTest, LostDeviceAtRenderTimeSkipsRenderingButFinishesTheFrame)
 {
     InstallRecordingHooks();
     GetPlayerLoopHooks().GlobalIlluminationUpdate = [] { s_DeviceUsable = false; };
-    LoggedMessages log;
+    LogCapture log;
     Frame(0.016);
 
     const std::vector<std::string>& trace = Trace();
@@ -326,7 +326,7 @@ TEST_F(PlayerLoopTest, LostDeviceAtRenderTimeSkipsRenderingButFinishesTheFrame)
         "present", "clearIntermediate", "applyResolution", "dirtyShaders", "gameCenter", "advanceVBO",
         "vboFrame7", "resetStats"};
     EXPECT_EQ(expected, tail);
-    EXPECT_EQ(1, log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(1, log.CountMessages("Skipped rendering frame because GfxDevice is in invalid state (device lost)"));
 }
 
 TEST_F(PlayerLoopTest, InputResetRequestedDuringTheFrameResetsAtItsEnd)

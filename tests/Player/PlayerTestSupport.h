@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "tests/Support/LogCapture.h"
 
 // Steps in the order they ran.
 std::vector<std::string>& Trace();
@@ -16,38 +17,6 @@ inline void Record(const std::string& step)
 {
     Trace().push_back(step);
 }
-
-// Every message logged while alive.
-class LoggedMessages
-{
-public:
-    LoggedMessages()
-    {
-        s_Current = this;
-        GlobalCallbacks::Get().log.Register(&Collect);
-    }
-    ~LoggedMessages()
-    {
-        GlobalCallbacks::Get().log.Unregister(&Collect);
-        s_Current = nullptr;
-    }
-    int Count(const std::string& text) const
-    {
-        int count = 0;
-        for (const std::string& message : messages)
-            count += message == text ? 1 : 0;
-        return count;
-    }
-    std::vector<std::string> messages;
-
-private:
-    static void Collect(const char* message, const char*, int32_t, bool)
-    {
-        if (s_Current != nullptr)
-            s_Current->messages.push_back(message);
-    }
-    static inline LoggedMessages* s_Current = nullptr;
-};
 
 // A manager produced by the registry and placed in its context slot,
 // destroyed (and the slot emptied) at the end of the scope.

@@ -1,34 +1,11 @@
-// The preload tests run inside the object core's start-up, as the player
-// does, so that completion callbacks can resolve the objects they are bound to.
-#include <gtest/gtest.h>
-
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Player/ClassList/ClassList.h"
+// The preload tests run inside the engine's start-up, as the player does, so
+// that completion callbacks can resolve the objects they are bound to.
 #include "Runtime/Preload/PreloadManager.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "tests/Support/TestEngine.h"
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
-
-    ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-
-    ReleasePreloadManager();
-    DestroyMessageHandler();
-    CleanupAllClasses();
-    ExecuteRuntimeCleanups();
-    CleanupMemory();
-    return result;
+    TestEngineSetup setup;
+    setup.afterTests = &ReleasePreloadManager;
+    return RunTestsInEngine(argc, argv, setup);
 }

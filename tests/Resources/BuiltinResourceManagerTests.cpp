@@ -102,7 +102,7 @@ TEST_F(BuiltinResources, GetResourceLoadsOnceAndChecksTheClass)
     StoreClass(10103, kClassTexture2D);
     StoreClass(10001, kClassMesh); // "Soft.psd" holds an object of an unrelated class
     manager.InitializeResources();
-    LoggedMessages log;
+    LogCapture log;
 
     Object* font = manager.GetResource(kClassFont, "Arial.ttf");
     ASSERT_NE(nullptr, font);
@@ -112,28 +112,28 @@ TEST_F(BuiltinResources, GetResourceLoadsOnceAndChecksTheClass)
     Object* texture = manager.GetResource(kClassTexture2D, "Arial.ttf");
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(kClassTexture2D, texture->GetClassID());
-    EXPECT_TRUE(log.messages.empty());
+    EXPECT_TRUE(log.Messages().empty());
 
     EXPECT_EQ(nullptr, manager.GetResource(kClassShader, "Arial.ttf"));        // no such row
     EXPECT_EQ(nullptr, manager.GetResource(kClassTexture2D, "Soft.psd"));      // wrong class in the file
     EXPECT_EQ(nullptr, manager.GetResource(kClassMesh, "Cube.fbx"));           // cannot be read
-    EXPECT_EQ(1, log.Count(Failure("Arial.ttf")));
-    EXPECT_EQ(1, log.Count(Failure("Soft.psd")));
-    EXPECT_EQ(1, log.Count(Failure("Cube.fbx")));
-    EXPECT_EQ(3u, log.messages.size());
+    EXPECT_EQ(1, log.CountMessages(Failure("Arial.ttf")));
+    EXPECT_EQ(1, log.CountMessages(Failure("Soft.psd")));
+    EXPECT_EQ(1, log.CountMessages(Failure("Cube.fbx")));
+    EXPECT_EQ(3u, log.Messages().size());
 }
 
 TEST_F(BuiltinResources, BeforeAndAfterTheTableOnlyFailures)
 {
     StoreClass(105, kClassShader);
-    LoggedMessages log;
+    LogCapture log;
     // Not filled yet: the early names fail with the message, others silently.
     EXPECT_EQ(nullptr, manager.GetResource(kClassShader, "Internal-Halo.shader"));
     EXPECT_EQ(nullptr, manager.GetResource(kClassShader, "Normal-Diffuse.shader"));
     EXPECT_EQ(nullptr, manager.GetResource(kClassShader, "Internal-ErrorShader.shader"));
-    EXPECT_EQ(1, log.Count(Failure("Internal-Halo.shader")));
-    EXPECT_EQ(1, log.Count(Failure("Normal-Diffuse.shader")));
-    EXPECT_EQ(2u, log.messages.size());
+    EXPECT_EQ(1, log.CountMessages(Failure("Internal-Halo.shader")));
+    EXPECT_EQ(1, log.CountMessages(Failure("Normal-Diffuse.shader")));
+    EXPECT_EQ(2u, log.Messages().size());
 
     manager.InitializeResources();
     Object* halo = manager.GetResource(kClassShader, "Internal-Halo.shader");
@@ -144,10 +144,10 @@ TEST_F(BuiltinResources, BeforeAndAfterTheTableOnlyFailures)
     manager.DestroyResources();
     EXPECT_EQ(nullptr, FindLiveObject(haloID));
     EXPECT_TRUE(manager.GetResources().empty());
-    log.messages.clear();
+    log.Clear();
     EXPECT_EQ(nullptr, manager.GetResource(kClassShader, "Internal-Halo.shader"));
     EXPECT_EQ(nullptr, manager.GetResource(kClassShader, "Internal-Clear.shader"));
-    EXPECT_EQ(2u, log.messages.size());
+    EXPECT_EQ(2u, log.Messages().size());
 
     manager.InitializeResources();
     EXPECT_NE(nullptr, manager.GetResource(kClassShader, "Internal-Halo.shader"));

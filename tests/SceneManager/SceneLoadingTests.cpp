@@ -175,7 +175,7 @@ TEST_F(SceneLoadingTest, WithoutALoaderNothingIsLoaded)
 {
     GetSceneManagerSeams() = SceneManagerSeams();
     RuntimeScene* scene = reinterpret_cast<RuntimeScene*>(1);
-    HierarchyLogCapture capture;
+    LogCapture capture;
     EXPECT_EQ(nullptr, GetRuntimeSceneManager()->LoadSceneAsync("Assets/A.scene", "level0", "sharedassets0.assets",
                                                                 UUIDBytes(), 0, kSceneLoadSingle, false, &scene));
     EXPECT_NE(std::string::npos, capture.Stop().find("no scene loader"));
@@ -230,7 +230,7 @@ TEST(SceneResolve, NamesPathsAndIndices)
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.buildIndex));
         std::string path = "x", level = "x", shared = "x";
         int32_t index = 99;
-        HierarchyLogCapture capture;
+        LogCapture capture;
         EXPECT_EQ(c.ok, ResolveSceneToLoad(c.text, c.buildIndex, path, level, shared, index));
         const std::string text = capture.Stop();
         EXPECT_EQ(c.path, path);

@@ -205,13 +205,13 @@ TEST_F(SceneManagerTest, UnloadSceneRefusalsAndTheLastLoadedScene)
     ForceState(loading, RuntimeScene::kLoading);
     RuntimeScene loose(1, "", "", UUIDBytes(), -1);
 
-    HierarchyLogCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(manager->UnloadScene(loading));
     EXPECT_FALSE(manager->UnloadScene(&loose));
     EXPECT_FALSE(manager->UnloadScene(nullptr));
     EXPECT_EQ("", capture.Stop());
 
-    HierarchyLogCapture warning;
+    LogCapture warning;
     EXPECT_FALSE(manager->UnloadScene(only));
     EXPECT_NE(std::string::npos,
               warning.Stop().find("Unloading the last scene (build index: -1), is not supported. Please use "
@@ -319,7 +319,7 @@ TEST_F(SceneManagerTest, DontDestroyOnLoadTakesRootsOutAndCollectionDropsDestroy
     GameObject* child = MakeGameObject("Child", gone, false);
 
     {
-        HierarchyLogCapture capture;
+        LogCapture capture;
         EXPECT_FALSE(manager->DontDestroyOnLoad(*child));
         EXPECT_FALSE(manager->DontDestroyOnLoad(*FindLiveObject(scene->GetLevelManager(1))));
         const std::string text = capture.Stop();
@@ -357,7 +357,7 @@ TEST_F(SceneManagerTest, FindOrCreateLevelManagersTakesLoadedOnesAndReportsDupli
     const std::vector<InstanceID> group = {unrelated->GetInstanceID(), loaded->GetInstanceID(),
                                            duplicate->GetInstanceID(), 999999};
 
-    HierarchyLogCapture capture;
+    LogCapture capture;
     manager->FindOrCreateLevelManagers(*scene, group.data(), int32_t(group.size()));
     EXPECT_NE(std::string::npos, capture.Stop().find("Multiple managers are loaded of type: RenderSettings"));
     EXPECT_EQ(loaded->GetInstanceID(), scene->GetLevelManager(1));
@@ -406,7 +406,7 @@ TEST_F(SceneManagerTest, CollectingUnusedAssetsKeepsEverySceneLevelManagers)
     Object* loose = Object::Produce(kClassLightmapSettings, 0, kMemBaseObject, kCreateObjectDefault);
     const InstanceID looseID = loose->GetInstanceID();
     {
-        HierarchyLogCapture quiet;
+        LogCapture quiet;
         UnloadUnusedAssets(false);
     }
     EXPECT_EQ(nullptr, FindLiveObject(looseID));

@@ -134,10 +134,10 @@ TEST(ScreenManager, GlobalInstanceComesFromTheInstalledFactory)
 {
     SetScreenManagerFactory(nullptr);
     {
-        LoggedMessages log;
+        LogCapture log;
         InitScreenManager();
         EXPECT_EQ(GetScreenManagerPtr(), nullptr);
-        EXPECT_EQ(log.Count("No screen manager for this platform was installed."), 1);
+        EXPECT_EQ(log.CountMessages("No screen manager for this platform was installed."), 1);
     }
     SetScreenManagerFactory(&CreateRecordingScreen);
     InitScreenManager();

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "tests/Support/LogCapture.h"
 
 // A block source over a byte vector that counts what goes through it.
 class VectorCacheReader : public CacheReaderBase
@@ -91,38 +92,5 @@ size_t ReadVersioned(const std::vector<uint8_t>& bytes, const TypeTree& stored, 
     TransferRoot(transfer, data, className);
     return transfer.GetCachedReader().End();
 }
-
-// Captures what the log routine prints while alive.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-    }
-    ~LogCapture() { Text(); }
-    const std::string& Text()
-    {
-        if (!m_Done)
-        {
-            m_Text = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-            m_Done = true;
-        }
-        return m_Text;
-    }
-    int Count(const std::string& needle)
-    {
-        const std::string& text = Text();
-        int count = 0;
-        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-            ++count;
-        return count;
-    }
-
-private:
-    std::string m_Text;
-    bool m_Done = false;
-};
 
 inline const char* kOutOfBoundsText = "[Position out of bounds!]";

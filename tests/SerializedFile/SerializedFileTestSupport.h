@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/Writer/MemorySerializedFile.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
+#include "tests/Support/LogCapture.h"
 
 enum : int32_t { kClassSampleObject = 7 };
 
@@ -67,31 +68,6 @@ struct OpenedFile
 };
 
 int32_t OpenResult(const std::vector<uint8_t>& bytes, uint32_t options = 0);
-
-// Captures what the log routine prints while alive.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-    }
-    ~LogCapture() { Text(); }
-    const std::string& Text()
-    {
-        if (!m_Done)
-        {
-            m_Text = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-            m_Done = true;
-        }
-        return m_Text;
-    }
-
-private:
-    std::string m_Text;
-    bool m_Done = false;
-};
 
 // A file of three sample objects (path IDs 1, 2, 5) in the given form.
 std::vector<uint8_t> WriteSampleFile(uint32_t version, bool bigEndian, bool typeTrees);

@@ -140,10 +140,10 @@ TEST_F(PlayerSettingsTest, ConsistencyAndQueries)
     player->allowedAutorotateToLandscapeRight = false;
     EXPECT_TRUE(player->GetAutoRotationAllowed(0));
     EXPECT_FALSE(player->GetAutoRotationAllowed(2));
-    LoggedMessages log;
+    LogCapture log;
     EXPECT_FALSE(player->GetAutoRotationAllowed(4));
     EXPECT_FALSE(player->GetAutoRotationAllowed(-1));
-    EXPECT_EQ(2, log.Count("orientation out of range"));
+    EXPECT_EQ(2, log.CountMessages("orientation out of range"));
 
     EXPECT_EQ(1, player->GetIOSAudioCategory());
     player->overrideIPodMusic = true;

@@ -95,10 +95,10 @@ TEST_F(StartupMethodsTest, IndicesOutsideTheTablesAreReportedAndSkipped)
     manager->m_ClassInfos.push_back({0, -1, "BadNamespace", 1, 0, false}); // 5
     manager->m_ClassMethodInfos.push_back({5, "Y", 0});                  // 8
     manager->m_BeforeMethodExecutionOrders = {-1, 100, 6, 7, 8, 0};
-    LoggedMessages log;
+    LogCapture log;
     LoadScene(RuntimeInitializeOnLoadManager::kFirstSceneLoadingMode);
     EXPECT_EQ((std::vector<std::string>{"Boot.First", "<awake>"}), s_Invoked);
-    EXPECT_EQ(5u, log.messages.size());
+    EXPECT_EQ(5u, log.Messages().size());
 }
 
 TEST_F(StartupMethodsTest, NoManagerOrNoScriptRuntimeDoesNothing)

@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
+#include "tests/Support/LogCapture.h"
 
 // A manager produced by the registry, destroyed (and its context slot
 // emptied) at the end of the scope.
@@ -80,38 +81,6 @@ void ReadOlderLayout(Stored& stored, Object& object)
     TypeTree tree = StoredTreeOf(stored, object.GetClassName());
     ReadObjectVersioned(bytes, tree, object);
 }
-
-// Every message logged while alive.
-class LoggedMessages
-{
-public:
-    LoggedMessages()
-    {
-        s_Current = this;
-        GlobalCallbacks::Get().log.Register(&Collect);
-    }
-    ~LoggedMessages()
-    {
-        GlobalCallbacks::Get().log.Unregister(&Collect);
-        s_Current = nullptr;
-    }
-    int Count(const std::string& text) const
-    {
-        int count = 0;
-        for (const std::string& message : messages)
-            count += message == text ? 1 : 0;
-        return count;
-    }
-    std::vector<std::string> messages;
-
-private:
-    static void Collect(const char* message, const char*, int32_t, bool)
-    {
-        if (s_Current != nullptr)
-            s_Current->messages.push_back(message);
-    }
-    static inline LoggedMessages* s_Current = nullptr;
-};
 
 size_t SwapStreamByTree(std::vector<uint8_t>& bytes, TypeTreeIterator node, size_t position);
 

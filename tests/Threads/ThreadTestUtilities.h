@@ -3,6 +3,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,45 +42,3 @@ inline void RunOnThreads(int count, const std::function<void(int)>& body)
         thread->WaitForExit();
 }
 
-// Collects every console line the log routine and PrintConsoleMessage write
-// while alive, from any thread, through the console hook (nothing is
-// printed meanwhile).
-class CapturedLog
-{
-public:
-    CapturedLog()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Buffer().clear();
-        m_Previous = GetConsoleHook();
-        SetConsoleHook(&Hook);
-    }
-    ~CapturedLog() { SetConsoleHook(m_Previous); }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Buffer();
-    }
-
-private:
-    static std::mutex& Mutex()
-    {
-        static std::mutex s_Mutex;
-        return s_Mutex;
-    }
-    static std::string& Buffer()
-    {
-        static std::string s_Text;
-        return s_Text;
-    }
-    static int Hook(int32_t, const char* format, va_list args)
-    {
-        char line[4096];
-        std::vsnprintf(line, sizeof(line), format, args);
-        std::lock_guard<std::mutex> lock(Mutex());
-        Buffer() += line;
-        return 0;
-    }
-
-    LogConsoleHook m_Previous = nullptr;
-};

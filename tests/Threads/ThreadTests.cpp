@@ -113,7 +113,7 @@ TEST(Thread, SelfJoinIsLoggedAndTheThreadIsReclaimed)
     Thread thread;
     thread.SetName("Self");
     Self self{ &thread };
-    CapturedLog log;
+    LogCapture log;
     ASSERT_TRUE(thread.Run(
         [](void* data) -> void* {
             static_cast<Self*>(data)->thread->WaitForExit();

@@ -97,7 +97,7 @@ TEST(ThreadedStreamBuffer, ReadOnlyViewReadsARecordingWithoutWaitingAndRefusesTo
     view.CreateReadOnly(recording.GetBuffer(), recording.GetCurrentSize());
     for (uint32_t i = 0; i < 125; ++i)
         ASSERT_EQ(view.ReadValueType<uint32_t>(), i * 3);
-    CapturedLog log;
+    LogCapture log;
     EXPECT_EQ(view.GetReadDataPointer(1), nullptr);
     EXPECT_EQ(view.GetWriteDataPointer(4), nullptr);
     std::string text = log.Text();
@@ -108,7 +108,7 @@ TEST(ThreadedStreamBuffer, ReadOnlyViewReadsARecordingWithoutWaitingAndRefusesTo
 TEST(ThreadedStreamBuffer, OversizedRingReservationsAreRefused)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 64);
-    CapturedLog log;
+    LogCapture log;
     EXPECT_EQ(stream.GetWriteDataPointer(65), nullptr);
     EXPECT_EQ(stream.GetReadDataPointer(100), nullptr);
     EXPECT_NE(log.Text().find("larger than the ring"), std::string::npos);

@@ -142,10 +142,10 @@ TEST_F(TimeManagerTest, SetTimeScaleAcceptsOnlyZeroToHundred)
     for (const Case& c : cases)
     {
         time->SetTimeScale(3.0f);
-        LoggedMessages log;
+        LogCapture log;
         time->SetTimeScale(c.scale);
         EXPECT_EQ(c.accepted ? c.scale : 3.0f, time->GetTimeScale()) << c.scale;
-        EXPECT_EQ(c.accepted ? 0 : 1, log.Count("Time.timeScale is out of range. Needs to be between 0 and 100."));
+        EXPECT_EQ(c.accepted ? 0 : 1, log.CountMessages("Time.timeScale is out of range. Needs to be between 0 and 100."));
     }
 }
 

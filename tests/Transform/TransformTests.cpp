@@ -204,7 +204,7 @@ TEST_F(TransformTest, EulerAnglesSiblingOrderAndRepair)
     bt.SetLocalPoseInternal(Vector3f(NAN, 1, 2), Quaternionf(0, 0, 0, 0), Vector3f(1, INFINITY, 1));
     t.GetChildrenInternal().push_back(&bt);
     t.GetChildrenInternal().push_back(nullptr);
-    HierarchyLogCapture log;
+    LogCapture log;
     bt.CheckConsistency();
     t.CheckConsistency();
     std::string text = log.Stop();

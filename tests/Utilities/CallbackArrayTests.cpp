@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/Logging/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -56,7 +56,7 @@ TEST(CallbackArrayTest, The65thRegistrationFailsWithAnError)
     for (int i = 0; i < kMaxCallback; ++i)
         EXPECT_TRUE(list.Register(A));
 
-    ConsoleCapture capture;
+    LogCapture capture;
     EXPECT_FALSE(list.Register(B));
     EXPECT_EQ(list.GetCount(), 64u);
     ASSERT_EQ(capture.Lines().size(), 1u);
