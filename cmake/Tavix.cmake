@@ -120,15 +120,15 @@ endfunction()
 set(TAVIX_SCRIPT_RUNTIME_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/script-runtime-leaks.supp:print_suppressions=0")
 
-# tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN | ENGINE_MAIN] [LABELS labels...]
-#                [ENVIRONMENT vars...])
+# tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN | ENGINE_MAIN | MEMORY_MAIN]
+#                [LABELS labels...] [ENVIRONMENT vars...])
 # One GoogleTest binary per tests/<area> folder from its .cpp files. The
 # main is GoogleTest's, the suite's own (OWN_MAIN; usually one call of
-# RunTestsInEngine, tests/Support/TestEngine.h), or the engine's usual
-# start-up around the tests (ENGINE_MAIN).
+# RunTestsInEngine, tests/Support/TestEngine.h), the engine's usual start-up
+# around the tests (ENGINE_MAIN), or the memory manager's alone (MEMORY_MAIN).
 # ENVIRONMENT: NAME=value settings for every test of the binary.
 function(tavix_add_test area)
-  cmake_parse_arguments(ARG "OWN_MAIN;ENGINE_MAIN" "" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;ENGINE_MAIN;MEMORY_MAIN" "" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -143,6 +143,8 @@ function(tavix_add_test area)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock)
   if(ARG_ENGINE_MAIN)
     target_link_libraries(${target} PRIVATE tavix_testsupport_main tavix_testsupport)
+  elseif(ARG_MEMORY_MAIN)
+    target_link_libraries(${target} PRIVATE tavix_testsupport_memory_main)
   elseif(ARG_OWN_MAIN)
     target_link_libraries(${target} PRIVATE GTest::gtest)
   else()

@@ -120,10 +120,10 @@ TEST(PlayerData, ScriptAssembliesAreCopiedIntoManaged)
     // A missing assembly fails (and says so); a missing debug file does not.
     fs::remove(root / "build" / "TavixEngine.dll.mdb");
     EXPECT_TRUE(PlayerData::CopyScriptAssemblies((root / "build").string(), (root / "other").string()));
-    ErrorLog errors;
+    LogCapture errors;
     EXPECT_FALSE(PlayerData::CopyScriptAssemblies((root / "nowhere").string(), (root / "data").string()));
-    ASSERT_EQ(1u, errors.messages.size());
-    EXPECT_NE(std::string::npos, errors.messages[0].find("TavixEngine.dll")) << errors.messages[0];
+    ASSERT_EQ(1u, errors.Messages().size());
+    EXPECT_NE(std::string::npos, errors.Messages()[0].find("TavixEngine.dll")) << errors.Messages()[0];
     fs::remove_all(root);
 }
 

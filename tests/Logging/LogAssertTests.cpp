@@ -157,7 +157,7 @@ TEST_F(LogMessageTest, WriteLogEntryGivesItsOwnTracesWithoutTheHook)
     GlobalCallbacks::Get().log.Register(LogAgain);
     SetLogEntryHook(LoggingHook);
     g_HookCalls = 0;
-    ConsoleCapture capture;
+    LogCapture capture;
 
     WriteLogEntry("Boom", "processed", "raw", 0, "Script.cs", -1, kLogScriptingException | kLogScriptingError | kLogLog, 7);
     EXPECT_EQ(g_HookCalls, 0);

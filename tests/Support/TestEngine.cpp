@@ -15,14 +15,12 @@
 
 int RunTestsInEngine(int argc, char** argv, const TestEngineSetup& setup)
 {
-    const bool runtime = setup.level >= TestEngineSetup::kRuntime;
     const bool objects = setup.level >= TestEngineSetup::kObjects;
 
     if (setup.mainThread)
         SetCurrentThreadAsMain();
     InitializeMemory();
-    if (runtime)
-        ExecuteRuntimeInitializations();
+    ExecuteRuntimeInitializations();
     if (setup.fileSystem)
         CreateFileSystem();
     if (setup.serializationTables)
@@ -63,8 +61,7 @@ int RunTestsInEngine(int argc, char** argv, const TestEngineSetup& setup)
         ClearConversions();
     if (setup.fileSystem)
         DestroyFileSystem();
-    if (runtime)
-        ExecuteRuntimeCleanups();
+    ExecuteRuntimeCleanups();
     GetMemoryManager().EndFrame(true);
     CleanupMemory();
     return result;

@@ -1,6 +1,6 @@
 #pragma once
 // The start-up a test program runs around its tests, as the player does:
-// memory; the run-time initialisations; at the objects level the build's
+// memory and the run-time initialisations; at the objects level the build's
 // class list (plus the suite's own test classes), RegisterAllClasses, the
 // message handler, the manager context and the class passes; and the
 // matching shut-down afterwards. A suite's main is one call:
@@ -12,13 +12,13 @@
 //         setup.registerTestClasses = &RegisterMyTestClasses;
 //         return RunTestsInEngine(argc, argv, setup);
 //     }
+// (A suite that needs only the memory manager uses MEMORY_MAIN instead.)
 
 struct TestEngineSetup
 {
     enum Level
     {
-        kMemory,   // the memory manager only
-        kRuntime,  // and the run-time initialisations
+        kRuntime,  // the memory manager and the run-time initialisations
         kObjects,  // and the classes, messages and manager context
     };
     Level level = kObjects;
