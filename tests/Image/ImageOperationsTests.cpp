@@ -95,7 +95,7 @@ TEST(ImageReference, BlitFromRegionClearAndFlip)
     EXPECT_EQ(source.GetRowPtr(0)[1], 2);
     EXPECT_EQ(source.GetRowPtr(2)[1], 0);
 
-    ImageLogCapture log;
+    LogCapture log;
     Image floats(2, 2, kTexFormatRGBAFloat);
     floats.ClearImage(ColorRGBA32(1, 2, 3, 4), kClearImageColor);
     EXPECT_EQ(log.Messages(), std::vector<std::string>{"Clearing float images not supported in player"});
@@ -232,7 +232,7 @@ TEST(BlitImage, HighQualityConvertsThroughTheScalingFormat)
     EXPECT_EQ(Pixels(bytes), Pixels(direct));
 
     // No scaling format, or a mode past 3: logged, destination untouched.
-    ImageLogCapture log;
+    LogCapture log;
     Image halves(4, 4, kTexFormatRHalf);
     FillRandom(halves, 6);
     Image target(2, 2, kTexFormatRHalf);
@@ -283,7 +283,7 @@ TEST(ImageOperations, PadCompressedImageBlocks)
     EXPECT_EQ(std::count(grid.begin(), grid.end(), 7), 32);
     EXPECT_EQ(grid[32], 0xCD);
 
-    ImageLogCapture log;
+    LogCapture log;
     PadCompressedImageBlocks(kTexFormatDXT5, dxt.data(), 8, 8, grid.data(), 4, 8, true);
     EXPECT_EQ(log.Messages().size(), 1u);
 }
@@ -321,7 +321,7 @@ TEST(ImageOperations, MipChainsBlitEachLevelIntoTheNext)
     }
     EXPECT_EQ(volume[18], uint8_t((volume[16] + volume[17]) >> 1));
 
-    ImageLogCapture log;
+    LogCapture log;
     GenerateMipMapChain(chain.data(), 0, 4, 1, kTexFormatRGBA32);
     GenerateMipMapChain(chain.data(), 4, 4, 1, kTexFormatDXT1);
     EXPECT_EQ(log.Messages().size(), 2u);

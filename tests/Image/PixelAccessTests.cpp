@@ -109,7 +109,7 @@ TEST(PixelAccess, HalfWritesTruncate)
 
 TEST(PixelAccess, RefusedFormatsLogAndLeaveTheOutputAlone)
 {
-    ImageLogCapture log;
+    LogCapture log;
     uint8_t pixel[16] = {1, 2, 3, 4};
     EXPECT_FALSE(WritePixelFromColor32(pixel, kTexFormatARGBFloat, ColorRGBA32(9, 9, 9, 9)));
     for (int32_t format : {int32_t(kTexFormatR16), int32_t(kTexFormatPacked16), int32_t(kTexFormatDXT1),

@@ -45,7 +45,7 @@ TEST(TextureDecompression, UndecodedFormatsLeaveTheDestinationAlone)
 
 TEST(TextureDecompression, BadSizesAreRefused)
 {
-    ImageLogCapture log;
+    LogCapture log;
     const std::vector<uint8_t> data = RandomBytes(4096, 2);
     std::vector<uint8_t> dest(64 * 64 * 4, 0xCD);
     struct Case

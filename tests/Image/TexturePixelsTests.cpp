@@ -87,7 +87,7 @@ TEST(TexturePixels, CompressedRectanglesDecodeTheirCoveringBlocks)
 
 TEST(TexturePixels, RectangleChecksAndMessages)
 {
-    ImageLogCapture log;
+    LogCapture log;
     const std::vector<uint8_t> rgba(8 * 4 * 4, 0);
     std::vector<ColorRGBAf> out(64, ColorRGBAf(9, 9, 9, 9));
     struct Case
@@ -173,14 +173,14 @@ TEST(TexturePixels, BilinearSamplesBetweenTexelCentres)
         EXPECT_EQ(got, expected) << u << "," << v;
     }
 
-    ImageLogCapture log;
+    LogCapture log;
     EXPECT_EQ(GetPixelBilinear(etc.data(), etc.size(), 8, 8, kTexFormatDXT1, false, 0.5f, 0.5f), ColorRGBAf(1, 1, 1, 1));
     EXPECT_EQ(log.Messages(), std::vector<std::string>{kUnsupportedReadFormatMessage});
 }
 
 TEST(TexturePixels, SetPixelsWritesSupportedFormats)
 {
-    ImageLogCapture log;
+    LogCapture log;
     std::vector<uint8_t> data(4 * 4 * 16, 0xCD);
     const std::vector<ColorRGBAf> colors = {ColorRGBAf(1, 0.5f, 0, 1), ColorRGBAf(0, 0, 1, 0.2f),
                                             ColorRGBAf(0.25f, 0.75f, 2, -1)};
