@@ -254,7 +254,7 @@ TEST_F(GameObjectTest, LoadChecksKeepAMergedTransformUntilEveryCheckHasRun)
     unlisted->SetGameObjectInternal(h);
     const InstanceID secondID = second->GetInstanceID();
 
-    HierarchyLogCapture log;
+    LogCapture log;
     {
         ConsistencyCheckBatch batch;
         g->CheckConsistency();

@@ -243,7 +243,7 @@ TEST_F(TransformTest, ConsistencyCutsParentLoopsAndLinksToObjectsOfAFile)
     sct.SetParentInternal(&ft);
     ft.GetChildrenInternal().push_back(&sct);
 
-    HierarchyLogCapture log;
+    LogCapture log;
     // The way up from D enters the loop at A: A becomes a root.
     d->GetTransform().CheckConsistency();
     et.CheckConsistency();
