@@ -12,10 +12,14 @@
 // narrower than 8 (2bpp: 16) or lower than 8 pixels are decoded over that
 // padded grid and cut.
 //
-// Colours are interpolated as four 16-bit lanes (R, G, B, A) of one 64-bit
-// word: every weight is non-negative and no lane exceeds 1023, so the lanes
-// never carry into each other. Alpha lanes hold twice the 4-bit alpha so
-// that one shift brings every lane to 8 bits.
+// A block's colours are unpacked into 16-bit lanes (R, G, B, A); alpha
+// lanes hold twice the 4-bit alpha so that one shift brings every lane to
+// 8 bits after interpolation. With SSE2 a pixel's colours A and B are the
+// eight lanes of one register, interpolated along the region's rows by a
+// step per pixel and blended by one multiply-add; without it the four lanes
+// of each colour share a 64-bit word (every weight is non-negative and no
+// lane exceeds 1023, so the lanes never carry into each other). Both give
+// the same bytes.
 
 #include "Runtime/Image/TextureDecompression.h"
 
@@ -34,8 +38,6 @@
 
 namespace
 {
-constexpr uint64_t kLaneLowBytes = 0x00FF00FF00FF00FFull;
-
 inline uint64_t Lanes(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     return uint64_t(r) | (uint64_t(g) << 16) | (uint64_t(b) << 32) | (uint64_t(a) << 48);
@@ -66,24 +68,6 @@ inline uint64_t UnpackColorA(uint32_t colorWord)
     return SelectOpaque(c, Lanes((c >> 10) & 31, (c >> 5) & 31, Widen4To5((c >> 1) & 15), 15 * 2),
                         Lanes(Widen4To5((c >> 8) & 15), Widen4To5((c >> 4) & 15), (blue << 2) | (blue >> 1),
                               ((c >> 12) & 7) * 4));
-}
-
-// Lanes of an interpolated colour (scaled by 16 at 4bpp, 32 at 2bpp) to 8
-// bits: R, G, B get their top 3 bits appended again, alpha its top 4.
-inline uint64_t ToEightBits(uint64_t c, int32_t shift)
-{
-    const uint64_t v = (c >> shift) & kLaneLowBytes;
-    return v + ((v >> 5) & 0x0000000700070007ull) + ((v >> 4) & 0x000F000000000000ull);
-}
-
-// (8 A + m (B - A)) >> 3 per channel; punch-through clears alpha.
-inline uint32_t BlendPixel(uint64_t a, uint64_t b, uint32_t weight, bool punchThrough)
-{
-    uint64_t r = (((8 - weight) * a + weight * b) >> 3) & kLaneLowBytes;
-    if (punchThrough)
-        r &= 0x0000FFFFFFFFFFFFull;
-    return uint32_t(r & 0xFF) | uint32_t((r >> 8) & 0xFF00) | uint32_t((r >> 16) & 0xFF0000) |
-           uint32_t((r >> 24) & 0xFF000000);
 }
 
 // Spreads the low 32 bits of v to the even bit positions of 64.
@@ -151,18 +135,6 @@ private:
     int32_t m_MortonBits;
     bool m_XIsLarger;
 };
-
-// Weights of P, Q, R, S for a pixel at (u, v) inside its region:
-// (4 - v) ((s - u) P + u Q) + v ((s - u) R + u S), s = the region width.
-struct CornerWeights
-{
-    uint32_t p, q, r, s;
-};
-template<int Width>
-constexpr CornerWeights MakeCornerWeights(int32_t u, int32_t v)
-{
-    return {uint32_t((Width - u) * (4 - v)), uint32_t(u * (4 - v)), uint32_t((Width - u) * v), uint32_t(u * v)};
-}
 
 // The modulation weight (eighths) of every pixel of a region, with the
 // punch-through flag at bit 4. Direct weights 0, 3, 5, 8; punch-through
@@ -363,6 +335,38 @@ void PaintRegion(const CornerColors* corners, const uint8_t* weights, int32_t uB
     }
 }
 #else
+constexpr uint64_t kLaneLowBytes = 0x00FF00FF00FF00FFull;
+
+// Lanes of an interpolated colour (scaled by 16 at 4bpp, 32 at 2bpp) to 8
+// bits: R, G, B get their top 3 bits appended again, alpha its top 4.
+inline uint64_t ToEightBits(uint64_t c, int32_t shift)
+{
+    const uint64_t v = (c >> shift) & kLaneLowBytes;
+    return v + ((v >> 5) & 0x0000000700070007ull) + ((v >> 4) & 0x000F000000000000ull);
+}
+
+// (8 A + m (B - A)) >> 3 per channel; punch-through clears alpha.
+inline uint32_t BlendPixel(uint64_t a, uint64_t b, uint32_t weight, bool punchThrough)
+{
+    uint64_t r = (((8 - weight) * a + weight * b) >> 3) & kLaneLowBytes;
+    if (punchThrough)
+        r &= 0x0000FFFFFFFFFFFFull;
+    return uint32_t(r & 0xFF) | uint32_t((r >> 8) & 0xFF00) | uint32_t((r >> 16) & 0xFF0000) |
+           uint32_t((r >> 24) & 0xFF000000);
+}
+
+// Weights of P, Q, R, S for a pixel at (u, v) inside its region:
+// (4 - v) ((s - u) P + u Q) + v ((s - u) R + u S), s = the region width.
+struct CornerWeights
+{
+    uint32_t p, q, r, s;
+};
+template<int Width>
+constexpr CornerWeights MakeCornerWeights(int32_t u, int32_t v)
+{
+    return {uint32_t((Width - u) * (4 - v)), uint32_t(u * (4 - v)), uint32_t((Width - u) * v), uint32_t(u * v)};
+}
+
 struct CornerColors
 {
     uint64_t a, b;
