@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -83,6 +85,7 @@ void InstallHostGraphics()
 {
     s_Selected = false;
     SetSelectedRenderingAPIQuery(&TavixGetSelectedRenderingAPI);
+    SetCurrentContextQueryGLES(&TavixGetCurrentEAGLContext);
     for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
         if (GetGfxDeviceFactory(renderer) == nullptr)
             SetGfxDeviceFactory(renderer, &CreateStandInDevice);

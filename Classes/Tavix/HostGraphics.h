@@ -11,7 +11,8 @@
 // start-up, and nothing is drawn (the console says so).
 //
 // InstallHostGraphics (the player's main, before TavixInitGraphics) puts the
-// API query and the stand-in in place. Main thread only.
+// API query, the OpenGL ES context query (ContextGLES.h) and the stand-in in
+// place. Main thread only.
 
 #include <cstdint>
 #include <vector>

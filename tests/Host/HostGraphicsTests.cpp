@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/HostGraphics.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "tests/GfxDevice/opengles/support/HeadlessContextGLES.h"
 
 TEST(HostGraphics, BuildSettingsListMapsToAPIsAndTheFirstThatStartsWins)
 {
@@ -28,4 +31,18 @@ TEST(HostGraphics, BuildSettingsListMapsToAPIsAndTheFirstThatStartsWins)
         EXPECT_EQ(std::vector<int32_t>(apis, apis + count), c.apis);
         EXPECT_EQ(ChooseRenderingAPI(apis, count, c.metal), c.chosen);
     }
+}
+
+TEST(HostGraphics, OpenGLESContextQueryAnswersTheCurrentEGLContext)
+{
+    InstallHostGraphics();
+    EXPECT_EQ(GetCurrentContextGLES(), nullptr);
+    {
+        HeadlessContextGLES context(3);
+        ASSERT_TRUE(context.IsValid());
+        EXPECT_EQ(TavixGetCurrentEAGLContext(), context.GetContext());
+        EXPECT_EQ(GetCurrentContextGLES(), context.GetContext());
+    }
+    EXPECT_EQ(GetCurrentContextGLES(), nullptr);
+    SetCurrentContextQueryGLES(nullptr);
 }
