@@ -4,6 +4,7 @@
 
 #include "tests/GfxDevice/opengles/ScriptedApiFixture.h"
 #include "tests/GfxDevice/opengles/support/TestSupportGLES.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -296,11 +297,11 @@ TEST_F(ApiGLESCallTest, LabelsGoThroughTheInterfaceTheDriverHas)
 TEST_F(ApiGLESCallTest, InitWithoutADriverVersionFails)
 {
     driver.answersStrings = false;
-    ConsoleCaptureGLES capture;
+    LogCapture capture;
     int32_t level = 2;
     EXPECT_FALSE(api.Init(level));
-    ASSERT_EQ(capture.Errors().size(), 1u);
-    EXPECT_NE(capture.Errors()[0].find("no usable GL context"), std::string::npos);
+    ASSERT_EQ(capture.Messages().size(), 1u);
+    EXPECT_NE(capture.Messages()[0].find("no usable GL context"), std::string::npos);
     EXPECT_EQ(g_ApiGLES, &api);
 }
 
@@ -309,7 +310,7 @@ TEST_F(ApiGLESCallTest, InitRecordsTheCurrentContext)
     static int s_Context;
     SetCurrentContextQueryGLES([]() -> void* { return &s_Context; });
     int32_t level = 2;
-    ConsoleCaptureGLES capture;
+    LogCapture capture;
     EXPECT_TRUE(api.Init(level));
     SetCurrentContextQueryGLES(nullptr);
     EXPECT_EQ(api.GetContext(), &s_Context);

@@ -3,7 +3,7 @@
 
 #include "Runtime/GfxDevice/opengles/DebugGLES.h"
 #include "tests/GfxDevice/opengles/ScriptedApiFixture.h"
-#include "tests/GfxDevice/opengles/support/TestSupportGLES.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -40,9 +40,9 @@ TEST_F(DebugGLESTest, CallbackPrintsOneLinePerMessage)
     };
     for (const auto& c : cases)
     {
-        ConsoleCaptureGLES capture;
+        LogCapture capture;
         DebugGLES::MessageCallback(c.source, c.type, c.id, c.severity, 4, "text", &api.GetDebug());
-        EXPECT_EQ(capture.Console(), c.line);
+        EXPECT_EQ(capture.Text(), c.line);
     }
 }
 
@@ -50,10 +50,10 @@ TEST_F(DebugGLESTest, CallbackPrintsTheCallSite)
 {
     DebugCallSiteGLES& site = api.GetDebug().GetCallSite();
     site = {"glDrawArrays", "Draw.cpp", 42};
-    ConsoleCaptureGLES capture;
+    LogCapture capture;
     DebugGLES::MessageCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_PERFORMANCE, 9, GL_DEBUG_SEVERITY_MEDIUM, 4, "slow",
                                &api.GetDebug());
-    EXPECT_EQ(capture.Console(), "OPENGL DEBUG: OpenGL: performance(medium) 9: slow (Draw.cpp:42, glDrawArrays)\n");
+    EXPECT_EQ(capture.Text(), "OPENGL DEBUG: OpenGL: performance(medium) 9: slow (Draw.cpp:42, glDrawArrays)\n");
 }
 
 TEST_F(DebugGLESTest, TegraClearMessageIsDropped)
@@ -75,10 +75,10 @@ TEST_F(DebugGLESTest, TegraClearMessageIsDropped)
     {
         caps.gles.isTegra = c.tegra;
         api.GetDebug().GetCallSite() = {c.function, nullptr, 0};
-        ConsoleCaptureGLES capture;
+        LogCapture capture;
         DebugGLES::MessageCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, c.id, GL_DEBUG_SEVERITY_LOW, 1, "m",
                                    &api.GetDebug());
-        EXPECT_EQ(!capture.Console().empty(), c.printed) << (c.function ? c.function : "null") << " " << c.id;
+        EXPECT_EQ(!capture.Text().empty(), c.printed) << (c.function ? c.function : "null") << " " << c.id;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/DetectGraphicsCapsGLES.h"
 #include "tests/GfxDevice/opengles/ScriptedApiFixture.h"
 #include "tests/GfxDevice/opengles/support/TestSupportGLES.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -14,9 +15,9 @@ protected:
     int32_t Detect(int32_t level)
     {
         Load(level);
-        ConsoleCaptureGLES capture;
+        LogCapture capture;
         DetectGraphicsCapsGLES(api, caps, level);
-        console = capture.Console();
+        console = capture.Text();
         return level;
     }
 

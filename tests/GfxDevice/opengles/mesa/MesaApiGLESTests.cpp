@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/opengles/DebugGLES.h"
 #include "Runtime/GfxDevice/opengles/ProcAddressGLES.h"
 #include "tests/GfxDevice/opengles/mesa/MesaTestSupport.h"
-#include "tests/GfxDevice/opengles/support/TestSupportGLES.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -97,10 +97,10 @@ TEST_F(MesaLevel2Test, DebugOutputPrintsDriverMessages)
     caps.gles.hasDebugOutput = true;
     caps.gles.hasDebugKHR = true;
     ASSERT_NE(api.glDebugMessageCallback, nullptr);
-    ConsoleCaptureGLES capture;
+    LogCapture capture;
     api.GetDebug().Enable();
     api.glEnable(0xFFFF);
-    EXPECT_TRUE(capture.ConsoleContains("OPENGL DEBUG: OpenGL: error(high) ")) << capture.Console();
+    EXPECT_EQ(capture.Count("OPENGL DEBUG: OpenGL: error(high) "), 1) << capture.Text();
     api.glDisable(GL_DEBUG_OUTPUT);
 }
 
