@@ -62,6 +62,8 @@ ApiGLES::~ApiGLES()
     TAVIX_DELETE(m_Translate, kMemGfxDevice);
     if (g_ApiGLES == this)
         g_ApiGLES = nullptr;
+    if (g_GraphicsCapsGLES == &m_Caps->gles)
+        g_GraphicsCapsGLES = nullptr;
 }
 
 bool ApiGLES::Init(int32_t& level)

@@ -23,5 +23,5 @@ struct GraphicsCapsGLES;
 void DetectGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level);
 
 // The GLES part of the record detected last (null before the first
-// detection).
+// detection and once the ApiGLES that detected it is destroyed).
 extern GraphicsCapsGLES* g_GraphicsCapsGLES;
