@@ -1,0 +1,24 @@
+#include "Runtime/Shaders/Parser/ShaderErrors.h"
+
+#include <tuple>
+
+bool ShaderError::operator<(const ShaderError& other) const
+{
+    return std::tie(warning, file, line, platform, message) <
+           std::tie(other.warning, other.file, other.line, other.platform, other.message);
+}
+
+void ShaderErrors::AddShaderError(const std::string& message, int32_t line, bool warning)
+{
+    ShaderError error;
+    error.message = message;
+    error.line = line;
+    error.warning = warning;
+    m_Errors.insert(error);
+}
+
+bool ShaderErrors::HasErrors() const
+{
+    // Errors sort first.
+    return !m_Errors.empty() && !m_Errors.begin()->warning;
+}
