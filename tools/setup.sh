@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   mono-devel libmono-2.0-dev mono-mcs
   libstb-dev libastcenc-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  flex bison
 )
 
 missing=()
