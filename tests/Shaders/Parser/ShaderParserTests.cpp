@@ -7,34 +7,13 @@
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
-#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "ShaderParserTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 using namespace Tessary;
 
 namespace
 {
-// Messages logged while alive.
-class LoggedMessages
-{
-public:
-    LoggedMessages()
-    {
-        Store().clear();
-        GlobalCallbacks::Get().log.Register(&OnLog);
-    }
-    ~LoggedMessages() { GlobalCallbacks::Get().log.Unregister(&OnLog); }
-    const std::vector<std::string>& Get() const { return Store(); }
-
-private:
-    static void OnLog(const char* message, const char*, int32_t, bool) { Store().push_back(message); }
-    static std::vector<std::string>& Store()
-    {
-        static std::vector<std::string> s_Messages;
-        return s_Messages;
-    }
-};
-
 std::string OnePass(const std::string& passBody)
 {
     return "Shader \"S\" { SubShader { Pass { " + passBody + " } } }";
@@ -114,7 +93,7 @@ TEST_F(ShaderParserTest, TextsOfAnyLengthSurviveAndAreReleased)
 {
     const std::string program(70000, 'p');
     const std::string name(40000, 'n');
-    LoggedMessages logged;
+    LogCapture logged;
 
     const auto shader = Parse("Shader \"" + name + "\" { SubShader { Pass { Program \"vp\" { SubProgram { \"" + program +
                               "\" } } } } }");
@@ -127,7 +106,7 @@ TEST_F(ShaderParserTest, TextsOfAnyLengthSurviveAndAreReleased)
     EXPECT_EQ(Parse(failing), nullptr);
     EXPECT_EQ(Parse("Shader \"" + program + "\" { Properties { [" + name + "] [" + name + "] _X (\"" + program + "\", ("),
               nullptr);
-    EXPECT_EQ(logged.Get(), std::vector<std::string>());
+    EXPECT_EQ(logged.Messages(), std::vector<std::string>());
 }
 
 TEST_F(ShaderParserTest, NestingBeyondTheParserStackFails)
@@ -194,9 +173,9 @@ TEST_F(ShaderParserTest, NumbersUsedAsIntegersAreClamped)
 TEST_F(ShaderParserTest, RefusedBeforeThePropertyNamesStart)
 {
     CleanupShaderPropertyNames();
-    LoggedMessages logged;
+    LogCapture logged;
     EXPECT_EQ(Parse(OnePass("")), nullptr);
-    EXPECT_EQ(logged.Get().size(), 1u);
+    EXPECT_EQ(logged.Messages(), std::vector<std::string>({"Shaders cannot be parsed before the shader property names have started"}));
     InitializeShaderPropertyNames();
 }
 
