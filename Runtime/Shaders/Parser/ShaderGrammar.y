@@ -463,8 +463,7 @@ int RunShaderGrammar()
 
 const char* GetShaderTokenName(int32_t kind)
 {
-    if (kind < 0 || kind > YYMAXUTOK)
-        return "";
-    return yytname[YYTRANSLATE(kind)];
+    const yysymbol_kind_t symbol = YYTRANSLATE(kind);
+    return symbol != YYSYMBOL_YYUNDEF ? yytname[symbol] : "";
 }
 }

@@ -26,7 +26,7 @@ int32_t ScanShaderTokens(const char* text, size_t length, ShaderErrors& errors, 
                          void* user);
 
 // The kind's name: "IDENT", "BLENDFACTOR", ... for kinds with values, the
-// quoted word for keywords ("\"subshader\""), "'{'" for single characters,
-// "" for a kind that does not exist.
+// quoted word for keywords ("\"subshader\""), "'{'" for the single
+// characters the grammar uses, "" for any other kind.
 const char* GetShaderTokenName(int32_t kind);
 }
