@@ -191,16 +191,25 @@ TEST_F(SceneLoadTest, SingleLoadActivatesAndSendsLevelWasLoadedToActiveObjects)
     EXPECT_EQ(RuntimeScene::kLoading, scene->GetLoadingState());
 
     // Nothing blocks: the first frame returns with the load still running.
+    // The test holds the persistent manager meanwhile, so the preload thread
+    // (started by that frame) cannot finish reading the scene yet.
+    PreloadManagerOperation& preloadOperation = *static_cast<PreloadManagerOperation*>(operation);
+    GetPersistentManager().Lock();
     GetPreloadManager().UpdatePreloading();
     EXPECT_FALSE(operation->IsDone());
     EXPECT_EQ(nullptr, FindGameObject("A"));
+    GetPersistentManager().Unlock();
 
+    // Once the read is over, the next frame finishes integrating (the scene
+    // brings no assets to integrate); activation must wait for a later one.
+    for (int wait = 0; wait < 5000 && preloadOperation.GetState() != PreloadManagerOperation::kStatePerformed; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(PreloadManagerOperation::kStatePerformed, preloadOperation.GetState());
     const int frames = RunFramesUntilDone(*operation);
     ASSERT_GT(frames, 0);
-    // Activation comes at least one step after integration finished.
     EXPECT_GE(frames, 2);
     EXPECT_FLOAT_EQ(1.0f, operation->GetProgress());
-    ASSERT_FALSE(static_cast<PreloadManagerOperation*>(operation)->HasFailed());
+    ASSERT_FALSE(preloadOperation.HasFailed());
     EXPECT_EQ(RuntimeScene::kLoaded, scene->GetLoadingState());
     EXPECT_EQ(scene, GetRuntimeSceneManager()->GetActiveScene());
     EXPECT_EQ(1, gDestroyWorldCalls);
