@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds the thread stress tests with ThreadSanitizer and runs those; builds
+# Runs the name check when present; builds the thread stress tests with ThreadSanitizer and runs those; builds
 # the libFuzzer targets with clang and replays their seed corpus; then builds
 # the engine with AddressSanitizer + UndefinedBehaviorSanitizer and runs every
 # test. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
+
+# Names of other products must not enter the tree: the team's name check runs
+# first when the checkout sits beside it (a clone without it skips this).
+if [ -f ../shared/tools/namecheck ]; then
+  perl ../shared/tools/namecheck
+fi
 
 JOBS=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
