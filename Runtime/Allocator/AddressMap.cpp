@@ -1,6 +1,5 @@
 #include "Runtime/Allocator/AddressMap.h"
 
-#include "Runtime/Allocator/LowLevelAllocator.h"
 
 struct AddressMap::Leaf
 {
@@ -56,16 +55,11 @@ uint64_t TableBytes(int32_t capacity)
 {
     return sizeof(AddressMap::RegionTable) + sizeof(AddressMap::RegionTable::Region) * uint64_t(capacity);
 }
-
-// Zeroed storage is a valid node or table (atomics of zero).
-template<class T>
-T* NewZeroed(uint64_t bytes)
-{
-    return static_cast<T*>(LowLevelAllocator::Calloc(1, bytes));
-}
 }
 
-AddressMap::AddressMap()
+AddressMap::AddressMap(NodeAllocateFunction allocateNode, NodeFreeFunction freeNode)
+    : m_AllocateNode(allocateNode)
+    , m_FreeNode(freeNode)
 {
     RegionTable* table = NewZeroed<RegionTable>(TableBytes(kInitialRegions));
     if (table != nullptr)
@@ -98,17 +92,17 @@ AddressMap::~AddressMap()
                 if (l3 == nullptr)
                     continue;
                 for (auto& leaf : l3->children)
-                    LowLevelAllocator::Free(leaf.load(std::memory_order_relaxed));
-                LowLevelAllocator::Free(l3);
+                    m_FreeNode(leaf.load(std::memory_order_relaxed));
+                m_FreeNode(l3);
             }
-            LowLevelAllocator::Free(l2);
+            m_FreeNode(l2);
         }
-        LowLevelAllocator::Free(l1);
+        m_FreeNode(l1);
     }
     while (table != nullptr)
     {
         RegionTable* previous = table->previous;
-        LowLevelAllocator::Free(table);
+        m_FreeNode(table);
         table = previous;
     }
 }
@@ -163,7 +157,7 @@ AddressMap::Level1* AddressMap::FindOrClaimRegion(uint32_t highWord)
         RegionTable* grown = NewZeroed<RegionTable>(TableBytes(capacity));
         if (grown == nullptr)
         {
-            LowLevelAllocator::Free(node);
+            m_FreeNode(node);
             m_OverheadBytes.fetch_sub(sizeof(Level1), std::memory_order_relaxed);
             return nullptr;
         }
@@ -202,7 +196,7 @@ Child* AddressMap::ChildOrCreate(Node* node, uint32_t index)
         m_OverheadBytes.fetch_add(sizeof(Child), std::memory_order_relaxed);
         return fresh;
     }
-    LowLevelAllocator::Free(fresh); // another thread installed one first
+    m_FreeNode(fresh); // another thread installed one first
     return child;
 }
 

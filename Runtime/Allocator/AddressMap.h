@@ -17,16 +17,25 @@
 // of every address range the heap has used, about 1% of that range at most,
 // and reuses it when the heap reuses those addresses. Claiming a new region
 // takes a mutex.
+//
+// Nodes come from the owning allocator's low-level allocator (the system heap
+// unless it says otherwise).
 
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
 class AddressMap
 {
 public:
-    AddressMap();
+    // Zeroed node storage (count, size) and its release.
+    typedef void* (*NodeAllocateFunction)(uint64_t count, uint64_t size);
+    typedef void (*NodeFreeFunction)(void* node);
+
+    explicit AddressMap(NodeAllocateFunction allocateNode = &LowLevelAllocator::Calloc,
+                        NodeFreeFunction freeNode = &LowLevelAllocator::Free);
     ~AddressMap();
     AddressMap(const AddressMap&) = delete;
     AddressMap& operator=(const AddressMap&) = delete;
@@ -51,6 +60,11 @@ private:
     Level1* FindOrClaimRegion(uint32_t highWord);
     Leaf* FindLeaf(const void* ptr) const;
     template<class Node, class Child> Child* ChildOrCreate(Node* node, uint32_t index);
+    // Zeroed storage is a valid node or table (atomics of zero).
+    template<class T> T* NewZeroed(uint64_t bytes) const { return static_cast<T*>(m_AllocateNode(1, bytes)); }
+
+    NodeAllocateFunction m_AllocateNode;
+    NodeFreeFunction m_FreeNode;
 
     std::atomic<RegionTable*> m_Table;
     std::atomic<uint64_t> m_OverheadBytes{0};

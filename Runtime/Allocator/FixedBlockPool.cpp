@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/FixedBlockPool.h"
 
+#include "Runtime/Allocator/AllocatorPoisoning.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -13,6 +14,16 @@ const int32_t kBubbleGranularity = 4096;
 int32_t RoundUp(int32_t value, int32_t multiple)
 {
     return (value + multiple - 1) / multiple * multiple;
+}
+
+// Free blocks stay poisoned under the sanitizer; only these touch their link.
+TAVIX_NO_SANITIZE_ADDRESS void* ReadNextFree(const void* block)
+{
+    return *static_cast<void* const*>(block);
+}
+TAVIX_NO_SANITIZE_ADDRESS void WriteNextFree(void* block, void* next)
+{
+    *static_cast<void**>(block) = next;
 }
 }
 
@@ -28,7 +39,10 @@ FixedBlockPool::FixedBlockPool(const char*, int32_t blockSize, int32_t bubbleSiz
 FixedBlockPool::~FixedBlockPool()
 {
     for (int32_t i = 0; i < m_BubbleCount; ++i)
+    {
+        TAVIX_UNPOISON_MEMORY(m_Bubbles[i], m_BubbleSize);
         TAVIX_FREE(m_Label, m_Bubbles[i]);
+    }
     TAVIX_FREE(m_Label, m_Bubbles);
     m_Bubbles = nullptr;
     m_BubbleCount = 0;
@@ -53,7 +67,9 @@ void* FixedBlockPool::Allocate(int32_t size)
             return nullptr;
     }
     FreeBlock* block = m_FreeList;
-    m_FreeList = block->next;
+    m_FreeList = static_cast<FreeBlock*>(ReadNextFree(block));
+    // The bytes past the requested size stay poisoned.
+    TAVIX_UNPOISON_MEMORY(block, size > 0 ? size : 0);
     return block;
 }
 
@@ -61,9 +77,9 @@ void FixedBlockPool::Deallocate(void* block)
 {
     if (block == nullptr)
         return;
-    FreeBlock* freed = static_cast<FreeBlock*>(block);
-    freed->next = m_FreeList;
-    m_FreeList = freed;
+    TAVIX_POISON_MEMORY(block, m_BlockSize);
+    WriteNextFree(block, m_FreeList);
+    m_FreeList = static_cast<FreeBlock*>(block);
 }
 
 void FixedBlockPool::AddBubble()
@@ -99,6 +115,7 @@ void FixedBlockPool::AddBubble()
             reinterpret_cast<FreeBlock*>(bubble + (i + 1) * m_BlockSize);
     reinterpret_cast<FreeBlock*>(bubble + (m_BlocksPerBubble - 1) * m_BlockSize)->next = m_FreeList;
     m_FreeList = reinterpret_cast<FreeBlock*>(bubble);
+    TAVIX_POISON_MEMORY(bubble, m_BubbleSize);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // recycled through a free list kept in the free blocks themselves (no
 // per-block header). Allocation and release are a pointer pop and push;
 // memory is asked of the memory manager one bubble at a time and returned
-// only when the pool is destroyed.
+// only when the pool is destroyed. In a sanitizer build free blocks, and the
+// bytes of a block past the size asked for, are poisoned.
 //
 // Threads: none of its own. A pool belongs to one owner and is used from one
 // thread at a time, or under its owner's lock.

@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/StackAllocator.h"
 
+#include "Runtime/Allocator/AllocatorPoisoning.h"
 #include "Runtime/Logging/LogAssert.h"
 
 #include <cstdlib>
@@ -29,6 +30,27 @@ int32_t OverflowAlignment(int32_t alignment)
 }
 }
 
+TAVIX_NO_SANITIZE_ADDRESS uint64_t StackAllocator::PreviousOf(const char* ptr)
+{
+    return *reinterpret_cast<const uint64_t*>(ptr - 16);
+}
+
+TAVIX_NO_SANITIZE_ADDRESS uint32_t StackAllocator::SizeWordOf(const char* ptr)
+{
+    return *reinterpret_cast<const uint32_t*>(ptr - 8);
+}
+
+TAVIX_NO_SANITIZE_ADDRESS void StackAllocator::WriteHeader(char* ptr, uint64_t previous, uint32_t sizeWord)
+{
+    *reinterpret_cast<uint64_t*>(ptr - 16) = previous;
+    *reinterpret_cast<uint32_t*>(ptr - 8) = sizeWord;
+}
+
+TAVIX_NO_SANITIZE_ADDRESS void StackAllocator::WriteSizeWord(char* ptr, uint32_t sizeWord)
+{
+    *reinterpret_cast<uint32_t*>(ptr - 8) = sizeWord;
+}
+
 StackAllocator::StackAllocator(uint64_t blockSize, const char* name, BaseAllocator* overflowAllocator)
     : BaseAllocator(name)
     , m_OverflowAllocator(overflowAllocator)
@@ -40,10 +62,12 @@ StackAllocator::StackAllocator(uint64_t blockSize, const char* name, BaseAllocat
             m_BlockSize = blockSize;
     }
     m_ReservedBytes = m_BlockSize;
+    TAVIX_POISON_MEMORY(m_Block, m_BlockSize);
 }
 
 StackAllocator::~StackAllocator()
 {
+    TAVIX_UNPOISON_MEMORY(m_Block, m_BlockSize);
     std::free(m_Block);
 }
 
@@ -70,8 +94,8 @@ void* StackAllocator::Allocate(uint64_t size, int32_t alignment)
         if (alignedTop < blockEnd && blockEnd - alignedTop >= needed)
         {
             char* user = reinterpret_cast<char*>(alignedTop + headerRoom);
-            PreviousOf(user) = reinterpret_cast<uint64_t>(m_LastAllocation);
-            SizeWordOf(user) = static_cast<uint32_t>(size << 1);
+            WriteHeader(user, reinterpret_cast<uint64_t>(m_LastAllocation), static_cast<uint32_t>(size << 1));
+            TAVIX_UNPOISON_MEMORY(user, size);
             m_LastAllocation = user;
             RegisterAllocation(size, kHeaderSize, 0);
             return user;
@@ -92,7 +116,8 @@ void* StackAllocator::Allocate(uint64_t size, int32_t alignment)
 void StackAllocator::ReleaseStatistics(char* ptr)
 {
     RegisterDeallocation(SizeOf(ptr), kHeaderSize, 0);
-    SizeWordOf(ptr) |= 1;
+    TAVIX_POISON_MEMORY(ptr, SizeOf(ptr));
+    WriteSizeWord(ptr, SizeWordOf(ptr) | 1);
 }
 
 bool StackAllocator::TryDeallocate(void* pointer)
@@ -153,7 +178,11 @@ void* StackAllocator::Reallocate(void* pointer, uint64_t size, int32_t alignment
     const bool fits = ptr == m_LastAllocation ? blockEnd - reinterpret_cast<uint64_t>(ptr) >= size : oldSize >= size;
     if (aligned && fits && size <= kMaxStackAllocationSize)
     {
-        SizeWordOf(ptr) = static_cast<uint32_t>(size << 1);
+        WriteSizeWord(ptr, static_cast<uint32_t>(size << 1));
+        if (size < oldSize)
+            TAVIX_POISON_MEMORY(ptr + size, oldSize - size);
+        else
+            TAVIX_UNPOISON_MEMORY(ptr, size);
         m_UsedBytes = m_UsedBytes - oldSize + size;
         if (m_UsedBytes > m_PeakUsedBytes)
             m_PeakUsedBytes = m_UsedBytes;
@@ -192,6 +221,8 @@ void StackAllocator::EndFrame(bool)
     char* block = static_cast<char*>(std::malloc(newSize));
     if (block == nullptr)
         return; // keep the old block; try again at the next frame end
+    TAVIX_POISON_MEMORY(block, newSize);
+    TAVIX_UNPOISON_MEMORY(m_Block, m_BlockSize);
     std::free(m_Block);
     m_Block = block;
     m_BlockSize = newSize;
@@ -207,11 +238,16 @@ bool StackAllocator::ResizeBlock(uint64_t size)
         ErrorString("The temporary allocator's block can only be resized while nothing is allocated from it");
         return false;
     }
+    TAVIX_UNPOISON_MEMORY(m_Block, m_BlockSize);
     char* block = static_cast<char*>(std::realloc(m_Block, size == 0 ? 1 : size));
     if (block == nullptr)
+    {
+        TAVIX_POISON_MEMORY(m_Block, m_BlockSize);
         return false;
+    }
     m_Block = block;
     m_BlockSize = size;
     m_ReservedBytes = size;
+    TAVIX_POISON_MEMORY(m_Block, m_BlockSize);
     return true;
 }

@@ -13,6 +13,9 @@
 // allocator (the memory manager gives the TempJobAlloc allocator) and
 // counted; at the next frame end with an empty stack the block grows so that
 // it would have covered that demand. The block never shrinks.
+//
+// In a sanitizer build every byte of the block but the live blocks' own is
+// poisoned, headers included.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
@@ -58,10 +61,14 @@ private:
     {
         return ptr >= m_Block && ptr < m_Block + m_BlockSize;
     }
-    static uint64_t& PreviousOf(char* ptr) { return *reinterpret_cast<uint64_t*>(ptr - 16); }
-    static uint32_t& SizeWordOf(char* ptr) { return *reinterpret_cast<uint32_t*>(ptr - 8); }
-    static uint32_t SizeOf(const char* ptr) { return *reinterpret_cast<const uint32_t*>(ptr - 8) >> 1; }
-    static bool IsFreed(const char* ptr) { return (*reinterpret_cast<const uint32_t*>(ptr - 8) & 1) != 0; }
+    // Header access; under the sanitizer the header stays poisoned between
+    // these calls, so that an overflow of the block below it is reported.
+    static uint64_t PreviousOf(const char* ptr);
+    static uint32_t SizeWordOf(const char* ptr);
+    static void WriteHeader(char* ptr, uint64_t previous, uint32_t sizeWord);
+    static void WriteSizeWord(char* ptr, uint32_t sizeWord);
+    static uint32_t SizeOf(const char* ptr) { return SizeWordOf(ptr) >> 1; }
+    static bool IsFreed(const char* ptr) { return (SizeWordOf(ptr) & 1) != 0; }
     void ReleaseStatistics(char* ptr);
 
     char* m_Block = nullptr;

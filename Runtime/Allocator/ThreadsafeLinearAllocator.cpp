@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 
+#include "Runtime/Allocator/AllocatorPoisoning.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -22,10 +23,25 @@ uint64_t EffectiveAlignment(int32_t alignment)
     return alignment <= 16 ? 16 : static_cast<uint64_t>(alignment);
 }
 
-uint64_t& SizeOf(void* ptr) { return *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 16); }
-uint64_t& FlagsOf(void* ptr) { return *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 8); }
-uint64_t ReadSize(const void* ptr) { return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 16); }
-uint64_t ReadFlags(const void* ptr) { return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 8); }
+// Headers lie in memory that stays poisoned under the sanitizer (so that an
+// overflow of the block below is reported); only these routines touch them.
+TAVIX_NO_SANITIZE_ADDRESS uint64_t ReadSize(const void* ptr)
+{
+    return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 16);
+}
+TAVIX_NO_SANITIZE_ADDRESS uint64_t ReadFlags(const void* ptr)
+{
+    return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 8);
+}
+TAVIX_NO_SANITIZE_ADDRESS void WriteHeader(void* ptr, uint64_t size, uint64_t flags)
+{
+    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 16) = size;
+    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 8) = flags;
+}
+TAVIX_NO_SANITIZE_ADDRESS void WriteFlags(void* ptr, uint64_t flags)
+{
+    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 8) = flags;
+}
 
 uint64_t Distance(uint64_t flags) { return (flags >> 9) & 0x7FFFFF; }
 uint64_t Marker(uint64_t flags) { return (flags >> 32) & kMarkerMask; }
@@ -50,6 +66,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t 
     m_Blocks[0].memory = static_cast<char*>(std::malloc(m_BlockSize));
     if (m_Blocks[0].memory != nullptr)
     {
+        TAVIX_POISON_MEMORY(m_Blocks[0].memory, m_BlockSize);
         m_BlockCount.store(1);
         m_CurrentBlockIndex.store(0);
     }
@@ -61,7 +78,10 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     if (m_Blocks == nullptr)
         return;
     for (int32_t i = 0; i < m_BlockCount.load(); ++i)
+    {
+        TAVIX_UNPOISON_MEMORY(m_Blocks[i].memory, m_BlockSize);
         std::free(m_Blocks[i].memory);
+    }
     std::free(m_Blocks);
     m_Blocks = nullptr;
     m_BlockCount.store(0);
@@ -108,6 +128,9 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
             return nullptr;
         m_LiveOverflowAllocations.fetch_add(1);
         flags = kOverflowBit;
+        // The slack and the header of an overflow block are ours to poison
+        // too; the whole block is unpoisoned again before it goes back.
+        TAVIX_POISON_MEMORY(raw, need);
     }
     else
     {
@@ -119,8 +142,8 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     flags |= distance << 9;
     flags |= kLiveMarker << 32;
     flags |= static_cast<uint64_t>(m_FrameGeneration.load(std::memory_order_relaxed)) << 60;
-    SizeOf(user) = size;
-    FlagsOf(user) = flags;
+    WriteHeader(user, size, flags);
+    TAVIX_UNPOISON_MEMORY(user, size);
     if ((flags & kOverflowBit) != 0)
     {
         Mutex::AutoLock lock(m_Mutex);
@@ -149,6 +172,7 @@ void ThreadsafeLinearAllocator::SwitchBlock(int32_t exhaustedIndex)
         char* memory = static_cast<char*>(std::malloc(m_BlockSize));
         if (memory != nullptr)
         {
+            TAVIX_POISON_MEMORY(memory, m_BlockSize);
             m_Blocks[count].memory = memory;
             m_Blocks[count].usedOffset.store(0);
             m_Blocks[count].liveAllocations.store(0);
@@ -208,7 +232,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
         LogInvalidPointer();
         return;
     }
-    FlagsOf(ptr) = (flags & ~(kMarkerMask << 32)) | (kFreedMarker << 32);
+    WriteFlags(ptr, (flags & ~(kMarkerMask << 32)) | (kFreedMarker << 32));
+    TAVIX_POISON_MEMORY(ptr, ReadSize(ptr));
 
     if ((flags & kOverflowBit) != 0)
     {
@@ -217,6 +242,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
             Mutex::AutoLock lock(m_Mutex);
             m_OverflowBlocks.erase(ptr);
         }
+        TAVIX_UNPOISON_MEMORY(raw, static_cast<uint64_t>(static_cast<char*>(ptr) - raw) + ReadSize(ptr));
         FreeMemory(raw, kMemTempOverflow);
         m_LiveOverflowAllocations.fetch_sub(1);
         return;

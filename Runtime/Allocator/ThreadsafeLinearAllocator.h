@@ -13,7 +13,8 @@
 // is busy, overflow to label TempOverflow. Each allocation carries a 16-byte
 // header (size; block index, overflow bit, distance to the raw start, a live
 // marker and the frame generation), so a pointer it did not hand out is
-// refused with a logged error instead of corrupting a block.
+// refused with a logged error instead of corrupting a block. In a sanitizer
+// build headers, slack and freed blocks are poisoned.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"

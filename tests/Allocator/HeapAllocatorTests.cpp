@@ -1,6 +1,6 @@
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Allocator/TavixDefaultAllocator.h"
+#include "Runtime/Allocator/TavixDefaultAllocatorImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +102,51 @@ TEST(TavixDefaultAllocator, ReallocationKeepsDataAcrossPaddingChanges)
     for (void* spacer : spacers)
         EXPECT_TRUE(heap.TryDeallocate(spacer));
     EXPECT_EQ(heap.UsedBytes(), 0u);
+}
+
+namespace
+{
+// The system heap, except that map nodes cannot be had while refuseNodes is
+// set.
+struct NodeStarvedLowLevel
+{
+    static bool refuseNodes;
+    static void* Malloc(uint64_t size) { return LowLevelAllocator::Malloc(size); }
+    static void* Realloc(void* ptr, uint64_t size) { return LowLevelAllocator::Realloc(ptr, size); }
+    static void Free(void* ptr) { LowLevelAllocator::Free(ptr); }
+    static void* Calloc(uint64_t count, uint64_t size)
+    {
+        return refuseNodes ? nullptr : LowLevelAllocator::Calloc(count, size);
+    }
+};
+bool NodeStarvedLowLevel::refuseNodes = false;
+}
+
+TEST(TavixDefaultAllocator, FailedReallocationKeepsTheOldBlock)
+{
+    TavixDefaultAllocator<NodeStarvedLowLevel> heap("test");
+    void* block = heap.Allocate(200, 64);
+    ASSERT_NE(block, nullptr);
+    Fill(block, 200, 5);
+
+    // The moved block lands where the map has no node yet and none can be
+    // had: the reallocation fails and the old block stays usable and owned.
+    NodeStarvedLowLevel::refuseNodes = true;
+    void* moved = heap.Reallocate(block, 5000000, 64);
+    NodeStarvedLowLevel::refuseNodes = false;
+    EXPECT_EQ(moved, nullptr);
+    EXPECT_TRUE(heap.Contains(block));
+    EXPECT_EQ(heap.BlockSize(block), 200u);
+    EXPECT_EQ(heap.UsedBytes(), 200u);
+    EXPECT_EQ(heap.AllocationCount(), 1);
+    EXPECT_TRUE(Holds(block, 200, 5));
+
+    moved = heap.Reallocate(block, 5000000, 64);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(Holds(moved, 200, 5));
+    EXPECT_FALSE(heap.Contains(block));
+    EXPECT_TRUE(heap.TryDeallocate(moved));
+    EXPECT_EQ(heap.AllocationCount(), 0);
 }
 
 TEST(TavixDefaultAllocator, TryDeallocateRefusesForeignPointers)

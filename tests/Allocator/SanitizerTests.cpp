@@ -1,15 +1,19 @@
-// In a sanitizer build the engine's heaps poison every byte no caller asked
-// for, so overflows of engine blocks are reported like those of system heap
-// blocks.
+// In a sanitizer build the engine's heaps (system-heap allocators, TLSF
+// pools, scratch allocators, fixed-block pools) poison every byte no caller
+// asked for, headers included, so overflows of engine blocks are reported
+// like those of system heap blocks.
 #include <gtest/gtest.h>
 
 #if defined(TAVIX_SANITIZE) && defined(__SANITIZE_ADDRESS__)
 
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/FixedBlockPool.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TavixDefaultAllocator.h"
+#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 
 #include <memory>
 
@@ -26,14 +30,17 @@ std::unique_ptr<BaseAllocator> MakeHeap(int kind)
     {
     case 0: return std::make_unique<DynamicHeapAllocator<LowLevelAllocator>>(1 << 20, 0, true, nullptr, "pool");
     case 1: return std::make_unique<TavixDefaultAllocator<LowLevelAllocator>>("default");
-    default: return std::make_unique<IphoneNewLabelAllocator>("new_delete");
+    case 2: return std::make_unique<IphoneNewLabelAllocator>("new_delete");
+    case 3: return std::make_unique<StackAllocator>(65536, "stack");
+    default: return std::make_unique<ThreadsafeLinearAllocator>(262144, 4, "linear");
     }
 }
+const int kHeapKinds = 5;
 }
 
 TEST(AllocatorSanitizerDeathTest, OverflowPastTheRequestedSizeIsReported)
 {
-    for (int kind = 0; kind < 3; ++kind)
+    for (int kind = 0; kind < kHeapKinds; ++kind)
     {
         std::unique_ptr<BaseAllocator> heap = MakeHeap(kind);
         void* block = heap->Allocate(20, 16);
@@ -41,6 +48,58 @@ TEST(AllocatorSanitizerDeathTest, OverflowPastTheRequestedSizeIsReported)
         EXPECT_DEATH(WriteAt(block, 20), "AddressSanitizer") << heap->GetName();
         heap->Deallocate(block);
     }
+}
+
+TEST(AllocatorSanitizerDeathTest, TemporaryBlocksGuardTheirNeighboursHeaders)
+{
+    // An overflow of a scratch block would land in the header of the block
+    // allocated after it; a freed scratch block is no one's.
+    for (int kind : {3, 4})
+    {
+        std::unique_ptr<BaseAllocator> heap = MakeHeap(kind);
+        void* block = heap->Allocate(32, 16);
+        void* next = heap->Allocate(32, 16);
+        ASSERT_GT(next, block);
+        const uint64_t gap = static_cast<char*>(next) - static_cast<char*>(block);
+        for (uint64_t offset : {uint64_t(32), gap - 8, gap - 1})
+            EXPECT_DEATH(WriteAt(block, offset), "AddressSanitizer") << heap->GetName() << " +" << offset;
+        heap->Deallocate(next);
+        EXPECT_DEATH(WriteAt(next, 0), "AddressSanitizer") << heap->GetName();
+        // Freed blocks and headers stay intact: the next allocation works.
+        void* again = heap->Allocate(32, 16);
+        WriteAt(again, 31);
+        heap->Deallocate(again);
+        heap->Deallocate(block);
+    }
+}
+
+TEST(AllocatorSanitizerDeathTest, StackBlocksResizedInPlaceFollowTheirNewSize)
+{
+    StackAllocator stack(65536, "stack");
+    void* top = stack.Allocate(64, 16);
+    ASSERT_EQ(stack.Reallocate(top, 200, 16), top);
+    WriteAt(top, 199);
+    EXPECT_DEATH(WriteAt(top, 200), "AddressSanitizer");
+    ASSERT_EQ(stack.Reallocate(top, 40, 16), top);
+    EXPECT_DEATH(WriteAt(top, 40), "AddressSanitizer");
+    stack.Deallocate(top);
+}
+
+TEST(AllocatorSanitizerDeathTest, PoolBlocksArePoisonedPastTheRequestAndWhenFree)
+{
+    FixedBlockPool pool("pool", 64, 4096, kMemPoolAlloc);
+    void* small = pool.Allocate(20);
+    void* whole = pool.AllocateBlock();
+    WriteAt(small, 19);
+    WriteAt(whole, 63);
+    EXPECT_DEATH(WriteAt(small, 20), "AddressSanitizer");
+    EXPECT_DEATH(WriteAt(whole, 64), "AddressSanitizer") << "the next block is free";
+    pool.Deallocate(small);
+    EXPECT_DEATH(WriteAt(small, 8), "AddressSanitizer");
+    // The free list still works through the poisoned blocks.
+    EXPECT_EQ(pool.AllocateBlock(), small);
+    pool.Deallocate(small);
+    pool.Deallocate(whole);
 }
 
 TEST(AllocatorSanitizerDeathTest, FreedPoolBlocksAndLargeBlockSlackArePoisoned)
