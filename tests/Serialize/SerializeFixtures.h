@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Files/StreamedResource.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -46,6 +47,7 @@ struct AllKinds
     std::pair<int32_t, float> m_Pair{0, 0.0f};
     std::vector<uint8_t> m_Blob;
     StreamingInfo m_StreamData;
+    StreamedResource m_Resource;
     PPtr<Object> m_Ref;
     std::vector<PPtr<Object>> m_Refs;
 
@@ -81,6 +83,7 @@ struct AllKinds
             m_Blob.resize(static_cast<size_t>(blobSize));
         transfer.TransferTypelessDataBytes(blobSize, m_Blob.data());
         TRANSFER(m_StreamData);
+        TRANSFER(m_Resource);
         TRANSFER(m_Ref);
         transfer.Transfer(m_Refs, "m_Refs", kStrongPPtrMask);
     }
@@ -109,6 +112,8 @@ struct AllKinds
         a.m_StreamData.offset = 1024;
         a.m_StreamData.size = 77;
         a.m_StreamData.path = "archive:/CAB-1/CAB-1.resS";
+        // Both halves of the 64-bit values count.
+        a.m_Resource = {"sharedassets0.resource", 0x123456789Aull, 0x1000000077ull};
         a.m_Ref = PPtr<Object>::FromInstanceID(-20);
         a.m_Refs = {PPtr<Object>::FromInstanceID(-2), PPtr<Object>::FromInstanceID(0), PPtr<Object>::FromInstanceID(-4000)};
         return a;
@@ -122,6 +127,7 @@ struct AllKinds
                m_IntArray == o.m_IntArray && m_Structs == o.m_Structs && m_Map == o.m_Map && m_Set == o.m_Set &&
                m_Pair == o.m_Pair && m_Blob == o.m_Blob && m_StreamData.offset == o.m_StreamData.offset &&
                m_StreamData.size == o.m_StreamData.size && m_StreamData.path == o.m_StreamData.path &&
+               m_Resource == o.m_Resource &&
                m_Ref == o.m_Ref && m_Refs == o.m_Refs;
     }
 };

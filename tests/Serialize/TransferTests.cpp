@@ -114,6 +114,13 @@ TEST(Transfer, StoredLayoutOfScalarsStringsAndBlobs)
     EXPECT_EQ(std::vector<uint8_t>(4, 0), WriteBytes(none));
     OneBlob three{{9, 8, 7}};
     EXPECT_EQ((std::vector<uint8_t>{3, 0, 0, 0, 9, 8, 7, 0}), WriteBytes(three));
+
+    // A resource range: the source aligned, then two raw 8-byte values.
+    StreamedResource nothing;
+    EXPECT_EQ(std::vector<uint8_t>(20, 0), WriteBytes(nothing));
+    StreamedResource range{"abc", 0x0102030405060708ull, 9};
+    EXPECT_EQ((std::vector<uint8_t>{3, 0, 0, 0, 'a', 'b', 'c', 0, 8, 7, 6, 5, 4, 3, 2, 1, 9, 0, 0, 0, 0, 0, 0, 0}),
+              WriteBytes(range));
 }
 
 TEST(Transfer, CorruptCountsAreRejectedBeforeAllocating)

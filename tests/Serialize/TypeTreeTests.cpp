@@ -73,6 +73,13 @@ const ExpectedNode kAllKindsNodes[] = {
     {3, "Array", "Array", -1, 1, 0x4001},
     {4, "int", "size", 4, 0, 0x1},
     {4, "char", "data", 1, 0, 0x1},
+    {1, "StreamedResource", "m_Resource", -1, 0, 0x8000},
+    {2, "string", "m_Source", -1, 0, 0x8001},
+    {3, "Array", "Array", -1, 1, 0x4001},
+    {4, "int", "size", 4, 0, 0x1},
+    {4, "char", "data", 1, 0, 0x1},
+    {2, "UInt64", "m_Offset", 8, 0, 0x1},
+    {2, "UInt64", "m_Size", 8, 0, 0x1},
     {1, "PPtr<Object>", "m_Ref", 12, 0, 0},
     {2, "int", "m_FileID", 4, 0, 0x1},
     {2, "SInt64", "m_PathID", 8, 0, 0x1},
@@ -176,8 +183,8 @@ TEST(TypeTree, GeneratedTreeMatchesTheLayoutWrittenByHand)
     // Byte offsets of fields that live inside the object.
     EXPECT_EQ(0, TypeTreeIterator(&tree, 0).GetByteOffset());
     EXPECT_EQ(static_cast<int32_t>(reinterpret_cast<const char*>(&data.m_Int) - reinterpret_cast<const char*>(&data)), TypeTreeIterator(&tree, 6).GetByteOffset());
-    EXPECT_EQ(static_cast<int32_t>(reinterpret_cast<const char*>(&data.m_Ref) - reinterpret_cast<const char*>(&data)), TypeTreeIterator(&tree, 56).GetByteOffset());
-    EXPECT_EQ(-1, TypeTreeIterator(&tree, 57).GetByteOffset());
+    EXPECT_EQ(static_cast<int32_t>(reinterpret_cast<const char*>(&data.m_Ref) - reinterpret_cast<const char*>(&data)), TypeTreeIterator(&tree, 63).GetByteOffset());
+    EXPECT_EQ(-1, TypeTreeIterator(&tree, 64).GetByteOffset());
     EXPECT_EQ(-1, TypeTreeIterator(&tree, 15).GetByteOffset()); // elements are not inside the object
 }
 
