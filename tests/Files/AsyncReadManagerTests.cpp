@@ -11,6 +11,7 @@
 #include "Runtime/Files/StreamedResource.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "tests/Logging/ConsoleCapture.h"
 
 namespace
 {
@@ -69,7 +70,12 @@ TEST_F(AsyncReadManagerTest, ReadsRangesAndFailsShortReads)
     EXPECT_EQ(ReadNow(path, 90, 20, tail), kAsyncReadFailed);
     EXPECT_EQ(std::string(tail, 10), std::string(10, 'a'));
 
-    EXPECT_EQ(ReadNow(m_Dir + "/missing", 0, 1, buffer), kAsyncReadFailed);
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(ReadNow(m_Dir + "/missing", 0, 1, buffer), kAsyncReadFailed);
+        EXPECT_NE(console.Text().find("Could not open file " + m_Dir + "/missing for read"), std::string::npos)
+            << console.Text();
+    }
     // The slot the missing file would have used is free again.
     EXPECT_EQ(ReadNow(path, 0, 1, buffer), kAsyncReadDone);
 

@@ -53,6 +53,27 @@ TEST_F(PersistentManagerTest, DereferenceLoadsAcrossFilesAndAwakensEveryObjectOn
     EXPECT_FALSE(GetPersistentManager().HasThreadedObjects());
 }
 
+TEST_F(PersistentManagerTest, CompanionResourceFilesAreAttachedToEveryObjectRead)
+{
+    ASSERT_TRUE(WriteLinkedFile(PathIn("c.assets"), {}, {{1, 1, {}}, {2, 2, {}}}));
+    ASSERT_TRUE(WriteBytesToFile("global", 6, PathIn("c.assets.resG").c_str()));
+    ASSERT_TRUE(WriteBytesToFile("own bytes", 9, PathIn("c.assets.res").c_str()));
+    Remap("c.assets");
+    for (int64_t pathID : {1, 2})
+    {
+        LinkedAsset* object = Deref(Lookup("c.assets", pathID));
+        ASSERT_NE(nullptr, object);
+        EXPECT_EQ("global", object->m_ResourceImages[0]);
+        EXPECT_EQ("own bytes", object->m_ResourceImages[1]);
+        EXPECT_EQ("(none)", object->m_ResourceImages[2]);
+    }
+    // A file without companions reads with none attached.
+    LinkedAsset* plain = Deref(Lookup("a.assets", 2));
+    ASSERT_NE(nullptr, plain);
+    for (const std::string& image : plain->m_ResourceImages)
+        EXPECT_EQ("(none)", image);
+}
+
 TEST_F(PersistentManagerTest, ObjectsReferencedWhileReadingAreReadInTheSameLoad)
 {
     LinkedAssetBehaviour::s_ResolveLinksWhileReading = true;

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/PersistentManager/ResourceImage.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Support/LogCapture.h"
@@ -48,7 +49,16 @@ public:
         TRANSFER(m_Value);
         TRANSFER(m_Links);
         if constexpr (TransferFunction::kIsReading)
+        {
+            for (int slot = 0; slot < CachedReader::kResourceImageSlots; ++slot)
+            {
+                const ResourceImage* image = transfer.GetCachedReader().GetResourceImage(slot);
+                m_ResourceImages[slot] =
+                    image != nullptr ? std::string(reinterpret_cast<const char*>(image->GetData()), image->GetSize())
+                                     : std::string("(none)");
+            }
             AfterRead(transfer.IsThreadedSerialization());
+        }
     }
     void AwakeFromLoad(int32_t awakeMode) override;
     void AwakeFromLoadThreaded() override { m_PostLoaded = true; }
@@ -58,6 +68,9 @@ public:
     // Filled while reading when s_ResolveLinksWhileReading is set.
     std::vector<Object*> m_Resolved;
     bool m_PostLoaded = false;
+    // The contents of the resource images the reader had attached, or
+    // "(none)", by slot.
+    std::string m_ResourceImages[CachedReader::kResourceImageSlots];
 
 private:
     void AfterRead(bool threaded);
