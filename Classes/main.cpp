@@ -3,11 +3,11 @@
 // drives frames from a frame timer in place of a display link, and cleans up
 // when the frames are done or the game asks to quit.
 //
-//   tavix_player [-dataFolder <folder>] [-frames <count>]
+//   tavix_player [-applicationFolder <folder>] [-frames <count>]
 //
-// The data folder defaults to "Data" beside the program's folder (where the
-// build writes the player data set); the application folder is the data
-// folder's parent. 60 frames run by default, one per 1/60 s.
+// The application folder defaults to the parent of the program's folder;
+// the player's data set is its "Data" folder (where the build writes it).
+// 60 frames run by default, one per 1/60 s.
 
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Classes/Tavix/HostFolders.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -27,7 +28,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Utilities/CommandLine.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/PlayerFolders.h"
 
 namespace
 {
@@ -60,17 +62,18 @@ int main(int argc, char** argv)
     InstallHeadlessScreenManager();
     InstallHostGraphics();
 
-    std::string dataFolder = GetFirstValueForCommandLineArgument("dataFolder");
-    if (dataFolder.empty())
-        dataFolder = AppendPathName(ParentFolder(ProgramFolder(argv[0])), "Data");
-    const std::string applicationFolder = ParentFolder(dataFolder);
+    std::string applicationFolder = GetFirstValueForCommandLineArgument("applicationFolder");
+    if (applicationFolder.empty())
+        applicationFolder = ParentFolder(ProgramFolder(argv[0]));
+    InstallHostFolders(applicationFolder);
+    const std::string dataFolder = GetDataFolder();
     int32_t frames = 60;
     const std::string framesText = GetFirstValueForCommandLineArgument("frames");
     if (!framesText.empty())
         frames = std::max(0, std::atoi(framesText.c_str()));
 
     PrintConsoleMessage("Player: data folder \"%s\".\n", dataFolder.c_str());
-    if (!TavixInitApplication(dataFolder.c_str(), applicationFolder.c_str()))
+    if (!TavixInitApplication(dataFolder.c_str(), GetApplicationFolder().c_str()))
     {
         ReportSkippedEngineSteps("Player start-up");
         PrintConsoleMessage("Player start-up failed; quitting.\n");

@@ -3,7 +3,8 @@
 # headless, on that data: it starts the engine as far as the subsystems of
 # this build go, loads the first scene, runs 60 frames and shuts down,
 # printing what it did and which start-up steps it skipped.
-# Arguments go to the player (-frames <count>, -dataFolder <folder>).
+# Arguments go to the player (-frames <count>, -applicationFolder <folder>:
+# its "Data" folder holds the data set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh

@@ -55,5 +55,6 @@ bool MoveFileOrDirectoryByCopy(FileEntry& from, FileEntry& to, uint32_t flags);
 bool CreateDirectoryRecursive(const char* path);
 // base + 32 hex digits of a new UUID, created; up to attempts tries; "" on failure.
 std::string CreateTemporaryCacheDirectory(const char* base, int attempts);
-// The local handler's application folder; the player's data folder is this + "Data".
+// The local handler's application folder (GetDataFolder, PlayerFolders.h,
+// gives the player's data folder inside it).
 std::string GetApplicationFolder();

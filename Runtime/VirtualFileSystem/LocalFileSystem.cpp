@@ -541,6 +541,7 @@ std::string LocalFileSystemPosix::GetApplicationManagedPath()
     return AppendPathName(GetApplicationDataPath(), "Managed");
 }
 
+// The one rule for the player's data folder (GetDataFolder asks this).
 std::string LocalFileSystemPosix::GetApplicationDataPath()
 {
     return AppendPathName(GetApplicationContentsPath(), "Data");

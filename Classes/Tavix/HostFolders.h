@@ -1,0 +1,17 @@
+#pragma once
+// The host's folders, given to the engine at start-up: the application
+// folder (the player's data set is its "Data" folder, see
+// Runtime/VirtualFileSystem/PlayerFolders.h) and the documents folder the
+// engine's persistent data folder comes from.
+
+#include <string>
+
+// The documents folder of this host: "tavix3d" in the user's data folder
+// ($XDG_DATA_HOME, else $HOME/.local/share); null when neither is set.
+// Looked up once, then kept.
+const char* TavixGetDocumentsPath();
+// The same rule over given values (null for unset), for the lookup above.
+std::string HostDocumentsPath(const char* xdgDataHome, const char* home);
+
+// Sets the engine's application folder and installs the documents query.
+void InstallHostFolders(const std::string& applicationFolder);
