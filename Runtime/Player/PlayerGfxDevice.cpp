@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Modules/NativePluginRegistry.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
@@ -43,6 +44,7 @@ void InstallHooks()
     hooks.resetCachedState = [] { GetGfxDevice().InvalidateState(); };
     GetSettingsGraphicsHooks().isGfxDevice = &IsGfxDevice;
     SetGfxDeviceStartHook([] { GetGfxDevice().BeginFrameStats(); });
+    SetPluginRenderingEventSource(&CopyNativePluginRenderingEvents);
 }
 
 void UninstallHooks()
@@ -65,6 +67,7 @@ void UninstallHooks()
     hooks.resetCachedState = nullptr;
     GetSettingsGraphicsHooks().isGfxDevice = nullptr;
     SetGfxDeviceStartHook(nullptr);
+    SetPluginRenderingEventSource(nullptr);
 }
 }
 
