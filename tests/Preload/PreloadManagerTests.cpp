@@ -99,10 +99,17 @@ TEST_F(PreloadManagerTest, ThreadStartsOnFirstStepButNotWhileStopping)
 
 TEST_F(PreloadManagerTest, ReleasedByCreatorBeforeDoneLivesUntilIntegrated)
 {
+    // The gate keeps the first frame from finding the operation performed
+    // (it would integrate and release it there).
+    Gate gate;
     TestOperation* operation = new TestOperation(journal, 1);
+    operation->gate = &gate;
     Add(operation);
     operation->Release();
     manager.UpdatePreloading();
+    gate.entered.WaitForSignal();
+    EXPECT_EQ(0, journal.destroyed.load());
+    gate.open.Signal();
     ASSERT_TRUE(WaitForState(*operation, PreloadManagerOperation::kStatePerformed));
     EXPECT_EQ(0, journal.destroyed.load());
     manager.UpdatePreloading();
