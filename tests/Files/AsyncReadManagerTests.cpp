@@ -11,7 +11,7 @@
 #include "Runtime/Files/StreamedResource.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
-#include "tests/Logging/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -71,7 +71,7 @@ TEST_F(AsyncReadManagerTest, ReadsRangesAndFailsShortReads)
     EXPECT_EQ(std::string(tail, 10), std::string(10, 'a'));
 
     {
-        ConsoleCapture console;
+        LogCapture console;
         EXPECT_EQ(ReadNow(m_Dir + "/missing", 0, 1, buffer), kAsyncReadFailed);
         EXPECT_NE(console.Text().find("Could not open file " + m_Dir + "/missing for read"), std::string::npos)
             << console.Text();

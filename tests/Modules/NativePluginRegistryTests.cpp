@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Modules/NativePluginRegistry.h"
-#include "tests/Logging/ConsoleCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -56,7 +56,7 @@ TEST_F(NativePluginRegistryTest, StartsEmptyAndKeepsTheFirstRecordOfAName)
 
 TEST_F(NativePluginRegistryTest, RefusesBadNamesAndAFullList)
 {
-    ConsoleCapture console;
+    LogCapture console;
     EXPECT_EQ(-1, RegisterNativePlugin(nullptr, &RenderA, nullptr));
     EXPECT_EQ(-1, RegisterNativePlugin("", &RenderA, nullptr));
     EXPECT_EQ(-1, RegisterNativePlugin(std::string(kMaxNativePluginNameLength + 1, 'n').c_str(), &RenderA, nullptr));
