@@ -23,3 +23,11 @@ RectInt FlipRectVertically(const RectInt& rect, int32_t targetHeight)
     result.height = std::max(0, (targetHeight - rect.y) - result.y);
     return result;
 }
+
+const char* GetTextureDimensionName(int32_t dimension)
+{
+    static const char* const kNames[] = {"NONE", "1D", "2D", "3D", "cubemap", "any"};
+    if (dimension < 0 || dimension > kTexDimAny)
+        return "unknown";
+    return kNames[dimension];
+}

@@ -85,6 +85,9 @@ enum TextureDimension : int32_t
     kTexDimCube = 4,
     kTexDimAny = 5,
 };
+// The name messages print: "NONE", "1D", "2D", "3D", "cubemap", "any";
+// "unknown" outside 0-5.
+const char* GetTextureDimensionName(int32_t dimension);
 
 // The process-wide name of a texture (GfxDevice::CreateTextureID); 0 is none.
 typedef int32_t TextureID;

@@ -27,6 +27,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/GpuProgram.h"
 #include "Runtime/Shaders/ShaderFrameParameters.h"
 #include "Runtime/Shaders/ShaderStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -136,6 +137,7 @@ void InstallLinkedShaderServices()
         services.setFrameShaderParameters = &SetFrameShaderParameters;
     if (services.gpuUnsupportedReason == nullptr)
         services.gpuUnsupportedReason = &GetGpuUnsupportedReason;
+    InstallGpuProgramServices();
 }
 
 bool IsGameObject(const Object& object)

@@ -106,8 +106,7 @@ bool ReadParameterGroups(BlobCursor& blob, GpuProgramParameters& parameters)
         uint32_t parameterCount;
         if (!blob.ReadString(name) || !blob.Read(size) || !blob.ReadCount(parameterCount, 28))
             return false;
-        if (group > 0)
-            parameters.AddConstantBuffer(name.c_str(), size);
+        const int32_t constantBuffer = group > 0 ? parameters.AddConstantBuffer(name.c_str(), size) : -1;
         for (uint32_t i = 0; i < parameterCount; ++i)
         {
             int32_t index, valueB, valueC, valueA;
@@ -115,10 +114,11 @@ bool ReadParameterGroups(BlobCursor& blob, GpuProgramParameters& parameters)
             if (!blob.ReadString(name) || !blob.Read(index) || !blob.Read(valueB) || !blob.Read(valueC) ||
                 !blob.Read(matrix) || !blob.Read(skipped) || !blob.Read(valueA))
                 return false;
+            // A is the value type, B the row count, C the column count.
             if (matrix != 0)
-                parameters.AddMatrixParam(index, valueA, name.c_str(), valueB);
+                parameters.AddMatrixParam(index, valueA, name.c_str(), valueB, valueC, constantBuffer);
             else
-                parameters.AddVectorParam(index, valueA, valueC, name.c_str());
+                parameters.AddVectorParam(index, valueA, valueC, name.c_str(), constantBuffer);
         }
     }
     return true;
@@ -142,11 +142,11 @@ bool ReadResourceBindings(BlobCursor& blob, GpuProgramParameters& parameters)
         {
             const uint32_t upper = extra >> 8;
             const int32_t sampler = upper == 0xFFFFFFu ? -1 : static_cast<int32_t>(upper);
-            parameters.AddTextureParam(index, name.c_str(), static_cast<int32_t>(extra & 0xFFu), sampler);
+            parameters.AddTextureParam(index, sampler, name.c_str(), static_cast<int32_t>(extra & 0xFFu));
             break;
         }
         case 1:
-            parameters.AddConstantBufferBinding(name.c_str(), index);
+            parameters.SetConstantBufferBindPoint(name.c_str(), index);
             break;
         case 2:
             parameters.AddBufferParam(index, name.c_str());

@@ -14,14 +14,17 @@
 //   7. binding count N, then N pairs {source channel, target slot}; a target
 //      of 0xFFFFFFFF (-1) marks the source used without binding a slot
 //   8. parameter group count G; each group: name string, size, parameter
-//      count P, then P parameters {name string, index, value B, value C,
-//      matrix switch, a skipped value, value A}. Group 0 is the program's
-//      own block (its name and size are dropped); every later group is a
-//      constant buffer {name, size}.
+//      count P, then P parameters {name string, index, value B (rows),
+//      value C (columns), matrix switch, a skipped value, value A (value
+//      type)}. Group 0 is the program's own block (its name and size are
+//      dropped); every later group is a constant buffer {name, size}.
 //   9. resource binding count R; each {name string, kind, index, extra}:
 //      kind 0 texture (dimension = extra's low byte, sampler = extra >> 8,
-//      -1 when those 24 bits are all ones), 1 constant-buffer binding,
-//      2 buffer; other kinds are skipped.
+//      -1 when those 24 bits are all ones), 1 the bind point of the
+//      constant buffer of that name, 2 buffer (a binding outside 0-63 is
+//      refused, logged); other kinds are skipped.
+// Names are interned as shader property names, so the property-name module
+// must have started.
 //
 // Blobs are asset data: every count and length is checked against the bytes
 // left before anything is allocated; a target outside 0-27 (other than -1)

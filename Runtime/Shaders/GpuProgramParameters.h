@@ -1,89 +1,211 @@
 #pragma once
-// What a GPU program reads: its own vector, matrix, texture and buffer
-// parameters and constant-buffer bindings, and its constant buffers with
-// their vector and matrix parameters.
+// GpuProgramParameters: what one GPU program reads — value parameters of its
+// default block and of its constant buffers, textures, buffers and the
+// per-draw built-in matrices — and the packing of the values a draw needs
+// into a parameter buffer that the back ends (and the threaded device)
+// replay.
 //
-// This is the least record the program blob reader fills: the builders it
-// calls, over plain lists that keep names as text. The shader code's full
-// record (names interned as property names, lookups and value packing)
-// replaces it and keeps these builder calls.
+// Building: a back end (or the program blob reader) adds parameters in any
+// order; names are interned as ShaderPropertyName IDs. Any vector, matrix
+// or texture add marks the record changed; MakeReady then sorts each value
+// list by name ID and rebuilds the lookup keys (both preparing operations
+// make the record ready themselves). The values A (value type), rows and
+// columns belong to the back end's layout and are carried as given.
 //
-// The values A, B and C belong to the back end's parameter layout (value
-// type, rows, columns); they are carried over as read.
+// Parameter buffer (all integers 32-bit little-endian), appended by
+// PrepareValues:
+//   1. a value block for the default block, then one per constant buffer:
+//      entries {int32 position in the sorted list; value} closed by -1.
+//      A matrix (matrix flag or array size above 1) is 64 bytes, a scalar
+//      (one column, not a matrix) 16 bytes {x, 0, 0, 0}, anything else 16.
+//   2. the texture block: int32 count, then count GfxTextureBinding entries
+//      {texture unit, sampler, texture ID} of 12 bytes.
+//   3. (PrepareValues only) per buffer parameter {int32 position, int32 buffer}.
+//   4. int32 -1.
 //
-// Threads: a plain value, used by the thread that builds the program.
+// Threads: built on the thread that creates the program; prepared on the
+// thread that draws (main thread).
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/Vocabulary/BuiltinShaderParamNames.h"
+
+class GfxDevice;
+class ShaderPropertySheet;
+
+// Where PrepareValues put values that may change after recording (values
+// that did not come from the local sheet), so a recorded display list can
+// refresh them at each call.
+struct ParameterPatch
+{
+    int32_t sourceIndex;  // value offset in the sheet or built-in index; -1 when not found
+    int32_t name;         // property name ID (an entry's built-in default name for textures served by it)
+    uint64_t position;    // byte position of the value in the buffer plus the base offset
+    int32_t word0;        // textures: texture unit; else 0
+    int32_t word1;        // textures: sampler; else 0
+};
+static_assert(sizeof(ParameterPatch) == 24);
+
+struct ParameterPatchList
+{
+    enum Kind
+    {
+        kFloats = 0,
+        kVectors,
+        kMatrices,
+        kTextures,
+        kBuffers,
+        kKindCount
+    };
+    dynamic_array<ParameterPatch> patches[kKindCount];
+
+    void Clear()
+    {
+        for (dynamic_array<ParameterPatch>& list : patches)
+            list.clear();
+    }
+};
 
 class GpuProgramParameters
 {
 public:
-    struct VectorParameter
+    struct ValueParameter
     {
-        std::string name;
-        int32_t index;
-        int32_t valueA;
-        int32_t valueC;
-    };
-    struct MatrixParameter
-    {
-        std::string name;
-        int32_t index;
-        int32_t valueA;
-        int32_t valueB;
+        int32_t name;
+        int32_t index;      // uniform location or byte offset in the back end's buffer
+        int32_t arraySize;  // 1 as added here; above 1 packs as a matrix
+        int32_t type;       // the back end's value type code
+        uint8_t rowCount;
+        uint8_t columnCount;
+        uint8_t isMatrix;
     };
     struct TextureParameter
     {
-        std::string name;
-        int32_t index;
-        int32_t dimension;
-        int32_t sampler;  // -1: none
+        int32_t name;
+        int32_t index;      // texture unit or argument index
+        int32_t samplerIndex;
+        int32_t dimension;  // TextureDimension; 5: any
     };
     struct BufferParameter
     {
-        std::string name;
+        int32_t name;
         int32_t index;
+        int32_t value0;     // passed through for the back end (counter binding)
+        int32_t value1;     // (counter offset)
     };
-    struct ConstantBufferBinding
-    {
-        std::string name;
-        int32_t index;
-    };
-    template<class T>
-    using List = std::vector<T, StlAllocator<T, kMemShader>>;
+    typedef dynamic_array<ValueParameter> ValueParameterList;
     struct ConstantBuffer
     {
-        std::string name;
-        int32_t size;
-        List<VectorParameter> vectorParams;
-        List<MatrixParameter> matrixParams;
+        int32_t name;
+        ValueParameterList values;
+        int32_t size;       // bytes, a multiple of 16
+        int32_t bindPoint;  // -1: none known
     };
+    typedef std::vector<ConstantBuffer, StlAllocator<ConstantBuffer, kMemShader>> ConstantBufferList;
+    struct BuiltinMatrixParam
+    {
+        int32_t index = -1;  // -1: the program does not read this matrix
+        int16_t rowCount = 0;
+        int16_t columnCount = 0;
+        uint32_t constantBufferKey = 0;  // 0: default block; else buffer name ID | size << 16
+    };
+    enum Status
+    {
+        kStatusEmpty = 0,
+        kStatusDirty = 1,
+        kStatusReady = 2,
+    };
+    // Buffer bindings beyond this are refused: no back end has more.
+    enum { kMaxBufferBindings = 64 };
 
-    // Vector and matrix parameters go to the last constant buffer added, or
-    // to the program's own lists while there is none.
-    void AddConstantBuffer(const char* name, int32_t size);
-    void AddConstantBufferBinding(const char* name, int32_t index);
-    void AddVectorParam(int32_t index, int32_t valueA, int32_t valueC, const char* name);
-    void AddMatrixParam(int32_t index, int32_t valueA, const char* name, int32_t valueB);
-    void AddTextureParam(int32_t index, const char* name, int32_t dimension, int32_t sampler);
-    void AddBufferParam(int32_t index, const char* name);
+    GpuProgramParameters();
 
-    const List<VectorParameter>& GetVectorParams() const { return m_VectorParams; }
-    const List<MatrixParameter>& GetMatrixParams() const { return m_MatrixParams; }
-    const List<TextureParameter>& GetTextureParams() const { return m_TextureParams; }
-    const List<BufferParameter>& GetBufferParams() const { return m_BufferParams; }
-    const List<ConstantBufferBinding>& GetConstantBufferBindings() const { return m_ConstantBufferBindings; }
-    const List<ConstantBuffer>& GetConstantBuffers() const { return m_ConstantBuffers; }
+    // --- Building --------------------------------------------------------------------
+    // constantBuffer -1 adds to the default block, else to that constant
+    // buffer (an index it does not have is refused, logged). usedNames
+    // (optional): ordinary names and -1 are inserted keeping the list
+    // sorted and unique.
+    void AddVectorParam(int32_t index, int32_t type, int32_t columns, const char* name, int32_t constantBuffer = -1,
+                        dynamic_array<int32_t>* usedNames = nullptr);
+    // The six per-draw instance matrices ("glstate_matrix_mvp", ...) fill
+    // their built-in slot instead of becoming a parameter.
+    void AddMatrixParam(int32_t index, int32_t type, const char* name, int32_t rows, int32_t columns,
+                        int32_t constantBuffer = -1, dynamic_array<int32_t>* usedNames = nullptr);
+    void AddTextureParam(int32_t index, int32_t samplerIndex, const char* name, int32_t dimension,
+                         dynamic_array<int32_t>* usedNames = nullptr);
+    // On an OpenGL-family real device the record goes to position index
+    // (the list padded with {-1, 0, -1, -1}), elsewhere it is appended. An
+    // index outside 0-63 is refused with a logged error. Does not mark the
+    // record changed.
+    void AddBufferParam(int32_t index, const char* name, dynamic_array<int32_t>* usedNames = nullptr,
+                        int32_t value0 = -1, int32_t value1 = -1);
+    // A constant buffer (size rounded up to a multiple of 16); returns its
+    // index for AddVectorParam / AddMatrixParam.
+    int32_t AddConstantBuffer(const char* name, int32_t size, int32_t bindPoint = -1);
+    // Binds the constant buffer of that name (none: ignored).
+    void SetConstantBufferBindPoint(const char* name, int32_t bindPoint);
+
+    // --- Preparing values ------------------------------------------------------------
+    // Sorts the value lists by name ID and rebuilds the lookup keys when the
+    // record changed; returns the record.
+    GpuProgramParameters& MakeReady();
+
+    // Appends the program's values for a draw: each value from the local
+    // sheet, else the global sheet, else the device's built-in values (for
+    // built-in names), else zero (matrices: identity); each texture by name
+    // and dimension, the dimension's default texture when none is set;
+    // each buffer. With patches, values not taken from the local sheet get
+    // a patch record, and a texture found nowhere sets *missingTexture
+    // (which is otherwise left false). Either sheet may be null.
+    void PrepareValues(const ShaderPropertySheet* localSheet, const ShaderPropertySheet* globalSheet,
+                       dynamic_array<uint8_t>& buffer, uint64_t baseOffset, ParameterPatchList* patches,
+                       bool* missingTexture);
+    // Appends only what the sheet holds: values it has, textures it sets
+    // with a matching dimension; no buffers.
+    void PrepareOverrideValues(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& buffer);
+
+    // --- Reading ---------------------------------------------------------------------
+    Status GetStatus() const { return m_Status; }
+    const ValueParameterList& GetValueParams() const { return m_ValueParams; }
+    const dynamic_array<TextureParameter>& GetTextureParams() const { return m_TextureParams; }
+    const dynamic_array<BufferParameter>& GetBufferParams() const { return m_BufferParams; }
+    const ConstantBufferList& GetConstantBuffers() const { return m_ConstantBuffers; }
+    const BuiltinMatrixParam& GetBuiltinMatrixParam(BuiltinShaderInstanceMatrixParam which) const
+    {
+        return m_BuiltinMatrixParams[which];
+    }
+    // After MakeReady: the value parameter of that name, null when none;
+    // constantBuffer (optional) receives its list (-1 the default block).
+    const ValueParameter* FindValueParam(int32_t name, int32_t* constantBuffer) const;
+
+    typedef std::vector<int32_t, StlAllocator<int32_t, kMemShader>> BackendVector;
+    // The back ends' own bookkeeping, which this record only keeps.
+    dynamic_array<int32_t>& GetBackendArray() { return m_BackendArray; }
+    BackendVector& GetBackendVector() { return m_BackendVector; }
 
 private:
-    List<VectorParameter> m_VectorParams;
-    List<MatrixParameter> m_MatrixParams;
-    List<TextureParameter> m_TextureParams;
-    List<BufferParameter> m_BufferParams;
-    List<ConstantBufferBinding> m_ConstantBufferBindings;
-    List<ConstantBuffer> m_ConstantBuffers;
+    ValueParameterList* SelectList(int32_t constantBuffer, const char* name);
+    void AddValueParam(int32_t index, int32_t type, int32_t name, int32_t rows, int32_t columns, bool isMatrix,
+                       int32_t constantBuffer, dynamic_array<int32_t>* usedNames);
+    size_t ComputeMaxPreparedSize() const;
+
+    ValueParameterList m_ValueParams;
+    dynamic_array<uint64_t> m_Keys;
+    dynamic_array<TextureParameter> m_TextureParams;
+    dynamic_array<BufferParameter> m_BufferParams;
+    ConstantBufferList m_ConstantBuffers;
+    dynamic_array<int32_t> m_BackendArray;
+    BackendVector m_BackendVector;
+    BuiltinMatrixParam m_BuiltinMatrixParams[kShaderInstanceMatCount];
+    Status m_Status = kStatusEmpty;
+    // Bytes PrepareValues appends at most; recomputed when stale.
+    size_t m_MaxPreparedSize = 0;
+    bool m_MaxPreparedSizeKnown = false;
 };
+
+// Hands a texture block of a parameter buffer to the device's SetTextures
+// (when its count is not 0) and returns the position just past it.
+const uint8_t* ApplyTextureBlock(const uint8_t* block, GfxDevice& device, ShaderType stage);

@@ -12,6 +12,7 @@ void ShaderPassContext::CopyFrom(const ShaderPassContext& other)
 {
     reserved = other.reserved;
     keywords = other.keywords;
+    properties.CopyFrom(other.properties);
 }
 
 ShaderPassContext& GetDefaultPassContext() { return *s_DefaultPassContext.GetOrCreate(); }

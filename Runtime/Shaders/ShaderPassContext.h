@@ -3,10 +3,12 @@
 // while shader passes are applied. One process-wide instance, the global
 // pass context, exists from the run-time initialisation (order -1) to the
 // clean-up; rendering code reads and changes it in place and saves and
-// restores it around a render with CopyFrom. Main thread.
+// restores it around a render with CopyFrom (keywords and properties).
+// Main thread.
 
 #include <cstdint>
 
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
 
 struct ShaderPassContext
@@ -17,7 +19,9 @@ struct ShaderPassContext
     // True: passes apply their own stencil state; false: they only set the
     // device's stencil reference.
     bool applyPassStencil = true;
-    // The global property sheet joins this record with the sheet's code.
+    // The global shader properties, which passes fall back to when a
+    // material lacks a property.
+    ShaderPropertySheet properties{kMemShader};
 
     void CopyFrom(const ShaderPassContext& other);
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Shaders/GpuProgramBlob.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "tests/Shaders/GpuProgramBlobWriter.h"
 
 namespace
@@ -52,35 +53,38 @@ TEST(GpuProgramBlobTest, FullBlobParsesIntoTheRecord)
     EXPECT_EQ(bindings.GetChannel(27), kShaderChannelTexCoord0);
     EXPECT_EQ(bindings.GetChannel(1), kShaderChannelNone);
 
+    // Value A is the value type, B the rows, C the columns.
     const GpuProgramParameters& p = record->parameters;
-    ASSERT_EQ(p.GetVectorParams().size(), 1u);
-    EXPECT_EQ(p.GetVectorParams()[0].name, "_Color");
-    EXPECT_EQ(p.GetVectorParams()[0].index, 4);
-    EXPECT_EQ(p.GetVectorParams()[0].valueA, 0);
-    EXPECT_EQ(p.GetVectorParams()[0].valueC, 4);
-    ASSERT_EQ(p.GetMatrixParams().size(), 1u);
-    EXPECT_EQ(p.GetMatrixParams()[0].name, "_Matrix");
-    EXPECT_EQ(p.GetMatrixParams()[0].valueA, 2);
-    EXPECT_EQ(p.GetMatrixParams()[0].valueB, 4);
+    ASSERT_EQ(p.GetValueParams().size(), 2u);
+    const GpuProgramParameters::ValueParameter& color = p.GetValueParams()[0];
+    EXPECT_EQ(color.name, InternShaderPropertyName("_Color"));
+    EXPECT_EQ(color.index, 4);
+    EXPECT_EQ(color.type, 0);
+    EXPECT_EQ(color.columnCount, 4);
+    EXPECT_EQ(color.isMatrix, 0);
+    const GpuProgramParameters::ValueParameter& matrix = p.GetValueParams()[1];
+    EXPECT_EQ(matrix.name, InternShaderPropertyName("_Matrix"));
+    EXPECT_EQ(matrix.index, 8);
+    EXPECT_EQ(matrix.type, 2);
+    EXPECT_EQ(matrix.rowCount, 4);
+    EXPECT_EQ(matrix.isMatrix, 1);
 
     ASSERT_EQ(p.GetConstantBuffers().size(), 1u);
     const GpuProgramParameters::ConstantBuffer& buffer = p.GetConstantBuffers()[0];
-    EXPECT_EQ(buffer.name, "PerDrawValues");
+    EXPECT_EQ(buffer.name, InternShaderPropertyName("PerDrawValues"));
     EXPECT_EQ(buffer.size, 64);
-    ASSERT_EQ(buffer.vectorParams.size(), 1u);
-    EXPECT_EQ(buffer.vectorParams[0].name, "_Scale");
-    EXPECT_EQ(buffer.vectorParams[0].valueA, 3);
-    EXPECT_EQ(buffer.vectorParams[0].valueC, 2);
-    EXPECT_TRUE(buffer.matrixParams.empty());
+    EXPECT_EQ(buffer.bindPoint, 2);
+    ASSERT_EQ(buffer.values.size(), 1u);
+    EXPECT_EQ(buffer.values[0].name, InternShaderPropertyName("_Scale"));
+    EXPECT_EQ(buffer.values[0].type, 3);
+    EXPECT_EQ(buffer.values[0].columnCount, 2);
 
     ASSERT_EQ(p.GetTextureParams().size(), 1u);
-    EXPECT_EQ(p.GetTextureParams()[0].name, "_MainTex");
+    EXPECT_EQ(p.GetTextureParams()[0].name, InternShaderPropertyName("_MainTex"));
     EXPECT_EQ(p.GetTextureParams()[0].dimension, 2);
-    EXPECT_EQ(p.GetTextureParams()[0].sampler, 3);
-    ASSERT_EQ(p.GetConstantBufferBindings().size(), 1u);
-    EXPECT_EQ(p.GetConstantBufferBindings()[0].index, 2);
+    EXPECT_EQ(p.GetTextureParams()[0].samplerIndex, 3);
     ASSERT_EQ(p.GetBufferParams().size(), 1u);
-    EXPECT_EQ(p.GetBufferParams()[0].name, "_Data");
+    EXPECT_EQ(p.GetBufferParams()[0].name, InternShaderPropertyName("_Data"));
     EXPECT_EQ(p.GetBufferParams()[0].index, 6);
 }
 
@@ -106,8 +110,7 @@ TEST(GpuProgramBlobTest, OneParameterGroupFillsOnlyTheProgramsOwnLists)
     RecordPtr record = Read(w.bytes);
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->parameters.GetConstantBuffers().empty());
-    EXPECT_EQ(record->parameters.GetVectorParams().size(), 1u);
-    EXPECT_EQ(record->parameters.GetMatrixParams().size(), 1u);
+    EXPECT_EQ(record->parameters.GetValueParams().size(), 2u);
     EXPECT_TRUE(record->keywords.IsEmpty());
 }
 
@@ -123,7 +126,7 @@ TEST(GpuProgramBlobTest, TextureExtraGivesDimensionAndSampler)
         ASSERT_NE(record, nullptr);
         ASSERT_EQ(record->parameters.GetTextureParams().size(), 1u);
         EXPECT_EQ(record->parameters.GetTextureParams()[0].dimension, c.dimension) << c.extra;
-        EXPECT_EQ(record->parameters.GetTextureParams()[0].sampler, c.sampler) << c.extra;
+        EXPECT_EQ(record->parameters.GetTextureParams()[0].samplerIndex, c.sampler) << c.extra;
     }
 }
 

@@ -44,6 +44,12 @@ TEST(HashTest, MurmurHashesMatchTheirPublishedVerificationValues)
         std::memcpy(out, &h, 4);
     });
     EXPECT_EQ(murmur2A, 0x7FBD4396u);
+
+    uint32_t murmur2 = VerificationValue(4, [](const void* data, size_t length, uint32_t seed, uint8_t* out) {
+        uint32_t h = MurmurHash2(data, length, seed);
+        std::memcpy(out, &h, 4);
+    });
+    EXPECT_EQ(murmur2, 0x27864C1Eu);
 }
 
 TEST(HashTest, SpookyHashMatchesThePublishedShortVectors)

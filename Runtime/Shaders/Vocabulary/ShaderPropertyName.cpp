@@ -149,6 +149,18 @@ int32_t FindShaderPropertyNameByHash(uint32_t hash)
     return id;
 }
 
+int32_t InternShaderPropertyName(const char* text)
+{
+    if (text == nullptr)
+        return ShaderPropertyName::kNotInitialized;
+    if (s_Table == nullptr)
+    {
+        ErrorString(FormatString("Shader property name \"%s\" used before the engine started", text));
+        return ShaderPropertyName::kNotInitialized;
+    }
+    return Intern(text);
+}
+
 int32_t PropertyToID(const char* utf8Name)
 {
     if (utf8Name == nullptr)

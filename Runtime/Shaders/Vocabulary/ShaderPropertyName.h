@@ -76,6 +76,12 @@ uint32_t ComputeShaderPropertyNameHash(const char* text);
 // wins.
 int32_t FindShaderPropertyNameByHash(uint32_t hash);
 
+// The ID of the text, interned now: for records that keep IDs outside
+// static variables (program parameters, sheet companions). -1 for null;
+// before the module has started -1 with a logged error, since the table
+// that would give the ID does not exist yet.
+int32_t InternShaderPropertyName(const char* text);
+
 // The native side of the script call Shader.PropertyToID: null gives -1,
 // otherwise the interned ID of the UTF-8 name. Before the property-name
 // module has started the name cannot be interned: an error is logged and
