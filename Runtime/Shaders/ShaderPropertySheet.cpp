@@ -144,23 +144,6 @@ bool ShaderPropertySheet::HasProperty(int32_t name) const
 
 // --- Lookups ----------------------------------------------------------------------
 
-int32_t ShaderPropertySheet::FindEntry(ShaderPropertyKind kind, int32_t name) const
-{
-    const int32_t* names = m_Names.data();
-    for (int32_t i = m_Bounds[kind], end = m_Bounds[kind + 1]; i < end; ++i)
-    {
-        if (names[i] == name)
-            return i;
-    }
-    return -1;
-}
-
-int32_t ShaderPropertySheet::FindValueOffset(ShaderPropertyKind kind, int32_t name) const
-{
-    const int32_t entry = FindEntry(kind, name);
-    return entry < 0 ? -1 : m_Offsets[entry];
-}
-
 float ShaderPropertySheet::GetFloatAt(int32_t index) const
 {
     const float value = *ValueAt<float>(m_Offsets[index]);

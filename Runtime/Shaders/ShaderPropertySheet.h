@@ -52,6 +52,10 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class Texture;
 struct ShaderTextureInfo;
 
@@ -125,14 +129,21 @@ public:
 
     // --- Lookups ----------------------------------------------------------------
     // The entry index of the name in the kind's range, -1 when absent.
-    int32_t FindEntry(ShaderPropertyKind kind, int32_t name) const;
+    int32_t FindEntry(ShaderPropertyKind kind, int32_t name) const
+    {
+        return FindName(m_Names.data(), m_Bounds[kind], m_Bounds[kind + 1], name);
+    }
     // The value offset of the name in one kind's range, -1 when absent.
     int32_t FindFloatIndex(int32_t name) const { return FindValueOffset(kShaderPropertyFloat, name); }
     int32_t FindVectorIndex(int32_t name) const { return FindValueOffset(kShaderPropertyVector, name); }
     int32_t FindMatrixIndex(int32_t name) const { return FindValueOffset(kShaderPropertyMatrix, name); }
     int32_t FindPropertyOffset(int32_t name) const { return FindValueOffset(kShaderPropertyTexture, name); }
     int32_t FindBufferIndex(int32_t name) const { return FindValueOffset(kShaderPropertyBuffer, name); }
-    int32_t FindValueOffset(ShaderPropertyKind kind, int32_t name) const;
+    int32_t FindValueOffset(ShaderPropertyKind kind, int32_t name) const
+    {
+        const int32_t entry = FindEntry(kind, name);
+        return entry < 0 ? -1 : m_Offsets[entry];
+    }
 
     // Reads by entry index (unchecked: an index of the float or vector
     // range), converted back to gamma space when the entry is a gamma
@@ -233,6 +244,29 @@ protected:
     void DeleteSelf() override;
 
 private:
+    // Lookups run per draw for every program parameter: the range is
+    // compared four names at a time.
+    static int32_t FindName(const int32_t* names, int32_t begin, int32_t end, int32_t name)
+    {
+        int32_t i = begin;
+#if defined(__SSE2__)
+        const __m128i key = _mm_set1_epi32(name);
+        for (; i + 4 <= end; i += 4)
+        {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(names + i));
+            const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, key)));
+            if (mask != 0)
+                return i + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+#endif
+        for (; i < end; ++i)
+        {
+            if (names[i] == name)
+                return i;
+        }
+        return -1;
+    }
+
     template<class T>
     const T* ValueAt(int32_t offset) const
     {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -88,6 +89,23 @@ TEST(ShaderPropertySheet, EntriesKeepKindRangesWhileValuesAppend)
     EXPECT_TRUE(sheet.HasProperty(Name("_M")));
     EXPECT_FALSE(sheet.HasProperty(Name("_Missing")));
     EXPECT_EQ(sheet.FindBufferIndex(Name("_A")), -1);
+}
+
+TEST(ShaderPropertySheet, EveryEntryOfALongRangeIsFound)
+{
+    // Ranges are searched four names at a time, then one by one.
+    ShaderPropertySheet sheet(kMemMaterial);
+    sheet.SetVector(Name("_Before"), Vector4f(), false);
+    std::vector<int32_t> names;
+    for (int32_t i = 0; i < 11; ++i)
+    {
+        names.push_back(Name(("_Long" + std::to_string(i)).c_str()));
+        sheet.SetFloat(names.back(), false, float(i));
+    }
+    for (int32_t i = 0; i < 11; ++i)
+        EXPECT_EQ(sheet.GetFloatValue(sheet.FindFloatIndex(names[i])), float(i)) << i;
+    EXPECT_EQ(sheet.FindFloatIndex(Name("_Before")), -1);
+    EXPECT_EQ(sheet.FindFloatIndex(Name("_Long11")), -1);
 }
 
 TEST(ShaderPropertySheet, GammaColorsAreStoredLinearWhileRenderingLinear)
