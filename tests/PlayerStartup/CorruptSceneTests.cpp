@@ -7,10 +7,6 @@
 // clean-up touched would end the child with a report instead of exit 0.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +16,12 @@
 
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "DataFolderBuilder.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Transform/Transform.h"
-#include "tools/DataBuilder/DataBuilderEngine.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 
@@ -104,52 +100,29 @@ const BrokenRule kBrokenRules[] = {
      "Transform parent is not a transform of the same scene or file(.|\n)*A: 2 components, root\n"},
 };
 
-std::string MakeFolder()
-{
-    char pattern[] = "/tmp/tavix_corrupt_scene_XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    return folder != nullptr ? std::string(folder) : std::string();
-}
-
-// The data set with the rule broken, written by the data builder in a child
-// process (the builder starts the class registry the player starts itself).
+// The data set with the rule broken.
 std::string BuildBrokenDataFolder(const BrokenRule& rule)
 {
-    const std::string folder = MakeFolder();
-    if (folder.empty())
-        return folder;
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        InitializeDataBuilderEngine();
-        bool ok;
-        {
-            PlayerDataBuilder builder;
-            ok = PlayerData::AddPlayerData(builder);
-            SceneObjects s = {};
-            s.a = builder.AddGameObject(PlayerData::kFirstSceneFile, "A");
-            s.b = builder.AddGameObject(PlayerData::kFirstSceneFile, "B");
-            s.cameraA = builder.AddComponent(s.a, kClassCamera);
-            s.cameraB = builder.AddComponent(s.b, kClassCamera);
-            s.asset = builder.Produce<Transform>();
-            ok = ok && s.a != nullptr && s.b != nullptr && s.cameraA != nullptr && s.cameraB != nullptr &&
-                 s.asset != nullptr && builder.Place(PlayerData::kFirstSharedAssetsFile, s.asset) != 0;
-            if (ok)
-            {
-                s.ta = s.a->GetTransformPtr();
-                s.tb = s.b->GetTransformPtr();
-                rule.breakRule(s);
-                ok = builder.WriteAll(folder) && PlayerData::CopyScriptAssemblies(TAVIX_ASSEMBLY_FOLDER, folder);
-                rule.mend(s);
-            }
-        }
-        CleanupDataBuilderEngine();
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::string();
-    return folder;
+    return BuildDataFolderInChild([&rule](const std::string& folder) {
+        PlayerDataBuilder builder;
+        if (!PlayerData::AddPlayerData(builder))
+            return false;
+        SceneObjects s = {};
+        s.a = builder.AddGameObject(PlayerData::kFirstSceneFile, "A");
+        s.b = builder.AddGameObject(PlayerData::kFirstSceneFile, "B");
+        s.cameraA = builder.AddComponent(s.a, kClassCamera);
+        s.cameraB = builder.AddComponent(s.b, kClassCamera);
+        s.asset = builder.Produce<Transform>();
+        if (s.cameraA == nullptr || s.cameraB == nullptr || s.asset == nullptr ||
+            builder.Place(PlayerData::kFirstSharedAssetsFile, s.asset) == 0)
+            return false;
+        s.ta = s.a->GetTransformPtr();
+        s.tb = s.b->GetTransformPtr();
+        rule.breakRule(s);
+        const bool ok = builder.WriteAll(folder) && PlayerData::CopyScriptAssemblies(TAVIX_ASSEMBLY_FOLDER, folder);
+        rule.mend(s);
+        return ok;
+    });
 }
 
 int ConsoleToStandardError(int32_t, const char* format, va_list args)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Classes/Tavix/HostGraphics.h"
+#include "DataFolderBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -43,12 +44,6 @@ int ConsoleToStandardError(int32_t, const char* format, va_list args)
     return 0;
 }
 
-std::string MakeDataFolder()
-{
-    char pattern[] = "/tmp/tavix_player_XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    return folder != nullptr ? std::string(folder) : std::string();
-}
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -318,36 +313,22 @@ namespace
 // starts the engine's class registration, which a player process does itself).
 std::string BuildFolderWithWrongBuildSettings()
 {
-    const std::string folder = MakeDataFolder();
-    if (folder.empty())
-        return folder;
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        InitializeDataBuilderEngine();
+    return BuildDataFolderInChild([](const std::string& folder) {
         bool ok = true;
+        PlayerDataBuilder builder;
+        for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         {
-            PlayerDataBuilder builder;
-            for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
-            {
-                ClassID classID = GetManagerContext().m_ManagerClassIDs[slot];
-                if (slot == ManagerContext::kBuildSettings)
-                    classID = kClassTimeManager;
-                if (classID == kClassIDNone || Object::ClassIDToRTTI(classID) == nullptr ||
-                    Object::ClassIDToRTTI(classID)->isAbstract)
-                    continue;
-                if (Object* manager = builder.Produce(classID))
-                    ok &= builder.Place(PlayerData::kGlobalGameManagersFile, manager, int64_t(slot) + 1) != 0;
-            }
-            ok &= builder.WriteAll(folder);
+            ClassID classID = GetManagerContext().m_ManagerClassIDs[slot];
+            if (slot == ManagerContext::kBuildSettings)
+                classID = kClassTimeManager;
+            if (classID == kClassIDNone || Object::ClassIDToRTTI(classID) == nullptr ||
+                Object::ClassIDToRTTI(classID)->isAbstract)
+                continue;
+            if (Object* manager = builder.Produce(classID))
+                ok &= builder.Place(PlayerData::kGlobalGameManagersFile, manager, int64_t(slot) + 1) != 0;
         }
-        CleanupDataBuilderEngine();
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::string();
-    return folder;
+        return builder.WriteAll(folder) && ok;
+    });
 }
 }
 
