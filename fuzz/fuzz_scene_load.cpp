@@ -5,7 +5,8 @@
 // the player's clean-up passes, all inside the one fuzzing process.
 //
 // The other files (and the script assemblies) are written once per process
-// by the data-building tool.
+// by the data-building tool. The script runtime cannot start twice in a
+// process: the target starts it once, and each road uses it as it is.
 
 #include <stdlib.h>
 
@@ -21,6 +22,7 @@
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
@@ -110,9 +112,10 @@ int32_t RunPlayerRoad()
     return gameObjects;
 }
 
-// Once per process: the data set, and one run on the builder's own scene,
-// which must load its game objects (else every input would stop before the
-// scene and test nothing).
+// Once per process: the data set; the script runtime, which cannot start
+// twice in a process and so stays up for every road; and two runs on the
+// builder's own scene, which must each load its game objects (else every
+// input would stop before the scene and test nothing).
 void PrepareDataFolder()
 {
     s_Folder = BuildDataFolder();
@@ -122,12 +125,23 @@ void PrepareDataFolder()
         std::abort();
     }
     std::atexit(&RemoveFolder);
-    const int32_t expected = int32_t(PlayerData::GetFirstSceneObjects().size());
-    const int32_t loaded = RunPlayerRoad();
-    if (loaded != expected)
+    const std::string managed = s_Folder + "/" + PlayerData::kManagedFolder;
+    const char* argv[] = {"tavix_player"};
+    if (!InitializeScriptRuntime(managed.c_str(), managed.c_str(), 1, argv))
     {
-        std::fprintf(stderr, "fuzz_scene_load: the builder's scene loads %d game objects, not %d\n", loaded, expected);
+        std::fprintf(stderr, "fuzz_scene_load: the script runtime could not start\n");
         std::abort();
+    }
+    const int32_t expected = int32_t(PlayerData::GetFirstSceneObjects().size());
+    for (int run = 0; run < 2; ++run)
+    {
+        const int32_t loaded = RunPlayerRoad();
+        if (loaded != expected)
+        {
+            std::fprintf(stderr, "fuzz_scene_load: run %d on the builder's scene loads %d game objects, not %d\n",
+                         run + 1, loaded, expected);
+            std::abort();
+        }
     }
 }
 }

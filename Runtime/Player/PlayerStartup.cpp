@@ -106,17 +106,20 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 {
     FileSystem::SetCurrentDirectory(dataFolder.c_str());
     // The script runtime starts before any engine class is used; the script
-    // manager opens the game's assemblies from Data/Managed.
+    // manager opens the game's assemblies from Data/Managed. It cannot start
+    // twice in a process: a host that runs the engine more than once starts
+    // it itself, and then it is the host's to stop.
     const std::string managedFolder = AppendPathName(dataFolder, "Managed");
-    if (!InitializeScriptRuntime(managedFolder.c_str(), managedFolder.c_str(), GetCommandLineArgumentCount(),
-                                 GetCommandLineArguments()))
+    const bool startRuntime = !IsScriptRuntimeRunning();
+    if (startRuntime && !InitializeScriptRuntime(managedFolder.c_str(), managedFolder.c_str(),
+                                                 GetCommandLineArgumentCount(), GetCommandLineArguments()))
     {
         PrintConsoleMessage("PlayerInitEngineNoGraphics: the script runtime could not start\n");
         return false;
     }
     EngineServices& services = GetEngineServices();
     services.scriptGarbageCollect = &ScriptingGCCollect;
-    services.shutdownScriptRuntime = &ShutdownScriptRuntime;
+    services.shutdownScriptRuntime = startRuntime ? &ShutdownScriptRuntime : nullptr;
     CreatePersistentManager();
     RegisterBuiltinResourceFiles(applicationFolder);
 
