@@ -33,6 +33,10 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libmonosgen-2.0.so\n";
 }
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
 
 namespace
 {
