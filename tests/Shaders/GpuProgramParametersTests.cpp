@@ -13,7 +13,7 @@
 
 namespace
 {
-// Expected parameter buffers, written the way the Part lays them out.
+// Expected parameter buffers, written out by hand.
 struct Bytes
 {
     std::vector<uint8_t> data;
