@@ -64,7 +64,9 @@ std::string ExtractDefineBlock(const char* defineName, std::string_view source, 
         if (endif == std::string_view::npos)
             break;
         result.append(source.substr(body, endif - body));
-        if (rest != nullptr)
+        // A section may open right after the previous "#endif", inside the
+        // one character the rest skips there.
+        if (rest != nullptr && marker > restFrom)
             rest->append(source.substr(restFrom, marker - restFrom));
         restFrom = std::min(endif + kClosing.size() + 1, source.size());
         search = endif + kClosing.size();

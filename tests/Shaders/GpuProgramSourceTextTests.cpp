@@ -24,6 +24,11 @@ TEST(GpuProgramSourceText, SectionsKeepNestedConditionalsAndTheRestLosesThem)
 
     EXPECT_EQ(ExtractDefineBlock("FRAGMENT", kSource, nullptr), "\nvoid main(){}\n");
     EXPECT_EQ(ExtractDefineBlock("VERTEXLIGHT", kSource, nullptr), "\nlit\n");
+
+    // A section opening right after an "#endif" (where the rest skips one
+    // character) adds nothing twice.
+    EXPECT_EQ(ExtractDefineBlock("VERTEX", "#ifdef VERTEX\na\n#endif#ifdef VERTEX\nb\n#endif", &rest), "\na\n\nb\n");
+    EXPECT_EQ(rest, "");
 }
 
 TEST(GpuProgramSourceText, NothingExtractedLeavesTheWholeSource)
