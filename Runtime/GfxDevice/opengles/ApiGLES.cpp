@@ -54,6 +54,7 @@ ApiGLES::ApiGLES(GraphicsCaps& caps)
     , m_Context(GetCurrentContextGLES())
     , m_Thread(GetCurrentThreadID())
 {
+    ClearCaches();
 }
 
 ApiGLES::~ApiGLES()
@@ -279,58 +280,6 @@ int32_t ApiGLES::GetInteger(GLenum name) const
     if (glGetIntegerv != nullptr)
         glGetIntegerv(name, &value);
     return value;
-}
-
-void ApiGLES::Enable(CapabilityGLES capability)
-{
-    if (capability < 0 || capability >= kCapabilityCountGLES)
-        return;
-    const uint64_t bit = uint64_t(1) << capability;
-    if (m_Caching && (m_EnabledCapabilities & bit) != 0)
-        return;
-    m_EnabledCapabilities |= bit;
-    glEnable(TranslateGLES::GetCapability(capability));
-}
-
-void ApiGLES::Disable(CapabilityGLES capability)
-{
-    if (capability < 0 || capability >= kCapabilityCountGLES)
-        return;
-    const uint64_t bit = uint64_t(1) << capability;
-    if (m_Caching && (m_EnabledCapabilities & bit) == 0)
-        return;
-    m_EnabledCapabilities &= ~bit;
-    glDisable(TranslateGLES::GetCapability(capability));
-}
-
-bool ApiGLES::IsEnabled(CapabilityGLES capability) const
-{
-    if (capability < 0 || capability >= kCapabilityCountGLES)
-        return false;
-    return (m_EnabledCapabilities & (uint64_t(1) << capability)) != 0;
-}
-
-FramebufferBitsGLES ApiGLES::GetFramebufferBits() const
-{
-    FramebufferBitsGLES bits;
-    bits.red = GetInteger(GL_RED_BITS);
-    bits.green = GetInteger(GL_GREEN_BITS);
-    bits.blue = GetInteger(GL_BLUE_BITS);
-    bits.alpha = GetInteger(GL_ALPHA_BITS);
-    bits.depth = GetInteger(GL_DEPTH_BITS);
-    if (m_Caps->hasStencil)
-        bits.stencil = GetInteger(GL_STENCIL_BITS);
-    if (m_Caps->hasMultiSample)
-    {
-        bits.samples = GetInteger(GL_SAMPLES);
-        bits.sampleBuffers = GetInteger(GL_SAMPLE_BUFFERS);
-    }
-    if (m_Caps->gles.hasNVCoverageSample)
-    {
-        bits.coverageSamples = GetInteger(GL_COVERAGE_SAMPLES_NV);
-        bits.coverageBuffers = GetInteger(GL_COVERAGE_BUFFERS_NV);
-    }
-    return bits;
 }
 
 void ApiGLES::ObjectLabel(ObjectLabelKindGLES kind, GLuint name, GLsizei length, const char* text)

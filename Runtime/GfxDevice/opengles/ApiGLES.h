@@ -21,8 +21,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/ApiEntriesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Threads/CurrentThread.h"
 
 struct GraphicsCaps;
@@ -62,6 +64,45 @@ typedef void* (*CurrentContextQueryGLES)();
 void SetCurrentContextQueryGLES(CurrentContextQueryGLES query);
 void* GetCurrentContextGLES();
 
+// Fixed sizes of the state caches. The device never uses more texture units,
+// attribute locations or indexed binding slots than these (capability
+// detection clamps the driver's limits to them).
+enum
+{
+    kMaxTextureUnitsGLES = 32,
+    kMaxVertexAttribRecordsGLES = 11,
+    kMaxUniformBufferBindingsGLES = 64,
+    kMaxTransformFeedbackBindingsGLES = 4,
+    kMaxStorageBufferBindingsGLES = 24,
+    kMaxAtomicCounterBindingsGLES = 8,
+};
+
+// Sampling parameters of ApiGLES::SetSamplerState / CreateSampler.
+enum TextureFilterGLES : int32_t
+{
+    kTexFilterPoint = 0,
+    kTexFilterBilinear = 1,
+    kTexFilterTrilinear = 2,
+};
+enum TextureWrapGLES : int32_t
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp = 1,
+};
+
+// Blit mask kinds (ApiGLES::BlitFramebuffer).
+enum BlitMaskGLES : int32_t
+{
+    kBlitColor = 0,
+    kBlitDepth = 1,
+    kBlitStencil = 2,
+    kBlitColorAndDepth = 3,
+};
+
+// Bit 0 of CheckFramebufferStatus's report flag: log an incomplete
+// framebuffer in detail.
+constexpr uint32_t kFramebufferReportGLES = 1u;
+
 class ApiGLES : public EntryPointsGLES
 {
 public:
@@ -99,16 +140,6 @@ public:
     // glGetIntegerv of one value; 0 when the context does not know the name.
     int32_t GetInteger(GLenum name) const;
 
-    // Capability switches (capability indices of TranslateGLES). While
-    // caching is on, a call that would not change the cached mask issues no
-    // GL call.
-    void Enable(CapabilityGLES capability);
-    void Disable(CapabilityGLES capability);
-    bool IsEnabled(CapabilityGLES capability) const;
-
-    // The bit depths of the bound draw framebuffer.
-    FramebufferBitsGLES GetFramebufferBits() const;
-
     // Object labels for frame debuggers: nothing unless the driver can label
     // (core/KHR debug or "GL_EXT_debug_label"). A negative length means
     // zero-terminated text on either interface.
@@ -121,13 +152,227 @@ public:
     GraphicsCaps& GetCaps() { return *m_Caps; }
     const GraphicsCaps& GetCaps() const { return *m_Caps; }
 
-    // The GL context current when the object was constructed or initialised,
-    // and the constructing thread.
+    // The GL context current when the object was constructed, initialised or
+    // last reset, and the thread that did it.
     void* GetContext() const { return m_Context; }
     ThreadId GetThread() const { return m_Thread; }
 
-    // Caching is off after construction; the state reset turns it on.
+    // Caching is off after construction; InitState turns it on. While it is
+    // off every wrapper reaches GL; while it is on, a wrapper whose cached
+    // word already holds the requested value issues nothing.
     bool IsCaching() const { return m_Caching; }
+
+    // ===== State reset, caches and draws (ApiGLESState.cpp) ==================
+
+    // Puts GL and every cache into a known state for the current context and
+    // turns caching on. defaultFramebuffer: the context's own framebuffer
+    // (bound for drawing); defaultVertexArray: the context's vertex array
+    // object, created here (and written back) when the name is no longer one.
+    void InitState(GLuint defaultFramebuffer, GLuint& defaultVertexArray);
+
+    // Capability switches (capability indices of TranslateGLES).
+    void Enable(CapabilityGLES capability);
+    void Disable(CapabilityGLES capability);
+    bool IsEnabled(CapabilityGLES capability) const;
+
+    // The program in use; drawsPatches: it has tessellation stages, so its
+    // draws are GL_PATCHES.
+    void UseProgram(GLuint program, bool drawsPatches = false);
+    GLuint GetProgram() const { return m_Program; }
+    bool ProgramDrawsPatches() const { return m_ProgramDrawsPatches; }
+
+    // Texture units. BindTexture works on the active unit and skips only on
+    // the texture name. ForceActiveTexture makes the unit active (skipped
+    // only when caching says it is) and binds the texture whatever the cache
+    // says.
+    void ActiveTexture(int32_t unit);
+    void ForceActiveTexture(int32_t unit, GLuint texture, TextureDimension dimension);
+    void BindTexture(GLuint texture, TextureDimension dimension);
+    void BindSampler(int32_t unit, GLuint sampler);
+    int32_t GetActiveTextureUnit() const { return m_ActiveTexture; }
+    // Kept for the unit (kInvalidNameGLES for a unit outside the caches).
+    GLuint GetBoundTexture(int32_t unit) const;
+    TextureDimension GetBoundTextureDimension(int32_t unit) const;
+    GLuint GetBoundSampler(int32_t unit) const;
+
+    // Generic buffer bindings. On drivers other than "Mali" every generic
+    // binding goes to one upload target (GL_COPY_WRITE_BUFFER with copy
+    // buffers, else GL_ARRAY_BUFFER), so uploads never disturb the element
+    // binding of the bound vertex array. Returns the GL target used.
+    GLenum BindBuffer(GLuint buffer, BufferTargetGLES target);
+    void UnbindBuffer(BufferTargetGLES target);
+    // The GL target index BindBuffer actually uses for a requested one.
+    BufferTargetGLES GetUploadTarget(BufferTargetGLES target) const;
+    void BindElementArrayBuffer(GLuint buffer);
+    void BindDrawIndirectBuffer(GLuint buffer);
+    // The cached generic binding of a target index (kInvalidNameGLES: not
+    // cached).
+    GLuint GetBufferBinding(BufferTargetGLES target) const;
+
+    // Indexed bindings (glBindBufferBase), cached per slot.
+    void BindUniformBuffer(int32_t slot, GLuint buffer);
+    void BindTransformFeedbackBuffer(int32_t slot, GLuint buffer);
+    void BindStorageBuffer(int32_t slot, GLuint buffer);
+    void BindAtomicCounterBuffer(int32_t slot, GLuint buffer);
+
+    // Vertex array objects. The caches below describe the bound one, which is
+    // always the context's default vertex array.
+    GLuint CreateVertexArray();
+    void DeleteVertexArray(GLuint& vertexArray);  // handle becomes 0
+    void BindVertexArray(GLuint vertexArray);
+    bool IsVertexArray(GLuint vertexArray) const;
+    GLuint GetDefaultVertexArray() const { return m_DefaultVertexArray; }
+
+    // One attribute array: kind (VertexAttribKindGLES: float, normalised or
+    // integer; other kinds set no pointer), component count and format
+    // (VertexFormatGLES), stride and byte offset into the buffer (a client
+    // address with buffer 0).
+    void SetVertexAttrib(uint32_t location, GLuint buffer, int32_t kind, int32_t componentCount, int32_t format,
+                         uint32_t stride, uintptr_t offset);
+    void DisableVertexAttrib(uint32_t location);
+    uint32_t GetEnabledVertexAttribs() const { return m_EnabledVertexAttribs; }
+
+    void SetPatchVertices(int32_t count);
+    // Skipped when the same state object and reference were set last; a null
+    // state sets nothing.
+    void SetStencilState(const DeviceStencilStateGLES* state, int32_t reference);
+    // Polygon mode; only where the driver has it (desktop levels).
+    void SetWireframe(bool on);
+    // 0 off, 1 front, 2 back (CullMode); other values set nothing.
+    void SetCullMode(int32_t mode);
+
+    // Draws (GfxPrimitiveType topologies; a program that draws patches makes
+    // every draw GL_PATCHES). Indices are 16-bit; firstIndexByteOffset is
+    // their byte offset in the element buffer. A base vertex is passed only
+    // where the driver has base-vertex draws: callers rebase indices
+    // otherwise.
+    void DrawArrays(GfxPrimitiveType topology, int32_t firstVertex, int32_t vertexCount, int32_t instanceCount);
+    void DrawElements(GfxPrimitiveType topology, uintptr_t firstIndexByteOffset, int32_t indexCount,
+                      int32_t baseVertex, int32_t instanceCount);
+    // Transform-feedback capture of a vertex range from vertex 0.
+    void DrawCapture(GfxPrimitiveType topology, int32_t vertexCount);
+    void DrawArraysIndirect(GfxPrimitiveType topology, uintptr_t bufferOffset);
+    // GL clear bits (GL_COLOR_BUFFER_BIT ...) and their values.
+    void Clear(GLbitfield bits, const ColorRGBAf& color, float depth, int32_t stencil);
+
+    // ===== Shaders and programs (ApiGLESShader.cpp) ==========================
+    // Stage indices: 0 vertex, 1 tessellation control, 2 tessellation
+    // evaluation, 3 geometry, 4 fragment, 5 compute. Handles are taken by
+    // reference where the object may be deleted: it then reads
+    // kInvalidNameGLES.
+
+    // Creates a shader of the stage from zero-terminated source and compiles
+    // it; the status is read by CheckShader.
+    GLuint CreateShader(int32_t stage, const char* source);
+    // True when compiled; otherwise prints the driver's log, deletes the
+    // shader and returns false.
+    bool CheckShader(GLuint& shader);
+    void DeleteShader(GLuint& shader);
+    // A program with the non-zero shaders attached, not linked.
+    GLuint CreateProgram(GLuint vertex, GLuint tessControl, GLuint tessEvaluation, GLuint geometry, GLuint fragment);
+    GLuint CreateEmptyProgram();
+    // Created, attached and linked (the status is read by CheckProgram).
+    GLuint CreateComputeProgram(GLuint compute);
+    void LinkProgram(GLuint program);
+    // True when linked; otherwise logs the link error, deletes the program
+    // (leaving no cache entry naming it) and returns false.
+    bool CheckProgram(GLuint& program);
+    void DeleteProgram(GLuint& program);
+
+    // ===== Framebuffers and renderbuffers (ApiGLESFramebuffer.cpp) ===========
+    // Index 0 draw, 1 read. With a single GL_FRAMEBUFFER target both indices
+    // name one binding.
+
+    GLuint CreateFramebuffer();
+    GLuint GetFramebufferBinding(int32_t index) const;
+    // Skips a binding the cache already holds, caching on or not.
+    void BindFramebuffer(int32_t index, GLuint framebuffer);
+    // Bindings holding the framebuffer move to the fallback (0 when the
+    // fallback is the framebuffer itself) before it is deleted.
+    void DeleteFramebuffer(GLuint& framebuffer, GLuint fallback);
+    // True when complete. With kFramebufferReportGLES in report, an
+    // incomplete framebuffer is logged with its attachments.
+    bool CheckFramebufferStatus(GLuint framebuffer, uint32_t report);
+    // The draw buffers of the framebuffer (bound for drawing by the call).
+    void DrawBuffers(GLuint framebuffer, int32_t count, const GLenum* buffers);
+    // Copies a rectangle between framebuffers (readBuffer: 0 none, 1 leave
+    // unchanged, 2 back buffer, 3-10 colour attachments 0-7). A scaled blit
+    // from a multisampled source on a driver without scaled resolves goes
+    // through the intermediate framebuffer (resolve, then scale). Every
+    // binding it touches is restored.
+    void BlitFramebuffer(GLuint source, int32_t readBuffer, GLuint destination, GLuint intermediate, int32_t srcX,
+                         int32_t srcY, int32_t srcWidth, int32_t srcHeight, int32_t dstX, int32_t dstY,
+                         int32_t dstWidth, int32_t dstHeight, BlitMaskGLES mask);
+    // The whole rectangle from (0, 0) at the same size; nothing when the
+    // driver cannot blit.
+    void Blit(GLuint source, int32_t readBuffer, GLuint destination, int32_t width, int32_t height, BlitMaskGLES mask);
+    // 0 (with a logged error) for format row 0.
+    GLuint CreateRenderbuffer(int32_t samples, FormatGLES format, int32_t width, int32_t height);
+    void DeleteRenderbuffer(GLuint& renderbuffer);
+    // The bit depths of the bound draw framebuffer.
+    FramebufferBitsGLES GetFramebufferBits() const;
+
+    // ===== Textures and samplers (ApiGLESTexture.cpp) ========================
+    // Dimensions: kTexDim2D, kTexDim3D, kTexDimCube. Operations that bind a
+    // texture to work on it bind back what the active unit held.
+
+    GLuint GenTexture();
+    // GenTexture + CreateTextureStorage; 0 (with a logged error) for row 0.
+    GLuint CreateTexture(TextureDimension dimension, FormatGLES format, int32_t mipCount, int32_t width,
+                         int32_t height, int32_t depth);
+    // Allocates the texture's levels (immutable storage where the row asks
+    // for it) and returns how many: block-compressed rows stop at their
+    // minimum block edge. 0 (with a logged error) for row 0.
+    int32_t CreateTextureStorage(GLuint texture, TextureDimension dimension, FormatGLES format, int32_t mipCount,
+                                 int32_t width, int32_t height, int32_t depth);
+    // A whole level of the texture bound on the active unit (face 0-5 of a
+    // cube, or -1).
+    void UploadTextureLevel(TextureDimension dimension, int32_t face, FormatGLES format, int32_t level, int32_t width,
+                            int32_t height, int32_t depth, int32_t imageSize, const void* data);
+    void UploadTextureSubImage(GLuint texture, TextureDimension dimension, FormatGLES format, int32_t level,
+                               int32_t x, int32_t y, int32_t z, int32_t width, int32_t height, int32_t depth,
+                               int32_t imageSize, const void* data);
+    void GenerateMipmap(GLuint texture, TextureDimension dimension);
+    // Parameters of the texture bound on the active unit. compareMode: 0
+    // compare on, 1 off, other values leave it; sRGBDecode: 0 decode, 1
+    // skip, other values leave it.
+    void SetSamplerState(TextureDimension dimension, TextureFilterGLES filter, TextureWrapGLES wrap,
+                         int32_t anisotropy, bool hasMipLevels, int32_t compareMode, float lodBias,
+                         int32_t sRGBDecode);
+    void SetTextureSwizzle(TextureDimension dimension, SwizzleKindGLES swizzle);
+    // Sparse storage for the texture bound by the caller; false (logged) when
+    // the size is not a multiple of the driver's tile size.
+    bool CreateSparseTexture(TextureDimension dimension, FormatGLES format, int32_t levels, int32_t width,
+                             int32_t height, int32_t& tileWidth, int32_t& tileHeight, int32_t& sparseLevels);
+    void CommitTexturePages(TextureDimension dimension, int32_t level, int32_t x, int32_t y, int32_t z,
+                            int32_t width, int32_t height, int32_t depth, bool commit);
+    // Units holding the texture get texture 0 first; the active unit is kept.
+    void DeleteTexture(GLuint& texture);
+    GLuint CreateSampler(TextureFilterGLES filter, TextureWrapGLES wrap, int32_t anisotropy);
+    // Units holding the sampler have it unbound, as GL does.
+    void DeleteSampler(GLuint& sampler);
+
+    // ===== Buffers (ApiGLESBuffer.cpp) =======================================
+    // Targets are indices, routed by BindBuffer's upload-target rule. After
+    // BufferData and BufferSubData the target is unbound again where the
+    // driver needs it.
+
+    // The new buffer stays bound.
+    GLuint CreateBuffer(BufferTargetGLES target, GLsizeiptr size, const void* data, GLenum usage);
+    void BufferData(GLuint buffer, BufferTargetGLES target, GLsizeiptr size, const void* data, GLenum usage);
+    void BufferSubData(GLuint buffer, BufferTargetGLES target, GLintptr offset, GLsizeiptr size, const void* data);
+    void* MapBufferRange(GLuint buffer, BufferTargetGLES target, GLintptr offset, GLsizeiptr length,
+                         GLbitfield access);
+    void UnmapBuffer(GLuint buffer, BufferTargetGLES target);
+    void FlushMappedBufferRange(GLuint buffer, BufferTargetGLES target, GLintptr offset, GLsizeiptr length);
+    void CopyBufferSubData(GLuint source, GLuint destination, GLintptr sourceOffset, GLintptr destinationOffset,
+                           GLsizeiptr size);
+    // Zeroes the whole buffer (nothing without clear-buffer support).
+    void ClearBuffer(GLuint buffer, BufferTargetGLES target);
+    // Zeroes a range: clear-buffer support, else mapping, else nothing.
+    void ClearBufferSubData(GLuint buffer, BufferTargetGLES target, GLintptr offset, GLsizeiptr size);
+    // Every binding that holds the buffer is reset to 0 first.
+    void DeleteBuffer(GLuint& buffer);
 
 private:
     // Fill-if-empty: looks the name up only while the slot is null and stores
@@ -138,12 +383,58 @@ private:
     void LoadFallback(Slot& slot, const char* name, const char* extension);
     void* LookupEntry(const char* name, const char* extension) const;
 
+    // Resets every cache to the constructor's values.
+    void ClearCaches();
+    void BindBufferTarget(BufferTargetGLES target, GLuint buffer);
+    void UnbindBufferEverywhere(GLuint buffer);
+    void BindIndexedBuffer(GLenum target, GLuint* cache, int32_t cacheSize, BufferTargetGLES generic, int32_t slot,
+                           GLuint buffer);
+    GLenum GetDrawTopology(GfxPrimitiveType topology) const;
+    int32_t GetTextureUnitCount() const;
+    bool IsOpenGLESLevel() const;
+
     GraphicsCaps* m_Caps;
     TranslateGLES* m_Translate = nullptr;
     DebugGLES* m_Debug = nullptr;
 
     // --- State caches ---------------------------------------------------------
+    // kInvalidNameGLES (all bits set) in a cached word means "not cached": the
+    // next call always reaches GL. Caches hold the GL state of m_Context.
+    struct VertexAttribRecordGLES
+    {
+        uint64_t offset;
+        uint32_t stride;
+        uint32_t buffer;
+        uint32_t key;  // GetVertexAttribKeyGLES
+        uint32_t padding;
+    };
+    struct TextureUnitGLES
+    {
+        GLuint texture;
+        TextureDimension dimension;
+        GLuint sampler;
+    };
+
     uint64_t m_EnabledCapabilities = 0;  // bit per CapabilityGLES
+    GLuint m_Program = 0;
+    bool m_ProgramDrawsPatches = false;
+    GLuint m_Framebuffers[2] = {};       // 0 draw, 1 read
+    GLuint m_Buffers[kBufferTargetCountGLES] = {};
+    GLuint m_UniformBuffers[kMaxUniformBufferBindingsGLES] = {};
+    GLuint m_TransformFeedbackBuffers[kMaxTransformFeedbackBindingsGLES] = {};
+    GLuint m_StorageBuffers[kMaxStorageBufferBindingsGLES] = {};
+    GLuint m_AtomicCounterBuffers[kMaxAtomicCounterBindingsGLES] = {};
+    GLuint m_VertexArray = 0;
+    GLuint m_DefaultVertexArray = 0;
+    uint32_t m_EnabledVertexAttribs = 0;
+    VertexAttribRecordGLES m_VertexAttribs[kMaxVertexAttribRecordsGLES] = {};
+    const DeviceStencilStateGLES* m_StencilState = nullptr;
+    int32_t m_StencilReference = 0;
+    int32_t m_CullMode = 0;
+    int32_t m_Wireframe = 0;             // 0 off, 1 on, -1 not cached
+    int32_t m_PatchVertices = 0;
+    int32_t m_ActiveTexture = 0;
+    TextureUnitGLES m_TextureUnits[kMaxTextureUnitsGLES] = {};
 
     void* m_Context = nullptr;
     ThreadId m_Thread;

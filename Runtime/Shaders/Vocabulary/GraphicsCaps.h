@@ -136,6 +136,9 @@ struct GraphicsCapsGLES
     bool etcWithoutTextureStorage = false;     // ETC/EAC textures without immutable storage
     bool retrievesProgramBinaries = false;     // compiled programs are never stored
     bool loadsProgramBinaries = false;
+    // The state reset switches seamless cube-map filtering on (no rule sets
+    // it on this platform).
+    bool usesSeamlessCubeMaps = false;
 };
 
 struct GraphicsCaps
