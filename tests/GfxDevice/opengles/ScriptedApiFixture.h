@@ -28,3 +28,33 @@ protected:
     GraphicsCaps caps;
     ApiGLES api{caps};
 };
+
+// An ApiGLES over a scripted driver after the state reset, with caching on
+// and the reset's calls cleared. Tests set capability fields before Start.
+class ScriptedStateFixture : public ScriptedApiFixture
+{
+protected:
+    ScriptedStateFixture()
+    {
+        caps.maxTexImageUnits = 8;
+        caps.gles.maxVertexAttributes = 11;
+        caps.gles.hasSamplerObjects = true;
+        caps.gles.hasCopyBuffer = true;
+        caps.gles.hasUniformBuffers = true;
+        caps.gles.maxUniformBufferBindings = 16;
+        caps.gles.hasSeparateReadDrawFramebuffers = true;
+        caps.gles.hasBlitFramebuffer = true;
+        caps.hasInstancing = true;
+        caps.has3DTexture = true;
+    }
+
+    void Start(int32_t level = 2)
+    {
+        Load(level);
+        api.GetTranslate().Init(caps, level);
+        api.InitState(0, defaultVertexArray);
+        driver.calls.clear();
+    }
+
+    GLuint defaultVertexArray = 0;
+};

@@ -1,8 +1,9 @@
 #pragma once
 // Text form of a GL call for test logs: "glName(arg, arg, ...)". Unsigned
 // integers (GLenum, GLuint, GLbitfield, GLboolean) print in hex, signed ones
-// in decimal, floats with %g, character pointers as quoted text, other
-// pointers as "ptr" or "null".
+// in decimal, floats with %g, constant character pointers as quoted text,
+// other pointers (output buffers among them, which hold nothing yet) as
+// "ptr" or "null".
 
 #include <cstdio>
 #include <string>
@@ -12,7 +13,7 @@ template<class T>
 void AppendGLCallArgument(std::string& text, T value)
 {
     char buffer[64];
-    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>)
+    if constexpr (std::is_same_v<T, const char*>)
     {
         text += value != nullptr ? "\"" + std::string(value) + "\"" : std::string("null");
         return;

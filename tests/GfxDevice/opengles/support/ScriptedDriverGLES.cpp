@@ -137,6 +137,145 @@ void ScriptedGetIntegerv(GLenum name, GLint* value)
     if (found != driver->integers.end())
         *value = found->second;
 }
+
+void GenerateNames(GLsizei count, GLuint* names, bool vertexArrays = false)
+{
+    ScriptedDriverGLES* driver = s_Current;
+    if (driver == nullptr || names == nullptr)
+        return;
+    for (GLsizei i = 0; i < count; ++i)
+    {
+        names[i] = driver->nextName++;
+        if (vertexArrays)
+            driver->vertexArrays.insert(names[i]);
+    }
+}
+
+void AnswerParameter(GLenum name, GLint* value)
+{
+    ScriptedDriverGLES* driver = s_Current;
+    if (driver == nullptr || value == nullptr)
+        return;
+    const auto found = driver->parameters.find(name);
+    if (found != driver->parameters.end())
+        *value = found->second;
+}
+
+#define TAVIX_SCRIPTED_GEN(function)                        \
+    void Scripted_##function(GLsizei count, GLuint* names)  \
+    {                                                       \
+        Record(FormatGLCall(#function, count, names));      \
+        GenerateNames(count, names);                        \
+    }
+TAVIX_SCRIPTED_GEN(glGenBuffers)
+TAVIX_SCRIPTED_GEN(glGenTextures)
+TAVIX_SCRIPTED_GEN(glGenFramebuffers)
+TAVIX_SCRIPTED_GEN(glGenRenderbuffers)
+TAVIX_SCRIPTED_GEN(glGenSamplers)
+TAVIX_SCRIPTED_GEN(glGenQueries)
+TAVIX_SCRIPTED_GEN(glGenTransformFeedbacks)
+#undef TAVIX_SCRIPTED_GEN
+
+void Scripted_glGenVertexArrays(GLsizei count, GLuint* names)
+{
+    Record(FormatGLCall("glGenVertexArrays", count, names));
+    GenerateNames(count, names, true);
+}
+
+void Scripted_glDeleteVertexArrays(GLsizei count, const GLuint* names)
+{
+    Record(FormatGLCall("glDeleteVertexArrays", count, names));
+    if (s_Current != nullptr && names != nullptr)
+        for (GLsizei i = 0; i < count; ++i)
+            s_Current->vertexArrays.erase(names[i]);
+}
+
+GLboolean Scripted_glIsVertexArray(GLuint name)
+{
+    Record(FormatGLCall("glIsVertexArray", name));
+    return s_Current != nullptr && s_Current->vertexArrays.count(name) != 0 ? GL_TRUE : GL_FALSE;
+}
+
+GLuint Scripted_glCreateShader(GLenum type)
+{
+    Record(FormatGLCall("glCreateShader", type));
+    return s_Current != nullptr ? s_Current->nextName++ : 0;
+}
+
+GLuint Scripted_glCreateProgram()
+{
+    Record(FormatGLCall("glCreateProgram"));
+    return s_Current != nullptr ? s_Current->nextName++ : 0;
+}
+
+GLenum Scripted_glCheckFramebufferStatus(GLenum target)
+{
+    Record(FormatGLCall("glCheckFramebufferStatus", target));
+    return s_Current != nullptr ? s_Current->framebufferStatus : GLenum(GL_FRAMEBUFFER_COMPLETE);
+}
+
+void Scripted_glGetTexParameteriv(GLenum target, GLenum name, GLint* value)
+{
+    Record(FormatGLCall("glGetTexParameteriv", target, name, value));
+    AnswerParameter(name, value);
+}
+
+void Scripted_glGetShaderiv(GLuint shader, GLenum name, GLint* value)
+{
+    Record(FormatGLCall("glGetShaderiv", shader, name, value));
+    AnswerParameter(name, value);
+}
+
+void Scripted_glGetProgramiv(GLuint program, GLenum name, GLint* value)
+{
+    Record(FormatGLCall("glGetProgramiv", program, name, value));
+    AnswerParameter(name, value);
+}
+
+void Scripted_glGetInternalformativ(GLenum target, GLenum format, GLenum name, GLsizei count, GLint* value)
+{
+    Record(FormatGLCall("glGetInternalformativ", target, format, name, count, value));
+    if (count > 0)
+        AnswerParameter(name, value);
+}
+
+void Scripted_glGetFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum name, GLint* value)
+{
+    Record(FormatGLCall("glGetFramebufferAttachmentParameteriv", target, attachment, name, value));
+    AnswerParameter(name, value);
+}
+
+struct SpecialFunction
+{
+    const char* name;
+    void* function;
+};
+
+#define TAVIX_SPECIAL(function) {#function, reinterpret_cast<void*>(&Scripted_##function)}
+const SpecialFunction kSpecialFunctions[] = {
+    {"glGetString", reinterpret_cast<void*>(&ScriptedGetString)},
+    {"glGetStringi", reinterpret_cast<void*>(&ScriptedGetStringi)},
+    {"glGetIntegerv", reinterpret_cast<void*>(&ScriptedGetIntegerv)},
+    TAVIX_SPECIAL(glGenBuffers),
+    TAVIX_SPECIAL(glGenTextures),
+    TAVIX_SPECIAL(glGenFramebuffers),
+    TAVIX_SPECIAL(glGenRenderbuffers),
+    TAVIX_SPECIAL(glGenSamplers),
+    TAVIX_SPECIAL(glGenQueries),
+    TAVIX_SPECIAL(glGenTransformFeedbacks),
+    TAVIX_SPECIAL(glGenVertexArrays),
+    TAVIX_SPECIAL(glDeleteVertexArrays),
+    TAVIX_SPECIAL(glIsVertexArray),
+    TAVIX_SPECIAL(glCreateShader),
+    TAVIX_SPECIAL(glCreateProgram),
+    TAVIX_SPECIAL(glCheckFramebufferStatus),
+    TAVIX_SPECIAL(glGetTexParameteriv),
+    TAVIX_SPECIAL(glGetShaderiv),
+    TAVIX_SPECIAL(glGetProgramiv),
+    TAVIX_SPECIAL(glGetInternalformativ),
+    TAVIX_SPECIAL(glGetFramebufferAttachmentParameteriv),
+};
+#undef TAVIX_SPECIAL
 }
 
 ScriptedDriverGLES::ScriptedDriverGLES()
@@ -163,12 +302,9 @@ void* ScriptedDriverGLES::FunctionFor(const char* name)
     if (name == nullptr)
         return nullptr;
     const std::string requested = name;
-    if (requested == "glGetString")
-        return reinterpret_cast<void*>(&ScriptedGetString);
-    if (requested == "glGetStringi")
-        return reinterpret_cast<void*>(&ScriptedGetStringi);
-    if (requested == "glGetIntegerv")
-        return reinterpret_cast<void*>(&ScriptedGetIntegerv);
+    for (const SpecialFunction& special : kSpecialFunctions)
+        if (requested == special.name)
+            return special.function;
     // Names are kept for the stubs' logs: the function lives as long as the
     // process, so its name must too.
     static std::set<std::string> s_Names;

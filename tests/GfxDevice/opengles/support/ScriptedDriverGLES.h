@@ -7,7 +7,12 @@
 // Every function it hands out logs its call ("glName(args)", GLCallFormat.h)
 // into `calls` and returns zero; glGetString, glGetStringi and glGetIntegerv
 // answer from the data (glGetIntegerv leaves the output alone for a name it
-// does not know, as real drivers do). A suffixed name (…EXT, …OES, …KHR,
+// does not know, as real drivers do). Object creation hands out fresh names
+// (glGen*, glCreateShader, glCreateProgram); glGetTexParameteriv,
+// glGetShaderiv, glGetProgramiv, glGetInternalformativ and
+// glGetFramebufferAttachmentParameteriv answer `parameters` by parameter
+// name; glCheckFramebufferStatus answers `framebufferStatus`;
+// glIsVertexArray knows the vertex arrays it made and has not deleted. A suffixed name (…EXT, …OES, …KHR,
 // …ARB, …NV, …IMG, …APPLE) is a function of its own, distinct from the
 // unsuffixed one, so tests can tell which one landed in a slot.
 //
@@ -37,6 +42,10 @@ public:
     bool answersStrings = true;              // false: glGetString answers null (no context)
     std::vector<std::string> extensions;     // glGetStringi, and joined by blanks for glGetString
     std::map<GLenum, GLint> integers;        // glGetIntegerv
+    std::map<GLenum, GLint> parameters;      // object and format queries, by parameter name
+    GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+    GLuint nextName = 1;                     // the next object name handed out
+    std::set<GLuint> vertexArrays;           // made and not deleted
 
     void Export(const char* name) { m_Exported.insert(name); }
     void Unexport(const char* name) { m_Exported.erase(name); }
