@@ -385,6 +385,16 @@ private:
 
     // Resets every cache to the constructor's values.
     void ClearCaches();
+    // The wrappers' GL side, once their inline filter has let a call through.
+    void IssueEnable(CapabilityGLES capability);
+    void IssueDisable(CapabilityGLES capability);
+    void IssueUseProgram(GLuint program, bool drawsPatches);
+    void IssueActiveTexture(int32_t unit);
+    void IssueBindTexture(GLuint texture, TextureDimension dimension);
+    void IssueBindSampler(int32_t unit, GLuint sampler);
+    void IssueBindElementArrayBuffer(GLuint buffer);
+    void IssueVertexAttrib(uint32_t location, GLuint buffer, int32_t kind, int32_t componentCount, int32_t format,
+                           uint32_t stride, uintptr_t offset);
     void BindBufferTarget(BufferTargetGLES target, GLuint buffer);
     void UnbindBufferEverywhere(GLuint buffer);
     void BindIndexedBuffer(GLenum target, GLuint* cache, int32_t cacheSize, BufferTargetGLES generic, int32_t slot,
@@ -440,6 +450,75 @@ private:
     ThreadId m_Thread;
     bool m_Caching = false;
 };
+
+// --- Inline filters of the hottest wrappers ---------------------------------------
+// A redundant call costs the comparison of its cached word (an attribute
+// record: its words) and no call at all.
+
+inline void ApiGLES::Enable(CapabilityGLES capability)
+{
+    if (m_Caching && uint32_t(capability) < uint32_t(kCapabilityCountGLES) &&
+        ((m_EnabledCapabilities >> capability) & 1u) != 0)
+        return;
+    IssueEnable(capability);
+}
+
+inline void ApiGLES::Disable(CapabilityGLES capability)
+{
+    if (m_Caching && uint32_t(capability) < uint32_t(kCapabilityCountGLES) &&
+        ((m_EnabledCapabilities >> capability) & 1u) == 0)
+        return;
+    IssueDisable(capability);
+}
+
+inline void ApiGLES::UseProgram(GLuint program, bool drawsPatches)
+{
+    if (m_Caching && m_Program == program)
+        return;
+    IssueUseProgram(program, drawsPatches);
+}
+
+inline void ApiGLES::ActiveTexture(int32_t unit)
+{
+    if (m_Caching && m_ActiveTexture == unit)
+        return;
+    IssueActiveTexture(unit);
+}
+
+inline void ApiGLES::BindTexture(GLuint texture, TextureDimension dimension)
+{
+    if (m_Caching && uint32_t(m_ActiveTexture) < uint32_t(kMaxTextureUnitsGLES) &&
+        m_TextureUnits[m_ActiveTexture].texture == texture)
+        return;
+    IssueBindTexture(texture, dimension);
+}
+
+inline void ApiGLES::BindSampler(int32_t unit, GLuint sampler)
+{
+    if (m_Caching && uint32_t(unit) < uint32_t(kMaxTextureUnitsGLES) && m_TextureUnits[unit].sampler == sampler)
+        return;
+    IssueBindSampler(unit, sampler);
+}
+
+inline void ApiGLES::BindElementArrayBuffer(GLuint buffer)
+{
+    if (m_Caching && m_Buffers[kBufferTargetElementArray] == buffer)
+        return;
+    IssueBindElementArrayBuffer(buffer);
+}
+
+inline void ApiGLES::SetVertexAttrib(uint32_t location, GLuint buffer, int32_t kind, int32_t componentCount,
+                                     int32_t format, uint32_t stride, uintptr_t offset)
+{
+    if (m_Caching && location < kMaxVertexAttribRecordsGLES && ((m_EnabledVertexAttribs >> location) & 1u) != 0)
+    {
+        const VertexAttribRecordGLES& stored = m_VertexAttribs[location];
+        if (stored.offset == offset && stored.stride == stride && stored.buffer == buffer &&
+            stored.key == GetVertexAttribKeyGLES(kind, componentCount, format))
+            return;
+    }
+    IssueVertexAttrib(location, buffer, kind, componentCount, format, stride, offset);
+}
 
 // The ApiGLES initialised last (null before the first Init).
 extern ApiGLES* g_ApiGLES;

@@ -214,25 +214,19 @@ void ApiGLES::InitState(GLuint defaultFramebuffer, GLuint& defaultVertexArray)
 
 // --- Capabilities ----------------------------------------------------------------
 
-void ApiGLES::Enable(CapabilityGLES capability)
+void ApiGLES::IssueEnable(CapabilityGLES capability)
 {
     if (capability < 0 || capability >= kCapabilityCountGLES)
         return;
-    const uint64_t bit = uint64_t(1) << capability;
-    if (m_Caching && (m_EnabledCapabilities & bit) != 0)
-        return;
-    m_EnabledCapabilities |= bit;
+    m_EnabledCapabilities |= uint64_t(1) << capability;
     glEnable(TranslateGLES::GetCapability(capability));
 }
 
-void ApiGLES::Disable(CapabilityGLES capability)
+void ApiGLES::IssueDisable(CapabilityGLES capability)
 {
     if (capability < 0 || capability >= kCapabilityCountGLES)
         return;
-    const uint64_t bit = uint64_t(1) << capability;
-    if (m_Caching && (m_EnabledCapabilities & bit) == 0)
-        return;
-    m_EnabledCapabilities &= ~bit;
+    m_EnabledCapabilities &= ~(uint64_t(1) << capability);
     glDisable(TranslateGLES::GetCapability(capability));
 }
 
@@ -245,10 +239,8 @@ bool ApiGLES::IsEnabled(CapabilityGLES capability) const
 
 // --- Program -------------------------------------------------------------------------
 
-void ApiGLES::UseProgram(GLuint program, bool drawsPatches)
+void ApiGLES::IssueUseProgram(GLuint program, bool drawsPatches)
 {
-    if (m_Caching && m_Program == program)
-        return;
     m_Program = program;
     m_ProgramDrawsPatches = drawsPatches;
     glUseProgram(program);
@@ -256,11 +248,9 @@ void ApiGLES::UseProgram(GLuint program, bool drawsPatches)
 
 // --- Texture units -------------------------------------------------------------------
 
-void ApiGLES::ActiveTexture(int32_t unit)
+void ApiGLES::IssueActiveTexture(int32_t unit)
 {
     if (unit < 0 || unit >= kMaxTextureUnitsGLES)
-        return;
-    if (m_Caching && m_ActiveTexture == unit)
         return;
     m_ActiveTexture = unit;
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
@@ -275,7 +265,7 @@ void ApiGLES::ForceActiveTexture(int32_t unit, GLuint texture, TextureDimension 
     glBindTexture(m_Translate->GetTextureTarget(dimension), texture);
 }
 
-void ApiGLES::BindTexture(GLuint texture, TextureDimension dimension)
+void ApiGLES::IssueBindTexture(GLuint texture, TextureDimension dimension)
 {
     if (m_ActiveTexture < 0 || m_ActiveTexture >= kMaxTextureUnitsGLES)
     {
@@ -285,18 +275,14 @@ void ApiGLES::BindTexture(GLuint texture, TextureDimension dimension)
         return;
     }
     TextureUnitGLES& unit = m_TextureUnits[m_ActiveTexture];
-    if (m_Caching && unit.texture == texture)
-        return;
     unit.texture = texture;
     unit.dimension = dimension;
     glBindTexture(m_Translate->GetTextureTarget(dimension), texture);
 }
 
-void ApiGLES::BindSampler(int32_t unit, GLuint sampler)
+void ApiGLES::IssueBindSampler(int32_t unit, GLuint sampler)
 {
     if (unit < 0 || unit >= kMaxTextureUnitsGLES)
-        return;
-    if (m_Caching && m_TextureUnits[unit].sampler == sampler)
         return;
     m_TextureUnits[unit].sampler = sampler;
     glBindSampler(GLuint(unit), sampler);
@@ -352,10 +338,8 @@ void ApiGLES::UnbindBuffer(BufferTargetGLES target)
     glBindBuffer(m_Translate->GetBufferTarget(upload), 0);
 }
 
-void ApiGLES::BindElementArrayBuffer(GLuint buffer)
+void ApiGLES::IssueBindElementArrayBuffer(GLuint buffer)
 {
-    if (m_Caching && m_Buffers[kBufferTargetElementArray] == buffer)
-        return;
     m_Buffers[kBufferTargetElementArray] = buffer;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     MarkVertexInputDirty();
@@ -444,8 +428,8 @@ bool ApiGLES::IsVertexArray(GLuint vertexArray) const
     return glIsVertexArray != nullptr && glIsVertexArray(vertexArray) == GL_TRUE;
 }
 
-void ApiGLES::SetVertexAttrib(uint32_t location, GLuint buffer, int32_t kind, int32_t componentCount, int32_t format,
-                              uint32_t stride, uintptr_t offset)
+void ApiGLES::IssueVertexAttrib(uint32_t location, GLuint buffer, int32_t kind, int32_t componentCount,
+                                int32_t format, uint32_t stride, uintptr_t offset)
 {
     if (location >= 32)
         return;

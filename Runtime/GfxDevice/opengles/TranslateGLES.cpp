@@ -116,16 +116,6 @@ std::once_flag s_FormatTableOnce;
 FormatDescGLES s_FormatTable[kFormatGLESCount];
 }
 
-uint32_t GetVertexAttribKeyGLES(int32_t kind, int32_t componentCount, int32_t format)
-{
-    static constexpr uint32_t kCountBits[] = {3, 0, 4, 8, 12};
-    static constexpr uint32_t kFormatBits[] = {0, 16, 48, 32, 64};
-    const uint32_t kindBits = kind >= 0 && kind <= 2 ? uint32_t(kind) : 0;
-    const uint32_t countBits = componentCount >= 0 && componentCount <= 4 ? kCountBits[componentCount] : 0;
-    const uint32_t formatBits = format >= 0 && format <= 4 ? kFormatBits[format] : 0;
-    return kindBits + countBits + formatBits;
-}
-
 void TranslateGLES::Init(const GraphicsCaps& caps, int32_t level)
 {
     std::memcpy(m_TextureFormats, kTextureFormatRows, sizeof(m_TextureFormats));

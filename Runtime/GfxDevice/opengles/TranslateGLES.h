@@ -204,7 +204,16 @@ enum VertexAttribKindGLES : int32_t
 // The attribute cache packs kind, component count and component format into
 // one word: kind 0/1/2, count 1-4 as 0/4/8/12 (count 0 as 3), format 0-4 as
 // 0/16/48/32/64.
-uint32_t GetVertexAttribKeyGLES(int32_t kind, int32_t componentCount, int32_t format);
+// Inline: the attribute cache builds a key on every call.
+inline uint32_t GetVertexAttribKeyGLES(int32_t kind, int32_t componentCount, int32_t format)
+{
+    constexpr uint32_t kCountBits[] = {3, 0, 4, 8, 12};
+    constexpr uint32_t kFormatBits[] = {0, 16, 48, 32, 64};
+    const uint32_t kindBits = kind >= 0 && kind <= 2 ? uint32_t(kind) : 0;
+    const uint32_t countBits = componentCount >= 0 && componentCount <= 4 ? kCountBits[componentCount] : 0;
+    const uint32_t formatBits = format >= 0 && format <= 4 ? kFormatBits[format] : 0;
+    return kindBits + countBits + formatBits;
+}
 
 // Blend and stencil state objects: the engine's description followed by its
 // GL translation.
