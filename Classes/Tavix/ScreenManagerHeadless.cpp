@@ -98,11 +98,11 @@ void SetHeadlessScreen(int32_t width, int32_t height, float dpi)
 void InstallHeadlessScreenManager()
 {
     SetScreenManagerFactory(&CreateHeadlessScreenManager);
-    EngineServices& engine = GetEngineServices();
+    EngineServices& engine = Seam<EngineServices>();
     engine.createScreenManager = &InitScreenManager;
     engine.releaseScreenManager = &ReleaseScreenManager;
     engine.resetCursorState = &ResetCursorState;
-    PlayerLoopServices& loop = GetPlayerLoopServices();
+    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     loop.applyPendingResolution = &ApplyPendingResolution;
     loop.getScreenSize = &GetScreenSize;
     loop.setMouseInWindow = &SetMouseInWindow;
@@ -111,11 +111,11 @@ void InstallHeadlessScreenManager()
 void UninstallHeadlessScreenManager()
 {
     SetScreenManagerFactory(nullptr);
-    EngineServices& engine = GetEngineServices();
+    EngineServices& engine = Seam<EngineServices>();
     engine.createScreenManager = nullptr;
     engine.releaseScreenManager = nullptr;
     engine.resetCursorState = nullptr;
-    PlayerLoopServices& loop = GetPlayerLoopServices();
+    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     loop.applyPendingResolution = nullptr;
     loop.getScreenSize = nullptr;
     loop.setMouseInWindow = nullptr;

@@ -143,20 +143,19 @@ const char* Object::GetClassName() const
 
 void Object::SetCachedScriptingObject(void* wrapper)
 {
-    const ScriptingWrapperFunctions* scripting = GetScriptingWrapperFunctions();
+    const ScriptingWrapperFunctions& scripting = Seam<ScriptingWrapperFunctions>();
     if (wrapper != nullptr)
     {
-        m_MonoReference = scripting != nullptr ? scripting->gcHandleNew(wrapper, false) : 0;
+        m_MonoReference = scripting.gcHandleNew != nullptr ? scripting.gcHandleNew(wrapper, false) : 0;
         m_CachedScriptingObject = wrapper;
         return;
     }
     if (m_CachedScriptingObject != nullptr)
     {
-        if (scripting != nullptr)
-        {
-            scripting->setCachedPtr(m_CachedScriptingObject, nullptr);
-            scripting->gcHandleFree(m_MonoReference);
-        }
+        if (scripting.setCachedPtr != nullptr)
+            scripting.setCachedPtr(m_CachedScriptingObject, nullptr);
+        if (scripting.gcHandleFree != nullptr)
+            scripting.gcHandleFree(m_MonoReference);
         m_MonoReference = 0;
         m_CachedScriptingObject = nullptr;
     }

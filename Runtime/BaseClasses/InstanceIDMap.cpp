@@ -200,9 +200,9 @@ void Object::DetachBeforeDelete(Object* object)
     object->m_InstanceID = kInstanceIDNone;
     if (object->m_CachedScriptingObject != nullptr)
     {
-        const ScriptingWrapperFunctions* scripting = GetScriptingWrapperFunctions();
-        if (scripting != nullptr)
-            scripting->setInstanceID(object->m_CachedScriptingObject, kInstanceIDNone);
+        const ScriptingWrapperFunctions& scripting = Seam<ScriptingWrapperFunctions>();
+        if (scripting.setInstanceID != nullptr)
+            scripting.setInstanceID(object->m_CachedScriptingObject, kInstanceIDNone);
         object->SetCachedScriptingObject(nullptr);
     }
 }

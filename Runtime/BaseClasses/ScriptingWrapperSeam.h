@@ -7,19 +7,15 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/Utilities/Seam.h"
 
 class Object;
 
-struct ScriptingWrapperFunctions
-{
+TAVIX_SEAMS(ScriptingWrapperFunctions,
     // Strong (or pinned) garbage-collector handle on a managed object.
     uint32_t (*gcHandleNew)(void* wrapper, bool pinned);
     void (*gcHandleFree)(uint32_t handle);
     // Write the wrapper's two native fields.
     void (*setCachedPtr)(void* wrapper, Object* native);
     void (*setInstanceID)(void* wrapper, InstanceID instanceID);
-};
-
-// Main thread, at start-up (and by tests). Null uninstalls.
-void SetScriptingWrapperFunctions(const ScriptingWrapperFunctions* functions);
-const ScriptingWrapperFunctions* GetScriptingWrapperFunctions();
+)

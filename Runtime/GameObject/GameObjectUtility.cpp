@@ -15,7 +15,13 @@
 
 namespace
 {
-const ScriptComponentFunctions* s_Script;
+// The script layer's entries; null while it filled none (no script runtime).
+const ScriptComponentFunctions* ScriptLayer()
+{
+    static const ScriptComponentFunctions kNone{};
+    const ScriptComponentFunctions& entries = Seam<ScriptComponentFunctions>();
+    return std::memcmp(&entries, &kNone, sizeof(entries)) == 0 ? nullptr : &entries;
+}
 GameObjectDestroyCallback s_DestroyCallback;
 DestroyObjectBatchFunction s_DestroyBatch;
 
@@ -70,9 +76,9 @@ bool IsScriptBehaviourClass(ClassID classID)
 
 ScriptingClassPtr BehaviourScriptClass(Component* component)
 {
-    if (s_Script == nullptr || s_Script->getBehaviourScriptClass == nullptr || component == nullptr)
+    if (ScriptLayer() == nullptr || ScriptLayer()->getBehaviourScriptClass == nullptr || component == nullptr)
         return nullptr;
-    return s_Script->getBehaviourScriptClass(component);
+    return ScriptLayer()->getBehaviourScriptClass(component);
 }
 
 bool ClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base)
@@ -81,14 +87,14 @@ bool ClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base)
         return false;
     if (klass == base)
         return true;
-    return s_Script != nullptr && s_Script->classIsSubclassOf != nullptr && s_Script->classIsSubclassOf(klass, base);
+    return ScriptLayer() != nullptr && ScriptLayer()->classIsSubclassOf != nullptr && ScriptLayer()->classIsSubclassOf(klass, base);
 }
 
 const char* ScriptClassName(ScriptingClassPtr klass)
 {
-    if (klass == nullptr || s_Script == nullptr || s_Script->getClassName == nullptr)
+    if (klass == nullptr || ScriptLayer() == nullptr || ScriptLayer()->getClassName == nullptr)
         return "";
-    const char* name = s_Script->getClassName(klass);
+    const char* name = ScriptLayer()->getClassName(klass);
     return name != nullptr ? name : "";
 }
 
@@ -98,9 +104,9 @@ ScriptingClassPtr ManagedClassOf(ClassID classID, ScriptingClassPtr scriptClass)
 {
     if (scriptClass != nullptr)
         return scriptClass;
-    if (s_Script == nullptr || s_Script->classForClassID == nullptr)
+    if (ScriptLayer() == nullptr || ScriptLayer()->classForClassID == nullptr)
         return nullptr;
-    return s_Script->classForClassID(classID);
+    return ScriptLayer()->classForClassID(classID);
 }
 
 // The first component of the game object derived from one of the classes, or null.
@@ -143,10 +149,10 @@ std::string ConcreteChoices(ClassID abstractClassID)
 
 bool CheckScriptKind(Object* script, std::string* error)
 {
-    if (s_Script == nullptr || s_Script->getScriptType == nullptr || script == nullptr)
+    if (ScriptLayer() == nullptr || ScriptLayer()->getScriptType == nullptr || script == nullptr)
         return true;
-    const int32_t kind = s_Script->getScriptType(script);
-    const bool editor = s_Script->isEditorScript != nullptr && s_Script->isEditorScript(script);
+    const int32_t kind = ScriptLayer()->getScriptType(script);
+    const bool editor = ScriptLayer()->isEditorScript != nullptr && ScriptLayer()->isEditorScript(script);
     if (kind == 0 && !editor)
         return true;
     const char* name = script->GetName();
@@ -172,15 +178,15 @@ bool CheckScriptKind(Object* script, std::string* error)
 bool CollectScriptRequirements(GameObject& go, ScriptingClassPtr scriptClass, ComponentsToAdd& result,
                                ComponentsToAdd& pending, std::string* error)
 {
-    if (s_Script == nullptr)
+    if (ScriptLayer() == nullptr)
         return true;
-    Object* script = s_Script->findScriptByClass != nullptr ? s_Script->findScriptByClass(scriptClass) : nullptr;
+    Object* script = ScriptLayer()->findScriptByClass != nullptr ? ScriptLayer()->findScriptByClass(scriptClass) : nullptr;
     if (!CheckScriptKind(script, error))
         return false;
 
-    if (s_Script->getParentTypeDisallowingMultipleInclusion != nullptr)
+    if (ScriptLayer()->getParentTypeDisallowingMultipleInclusion != nullptr)
     {
-        ScriptingClassPtr single = s_Script->getParentTypeDisallowingMultipleInclusion(scriptClass);
+        ScriptingClassPtr single = ScriptLayer()->getParentTypeDisallowingMultipleInclusion(scriptClass);
         if (single != nullptr)
         {
             for (const GameObject::ComponentPair& pair : go.GetComponentContainer())
@@ -202,10 +208,10 @@ bool CollectScriptRequirements(GameObject& go, ScriptingClassPtr scriptClass, Co
         }
     }
 
-    if (s_Script->getRequiredComponents == nullptr)
+    if (ScriptLayer()->getRequiredComponents == nullptr)
         return true;
     std::vector<ScriptingClassPtr> required;
-    s_Script->getRequiredComponents(scriptClass, required);
+    ScriptLayer()->getRequiredComponents(scriptClass, required);
     for (ScriptingClassPtr type : required)
     {
         if (type == nullptr)
@@ -227,7 +233,7 @@ bool CollectScriptRequirements(GameObject& go, ScriptingClassPtr scriptClass, Co
         // An engine component type by its name, else a script.
         ClassID classID = kClassIDNone;
         ScriptingClassPtr addScript = nullptr;
-        const char* space = s_Script->getClassNamespace != nullptr ? s_Script->getClassNamespace(type) : nullptr;
+        const char* space = ScriptLayer()->getClassNamespace != nullptr ? ScriptLayer()->getClassNamespace(type) : nullptr;
         if (space != nullptr && std::strcmp(space, "TavixEngine") == 0)
         {
             const ClassID engineClass = Object::StringToClassID(ScriptClassName(type));
@@ -236,7 +242,7 @@ bool CollectScriptRequirements(GameObject& go, ScriptingClassPtr scriptClass, Co
         }
         if (classID == kClassIDNone)
         {
-            Object* requiredScript = s_Script->findScriptByClass != nullptr ? s_Script->findScriptByClass(type) : nullptr;
+            Object* requiredScript = ScriptLayer()->findScriptByClass != nullptr ? ScriptLayer()->findScriptByClass(type) : nullptr;
             if (requiredScript == nullptr)
                 continue;
             classID = kClassMonoBehaviour;
@@ -410,16 +416,6 @@ void CollectInChildren(GameObject& go, int32_t flags, ClassID classID, std::vect
 }
 }
 
-void SetScriptComponentFunctions(const ScriptComponentFunctions* functions)
-{
-    s_Script = functions;
-}
-
-const ScriptComponentFunctions* GetScriptComponentFunctions()
-{
-    return s_Script;
-}
-
 void SetGameObjectDestroyCallback(GameObjectDestroyCallback callback)
 {
     s_DestroyCallback = callback;
@@ -535,11 +531,11 @@ Component* AddComponentByName(GameObject& go, const char* className, std::string
     if (classID != kClassIDNone && IsDerivedFrom(classID, kClassComponent))
         return AddComponent(go, classID, nullptr, error);
 
-    if (s_Script != nullptr && s_Script->findScriptByClassName != nullptr)
+    if (ScriptLayer() != nullptr && ScriptLayer()->findScriptByClassName != nullptr)
     {
-        if (Object* script = s_Script->findScriptByClassName(className))
+        if (Object* script = ScriptLayer()->findScriptByClassName(className))
         {
-            ScriptingClassPtr klass = s_Script->getScriptClass != nullptr ? s_Script->getScriptClass(script) : nullptr;
+            ScriptingClassPtr klass = ScriptLayer()->getScriptClass != nullptr ? ScriptLayer()->getScriptClass(script) : nullptr;
             return AddComponent(go, kClassMonoBehaviour, klass, error);
         }
     }
@@ -588,12 +584,12 @@ Component* AddSingleComponent(GameObject& go, ClassID classID, ScriptingClassPtr
     component->Reset();
     go.AddComponentInternal(component);
 
-    if (IsScriptBehaviourClass(classID) && s_Script != nullptr && s_Script->setBehaviourScript != nullptr)
+    if (IsScriptBehaviourClass(classID) && ScriptLayer() != nullptr && ScriptLayer()->setBehaviourScript != nullptr)
     {
-        Object* script = s_Script->findScriptByClass != nullptr && scriptClass != nullptr
-                             ? s_Script->findScriptByClass(scriptClass)
+        Object* script = ScriptLayer()->findScriptByClass != nullptr && scriptClass != nullptr
+                             ? ScriptLayer()->findScriptByClass(scriptClass)
                              : nullptr;
-        s_Script->setBehaviourScript(component, script, scriptClass);
+        ScriptLayer()->setBehaviourScript(component, script, scriptClass);
         // Its script may have destroyed it.
         if (!ObjectStillExists(instanceID))
             return nullptr;
@@ -690,8 +686,8 @@ void DestroyObjectWithChecks(Object* object, int32_t flags)
 
     if (Component* component = dynamic_object_cast<Component>(object))
     {
-        if (IsScriptBehaviourClass(component->GetClassID()) && s_Script != nullptr &&
-            s_Script->isBehaviourBeingDestroyed != nullptr && s_Script->isBehaviourBeingDestroyed(component))
+        if (IsScriptBehaviourClass(component->GetClassID()) && ScriptLayer() != nullptr &&
+            ScriptLayer()->isBehaviourBeingDestroyed != nullptr && ScriptLayer()->isBehaviourBeingDestroyed(component))
         {
             LogError(kDestroyMultipleTimes, 0);
             return;
@@ -866,9 +862,9 @@ Component* FindComponentOfClassOrScript(GameObject& go, ClassID classID, Object*
 {
     if (classID != kClassMonoBehaviour)
         return go.QueryComponent(classID);
-    if (script == nullptr || s_Script == nullptr || s_Script->getScriptClass == nullptr)
+    if (script == nullptr || ScriptLayer() == nullptr || ScriptLayer()->getScriptClass == nullptr)
         return nullptr;
-    ScriptingClassPtr wanted = s_Script->getScriptClass(script);
+    ScriptingClassPtr wanted = ScriptLayer()->getScriptClass(script);
     if (wanted == nullptr)
         return nullptr;
     for (const GameObject::ComponentPair& pair : go.GetComponentContainer())
@@ -892,10 +888,10 @@ std::string GetObjectDescription(Object* object)
     if (object == nullptr)
         return "null";
     std::string type;
-    if (IsScriptBehaviourClass(object->GetClassID()) && s_Script != nullptr &&
-        s_Script->getBehaviourScriptFullClassName != nullptr)
+    if (IsScriptBehaviourClass(object->GetClassID()) && ScriptLayer() != nullptr &&
+        ScriptLayer()->getBehaviourScriptFullClassName != nullptr)
     {
-        const char* name = s_Script->getBehaviourScriptFullClassName(static_cast<Component*>(object));
+        const char* name = ScriptLayer()->getBehaviourScriptFullClassName(static_cast<Component*>(object));
         type = name != nullptr ? name : "";
     }
     else
@@ -910,8 +906,8 @@ int32_t ExtractTagOrThrow(const char* tagName)
     if (tagName == nullptr)
     {
         static const char kNullTag[] = "Tag: tag name is null.";
-        if (s_Script != nullptr && s_Script->raiseNullException != nullptr)
-            s_Script->raiseNullException(kNullTag);
+        if (ScriptLayer() != nullptr && ScriptLayer()->raiseNullException != nullptr)
+            ScriptLayer()->raiseNullException(kNullTag);
         else
             LogError(kNullTag, 0);
         return -1;
@@ -921,8 +917,8 @@ int32_t ExtractTagOrThrow(const char* tagName)
     if (tag == -1)
     {
         const std::string text = Format("Tag: %s is not defined.", tagName);
-        if (s_Script != nullptr && s_Script->raiseTavixException != nullptr)
-            s_Script->raiseTavixException(text.c_str());
+        if (ScriptLayer() != nullptr && ScriptLayer()->raiseTavixException != nullptr)
+            ScriptLayer()->raiseTavixException(text.c_str());
         else
             LogError(text, 0);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Utilities/Seam.h"
 
 class Object;
 class Component;
@@ -20,8 +21,7 @@ class Component;
 // A managed class; opaque here.
 typedef void* ScriptingClassPtr;
 
-struct ScriptComponentFunctions
-{
+TAVIX_SEAMS(ScriptComponentFunctions,
     // The MonoScript (class 115) of a managed class / of a class name, or null.
     Object* (*findScriptByClass)(ScriptingClassPtr klass);
     Object* (*findScriptByClassName)(const char* className);
@@ -61,8 +61,4 @@ struct ScriptComponentFunctions
     // callers return at once, changing nothing more.
     void (*raiseNullException)(const char* message);
     void (*raiseTavixException)(const char* message);
-};
-
-// Main thread. Null uninstalls.
-void SetScriptComponentFunctions(const ScriptComponentFunctions* functions);
-const ScriptComponentFunctions* GetScriptComponentFunctions();
+)

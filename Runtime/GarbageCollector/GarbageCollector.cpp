@@ -52,7 +52,10 @@ inline bool EntryIsPersistent(const GarbageCollectorState::Entry& entry)
 // The script hooks when the collection walks the script heap.
 const GarbageCollectorScriptingHooks* ScriptHeapHooks(const GarbageCollectorState& state)
 {
-    return state.scriptHeap ? GetGarbageCollectorScriptingHooks() : nullptr;
+    // The hooks need the whole liveness walk; without it the script heap is
+    // walked as plain references.
+    const GarbageCollectorScriptingHooks& hooks = Seam<GarbageCollectorScriptingHooks>();
+    return state.scriptHeap && hooks.livenessBegin != nullptr ? &hooks : nullptr;
 }
 }
 
@@ -339,15 +342,15 @@ void DeleteObjects(GarbageCollectorState& state)
         if (classID == kClassMonoBehaviour)
             behaviours.push_back(instanceID);
     }
-    const GarbageCollectorScriptingHooks* hooks = GetGarbageCollectorScriptingHooks();
-    if (hooks != nullptr && hooks->beforeBehaviourDeletion != nullptr)
+    const GarbageCollectorScriptingHooks& hooks = Seam<GarbageCollectorScriptingHooks>();
+    if (hooks.beforeBehaviourDeletion != nullptr)
     {
         // A disable or destroy message may destroy other behaviours: each is
         // looked up again before its step.
         for (InstanceID instanceID : behaviours)
         {
             if (Object* behaviour = FindLiveObject(instanceID))
-                hooks->beforeBehaviourDeletion(*behaviour);
+                hooks.beforeBehaviourDeletion(*behaviour);
         }
     }
     BatchDeleteObjects(unreached.data(), int32_t(unreached.size()));

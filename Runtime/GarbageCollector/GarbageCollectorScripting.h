@@ -10,17 +10,17 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/Utilities/Seam.h"
 
 class Object;
 
-struct GarbageCollectorScriptingHooks
-{
-    // Reports a batch of native instance IDs held by live managed objects.
-    typedef void (*ReportFunction)(const InstanceID* instanceIDs, int32_t count, void* userData);
+// Reports a batch of native instance IDs held by live managed objects.
+typedef void (*GarbageCollectorReportFunction)(const InstanceID* instanceIDs, int32_t count, void* userData);
 
+TAVIX_SEAMS(GarbageCollectorScriptingHooks,
     // Starts the liveness walk over managed objects of the engine object
     // class; report is called with every batch of live engine objects found.
-    void* (*livenessBegin)(int32_t capacity, ReportFunction report, void* userData);
+    void* (*livenessBegin)(int32_t capacity, GarbageCollectorReportFunction report, void* userData);
     // Visits everything reachable from the script statics.
     void (*livenessFromStatics)(void* walkState);
     // Visits the fields of a script behaviour's managed instance (when it has
@@ -32,8 +32,4 @@ struct GarbageCollectorScriptingHooks
     // Runs before an unreferenced script behaviour is deleted (its disable
     // and destroy messages).
     void (*beforeBehaviourDeletion)(Object& behaviour);
-};
-
-// Null uninstalls. Main thread, at start-up and shutdown.
-void SetGarbageCollectorScriptingHooks(const GarbageCollectorScriptingHooks* hooks);
-const GarbageCollectorScriptingHooks* GetGarbageCollectorScriptingHooks();
+)

@@ -16,7 +16,6 @@ namespace
 {
 std::atomic<int32_t> s_TextureIDCounter{10};
 std::atomic<int32_t> s_UniqueIDCounter{0};
-GpuProgramServices s_GpuProgramServices;
 PluginRenderingEventSource s_PluginEventSource = nullptr;
 
 // The 8-byte pattern of each default vertex buffer.
@@ -24,11 +23,6 @@ const uint8_t kDefaultVertexPatterns[2][8] = {
     {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00},
     {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00},
 };
-}
-
-GpuProgramServices& GetGpuProgramServices()
-{
-    return s_GpuProgramServices;
 }
 
 void SetPluginRenderingEventSource(PluginRenderingEventSource source)
@@ -131,15 +125,15 @@ void GfxDevice::SetShaderParametersShared(const ShaderPropertySheet& values)
 GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const char* source, uint32_t sourceLength,
                                         GpuProgramCreationOutput& output)
 {
-    if (s_GpuProgramServices.createGpuProgram == nullptr)
+    if (Seam<GpuProgramServices>().createGpuProgram == nullptr)
         return nullptr;
-    return s_GpuProgramServices.createGpuProgram(programType, source, sourceLength, output);
+    return Seam<GpuProgramServices>().createGpuProgram(programType, source, sourceLength, output);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
-    if (program != nullptr && s_GpuProgramServices.destroyGpuProgram != nullptr)
-        s_GpuProgramServices.destroyGpuProgram(program);
+    if (program != nullptr && Seam<GpuProgramServices>().destroyGpuProgram != nullptr)
+        Seam<GpuProgramServices>().destroyGpuProgram(program);
 }
 
 void GfxDevice::SetConstantBufferInfo(int32_t, int32_t) {}

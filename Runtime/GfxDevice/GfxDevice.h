@@ -52,6 +52,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Simd/MatrixKernels.h"
+#include "Runtime/Utilities/Seam.h"
 
 class ImmediateModeBuilder;
 
@@ -73,14 +74,12 @@ struct DynamicBatchMeshData
 // sub-programs, which the base CreateGpuProgram and DestroyGpuProgram (and
 // devices below the shader layer) use. Filled by the shader layer at
 // start-up; without it creation yields null and deletion does nothing.
-struct GpuProgramServices
-{
+TAVIX_SEAMS(GpuProgramServices,
     GpuProgram* (*createGpuProgram)(int32_t programType, const char* source, uint32_t sourceLength,
                                     GpuProgramCreationOutput& output);
     void (*destroyGpuProgram)(GpuProgram* program);
     void (*destroySubProgram)(Tessary::SubProgram* subProgram);
-};
-GpuProgramServices& GetGpuProgramServices();
+)
 
 // The loaded native plug-ins' rendering-event callbacks
 // (IssueRenderingPluginsEvent): fills out with up to maxCount callbacks and

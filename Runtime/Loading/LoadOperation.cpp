@@ -54,7 +54,7 @@ void LoadOperation::QueueForIntegration(Object* object, void* userData)
     if (object == nullptr)
         return;
 
-    const LoadingHooks& hooks = GetLoadingHooks();
+    const LoadingHooks& hooks = Seam<LoadingHooks>();
     UploadEntry upload = { nullptr, 0, object->GetInstanceID() };
     if (hooks.prepareUpload != nullptr)
         hooks.prepareUpload(*object, upload.command, upload.fence);
@@ -85,7 +85,7 @@ void LoadOperation::QueueBackgroundObjects()
 
 void LoadOperation::Perform()
 {
-    const PreloadManagerHooks& preloadHooks = GetPreloadManagerHooks();
+    const PreloadManagerHooks& preloadHooks = Seam<PreloadManagerHooks>();
     if (preloadHooks.proceduralAddPendingLoad != nullptr)
         preloadHooks.proceduralAddPendingLoad();
 
@@ -120,7 +120,7 @@ bool LoadOperation::IntegrateQueues(int32_t timeBudgetMs)
         persistentManager.IntegrateThreadedObject(instanceID);
     }
 
-    const LoadingHooks& hooks = GetLoadingHooks();
+    const LoadingHooks& hooks = Seam<LoadingHooks>();
     UploadEntry upload;
     while (ElapsedMilliseconds(start) < double(timeBudgetMs) && m_UploadQueue.Peek(&upload))
     {
@@ -138,7 +138,7 @@ bool LoadOperation::IntegrateTimeSliced(int32_t timeBudgetMs)
 {
     if (!IntegrateQueues(timeBudgetMs))
         return false;
-    const PreloadManagerHooks& preloadHooks = GetPreloadManagerHooks();
+    const PreloadManagerHooks& preloadHooks = Seam<PreloadManagerHooks>();
     if (preloadHooks.proceduralHasPendingWork != nullptr)
         return !preloadHooks.proceduralHasPendingWork();
     return true;

@@ -90,7 +90,7 @@ bool LoadSceneOperation::ReadPreloadList(InstanceIDList& preloadList)
 
     std::vector<InstanceID> assets;
     preloadData->GetAssetInstanceIDs(assets);
-    const LoadingHooks& hooks = GetLoadingHooks();
+    const LoadingHooks& hooks = Seam<LoadingHooks>();
     if (hooks.expandPreloadList != nullptr)
         hooks.expandPreloadList(assets, preloadData->GetDependencies());
     preloadList.assign(assets.begin(), assets.end());
@@ -99,7 +99,7 @@ bool LoadSceneOperation::ReadPreloadList(InstanceIDList& preloadList)
 
 void LoadSceneOperation::Perform()
 {
-    const PreloadManagerHooks& preloadHooks = GetPreloadManagerHooks();
+    const PreloadManagerHooks& preloadHooks = Seam<PreloadManagerHooks>();
     if (preloadHooks.proceduralAddPendingLoad != nullptr)
         preloadHooks.proceduralAddPendingLoad();
 
@@ -257,7 +257,7 @@ void LoadSceneOperation::ActivateScene(RuntimeScene& scene)
 
 void LoadSceneOperation::ActivateSingle(RuntimeScene& scene)
 {
-    const LoadingHooks& hooks = GetLoadingHooks();
+    const LoadingHooks& hooks = Seam<LoadingHooks>();
     if (hooks.hideKeyboard != nullptr)
         hooks.hideKeyboard();
 
@@ -348,7 +348,7 @@ void ReleaseOperation(AsyncOperation& operation)
 
 void InstallSceneLoading()
 {
-    SceneManagerSeams& seams = GetSceneManagerSeams();
+    SceneManagerSeams& seams = Seam<SceneManagerSeams>();
     seams.createLoadSceneOperation = &CreateLoadSceneOperation;
     seams.queueOperation = &QueueOperation;
     seams.waitForAllQueuedOperations = &WaitForAllQueuedOperations;
@@ -357,7 +357,7 @@ void InstallSceneLoading()
 
 void UninstallSceneLoading()
 {
-    SceneManagerSeams& seams = GetSceneManagerSeams();
+    SceneManagerSeams& seams = Seam<SceneManagerSeams>();
     seams.createLoadSceneOperation = nullptr;
     seams.queueOperation = nullptr;
     seams.waitForAllQueuedOperations = nullptr;

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/Utilities/Seam.h"
 
 class Object;
 
-struct LoadingHooks
-{
+TAVIX_SEAMS(LoadingHooks,
     // Starts the asynchronous upload of an object read in the background
     // (only textures are accepted): its upload command and fence; fence 0
     // when the object is not uploaded this way.
@@ -39,8 +39,4 @@ struct LoadingHooks
     void (*destroyWorld)();
     // The engine's tidy-up at the end of a single or first scene load.
     void (*cleanupAfterLevelLoad)();
-};
-
-// Null uninstalls (every step skipped). The record is copied.
-void SetLoadingHooks(const LoadingHooks* hooks);
-const LoadingHooks& GetLoadingHooks();
+)

@@ -13,10 +13,10 @@ namespace
 const Matrix4x4f* GetBindPoses(Object* mesh, int32_t* count)
 {
     *count = 0;
-    const SkinnedMeshRendererFunctions* functions = GetSkinnedMeshRendererFunctions();
-    if (mesh == nullptr || functions == nullptr || functions->getBindPoses == nullptr)
+    const SkinnedMeshRendererFunctions& functions = Seam<SkinnedMeshRendererFunctions>();
+    if (mesh == nullptr || functions.getBindPoses == nullptr)
         return nullptr;
-    const Matrix4x4f* bindPoses = functions->getBindPoses(mesh, count);
+    const Matrix4x4f* bindPoses = functions.getBindPoses(mesh, count);
     if (bindPoses == nullptr || *count <= 0)
     {
         *count = 0;
@@ -86,14 +86,13 @@ bool SkinnedMeshRenderer::CalculateBoneMatrices(Matrix4x4f* output, int32_t coun
         int32_t bindPoseCount = 0;
         if (GetBindPoses(GetMesh(), &bindPoseCount) == nullptr)
             return false;
-        const SkinnedMeshRendererFunctions* functions = GetSkinnedMeshRendererFunctions();
-        JobFunc job = GetAnimatorSkinningJobHook();
-        if (job == nullptr || functions == nullptr || functions->prepareSkinningJobData == nullptr)
+        const SkinnedMeshRendererFunctions& functions = Seam<SkinnedMeshRendererFunctions>();
+        if (functions.animatorSkinningJob == nullptr || functions.prepareSkinningJobData == nullptr)
             return false;
-        void* jobData = functions->prepareSkinningJobData(*this, output, count);
+        void* jobData = functions.prepareSkinningJobData(*this, output, count);
         if (jobData == nullptr)
             return false;
-        job(jobData);
+        functions.animatorSkinningJob(jobData);
         return true;
     }
 

@@ -12,13 +12,13 @@
 #include <cstdint>
 
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/Seam.h"
 
 class Object;
 class SkinnedMeshRenderer;
 struct Matrix4x4f;
 
-struct SkinnedMeshRendererFunctions
-{
+TAVIX_SEAMS(SkinnedMeshRendererFunctions,
     // The bind poses of a mesh object (class 43): count written, null and 0
     // when it has none.
     const Matrix4x4f* (*getBindPoses)(Object* mesh, int32_t* count);
@@ -26,13 +26,7 @@ struct SkinnedMeshRendererFunctions
     // memory: it writes count bone matrices of the renderer's bound animator
     // into output and frees itself. Null when it cannot be had.
     void* (*prepareSkinningJobData)(SkinnedMeshRenderer& renderer, Matrix4x4f* output, int32_t count);
-};
-
-// Null uninstalls.
-void SetSkinnedMeshRendererFunctions(const SkinnedMeshRendererFunctions* functions);
-const SkinnedMeshRendererFunctions* GetSkinnedMeshRendererFunctions();
-
-// The animation module's skinning job: bone matrices from an animator's
-// evaluated pose. Null while the animation module is absent.
-void SetAnimatorSkinningJobHook(JobFunc hook);
-JobFunc GetAnimatorSkinningJobHook();
+    // The animation module's skinning job (a JobFunc): bone matrices from an
+    // animator's evaluated pose. Null while the animation module is absent.
+    void (*animatorSkinningJob)(void* jobData);
+)

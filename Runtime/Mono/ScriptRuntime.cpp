@@ -53,19 +53,16 @@ const ScriptingWrapperFunctions kWrapperFunctions = {&WrapperHandleNew, &Wrapper
 
 void InstallSeams()
 {
-    SetScriptingStringFunctions(&kStringFunctions);
-    SetScriptingWrapperFunctions(&kWrapperFunctions);
-    SetGarbageCollectorScriptingHooks(&GetScriptingGarbageCollectorHooks());
+    Seam<ScriptingStringFunctions>() = kStringFunctions;
+    Seam<ScriptingWrapperFunctions>() = kWrapperFunctions;
+    Seam<GarbageCollectorScriptingHooks>() = GetScriptingGarbageCollectorHooks();
 }
 
 void UninstallSeams()
 {
-    if (GetScriptingStringFunctions() == &kStringFunctions)
-        SetScriptingStringFunctions(nullptr);
-    if (GetScriptingWrapperFunctions() == &kWrapperFunctions)
-        SetScriptingWrapperFunctions(nullptr);
-    if (GetGarbageCollectorScriptingHooks() == &GetScriptingGarbageCollectorHooks())
-        SetGarbageCollectorScriptingHooks(nullptr);
+    Seam<ScriptingStringFunctions>() = ScriptingStringFunctions{};
+    Seam<ScriptingWrapperFunctions>() = ScriptingWrapperFunctions{};
+    Seam<GarbageCollectorScriptingHooks>() = GarbageCollectorScriptingHooks{};
 }
 }
 

@@ -15,7 +15,7 @@ const int32_t kMaxBatch = 1024;
 
 struct Walk
 {
-    GarbageCollectorScriptingHooks::ReportFunction report;
+    GarbageCollectorReportFunction report;
     void* userData;
     ScriptingLivenessState* liveness;
     std::vector<InstanceID, StlAllocator<InstanceID, kMemGarbageCollector>> instanceIDs;
@@ -35,7 +35,7 @@ void ReportWrappers(ScriptingObject** wrappers, int32_t count, void* userData)
         walk.report(walk.instanceIDs.data(), int32_t(walk.instanceIDs.size()), walk.userData);
 }
 
-void* Begin(int32_t capacity, GarbageCollectorScriptingHooks::ReportFunction report, void* userData)
+void* Begin(int32_t capacity, GarbageCollectorReportFunction report, void* userData)
 {
     ScriptingClass* engineObject = FindScriptingClass("TavixEngine.dll", "TavixEngine", "Object");
     if (engineObject == nullptr || report == nullptr)

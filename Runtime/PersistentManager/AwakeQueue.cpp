@@ -155,16 +155,16 @@ void AwakeQueue::AwakeFromLoadAll()
 
 int32_t AwakeQueue::GetScriptExecutionOrder(InstanceID instanceID)
 {
-    const ScriptLoadingHooks* hooks = GetScriptLoadingHooks();
-    if (hooks == nullptr || hooks->getBehaviourScript == nullptr || hooks->getScriptExecutionOrder == nullptr)
+    const ScriptLoadingHooks& hooks = Seam<ScriptLoadingHooks>();
+    if (hooks.getBehaviourScript == nullptr || hooks.getScriptExecutionOrder == nullptr)
         return 0;
     Object* behaviour = InstanceIDToObject(instanceID);
     if (behaviour == nullptr || !IsDerivedFrom(behaviour->GetClassID(), kClassMonoBehaviour))
         return 0;
-    Object* script = InstanceIDToObject(hooks->getBehaviourScript(*behaviour));
+    Object* script = InstanceIDToObject(hooks.getBehaviourScript(*behaviour));
     if (script == nullptr || script->GetClassID() != kClassMonoScript)
         return 0;
-    return hooks->getScriptExecutionOrder(*script);
+    return hooks.getScriptExecutionOrder(*script);
 }
 
 void AwakeQueue::AwakeAll(int32_t awakeMode, bool checkConsistency)

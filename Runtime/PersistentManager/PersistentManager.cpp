@@ -650,9 +650,9 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
         }
         if (scriptObject != nullptr && scriptObject->GetClassID() != kClassMonoScript)
             scriptObject = nullptr;
-        const ScriptLoadingHooks* hooks = GetScriptLoadingHooks();
-        if (hooks != nullptr && hooks->setBehaviourScript != nullptr)
-            hooks->setBehaviourScript(*object, scriptID, scriptObject);
+        const ScriptLoadingHooks& hooks = Seam<ScriptLoadingHooks>();
+        if (hooks.setBehaviourScript != nullptr)
+            hooks.setBehaviourScript(*object, scriptID, scriptObject);
     }
     return object;
 }

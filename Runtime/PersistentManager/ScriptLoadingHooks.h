@@ -11,11 +11,11 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/Utilities/Seam.h"
 
 class Object;
 
-struct ScriptLoadingHooks
-{
+TAVIX_SEAMS(ScriptLoadingHooks,
     // The behaviour's script reference ("m_Script").
     InstanceID (*getBehaviourScript)(Object& behaviour);
     // Stores the script's instance ID as the behaviour's "m_Script" and sets
@@ -23,9 +23,4 @@ struct ScriptLoadingHooks
     void (*setBehaviourScript)(Object& behaviour, InstanceID script, Object* scriptObject);
     // "m_ExecutionOrder" of a script object.
     int32_t (*getScriptExecutionOrder)(Object& script);
-};
-
-// Null uninstalls. The hooks are copied.
-void SetScriptLoadingHooks(const ScriptLoadingHooks* hooks);
-// Null when none are installed.
-const ScriptLoadingHooks* GetScriptLoadingHooks();
+)

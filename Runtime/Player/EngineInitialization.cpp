@@ -53,8 +53,8 @@ void CallOrNote(Function function, const char* step, Args... args)
 
 void ClearIntermediateRenderersOnExitPlayMode()
 {
-    if (GetPlayerLoopServices().clearIntermediateRenderers != nullptr)
-        GetPlayerLoopServices().clearIntermediateRenderers();
+    if (Seam<PlayerLoopServices>().clearIntermediateRenderers != nullptr)
+        Seam<PlayerLoopServices>().clearIntermediateRenderers();
 }
 
 bool CarriesHideFlag4(const Object& object)
@@ -65,8 +65,8 @@ bool CarriesHideFlag4(const Object& object)
 // Destroys under the game-object rules (a host or test may install its own).
 void DestroyWithRules(Object* object)
 {
-    if (GetEngineServices().destroyObjectWithChecks != nullptr)
-        GetEngineServices().destroyObjectWithChecks(object);
+    if (Seam<EngineServices>().destroyObjectWithChecks != nullptr)
+        Seam<EngineServices>().destroyObjectWithChecks(object);
     else
         DestroyObjectWithChecks(object);
 }
@@ -108,7 +108,7 @@ void CleanupPass(PassKind kind, Predicate selects)
 // delayed-call manager's passes. Entries a host or test filled already are kept.
 void InstallLinkedLoopSteps()
 {
-    PlayerLoopServices& loop = GetPlayerLoopServices();
+    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     if (loop.fixedBehaviourUpdate == nullptr)
         loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
     if (loop.behaviourUpdate == nullptr)
@@ -130,7 +130,7 @@ void InstallLinkedLoopSteps()
 // host or test filled already are kept.
 void InstallLinkedShaderServices()
 {
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
     if (services.setGlobalMaximumShaderLOD == nullptr)
         services.setGlobalMaximumShaderLOD = &SetGlobalMaximumShaderLOD;
     if (services.setFrameShaderParameters == nullptr)
@@ -163,7 +163,7 @@ bool IsEngineGraphicsInitialized()
 
 bool InitializeEngineNoGraphics()
 {
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
     SetCurrentThreadAsMain();
     CreateBatchDeleteObjectsThread();
 
@@ -189,7 +189,7 @@ bool InitializeEngineGraphics()
 {
     if (s_EngineGraphicsInitialized)
         return true;
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
 
     PrintConsoleMessage("Initialize engine version: %s\n", kEngineVersionText);
     if (!GlobalJobQueueExists())
@@ -222,7 +222,7 @@ bool CleanupEngineGraphics()
 {
     if (!s_EngineGraphicsInitialized)
         return true;
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
     if (services.releaseDefaultErrorShader != nullptr)
         services.releaseDefaultErrorShader();
     s_ShaderLODSetOnce = false;
@@ -233,7 +233,7 @@ bool CleanupEngineGraphics()
 
 void CleanupAllObjects()
 {
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
     GlobalCallbacks::Get().beforeObjectCleanup.Invoke();
 
     // Game objects first, with their messages: those not marked to survive,
@@ -280,9 +280,9 @@ void CleanupAllObjects()
 
 void CleanupEngine()
 {
-    EngineServices& services = GetEngineServices();
-    if (GetPlayerGfxDeviceHooks().orientationChanged != nullptr)
-        GetPlayerGfxDeviceHooks().orientationChanged();
+    EngineServices& services = Seam<EngineServices>();
+    if (Seam<PlayerGfxDeviceHooks>().orientationChanged != nullptr)
+        Seam<PlayerGfxDeviceHooks>().orientationChanged();
 
     CleanupAllObjects();
     CleanupAllClasses();
@@ -353,13 +353,13 @@ void DestroyWorld()
 
 void CleanupAfterLevelLoad()
 {
-    EngineServices& services = GetEngineServices();
-    PlayerLoopServices& loop = GetPlayerLoopServices();
+    EngineServices& services = Seam<EngineServices>();
+    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     GlobalCallbacks::Get().afterLevelLoad.Invoke();
     if (loop.collectTempRenderTextures != nullptr)
         loop.collectTempRenderTextures(0);
-    if (GetPlayerGfxDeviceHooks().resetCachedState != nullptr)
-        GetPlayerGfxDeviceHooks().resetCachedState();
+    if (Seam<PlayerGfxDeviceHooks>().resetCachedState != nullptr)
+        Seam<PlayerGfxDeviceHooks>().resetCachedState();
     ClearLogMessagesOnce();
     if (services.scriptGarbageCollect != nullptr)
         services.scriptGarbageCollect();

@@ -6,19 +6,11 @@
 
 namespace
 {
-// Zero-initialised: every entry empty at process start.
-EngineServices s_EngineServices;
-
 // Steps noted since the last report (fixed storage: start-up may run
 // before the memory manager routes).
 enum { kMaxSkippedSteps = 32 };
 const char* s_SkippedSteps[kMaxSkippedSteps];
 int32_t s_SkippedCount = 0;
-}
-
-EngineServices& GetEngineServices()
-{
-    return s_EngineServices;
 }
 
 void NoteSkippedEngineStep(const char* step)

@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Utilities/Seam.h"
+
 class Object;
 
-struct EngineServices
-{
+TAVIX_SEAMS(EngineServices,
     // The temporary render-texture pool.
     void (*createTempRenderTexturePool)();
     void (*destroyTempRenderTexturePool)();
@@ -59,9 +60,7 @@ struct EngineServices
     // events, orientation notifications); writes the preferences to storage.
     void (*resetShellInput)();
     void (*syncPlayerPreferences)();
-};
-
-EngineServices& GetEngineServices();
+)
 
 // Records a start-up step that was skipped because its subsystem is absent
 // (each name once), and prints the list on one console line.

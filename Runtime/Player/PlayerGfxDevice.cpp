@@ -24,7 +24,7 @@ void AsyncUploadTimeSlice()
 
 void InstallHooks()
 {
-    PlayerGfxDeviceHooks& hooks = GetPlayerGfxDeviceHooks();
+    PlayerGfxDeviceHooks& hooks = Seam<PlayerGfxDeviceHooks>();
     hooks.isStateUsable = [] { return GetGfxDevice().IsValidState(); };
     hooks.attemptRecovery = [] { return GetGfxDevice().HandleInvalidState(); };
     hooks.isInsideFrame = [] { return GetGfxDevice().IsInsideFrame(); };
@@ -42,14 +42,14 @@ void InstallHooks()
     hooks.resetFrameStats = [] { GetGfxDevice().ResetFrameStats(); };
     hooks.asyncUploadTimeSlice = &AsyncUploadTimeSlice;
     hooks.resetCachedState = [] { GetGfxDevice().InvalidateState(); };
-    GetSettingsGraphicsHooks().isGfxDevice = &IsGfxDevice;
+    Seam<SettingsGraphicsHooks>().isGfxDevice = &IsGfxDevice;
     SetGfxDeviceStartHook([] { GetGfxDevice().BeginFrameStats(); });
     SetPluginRenderingEventSource(&CopyNativePluginRenderingEvents);
 }
 
 void UninstallHooks()
 {
-    PlayerGfxDeviceHooks& hooks = GetPlayerGfxDeviceHooks();
+    PlayerGfxDeviceHooks& hooks = Seam<PlayerGfxDeviceHooks>();
     hooks.isStateUsable = nullptr;
     hooks.attemptRecovery = nullptr;
     hooks.isInsideFrame = nullptr;
@@ -65,7 +65,7 @@ void UninstallHooks()
     hooks.resetFrameStats = nullptr;
     hooks.asyncUploadTimeSlice = nullptr;
     hooks.resetCachedState = nullptr;
-    GetSettingsGraphicsHooks().isGfxDevice = nullptr;
+    Seam<SettingsGraphicsHooks>().isGfxDevice = nullptr;
     SetGfxDeviceStartHook(nullptr);
     SetPluginRenderingEventSource(nullptr);
 }

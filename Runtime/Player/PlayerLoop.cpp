@@ -60,7 +60,7 @@ inline void Call(void (*function)())
 
 void DelayedCalls(int32_t modeMask)
 {
-    PlayerLoopServices& services = GetPlayerLoopServices();
+    PlayerLoopServices& services = Seam<PlayerLoopServices>();
     if (services.delayedCallUpdate == nullptr)
         return;
     PhaseTimer timer(s_Timings.delayedCalls);
@@ -115,7 +115,7 @@ void SleepTenMilliseconds()
 
 void UpdateMouseInWindow()
 {
-    PlayerLoopServices& services = GetPlayerLoopServices();
+    PlayerLoopServices& services = Seam<PlayerLoopServices>();
     InputManager* input = GetInputManagerPtr();
     float width = 0.0f, height = 0.0f;
     if (services.setMouseInWindow == nullptr || input == nullptr || services.getScreenSize == nullptr ||
@@ -128,7 +128,7 @@ void UpdateMouseInWindow()
 
 void RenderGUILayer(int32_t displayIndex)
 {
-    PlayerGfxDeviceHooks& device = GetPlayerGfxDeviceHooks();
+    PlayerGfxDeviceHooks& device = Seam<PlayerGfxDeviceHooks>();
     const int32_t saved = device.getPerDrawStateSwitch != nullptr ? device.getPerDrawStateSwitch() : 0;
     if (device.setPerDrawStateSwitch != nullptr)
         device.setPerDrawStateSwitch(0);
@@ -139,8 +139,8 @@ void RenderGUILayer(int32_t displayIndex)
 
 void RenderAllDisplays()
 {
-    PlayerGfxDeviceHooks& device = GetPlayerGfxDeviceHooks();
-    PlayerLoopServices& services = GetPlayerLoopServices();
+    PlayerGfxDeviceHooks& device = Seam<PlayerGfxDeviceHooks>();
+    PlayerLoopServices& services = Seam<PlayerLoopServices>();
     while (!IsGfxDeviceStateUsable())
     {
         if (device.attemptRecovery == nullptr || !device.attemptRecovery())
@@ -182,7 +182,7 @@ void PostRenderUpdate()
 
 void PresentFrame()
 {
-    PlayerGfxDeviceHooks& device = GetPlayerGfxDeviceHooks();
+    PlayerGfxDeviceHooks& device = Seam<PlayerGfxDeviceHooks>();
     if (device.setInvertProjection != nullptr)
         device.setInvertProjection(false);
     Call(device.presentFrame);
@@ -192,8 +192,8 @@ void PresentFrame()
 void PlayerLoop()
 {
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    PlayerLoopServices& services = GetPlayerLoopServices();
-    PlayerGfxDeviceHooks& device = GetPlayerGfxDeviceHooks();
+    PlayerLoopServices& services = Seam<PlayerLoopServices>();
+    PlayerGfxDeviceHooks& device = Seam<PlayerGfxDeviceHooks>();
 
     // 1-3. Time advances before the recursion guard, so even a refused
     // recursive call has moved the clock.

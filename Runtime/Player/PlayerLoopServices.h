@@ -11,10 +11,11 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/Seam.h"
+
 // The graphics device, by role. With no device installed nothing renders,
 // and the device state counts as usable (there is nothing to lose).
-struct PlayerGfxDeviceHooks
-{
+TAVIX_SEAMS(PlayerGfxDeviceHooks,
     // The device can render now (null: usable).
     bool (*isStateUsable)();
     // One recovery attempt after the device was lost; true when usable again.
@@ -42,11 +43,10 @@ struct PlayerGfxDeviceHooks
     void (*resetCachedState)();
     // What the shell also calls on an orientation change (before clean-up).
     void (*orientationChanged)();
-};
+)
 
 // The render side and the other per-frame steps, by subsystem.
-struct PlayerLoopServices
-{
+TAVIX_SEAMS(PlayerLoopServices,
     // Object model and scripts.
     void (*fixedBehaviourUpdate)();              // FixedUpdate of behaviours
     void (*behaviourUpdate)();                   // Update
@@ -80,11 +80,7 @@ struct PlayerLoopServices
     // Downloads and online services.
     void (*updateCachedDownloads)();
     void (*gameCenterInvokeQueuedCallback)();
-};
-
-// The process-wide tables, all null at process start.
-PlayerGfxDeviceHooks& GetPlayerGfxDeviceHooks();
-PlayerLoopServices& GetPlayerLoopServices();
+)
 
 // The device-state answers the loop and the engine steps use.
 bool IsGfxDeviceStateUsable();

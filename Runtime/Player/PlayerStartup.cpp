@@ -117,7 +117,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         PrintConsoleMessage("PlayerInitEngineNoGraphics: the script runtime could not start\n");
         return false;
     }
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
     services.scriptGarbageCollect = &ScriptingGCCollect;
     services.shutdownScriptRuntime = startRuntime ? &ShutdownScriptRuntime : nullptr;
     CreatePersistentManager();
@@ -131,10 +131,10 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     // Scene loads go through the load operations, which tear the world down
     // and tidy up with the engine's own steps.
     InstallSceneLoading();
-    LoadingHooks loading = GetLoadingHooks();
+    LoadingHooks loading = Seam<LoadingHooks>();
     loading.destroyWorld = &DestroyWorld;
     loading.cleanupAfterLevelLoad = &CleanupAfterLevelLoad;
-    SetLoadingHooks(&loading);
+    Seam<LoadingHooks>() = loading;
 
     // The optional data archive: a missing one is silent, a broken one only
     // printed (by the file system); start-up goes on from plain files.
@@ -163,7 +163,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
 bool PlayerInitEngineGraphics()
 {
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
     if (!InitializeEngineGraphics())
     {
         PrintConsoleMessage("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
@@ -233,15 +233,15 @@ void SendOnApplicationFocus(bool focus)
         return;
     if (s_FocusGate == kFocusGateUnknown)
         s_FocusGate = build->ShouldSendApplicationFocusMessage() ? kFocusGateOpen : kFocusGateClosed;
-    if (s_FocusGate == kFocusGateOpen && GetEngineServices().sendMessageToAllActiveGameObjects != nullptr)
-        GetEngineServices().sendMessageToAllActiveGameObjects("OnApplicationFocus", true, focus);
+    if (s_FocusGate == kFocusGateOpen && Seam<EngineServices>().sendMessageToAllActiveGameObjects != nullptr)
+        Seam<EngineServices>().sendMessageToAllActiveGameObjects("OnApplicationFocus", true, focus);
 }
 
 bool PlayerQuit(bool forced)
 {
     if (GetManagerIfExists(ManagerContext::kPlayerSettings) == nullptr)
         return true;
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
     InputManager* input = GetInputManagerPtr();
     if (input != nullptr)
         input->m_QuitRequested = true;
@@ -269,11 +269,11 @@ bool PlayerCleanup(bool forced)
         SetPlayerPause(kPlayerRunning);
         return false;
     }
-    EngineServices& services = GetEngineServices();
+    EngineServices& services = Seam<EngineServices>();
     GlobalCallbacks::Get().playerCleanup.Invoke();
     ReleasePreloadManager();
     UninstallSceneLoading();
-    SetLoadingHooks(nullptr);
+    Seam<LoadingHooks>() = LoadingHooks{};
     if (services.syncPlayerPreferences != nullptr)
         services.syncPlayerPreferences();
     CleanupEngine();

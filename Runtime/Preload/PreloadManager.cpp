@@ -83,7 +83,7 @@ void PreloadManager::PreloadThreadLoop()
 {
     GetMemoryManager().ResizeThreadTempBlock(kThreadTempAllocatorBlockSize);
 
-    const PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    const PreloadManagerHooks& hooks = Seam<PreloadManagerHooks>();
     void* domain = m_ScriptDomain.exchange(nullptr);
     if (hooks.attachThreadToDomain != nullptr)
         hooks.attachThreadToDomain(domain);
@@ -150,7 +150,7 @@ void PreloadManager::StartThreadIfNeeded(uint32_t flags)
     }
     // A thread that ended (after a stop) is joined before it runs again.
     m_Thread.WaitForExit(false);
-    const PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    const PreloadManagerHooks& hooks = Seam<PreloadManagerHooks>();
     m_ScriptDomain.store(hooks.getScriptDomain != nullptr ? hooks.getScriptDomain() : nullptr);
     m_Thread.Run(&PreloadManager::PreloadThreadEntry, this, kStackSize, kPreloadThreadProcessor);
 }
@@ -159,7 +159,7 @@ bool PreloadManager::UpdatePreloadingSingleStep(uint32_t flags, int32_t timeBudg
 {
     StartThreadIfNeeded(flags);
 
-    const PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    const PreloadManagerHooks& hooks = Seam<PreloadManagerHooks>();
     if (hooks.asyncUploadTimeSlicedUpdate != nullptr)
         hooks.asyncUploadTimeSlicedUpdate();
     if (hooks.proceduralHasPendingWork != nullptr && hooks.proceduralUpdate != nullptr && hooks.proceduralHasPendingWork())

@@ -7,8 +7,9 @@
 // Threads: installed on the main thread before the preload thread starts;
 // read by both threads afterwards without a lock.
 
-struct PreloadManagerHooks
-{
+#include "Runtime/Utilities/Seam.h"
+
+TAVIX_SEAMS(PreloadManagerHooks,
     // Script runtime: the current domain, taken when the preload thread is
     // started; the thread attaches to it for its whole life.
     void* (*getScriptDomain)();
@@ -23,8 +24,4 @@ struct PreloadManagerHooks
     bool (*proceduralHasPendingWork)();
     void (*proceduralUpdate)(bool stopping);
     void (*proceduralAddPendingLoad)();
-};
-
-// Null uninstalls (every step skipped). The record is copied.
-void SetPreloadManagerHooks(const PreloadManagerHooks* hooks);
-const PreloadManagerHooks& GetPreloadManagerHooks();
+)

@@ -19,13 +19,12 @@
 namespace
 {
 RuntimeSceneManager* s_RuntimeSceneManager = nullptr;
-SceneManagerSeams s_Seams;
 
 void DestroyWithChecks(Object& object)
 {
-    if (s_Seams.destroyObjectWithChecks != nullptr)
+    if (Seam<SceneManagerSeams>().destroyObjectWithChecks != nullptr)
     {
-        s_Seams.destroyObjectWithChecks(object);
+        Seam<SceneManagerSeams>().destroyObjectWithChecks(object);
         return;
     }
     ::DestroyObjectWithChecks(&object);
@@ -77,11 +76,6 @@ void CleanupRuntimeSceneManager(void*)
 
 RuntimeInitializeAndCleanup s_RuntimeSceneManagerRegistration(InitializeRuntimeSceneManager,
                                                               CleanupRuntimeSceneManager, 0);
-}
-
-SceneManagerSeams& GetSceneManagerSeams()
-{
-    return s_Seams;
 }
 
 RuntimeSceneManager* GetRuntimeSceneManager()
@@ -161,7 +155,7 @@ AsyncOperation* RuntimeSceneManager::LoadSceneAsync(const std::string& scenePath
 {
     if (outScene != nullptr)
         *outScene = nullptr;
-    if (s_Seams.createLoadSceneOperation == nullptr || s_Seams.queueOperation == nullptr)
+    if (Seam<SceneManagerSeams>().createLoadSceneOperation == nullptr || Seam<SceneManagerSeams>().queueOperation == nullptr)
     {
         ErrorString(FormatString("Scene '%s' cannot be loaded: no scene loader is installed.", scenePath.c_str()));
         return nullptr;
@@ -170,23 +164,23 @@ AsyncOperation* RuntimeSceneManager::LoadSceneAsync(const std::string& scenePath
     RuntimeScene* scene = TAVIX_NEW(RuntimeScene, kMemSceneManager)(Object::AllocateNextLowestInstanceID(), scenePath,
                                                                      sharedAssetsName, guid, buildIndex);
     m_Scenes.push_back(scene);
-    AsyncOperation* operation = s_Seams.createLoadSceneOperation(*scene, levelFileName, loadMode, flag);
+    AsyncOperation* operation = Seam<SceneManagerSeams>().createLoadSceneOperation(*scene, levelFileName, loadMode, flag);
     if (operation == nullptr)
     {
         RemoveScene(scene);
         return nullptr;
     }
     scene->SetLoadingState(RuntimeScene::kLoading);
-    s_Seams.queueOperation(*operation);
+    Seam<SceneManagerSeams>().queueOperation(*operation);
 
     if ((loadMode == kSceneLoadSingle || loadMode == kSceneLoadSingleReplace) &&
-        s_Seams.createUnloadUnusedAssetsOperation != nullptr)
+        Seam<SceneManagerSeams>().createUnloadUnusedAssetsOperation != nullptr)
     {
-        if (AsyncOperation* unload = s_Seams.createUnloadUnusedAssetsOperation(1))
+        if (AsyncOperation* unload = Seam<SceneManagerSeams>().createUnloadUnusedAssetsOperation(1))
         {
-            s_Seams.queueOperation(*unload);
-            if (s_Seams.releaseOperation != nullptr)
-                s_Seams.releaseOperation(*unload);
+            Seam<SceneManagerSeams>().queueOperation(*unload);
+            if (Seam<SceneManagerSeams>().releaseOperation != nullptr)
+                Seam<SceneManagerSeams>().releaseOperation(*unload);
         }
     }
     if (outScene != nullptr)
@@ -204,10 +198,10 @@ RuntimeScene* RuntimeSceneManager::LoadScene(const std::string& scenePath, const
     if (operation == nullptr)
         return scene;
     const int32_t handle = scene->GetHandle();
-    if (s_Seams.waitForAllQueuedOperations != nullptr)
-        s_Seams.waitForAllQueuedOperations();
-    if (s_Seams.releaseOperation != nullptr)
-        s_Seams.releaseOperation(*operation);
+    if (Seam<SceneManagerSeams>().waitForAllQueuedOperations != nullptr)
+        Seam<SceneManagerSeams>().waitForAllQueuedOperations();
+    if (Seam<SceneManagerSeams>().releaseOperation != nullptr)
+        Seam<SceneManagerSeams>().releaseOperation(*operation);
     // A failed load drops its record when the operation dies.
     return GetSceneByHandle(handle);
 }

@@ -20,36 +20,33 @@
 #include <string>
 
 #include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/Utilities/Seam.h"
 
 class AsyncOperation;
 class Object;
 class RuntimeScene;
 
-struct SceneManagerSeams
-{
+TAVIX_SEAMS(SceneManagerSeams,
     // A new operation that loads the scene's level file with the load mode,
     // not yet queued; the caller owns one reference. Null on failure.
     AsyncOperation* (*createLoadSceneOperation)(RuntimeScene& scene, const std::string& levelFileName,
-                                                int32_t loadMode, bool flag) = nullptr;
+                                                int32_t loadMode, bool flag);
     // A new operation that unloads unreferenced assets, created with the
     // argument, not yet queued; the caller owns one reference.
-    AsyncOperation* (*createUnloadUnusedAssetsOperation)(int32_t argument) = nullptr;
+    AsyncOperation* (*createUnloadUnusedAssetsOperation)(int32_t argument);
     // Queues an operation on the preload manager.
-    void (*queueOperation)(AsyncOperation& operation) = nullptr;
+    void (*queueOperation)(AsyncOperation& operation);
     // Returns once every queued operation has completed and been integrated.
-    void (*waitForAllQueuedOperations)() = nullptr;
+    void (*waitForAllQueuedOperations)();
     // Drops one reference.
-    void (*releaseOperation)(AsyncOperation& operation) = nullptr;
+    void (*releaseOperation)(AsyncOperation& operation);
 
     // Destroys the object now in place of DestroyObjectWithChecks.
-    void (*destroyObjectWithChecks)(Object& object) = nullptr;
+    void (*destroyObjectWithChecks)(Object& object);
 
     // A serialized file of that path is loaded; when null, the persistent
     // manager answers.
-    bool (*isStreamLoaded)(const std::string& path) = nullptr;
+    bool (*isStreamLoaded)(const std::string& path);
     // The scene path the loaded asset bundles register for a scene name, "" when none.
-    std::string (*getAssetBundleScenePath)(const std::string& sceneName) = nullptr;
-};
-
-// The one record of entries; providers assign their own fields.
-SceneManagerSeams& GetSceneManagerSeams();
+    std::string (*getAssetBundleScenePath)(const std::string& sceneName);
+)

@@ -10,7 +10,7 @@ namespace
 {
 std::string AssetBundleScenePath(const std::string& name)
 {
-    const SceneManagerSeams& seams = GetSceneManagerSeams();
+    const SceneManagerSeams& seams = Seam<SceneManagerSeams>();
     return seams.getAssetBundleScenePath != nullptr ? seams.getAssetBundleScenePath(name) : std::string();
 }
 
@@ -26,7 +26,7 @@ bool IsSceneInLoadedAssetBundle(const std::string& name)
     const std::string path = AssetBundleScenePath(name);
     if (path.empty())
         return false;
-    const SceneManagerSeams& seams = GetSceneManagerSeams();
+    const SceneManagerSeams& seams = Seam<SceneManagerSeams>();
     if (seams.isStreamLoaded != nullptr)
         return seams.isStreamLoaded(path);
     PersistentManager* persistentManager = GetPersistentManagerPtr();

@@ -84,8 +84,8 @@ ScriptingStringPtr ScriptingArguments::AddString(const char* utf8)
 {
     if (!HasRoom())
         return nullptr;
-    const ScriptingStringFunctions* functions = GetScriptingStringFunctions();
-    ScriptingStringPtr string = functions != nullptr ? functions->stringNew(utf8) : nullptr;
+    const ScriptingStringFunctions& functions = Seam<ScriptingStringFunctions>();
+    ScriptingStringPtr string = functions.stringNew != nullptr ? functions.stringNew(utf8) : nullptr;
     m_Arguments[m_Count] = string;
     m_Kinds[m_Count] = kArgumentString;
     ++m_Count;

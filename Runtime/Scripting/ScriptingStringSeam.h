@@ -7,16 +7,13 @@
 // there is no script runtime: no managed string can be made and callers get
 // null.
 
+#include "Runtime/Utilities/Seam.h"
+
 // A managed object or string; opaque below the script binding layer.
 typedef void* ScriptingObjectPtr;
 typedef void* ScriptingStringPtr;
 
-struct ScriptingStringFunctions
-{
+TAVIX_SEAMS(ScriptingStringFunctions,
     // A new managed string from zero-terminated UTF-8 text; null on failure.
     ScriptingStringPtr (*stringNew)(const char* utf8);
-};
-
-// Main thread, at start-up and shut-down (and by tests). Null uninstalls.
-void SetScriptingStringFunctions(const ScriptingStringFunctions* functions);
-const ScriptingStringFunctions* GetScriptingStringFunctions();
+)

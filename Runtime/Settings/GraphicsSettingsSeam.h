@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/Utilities/Seam.h"
 
-struct SettingsGraphicsHooks
-{
+TAVIX_SEAMS(SettingsGraphicsHooks,
     // Texture::SetAnisotropicFilteringMode (0 off, 1 per texture, 2 forced).
     void (*setAnisotropicFilteringMode)(int32_t mode);
     // Texture::SetMasterTextureLimit: top mip levels skipped; reload when changed.
@@ -23,6 +23,4 @@ struct SettingsGraphicsHooks
     bool (*isGfxDevice)();
     // Cursor::SetDefaultCursor with the resolved texture (never null here).
     void (*setDefaultCursor)(InstanceID texture, float hotspotX, float hotspotY);
-};
-
-SettingsGraphicsHooks& GetSettingsGraphicsHooks();
+)

@@ -109,7 +109,7 @@ void PlayerSettings::CheckConsistency()
 void PlayerSettings::AwakeFromLoad(int32_t awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
-    const SettingsGraphicsHooks& hooks = GetSettingsGraphicsHooks();
+    const SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
     if ((awakeMode == 1 || awakeMode == 2) && hooks.isGfxDevice != nullptr && hooks.isGfxDevice())
         InitDefaultCursors();
 }
@@ -153,7 +153,7 @@ void PlayerSettings::InitDefaultCursors()
     Object* texture = InstanceIDToObject(defaultCursor.instanceID);
     if (texture == nullptr || !IsDerivedFrom(texture->GetClassID(), kClassTexture2D))
         return;
-    const SettingsGraphicsHooks& hooks = GetSettingsGraphicsHooks();
+    const SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
     if (hooks.setDefaultCursor != nullptr)
         hooks.setDefaultCursor(texture->GetInstanceID(), cursorHotspot.x, cursorHotspot.y);
 }

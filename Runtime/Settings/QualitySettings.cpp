@@ -137,7 +137,7 @@ void QualitySettings::ApplySettings()
     if (m_QualitySettings.empty() || m_CurrentQuality < 0 || size_t(m_CurrentQuality) >= m_QualitySettings.size())
         return;
     const QualitySetting& level = GetCurrent();
-    const SettingsGraphicsHooks& hooks = GetSettingsGraphicsHooks();
+    const SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
     if (hooks.setAnisotropicFilteringMode != nullptr)
         hooks.setAnisotropicFilteringMode(level.anisotropicTextures);
     if (hooks.setMasterTextureLimit != nullptr)

@@ -23,12 +23,6 @@ void ReportBadIndex(const char* table, int32_t index)
 }
 }
 
-RuntimeInitializeScriptHooks& GetRuntimeInitializeScriptHooks()
-{
-    static RuntimeInitializeScriptHooks s_Hooks = {};
-    return s_Hooks;
-}
-
 void RuntimeInitializeOnLoadManager::InitializeClass()
 {
     GlobalCallbacks::Get().sceneLoadedBeforeAwake.Register(&BeforeAwakeCallback);
@@ -71,7 +65,7 @@ void RuntimeInitializeOnLoadManager::AfterAwakeCallback(int32_t, AwakeQueue&, in
 void RuntimeInitializeOnLoadManager::ExecuteMethods(const std::vector<int32_t>& order) const
 {
     const std::vector<int32_t> indices = order;
-    const RuntimeInitializeScriptHooks& hooks = GetRuntimeInitializeScriptHooks();
+    const RuntimeInitializeScriptHooks& hooks = Seam<RuntimeInitializeScriptHooks>();
     for (int32_t k : indices)
     {
         // Names are copied out before the call: the method may change the

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Utilities/Seam.h"
 
 class AwakeQueue;
 
@@ -70,13 +71,11 @@ struct RuntimeInitializeClassMethodInfo
 // and name; find a static method by name in it or its bases (any parameter
 // count); invoke it with no target and no arguments (the invocation reports
 // a thrown exception itself). Null hooks: nothing is found.
-struct RuntimeInitializeScriptHooks
-{
+TAVIX_SEAMS(RuntimeInitializeScriptHooks,
     void* (*findClass)(const char* assemblyName, const char* namespaceName, const char* className);
     void* (*findMethod)(void* scriptClass, const char* methodName);
     void (*invokeStatic)(void* method);
-};
-RuntimeInitializeScriptHooks& GetRuntimeInitializeScriptHooks();
+)
 
 class RuntimeInitializeOnLoadManager : public GlobalGameManager
 {

@@ -9,8 +9,6 @@
 
 namespace
 {
-const ShaderWarmUpFunctions* s_Functions;
-
 // The warm-up's dummy triangle: three zero-filled vertices of the widest
 // standard layout.
 const uint32_t kWarmUpStride = 60;
@@ -67,16 +65,6 @@ void* FindWarmUpPass(const ShaderWarmUpFunctions& shaders, const void* shader, i
 }
 }
 
-void SetShaderWarmUpFunctions(const ShaderWarmUpFunctions* functions)
-{
-    s_Functions = functions;
-}
-
-const ShaderWarmUpFunctions* GetShaderWarmUpFunctions()
-{
-    return s_Functions;
-}
-
 void ShaderVariantCollection::AddVariant(InstanceID shader, const ShaderKeywordSet& keywords, int32_t passType)
 {
     m_Shaders[shader].push_back(ShaderVariant{keywords, passType});
@@ -113,7 +101,9 @@ void ShaderVariantCollection::WarmUp()
     std::memset(chunk.vertexData, 0, kWarmUpStride * kWarmUpVertexCount);
     vbo.ReleaseChunk(chunk, kWarmUpVertexCount, 0);
 
-    const ShaderWarmUpFunctions* shaders = s_Functions;
+    // The shader layer fills every entry together.
+    const ShaderWarmUpFunctions& installed = Seam<ShaderWarmUpFunctions>();
+    const ShaderWarmUpFunctions* shaders = installed.resolveShader != nullptr ? &installed : nullptr;
     {
         SavedDeviceMatrices savedMatrices(device);
         LoadFullScreenOrtho(device, -1.0f, 100.0f);

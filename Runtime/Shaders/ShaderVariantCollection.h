@@ -17,13 +17,13 @@
 
 #include "Runtime/BaseClasses/InstanceID.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
+#include "Runtime/Utilities/Seam.h"
 
 struct VertexChannelBindings;
 
 // What the warm-up needs of the shader code. A shader is an opaque pointer
 // to a parsed shader; a pass an opaque pointer to one of its passes.
-struct ShaderWarmUpFunctions
-{
+TAVIX_SEAMS(ShaderWarmUpFunctions,
     // The parsed shader behind the instance ID (loading it when needed);
     // null when it no longer exists or is not parsed.
     const void* (*resolveShader)(InstanceID shader);
@@ -40,11 +40,7 @@ struct ShaderWarmUpFunctions
     // The global keyword state the passes are applied with.
     ShaderKeywordSet (*getGlobalKeywords)();
     void (*setGlobalKeywords)(const ShaderKeywordSet& keywords);
-};
-
-// Main thread, at start-up and clean-up. Null uninstalls (nothing warms up).
-void SetShaderWarmUpFunctions(const ShaderWarmUpFunctions* functions);
-const ShaderWarmUpFunctions* GetShaderWarmUpFunctions();
+)
 
 class ShaderVariantCollection
 {

@@ -251,7 +251,7 @@ ScriptingWrapperFunctions MakeFakeScripting()
 TEST(InstanceIDs, TheWrapperOfADestroyedObjectReportsNoObject)
 {
     const ScriptingWrapperFunctions functions = MakeFakeScripting();
-    SetScriptingWrapperFunctions(&functions);
+    Seam<ScriptingWrapperFunctions>() = functions;
     Object* object = ProduceRuntime(kClassGameObject);
     FakeWrapper wrapper{object, object->GetInstanceID()};
     object->SetCachedScriptingObject(&wrapper);
@@ -261,7 +261,7 @@ TEST(InstanceIDs, TheWrapperOfADestroyedObjectReportsNoObject)
     EXPECT_EQ(0, wrapper.instanceID);
     EXPECT_EQ(nullptr, wrapper.native);
     EXPECT_TRUE(s_LiveHandles.empty());
-    SetScriptingWrapperFunctions(nullptr);
+    Seam<ScriptingWrapperFunctions>() = ScriptingWrapperFunctions{};
 }
 
 TEST(InstanceIDs, ConcurrentCreationGivesUniqueRegisteredIDs)

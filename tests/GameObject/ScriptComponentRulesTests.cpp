@@ -83,13 +83,13 @@ protected:
         m_Abstract = {"Shape", "Game", nullptr, nullptr, {}, -4};
         for (FakeClass* klass : {&m_Health, &m_Player, &m_Boss, &m_Abstract})
             s_ScriptClass[Object::Produce(kClassMonoScript, 0, kMemBaseObject, kCreateObjectDefault)] = klass;
-        SetScriptComponentFunctions(&kFake);
+        Seam<ScriptComponentFunctions>() = kFake;
         m_GO = MakeGameObject("G", nullptr, false);
     }
     void TearDown() override
     {
         DestroyObjectWithChecks(m_GO, kDestroySkipDependencyCheck);
-        SetScriptComponentFunctions(nullptr);
+        Seam<ScriptComponentFunctions>() = ScriptComponentFunctions{};
         for (auto& entry : s_ScriptClass)
             Object::DestroySingleObject(entry.first);
         s_ScriptClass.clear();

@@ -183,7 +183,7 @@ struct FakeScriptHeap
     InstanceID heldByStatics = 0;
     InstanceID heldByBehaviours = 0;
     InstanceID script = 0;
-    GarbageCollectorScriptingHooks::ReportFunction report = nullptr;
+    GarbageCollectorReportFunction report = nullptr;
     void* reportUserData = nullptr;
     int begun = 0;
     int ended = 0;
@@ -192,7 +192,7 @@ struct FakeScriptHeap
 FakeScriptHeap s_Heap;
 
 const GarbageCollectorScriptingHooks kFakeHooks = {
-    [](int32_t, GarbageCollectorScriptingHooks::ReportFunction report, void* userData) -> void* {
+    [](int32_t, GarbageCollectorReportFunction report, void* userData) -> void* {
         ++s_Heap.begun;
         s_Heap.report = report;
         s_Heap.reportUserData = userData;
@@ -208,7 +208,7 @@ const GarbageCollectorScriptingHooks kFakeHooks = {
 TEST_F(UnloadUnusedAssetsTest, ScriptHeapReferencesKeepObjectsOnlyWhenAsked)
 {
     s_Heap = FakeScriptHeap();
-    SetGarbageCollectorScriptingHooks(&kFakeHooks);
+    Seam<GarbageCollectorScriptingHooks>() = kFakeHooks;
     struct Case
     {
         bool scriptHeap;
@@ -240,6 +240,6 @@ TEST_F(UnloadUnusedAssetsTest, ScriptHeapReferencesKeepObjectsOnlyWhenAsked)
     }
     EXPECT_EQ(1, s_Heap.begun);
     EXPECT_EQ(1, s_Heap.ended);
-    SetGarbageCollectorScriptingHooks(nullptr);
+    Seam<GarbageCollectorScriptingHooks>() = GarbageCollectorScriptingHooks{};
 }
 }

@@ -16,12 +16,12 @@ protected:
     {
         SetHeadlessScreen(1280, 720, 160.0f);
         InstallHeadlessScreenManager();
-        GetEngineServices().createScreenManager();
+        Seam<EngineServices>().createScreenManager();
         ASSERT_NE(GetScreenManagerPtr(), nullptr);
     }
     void TearDown() override
     {
-        GetEngineServices().releaseScreenManager();
+        Seam<EngineServices>().releaseScreenManager();
         UninstallHeadlessScreenManager();
         SetHeadlessScreen(1024, 768, 96.0f);
     }
@@ -46,7 +46,7 @@ TEST_F(HeadlessScreen, AnswersTheHostScreen)
 
 TEST_F(HeadlessScreen, TheLoopAppliesAHeightRequestAndReportsTheNewSize)
 {
-    PlayerLoopServices& loop = GetPlayerLoopServices();
+    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     GetScreenManager().RequestResolution(-1, 1500, 0, -1);
     float width = 0.0f, height = 0.0f;
     ASSERT_TRUE(loop.getScreenSize(width, height));

@@ -114,12 +114,12 @@ protected:
         for (const char* name : { "level1", "level2", "level3", "level4", "extra.assets", "sharedassets4.assets" })
             GetPersistentManager().SetPathRemap(name, s_Folder + "/" + name);
         InstallSceneLoading();
-        GetSceneManagerSeams().destroyObjectWithChecks = &DestroyObjectForTests;
+        Seam<SceneManagerSeams>().destroyObjectWithChecks = &DestroyObjectForTests;
         LoadingHooks hooks = {};
         hooks.destroyWorld = &DestroyWorldForTests;
         hooks.cleanupAfterLevelLoad = &CleanupAfterLoadForTests;
         hooks.expandPreloadList = &ExpandPreloadListForTests;
-        SetLoadingHooks(&hooks);
+        Seam<LoadingHooks>() = hooks;
         gDestroyWorldCalls = 0;
         gCleanupAfterLoadCalls = 0;
     }
@@ -146,9 +146,9 @@ protected:
         scenes.UnloadAllScenes();
         while (scenes.GetSceneCount() > 0)
             scenes.RemoveScene(scenes.GetSceneAt(scenes.GetSceneCount() - 1));
-        SetLoadingHooks(nullptr);
+        Seam<LoadingHooks>() = LoadingHooks{};
         UninstallSceneLoading();
-        GetSceneManagerSeams().destroyObjectWithChecks = nullptr;
+        Seam<SceneManagerSeams>().destroyObjectWithChecks = nullptr;
         CleanupPersistentManager();
     }
 

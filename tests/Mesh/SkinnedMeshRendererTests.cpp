@@ -59,15 +59,15 @@ protected:
         s_BindPoseCount = 0;
         s_JobDataAvailable = true;
         s_JobsRun = 0;
-        SetSkinnedMeshRendererFunctions(&kFakeMeshFunctions);
-        SetAnimatorSkinningJobHook(&FakeSkinningJob);
+        Seam<SkinnedMeshRendererFunctions>() = kFakeMeshFunctions;
+        Seam<SkinnedMeshRendererFunctions>().animatorSkinningJob = &FakeSkinningJob;
         m_Mesh = Object::Produce(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault);
         renderer.SetMesh(m_Mesh);
     }
     void TearDown() override
     {
-        SetSkinnedMeshRendererFunctions(nullptr);
-        SetAnimatorSkinningJobHook(nullptr);
+        Seam<SkinnedMeshRendererFunctions>() = SkinnedMeshRendererFunctions{};
+        Seam<SkinnedMeshRendererFunctions>().animatorSkinningJob = nullptr;
         for (GameObject* go : m_Bones)
             DestroyHierarchy(go);
         Object::DestroySingleObject(m_Mesh);
@@ -137,7 +137,7 @@ TEST_F(SkinnedMeshRendererTest, WithoutBonesTheAnimationModulesJobGivesTheMatric
     s_JobDataAvailable = false;
     EXPECT_FALSE(renderer.CalculateBoneMatrices(out, 2));
     s_JobDataAvailable = true;
-    SetAnimatorSkinningJobHook(nullptr);  // no animation module
+    Seam<SkinnedMeshRendererFunctions>().animatorSkinningJob = nullptr;  // no animation module
     EXPECT_FALSE(renderer.CalculateBoneMatrices(out, 2));
     EXPECT_EQ(s_JobsRun, 1);
 }

@@ -91,8 +91,8 @@ TEST(ScriptingLiveness, ReportsEngineWrappersReachableFromStaticsAndRoots)
 TEST(ScriptingLiveness, TheCollectorsHooksReportInstanceIDs)
 {
     BuildGraph();
-    const GarbageCollectorScriptingHooks* hooks = GetGarbageCollectorScriptingHooks();
-    ASSERT_NE(hooks, nullptr);
+    const GarbageCollectorScriptingHooks* hooks = &Seam<GarbageCollectorScriptingHooks>();
+    ASSERT_NE(hooks->livenessBegin, nullptr);
     static std::set<InstanceID> s_IDs;
     s_IDs.clear();
     void* walk = hooks->livenessBegin(

@@ -87,14 +87,14 @@ TEST(AwakeQueue, AwakeAllOrdersScriptComponentsByExecutionOrderThenHigherIDFirst
     for (int i = 0; i < 4; ++i)
         s_ScriptOf[behaviours[i]->GetInstanceID()] = scripts[scriptOf[i]]->GetInstanceID();
     const ScriptLoadingHooks hooks{&BehaviourScript, nullptr, &ExecutionOrder};
-    SetScriptLoadingHooks(&hooks);
+    Seam<ScriptLoadingHooks>() = hooks;
 
     AwakeQueue queue(kMemTempAlloc);
     for (Object* behaviour : behaviours)
         queue.Add(*behaviour);
     EXPECT_EQ(50, AwakeQueue::GetScriptExecutionOrder(behaviours[0]->GetInstanceID()));
     queue.AwakeAll(kActivateAwakeFromLoad);
-    SetScriptLoadingHooks(nullptr);
+    Seam<ScriptLoadingHooks>() = ScriptLoadingHooks{};
 
     // -100, then the two with order 0 (the higher ID, made earlier, first), then 50.
     std::vector<InstanceID> order;

@@ -55,7 +55,7 @@ TEST_F(PersistentManagerTest, ScriptComponentsGetTheirScriptReferenceWhetherOrNo
     Remap("scripts.assets");
 
     const ScriptLoadingHooks hooks{nullptr, &RecordScript, nullptr};
-    SetScriptLoadingHooks(&hooks);
+    Seam<ScriptLoadingHooks>() = hooks;
     s_Wirings.clear();
     Object* scriptObject = InstanceIDToObject(Lookup("scripts.assets", 7));
     ASSERT_NE(nullptr, scriptObject);
@@ -63,7 +63,7 @@ TEST_F(PersistentManagerTest, ScriptComponentsGetTheirScriptReferenceWhetherOrNo
     std::vector<Object*> loaded;
     for (int64_t pathID : {1, 2, 4})
         loaded.push_back(InstanceIDToObject(Lookup("scripts.assets", pathID)));
-    SetScriptLoadingHooks(nullptr);
+    Seam<ScriptLoadingHooks>() = ScriptLoadingHooks{};
 
     ASSERT_EQ(3u, s_Wirings.size());
     // Absent script: the reference is kept, no script object.

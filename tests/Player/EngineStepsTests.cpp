@@ -41,7 +41,7 @@ class EngineStepsTest : public testing::Test
 protected:
     void TearDown() override
     {
-        GetEngineServices() = EngineServices();
+        Seam<EngineServices>() = EngineServices();
         GlobalCallbacks::Get().worldDestroyed.Clear();
         GlobalCallbacks::Get().beforeObjectCleanup.Clear();
         Trace().clear();
@@ -101,7 +101,7 @@ TEST_F(EngineStepsTest, CleanupAllObjectsDestroysGameObjectsFirstThenEverythingW
     GlobalCallbacks::Get().beforeObjectCleanup.Register([] { Record("before"); });
     // The rules see the unmarked game object in the first pass, the marked
     // one in the second.
-    GetEngineServices().destroyObjectWithChecks = [](Object* object) {
+    Seam<EngineServices>().destroyObjectWithChecks = [](Object* object) {
         Record(object->GetInstanceID() == s_PlainID ? "destroy plain" :
                object->GetInstanceID() == s_MarkedID ? "destroy marked" : "destroy other");
         GameObject* gameObject = static_cast<GameObject*>(object);
@@ -129,11 +129,11 @@ TEST_F(EngineStepsTest, QuitCancelledByAScriptKeepsThePlayerRunning)
     ManagerInContext<InputManager> input(ManagerContext::kInputManager);
     ManagerInContext<BuildSettings> build(ManagerContext::kBuildSettings);
     // A script answers "OnApplicationQuit" by clearing the request.
-    GetEngineServices().sendMessageToAllActiveGameObjects = [](const char* message, bool, bool) {
+    Seam<EngineServices>().sendMessageToAllActiveGameObjects = [](const char* message, bool, bool) {
         Record(message);
         GetInputManager().m_QuitRequested = false;
     };
-    GetEngineServices().resetCursorState = [] { Record("resetCursor"); };
+    Seam<EngineServices>().resetCursorState = [] { Record("resetCursor"); };
 
     EXPECT_FALSE(PlayerCleanup(false));
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
@@ -147,7 +147,7 @@ TEST_F(EngineStepsTest, QuitCancelledByAScriptKeepsThePlayerRunning)
 
 TEST_F(EngineStepsTest, FocusMessageWaitsForBuildSettingsAndItsGateIsDecidedOnce)
 {
-    GetEngineServices().sendMessageToAllActiveGameObjects = [](const char* message, bool hasArgument, bool focus) {
+    Seam<EngineServices>().sendMessageToAllActiveGameObjects = [](const char* message, bool hasArgument, bool focus) {
         Record(std::string(message) + (hasArgument ? (focus ? " true" : " false") : ""));
     };
     SendOnApplicationFocus(true);

@@ -94,7 +94,7 @@ void InstallRecordingHooks()
     h.IMGUIRenderDisplay = DisplayHookRecorder<42>;
     h.IMGUIProcessEvents = HookRecorder<43>;
 
-    PlayerLoopServices& s = GetPlayerLoopServices();
+    PlayerLoopServices& s = Seam<PlayerLoopServices>();
     s.fixedBehaviourUpdate = RECORD("fixedUpdate");
     s.behaviourUpdate = RECORD("update");
     s.lateBehaviourUpdate = RECORD("lateUpdate");
@@ -120,7 +120,7 @@ void InstallRecordingHooks()
     s.updateCachedDownloads = RECORD("downloads");
     s.gameCenterInvokeQueuedCallback = RECORD("gameCenter");
 
-    PlayerGfxDeviceHooks& d = GetPlayerGfxDeviceHooks();
+    PlayerGfxDeviceHooks& d = Seam<PlayerGfxDeviceHooks>();
     d.isStateUsable = [] { return s_DeviceUsable; };
     d.attemptRecovery = [] { Record("recover"); s_DeviceUsable = s_RecoverySucceeds; return s_RecoverySucceeds; };
     d.isInsideFrame = [] { return false; };
@@ -161,8 +161,8 @@ protected:
     void TearDown() override
     {
         GetPlayerLoopHooks() = PlayerLoopHooks();
-        GetPlayerLoopServices() = PlayerLoopServices();
-        GetPlayerGfxDeviceHooks() = PlayerGfxDeviceHooks();
+        Seam<PlayerLoopServices>() = PlayerLoopServices();
+        Seam<PlayerGfxDeviceHooks>() = PlayerGfxDeviceHooks();
         SetIAudio(nullptr);
         SetTimeSinceStartupSource(nullptr);
         Trace().clear();
@@ -261,7 +261,7 @@ TEST_F(PlayerLoopTest, ZeroTimeScaleRunsNoFixedStepAndCallsTheZeroTimeScaleHook)
 
 TEST_F(PlayerLoopTest, LongStallRunsOnlyTheStepsOfTheClampedAdvance)
 {
-    GetPlayerLoopServices().fixedBehaviourUpdate = RECORD("fixedUpdate");
+    Seam<PlayerLoopServices>().fixedBehaviourUpdate = RECORD("fixedUpdate");
     Frame(5.0);  // clamped to the maximum allowed timestep of 1/3 s
     const std::vector<std::string>& trace = Trace();
     EXPECT_EQ(16, std::count(trace.begin(), trace.end(), "fixedUpdate"));
@@ -339,7 +339,7 @@ TEST_F(PlayerLoopTest, InputResetRequestedDuringTheFrameResetsAtItsEnd)
 
     // Requested during the frame: the input is reset at its end.
     input->SetResetRequested(false);
-    GetPlayerLoopServices().behaviourUpdate = [] { GetInputManager().SetResetRequested(true); };
+    Seam<PlayerLoopServices>().behaviourUpdate = [] { GetInputManager().SetResetRequested(true); };
     Frame(0.016);
     EXPECT_FALSE(input->GetKey(97));
 }

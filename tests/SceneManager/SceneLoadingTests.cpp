@@ -101,7 +101,7 @@ protected:
     {
         s_Calls.clear();
         s_LoadFails = false;
-        SceneManagerSeams& seams = GetSceneManagerSeams();
+        SceneManagerSeams& seams = Seam<SceneManagerSeams>();
         seams = SceneManagerSeams();
         seams.createLoadSceneOperation = CreateLoad;
         seams.createUnloadUnusedAssetsOperation = CreateUnloadUnused;
@@ -116,7 +116,7 @@ protected:
         manager.UnloadAllScenes();
         while (manager.GetSceneCount() > 0)
             manager.RemoveScene(manager.GetSceneAt(0));
-        GetSceneManagerSeams() = SceneManagerSeams();
+        Seam<SceneManagerSeams>() = SceneManagerSeams();
     }
 };
 }
@@ -173,7 +173,7 @@ TEST_F(SceneLoadingTest, LoadSceneWaitsAndReturnsTheLoadedSceneOrNull)
 
 TEST_F(SceneLoadingTest, WithoutALoaderNothingIsLoaded)
 {
-    GetSceneManagerSeams() = SceneManagerSeams();
+    Seam<SceneManagerSeams>() = SceneManagerSeams();
     RuntimeScene* scene = reinterpret_cast<RuntimeScene*>(1);
     LogCapture capture;
     EXPECT_EQ(nullptr, GetRuntimeSceneManager()->LoadSceneAsync("Assets/A.scene", "level0", "sharedassets0.assets",
@@ -202,8 +202,8 @@ TEST(SceneResolve, NamesPathsAndIndices)
     settings->scenes = {"Assets/Scenes/Main.scene", "Assets/Scenes/Menu.scene"};
     settings->AwakeFromLoad(kDefaultAwakeFromLoad);
     SetManagerPtrInContext(ManagerContext::kBuildSettings, settings);
-    GetSceneManagerSeams().getAssetBundleScenePath = BundleScene;
-    GetSceneManagerSeams().isStreamLoaded = LoadedStream;
+    Seam<SceneManagerSeams>().getAssetBundleScenePath = BundleScene;
+    Seam<SceneManagerSeams>().isStreamLoaded = LoadedStream;
 
     struct Case
     {
@@ -243,10 +243,10 @@ TEST(SceneResolve, NamesPathsAndIndices)
     }
 
     // A bundle scene whose file is not loaded is not found through the bundle.
-    GetSceneManagerSeams().isStreamLoaded = nullptr;
+    Seam<SceneManagerSeams>().isStreamLoaded = nullptr;
     EXPECT_FALSE(IsSceneInLoadedAssetBundle("Bundled"));
 
-    GetSceneManagerSeams() = SceneManagerSeams();
+    Seam<SceneManagerSeams>() = SceneManagerSeams();
     SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
     Object::DestroySingleObject(settings);
 }

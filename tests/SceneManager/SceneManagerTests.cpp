@@ -69,8 +69,8 @@ protected:
     {
         manager = GetRuntimeSceneManager();
         ASSERT_NE(nullptr, manager);
-        GetSceneManagerSeams() = SceneManagerSeams();
-        GetSceneManagerSeams().destroyObjectWithChecks = TestDestroy;
+        Seam<SceneManagerSeams>() = SceneManagerSeams();
+        Seam<SceneManagerSeams>().destroyObjectWithChecks = TestDestroy;
         GlobalCallbacks::Get().sceneUnloaded.Register(OnSceneUnloaded);
         GlobalCallbacks::Get().activeSceneChanged.Register(OnActiveSceneChanged);
         s_Refused.clear();
@@ -94,7 +94,7 @@ protected:
         manager->ClearDontDestroyOnLoad();
         GlobalCallbacks::Get().sceneUnloaded.Unregister(OnSceneUnloaded);
         GlobalCallbacks::Get().activeSceneChanged.Unregister(OnActiveSceneChanged);
-        GetSceneManagerSeams() = SceneManagerSeams();
+        Seam<SceneManagerSeams>() = SceneManagerSeams();
     }
 
     RuntimeSceneManager* manager = nullptr;

@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         SetConsoleHook(m_PreviousHook);
-        SetScriptingStringFunctions(nullptr);
+        Seam<ScriptingStringFunctions>() = ScriptingStringFunctions{};
     }
     LogConsoleHook m_PreviousHook = nullptr;
 };
@@ -94,7 +94,7 @@ TEST_F(ScriptingArgumentsTest, ValueKindsPointAtConsecutiveSlotsHoldingTheValue)
 
 TEST_F(ScriptingArgumentsTest, StringArgumentIsTheManagedString)
 {
-    SetScriptingStringFunctions(&kFakeStrings);
+    Seam<ScriptingStringFunctions>() = kFakeStrings;
     ScriptingArguments arguments;
     arguments.AddInt(1);
     ScriptingStringPtr string = arguments.AddString("h\xc3\xa9llo");
@@ -116,7 +116,7 @@ TEST_F(ScriptingArgumentsTest, StringWithoutAScriptRuntimeIsANullArgument)
 
 TEST_F(ScriptingArgumentsTest, EleventhArgumentIsRefusedWithAnError)
 {
-    SetScriptingStringFunctions(&kFakeStrings);
+    Seam<ScriptingStringFunctions>() = kFakeStrings;
     ScriptingArguments arguments;
     for (int i = 0; i < 10; ++i)
         arguments.AddInt(i);
@@ -133,7 +133,7 @@ TEST_F(ScriptingArgumentsTest, EleventhArgumentIsRefusedWithAnError)
 
 TEST_F(ScriptingArgumentsTest, CopyPointsValueArgumentsAtItsOwnSlots)
 {
-    SetScriptingStringFunctions(&kFakeStrings);
+    Seam<ScriptingStringFunctions>() = kFakeStrings;
     ScriptingArguments original;
     original.AddInt(42);
     ScriptingStringPtr string = original.AddString("s");

@@ -20,7 +20,7 @@ protected:
         GetGraphicsCaps().hasLinearColorRendering = false;
         s_HasDevice = true;
         s_CursorCalls = 0;
-        SettingsGraphicsHooks& hooks = GetSettingsGraphicsHooks();
+        SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
         hooks.isGfxDevice = [] { return s_HasDevice; };
         hooks.setDefaultCursor = [](InstanceID texture, float x, float y) {
             s_CursorTexture = texture;
@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        GetSettingsGraphicsHooks() = SettingsGraphicsHooks();
+        Seam<SettingsGraphicsHooks>() = SettingsGraphicsHooks();
         GetGraphicsCaps().hasLinearColorRendering = false;
     }
 };

@@ -29,7 +29,7 @@ protected:
     {
         PlayerPrefsDeleteKey(QualitySettings::kPreferenceKey);
         s_Applied = AppliedEffects();
-        SettingsGraphicsHooks& hooks = GetSettingsGraphicsHooks();
+        SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
         hooks.setAnisotropicFilteringMode = &RecordAnisotropic;
         hooks.setMasterTextureLimit = &RecordTextureLimit;
         hooks.setLODBias = &RecordLODBias;
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         PlayerPrefsDeleteKey(QualitySettings::kPreferenceKey);
-        GetSettingsGraphicsHooks() = SettingsGraphicsHooks();
+        Seam<SettingsGraphicsHooks>() = SettingsGraphicsHooks();
     }
 };
 

@@ -42,7 +42,7 @@ protected:
         s_Invoked.clear();
         s_Methods.clear();
         s_Methods.reserve(64);
-        GetRuntimeInitializeScriptHooks() = {&FindClass, &FindMethod, &Invoke};
+        Seam<RuntimeInitializeScriptHooks>() = {&FindClass, &FindMethod, &Invoke};
         RuntimeInitializeOnLoadManager& m = *manager;
         m.m_AssemblyNames = {"Assembly-CSharp"};
         m.m_NamespaceNames = {"Game", "Other"};
@@ -51,7 +51,7 @@ protected:
         m.m_ClassMethodInfos = {{0, "First", 0}, {0, "Second", 1}, {1, "Init", 0}, {2, "Vanished", 0},
                                 {3, "WrongNamespace", 0}, {0, "Missing", 0}};
     }
-    void TearDown() override { GetRuntimeInitializeScriptHooks() = RuntimeInitializeScriptHooks(); }
+    void TearDown() override { Seam<RuntimeInitializeScriptHooks>() = RuntimeInitializeScriptHooks(); }
 
     // Runs the scene loader's two callback lists around a stand-in awakening.
     void LoadScene(int32_t loadingMode)
@@ -104,10 +104,10 @@ TEST_F(StartupMethodsTest, IndicesOutsideTheTablesAreReportedAndSkipped)
 TEST_F(StartupMethodsTest, NoManagerOrNoScriptRuntimeDoesNothing)
 {
     manager->m_BeforeMethodExecutionOrders = {0};
-    GetRuntimeInitializeScriptHooks() = RuntimeInitializeScriptHooks();
+    Seam<RuntimeInitializeScriptHooks>() = RuntimeInitializeScriptHooks();
     LoadScene(RuntimeInitializeOnLoadManager::kFirstSceneLoadingMode);
     SetManagerPtrInContext(ManagerContext::kRuntimeInitializeOnLoadManager, nullptr);
-    GetRuntimeInitializeScriptHooks() = {&FindClass, &FindMethod, &Invoke};
+    Seam<RuntimeInitializeScriptHooks>() = {&FindClass, &FindMethod, &Invoke};
     LoadScene(RuntimeInitializeOnLoadManager::kFirstSceneLoadingMode);
     EXPECT_EQ((std::vector<std::string>{"<awake>", "<awake>"}), s_Invoked);
 }

@@ -89,14 +89,14 @@ protected:
         s_Applied.clear();
         s_MaximumLOD = 300;
         s_GlobalKeywords = Keywords({kKeywordFogLinear});
-        SetShaderWarmUpFunctions(&kFakeShaders);
+        Seam<ShaderWarmUpFunctions>() = kFakeShaders;
         SetGfxDevice(&device);
         device.ClearLog();
     }
     void TearDown() override
     {
         SetGfxDevice(nullptr);
-        SetShaderWarmUpFunctions(nullptr);
+        Seam<ShaderWarmUpFunctions>() = ShaderWarmUpFunctions{};
     }
     size_t DrawCount() const
     {

@@ -399,8 +399,8 @@ bool RecordingGfxDevice::IsShaderActive(ShaderType stage) const
 void RecordingGfxDevice::DestroySubProgram(Tessary::SubProgram* subProgram)
 {
     RECORD("DestroySubProgram(%p)", static_cast<const void*>(subProgram));
-    if (subProgram != nullptr && GetGpuProgramServices().destroySubProgram != nullptr)
-        GetGpuProgramServices().destroySubProgram(subProgram);
+    if (subProgram != nullptr && Seam<GpuProgramServices>().destroySubProgram != nullptr)
+        Seam<GpuProgramServices>().destroySubProgram(subProgram);
 }
 
 void RecordingGfxDevice::DestroyGpuProgram(GpuProgram* program)
