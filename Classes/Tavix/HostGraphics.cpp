@@ -84,7 +84,7 @@ void SetHostMetalAvailable(bool available)
 void InstallHostGraphics()
 {
     s_Selected = false;
-    SetSelectedRenderingAPIQuery(&TavixGetSelectedRenderingAPI);
+    Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = &TavixGetSelectedRenderingAPI;
     SetCurrentContextQueryGLES(&TavixGetCurrentEAGLContext);
     for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
         if (GetGfxDeviceFactory(renderer) == nullptr)

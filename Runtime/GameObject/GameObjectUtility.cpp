@@ -22,8 +22,6 @@ const ScriptComponentFunctions* ScriptLayer()
     const ScriptComponentFunctions& entries = Seam<ScriptComponentFunctions>();
     return std::memcmp(&entries, &kNone, sizeof(entries)) == 0 ? nullptr : &entries;
 }
-GameObjectDestroyCallback s_DestroyCallback;
-DestroyObjectBatchFunction s_DestroyBatch;
 
 const char kTransformAlreadyAdded[] = "Can't add a %s component because one is already added.";
 const char kDestroyMultipleTimes[] =
@@ -282,9 +280,9 @@ void DestroyCollected(DestroyBatch& batch)
 {
     if (batch.objects.empty())
         return;
-    if (s_DestroyBatch != nullptr)
+    if (Seam<GameObjectDestroySeams>().destroyObjectBatch != nullptr)
     {
-        s_DestroyBatch(batch.objects.data(), int32_t(batch.objects.size()));
+        Seam<GameObjectDestroySeams>().destroyObjectBatch(batch.objects.data(), int32_t(batch.objects.size()));
         return;
     }
     for (size_t i = 0; i < batch.objects.size(); ++i)
@@ -328,8 +326,8 @@ void MarkHierarchyForDestruction(GameObject& go, size_t& count, std::unordered_s
         LogError(kCannotDestroyActivatingGameObject, go.GetInstanceID());
         return;
     }
-    if (s_DestroyCallback != nullptr)
-        s_DestroyCallback(go);
+    if (Seam<GameObjectDestroySeams>().destroyGameObject != nullptr)
+        Seam<GameObjectDestroySeams>().destroyGameObject(go);
     go.WillDestroyGameObject();
     count += size_t(go.GetComponentCount()) + 1;
     ForEachChildGameObject(go.GetTransformPtr(), visited,
@@ -414,16 +412,6 @@ void CollectInChildren(GameObject& go, int32_t flags, ClassID classID, std::vect
             CollectInChildren(*child, flags, classID, result);
     }
 }
-}
-
-void SetGameObjectDestroyCallback(GameObjectDestroyCallback callback)
-{
-    s_DestroyCallback = callback;
-}
-
-void SetDestroyObjectBatchFunction(DestroyObjectBatchFunction function)
-{
-    s_DestroyBatch = function;
 }
 
 // ---------------------------------------------------------------------------

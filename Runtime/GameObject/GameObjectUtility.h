@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameObject/ScriptComponentSeam.h"
+#include "Runtime/Utilities/Seam.h"
 
 class Object;
 class Component;
@@ -92,15 +93,16 @@ inline void DestroyObjectHighLevel(Object* object, bool forceDestroy = false)
 // its components. Game objects being (de)activated are detached and kept.
 void DestroyGameObjectHierarchy(GameObject& go);
 
-// Runs on every game object of a hierarchy being destroyed, before its
-// components are told; null by default.
-typedef void (*GameObjectDestroyCallback)(GameObject& go);
-void SetGameObjectDestroyCallback(GameObjectDestroyCallback callback);
-
-// Destroys collected objects in order (the destroy batch). The batch-deletion
-// service installs its own; by default each object is destroyed at once.
-typedef void (*DestroyObjectBatchFunction)(Object* const* objects, int32_t count);
-void SetDestroyObjectBatchFunction(DestroyObjectBatchFunction function);
+// What destroying needs of the areas above: the script layer's step for each
+// game object of a hierarchy being destroyed, and the batch-deletion service.
+TAVIX_SEAMS(GameObjectDestroySeams,
+    // Runs on every game object of a hierarchy being destroyed, before its
+    // components are told; skipped when null.
+    void (*destroyGameObject)(GameObject& go);
+    // Destroys the collected objects, all alive, in order (the destroy
+    // batch); when null each object is destroyed at once.
+    void (*destroyObjectBatch)(Object* const* objects, int32_t count);
+)
 
 // ---- Searches and walks ----
 

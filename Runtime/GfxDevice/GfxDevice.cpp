@@ -16,18 +16,12 @@ namespace
 {
 std::atomic<int32_t> s_TextureIDCounter{10};
 std::atomic<int32_t> s_UniqueIDCounter{0};
-PluginRenderingEventSource s_PluginEventSource = nullptr;
 
 // The 8-byte pattern of each default vertex buffer.
 const uint8_t kDefaultVertexPatterns[2][8] = {
     {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00},
     {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00},
 };
-}
-
-void SetPluginRenderingEventSource(PluginRenderingEventSource source)
-{
-    s_PluginEventSource = source;
 }
 
 GfxDevice::GfxDevice() : m_GeometryJobFences(kMemGfxDevice)
@@ -527,10 +521,10 @@ intptr_t GfxDevice::GetNativeTexturePointer(TextureID) { return 0; }
 
 void GfxDevice::IssueRenderingPluginsEvent(int32_t eventID)
 {
-    if (!IsGfxDevice() || s_PluginEventSource == nullptr)
+    if (!IsGfxDevice() || Seam<GfxPluginSeams>().renderingEvents == nullptr)
         return;
     GfxPluginRenderingEvent callbacks[64];
-    const int32_t count = std::min<int32_t>(s_PluginEventSource(callbacks, 64), 64);
+    const int32_t count = std::min<int32_t>(Seam<GfxPluginSeams>().renderingEvents(callbacks, 64), 64);
     GfxDevice& device = GetRealGfxDevice();
     for (int32_t i = 0; i < count; ++i)
     {

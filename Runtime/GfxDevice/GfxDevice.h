@@ -81,11 +81,12 @@ TAVIX_SEAMS(GpuProgramServices,
     void (*destroySubProgram)(Tessary::SubProgram* subProgram);
 )
 
-// The loaded native plug-ins' rendering-event callbacks
-// (IssueRenderingPluginsEvent): fills out with up to maxCount callbacks and
-// returns how many. Filled by the plug-in loader; null means none.
-typedef int32_t (*PluginRenderingEventSource)(GfxPluginRenderingEvent* out, int32_t maxCount);
-void SetPluginRenderingEventSource(PluginRenderingEventSource source);
+TAVIX_SEAMS(GfxPluginSeams,
+    // The loaded native plug-ins' rendering-event callbacks
+    // (IssueRenderingPluginsEvent): fills out with up to maxCount callbacks
+    // and returns how many. Filled by the plug-in loader; null means none.
+    int32_t (*renderingEvents)(GfxPluginRenderingEvent* out, int32_t maxCount);
+)
 
 class GfxDevice
 {

@@ -23,8 +23,6 @@ int32_t s_ForcedThreading = 0;
 
 const int32_t kRendererSlots = 32;
 GfxDeviceFactory s_Factories[kRendererSlots] = {};
-SelectedRenderingAPIQuery s_SelectedAPIQuery = nullptr;
-void (*s_BackBufferActivation)() = nullptr;
 
 // Renderers of other platforms that get the direct bit only when threading
 // is automatic: 0, 1, 2, 6, 12, 13, 14, 18, 20.
@@ -139,8 +137,8 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     GetActiveColorSpace();
     GetGraphicsCaps().ComputeRenderingPathFlags();
     CreateNativeTextureMaps();
-    if (s_BackBufferActivation != nullptr)
-        s_BackBufferActivation();
+    if (Seam<GfxDeviceSetupSeams>().activateBackBuffer != nullptr)
+        Seam<GfxDeviceSetupSeams>().activateBackBuffer();
     return device;
 }
 
@@ -228,17 +226,8 @@ void ClearGfxDeviceFactories()
 
 // --- Shell and texture layer ------------------------------------------------------------
 
-void SetSelectedRenderingAPIQuery(SelectedRenderingAPIQuery query)
-{
-    s_SelectedAPIQuery = query;
-}
-
 int32_t GetSelectedRenderingAPI()
 {
-    return s_SelectedAPIQuery != nullptr ? s_SelectedAPIQuery() : 0;
-}
-
-void SetBackBufferActivationHook(void (*hook)())
-{
-    s_BackBufferActivation = hook;
+    const GfxDeviceSetupSeams& seams = Seam<GfxDeviceSetupSeams>();
+    return seams.selectedRenderingAPI != nullptr ? seams.selectedRenderingAPI() : 0;
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Utilities/Seam.h"
 
 class GfxDevice;
 
@@ -92,11 +93,13 @@ GfxDeviceFactory GetGfxDeviceFactory(GfxDeviceRenderer renderer);
 void ClearGfxDeviceFactories();
 
 // --- What start-up asks of the shell and the texture layer ---------------------
-// The rendering API the shell selected (2, 3, 4; 0 none). Installed by the
-// host; without it the answer is 0.
-typedef int32_t (*SelectedRenderingAPIQuery)();
-void SetSelectedRenderingAPIQuery(SelectedRenderingAPIQuery query);
+// The rendering API the shell selected (2, 3, 4; 0 none): the host's
+// GfxDeviceSetupSeams::selectedRenderingAPI, 0 without it.
 int32_t GetSelectedRenderingAPI();
-// Makes the back buffer the active render target (the render-texture layer's
-// RenderTexture::SetActive with no texture); skipped while not installed.
-void SetBackBufferActivationHook(void (*hook)());
+TAVIX_SEAMS(GfxDeviceSetupSeams,
+    // Makes the back buffer the active render target (the render-texture
+    // layer's RenderTexture::SetActive with no texture); skipped while empty.
+    void (*activateBackBuffer)();
+    // The rendering API the shell selected (2, 3, 4; 0 none); the host fills it.
+    int32_t (*selectedRenderingAPI)();
+)

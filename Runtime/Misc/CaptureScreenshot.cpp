@@ -105,7 +105,6 @@ RuntimeStatic<ScreenshotThread> s_ScreenshotThread(kMemThread, 16, "ScreenshotTh
 // Main thread only.
 std::deque<ScreenshotRequest> s_Requests;
 std::string s_Folder;
-ScreenshotGrabFunction s_Grab = nullptr;
 
 bool HasExtension(const std::string& fileName)
 {
@@ -115,11 +114,6 @@ bool HasExtension(const std::string& fileName)
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     return dot != std::string::npos && dot > nameStart;
 }
-}
-
-void SetScreenshotGrabFunction(ScreenshotGrabFunction function)
-{
-    s_Grab = function;
 }
 
 void SetScreenshotFolder(const std::string& folder)
@@ -169,7 +163,8 @@ void CaptureScreenshot()
 
     ScreenshotJob job;
     job.path = std::move(request.path);
-    const bool grabbed = s_Grab != nullptr && s_Grab(request.superSize, job.image);
+    const ScreenshotSeams& seams = Seam<ScreenshotSeams>();
+    const bool grabbed = seams.grabScreenshot != nullptr && seams.grabScreenshot(request.superSize, job.image);
     const size_t expectedBytes =
         job.image.width > 0 && job.image.height > 0 ? size_t(job.image.width) * size_t(job.image.height) * 4 : 0;
     if (!grabbed || expectedBytes == 0 || job.image.rgba.size() != expectedBytes)

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Utilities/Seam.h"
+
 // One captured frame: 8-bit RGBA, rows from top to bottom, no padding.
 struct ScreenshotImage
 {
@@ -34,10 +36,11 @@ struct ScreenshotImage
     std::vector<uint8_t> rgba;
 };
 
-// Reads the current frame, rendered at superSize times the screen size;
-// false when it cannot. Main thread.
-typedef bool (*ScreenshotGrabFunction)(int32_t superSize, ScreenshotImage& image);
-void SetScreenshotGrabFunction(ScreenshotGrabFunction function);
+TAVIX_SEAMS(ScreenshotSeams,
+    // Reads the current frame, rendered at superSize times the screen size;
+    // false when it cannot. Main thread; the graphics side fills it.
+    bool (*grabScreenshot)(int32_t superSize, ScreenshotImage& image);
+)
 
 // Where relative file names go ("" = the current directory).
 void SetScreenshotFolder(const std::string& folder);

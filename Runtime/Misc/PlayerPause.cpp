@@ -7,12 +7,6 @@
 namespace
 {
 int32_t s_PlayerPause = kPlayerRunning;
-PlayerPauseServices s_Services = {};
-}
-
-void SetPlayerPauseServices(const PlayerPauseServices& services)
-{
-    s_Services = services;
 }
 
 void SetPlayerPause(int32_t state, bool sendEvents)
@@ -25,10 +19,10 @@ void SetPlayerPause(int32_t state, bool sendEvents)
 
     if (IAudio* audio = GetIAudio())
         audio->SetPause(state != kPlayerRunning);
-    if (s_Services.restartFrameTiming != nullptr)
-        s_Services.restartFrameTiming();
-    if (state == kPlayerPausedByShell && s_Services.releaseCursorLock != nullptr)
-        s_Services.releaseCursorLock();
+    if (Seam<PlayerPauseServices>().restartFrameTiming != nullptr)
+        Seam<PlayerPauseServices>().restartFrameTiming();
+    if (state == kPlayerPausedByShell && Seam<PlayerPauseServices>().releaseCursorLock != nullptr)
+        Seam<PlayerPauseServices>().releaseCursorLock();
 
     s_PlayerPause = state;
 

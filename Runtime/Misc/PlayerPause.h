@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/Seam.h"
+
 enum PlayerPauseState : int32_t
 {
     kPlayerRunning = 0,
@@ -25,9 +27,7 @@ int32_t GetPlayerPause();
 // Services of managers that pause handling reaches without linking to them:
 // the time manager installs its frame-timing restart, the screen manager its
 // cursor-lock release. Null entries are skipped.
-struct PlayerPauseServices
-{
+TAVIX_SEAMS(PlayerPauseServices,
     void (*restartFrameTiming)();
     void (*releaseCursorLock)();
-};
-void SetPlayerPauseServices(const PlayerPauseServices& services);
+)

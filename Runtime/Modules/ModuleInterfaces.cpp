@@ -3,7 +3,6 @@
 namespace
 {
 void* s_Interfaces[kModuleSlotCount] = {};
-DesiredColorSpaceQuery s_DesiredColorSpaceQuery = nullptr;
 int32_t s_CachedColorSpace = -1;
 
 template<class T>
@@ -43,16 +42,12 @@ int32_t FilterPauseThroughVRDevice(int32_t pauseState)
     return pauseState;
 }
 
-void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query)
-{
-    s_DesiredColorSpaceQuery = query;
-}
-
 int32_t GetActiveColorSpace()
 {
-    if (s_DesiredColorSpaceQuery == nullptr)
+    const ModuleInterfaceSeams& seams = Seam<ModuleInterfaceSeams>();
+    if (seams.desiredColorSpace == nullptr)
         return -1;
-    s_CachedColorSpace = s_DesiredColorSpaceQuery();
+    s_CachedColorSpace = seams.desiredColorSpace();
     return s_CachedColorSpace;
 }
 

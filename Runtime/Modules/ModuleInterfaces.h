@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Utilities/Seam.h"
+
 // The interfaces. Each module's own header derives from these; only what core
 // code calls on them is declared here, and the modules fill in the rest.
 class IAnimation { public: virtual ~IAnimation() = default; };
@@ -87,11 +89,14 @@ void* GetModuleInterfaceSlot(int32_t slot);
 // No VR device exists, so the pause state passes unchanged.
 int32_t FilterPauseThroughVRDevice(int32_t pauseState);
 
+TAVIX_SEAMS(ModuleInterfaceSeams,
+    // The colour space the player settings desire (1 linear, 0 gamma; -1
+    // while no player settings exist). Filled at engine start-up.
+    int32_t (*desiredColorSpace)();
+)
+
 // Active colour space: -1 until known, else 1 linear / 0 gamma as the player
-// settings desire. The player settings install their query with
-// SetDesiredColorSpaceQuery; without it GetActiveColorSpace answers -1 and
+// settings desire; without the desiredColorSpace entry it answers -1 and
 // leaves the cache alone.
-typedef int32_t (*DesiredColorSpaceQuery)();
-void SetDesiredColorSpaceQuery(DesiredColorSpaceQuery query);
 int32_t GetActiveColorSpace();
 int32_t GetCachedActiveColorSpace();

@@ -10,7 +10,6 @@
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GarbageCollector/BatchDelete.h"
@@ -20,6 +19,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Player/ClassList/ClassList.h"
+#include "Runtime/Player/EngineSeams.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -27,9 +27,6 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Shaders/GpuProgram.h"
-#include "Runtime/Shaders/ShaderFrameParameters.h"
-#include "Runtime/Shaders/ShaderStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -104,42 +101,6 @@ void CleanupPass(PassKind kind, Predicate selects)
     }
 }
 
-// The loop's steps whose code the engine links: the behaviour passes and the
-// delayed-call manager's passes. Entries a host or test filled already are kept.
-void InstallLinkedLoopSteps()
-{
-    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
-    if (loop.fixedBehaviourUpdate == nullptr)
-        loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
-    if (loop.behaviourUpdate == nullptr)
-        loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
-    if (loop.lateBehaviourUpdate == nullptr)
-        loop.lateBehaviourUpdate = [] { GetLateBehaviourManager().Update(); };
-    if (loop.updateManagerUpdate == nullptr)
-        loop.updateManagerUpdate = [] { GetUpdateManager().Update(); };
-    if (loop.delayedCallUpdate == nullptr)
-    {
-        loop.delayedCallUpdate = [](int32_t modeMask) {
-            if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
-                delayed->Update(modeMask);
-        };
-    }
-}
-
-// What start-up asks of the shader layer, which the engine links. Entries a
-// host or test filled already are kept.
-void InstallLinkedShaderServices()
-{
-    EngineServices& services = Seam<EngineServices>();
-    if (services.setGlobalMaximumShaderLOD == nullptr)
-        services.setGlobalMaximumShaderLOD = &SetGlobalMaximumShaderLOD;
-    if (services.setFrameShaderParameters == nullptr)
-        services.setFrameShaderParameters = &SetFrameShaderParameters;
-    if (services.gpuUnsupportedReason == nullptr)
-        services.gpuUnsupportedReason = &GetGpuUnsupportedReason;
-    InstallGpuProgramServices();
-}
-
 bool IsGameObject(const Object& object)
 {
     return IsDerivedFrom(object.GetClassID(), kClassGameObject);
@@ -166,6 +127,7 @@ bool InitializeEngineNoGraphics()
     EngineServices& services = Seam<EngineServices>();
     SetCurrentThreadAsMain();
     CreateBatchDeleteObjectsThread();
+    InstallEngineSeams();
 
     // Class registration, with the serialization tables the transfers use.
     InitializeFieldRenames();
@@ -180,8 +142,6 @@ bool InitializeEngineNoGraphics()
     InitializeModules(GetModuleCallbackBlock());
     CallOrNote(services.createScreenManager, "screen manager");
     InitializeAllClasses();
-    InstallLinkedLoopSteps();
-    InstallLinkedShaderServices();
     return true;
 }
 
@@ -302,6 +262,7 @@ void CleanupEngine()
     if (services.releaseScreenManager != nullptr)
         services.releaseScreenManager();
     GlobalCallbacks::Get().log.Clear();
+    UninstallEngineSeams();
 }
 
 void CollectSceneGameObjectIDs(std::vector<InstanceID>& result)

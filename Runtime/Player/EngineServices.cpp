@@ -1,6 +1,7 @@
 #include "Runtime/Player/EngineServices.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
 
@@ -26,7 +27,9 @@ void NoteSkippedEngineStep(const char* step)
 
 void ReportSkippedEngineSteps(const char* stage)
 {
-    if (s_SkippedCount == 0)
+    std::vector<std::string> emptyEntries;
+    CollectEmptySeamEntries(emptyEntries);
+    if (s_SkippedCount == 0 && emptyEntries.empty())
         return;
     std::string line;
     for (int32_t i = 0; i < s_SkippedCount; ++i)
@@ -34,6 +37,16 @@ void ReportSkippedEngineSteps(const char* stage)
         if (i > 0)
             line += ", ";
         line += s_SkippedSteps[i];
+    }
+    if (!emptyEntries.empty())
+    {
+        line += s_SkippedCount > 0 ? "; empty seam entries: " : "empty seam entries: ";
+        for (size_t i = 0; i < emptyEntries.size(); ++i)
+        {
+            if (i > 0)
+                line += ", ";
+            line += emptyEntries[i];
+        }
     }
     PrintConsoleMessage("%s: skipped (subsystem not present): %s\n", stage, line.c_str());
     s_SkippedCount = 0;

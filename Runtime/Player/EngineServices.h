@@ -3,8 +3,9 @@
 // do not link to (graphics, shaders, lighting, text, scripts, the screen
 // manager, the application shell). Each subsystem fills its entries when it
 // starts; an empty entry means the subsystem is absent and its step is
-// skipped. The start-up prints one line naming the steps it skipped
-// (ReportSkippedEngineSteps), so a run says plainly how far it got.
+// skipped. The start-up prints one line naming the steps it skipped and
+// every seam entry still empty (ReportSkippedEngineSteps), so a run says
+// plainly how far it got.
 //
 // Main thread, start-up and shutdown only.
 
@@ -63,7 +64,8 @@ TAVIX_SEAMS(EngineServices,
 )
 
 // Records a start-up step that was skipped because its subsystem is absent
-// (each name once), and prints the list on one console line.
+// (each name once), and prints the list on one console line with every seam
+// entry still empty (Runtime/Utilities/Seam.h).
 void NoteSkippedEngineStep(const char* step);
 void ReportSkippedEngineSteps(const char* stage);
 void ClearSkippedEngineSteps();

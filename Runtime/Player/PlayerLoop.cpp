@@ -25,7 +25,6 @@ namespace
 PlayerLoopTimings s_Timings;
 bool s_InsidePlayerLoop = false;
 int32_t s_TargetFrameRate = -1;
-FrameRateChangedCallback s_FrameRateChanged = nullptr;
 
 // Adds the ticks spent in its scope to one timing field.
 class PhaseTimer
@@ -99,13 +98,8 @@ int32_t GetTargetFrameRate()
 void SetTargetFrameRate(int32_t frameRate)
 {
     s_TargetFrameRate = frameRate;
-    if (s_FrameRateChanged != nullptr)
-        s_FrameRateChanged(frameRate);
-}
-
-void SetFrameRateChangedCallback(FrameRateChangedCallback callback)
-{
-    s_FrameRateChanged = callback;
+    if (Seam<PlayerLoopServices>().frameRateChanged != nullptr)
+        Seam<PlayerLoopServices>().frameRateChanged(frameRate);
 }
 
 void SleepTenMilliseconds()

@@ -60,11 +60,10 @@ const PlayerLoopTimings& GetPlayerLoopTimings();
 uint64_t GetPlayerLoopTicks();
 
 // The script-settable frame-rate goal; -1 (the start value) means none.
-// Setting it tells the shell, which adapts its frame timer.
+// Setting it tells the shell (PlayerLoopServices::frameRateChanged), which
+// adapts its frame timer.
 int32_t GetTargetFrameRate();
 void SetTargetFrameRate(int32_t frameRate);
-typedef void (*FrameRateChangedCallback)(int32_t frameRate);
-void SetFrameRateChangedCallback(FrameRateChangedCallback callback);
 
 // Rendering of every display (only the main one is drawn), the GUI layer of
 // one display, the after-rendering calls and the presentation.

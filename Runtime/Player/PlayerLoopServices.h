@@ -76,6 +76,7 @@ TAVIX_SEAMS(PlayerLoopServices,
     void (*deliverApplicationEvents)();          // display and advertisement events
     void (*deliverSendMessageQueue)();           // messages queued for named objects
     int32_t (*getDisplayCount)();                // null: one display
+    void (*frameRateChanged)(int32_t frameRate); // the shell adapts its frame timer
 
     // Downloads and online services.
     void (*updateCachedDownloads)();

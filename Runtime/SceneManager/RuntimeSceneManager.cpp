@@ -88,17 +88,16 @@ void CreateRuntimeSceneManager()
     if (s_RuntimeSceneManager != nullptr)
         return;
     s_RuntimeSceneManager = TAVIX_NEW(RuntimeSceneManager, kMemSceneManager)();
-    TransformRootListHooks hooks;
+    TransformRootListHooks& hooks = Seam<TransformRootListHooks>();
     hooks.addRootTransform = AddRootTransformHook;
     hooks.removeRootTransform = RemoveRootTransformHook;
-    SetTransformRootListHooks(hooks);
 }
 
 void DestroyRuntimeSceneManager()
 {
     if (s_RuntimeSceneManager == nullptr)
         return;
-    SetTransformRootListHooks(TransformRootListHooks());
+    Seam<TransformRootListHooks>() = TransformRootListHooks{};
     TAVIX_DELETE(s_RuntimeSceneManager, kMemSceneManager);
     s_RuntimeSceneManager = nullptr;
 }

@@ -7,7 +7,6 @@ namespace
 {
 ScreenManager* s_ScreenManager = nullptr;
 ScreenManagerFactory s_Factory = nullptr;
-void (*s_OrientationsChanged)() = nullptr;
 } // namespace
 
 ScreenManager::ScreenManager()
@@ -66,8 +65,8 @@ void ScreenManager::SetIsOrientationEnabled(int32_t maskBit, bool enabled)
         m_EnabledOrientations |= maskBit;
     else
         m_EnabledOrientations &= ~maskBit;
-    if (s_OrientationsChanged != nullptr)
-        s_OrientationsChanged();
+    if (Seam<ScreenManagerSeams>().enabledOrientationsChanged != nullptr)
+        Seam<ScreenManagerSeams>().enabledOrientationsChanged();
 }
 
 bool ScreenManager::IsOrientationEnabled(int32_t orientation) const
@@ -133,9 +132,4 @@ ScreenManager& GetScreenManager()
 ScreenManager* GetScreenManagerPtr()
 {
     return s_ScreenManager;
-}
-
-void SetEnabledOrientationsChangedCallback(void (*callback)())
-{
-    s_OrientationsChanged = callback;
 }

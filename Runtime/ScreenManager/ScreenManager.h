@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/Seam.h"
 
 // Screen orientations; 5 is only ever requested (automatic rotation).
 enum ScreenOrientation : int32_t
@@ -96,7 +97,7 @@ public:
     virtual int32_t GetScreenOrientation() const { return m_ScreenOrientation; }
     virtual void SetScreenOrientation(int32_t orientation) { m_ScreenOrientation = orientation; }
     // Sets or clears one EnabledOrientation bit, then tells the application
-    // shell (SetEnabledOrientationsChangedCallback).
+    // shell (ScreenManagerSeams).
     virtual void SetIsOrientationEnabled(int32_t maskBit, bool enabled);
 
     int32_t GetRequestedOrientation() const { return m_RequestedOrientation; }
@@ -150,5 +151,7 @@ void ReleaseScreenManager();
 ScreenManager& GetScreenManager();
 ScreenManager* GetScreenManagerPtr();
 
-// Seam: the application shell re-reads the allowed orientations when they change.
-void SetEnabledOrientationsChangedCallback(void (*callback)());
+TAVIX_SEAMS(ScreenManagerSeams,
+    // The application shell re-reads the allowed orientations when they change.
+    void (*enabledOrientationsChanged)();
+)

@@ -15,7 +15,6 @@
 
 namespace
 {
-ScriptClassNameOfBehaviourFunction s_ScriptClassNameOfBehaviour = nullptr;
 
 const int32_t kAllHideFlags = 0x3F;
 
@@ -23,11 +22,6 @@ void LogScriptExtractionFailure()
 {
     ErrorString("Script extraction failure");
 }
-}
-
-void SetScriptClassNameOfBehaviourFunction(ScriptClassNameOfBehaviourFunction function)
-{
-    s_ScriptClassNameOfBehaviour = function;
 }
 
 SerializedFile* CreateSerializedFile()
@@ -333,7 +327,9 @@ void SerializedFile::ReportSizeMismatch(Object& object, size_t read, size_t expe
     char message[512];
     if (object.GetClassID() == kClassMonoBehaviour)
     {
-        const char* scriptName = s_ScriptClassNameOfBehaviour != nullptr ? s_ScriptClassNameOfBehaviour(object) : nullptr;
+        const SerializedFileSeams& seams = Seam<SerializedFileSeams>();
+        const char* scriptName =
+            seams.scriptClassNameOfBehaviour != nullptr ? seams.scriptClassNameOfBehaviour(object) : nullptr;
         char script[256];
         if (scriptName != nullptr)
             std::snprintf(script, sizeof(script), "probably %s?", scriptName);

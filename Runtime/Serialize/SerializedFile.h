@@ -19,6 +19,7 @@
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Utilities/Seam.h"
 
 class Object;
 class ResourceImage;
@@ -30,11 +31,12 @@ struct ResourceImageGroup
     ResourceImage* resourceImages[CachedReader::kResourceImageSlots] = {nullptr, nullptr, nullptr};
 };
 
-// The script class name of a behaviour for the size-mismatch message, or
-// null when its script is unknown or not loaded. The script layer installs
-// it; without it every behaviour's script counts as unknown.
-typedef const char* (*ScriptClassNameOfBehaviourFunction)(Object& behaviour);
-void SetScriptClassNameOfBehaviourFunction(ScriptClassNameOfBehaviourFunction function);
+TAVIX_SEAMS(SerializedFileSeams,
+    // The script class name of a behaviour for the size-mismatch message, or
+    // null when its script is unknown or not loaded. The script layer fills
+    // it; without it every behaviour's script counts as unknown.
+    const char* (*scriptClassNameOfBehaviour)(Object& behaviour);
+)
 
 class SerializedFile
 {

@@ -135,7 +135,7 @@ bool IsGpuProgramTypeUnsupported(int32_t programType)
 
 void InstallGpuProgramServices()
 {
-    GpuProgramServices& services = GetGpuProgramServices();
+    GpuProgramServices& services = Seam<GpuProgramServices>();
     if (services.createGpuProgram == nullptr)
         services.createGpuProgram = &CreateFromServices;
     if (services.destroyGpuProgram == nullptr)

@@ -8,7 +8,6 @@
 
 namespace
 {
-void (*s_ReapplyDrivenPropertiesHook)(RectTransform&) = nullptr;
 
 // The meta flag on stored vector nodes.
 const uint32_t kVectorNodeMetaFlag = 0x200000;
@@ -202,8 +201,8 @@ void RectTransform::RestoreWorldRect(const Vector3f& worldPosition, const Rectf&
 
 void RectTransform::SendReapplyDrivenProperties()
 {
-    if (s_ReapplyDrivenPropertiesHook != nullptr)
-        s_ReapplyDrivenPropertiesHook(*this);
+    if (Seam<RectTransformSeams>().reapplyDrivenProperties != nullptr)
+        Seam<RectTransformSeams>().reapplyDrivenProperties(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -249,9 +248,4 @@ void RectTransform::PostInitializeClass()
 RectTransform* IsRectTransform(Object* object)
 {
     return dynamic_object_cast<RectTransform>(object);
-}
-
-void SetRectTransformReapplyDrivenPropertiesHook(void (*hook)(RectTransform& transform))
-{
-    s_ReapplyDrivenPropertiesHook = hook;
 }

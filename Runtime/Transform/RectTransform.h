@@ -17,6 +17,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Seam.h"
 
 class RectTransform : public Transform
 {
@@ -92,6 +93,8 @@ private:
 // The object when its class derives from RectTransform, else null.
 RectTransform* IsRectTransform(Object* object);
 
-// Seam: the script layer re-applies driven properties (the managed
-// RectTransform's SendReapplyDrivenProperties); without it nothing happens.
-void SetRectTransformReapplyDrivenPropertiesHook(void (*hook)(RectTransform& transform));
+TAVIX_SEAMS(RectTransformSeams,
+    // The script layer re-applies driven properties (the managed
+    // RectTransform's SendReapplyDrivenProperties); without it nothing happens.
+    void (*reapplyDrivenProperties)(RectTransform& transform);
+)

@@ -17,7 +17,6 @@
 
 namespace
 {
-TransformRootListHooks s_RootListHooks;
 // Nesting of FindRelativeTransformWithPath (main thread only).
 int32_t s_PathLookupDepth = 0;
 
@@ -63,11 +62,6 @@ uint8_t CombineTransformType(uint8_t accumulated, uint8_t own)
     return result;
 }
 
-void SetTransformRootListHooks(const TransformRootListHooks& hooks)
-{
-    s_RootListHooks = hooks;
-}
-
 // ---------------------------------------------------------------------------
 // Lifecycle
 
@@ -105,14 +99,14 @@ void Transform::CleanupBeforeDestroy()
 
 void Transform::AddToSceneRootList(bool awakening)
 {
-    if (s_RootListHooks.addRootTransform != nullptr)
-        s_RootListHooks.addRootTransform(*this, awakening);
+    if (Seam<TransformRootListHooks>().addRootTransform != nullptr)
+        Seam<TransformRootListHooks>().addRootTransform(*this, awakening);
 }
 
 void Transform::RemoveFromSceneRootList()
 {
-    if (s_RootListHooks.removeRootTransform != nullptr)
-        s_RootListHooks.removeRootTransform(*this);
+    if (Seam<TransformRootListHooks>().removeRootTransform != nullptr)
+        Seam<TransformRootListHooks>().removeRootTransform(*this);
     m_SceneRootNode.RemoveFromList();
 }
 

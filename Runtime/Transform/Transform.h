@@ -12,7 +12,7 @@
 // hierarchy - paths - lifecycle and repair - serialization.
 //
 // Seams: root transforms belong to their scene's root list; the scene
-// manager installs SetTransformRootListHooks. Without hooks nothing is linked.
+// manager fills Seam<TransformRootListHooks>(). Without hooks nothing is linked.
 // The transform keeps the list node and a pointer to the scene whose list it
 // joined; both belong to the scene manager (RuntimeScene).
 
@@ -26,6 +26,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/Seam.h"
 
 // Bits of the integer carried by "OnTransformChanged".
 enum TransformChangeMask : uint32_t
@@ -63,12 +64,10 @@ typedef std::vector<Transform*, StlAllocator<Transform*, kMemBaseObject>> Transf
 // of a scene (the hooks link or unlink Transform::GetSceneRootNode()).
 // awakening is true when a parentless transform is woken (it joins the scene
 // being loaded), false when it loses its parent (it joins the active scene).
-struct TransformRootListHooks
-{
-    void (*addRootTransform)(Transform& transform, bool awakening) = nullptr;
-    void (*removeRootTransform)(Transform& transform) = nullptr;
-};
-void SetTransformRootListHooks(const TransformRootListHooks& hooks);
+TAVIX_SEAMS(TransformRootListHooks,
+    void (*addRootTransform)(Transform& transform, bool awakening);
+    void (*removeRootTransform)(Transform& transform);
+)
 
 class Transform : public Component
 {

@@ -239,7 +239,7 @@ uint32_t s_NextHandle = 1;
 
 ScriptingWrapperFunctions MakeFakeScripting()
 {
-    ScriptingWrapperFunctions functions;
+    ScriptingWrapperFunctions functions{};
     functions.gcHandleNew = [](void*, bool) { s_LiveHandles.insert(s_NextHandle); return s_NextHandle++; };
     functions.gcHandleFree = [](uint32_t handle) { s_LiveHandles.erase(handle); };
     functions.setCachedPtr = [](void* wrapper, Object* native) { static_cast<FakeWrapper*>(wrapper)->native = native; };

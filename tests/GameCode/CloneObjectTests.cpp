@@ -24,10 +24,10 @@ protected:
     {
         Journal().clear();
         s_AddedRoots.clear();
-        TransformRootListHooks hooks;
+        TransformRootListHooks hooks{};
         hooks.addRootTransform = &AddRoot;
         hooks.removeRootTransform = &RemoveRoot;
-        SetTransformRootListHooks(hooks);
+        Seam<TransformRootListHooks>() = hooks;
 
         asset = Produce<TestAsset>();
         asset->SetName("Asset");
@@ -62,7 +62,7 @@ protected:
         }
         DestroyHierarchy(root);
         Object::DestroySingleObject(asset);
-        SetTransformRootListHooks(TransformRootListHooks());
+        Seam<TransformRootListHooks>() = TransformRootListHooks{};
     }
     GameObject* Keep(GameObject* go)
     {

@@ -21,7 +21,7 @@ protected:
     {
         for (InstanceID id : m_Owned)
             DestroyObjectWithChecks(FindLiveObject(id), kDestroySkipDependencyCheck);
-        SetDestroyObjectBatchFunction(nullptr);
+        Seam<GameObjectDestroySeams>().destroyObjectBatch = nullptr;
     }
 
     GameObject* Own(GameObject* go)
@@ -227,7 +227,7 @@ TEST_F(GameObjectUtilityTest, HierarchyIsDestroyedChildrenFirstComponentsBeforeT
 
     static Strings s_Order;
     s_Order.clear();
-    SetDestroyObjectBatchFunction([](Object* const* objects, int32_t count) {
+    Seam<GameObjectDestroySeams>().destroyObjectBatch = [](Object* const* objects, int32_t count) {
         for (int32_t i = 0; i < count; ++i)
         {
             const GameObject* owner = dynamic_object_cast<GameObject>(objects[i]);
@@ -237,7 +237,7 @@ TEST_F(GameObjectUtilityTest, HierarchyIsDestroyedChildrenFirstComponentsBeforeT
         }
         for (int32_t i = 0; i < count; ++i)
             Object::DestroySingleObject(objects[i]);
-    });
+    };
     const InstanceID ids[] = {root->GetInstanceID(), a->GetInstanceID(), leaf->GetInstanceID(), b->GetInstanceID()};
     DestroyObjectWithChecks(root);
 
@@ -264,11 +264,11 @@ TEST_F(GameObjectUtilityTest, HierarchyReachingAGameObjectTwiceDestroysEveryObje
 
     static std::vector<Object*> s_Batch;
     s_Batch.clear();
-    SetDestroyObjectBatchFunction([](Object* const* objects, int32_t count) {
+    Seam<GameObjectDestroySeams>().destroyObjectBatch = [](Object* const* objects, int32_t count) {
         s_Batch.assign(objects, objects + count);
         for (int32_t i = 0; i < count; ++i)
             Object::DestroySingleObject(objects[i]);
-    });
+    };
     const InstanceID ids[] = {root->GetInstanceID(), twice->GetInstanceID(), second->GetInstanceID()};
     DestroyObjectWithChecks(root);
 

@@ -267,14 +267,14 @@ TEST(GfxDevicePlugins, CallbacksRunBetweenTheDevicesPluginBrackets)
     // Loaded plug-ins run on the real device, one bracket each.
     device.ClearLog();
     SetGfxDevice(&device);
-    SetPluginRenderingEventSource([](GfxPluginRenderingEvent* out, int32_t) {
+    Seam<GfxPluginSeams>().renderingEvents = [](GfxPluginRenderingEvent* out, int32_t) {
         out[0] = [](int32_t id) { s_Device->Record("plugin A(%d)", id); };
         out[1] = nullptr;
         out[2] = [](int32_t id) { s_Device->Record("plugin B(%d)", id); };
-        return 3;
-    });
+        return int32_t(3);
+    };
     device.IssueRenderingPluginsEvent(3);
-    SetPluginRenderingEventSource(nullptr);
+    Seam<GfxPluginSeams>().renderingEvents = nullptr;
     SetGfxDevice(nullptr);
     EXPECT_EQ(LogEntries(device, {"BeforePluginEvent", "plugin", "AfterPluginEvent"}),
               (std::vector<std::string>{"BeforePluginEvent()", "plugin A(3)", "AfterPluginEvent()",

@@ -30,13 +30,13 @@ protected:
         for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore,
                                            kGfxRendererMetal})
             SetGfxDeviceFactory(renderer, &MakeRecordingDevice);
-        SetSelectedRenderingAPIQuery(&SelectedAPI);
+        Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = &SelectedAPI;
     }
     void TearDown() override
     {
         CleanupGfxDevice();
         ClearGfxDeviceFactories();
-        SetSelectedRenderingAPIQuery(nullptr);
+        Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = nullptr;
     }
 };
 }
@@ -113,11 +113,11 @@ TEST_F(GfxDeviceSetupTest, BeforeCreationCallbacksRunFirstAndTheBackBufferBecome
     void (*before)() = [] { calls.push_back(IsGfxDevice() ? "before with device" : "before"); };
     void (*activate)() = [] { calls.push_back(IsGfxDevice() ? "back buffer" : "back buffer without device"); };
     GlobalCallbacks::Get().beforeGfxDeviceCreation.Register(before);
-    SetBackBufferActivationHook(activate);
+    Seam<GfxDeviceSetupSeams>().activateBackBuffer = activate;
     s_API = 2;
     EXPECT_NE(InitializeGfxDevice(0), nullptr);
     GlobalCallbacks::Get().beforeGfxDeviceCreation.Unregister(before);
-    SetBackBufferActivationHook(nullptr);
+    Seam<GfxDeviceSetupSeams>().activateBackBuffer = nullptr;
     EXPECT_EQ(calls, (std::vector<std::string>{"before", "back buffer"}));
 }
 

@@ -68,7 +68,7 @@ protected:
     void TearDown() override
     {
         WaitForScreenshotThread();
-        SetScreenshotGrabFunction(nullptr);
+        Seam<ScreenshotSeams>().grabScreenshot = nullptr;
         SetScreenshotFolder("");
         std::string command = "rm -rf '" + m_Folder + "'";
         EXPECT_EQ(0, std::system(command.c_str()));
@@ -106,7 +106,7 @@ TEST_F(Screenshots, CapturedFramesAreStoredInRequestOrder)
 {
     EXPECT_FALSE(IsScreenshotRequested());
     CaptureScreenshot(); // nothing pending: nothing happens
-    SetScreenshotGrabFunction(&GrabTestFrame);
+    Seam<ScreenshotSeams>().grabScreenshot = &GrabTestFrame;
     ASSERT_TRUE(QueueScreenshot("first", 2));
     ASSERT_TRUE(QueueScreenshot("second.png", 0)); // 0 counts as 1
     EXPECT_TRUE(IsScreenshotRequested());
@@ -151,7 +151,7 @@ TEST_F(Screenshots, BadRequestsAndFailedCapturesAreLogged)
     // No grab hook, then a hook handing back an inconsistent image: each
     // request is used up with the capture message, and nothing is written.
     CaptureScreenshot();
-    SetScreenshotGrabFunction(&GrabBadFrame);
+    Seam<ScreenshotSeams>().grabScreenshot = &GrabBadFrame;
     ASSERT_TRUE(QueueScreenshot("bad"));
     CaptureScreenshot();
     EXPECT_FALSE(IsScreenshotRequested());
@@ -161,7 +161,7 @@ TEST_F(Screenshots, BadRequestsAndFailedCapturesAreLogged)
 
     // A file that cannot be written is reported from the screenshot thread.
     LogCapture::Clear();
-    SetScreenshotGrabFunction(&GrabTestFrame);
+    Seam<ScreenshotSeams>().grabScreenshot = &GrabTestFrame;
     ASSERT_TRUE(QueueScreenshot("missing-folder/shot"));
     CaptureScreenshot();
     WaitForScreenshotThread();

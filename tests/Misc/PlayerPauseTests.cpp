@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         SetIAudio(&audio);
-        SetPlayerPauseServices({&RestartTiming, &ReleaseCursor});
+        Seam<PlayerPauseServices>() = PlayerPauseServices{&RestartTiming, &ReleaseCursor};
         GlobalCallbacks::Get().playerPause.Register(&OnPause);
         buildSettings = Object::Produce(kClassBuildSettings, 0, kMemBaseObject, kCreateObjectDefault);
         SetManagerPtrInContext(ManagerContext::kBuildSettings, buildSettings);
@@ -43,7 +43,7 @@ protected:
         SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
         Object::DestroySingleObject(buildSettings);
         GlobalCallbacks::Get().playerPause.Unregister(&OnPause);
-        SetPlayerPauseServices({});
+        Seam<PlayerPauseServices>() = PlayerPauseServices{};
         SetIAudio(nullptr);
     }
     TraceAudio audio;

@@ -29,7 +29,7 @@ TEST(ScreenshotStress, EveryCaptureIsStoredAcrossRestarts)
     char folder[] = "/tmp/tavix_screenshot_stress_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(folder));
     SetScreenshotFolder(folder);
-    SetScreenshotGrabFunction(&GrabNumberedFrame);
+    Seam<ScreenshotSeams>().grabScreenshot = &GrabNumberedFrame;
 
     const int kBatches = 4, kPerBatch = 24;
     for (int batch = 0; batch < kBatches; ++batch)
@@ -49,7 +49,7 @@ TEST(ScreenshotStress, EveryCaptureIsStoredAcrossRestarts)
         EXPECT_GT(info.st_size, 0) << path;
     }
 
-    SetScreenshotGrabFunction(nullptr);
+    Seam<ScreenshotSeams>().grabScreenshot = nullptr;
     SetScreenshotFolder("");
     EXPECT_EQ(0, std::system((std::string("rm -rf '") + folder + "'").c_str()));
 }

@@ -169,9 +169,9 @@ TEST(Modules, ActiveColorSpaceCache)
 {
     EXPECT_EQ(GetActiveColorSpace(), -1);
     EXPECT_EQ(GetCachedActiveColorSpace(), -1);
-    SetDesiredColorSpaceQuery(&Linear);
+    Seam<ModuleInterfaceSeams>().desiredColorSpace = &Linear;
     EXPECT_EQ(GetActiveColorSpace(), 1);
-    SetDesiredColorSpaceQuery(nullptr);
+    Seam<ModuleInterfaceSeams>().desiredColorSpace = nullptr;
     EXPECT_EQ(GetActiveColorSpace(), -1);
     EXPECT_EQ(GetCachedActiveColorSpace(), 1);
 }

@@ -348,11 +348,11 @@ TEST(PlayerLoopSettings, TargetFrameRateStartsAtMinusOneAndTellsTheShell)
 {
     static int32_t told = 0;
     EXPECT_EQ(-1, GetTargetFrameRate());
-    SetFrameRateChangedCallback([](int32_t rate) { told = rate; });
+    Seam<PlayerLoopServices>().frameRateChanged = [](int32_t rate) { told = rate; };
     SetTargetFrameRate(30);
     EXPECT_EQ(30, GetTargetFrameRate());
     EXPECT_EQ(30, told);
-    SetFrameRateChangedCallback(nullptr);
+    Seam<PlayerLoopServices>().frameRateChanged = nullptr;
     SetTargetFrameRate(-1);
 }
 }

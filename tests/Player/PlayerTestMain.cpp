@@ -3,10 +3,14 @@
 // the engine's own stages on top of that.
 #include "tests/Support/TestEngine.h"
 
+// EngineSeamsTests.cpp
+void RegisterEngineSeamsTestClasses();
+
 int main(int argc, char** argv)
 {
     TestEngineSetup setup;
     setup.mainThread = true;
     setup.serializationTables = true;
+    setup.registerTestClasses = &RegisterEngineSeamsTestClasses;
     return RunTestsInEngine(argc, argv, setup);
 }

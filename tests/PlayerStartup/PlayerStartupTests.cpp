@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,6 +31,8 @@
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Settings/BuildSettings.h"
 
 namespace
 {
@@ -284,7 +287,7 @@ int32_t UnmappedAPI() { return 7; }
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
     InstallHostGraphics();
-    SetSelectedRenderingAPIQuery(&UnmappedAPI);
+    Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = &UnmappedAPI;
     int code = 0;
     if (!TavixInitApplication(dataFolder.c_str(), "/tmp"))
         code = 2;
@@ -340,5 +343,49 @@ TEST(PlayerStartup, ManagerOfTheWrongClassStopsStartUpNamingItsClassAndSlot)
                 "PlayerInitEngineNoGraphics settings: Failed to load BuildSettings \\(internal index #10\\)\\.\r\n"
                 "Most likely data file is corrupted, or built with mismatching\r\n"
                 "editor and platform support versions\\.\n(.|\n)*player exit 1");
+    std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// The collection's own console line, counted as it is printed.
+int s_Collections = 0;
+int CountCollections(int32_t type, const char* format, va_list args)
+{
+    if (std::strstr(format, "unused Assets to reduce memory usage") != nullptr)
+        ++s_Collections;
+    return ConsoleToStandardError(type, format, args);
+}
+
+// After the first scene, the same scene again in single mode: engine start-up
+// wired the unused-asset collection behind single-mode loads.
+[[noreturn]] void RunPlayerLoadingASingleScene(const std::string& dataFolder)
+{
+    SetConsoleHook(&CountCollections);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHostGraphics();
+    int code = 1;
+    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        const int afterFirstScene = s_Collections;
+        const BuildSettings& build = GetBuildSettings();
+        GetRuntimeSceneManager()->LoadScene(build.scenes[0], "level0", "sharedassets0.assets", UUIDBytes(), 0,
+                                            kSceneLoadSingle);
+        std::fprintf(stderr, "collections %d then %d\n", afterFirstScene, s_Collections);
+        code = 0;
+    }
+    TavixCleanup();
+    std::filesystem::remove_all(dataFolder);
+    std::exit(code);
+}
+}
+
+TEST(PlayerStartup, ASingleModeSceneLoadQueuesOneCollectionOfUnusedAssets)
+{
+    const std::string folder = BuildDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunPlayerLoadingASingleScene(folder), testing::ExitedWithCode(0), "collections 0 then 1\n");
     std::filesystem::remove_all(folder);
 }

@@ -83,11 +83,11 @@ TEST(ScreenManager, OrientationMaskBitsAndDefaultOrientationSetting)
 {
     RecordingScreen screen;
     s_OrientationNotices = 0;
-    SetEnabledOrientationsChangedCallback(&CountOrientationNotice);
+    Seam<ScreenManagerSeams>().enabledOrientationsChanged = &CountOrientationNotice;
     screen.SetIsOrientationEnabled(kAutorotateToLandscapeLeft, true);
     screen.SetIsOrientationEnabled(kAutorotateToPortrait, true);
     screen.SetIsOrientationEnabled(kAutorotateToPortrait, false);
-    SetEnabledOrientationsChangedCallback(nullptr);
+    Seam<ScreenManagerSeams>().enabledOrientationsChanged = nullptr;
     EXPECT_EQ(s_OrientationNotices, 3);
     EXPECT_EQ(screen.GetEnabledOrientations(), 4);
     EXPECT_TRUE(screen.IsOrientationEnabled(kLandscapeLeft)); // orientation 3 through bit 4

@@ -256,13 +256,13 @@ TEST(SerializedFileReader, SizeMismatchMessages)
         EXPECT_NE(log.Text().find("A script behaviour (script unknown or not yet loaded)" + tail), std::string::npos)
             << log.Text();
     }
-    SetScriptClassNameOfBehaviourFunction([](Object&) -> const char* { return "Game.Player"; });
+    Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = [](Object&) -> const char* { return "Game.Player"; };
     {
         LogCapture log;
         ReadInto(*file.file, 3, *behaviour);
         EXPECT_NE(log.Text().find("A script behaviour (probably Game.Player?)" + tail), std::string::npos) << log.Text();
     }
-    SetScriptClassNameOfBehaviourFunction(nullptr);
+    Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = nullptr;
     DeleteObject(behaviour);
 }
 

@@ -137,8 +137,8 @@ TEST_F(GpuProgramCreation, RendererLevelAndCompatibilityPickTheTypes)
 
 TEST_F(GpuProgramCreation, TheDeviceCreatesAndDestroysThroughTheShaderLayer)
 {
-    const GpuProgramServices saved = GetGpuProgramServices();
-    GetGpuProgramServices() = GpuProgramServices{};
+    const GpuProgramServices saved = Seam<GpuProgramServices>();
+    Seam<GpuProgramServices>() = GpuProgramServices{};
     InstallGpuProgramServices();
 
     RecordingGfxDevice device(kGfxRendererOpenGLES3x);
@@ -161,6 +161,6 @@ TEST_F(GpuProgramCreation, TheDeviceCreatesAndDestroysThroughTheShaderLayer)
     EXPECT_EQ(output.parameters, nullptr);
     TAVIX_DELETE(parameters, kMemShader);
 
-    GetGpuProgramServices() = saved;
+    Seam<GpuProgramServices>() = saved;
 }
 }

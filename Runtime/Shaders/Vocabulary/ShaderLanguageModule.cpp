@@ -6,27 +6,23 @@
 
 namespace
 {
-ShaderParserStateHooks s_ParserHooks;
-
 void InitializeCallback(void*) { InitializeShaderLanguage(); }
 void CleanupCallback(void*) { CleanupShaderLanguage(); }
 RuntimeInitializeAndCleanup s_ShaderLanguageInit(InitializeCallback, CleanupCallback, -2);
 }
 
-void SetShaderParserStateHooks(const ShaderParserStateHooks& hooks) { s_ParserHooks = hooks; }
-
 void InitializeShaderLanguage()
 {
     ShaderKeywordRegistry::Create();
     CreateShaderTagTable();
-    if (s_ParserHooks.createStateStack != nullptr)
-        s_ParserHooks.createStateStack();
+    if (Seam<ShaderParserStateHooks>().createStateStack != nullptr)
+        Seam<ShaderParserStateHooks>().createStateStack();
 }
 
 void CleanupShaderLanguage()
 {
-    if (s_ParserHooks.destroyStateStack != nullptr)
-        s_ParserHooks.destroyStateStack();
+    if (Seam<ShaderParserStateHooks>().destroyStateStack != nullptr)
+        Seam<ShaderParserStateHooks>().destroyStateStack();
     ShaderKeywordRegistry::Destroy();
     DestroyShaderTagTable();
 }

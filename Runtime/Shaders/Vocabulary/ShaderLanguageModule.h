@@ -5,14 +5,14 @@
 // parser's state stack; shutdown destroys them in the order state stack,
 // keyword registry, tag table. Main thread.
 
+#include "Runtime/Utilities/Seam.h"
+
 // The parser's state stack lives with the parser, above this layer: it
 // installs its create and destroy functions here (null: nothing to do).
-struct ShaderParserStateHooks
-{
+TAVIX_SEAMS(ShaderParserStateHooks,
     void (*createStateStack)();
     void (*destroyStateStack)();
-};
-void SetShaderParserStateHooks(const ShaderParserStateHooks& hooks);
+)
 
 // What the registered pair runs; tests may call them directly.
 void InitializeShaderLanguage();

@@ -1,0 +1,179 @@
+#include "Runtime/Player/EngineSeams.h"
+
+#include <vector>
+
+#include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameObject/BehaviourManager.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/GarbageCollector/BatchDelete.h"
+#include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/Player/EngineServices.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/SceneManager/SceneManagerSeams.h"
+#include "Runtime/Shaders/GpuProgram.h"
+#include "Runtime/Shaders/ShaderFrameParameters.h"
+#include "Runtime/Shaders/ShaderStartup.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Time/TimeManager.h"
+
+namespace
+{
+// Fills the entry unless a host or test filled it already.
+template<class Entry>
+void Fill(Entry& entry, Entry function)
+{
+    if (entry == nullptr)
+        entry = function;
+}
+
+// Empties the entry when it still holds the function start-up put there.
+template<class Entry>
+void Empty(Entry& entry, Entry function)
+{
+    if (entry == function)
+        entry = nullptr;
+}
+
+void DestroyWithChecks(Object* object)
+{
+    DestroyObjectWithChecks(object);
+}
+
+void DestroyObjectInScene(Object& object)
+{
+    DestroyObjectWithChecks(&object);
+}
+
+// The application messages the player sends to every active game object.
+void SendApplicationMessage(const char* message, bool hasArgument, bool argument)
+{
+    MessageIdentifier* identifier = nullptr;
+    if (std::string(message) == kApplicationQuit.messageName)
+        identifier = &kApplicationQuit;
+    else if (std::string(message) == kApplicationFocus.messageName)
+        identifier = &kApplicationFocus;
+    else if (std::string(message) == kApplicationPause.messageName)
+        identifier = &kApplicationPause;
+    if (identifier == nullptr)
+    {
+        ErrorString(std::string("No application message is named ") + message + ".");
+        return;
+    }
+    MessageData data;
+    if (hasArgument)
+        data.SetBool(argument);
+    SendMessageToAllActiveGameObjects(*identifier, data);
+}
+
+void FixedBehaviourUpdate()
+{
+    GetFixedBehaviourManager().Update();
+}
+void BehaviourUpdate()
+{
+    GetBehaviourManager().Update();
+}
+void LateBehaviourUpdate()
+{
+    GetLateBehaviourManager().Update();
+}
+void UpdateManagerUpdate()
+{
+    GetUpdateManager().Update();
+}
+void DelayedCallUpdate(int32_t modeMask)
+{
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->Update(modeMask);
+}
+
+// Created, not queued: the scene manager queues it behind the scene load.
+AsyncOperation* CreateUnloadUnusedAssetsOperation(int32_t includeScriptHeap)
+{
+    return new UnloadUnusedAssetsOperation(includeScriptHeap != 0);
+}
+
+bool IsStreamLoaded(const std::string& path)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsStreamLoaded(path);
+}
+
+std::string AssetBundleScenePath(const std::string& sceneName)
+{
+    AssetBundleManager* bundles = GetAssetBundleManager();
+    return bundles != nullptr ? bundles->GetStreamedScenePath(sceneName) : std::string();
+}
+
+// The destroy batch goes to the batch-deletion thread (every object of the
+// batch is alive when it is handed over).
+void BatchDeleteDestroyed(Object* const* objects, int32_t count)
+{
+    std::vector<InstanceID> instanceIDs;
+    instanceIDs.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        instanceIDs.push_back(objects[i]->GetInstanceID());
+    BatchDeleteObjects(instanceIDs.data(), count);
+}
+
+void RestartFrameTiming()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->RequestFirstStepAfterReset();
+}
+
+int32_t DesiredColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetDesiredColorSpace() : -1;
+}
+
+// Every entry start-up fills, with its owner's function: one list for
+// installing and emptying.
+template<class Visit>
+void ForEachEntry(Visit visit)
+{
+    EngineServices& engine = Seam<EngineServices>();
+    visit(engine.destroyObjectWithChecks, &DestroyWithChecks);
+    visit(engine.sendMessageToAllActiveGameObjects, &SendApplicationMessage);
+    visit(engine.setGlobalMaximumShaderLOD, &SetGlobalMaximumShaderLOD);
+    visit(engine.setFrameShaderParameters, &SetFrameShaderParameters);
+    visit(engine.gpuUnsupportedReason, &GetGpuUnsupportedReason);
+
+    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
+    visit(loop.fixedBehaviourUpdate, &FixedBehaviourUpdate);
+    visit(loop.behaviourUpdate, &BehaviourUpdate);
+    visit(loop.lateBehaviourUpdate, &LateBehaviourUpdate);
+    visit(loop.updateManagerUpdate, &UpdateManagerUpdate);
+    visit(loop.delayedCallUpdate, &DelayedCallUpdate);
+
+    SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
+    visit(scenes.destroyObjectWithChecks, &DestroyObjectInScene);
+    visit(scenes.createUnloadUnusedAssetsOperation, &CreateUnloadUnusedAssetsOperation);
+    visit(scenes.isStreamLoaded, &IsStreamLoaded);
+    visit(scenes.getAssetBundleScenePath, &AssetBundleScenePath);
+
+    visit(Seam<GameObjectDestroySeams>().destroyObjectBatch, &BatchDeleteDestroyed);
+    visit(Seam<PlayerPauseServices>().restartFrameTiming, &RestartFrameTiming);
+    visit(Seam<ModuleInterfaceSeams>().desiredColorSpace, &DesiredColorSpace);
+}
+}
+
+void InstallEngineSeams()
+{
+    ForEachEntry([](auto& entry, auto function) { Fill(entry, function); });
+    // Owners above the seam's area fill their own entries.
+    InstallGpuProgramServices();
+}
+
+void UninstallEngineSeams()
+{
+    ForEachEntry([](auto& entry, auto function) { Empty(entry, function); });
+}
