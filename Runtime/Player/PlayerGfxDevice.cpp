@@ -44,7 +44,7 @@ void InstallHooks()
     hooks.resetCachedState = [] { GetGfxDevice().InvalidateState(); };
     Seam<SettingsGraphicsHooks>().isGfxDevice = &IsGfxDevice;
     SetGfxDeviceStartHook([] { GetGfxDevice().BeginFrameStats(); });
-    SetPluginRenderingEventSource(&CopyNativePluginRenderingEvents);
+    Seam<GfxPluginSeams>().renderingEvents = &CopyNativePluginRenderingEvents;
 }
 
 void UninstallHooks()
@@ -67,7 +67,7 @@ void UninstallHooks()
     hooks.resetCachedState = nullptr;
     Seam<SettingsGraphicsHooks>().isGfxDevice = nullptr;
     SetGfxDeviceStartHook(nullptr);
-    SetPluginRenderingEventSource(nullptr);
+    Seam<GfxPluginSeams>().renderingEvents = nullptr;
 }
 }
 

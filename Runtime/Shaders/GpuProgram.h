@@ -112,6 +112,6 @@ void DestroyGpuProgram(GpuProgram* program);
 // (creating them reports the unknown type).
 bool IsGpuProgramTypeUnsupported(int32_t programType);
 
-// Fills the device's program services (GetGpuProgramServices) with the
+// Fills the device's program services (GpuProgramServices) with the
 // creation and deletion above, keeping entries already set.
 void InstallGpuProgramServices();

@@ -14,9 +14,9 @@ public:
     explicit ColorSpaceScope(bool linear)
     {
         s_Linear = linear;
-        SetDesiredColorSpaceQuery(&Query);
+        Seam<ModuleInterfaceSeams>().desiredColorSpace = &Query;
     }
-    ~ColorSpaceScope() { SetDesiredColorSpaceQuery(nullptr); }
+    ~ColorSpaceScope() { Seam<ModuleInterfaceSeams>().desiredColorSpace = nullptr; }
 
 private:
     static int32_t Query() { return s_Linear ? 1 : 0; }

@@ -45,7 +45,7 @@ void DestroyStateStack()
 // shutdown; linking the parser installs the pair.
 struct InstallStateStackHooks
 {
-    InstallStateStackHooks() { SetShaderParserStateHooks(ShaderParserStateHooks{&CreateStateStack, &DestroyStateStack}); }
+    InstallStateStackHooks() { Seam<ShaderParserStateHooks>() = ShaderParserStateHooks{&CreateStateStack, &DestroyStateStack}; }
 } s_InstallStateStackHooks;
 
 const unsigned char kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
