@@ -21,16 +21,8 @@ constexpr int kRounds = 1000000;
 constexpr GLuint kTexture = 5;
 constexpr GLuint kBuffer = 7;
 
-template<class T>
-struct SlotType;
-template<class C, class F>
-struct SlotType<F C::*>
-{
-    using Type = F;
-};
-
 // An entry point that does nothing.
-template<auto Slot, class F = typename SlotType<decltype(Slot)>::Type>
+template<auto Slot, class F = typename EntrySlotGLES<decltype(Slot)>::Function>
 struct NoOp;
 template<auto Slot, class R, class... A>
 struct NoOp<Slot, R (*)(A...)>

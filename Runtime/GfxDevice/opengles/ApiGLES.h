@@ -42,6 +42,17 @@ struct EntryPointsGLES
 #undef TAVIX_GLES_DECLARE_SLOT
 };
 
+// The function type of a slot from its member pointer
+// (EntrySlotGLES<decltype(&EntryPointsGLES::glEnable)>::Function), for tools
+// that put a function of their own in every slot (call recorders, stubs).
+template<class MemberPointer>
+struct EntrySlotGLES;
+template<class F>
+struct EntrySlotGLES<F EntryPointsGLES::*>
+{
+    using Function = F;
+};
+
 // The bit depths of the bound draw framebuffer (ApiGLES::GetFramebufferBits);
 // values that are not queried stay 0.
 struct FramebufferBitsGLES

@@ -10,16 +10,8 @@ namespace
 {
 GLCallRecorderGLES* s_Current = nullptr;
 
-template<class T>
-struct SlotType;
-template<class C, class F>
-struct SlotType<F C::*>
-{
-    using Type = F;
-};
-
 // One trampoline per entry of the list.
-template<auto Slot, class F = typename SlotType<decltype(Slot)>::Type>
+template<auto Slot, class F = typename EntrySlotGLES<decltype(Slot)>::Function>
 struct Trampoline;
 
 template<auto Slot, class R, class... A>

@@ -21,15 +21,7 @@ void Record(std::string call)
         s_Current->calls.push_back(std::move(call));
 }
 
-template<class T>
-struct SlotType;
-template<class C, class F>
-struct SlotType<F C::*>
-{
-    using Type = F;
-};
-
-template<auto Slot, int Variant, class F = typename SlotType<decltype(Slot)>::Type>
+template<auto Slot, int Variant, class F = typename EntrySlotGLES<decltype(Slot)>::Function>
 struct Stub;
 
 template<auto Slot, int Variant, class R, class... A>
