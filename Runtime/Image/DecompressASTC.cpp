@@ -95,10 +95,10 @@ ASTCContextPool& GetContextPool()
 }
 
 // Memory of one decode, freed on every path.
-struct TempBlock
+struct TempAllocation
 {
     void* data = nullptr;
-    ~TempBlock() { TAVIX_FREE(kMemTempAlloc, data); }
+    ~TempAllocation() { TAVIX_FREE(kMemTempAlloc, data); }
 };
 }
 
@@ -127,7 +127,7 @@ bool DecompressASTC(const void* source, size_t sourceSize, int32_t width, int32_
     const bool sourceHoldsGrid = blocksX == blocksPerRow && blocksY * blocksPerRow <= sourceBlocks;
 
     const uint8_t* grid = static_cast<const uint8_t*>(source);
-    TempBlock packedGrid;
+    TempAllocation packedGrid;
     if (!sourceHoldsGrid)
     {
         packedGrid.data = TAVIX_MALLOC_NULL(kMemTempAlloc, gridBytes);
@@ -150,7 +150,7 @@ bool DecompressASTC(const void* source, size_t sourceSize, int32_t width, int32_
 
     uint8_t* dest = static_cast<uint8_t*>(destination);
     const bool decodeInPlace = columns == destWidth;
-    TempBlock decoded;
+    TempAllocation decoded;
     if (!decodeInPlace)
     {
         decoded.data = TAVIX_MALLOC_NULL(kMemTempAlloc, size_t(columns) * size_t(rows) * 4);

@@ -4,8 +4,10 @@
 // 4x + y + 16 (high) of the colour word.
 //
 // The colour modes build a palette of four colours per sub-block (or per
-// block), so that each pixel is one table lookup; only planar blocks
-// compute every pixel.
+// block), and each pixel picks its entry: with SSE2 a row of four pixels at
+// once, by masks made from the index bits (palettes of sub-blocks come from
+// saturating byte additions); otherwise one table lookup per pixel. Only
+// planar blocks compute every pixel.
 
 #include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Image/TextureDecompressionInternal.h"
