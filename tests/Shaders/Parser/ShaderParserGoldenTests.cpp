@@ -13,7 +13,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "ParseTreeDump.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
@@ -78,8 +77,7 @@ protected:
         errors.Clear();
         const bool full = c.header.find("[full]") != std::string::npos;
         const auto tree = Parse(c.text, 11);
-        std::string result = DumpShaderErrors(errors) + DumpParseTree(tree.get(), full);
-        return result;
+        return DumpShaderErrors(errors) + DumpParseTree(tree.get(), full);
     }
 
     void CheckGoldenFile(const char* name)
