@@ -40,8 +40,14 @@ public:
     // True while a parse or scan runs (a nested one is refused).
     static bool IsActive();
 
-    // Scanner side.
+    // Scanner side. The line counter stops at the largest int ("#line" can
+    // set any value).
     int32_t line = 1;
+    void CountLine()
+    {
+        if (line < INT32_MAX)
+            ++line;
+    }
     // A copy of the bytes in the string arena, zero-terminated; null (with
     // the report "memory exhausted") when no memory is left.
     char* CopyText(const char* text, size_t length);

@@ -98,7 +98,7 @@ TEST_F(ShaderLexerTest, LineBreaksAndLineDirective)
         {"/* \n \r\n */ a", {3}},
         {"#line 40\nx\ny", {40, 41}},
         {"#line\nx", {0}},
-        {"#line 99999999999999999999\nx", {INT_MAX}},
+        {"#line 99999999999999999999\nx\ny \"\n\" /*\n*/ z", {INT_MAX, INT_MAX, INT_MAX, INT_MAX}},
         {"#warning careful\nx", {1}},
     };
     for (const LineCase& c : cases)
