@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ObjectRootTransfer.h"
 #include "Runtime/BaseClasses/ScriptingWrapperSeam.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -112,9 +113,15 @@ bool Object::IsScriptObjectQuery() const { return false; }
 void Object::VirtualRedirectTransfer(BinaryWrite&) {}
 void Object::VirtualRedirectTransfer(BinaryRead&) {}
 void Object::VirtualRedirectTransfer(ReferenceRemap&) {}
-void Object::VirtualRedirectTransfer(TypeTreeGenerate&) {}
+void Object::VirtualRedirectTransfer(TypeTreeGenerate& transfer)
+{
+    TransferTypeTreeRoot(*this, GetClassName(), transfer, [](TypeTreeGenerate&) {});
+}
 void Object::VirtualRedirectTransfer(BinaryReadSwapped&) {}
-void Object::VirtualRedirectTransfer(VersionedRead&) {}
+void Object::VirtualRedirectTransfer(VersionedRead& transfer)
+{
+    TransferVersionedRoot(*this, GetClassName(), transfer, [](VersionedRead&) {});
+}
 void Object::ReservedHook() {}
 
 void Object::SetHideFlags(int32_t flags)

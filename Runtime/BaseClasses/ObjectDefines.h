@@ -20,6 +20,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectRootTransfer.h"
 
 #define DECLARE_OBJECT_SERIALIZE()                                          \
 public:                                                                    \
@@ -30,16 +31,22 @@ public:                                                                    \
     void VirtualRedirectTransfer(BinaryReadSwapped& transfer) override;    \
     void VirtualRedirectTransfer(VersionedRead& transfer) override;
 
-// Every entry calls the class's transfer body for its kind. The type-tree and
-// versioned-read entries are where the serializer wraps the body in the root
-// "Base" node typed with the class name.
-#define IMPLEMENT_OBJECT_SERIALIZE(TYPE)                                              \
-    void TYPE::VirtualRedirectTransfer(BinaryWrite& transfer) { Transfer(transfer); } \
-    void TYPE::VirtualRedirectTransfer(BinaryRead& transfer) { Transfer(transfer); }  \
-    void TYPE::VirtualRedirectTransfer(ReferenceRemap& transfer) { Transfer(transfer); } \
-    void TYPE::VirtualRedirectTransfer(TypeTreeGenerate& transfer) { Transfer(transfer); } \
-    void TYPE::VirtualRedirectTransfer(BinaryReadSwapped& transfer) { Transfer(transfer); } \
-    void TYPE::VirtualRedirectTransfer(VersionedRead& transfer) { Transfer(transfer); }
+// Every entry calls the class's transfer body for its kind; the type-tree and
+// versioned-read entries open the root "Base", typed with the object's class
+// name, around it (ObjectRootTransfer.h).
+#define IMPLEMENT_OBJECT_SERIALIZE(TYPE)                                                                 \
+    void TYPE::VirtualRedirectTransfer(BinaryWrite& transfer) { Transfer(transfer); }                    \
+    void TYPE::VirtualRedirectTransfer(BinaryRead& transfer) { Transfer(transfer); }                     \
+    void TYPE::VirtualRedirectTransfer(ReferenceRemap& transfer) { Transfer(transfer); }                 \
+    void TYPE::VirtualRedirectTransfer(TypeTreeGenerate& transfer)                                       \
+    {                                                                                                    \
+        TransferTypeTreeRoot(*this, GetClassName(), transfer, [this](TypeTreeGenerate& t) { Transfer(t); }); \
+    }                                                                                                    \
+    void TYPE::VirtualRedirectTransfer(BinaryReadSwapped& transfer) { Transfer(transfer); }              \
+    void TYPE::VirtualRedirectTransfer(VersionedRead& transfer)                                          \
+    {                                                                                                    \
+        TransferVersionedRoot(*this, GetClassName(), transfer, [this](VersionedRead& t) { Transfer(t); }); \
+    }
 
 #define DECLARE_OBJECT_CLASS(TYPE, PARENT, CLASSID)                          \
 public:                                                                     \

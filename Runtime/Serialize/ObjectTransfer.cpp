@@ -11,21 +11,12 @@ void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags)
     const Object::RTTI* rtti = Object::ClassIDToRTTI(object.GetClassID());
     transfer.SetObjectRange(&object, rtti != nullptr ? static_cast<size_t>(rtti->size) : 0);
     // Script data of script behaviours becomes a second range once the
-    // script layer exposes its instances.
-    transfer.BeginField("Base", object.GetClassName(), &object, 0);
+    // script layer exposes its instances. The slot opens the root "Base".
     object.VirtualRedirectTransfer(transfer);
-    transfer.EndField();
 }
 
 void TransferObjectVersioned(Object& object, VersionedRead& transfer)
 {
-    ConversionFunction* conversion = nullptr;
-    int result = transfer.BeginField("Base", object.GetClassName(), &conversion, false);
-    if (result == VersionedRead::kNotFound)
-        return;
-    if (result > 0)
-        object.VirtualRedirectTransfer(transfer);
-    else if (conversion != nullptr)
-        conversion(&object, transfer);
-    transfer.EndField();
+    // The slot looks up the stored root "Base" and reads nothing without it.
+    object.VirtualRedirectTransfer(transfer);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Transfers of whole engine objects. An object's six transfer slots run its
 // class's transfer routine (base class first); the type-tree and versioned
-// kinds additionally wrap the routine in the root field "Base" whose type is
-// the class name, which these entries do around the slot. Main thread or
-// the loading thread, one object at a time.
+// slots open the root field "Base", typed with the class name, themselves
+// (Runtime/BaseClasses/ObjectRootTransfer.h). Main thread or the loading
+// thread, one object at a time.
 
 #include <cstdint>
 

@@ -1,5 +1,29 @@
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 
+#include "Runtime/BaseClasses/ObjectRootTransfer.h"
+
+namespace
+{
+void BeginObjectRoot(TypeTreeGenerate& transfer, const char* className, const void* object)
+{
+    transfer.BeginField("Base", className, object, 0);
+}
+
+void EndObjectRoot(TypeTreeGenerate& transfer)
+{
+    transfer.EndField();
+}
+
+// Every object's type-tree slot opens its root through these; filled as soon
+// as this code is linked, before any transfer of this kind can exist.
+[[maybe_unused]] const bool kObjectRootFilled = [] {
+    ObjectRootTransferSeams& roots = Seam<ObjectRootTransferSeams>();
+    roots.beginTypeTreeRoot = &BeginObjectRoot;
+    roots.endTypeTreeRoot = &EndObjectRoot;
+    return true;
+}();
+}
+
 TypeTreeGenerate::TypeTreeGenerate(TypeTree& tree, uint32_t flags)
     : TransferBase(flags), m_Tree(tree), m_Counter(0), m_ObjectStart(nullptr), m_ObjectSize(0), m_ScriptStart(nullptr),
       m_ScriptSize(0)

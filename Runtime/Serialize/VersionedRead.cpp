@@ -3,11 +3,39 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectRootTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 
 namespace
 {
+bool BeginObjectRoot(VersionedRead& transfer, const char* className, Object& object, bool& converted)
+{
+    ConversionFunction* conversion = nullptr;
+    const int result = transfer.BeginField("Base", className, &conversion, false);
+    if (result == VersionedRead::kNotFound)
+        return false;
+    converted = result <= 0;
+    if (converted && conversion != nullptr)
+        conversion(&object, transfer);
+    return true;
+}
+
+void EndObjectRoot(VersionedRead& transfer)
+{
+    transfer.EndField();
+}
+
+// Every object's versioned-read slot opens its stored root through these;
+// filled as soon as this code is linked.
+[[maybe_unused]] const bool kObjectRootFilled = [] {
+    ObjectRootTransferSeams& roots = Seam<ObjectRootTransferSeams>();
+    roots.beginVersionedRoot = &BeginObjectRoot;
+    roots.endVersionedRoot = &EndObjectRoot;
+    return true;
+}();
+
 bool IsVariableSize(const TypeTreeNode& node)
 {
     return node.m_ByteSize == -1 || (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) != 0;
