@@ -28,6 +28,27 @@ struct ObjectMutexStaticInit
     ObjectMutexStaticInit() { ObjectMutex(); }
 } s_ObjectMutexStaticInit;
 
+// How often the calling thread holds the object mutex (it is recursive), so
+// that code taking other locks can check the documented order.
+thread_local int32_t t_ObjectMutexDepth = 0;
+
+class ObjectMutexHold
+{
+public:
+    ObjectMutexHold()
+    {
+        ObjectMutex().Lock();
+        ++t_ObjectMutexDepth;
+    }
+    ~ObjectMutexHold()
+    {
+        --t_ObjectMutexDepth;
+        ObjectMutex().Unlock();
+    }
+    ObjectMutexHold(const ObjectMutexHold&) = delete;
+    ObjectMutexHold& operator=(const ObjectMutexHold&) = delete;
+};
+
 // The table reserves -1 and -2 for its empty and deleted buckets, and 0 is no
 // object: none of them can name a live object.
 inline bool IsRegistrableInstanceID(InstanceID instanceID)
@@ -99,11 +120,18 @@ void DestroyInstanceIDMap()
 void GetObjectMutexLocked()
 {
     ObjectMutex().Lock();
+    ++t_ObjectMutexDepth;
 }
 
 void ReleaseObjectMutex()
 {
+    --t_ObjectMutexDepth;
     ObjectMutex().Unlock();
+}
+
+bool IsObjectMutexHeldByCurrentThread()
+{
+    return t_ObjectMutexDepth > 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -143,7 +171,7 @@ Object* Object::Produce(ClassID classID, InstanceID instanceID, int32_t memoryLa
 
 Object* Object::AllocateAndAssignInstanceID(Object* object)
 {
-    Mutex::AutoLock lock(ObjectMutex());
+    ObjectMutexHold lock;
     object->m_InstanceID = AllocateNextLowestInstanceID();
     object->SetClassIDFromVirtual();
     InsertIntoMap(object);
@@ -174,7 +202,7 @@ void Object::RegisterInstanceIDNoLock(Object* object)
 
 void Object::RegisterInstanceID(Object* object)
 {
-    Mutex::AutoLock lock(ObjectMutex());
+    ObjectMutexHold lock;
     InsertIntoMap(object);
 }
 
@@ -218,7 +246,7 @@ void Object::DestroySingleObject(Object* object)
             loader->MakeObjectUnpersistent(object->m_InstanceID, 1);
         object->SetIsPersistent(false);
     }
-    Mutex::AutoLock lock(ObjectMutex());
+    ObjectMutexHold lock;
     DetachBeforeDelete(object);
     DestructAndFree(object);
 }
@@ -238,7 +266,7 @@ void UnloadObjectByInstanceID(InstanceID instanceID)
     Object* object = FindLiveObject(instanceID);
     if (object == nullptr)
         return;
-    Mutex::AutoLock lock(ObjectMutex());
+    ObjectMutexHold lock;
     Object::DetachBeforeDelete(object);
     DestructAndFree(object);
 }
@@ -293,7 +321,7 @@ Object* InstanceIDToObjectOrLoadThreaded(InstanceID instanceID, bool threaded)
     if (loader != nullptr)
         return loader->LoadObject(instanceID);
     // No loader: only a live object can answer.
-    Mutex::AutoLock lock(ObjectMutex());
+    ObjectMutexHold lock;
     return FindLiveObject(instanceID);
 }
 
@@ -303,7 +331,7 @@ Object* InstanceIDToObjectThreadSafe(InstanceID instanceID, int32_t flags)
         return InstanceIDToObject(instanceID);
     Object* object;
     {
-        Mutex::AutoLock lock(ObjectMutex());
+        ObjectMutexHold lock;
         object = FindLiveObject(instanceID);
     }
     if (object != nullptr || instanceID == kInstanceIDNone)

@@ -50,9 +50,12 @@ InstanceIDMap* GetInstanceIDMap();
 void CreateInstanceIDMap();
 void DestroyInstanceIDMap();
 
-// The global object mutex (recursive).
+// The global object mutex (recursive). In the engine's lock order it comes
+// last: after the persistent manager's main and threaded-object mutexes.
 void GetObjectMutexLocked();
 void ReleaseObjectMutex();
+// Whether the calling thread holds it (for lock-order checks).
+bool IsObjectMutexHeldByCurrentThread();
 
 // Resolution. The dereference of a reference (main thread): 0 -> null; the
 // live object when registered; else, for a positive ID, the persistent

@@ -1,5 +1,7 @@
 #include "Runtime/PersistentManager/PathNamePersistentManager.h"
 
+#include "Runtime/Utilities/StringUtilities.h"
+
 int32_t PathNamePersistentManager::InsertPathName(const char* pathName, bool create)
 {
     return InsertPathName(std::string(pathName != nullptr ? pathName : ""), create);
@@ -7,14 +9,18 @@ int32_t PathNamePersistentManager::InsertPathName(const char* pathName, bool cre
 
 int32_t PathNamePersistentManager::InsertPathName(const std::string& pathName, bool create)
 {
+    // One canonical form: spellings that differ only in ASCII case name one
+    // file (as remaps and built-in resource paths already compare).
+    std::string key(pathName);
+    ToLowerASCII(key);
     TrackedMutex::AutoLock lock(MainMutex());
-    std::map<std::string, int32_t>::const_iterator found = m_PathToStreamID.find(pathName);
+    std::map<std::string, int32_t>::const_iterator found = m_PathToStreamID.find(key);
     if (found != m_PathToStreamID.end())
         return found->second;
     if (!create)
         return -1;
     const int32_t index = int32_t(m_StreamIDToPath.size());
-    m_PathToStreamID.emplace(pathName, index);
+    m_PathToStreamID.emplace(std::move(key), index);
     m_StreamIDToPath.push_back(pathName);
     AddStreamSlot();
     return index;

@@ -30,12 +30,19 @@ class MainLock
 {
 public:
     explicit MainLock(PersistentManager& manager) : m_Manager(manager) { m_Manager.Lock(); }
-    ~MainLock() { m_Manager.Unlock(); }
+    ~MainLock() { Release(); }
     MainLock(const MainLock&) = delete;
     MainLock& operator=(const MainLock&) = delete;
+    void Release()
+    {
+        if (m_Held)
+            m_Manager.Unlock();
+        m_Held = false;
+    }
 
 private:
     PersistentManager& m_Manager;
+    bool m_Held = true;
 };
 
 class ObjectMutexLock
@@ -63,6 +70,15 @@ void CheckConsistencyAlone(Object& object)
 {
     ConsistencyCheckBatch batch;
     object.CheckConsistency();
+}
+
+// Registration, repair and AwakeFromLoad of a batch taken from the
+// activation map; the caller holds none of the manager's mutexes.
+void AwakenBatch(AwakeQueue& queue)
+{
+    queue.RegisterInstanceIDs();
+    queue.CheckConsistencyAll();
+    queue.AwakeFromLoadAll();
 }
 
 ResourceImage* LoadResourceImage(const std::string& path)
@@ -164,9 +180,16 @@ PersistentManager::~PersistentManager()
 
 void PersistentManager::Lock()
 {
-    if (m_IntegrationMutex.IsHeldByCurrentThread() && !m_Mutex.IsHeldByCurrentThread())
-        ErrorString("Persistent manager lock order violated: the main mutex is taken while holding the threaded-object "
-                    "mutex.");
+    // The order is main mutex, threaded-object mutex, object mutex.
+    if (!m_Mutex.IsHeldByCurrentThread())
+    {
+        if (m_IntegrationMutex.IsHeldByCurrentThread())
+            ErrorString("Persistent manager lock order violated: the main mutex is taken while holding the "
+                        "threaded-object mutex.");
+        else if (IsObjectMutexHeldByCurrentThread())
+            ErrorString("Persistent manager lock order violated: the main mutex is taken while holding the object "
+                        "mutex.");
+    }
     m_Mutex.Lock();
 }
 
@@ -180,18 +203,27 @@ bool PersistentManager::TryLockThreadedObjects()
     return m_IntegrationMutex.TryLock();
 }
 
-void PersistentManager::RequireMainMutex(const char* operation) const
+bool PersistentManager::RequireMainMutex(const char* operation) const
 {
-    if (!m_Mutex.IsHeldByCurrentThread())
-        ErrorString(std::string("PersistentManager::") + operation +
-                    " needs the persistent manager's main mutex held by the calling thread.");
+    if (m_Mutex.IsHeldByCurrentThread())
+        return true;
+    ErrorString(std::string("PersistentManager::") + operation +
+                " needs the persistent manager's main mutex held by the calling thread.");
+    return false;
 }
 
-void PersistentManager::RequireIntegrationMutex(const char* operation) const
+bool PersistentManager::RequireIntegrationMutex(const char* operation) const
 {
-    if (!m_IntegrationMutex.IsHeldByCurrentThread())
-        ErrorString(std::string("PersistentManager::") + operation +
-                    " needs the persistent manager's threaded-object mutex held by the calling thread.");
+    if (m_IntegrationMutex.IsHeldByCurrentThread())
+        return true;
+    ErrorString(std::string("PersistentManager::") + operation +
+                " needs the persistent manager's threaded-object mutex held by the calling thread.");
+    return false;
+}
+
+bool PersistentManager::IsLockedByCurrentThread() const
+{
+    return m_Mutex.IsHeldByCurrentThread() || m_IntegrationMutex.IsHeldByCurrentThread();
 }
 
 // ---------------------------------------------------------------------------
@@ -728,18 +760,22 @@ Object* PersistentManager::ReadObject(InstanceID instanceID)
         return IntegrateThreadedObject(instanceID);
     m_IntegrationMutex.Unlock();
 
-    MainLock lock(*this);
-    // Main thread: the table is read without its mutex.
-    if (Object* live = FindLiveObject(instanceID))
-        return live;
-    if (m_ActiveNameSpace != -1)
+    Object* object;
     {
-        ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
-                    "(Constructors of C# classes may not load objects either eg. EditorGUIUtility.TextContent should "
-                    "be moved to OnEnable. See stacktrace.)");
-        return nullptr;
+        MainLock lock(*this);
+        // Main thread: the table is read without its mutex.
+        if (Object* live = FindLiveObject(instanceID))
+            return live;
+        if (m_ActiveNameSpace != -1)
+        {
+            ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                        "(Constructors of C# classes may not load objects either eg. EditorGUIUtility.TextContent "
+                        "should be moved to OnEnable. See stacktrace.)");
+            return nullptr;
+        }
+        object = ReadObjectThreaded(instanceID);
     }
-    Object* object = ReadObjectThreaded(instanceID);
+    // Awakened once the main mutex is released.
     if (object != nullptr)
         LoadAndIntegratePendingObjects();
     return object;
@@ -932,11 +968,11 @@ int32_t PersistentManager::LoadFileCompletelyThreaded(const std::string& pathNam
 
 int32_t PersistentManager::LoadFileCompletely(const std::string& pathName)
 {
-    MainLock lock(*this);
     LoadProgress progress;
     std::vector<int64_t> localIdentifiers;
     std::vector<InstanceID> instanceIDs;
     const int32_t result = LoadFileCompletelyThreaded(pathName, localIdentifiers, instanceIDs, -1, 0, &progress);
+    // The main mutex is released: awakening runs without it.
     IntegrateAllThreadedObjects();
     return result;
 }
@@ -964,6 +1000,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     file->ReadObject(identifier.localIdentifierInFile, true, true, nullptr, nullptr, *object);
     object->AwakeFromLoadThreaded();
     m_ActiveNameSpace = previous;
+    lock.Release();
     CheckConsistencyAlone(*object);
     object->AwakeFromLoad(kDidLoadFromDisk);
     LoadAndIntegratePendingObjects();
@@ -984,7 +1021,10 @@ void PersistentManager::ResetActivationMap()
 
 Object* PersistentManager::IntegrateThreadedObject(InstanceID instanceID)
 {
-    RequireIntegrationMutex("IntegrateThreadedObject");
+    // Without the mutex nothing is touched, and nothing is released that
+    // this thread does not hold.
+    if (!RequireIntegrationMutex("IntegrateThreadedObject"))
+        return nullptr;
     ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
     if (found == m_ThreadedObjectActivationMap.end() || !found->second.completed)
     {
@@ -1007,44 +1047,55 @@ Object* PersistentManager::IntegrateThreadedObject(InstanceID instanceID)
     return object;
 }
 
+bool PersistentManager::TakeAllThreadedObjects(AwakeQueue& queue)
+{
+    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
+    if (m_ThreadedObjectActivationMap.empty())
+        return false;
+    // Exact room per class array: a whole file's objects would otherwise
+    // reserve ten times their number.
+    size_t counts[AwakeQueue::kArrayCount] = {};
+    for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
+         it != m_ThreadedObjectActivationMap.end(); ++it)
+    {
+        if (it->second.object != nullptr)
+            ++counts[AwakeQueue::GetQueueIndex(it->second.object->GetClassID())];
+    }
+    for (int32_t index = 0; index < AwakeQueue::kArrayCount; ++index)
+        queue.ReserveArray(index, counts[index]);
+    for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
+         it != m_ThreadedObjectActivationMap.end(); ++it)
+    {
+        if (it->second.object != nullptr)
+            queue.Add(*it->second.object);
+    }
+    ResetActivationMap();
+    return true;
+}
+
 void PersistentManager::IntegrateAllThreadedObjects()
 {
     AwakeQueue queue(kMemTempAlloc);
-    {
-        TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-        // Exact room per class array: a whole file's objects would otherwise
-        // reserve ten times their number.
-        size_t counts[AwakeQueue::kArrayCount] = {};
-        for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
-             it != m_ThreadedObjectActivationMap.end(); ++it)
-        {
-            if (it->second.object != nullptr)
-                ++counts[AwakeQueue::GetQueueIndex(it->second.object->GetClassID())];
-        }
-        for (int32_t index = 0; index < AwakeQueue::kArrayCount; ++index)
-            queue.ReserveArray(index, counts[index]);
-        for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
-             it != m_ThreadedObjectActivationMap.end(); ++it)
-        {
-            if (it->second.object != nullptr)
-                queue.Add(*it->second.object);
-        }
-        ResetActivationMap();
-    }
-    queue.RegisterInstanceIDs();
-    queue.CheckConsistencyAll();
-    queue.AwakeFromLoadAll();
+    if (TakeAllThreadedObjects(queue))
+        AwakenBatch(queue);
 }
 
 void PersistentManager::LoadAndIntegratePendingObjects()
 {
-    // Reading takes the main mutex: take it before the threaded-object mutex.
-    MainLock lock(*this);
-    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-    while (!m_ThreadedObjectActivationMap.empty())
+    // Reading needs the main mutex; awakening runs with neither mutex held,
+    // so that an AwakeFromLoad that waits for a load on another thread
+    // (which takes them) cannot deadlock. Awakened objects may reference
+    // further objects: the loop ends when nothing is pending.
+    for (;;)
     {
-        LoadRemainingThreadedObjects();
-        IntegrateAllThreadedObjects();
+        AwakeQueue queue(kMemTempAlloc);
+        {
+            MainLock lock(*this);
+            LoadRemainingThreadedObjects();
+            if (!TakeAllThreadedObjects(queue))
+                return;
+        }
+        AwakenBatch(queue);
     }
 }
 

@@ -24,7 +24,13 @@
 //   3. the instance-ID table's object mutex.
 // The loaded-path mutex guards only the loaded-path set, so IsStreamLoaded
 // never waits for a running load. Operations marked "main mutex held" check
-// that the caller holds it and log an error when it does not.
+// that the caller holds it and log an error when it does not; taking the
+// main mutex while holding one that comes after it is logged too.
+//
+// Awakening (AwakeFromLoad) runs with neither the main nor the
+// threaded-object mutex held by the manager, so an object's awakening may
+// wait for a load on another thread. (A caller that holds them itself keeps
+// them held.)
 
 #include <cstdint>
 #include <map>
@@ -160,7 +166,8 @@ public:
     // ---- Integration (main thread) ----
     // Every object integrated is registered, repaired (CheckConsistency: a
     // whole batch is checked before any of it is awakened) and awakened.
-    // The caller holds the threaded-object mutex, which this releases.
+    // The caller holds the threaded-object mutex, which this releases; a
+    // caller that does not hold it gets null and a logged error.
     Object* IntegrateThreadedObject(InstanceID instanceID);
     void IntegrateAllThreadedObjects();
     void LoadAndIntegratePendingObjects();
@@ -180,6 +187,8 @@ public:
     void LockThreadedObjects() { LockIntegrationMutex(); }
     bool TryLockThreadedObjects();
     void UnlockThreadedObjects() { m_IntegrationMutex.Unlock(); }
+    // Whether the calling thread holds the main or the threaded-object mutex.
+    bool IsLockedByCurrentThread() const;
 
 protected:
     // Appends an empty stream slot and two empty file-ID maps.
@@ -236,10 +245,14 @@ private:
     void ResetActivationMap();
     void CollectLocalIdentifiers(int32_t index, std::vector<int64_t>& localIdentifiers, std::vector<int32_t>* classIDs);
     void LockIntegrationMutex();
+    // Moves every pending object into the queue and resets the activation
+    // map (threaded-object mutex); false when nothing was pending.
+    bool TakeAllThreadedObjects(AwakeQueue& queue);
     // Logs when the calling thread does not hold the mutex the caller's
     // path relies on.
-    void RequireMainMutex(const char* operation) const;
-    void RequireIntegrationMutex(const char* operation) const;
+    // Log and return false when the calling thread does not hold the mutex.
+    bool RequireMainMutex(const char* operation) const;
+    bool RequireIntegrationMutex(const char* operation) const;
 
     std::vector<StreamNameSpace, StlAllocator<StreamNameSpace, kMemDynamicArray>> m_Streams;
     std::vector<FileIDMap> m_GlobalToLocalNameSpace;
@@ -248,7 +261,7 @@ private:
     std::map<std::string, std::string, CaseInsensitiveLess> m_Remapping;
     int32_t m_ActiveNameSpace;
     int32_t m_ActiveWriteNameSpace;
-    std::set<std::string> m_LoadedPaths;
+    std::set<std::string, CaseInsensitiveLess> m_LoadedPaths;
     TrackedMutex m_Mutex;
     TrackedMutex m_IntegrationMutex;
     TrackedMutex m_LoadedPathsMutex;

@@ -28,12 +28,16 @@ public:
         Acquired();
         return true;
     }
-    void Unlock()
+    // A thread that does not hold the mutex changes nothing (the depth is
+    // the owner's and never goes below zero); false then.
+    bool Unlock()
     {
-        // Only the owner reaches here, so the depth is its own.
+        if (!IsHeldByCurrentThread())
+            return false;
         if (--m_Depth == 0)
             m_Owner.store(0, std::memory_order_relaxed);
         m_Mutex.Unlock();
+        return true;
     }
     // Only the owner stores its own identity, so a thread that reads its own
     // identity here holds the mutex; any other value means it does not.

@@ -18,6 +18,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Player/EngineSeams.h"
 #include "Runtime/Player/EngineServices.h"
@@ -205,6 +206,12 @@ void CleanupAllObjects()
         return IsGameObject(object) && !object.IsPersistent();
     });
 
+    // Held to the end, in the engine's lock order: the persistent manager's
+    // main mutex (detaching the managers from their files takes it) before
+    // the object mutex.
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager != nullptr)
+        persistentManager->Lock();
     GetObjectMutexLocked();
     if (services.cleanupFontFaces != nullptr)
         services.cleanupFontFaces();
@@ -236,6 +243,8 @@ void CleanupAllObjects()
 
     WaitForScreenshotThread();
     ReleaseObjectMutex();
+    if (persistentManager != nullptr)
+        persistentManager->Unlock();
 }
 
 void CleanupEngine()

@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
 
@@ -82,15 +83,6 @@ void CleanupRuntime()
     FileSystem::SetCurrentDirectory("");
     GetMemoryManager().EndFrame(true);
     CleanupMemory();
-}
-
-void ToLowerASCII(std::string& text)
-{
-    for (char& c : text)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    }
 }
 
 void RegisterBuiltinResourceFiles(const std::string& applicationFolder)

@@ -46,5 +46,3 @@ bool PlayerCleanup(bool forced);
 
 // Path remaps of the built-in resource files into the application folder.
 void RegisterBuiltinResourceFiles(const std::string& applicationFolder);
-// "A"-"Z" become "a"-"z"; every other byte stays.
-void ToLowerASCII(std::string& text);

@@ -122,8 +122,7 @@ bool IsEarlyName(const char* name)
 std::string CanonicalResourcePathName(const std::string& pathName)
 {
     std::string canonical(pathName);
-    for (char& c : canonical)
-        c = ToLowerASCII(c);
+    ToLowerASCII(canonical);
     return canonical;
 }
 

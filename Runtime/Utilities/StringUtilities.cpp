@@ -40,6 +40,12 @@ int StrCmp(const char* a, const char* b)
     return static_cast<int>(*x) - static_cast<int>(*y);
 }
 
+void ToLowerASCII(std::string& text)
+{
+    for (char& c : text)
+        c = ToLowerASCII(c);
+}
+
 int StrICmp(const char* a, const char* b)
 {
     const unsigned char* x = reinterpret_cast<const unsigned char*>(a);

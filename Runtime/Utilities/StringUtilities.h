@@ -19,6 +19,8 @@ bool EndsWith(const char* string, size_t length, const char* suffix, size_t suff
 bool EndsWithCaseInsensitive(const char* string, size_t length, const char* suffix, size_t suffixLength);
 
 inline char ToLowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+// In place: 'A'-'Z' become 'a'-'z', every other byte stays.
+void ToLowerASCII(std::string& text);
 
 // Difference of the first differing bytes as unsigned values (0 when equal).
 int StrCmp(const char* a, const char* b);

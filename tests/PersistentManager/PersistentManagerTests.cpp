@@ -113,6 +113,24 @@ TEST_F(PersistentManagerTest, AwakeFromLoadMayDereferenceFurtherObjects)
     EXPECT_NE(nullptr, FindLiveObject(Lookup("b.assets", 3)));
 }
 
+TEST_F(PersistentManagerTest, AwakeningRunsWithoutTheManagersMutexes)
+{
+    // Each awakening waits for another thread that takes the main mutex (a
+    // load of its own): with the mutex held by the awakening's caller this
+    // would never end.
+    LinkedAssetBehaviour::s_WaitForAnotherThreadsLoadOnAwake = true;
+    PersistentManager& manager = GetPersistentManager();
+    LinkedAsset* root = Deref(Lookup("a.assets", 1));
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(1u, TakeAwakeLog().size());
+    ASSERT_EQ(kLoadFileDone, manager.LoadFileCompletely("b.assets"));
+    EXPECT_EQ(2u, TakeAwakeLog().size());
+    ASSERT_TRUE(manager.ReloadFromDisk(root));
+    EXPECT_EQ(1u, TakeAwakeLog().size());
+    EXPECT_EQ(0, LinkedAssetBehaviour::s_AwakenedHoldingManagerLock.load());
+    EXPECT_EQ(0, LinkedAssetBehaviour::s_AnotherThreadsLoadBlocked.load());
+}
+
 TEST_F(PersistentManagerTest, UnloadedFilesReopenOnDemandAndKeepTheirIDs)
 {
     PersistentManager& manager = GetPersistentManager();
@@ -360,12 +378,37 @@ TEST_F(PersistentManagerTest, ReloadFromDiskReadsTheStoredDataAgain)
 TEST_F(PersistentManagerTest, IntegrationWithoutItsMutexIsReported)
 {
     LogCapture log;
-    GetPersistentManager().LockThreadedObjects();
-    EXPECT_EQ(nullptr, GetPersistentManager().IntegrateThreadedObject(123456));
+    PersistentManager& manager = GetPersistentManager();
+    manager.LockThreadedObjects();
+    EXPECT_EQ(nullptr, manager.IntegrateThreadedObject(123456));
     EXPECT_EQ("", log.Text());
-    // The mutex was released by the call: a second call does not hold it.
-    EXPECT_EQ(nullptr, GetPersistentManager().IntegrateThreadedObject(123456));
-    EXPECT_NE(std::string::npos, log.Text().find("needs the persistent manager's threaded-object mutex"));
+    // The mutex was released by the call: a second call does not hold it,
+    // is reported and releases nothing.
+    EXPECT_EQ(nullptr, manager.IntegrateThreadedObject(123456));
+    EXPECT_EQ(1, log.Count("needs the persistent manager's threaded-object mutex"));
+    EXPECT_FALSE(manager.IsLockedByCurrentThread());
+    // So the mutex's bookkeeping stays right: taken again, it counts as held.
+    manager.LockThreadedObjects();
+    EXPECT_TRUE(manager.IsLockedByCurrentThread());
+    EXPECT_EQ(nullptr, manager.IntegrateThreadedObject(123456));
+    EXPECT_EQ(1, log.Count("needs the persistent manager's threaded-object mutex"));
+    EXPECT_FALSE(manager.IsLockedByCurrentThread());
+}
+
+TEST_F(PersistentManagerTest, PathNamesDifferingInCaseNameOneFile)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const int32_t index = manager.InsertPathName("Library/Cache/x.assets", true);
+    EXPECT_EQ(index, manager.InsertPathName("library/cache/X.ASSETS", true));
+    EXPECT_EQ(index, manager.InsertPathName(std::string("LIBRARY/cache/x.assets"), false));
+    EXPECT_EQ("Library/Cache/x.assets", manager.PathIDToPathName(index)) << "the first spelling is kept";
+    EXPECT_EQ(Lookup("Library/Cache/x.assets", 3), Lookup("library/cache/x.assets", 3));
+    EXPECT_NE(index, manager.InsertPathName("library/cache/y.assets", true));
+
+    // A file loaded as an external stream is known under either spelling.
+    ASSERT_TRUE(manager.LoadExternalStream("Extra.Assets", PathIn("b.assets"), 0));
+    EXPECT_TRUE(manager.IsStreamLoaded("extra.assets"));
+    EXPECT_TRUE(manager.IsStreamOpen("EXTRA.assets"));
 }
 
 TEST_F(PersistentManagerTest, ReservingLowIDsMovesBothCounters)

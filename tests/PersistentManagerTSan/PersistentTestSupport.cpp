@@ -1,7 +1,11 @@
 #include "tests/PersistentManagerTSan/PersistentTestSupport.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -16,6 +20,9 @@ IMPLEMENT_OBJECT_CLASS(LinkedAsset, false)
 std::atomic<bool> LinkedAssetBehaviour::s_ResolveLinksWhileReading{false};
 std::atomic<bool> LinkedAssetBehaviour::s_DereferenceWhileReading{false};
 std::atomic<bool> LinkedAssetBehaviour::s_DereferenceOnAwake{false};
+std::atomic<bool> LinkedAssetBehaviour::s_WaitForAnotherThreadsLoadOnAwake{false};
+std::atomic<int> LinkedAssetBehaviour::s_AwakenedHoldingManagerLock{0};
+std::atomic<int> LinkedAssetBehaviour::s_AnotherThreadsLoadBlocked{0};
 
 namespace
 {
@@ -63,10 +70,37 @@ void LinkedAsset::AwakeFromLoad(int32_t awakeMode)
         std::lock_guard<std::mutex> lock(s_AwakeLogMutex);
         s_AwakeLog.emplace_back(GetInstanceID(), awakeMode);
     }
+    if (GetPersistentManagerPtr() != nullptr && GetPersistentManagerPtr()->IsLockedByCurrentThread())
+        ++LinkedAssetBehaviour::s_AwakenedHoldingManagerLock;
     if (LinkedAssetBehaviour::s_DereferenceOnAwake)
     {
         for (const PPtr<LinkedAsset>& link : m_Links)
             (void)static_cast<LinkedAsset*>(link);
+    }
+    if (LinkedAssetBehaviour::s_WaitForAnotherThreadsLoadOnAwake)
+    {
+        struct Rendezvous
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool done = false;
+        };
+        std::shared_ptr<Rendezvous> rendezvous = std::make_shared<Rendezvous>();
+        std::thread loader([rendezvous] {
+            GetPersistentManager().Lock();
+            GetPersistentManager().Unlock();
+            std::lock_guard<std::mutex> lock(rendezvous->mutex);
+            rendezvous->done = true;
+            rendezvous->changed.notify_one();
+        });
+        {
+            std::unique_lock<std::mutex> lock(rendezvous->mutex);
+            if (!rendezvous->changed.wait_for(lock, std::chrono::seconds(10), [&] { return rendezvous->done; }))
+                ++LinkedAssetBehaviour::s_AnotherThreadsLoadBlocked;
+        }
+        // A blocked loader gets the mutex once the awakening's caller lets
+        // go; joining it here would never return.
+        loader.detach();
     }
 }
 
@@ -150,6 +184,9 @@ void PersistentManagerTest::SetUp()
     LinkedAssetBehaviour::s_ResolveLinksWhileReading = false;
     LinkedAssetBehaviour::s_DereferenceWhileReading = false;
     LinkedAssetBehaviour::s_DereferenceOnAwake = false;
+    LinkedAssetBehaviour::s_WaitForAnotherThreadsLoadOnAwake = false;
+    LinkedAssetBehaviour::s_AwakenedHoldingManagerLock = 0;
+    LinkedAssetBehaviour::s_AnotherThreadsLoadBlocked = 0;
     CreatePersistentManager();
     Remap("a.assets");
     Remap("b.assets");

@@ -31,6 +31,15 @@ struct LinkedAssetBehaviour
     static std::atomic<bool> s_DereferenceWhileReading;
     // Dereference every link in AwakeFromLoad.
     static std::atomic<bool> s_DereferenceOnAwake;
+    // In AwakeFromLoad, wait (up to 10 s) for another thread that takes the
+    // manager's main mutex, as a load on another thread would.
+    static std::atomic<bool> s_WaitForAnotherThreadsLoadOnAwake;
+
+    // Counted by every AwakeFromLoad (reset per test): awakenings while the
+    // calling thread held one of the manager's mutexes, and waits for
+    // another thread's load that did not end.
+    static std::atomic<int> s_AwakenedHoldingManagerLock;
+    static std::atomic<int> s_AnotherThreadsLoadBlocked;
 };
 
 // Every AwakeFromLoad call, in order: {instance ID, mode}.

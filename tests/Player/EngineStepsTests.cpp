@@ -9,6 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/Player/PlayerTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -123,6 +125,21 @@ TEST_F(EngineStepsTest, CleanupAllObjectsDestroysGameObjectsFirstThenEverythingW
     EXPECT_EQ(nullptr, GetManagerContext().m_Managers[ManagerContext::kPlayerSettings]);
 }
 
+TEST_F(EngineStepsTest, CleanupAllObjectsTakesThePersistentManagerBeforeTheObjectMutex)
+{
+    // A manager loaded from a file is detached from it, which takes the
+    // persistent manager's main mutex while the object mutex is held.
+    CreatePersistentManager();
+    Object* manager = Object::Produce(kClassTimeManager, 0, kMemManager, kCreateObjectDefault);
+    manager->SetIsPersistent(true);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, manager);
+    LogCapture log;
+    CleanupAllObjects();
+    EXPECT_EQ(0, log.Count("lock order violated")) << log.Text();
+    EXPECT_EQ(nullptr, GetManagerContext().m_Managers[ManagerContext::kTimeManager]);
+    CleanupPersistentManager();
+}
+
 TEST_F(EngineStepsTest, QuitCancelledByAScriptKeepsThePlayerRunning)
 {
     ManagerInContext<PlayerSettings> player(ManagerContext::kPlayerSettings);
@@ -164,11 +181,9 @@ TEST_F(EngineStepsTest, FocusMessageWaitsForBuildSettingsAndItsGateIsDecidedOnce
     EXPECT_TRUE(Trace().empty());
 }
 
-TEST(EngineSteps, ToLowerASCIITouchesOnlyCapitalLetters)
-{
-    std::string text = "AZaz@[`{\xC4";
-    ToLowerASCII(text);
-    EXPECT_EQ("azaz@[`{\xC4", text);
-    EXPECT_EQ(8, GetRuntimePlatform());
 }
+
+TEST(EngineSteps, RuntimePlatformIsThisPlayers)
+{
+    EXPECT_EQ(8, GetRuntimePlatform());
 }

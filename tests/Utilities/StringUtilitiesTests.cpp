@@ -120,3 +120,10 @@ TEST(StringUtilitiesTest, VersionStringToNumber)
     for (const Case& c : cases)
         EXPECT_EQ(VersionStringToNumber(c.text), c.number) << c.text;
 }
+
+TEST(StringUtilitiesTest, ToLowerASCIITouchesOnlyCapitalLetters)
+{
+    std::string text = "AZaz@[`{\xC4";
+    ToLowerASCII(text);
+    EXPECT_EQ("azaz@[`{\xC4", text);
+}
