@@ -26,16 +26,17 @@ public:
         std::memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
         return available == size;
     }
-    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override
+    bool LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override
     {
         size_t start = size_t(block) * m_BlockSize;
         if (start >= m_Size)
         {
             *begin = *end = nullptr;
-            return;
+            return true;
         }
         *begin = const_cast<uint8_t*>(m_Data) + start;
         *end = *begin + std::min(m_BlockSize, m_Size - start);
+        return true;
     }
     void UnlockCacheBlock(int32_t) override {}
     size_t GetCacheSize() const override { return m_BlockSize; }

@@ -151,8 +151,13 @@ const char* Object::GetClassName() const
 void Object::SetCachedScriptingObject(void* wrapper)
 {
     const ScriptingWrapperFunctions& scripting = Seam<ScriptingWrapperFunctions>();
+    if (wrapper != nullptr && wrapper == m_CachedScriptingObject)
+        return; // cached already, under its handle
     if (wrapper != nullptr)
     {
+        // A wrapper cached before is let go first, as with null: its handle
+        // would otherwise keep it alive for ever.
+        SetCachedScriptingObject(nullptr);
         m_MonoReference = scripting.gcHandleNew != nullptr ? scripting.gcHandleNew(wrapper, false) : 0;
         m_CachedScriptingObject = wrapper;
         return;

@@ -102,6 +102,9 @@ public:
     virtual void SetHideFlags(int32_t flags);
     virtual int32_t GetRuntimeMemorySize() const;
     virtual ClassID GetClassIDVirtual() const;
+    // Caches the managed wrapper under a strong handle; null (or a different
+    // wrapper) first lets the cached one go: its native pointer cleared,
+    // its handle freed.
     virtual void SetCachedScriptingObject(void* wrapper);
     virtual bool IsScriptObjectQuery() const;
     // The six transfer entries (one per transfer kind, in slot order).

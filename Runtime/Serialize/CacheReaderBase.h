@@ -16,8 +16,11 @@ public:
     // then zero-filled where nothing was read).
     virtual bool DirectRead(void* destination, size_t position, size_t size) = 0;
     // Makes a block's bytes available; [begin, end) is empty for a block
-    // that lies past the end of the data.
-    virtual void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) = 0;
+    // that lies past the end of the data. False when the block's bytes could
+    // not be read ([begin, end) is then empty): the reading fails, it never
+    // goes on over missing bytes. The reader reports it (the source logs
+    // nothing itself), so a read logs one error.
+    virtual bool LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) = 0;
     virtual void UnlockCacheBlock(int32_t block) = 0;
     virtual size_t GetCacheSize() const = 0;
     virtual const char* GetPathName() const = 0;

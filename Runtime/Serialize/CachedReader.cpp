@@ -13,10 +13,13 @@ void CachedReader::LockBlock(int32_t block)
     if (m_Block != -1)
         m_CacheReader->UnlockCacheBlock(m_Block);
     m_Block = block;
-    m_CacheReader->LockCacheBlock(block, &m_CacheStart, &m_CacheEnd);
-    if (m_CacheStart == nullptr || m_CacheEnd < m_CacheStart)
+    const bool read = m_CacheReader->LockCacheBlock(block, &m_CacheStart, &m_CacheEnd);
+    if (!read || m_CacheStart == nullptr || m_CacheEnd < m_CacheStart)
         m_CacheStart = m_CacheEnd = nullptr;
     m_Cache = m_CacheStart;
+    // Bytes that could not be read fail the read; they are never handed on.
+    if (!read)
+        ReportCorruption();
 }
 
 void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t size)
@@ -100,9 +103,16 @@ void CachedReader::ReadSlowAt(void* data, size_t size, size_t position)
         return;
     }
     SetPosition(position);
+    if (m_OutOfBoundsRead)
+    {
+        // The block could not be read.
+        std::memset(out, 0, size);
+        return;
+    }
     ptrdiff_t available = m_CacheEnd - m_Cache;
     size_t inBlock = std::min(size, available > 0 ? static_cast<size_t>(available) : size_t(0));
-    std::memcpy(out, m_Cache, inBlock);
+    if (inBlock > 0)
+        std::memcpy(out, m_Cache, inBlock);
     if (inBlock == size)
     {
         m_Cache += size;

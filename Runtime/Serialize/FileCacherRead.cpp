@@ -134,19 +134,20 @@ void FileCacherRead::RequestBlock(int index, int32_t block)
     m_Service.Request(slot.command);
 }
 
-void FileCacherRead::FinishCommand(Slot& slot)
+bool FileCacherRead::FinishCommand(Slot& slot)
 {
     m_Service.Wait(slot.command);
-    if (slot.command.GetStatus() == kAsyncReadFailed)
-    {
-        // A failed block read must not be taken as data.
-        std::memset(slot.buffer, 0, slot.command.size);
-        slot.command.state.store(kAsyncReadDone, std::memory_order_release);
-        LogCorruptedFileError(m_Path.c_str());
-    }
+    if (slot.command.GetStatus() != kAsyncReadFailed)
+        return true;
+    // A failed block read is never taken as data: the slot holds no block
+    // (the next lock of that block asks the file again).
+    slot.block = -1;
+    slot.command.size = 0;
+    slot.command.state.store(kAsyncReadDone, std::memory_order_release);
+    return false;
 }
 
-void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
+bool FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
     int chosen = -1;
     for (int i = 0; i < 2; ++i)
@@ -170,10 +171,15 @@ void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** en
         RequestBlock(1 - chosen, block + 1);
 
     Slot& slot = m_Slots[chosen];
-    FinishCommand(slot);
+    if (!FinishCommand(slot))
+    {
+        *begin = *end = nullptr;
+        return false;
+    }
     slot.locked = true;
     *begin = slot.buffer;
     *end = slot.buffer + slot.command.size;
+    return true;
 }
 
 void FileCacherRead::UnlockCacheBlock(int32_t block)

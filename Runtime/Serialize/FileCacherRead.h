@@ -43,7 +43,7 @@ public:
     ~FileCacherRead() override;
 
     bool DirectRead(void* destination, size_t position, size_t size) override;
-    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
+    bool LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(int32_t block) override;
     size_t GetCacheSize() const override { return m_CacheSize; }
     const char* GetPathName() const override { return m_Path.c_str(); }
@@ -59,7 +59,8 @@ private:
     };
     bool IsPending(const Slot& slot) const { return slot.command.GetStatus() == kAsyncReadQueued; }
     void RequestBlock(int slot, int32_t block);
-    void FinishCommand(Slot& slot);
+    // Waits for the slot's read; false (the slot emptied) when it failed.
+    bool FinishCommand(Slot& slot);
 
     std::string m_Path;
     size_t m_FileSize;

@@ -8,16 +8,17 @@ MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, size_t totalLen
 {
 }
 
-void MemoryCacherReadBlocks::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
+bool MemoryCacherReadBlocks::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
     size_t start = static_cast<size_t>(block) * m_BlockSize;
     if (block < 0 || m_Blocks == nullptr || start >= m_TotalLength)
     {
         *begin = *end = nullptr;
-        return;
+        return true;
     }
     *begin = m_Blocks[block];
     *end = *begin + std::min(m_BlockSize, m_TotalLength - start);
+    return true;
 }
 
 bool MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)

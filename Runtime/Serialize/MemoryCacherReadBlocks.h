@@ -10,7 +10,7 @@ public:
     MemoryCacherReadBlocks(uint8_t** blocks, size_t totalLength, size_t blockSize);
 
     bool DirectRead(void* destination, size_t position, size_t size) override;
-    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
+    bool LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(int32_t) override {}
     size_t GetCacheSize() const override { return m_BlockSize; }
     const char* GetPathName() const override { return "none"; }

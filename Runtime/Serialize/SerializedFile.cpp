@@ -245,7 +245,7 @@ void SerializedFile::AddExternalReference(const char* pathName, const uint32_t (
     m_Externals.push_back(std::move(external));
 }
 
-void SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersistent, const TypeTree** outTypeTree,
+bool SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersistent, const TypeTree** outTypeTree,
                                 bool* outSafeLoaded, Object& object)
 {
     if (outSafeLoaded != nullptr)
@@ -254,7 +254,7 @@ void SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
         *outTypeTree = nullptr;
     const ObjectInfo* entry = FindObject(pathID);
     if (entry == nullptr || m_Reader == nullptr)
-        return;
+        return false;
     Type& type = m_Types[entry->typeID];
 
     // Compare the stored layout with the running code's once per type.
@@ -281,6 +281,7 @@ void SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
     const size_t expected = entry->byteSize;
     auto consumedFrom = [position](size_t end) { return end > position ? end - position : 0; };
 
+    bool failed = false;
     if (type.typeTree && type.layoutState != 0)
     {
         VersionedRead transfer;
@@ -289,6 +290,7 @@ void SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
         object.Reset();
         TransferObjectVersioned(object, transfer);
         size_t consumed = consumedFrom(transfer.GetCachedReader().End());
+        failed = transfer.GetCachedReader().IsOutOfBounds();
         if (consumed > expected)
             ReportSizeMismatch(object, consumed, expected);
         if (outSafeLoaded != nullptr)
@@ -300,6 +302,7 @@ void SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
         transfer.GetCachedReader().InitRead(*m_Reader, position, expected);
         object.VirtualRedirectTransfer(transfer);
         size_t consumed = consumedFrom(transfer.GetCachedReader().End());
+        failed = transfer.GetCachedReader().IsOutOfBounds();
         if (consumed != expected)
             ReportSizeMismatch(object, consumed, expected);
     }
@@ -312,6 +315,7 @@ void SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
         cache.InitRead(*m_Reader, position, expected);
         object.VirtualRedirectTransfer(transfer);
         size_t consumed = consumedFrom(cache.End());
+        failed = cache.IsOutOfBounds();
         if (consumed != expected)
             ReportSizeMismatch(object, consumed, expected);
     }
@@ -320,6 +324,7 @@ void SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
         *outTypeTree = type.typeTree.get();
     if (m_Options & kSerializedFileBuiltinResources)
         object.SetHideFlags(kAllHideFlags);
+    return !failed;
 }
 
 void SerializedFile::ReportSizeMismatch(Object& object, size_t read, size_t expected)

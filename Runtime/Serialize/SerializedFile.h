@@ -97,8 +97,11 @@ public:
 
     // Fills object from the entry's bytes. threaded: the read runs on the
     // loading thread. Out: the stored type tree (or null) and whether the
-    // versioned read was used. A path ID the file does not hold does nothing.
-    void ReadObject(int64_t pathID, bool threaded, bool setPersistent, const TypeTree** outTypeTree, bool* outSafeLoaded,
+    // versioned read was used. A path ID the file does not hold does nothing
+    // and gives false. False also when the read failed: bytes outside the
+    // object's range, or a block of the file that could not be read (the
+    // fields after the failure read as zeros; the reader logged the error).
+    bool ReadObject(int64_t pathID, bool threaded, bool setPersistent, const TypeTree** outTypeTree, bool* outSafeLoaded,
                     Object& object);
 
     // ---- Readable by the owner ----

@@ -64,47 +64,53 @@ void RuntimeInitializeOnLoadManager::AfterAwakeCallback(int32_t, AwakeQueue&, in
 
 void RuntimeInitializeOnLoadManager::ExecuteMethods(const std::vector<int32_t>& order) const
 {
-    const std::vector<int32_t> indices = order;
-    const RuntimeInitializeScriptHooks& hooks = Seam<RuntimeInitializeScriptHooks>();
-    for (int32_t k : indices)
+    // Every name is copied out before the first call: a method may change
+    // the manager's tables or destroy the manager (and with it the list
+    // given here), so nothing of it is read once a method has run.
+    struct MethodName
     {
-        // Names are copied out before the call: the method may change the
-        // manager's tables (or destroy it), so nothing of it is read after.
         std::string assembly, nameSpace, className, methodName;
+    };
+    std::vector<MethodName> methods;
+    methods.reserve(order.size());
+    for (int32_t k : order)
+    {
+        if (!IsValidIndex(m_ClassMethodInfos, k))
         {
-            if (!IsValidIndex(m_ClassMethodInfos, k))
-            {
-                ReportBadIndex("m_ClassMethodInfos", k);
-                continue;
-            }
-            const RuntimeInitializeClassMethodInfo& method = m_ClassMethodInfos[size_t(k)];
-            if (!IsValidIndex(m_ClassInfos, method.m_ClassIndex))
-            {
-                ReportBadIndex("m_ClassInfos", method.m_ClassIndex);
-                continue;
-            }
-            const RuntimeInitializeClassInfo& info = m_ClassInfos[size_t(method.m_ClassIndex)];
-            if (!IsValidIndex(m_AssemblyNames, info.m_AssemblyNameIndex))
-            {
-                ReportBadIndex("m_AssemblyNames", info.m_AssemblyNameIndex);
-                continue;
-            }
-            if (!IsValidIndex(m_NamespaceNames, info.m_NamespaceIndex))
-            {
-                ReportBadIndex("m_NamespaceNames", info.m_NamespaceIndex);
-                continue;
-            }
-            assembly = m_AssemblyNames[size_t(info.m_AssemblyNameIndex)];
-            nameSpace = m_NamespaceNames[size_t(info.m_NamespaceIndex)];
-            className = info.m_ClassName;
-            methodName = method.m_MethodName;
-        }
-        if (hooks.findClass == nullptr || hooks.findMethod == nullptr || hooks.invokeStatic == nullptr)
+            ReportBadIndex("m_ClassMethodInfos", k);
             continue;
-        void* scriptClass = hooks.findClass(assembly.c_str(), nameSpace.c_str(), className.c_str());
+        }
+        const RuntimeInitializeClassMethodInfo& method = m_ClassMethodInfos[size_t(k)];
+        if (!IsValidIndex(m_ClassInfos, method.m_ClassIndex))
+        {
+            ReportBadIndex("m_ClassInfos", method.m_ClassIndex);
+            continue;
+        }
+        const RuntimeInitializeClassInfo& info = m_ClassInfos[size_t(method.m_ClassIndex)];
+        if (!IsValidIndex(m_AssemblyNames, info.m_AssemblyNameIndex))
+        {
+            ReportBadIndex("m_AssemblyNames", info.m_AssemblyNameIndex);
+            continue;
+        }
+        if (!IsValidIndex(m_NamespaceNames, info.m_NamespaceIndex))
+        {
+            ReportBadIndex("m_NamespaceNames", info.m_NamespaceIndex);
+            continue;
+        }
+        methods.push_back(MethodName{m_AssemblyNames[size_t(info.m_AssemblyNameIndex)],
+                                     m_NamespaceNames[size_t(info.m_NamespaceIndex)], info.m_ClassName,
+                                     method.m_MethodName});
+    }
+
+    const RuntimeInitializeScriptHooks& hooks = Seam<RuntimeInitializeScriptHooks>();
+    if (hooks.findClass == nullptr || hooks.findMethod == nullptr || hooks.invokeStatic == nullptr)
+        return;
+    for (const MethodName& name : methods)
+    {
+        void* scriptClass = hooks.findClass(name.assembly.c_str(), name.nameSpace.c_str(), name.className.c_str());
         if (scriptClass == nullptr)
             continue;
-        void* scriptMethod = hooks.findMethod(scriptClass, methodName.c_str());
+        void* scriptMethod = hooks.findMethod(scriptClass, name.methodName.c_str());
         if (scriptMethod == nullptr)
             continue;
         hooks.invokeStatic(scriptMethod);

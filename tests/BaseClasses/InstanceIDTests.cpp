@@ -264,6 +264,30 @@ TEST(InstanceIDs, TheWrapperOfADestroyedObjectReportsNoObject)
     Seam<ScriptingWrapperFunctions>() = ScriptingWrapperFunctions{};
 }
 
+TEST(InstanceIDs, ASecondWrapperReplacesTheFirstAndItsHandle)
+{
+    Seam<ScriptingWrapperFunctions>() = MakeFakeScripting();
+    Object* object = ProduceRuntime(kClassGameObject);
+    FakeWrapper first{object, object->GetInstanceID()};
+    FakeWrapper second{object, object->GetInstanceID()};
+    object->SetCachedScriptingObject(&first);
+    const uint32_t firstHandle = object->GetScriptingGCHandle();
+    object->SetCachedScriptingObject(&first);
+    EXPECT_EQ(firstHandle, object->GetScriptingGCHandle()) << "the same wrapper keeps its handle";
+    EXPECT_EQ(1u, s_LiveHandles.size());
+
+    object->SetCachedScriptingObject(&second);
+    EXPECT_EQ(&second, object->GetCachedScriptingObject());
+    EXPECT_EQ(0u, s_LiveHandles.count(firstHandle)) << "the first handle is freed";
+    EXPECT_EQ(1u, s_LiveHandles.size());
+    EXPECT_EQ(nullptr, first.native) << "the first wrapper no longer points here";
+    EXPECT_EQ(object, second.native);
+
+    Object::DestroySingleObject(object);
+    EXPECT_TRUE(s_LiveHandles.empty());
+    Seam<ScriptingWrapperFunctions>() = ScriptingWrapperFunctions{};
+}
+
 TEST(InstanceIDs, ConcurrentCreationGivesUniqueRegisteredIDs)
 {
     const int kThreads = 4;

@@ -202,7 +202,7 @@ TEST(FileCacherRead, LastBlockIsShortAndReadAheadStopsAtTheEnd)
     EXPECT_EQ(1, service.closes);
 }
 
-TEST(FileCacherRead, FailedBlockReadIsZeroFilledAndReported)
+TEST(FileCacherRead, FailedBlockReadFailsTheReadWithOneError)
 {
     RecordingReadService service;
     service.failOffset = 7168;
@@ -210,9 +210,24 @@ TEST(FileCacherRead, FailedBlockReadIsZeroFilledAndReported)
     LogCapture log;
     uint8_t* begin;
     uint8_t* end;
-    cacher.LockCacheBlock(1, &begin, &end);
-    ASSERT_EQ(2832, end - begin);
-    EXPECT_TRUE(std::all_of(begin, end, [](uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(cacher.LockCacheBlock(1, &begin, &end));
+    EXPECT_EQ(begin, end);
+    EXPECT_EQ(0, log.Count(kOutOfBoundsText)) << "the reader reports, not the source";
+
+    // Through the reader: block 0 reads; the block that failed (read ahead
+    // meanwhile) sets the failure switch and logs once for the whole read.
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 10000);
+    std::vector<uint8_t> first(7168);
+    reader.Read(first.data(), first.size());
+    EXPECT_EQ(0x5A, first.back());
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    uint32_t value = 1;
+    reader.Read(value);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(0u, value);
+    reader.Read(value);
+    reader.End();
     EXPECT_EQ(1, log.Count(kOutOfBoundsText));
 }
 

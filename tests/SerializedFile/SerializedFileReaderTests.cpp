@@ -1,7 +1,9 @@
 // Reading objects: the transfer kind chosen, the layout check, the size
 // mismatch messages, hide flags, queries, old-file script references and
 // class ID substitutions.
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
@@ -264,6 +266,51 @@ TEST(SerializedFileReader, SizeMismatchMessages)
     }
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = nullptr;
     DeleteObject(behaviour);
+}
+
+TEST(SerializedFileReader, AnObjectWhoseBytesCannotBeReadReportsFailure)
+{
+    // A large object (several cache blocks) in a file that loses its tail
+    // after it was opened: the block read fails, and so does the object's.
+    std::vector<int32_t> values(5000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = int32_t(i) + 1;
+    SampleObject* source = NewSample(7, 1.5f, "large", values);
+    SampleObject* small = NewSample(3, 0.5f, "small");
+    SerializedFileWriter writer(15, false, false);
+    writer.AddObject(1, *small);
+    writer.AddObject(2, *source);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writer.Write(bytes));
+    char path[] = "/tmp/tavix_sfread_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ssize_t(bytes.size()), write(fd, bytes.data(), bytes.size()));
+
+    SerializedFile* file = CreateSerializedFile();
+    ASSERT_EQ(0, file->Init(path, ResourceImageGroup(), 7168, 0, 0, -1));
+    const SerializedFile::ObjectInfo* large = nullptr;
+    for (const SerializedFile::ObjectInfo& info : file->GetObjects())
+        large = info.byteSize > 7168 * 2 ? &info : large;
+    ASSERT_NE(nullptr, large);
+    ASSERT_EQ(0, ftruncate(fd, off_t(large->byteStart + 7168)));
+    close(fd);
+
+    SampleObject* target = NewSample();
+    SampleObject* other = NewSample();
+    {
+        LogCapture log;
+        EXPECT_TRUE(file->ReadObject(1, false, false, nullptr, nullptr, *other));
+        EXPECT_EQ("small", other->m_Name);
+        EXPECT_FALSE(file->ReadObject(2, false, false, nullptr, nullptr, *target));
+        EXPECT_EQ(1, log.Count("[Position out of bounds!]")) << log.Text();
+    }
+    EXPECT_FALSE(file->ReadObject(99, false, false, nullptr, nullptr, *target)) << "no such object";
+    file->Release();
+    unlink(path);
+    for (Object* object : {static_cast<Object*>(source), static_cast<Object*>(small), static_cast<Object*>(target),
+                           static_cast<Object*>(other)})
+        DeleteObject(object);
 }
 
 TEST(SerializedFileReader, BuiltinResourceObjectsComeOutHidden)

@@ -32,6 +32,16 @@ void* FindMethod(void* scriptClass, const char* methodName)
 
 void Invoke(void* method) { s_Invoked.push_back(*static_cast<std::string*>(method)); }
 
+// A method whose call destroys the manager.
+ManagerHandle<RuntimeInitializeOnLoadManager>* s_DestroyedByFirstCall = nullptr;
+void InvokeAndDestroyManager(void* method)
+{
+    Invoke(method);
+    if (s_DestroyedByFirstCall != nullptr)
+        s_DestroyedByFirstCall->Destroy();
+    s_DestroyedByFirstCall = nullptr;
+}
+
 AwakeQueue& NoQueue() { return *reinterpret_cast<AwakeQueue*>(alignof(std::max_align_t)); }
 
 class StartupMethodsTest : public testing::Test
@@ -73,6 +83,20 @@ TEST_F(StartupMethodsTest, FirstSceneRunsBeforeAndAfterListsAroundTheAwakening)
     LoadScene(RuntimeInitializeOnLoadManager::kFirstSceneLoadingMode);
     const std::vector<std::string> expected = {"Late.Init", "Boot.Second", "Boot.First", "<awake>", "Boot.First"};
     EXPECT_EQ(expected, s_Invoked);
+}
+
+TEST_F(StartupMethodsTest, AMethodThatDestroysTheManagerLeavesNothingOfItRead)
+{
+    // The list was named before its first method ran: it runs whole; the
+    // lists after it find no manager.
+    manager->m_BeforeTavixMethodExecutionOrders = {0, 2, 1};
+    manager->m_BeforeMethodExecutionOrders = {2};
+    manager->m_AfterMethodExecutionOrders = {0};
+    Seam<RuntimeInitializeScriptHooks>().invokeStatic = &InvokeAndDestroyManager;
+    s_DestroyedByFirstCall = &manager;
+    LoadScene(RuntimeInitializeOnLoadManager::kFirstSceneLoadingMode);
+    EXPECT_EQ(nullptr, GetRuntimeInitializeOnLoadManagerPtr());
+    EXPECT_EQ((std::vector<std::string>{"Boot.First", "Late.Init", "Boot.Second", "<awake>"}), s_Invoked);
 }
 
 TEST_F(StartupMethodsTest, LaterSceneLoadsRunNothing)

@@ -38,6 +38,13 @@ public:
     T* operator->() const { return m_Object; }
     T& operator*() const { return *m_Object; }
     T* get() const { return m_Object; }
+    // Destroys the manager now (its slot empties itself).
+    void Destroy()
+    {
+        if (m_Object != nullptr)
+            Object::DestroySingleObject(m_Object);
+        m_Object = nullptr;
+    }
 
 private:
     T* m_Object;

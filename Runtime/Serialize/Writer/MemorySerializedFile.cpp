@@ -19,16 +19,17 @@ bool OwnedMemoryCacheReader::DirectRead(void* destination, size_t position, size
     return available == size;
 }
 
-void OwnedMemoryCacheReader::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
+bool OwnedMemoryCacheReader::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
     size_t start = size_t(block) * m_BlockSize;
     if (block < 0 || start >= m_Bytes.size())
     {
         *begin = *end = nullptr;
-        return;
+        return true;
     }
     *begin = m_Bytes.data() + start;
     *end = *begin + std::min(m_BlockSize, m_Bytes.size() - start);
+    return true;
 }
 
 SerializedFile* OpenSerializedFileFromMemory(const uint8_t* data, size_t size, uint32_t options, const char* pathName,

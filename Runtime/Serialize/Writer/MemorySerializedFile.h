@@ -13,7 +13,7 @@ public:
     OwnedMemoryCacheReader(const uint8_t* data, size_t size, size_t blockSize, const char* pathName);
 
     bool DirectRead(void* destination, size_t position, size_t size) override;
-    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
+    bool LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(int32_t) override {}
     size_t GetCacheSize() const override { return m_BlockSize; }
     const char* GetPathName() const override { return m_PathName.c_str(); }
