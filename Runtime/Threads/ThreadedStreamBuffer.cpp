@@ -185,6 +185,10 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(uint32_t& begin, uint32_t& end)
         return false;
     }
 
+    // Everything written before this reservation is published first: a
+    // writer that waited for space while holding unpublished bytes would
+    // wait for ever on a reader that waits for exactly those bytes.
+    WriteSubmitData();
     if (end > m_BufferSize)
     {
         // Start again at the buffer start; the reader wraps at the same point.

@@ -20,12 +20,13 @@
 // reservation can be at most the buffer size: bigger data goes through
 // WriteStreamingData / ReadStreamingData (pieces of GetMaxChunkSize).
 //
-// Deadlock rule: the writer waits for space the reader has released, the
-// reader for data the writer has submitted. A writer that holds unsubmitted
-// bytes while it waits for space, facing a reader that waits for exactly
-// those bytes (or that holds unreleased bytes the writer needs), waits
-// forever. So submit and release at least once per command, and keep what
-// each side holds back well below the ring size.
+// Waiting: the writer waits for space the reader has released, the reader
+// for data the writer has submitted. Before it waits for space, the writer
+// submits everything written before the reservation that did not fit, so a
+// full ring never holds back bytes its reader waits for: fill each
+// reservation before making the next. A reader that holds unreleased bytes
+// the writer needs still waits for ever: release at least once per
+// command, and keep what the reader holds back well below the ring size.
 //
 // Threads: writer calls (Write*, GetWriteDataPointer) on the writer thread,
 // reader calls (Read*, GetReadDataPointer) on the reader thread; Create,
@@ -86,8 +87,8 @@ public:
     // Publishes everything written so far and wakes a waiting reader.
     void WriteSubmitData();
     // Moves a reservation [begin, end) that passed the write limit: grows,
-    // wraps and waits for the reader as needed. False when it cannot be
-    // served (logged).
+    // or (in the ring) submits what was written before it, wraps and waits
+    // for the reader as needed. False when it cannot be served (logged).
     bool HandleWriteOverflow(uint32_t& begin, uint32_t& end);
     // Sends size bytes in pieces of chunkSize, submitting after each piece.
     void WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -42,3 +46,26 @@ inline void RunOnThreads(int count, const std::function<void(int)>& body)
         thread->WaitForExit();
 }
 
+// Runs body in a forked child and waits up to seconds for it: the child's
+// exit code (body's result, 0 meaning success), or -1 when it had not ended
+// by then (it is killed) or did not exit normally. For tests of things that
+// would otherwise hang the suite, and of behaviour seen only by a process
+// that changes its own privileges.
+inline int RunInChildWithin(double seconds, int (*body)())
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    if (child < 0)
+        return -1;
+    for (double waited = 0; waited < seconds; waited += 0.01)
+    {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}

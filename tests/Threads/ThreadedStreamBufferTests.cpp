@@ -67,6 +67,45 @@ TEST(ThreadedStreamBuffer, AWriterOneBufferAheadWaitsUntilTheReaderReleases)
     EXPECT_EQ(stream.ReadValueType<uint64_t>(), 2u);
 }
 
+namespace
+{
+// A writer that submits only once at the end, through a ring that holds a
+// quarter of what it writes, to a reader that releases every record: the
+// writer must publish what it wrote before it waits for space.
+int WriterSubmittingOnlyAtTheEnd()
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 64);
+    Thread writer;
+    if (!writer.Run(
+            [](void* data) -> void* {
+                ThreadedStreamBuffer* stream = static_cast<ThreadedStreamBuffer*>(data);
+                for (uint32_t record = 0; record < 16; ++record)
+                {
+                    stream->WriteValueType<uint64_t>(record);
+                    stream->WriteValueType<uint64_t>(~uint64_t(record));
+                }
+                stream->WriteSubmitData();
+                return nullptr;
+            },
+            &stream))
+        return 2;
+    int wrong = 0;
+    for (uint32_t record = 0; record < 16; ++record)
+    {
+        wrong += stream.ReadValueType<uint64_t>() != record;
+        wrong += stream.ReadValueType<uint64_t>() != ~uint64_t(record);
+        stream.ReadReleaseData();
+    }
+    writer.WaitForExit();
+    return wrong == 0 ? 0 : 3;
+}
+}
+
+TEST(ThreadedStreamBuffer, AFullRingNeverHoldsBackWhatItsReaderWaitsFor)
+{
+    EXPECT_EQ(0, RunInChildWithin(10.0, &WriterSubmittingOnlyAtTheEnd)) << "-1: reader and writer hung";
+}
+
 TEST(ThreadedStreamBuffer, GrowableBufferGrowsByTheRequestOrTheGrowthStep)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0);
