@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace
 {
-const int32_t kLowestPriorityNice = 19;
-
 // The lowest nice value an unprivileged thread may set (RLIMIT_NICE holds
 // 20 - nice).
 int32_t HighestAllowedNice()
@@ -25,24 +24,27 @@ int32_t HighestAllowedNice()
     return nice < -20 ? -20 : nice;
 }
 
-int32_t TargetNiceForLevel(int32_t level, int32_t creationNice)
+bool IsTimeSharingPolicy(int policy)
 {
-    switch (level)
-    {
-    case kThreadPriorityLow:
-        return kLowestPriorityNice;
-    case kThreadPriorityBelowNormal:
-        return kLowestPriorityNice + (creationNice - kLowestPriorityNice) / 2;
-    case kThreadPriorityNormal:
+    return policy == SCHED_OTHER || policy == SCHED_BATCH;
+}
+
+// The policy of a level; a thread created outside the time-sharing policies
+// keeps its own.
+int PolicyForLevel(int32_t level, int creationPolicy)
+{
+    if (!IsTimeSharingPolicy(creationPolicy) || level == kThreadPriorityNormal)
+        return creationPolicy;
+    return level == kThreadPriorityHigh ? SCHED_OTHER : SCHED_BATCH;
+}
+
+// Never above the creation value, which could not be undone.
+int32_t NiceForLevel(int32_t level, int32_t creationNice)
+{
+    if (level != kThreadPriorityHigh)
         return creationNice;
-    case kThreadPriorityHigh:
-    {
-        int32_t allowed = HighestAllowedNice();
-        return allowed < creationNice ? allowed : creationNice;
-    }
-    default:
-        return kLowestPriorityNice;
-    }
+    int32_t allowed = HighestAllowedNice();
+    return allowed < creationNice ? allowed : creationNice;
 }
 
 void LogThreadError(const char* format, const char* text, int value)
@@ -79,10 +81,12 @@ bool Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int32_
     m_UserData = userData;
     m_Processor = processor;
     m_SystemThreadId.store(0);
-    // A new thread starts with its creator's nice value.
+    // A new thread starts with its creator's nice value and policy.
     errno = 0;
     int nice = getpriority(PRIO_PROCESS, 0);
     m_CreationPriority = errno == 0 ? nice : 0;
+    int policy = sched_getscheduler(0);
+    m_CreationPolicy = policy >= 0 ? policy : SCHED_OTHER;
     m_Running.store(true);
     // Set before the thread exists: its entry may already call WaitForExit
     // (a self-join) before pthread_create returns here.
@@ -169,14 +173,19 @@ void Thread::ApplyPriority(int32_t priority)
     pid_t tid = m_SystemThreadId.load();
     if (tid == 0)
         return;
-    int32_t target = TargetNiceForLevel(priority, m_CreationPriority);
+    const int policy = PolicyForLevel(priority, m_CreationPolicy);
+    const int currentPolicy = sched_getscheduler(tid);
+    if (currentPolicy >= 0 && currentPolicy != policy && IsTimeSharingPolicy(policy))
+    {
+        sched_param parameters = {};
+        if (sched_setscheduler(tid, policy, &parameters) != 0)
+            LogThreadError("Could not change the scheduling policy of a thread (error %d)", nullptr, errno);
+    }
+    const int32_t nice = NiceForLevel(priority, m_CreationPriority);
     errno = 0;
-    int current = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-    if (errno != 0 || current == target)
-        return;
-    // Refused without privilege when lowering the nice value again; the
-    // thread then keeps its current one.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(tid), target);
+    const int currentNice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (errno == 0 && currentNice != nice)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
 }
 
 bool Thread::IsCurrentThread() const

@@ -8,17 +8,21 @@
 // be joined (WaitForExit) before it is run again or destroyed; the owner
 // keeps the name string alive while the thread runs.
 //
-// Priority levels (kThreadPriority*): Linux's default scheduler has a single
-// static priority, so the levels are applied as the thread's nice value
-// (setpriority on the thread id; nice is per thread on Linux):
-//   0 low           nice 19
-//   1 below normal  halfway between the creation nice value and 19
-//   2 normal        the nice value the thread was created with (nothing applied)
-//   4 high          the lowest nice value the process may take without
-//                   privilege (RLIMIT_NICE), never above the creation value
-//   other           nice 19
-// Without privilege or RLIMIT_NICE the system refuses to lower a thread's
-// nice value again; such a request is ignored and the thread stays lower.
+// Priority levels (kThreadPriority*). Linux lets a thread without privilege
+// raise its nice value but never lower it again, so levels that must come
+// back (the preload thread rests below normal and is boosted while the main
+// thread waits for it) cannot be nice values. They are applied as the
+// thread's scheduling policy, which such a thread may switch freely between
+// SCHED_OTHER and SCHED_BATCH, with the nice value never raised:
+//   0 low           SCHED_BATCH, the creation nice value
+//   1 below normal  SCHED_BATCH, the creation nice value
+//   2 normal        the policy and nice value the thread was created with
+//   4 high          SCHED_OTHER, and the lowest nice value the process may
+//                   take without privilege (RLIMIT_NICE) when that is below
+//                   the creation value
+//   other           as low
+// Every level can follow every other without privilege. (A thread created
+// under a real-time or idle policy keeps it; only its nice value follows.)
 
 #include <atomic>
 #include <cstdint>
@@ -70,6 +74,8 @@ public:
     pid_t GetSystemThreadId() const { return m_SystemThreadId.load(); }
     // The nice value the thread was created with.
     int32_t GetCreationPriority() const { return m_CreationPriority; }
+    // The scheduling policy it was created with (its creator's).
+    int32_t GetCreationPolicy() const { return m_CreationPolicy; }
     // True when called on this thread.
     bool IsCurrentThread() const;
 
@@ -81,6 +87,7 @@ private:
     pthread_t m_Thread{};
     bool m_HasThread = false;
     int32_t m_CreationPriority = 0;
+    int32_t m_CreationPolicy = 0;
     int32_t m_Processor = -1;
     std::atomic<pid_t> m_SystemThreadId{0};
 

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace
 {
@@ -128,48 +130,117 @@ TEST(Thread, SelfJoinIsLoggedAndTheThreadIsReclaimed)
     EXPECT_NE(text.find("Error joining threads: " + std::to_string(EDEADLK)), std::string::npos) << text;
 }
 
-TEST(Thread, PriorityLevelsMapOntoTheThreadsNiceValue)
+namespace
 {
-    struct Gate
-    {
-        Semaphore go;
-        Semaphore done;
-        std::atomic<int> niceAtStart{-100};
-    };
-    Gate gate;
+// A thread parked until released, whose scheduling is looked at from outside.
+struct ParkedThread
+{
+    Semaphore started;
+    Semaphore release;
+    std::atomic<int> policyAtStart{-1};
+    std::atomic<int> niceAtStart{-100};
     Thread thread;
-    thread.SetPriority(kThreadPriorityBelowNormal);
-    ASSERT_TRUE(thread.Run(
-        [](void* data) -> void* {
-            Gate* gate = static_cast<Gate*>(data);
-            gate->niceAtStart = getpriority(PRIO_PROCESS, 0);
-            gate->done.Signal();
-            gate->go.WaitForSignal();
-            return nullptr;
-        },
-        &gate));
-    gate.done.WaitForSignal();
-    const int creation = thread.GetCreationPriority();
-    const id_t tid = static_cast<id_t>(thread.GetSystemThreadId());
+
+    bool Start(int32_t level)
+    {
+        thread.SetPriority(level);
+        if (!thread.Run(
+                [](void* data) -> void* {
+                    ParkedThread* parked = static_cast<ParkedThread*>(data);
+                    parked->policyAtStart = sched_getscheduler(0);
+                    parked->niceAtStart = getpriority(PRIO_PROCESS, 0);
+                    parked->started.Signal();
+                    parked->release.WaitForSignal();
+                    return nullptr;
+                },
+                this))
+            return false;
+        started.WaitForSignal();
+        return true;
+    }
+    int Policy() const { return sched_getscheduler(thread.GetSystemThreadId()); }
+    int Nice() const { return getpriority(PRIO_PROCESS, static_cast<id_t>(thread.GetSystemThreadId())); }
+    void Finish()
+    {
+        release.Signal();
+        thread.WaitForExit();
+    }
+};
+
+// The preload thread's road without privilege: at rest below normal, boosted
+// to high while the main thread waits, back to rest, boosted again. Each
+// step must take effect; the exit code names the first that did not.
+int BoostSteps(ParkedThread& parked)
+{
+    const int creation = parked.thread.GetCreationPriority();
+    if (parked.policyAtStart != SCHED_BATCH || parked.niceAtStart != creation)
+        return 1;
+    for (int round = 0; round < 2; ++round)
+    {
+        parked.thread.SetPriority(kThreadPriorityHigh);
+        if (parked.Policy() != SCHED_OTHER || parked.Nice() != creation)
+            return 2 + round * 2;
+        parked.thread.SetPriority(kThreadPriorityBelowNormal);
+        if (parked.Policy() != SCHED_BATCH || parked.Nice() != creation)
+            return 3 + round * 2;
+    }
+    return 0;
+}
+
+int BoostWithoutPrivilege()
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        return 10;
+    const rlimit noRaise = {0, 0}; // nice values may only go up
+    if (setrlimit(RLIMIT_NICE, &noRaise) != 0)
+        return 11;
+    ParkedThread parked;
+    if (!parked.Start(kThreadPriorityBelowNormal))
+        return 12;
+    const int result = BoostSteps(parked);
+    parked.Finish();
+    return result;
+}
+}
+
+TEST(Thread, PriorityLevelsMapOntoTheSchedulingPolicy)
+{
+    ParkedThread parked;
+    ASSERT_TRUE(parked.Start(kThreadPriorityBelowNormal));
+    const int creation = parked.thread.GetCreationPriority();
+    EXPECT_EQ(SCHED_OTHER, parked.thread.GetCreationPolicy());
     // A level set before Run applies when the thread starts.
-    EXPECT_EQ(gate.niceAtStart.load(), 19 + (creation - 19) / 2);
+    EXPECT_EQ(SCHED_BATCH, parked.policyAtStart.load());
+    EXPECT_EQ(creation, parked.niceAtStart.load());
 
-    thread.SetPriority(kThreadPriorityLow);
-    EXPECT_EQ(getpriority(PRIO_PROCESS, tid), 19);
-
-    // Going back up needs privilege (or RLIMIT_NICE) on Linux.
-    thread.SetPriority(kThreadPriorityNormal);
-    if (geteuid() == 0)
-        EXPECT_EQ(getpriority(PRIO_PROCESS, tid), creation);
-    else
-        EXPECT_GE(getpriority(PRIO_PROCESS, tid), creation);
-    thread.SetPriority(kThreadPriorityHigh);
-    EXPECT_LE(getpriority(PRIO_PROCESS, tid), geteuid() == 0 ? creation : 19);
-    EXPECT_EQ(thread.GetPriority(), kThreadPriorityHigh);
-
-    gate.go.Signal();
-    thread.WaitForExit();
+    struct Step
+    {
+        int32_t level;
+        int policy;
+    };
+    for (const Step& step : {Step{kThreadPriorityLow, SCHED_BATCH}, Step{kThreadPriorityNormal, SCHED_OTHER},
+                             Step{kThreadPriorityHigh, SCHED_OTHER}, Step{kThreadPriorityBelowNormal, SCHED_BATCH},
+                             Step{7, SCHED_BATCH}, Step{kThreadPriorityNormal, SCHED_OTHER}})
+    {
+        parked.thread.SetPriority(step.level);
+        EXPECT_EQ(step.policy, parked.Policy()) << step.level;
+        // The nice value never rises above the creation value (it could not
+        // come down again); high may lower it only where the limit allows.
+        EXPECT_LE(parked.Nice(), creation) << step.level;
+        if (step.level != kThreadPriorityHigh)
+        {
+            EXPECT_EQ(creation, parked.Nice()) << step.level;
+        }
+    }
+    EXPECT_EQ(kThreadPriorityNormal, parked.thread.GetPriority());
+    parked.Finish();
     EXPECT_EQ(getpriority(PRIO_PROCESS, 0), creation) << "the owner's own priority is untouched";
+    EXPECT_EQ(SCHED_OTHER, sched_getscheduler(0));
+}
+
+TEST(Thread, TheBoostTakesEffectWithoutPrivilege)
+{
+    EXPECT_EQ(0, RunInChildWithin(20.0, &BoostWithoutPrivilege));
 }
 
 TEST(ThreadSleep, DurationIsWholeSecondsAndWholeMicroseconds)
