@@ -11,13 +11,20 @@
 IMPLEMENT_OBJECT_CLASS(PlayerSettings, false)
 
 PlayerSettings::PlayerSettings(int32_t memoryLabel, int32_t creationMode)
-    : GlobalGameManager(memoryLabel, creationMode), AndroidProfiler(false), defaultScreenOrientation(4), targetDevice(2), useOnDemandResources(false), accelerometerFrequency(60), m_ReservedByte0(0), defaultScreenWidth(1024), defaultScreenHeight(768), defaultScreenWidthWeb(960), defaultScreenHeightWeb(600), m_RenderingPath(1), m_MobileRenderingPath(1), m_ActiveColorSpace(0), m_MTRendering(true), m_MobileMTRendering(false), m_Stereoscopic3D(false), iosShowActivityIndicatorOnLoading(-1), androidShowActivityIndicatorOnLoading(-1), iosAppInBackgroundBehavior(0), displayResolutionDialog(1), iosAllowHTTPDownload(true), allowedAutorotateToPortrait(true), allowedAutorotateToPortraitUpsideDown(true), allowedAutorotateToLandscapeRight(true), allowedAutorotateToLandscapeLeft(true), useOSAutorotation(true), use32BitDisplayBuffer(true), disableDepthAndStencilBuffers(false), defaultIsFullScreen(true), defaultIsNativeResolution(true), runInBackground(false), captureSingleScreen(false), overrideIPodMusic(false), prepareIOSForRecording(false), submitAnalytics(false), usePlayerLog(true), bakeCollisionMeshes(false), forceSingleInstance(false), resizableWindow(false), m_ReservedByte1(0), gpuSkinning(false), xboxPIXTextureCapture(false), xboxEnableAvatar(false), xboxEnableKinect(false), xboxEnableKinectAutoTracking(false), xboxEnableFitness(false), visibleInBackground(false), allowFullscreenSwitch(true), macFullscreenMode(2), d3d9FullscreenMode(1), d3d11FullscreenMode(1), xboxSpeechDB(0), xboxEnableHeadOrientation(false), xboxEnableGuest(false), xboxEnablePIXSampling(false), n3dsDisableStereoscopicView(false), n3dsEnableSharedListOpt(true), n3dsEnableVSync(false), uiUse16BitDepthBuffer(false), ignoreAlphaClear(false), xboxOneResolution(0), videoMemoryForVertexBuffers(0), psp2PowerMode(0), psp2AcquireBGM(true), wiiUTVResolution(0), wiiUGamePadMSAA(1), wiiUSupportsNunchuk(false), wiiUSupportsClassicController(false), wiiUSupportsBalanceBoard(false), wiiUSupportsMotionPlus(false), wiiUSupportsProController(false), wiiUAllowScreenCapture(true), wiiUControllerCount(0), bundleIdentifier("com.Company.ProductName"), bundleVersion("1.0"), metroEnableIndependentInputSource(false), metroEnableLowLatencyPresentationAPI(false), xboxOneDisableKinectGpuReservation(false), virtualRealitySupported(false), cloudEnabled(false)
+    : GlobalGameManager(memoryLabel, creationMode), m_ReservedByte0(0), m_ReservedByte1(0)
 {
+    SetDefaults();
 }
 
 void PlayerSettings::Reset()
 {
     Super::Reset();
+    SetDefaults();
+}
+
+// The defaults of construction and Reset, written once.
+void PlayerSettings::SetDefaults()
+{
     AndroidProfiler = false;
     defaultScreenOrientation = 4;
     targetDevice = 2;

@@ -191,6 +191,12 @@ public:
     std::string projectName;
     std::string organizationId;
     bool cloudEnabled;
+
+private:
+    // Every default that Reset restores (all but the identity texts, aspect
+    // ratios, the PS3 splash screen and the preloaded assets, which keep
+    // their constructed values).
+    void SetDefaults();
 };
 
 template<class TransferFunction>

@@ -57,6 +57,21 @@ TEST_F(PlayerSettingsTest, DefaultsWriteAndReadBackInEveryKind)
     EXPECT_EQ(60, frequency);
 }
 
+TEST_F(PlayerSettingsTest, ResetGivesBackWhatConstructionGave)
+{
+    ManagerHandle<PlayerSettings> fresh;
+    ManagerHandle<PlayerSettings> changed;
+    changed->defaultScreenOrientation = 1;
+    changed->cursorHotspot = Vector2f(3.0f, 4.0f);
+    changed->m_ActiveColorSpace = 1;
+    changed->useOSAutorotation = false;
+    changed->wiiUControllerCount = 3;
+    changed->bundleIdentifier = "com.other";
+    changed->cloudEnabled = true;
+    changed->Reset();
+    EXPECT_EQ(WriteObject(*fresh), WriteObject(*changed));
+}
+
 TEST_F(PlayerSettingsTest, EveryFieldSurvivesTheRoundTrip)
 {
     ManagerHandle<PlayerSettings> player;
