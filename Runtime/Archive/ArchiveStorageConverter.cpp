@@ -1,7 +1,5 @@
 #include "Runtime/Archive/ArchiveStorageConverter.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -10,6 +8,7 @@
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Archive/FileAccessorStream.h"
 #include "Runtime/Compression/Compression.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
@@ -44,7 +43,7 @@ ArchiveStorageConverter::ArchiveStorageConverter(IArchiveStorageConverterListene
     , m_Threaded(threaded)
     , m_Failed(false)
     , m_WorkerStarted(false)
-    , m_CopyChecksum(static_cast<uint32_t>(crc32(0L, Z_NULL, 0)))
+    , m_CopyChecksum(Crc32Begin())
     , m_CopyChecksumDone(0)
     , m_ReaderInputEnd(0)
 {
@@ -268,7 +267,7 @@ int ArchiveStorageConverter::CopyStep()
             result = 1;
             break;
         }
-        m_CopyChecksum = static_cast<uint32_t>(crc32_z(m_CopyChecksum, m_ChecksumBuffer.data(), got));
+        m_CopyChecksum = Crc32Update(m_CopyChecksum, m_ChecksumBuffer.data(), got);
         m_CopyChecksumDone += got;
         m_ReaderInputEnd = m_InputFile->Position();
     }
@@ -364,7 +363,7 @@ bool ArchiveStorageConverter::Finish(uint32_t* checksum)
             return false;
         }
         if (checksum != nullptr)
-            *checksum = m_CopyChecksum;
+            *checksum = Crc32End(m_CopyChecksum);
         return true;
     }
     if (m_Writer == nullptr || !m_Reader->IsDirectoryRead())

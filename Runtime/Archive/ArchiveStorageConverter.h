@@ -8,7 +8,7 @@
 // data stream and re-packs it with ArchiveStorageWriter.
 //
 // Feed results: 0 all data processed (threaded: accepted), 1 more input is
-// needed, -1 failure. Finish returns the CRC-32 (zlib's) of the uncompressed
+// needed, -1 failure. Finish returns the CRC-32 (Crc32.h) of the uncompressed
 // data stream in both modes, so that the caller's check always applies.
 //
 // Threads: one producer calls Feed; with threaded on, a worker thread runs

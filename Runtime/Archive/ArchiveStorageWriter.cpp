@@ -1,7 +1,5 @@
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 
-#include <zlib.h>
-
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -9,6 +7,7 @@
 #include "Runtime/Archive/ArchiveStream.h"
 #include "Runtime/Archive/FileAccessorStream.h"
 #include "Runtime/Compression/Compression.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -32,7 +31,7 @@ ArchiveStorageWriter::ArchiveStorageWriter()
     : m_File(nullptr)
     , m_DataBytesWritten(0)
     , m_DataBytesTaken(0)
-    , m_Checksum(0)
+    , m_Checksum(Crc32Begin())
     , m_Level(kDefaultLevel)
     , m_BlockSize(0)
     , m_Compressor(nullptr)
@@ -73,7 +72,7 @@ bool ArchiveStorageWriter::Open(const char* path, bool blocksInfoAfterHeader, bo
     m_DataBytesWritten = 0;
     m_DataBytesTaken = 0;
     memset(m_Hash, 0, sizeof(m_Hash));
-    m_Checksum = crc32(0L, Z_NULL, 0);
+    m_Checksum = Crc32Begin();
     m_Header = ArchiveStorageHeader();
     m_Header.m_Flags = blocksInfoAfterHeader ? 0u : uint32_t(kArchiveBlocksInfoAtTheEnd);
     if (webCompatible)
@@ -226,7 +225,7 @@ bool ArchiveStorageWriter::WriteChunk(const uint8_t* data, uint64_t length)
 {
     if (length == 0)
         return true;
-    m_Checksum = crc32_z(m_Checksum, data, length);
+    m_Checksum = Crc32Update(m_Checksum, data, length);
     m_DataBytesTaken += length;
 
     const uint8_t* out = data;
@@ -264,7 +263,7 @@ bool ArchiveStorageWriter::WriteStreamPiece(const uint8_t* data, uint64_t length
 {
     if (length > 0)
     {
-        m_Checksum = crc32_z(m_Checksum, data, length);
+        m_Checksum = Crc32Update(m_Checksum, data, length);
         m_DataBytesTaken += length;
     }
     uint64_t produced = 0;
@@ -369,7 +368,7 @@ bool ArchiveStorageWriter::Finish(uint32_t* checksum)
     if (!FinishInternal())
         return false;
     if (checksum != nullptr)
-        *checksum = m_Checksum;
+        *checksum = Crc32End(m_Checksum);
     return true;
 }
 

@@ -13,7 +13,7 @@
 // (stored) has a stream encoder. Node offsets refer to the uncompressed data
 // stream, the concatenation of every AddData. Finish writes the blocks-info
 // region (uncompressed, with the directory) and the header, and returns the
-// CRC-32 (zlib's) of the uncompressed data.
+// CRC-32 (Crc32.h) of the uncompressed data.
 //
 // Layouts: blocksInfoAfterHeader false: [header][data][blocks info], written
 // straight to the path; true: [header][blocks info][data], the data gathered

@@ -1,10 +1,10 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
-#include <chrono>
 #include <sched.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/MachTime.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystemTypes.h"
 
@@ -30,7 +30,7 @@ inline void CpuRelax()
 template<class Ready>
 bool SpinUntil(Ready&& ready)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(30);
+    const uint64_t end = GetMonotonicNanoseconds() + 30000;
     for (;;)
     {
         for (int i = 0; i < 32; ++i)
@@ -39,7 +39,7 @@ bool SpinUntil(Ready&& ready)
                 return true;
             CpuRelax();
         }
-        if (std::chrono::steady_clock::now() >= end)
+        if (GetMonotonicNanoseconds() >= end)
             return false;
         sched_yield();
     }

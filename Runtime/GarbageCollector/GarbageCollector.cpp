@@ -1,7 +1,5 @@
 #include "Runtime/GarbageCollector/GarbageCollector.h"
 
-#include <time.h>
-
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -12,6 +10,7 @@
 #include "Runtime/Serialize/ReferenceRemap.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/MachTime.h"
 
 namespace
 {
@@ -19,13 +18,6 @@ namespace
 const uint32_t kGarbageCollectorTransferFlags = 0x2002000;
 // Hide flag: the object is never unloaded.
 const int32_t kHideFlagDontUnloadUnusedAsset = 32;
-
-uint64_t HostClockNanoseconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
-}
 
 double ElapsedMilliseconds(uint64_t begin, uint64_t end)
 {
@@ -106,7 +98,7 @@ void GenericSlowGarbageCollector::DrainPending()
 
 void GenericSlowGarbageCollector::Walk()
 {
-    const uint64_t begin = HostClockNanoseconds();
+    const uint64_t begin = GetMonotonicNanoseconds();
     for (;;)
     {
         const int32_t taken = m_State.rootCounter.fetch_sub(1) - 1;
@@ -119,7 +111,7 @@ void GenericSlowGarbageCollector::Walk()
         ++rootsProcessed;
         DrainPending();
     }
-    walkSeconds += float(double(HostClockNanoseconds() - begin) * 1e-9);
+    walkSeconds += float(double(GetMonotonicNanoseconds() - begin) * 1e-9);
 }
 
 void GenericSlowGarbageCollector::WalkEntry(uint32_t index)
@@ -362,29 +354,29 @@ int32_t UnloadUnusedAssets(bool scriptHeap)
     GarbageCollectorState state;
     state.scriptHeap = scriptHeap;
 
-    const uint64_t totalBegin = HostClockNanoseconds();
+    const uint64_t totalBegin = GetMonotonicNanoseconds();
     state.liveObjectCountAtStart = LiveObjectCount();
-    const uint64_t findBegin = HostClockNanoseconds();
+    const uint64_t findBegin = GetMonotonicNanoseconds();
     ListObjects(state);
     FindRoots(state);
-    const uint64_t findEnd = HostClockNanoseconds();
+    const uint64_t findEnd = GetMonotonicNanoseconds();
 
-    const uint64_t mappingBegin = HostClockNanoseconds();
+    const uint64_t mappingBegin = GetMonotonicNanoseconds();
     CreateObjectMapping(state);
-    const uint64_t mappingEnd = HostClockNanoseconds();
+    const uint64_t mappingEnd = GetMonotonicNanoseconds();
 
-    const uint64_t markBegin = HostClockNanoseconds();
+    const uint64_t markBegin = GetMonotonicNanoseconds();
     MarkObjects(state);
-    const uint64_t markEnd = HostClockNanoseconds();
+    const uint64_t markEnd = GetMonotonicNanoseconds();
 
     if (LiveObjectCount() != state.liveObjectCountAtStart)
         ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
 
-    const uint64_t deleteBegin = HostClockNanoseconds();
+    const uint64_t deleteBegin = GetMonotonicNanoseconds();
     DeleteObjects(state);
-    const uint64_t deleteEnd = HostClockNanoseconds();
+    const uint64_t deleteEnd = GetMonotonicNanoseconds();
 
-    const uint64_t totalEnd = HostClockNanoseconds();
+    const uint64_t totalEnd = GetMonotonicNanoseconds();
     const int32_t liveNow = LiveObjectCount();
     const int32_t unloaded = state.liveObjectCountAtStart - liveNow;
     PrintConsoleMessage("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", unloaded,

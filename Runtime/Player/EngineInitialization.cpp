@@ -1,7 +1,5 @@
 #include "Runtime/Player/EngineInitialization.h"
 
-#include <ctime>
-
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -31,6 +29,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/MachTime.h"
 
 const char* const kEngineVersionText = "5.3.2p4 (3df229d35023)";
 
@@ -289,8 +288,7 @@ void CollectSceneGameObjectIDs(std::vector<InstanceID>& result)
 
 void DestroyWorld()
 {
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const uint64_t start = GetMonotonicNanoseconds();
 
     std::vector<InstanceID> ids;
     CollectSceneGameObjectIDs(ids);
@@ -314,9 +312,7 @@ void DestroyWorld()
         scenes->UnloadAllScenes();
     GlobalCallbacks::Get().worldDestroyed.Invoke();
 
-    timespec end;
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    const int64_t nanoseconds = int64_t(end.tv_sec - start.tv_sec) * 1000000000ll + (end.tv_nsec - start.tv_nsec);
+    const uint64_t nanoseconds = GetMonotonicNanoseconds() - start;
     const float milliseconds = float(double(nanoseconds) * 1e-9 * 1000.0);
     PrintConsoleMessage("UnloadTime: %f ms\n", double(milliseconds));
 }

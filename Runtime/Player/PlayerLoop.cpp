@@ -1,7 +1,6 @@
 #include "Runtime/Player/PlayerLoop.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -19,6 +18,7 @@
 #include "Runtime/Threads/MessageLoop.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Utilities/MachTime.h"
 
 namespace
 {
@@ -75,9 +75,7 @@ void UpdateNetworkManager(int32_t slot)
 
 uint64_t GetPlayerLoopTicks()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
+    return GetMonotonicNanoseconds();
 }
 
 const PlayerLoopTimings& GetPlayerLoopTimings()

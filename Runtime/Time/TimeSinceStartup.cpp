@@ -1,7 +1,8 @@
 #include "Runtime/Time/TimeSinceStartup.h"
 
 #include <atomic>
-#include <time.h>
+
+#include "Runtime/Utilities/MachTime.h"
 
 namespace
 {
@@ -9,9 +10,7 @@ std::atomic<TimeSinceStartupSource> s_Source{nullptr};
 
 double MonotonicSeconds()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    return double(GetMonotonicNanoseconds()) * 1e-9;
 }
 
 double MonotonicSinceFirstCall()

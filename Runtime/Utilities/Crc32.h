@@ -1,8 +1,8 @@
 #pragma once
 // The standard CRC-32 (ISO 3309 / IEEE 802.3, reflected polynomial
-// 0xEDB88320): Crc32End(Crc32Update(Crc32Begin(), data, n)) is the usual
-// CRC-32 of the data. Used by archive writing and asset-bundle checks.
-// Reentrant.
+// 0xEDB88320), computed by zlib: Crc32End(Crc32Update(Crc32Begin(), data, n))
+// is the usual CRC-32 of the data. The engine's one CRC-32: archive writing,
+// asset-bundle checks, shader property names. Reentrant.
 
 #include <cstddef>
 #include <cstdint>

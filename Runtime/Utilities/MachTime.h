@@ -1,7 +1,8 @@
 #pragma once
-// The system's monotonic tick counter and its conversion to nanoseconds,
-// used for the time slicing of asset loading and unloading and by the
-// graphics device. Ticks here are CLOCK_MONOTONIC nanoseconds, so the
+// The system's monotonic tick counter and its conversion to nanoseconds:
+// the one monotonic clock of the engine (the host clock of the time manager,
+// the time slicing of asset loading and unloading, the player loop's phase
+// timings, the graphics device). Ticks here are CLOCK_MONOTONIC nanoseconds, so the
 // timebase is 1/1; the conversion still reads the timebase once and
 // applies it, as code written against ticks expects.
 //
@@ -23,3 +24,9 @@ MachTimebase QueryMachTimebase();
 // ticks x numerator / denominator (without overflow of the product), 0 when
 // the denominator is 0.
 uint64_t MachTimeToNanoseconds(uint64_t ticks);
+
+// The clock in nanoseconds (any thread).
+inline uint64_t GetMonotonicNanoseconds()
+{
+    return MachTimeToNanoseconds(GetMachAbsoluteTime());
+}
