@@ -203,22 +203,26 @@ bool PersistentManager::TryLockThreadedObjects()
     return m_IntegrationMutex.TryLock();
 }
 
+namespace
+{
+bool RequireHeld(const TrackedMutex& mutex, const char* mutexName, const char* operation)
+{
+    if (mutex.IsHeldByCurrentThread())
+        return true;
+    ErrorString(std::string("PersistentManager::") + operation + " needs the persistent manager's " + mutexName +
+                " mutex held by the calling thread.");
+    return false;
+}
+}
+
 bool PersistentManager::RequireMainMutex(const char* operation) const
 {
-    if (m_Mutex.IsHeldByCurrentThread())
-        return true;
-    ErrorString(std::string("PersistentManager::") + operation +
-                " needs the persistent manager's main mutex held by the calling thread.");
-    return false;
+    return RequireHeld(m_Mutex, "main", operation);
 }
 
 bool PersistentManager::RequireIntegrationMutex(const char* operation) const
 {
-    if (m_IntegrationMutex.IsHeldByCurrentThread())
-        return true;
-    ErrorString(std::string("PersistentManager::") + operation +
-                " needs the persistent manager's threaded-object mutex held by the calling thread.");
-    return false;
+    return RequireHeld(m_IntegrationMutex, "threaded-object", operation);
 }
 
 bool PersistentManager::IsLockedByCurrentThread() const
