@@ -33,13 +33,14 @@ std::string ReadAll(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A copy of the data set in its own folder, one file corrupted by the seed.
+// An application folder of its own whose "Data" is a copy of the data set,
+// one file corrupted by the seed.
 fs::path MakeCorruptedFolder(const fs::path& base, int seed)
 {
     const fs::path folder = base / ("run" + std::to_string(seed));
-    fs::create_directories(folder);
-    fs::copy(TAVIX_PLAYER_DATA, folder, fs::copy_options::overwrite_existing);
-    const fs::path file = folder / kCorruptedFiles[seed % 2];
+    fs::create_directories(folder / "Data");
+    fs::copy(TAVIX_PLAYER_DATA, folder / "Data", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    const fs::path file = folder / "Data" / kCorruptedFiles[seed % 2];
     std::string bytes = ReadAll(file);
     std::mt19937 random{uint32_t(seed)};
     const int count = 1 + int(random() % 4);
@@ -52,7 +53,7 @@ fs::path MakeCorruptedFolder(const fs::path& base, int seed)
 pid_t StartPlayer(const fs::path& folder)
 {
     const std::string output = (folder / "output.txt").string();
-    const std::string dataFolder = folder.string();
+    const std::string applicationFolder = folder.string();
     const pid_t child = fork();
     if (child == 0)
     {
@@ -63,8 +64,8 @@ pid_t StartPlayer(const fs::path& folder)
             dup2(fd, 2);
             close(fd);
         }
-        execl(TAVIX_PLAYER_PROGRAM, TAVIX_PLAYER_PROGRAM, "-dataFolder", dataFolder.c_str(), "-frames", "3",
-              static_cast<char*>(nullptr));
+        execl(TAVIX_PLAYER_PROGRAM, TAVIX_PLAYER_PROGRAM, "-applicationFolder", applicationFolder.c_str(), "-frames",
+              "3", static_cast<char*>(nullptr));
         _exit(127);
     }
     return child;
@@ -75,6 +76,10 @@ std::string JudgeRun(const fs::path& folder, int status)
 {
     const std::string output = ReadAll(folder / "output.txt");
     std::ostringstream problem;
+    // A run on any other data set would prove nothing.
+    const std::string dataLine = "Player: data folder \"" + (folder / "Data").string() + "\"";
+    if (output.find(dataLine) == std::string::npos)
+        problem << "the player did not read the corrupted data set;";
     if (!WIFEXITED(status))
         problem << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     else if (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)
@@ -94,9 +99,9 @@ TEST(PlayerOnCorruptData, EveryRunExitsZeroOrOneWithoutASanitizerReport)
     char pattern[] = "/tmp/tavix_player_corruption_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const fs::path base = pattern;
-    // A run spends part of its time waiting between frames: two at a time
-    // even on two cores.
-    const int parallel = int(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+    // A run spends most of its time waiting (start-up, frame pacing): two
+    // runs per core, four at least.
+    const int parallel = int(std::clamp(2 * std::thread::hardware_concurrency(), 4u, 8u));
 
     int failures = 0;
     std::vector<std::pair<pid_t, int>> running;
