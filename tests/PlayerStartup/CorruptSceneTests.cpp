@@ -180,6 +180,8 @@ void DescribeGameObject(const char* name)
         code = 0;
     }
     TavixCleanup();
+    // The death-test child built a data folder of its own.
+    std::filesystem::remove_all(dataFolder);
     std::fprintf(stderr, "player exit %d\n", code);
     std::exit(code);
 }
