@@ -173,8 +173,12 @@ struct DeviceRasterState
 
 enum RenderSurfaceFlags : uint32_t
 {
+    kSurfaceCreateMipmap = 1u << 1,         // the texture has a full mip chain
     kSurfaceCreateSRGB = 1u << 2,
-    kSurfaceCreateNeverUsed = 1u << 6,  // no storage behind the surface (the back end's creation failed)
+    kSurfaceCreateShadowmap = 1u << 3,      // a depth texture sampled with hardware comparison
+    kSurfaceCreateNeverUsed = 1u << 6,      // no storage behind the surface (the back end's creation failed)
+    kSurfaceCreateAutoGenerateMips = 1u << 7,  // with kSurfaceCreateMipmap: mips regenerated after rendering
+    kSurfaceCreateNativeStorage = 1u << 10,    // storage may come from a native-texture provider
 };
 
 enum RenderSurfaceLoadAction : uint8_t

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/DebugGLES.h"
 #include "Runtime/GfxDevice/opengles/DetectGraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/ProcAddressGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderTextureFormatsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -80,6 +81,7 @@ bool ApiGLES::Init(int32_t& level)
     }
     DetectGraphicsCapsGLES(*this, *m_Caps, level);
     m_Translate->Init(*m_Caps, level);
+    DetectRenderTextureFormatsGLES(*this, *m_Caps);
     if (m_Caps->gles.hasDebugOutput)
         m_Debug->Enable();
     return true;

@@ -127,7 +127,8 @@ public:
 
     // Makes this the current object, loads the entry points for the level,
     // detects the capabilities into the record (a desktop level may be
-    // lowered: level receives the final one), fills the translation tables
+    // lowered: level receives the final one), fills the translation tables,
+    // finds the render-texture formats the driver renders into (by trial)
     // and switches debug output on when the capabilities say so. False (with
     // a logged error) when the driver answers no version text: there is no
     // usable GL context.

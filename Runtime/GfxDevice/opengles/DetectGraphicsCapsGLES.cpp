@@ -589,6 +589,7 @@ void CapsDetector::DetectTextureFormats()
         formats[format] = astc;
 
     const bool rg = RGTextures();
+    m_Gles.hasRGTextures = rg;
     const bool halfFloat = Rule(desktop || es3, {"GL_OES_texture_half_float", "GL_ARB_texture_float"});
     const bool floatTextures = Rule(desktop || es3, {"GL_OES_texture_float", "GL_ARB_texture_float"});
     formats[15] = rg && halfFloat;

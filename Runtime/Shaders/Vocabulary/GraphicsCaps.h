@@ -92,6 +92,7 @@ struct GraphicsCapsGLES
     bool hasTextureStorage = false;        // immutable storage (glTexStorage*)
     bool hasTextureStorageLevel1 = false;  // the same, on ES 2.0 only
     bool hasTextureMultisample = false;
+    bool hasRGTextures = false;            // one- and two-channel (RG) texture formats
     // 2 texture swizzle; 1 BGRA8888 texture formats; 0 neither.
     int32_t textureSwizzleMode = 0;
     bool isNotDesktop = false;

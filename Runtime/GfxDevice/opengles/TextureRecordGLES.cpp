@@ -1,0 +1,36 @@
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
+
+TextureRecordGLES* FindTextureRecordGLES(TextureID texture)
+{
+    NativeTextureMap* map = GetNativeTextureMap();
+    return map != nullptr ? static_cast<TextureRecordGLES*>(map->Find(texture)) : nullptr;
+}
+
+TextureRecordGLES* GetOrCreateTextureRecordGLES(TextureID texture)
+{
+    NativeTextureMap* map = GetNativeTextureMap();
+    if (map == nullptr || texture == -1 || texture == -2)
+        return nullptr;
+    if (void* existing = map->Find(texture))
+        return static_cast<TextureRecordGLES*>(existing);
+    TextureRecordGLES* record = TAVIX_NEW(TextureRecordGLES, kMemGfxDevice)();
+    map->Insert(texture, record);
+    return record;
+}
+
+GLuint EraseTextureRecordGLES(TextureID texture)
+{
+    NativeTextureMap* map = GetNativeTextureMap();
+    if (map == nullptr)
+        return 0;
+    TextureRecordGLES* record = static_cast<TextureRecordGLES*>(map->Find(texture));
+    if (record == nullptr)
+        return 0;
+    const GLuint name = record->name;
+    map->Erase(texture);
+    TAVIX_DELETE(record, kMemGfxDevice);
+    return name;
+}
