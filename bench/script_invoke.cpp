@@ -6,10 +6,6 @@
 // The runtime's invoke slows down by some nanoseconds over a run whatever
 // calls it, so the benchmarks run interleaved in random order, repeated, and
 // the medians compare (unless the command line says otherwise).
-#include <benchmark/benchmark.h>
-
-#include <vector>
-
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/object.h>
@@ -19,6 +15,8 @@
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMethods.h"
+
+#include "bench/InterleavedMain.h"
 
 namespace
 {
@@ -85,17 +83,4 @@ BENCHMARK(BM_ScriptingInvocation);
 BENCHMARK(BM_ScriptingInvocationPerCall);
 BENCHMARK(BM_UnmanagedThunk);
 
-int main(int argc, char** argv)
-{
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char repetitions[] = "--benchmark_repetitions=6";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1)
-        arguments.insert(arguments.end(), {interleave, repetitions, aggregates});
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunInterleavedBenchmarks(argc, argv); }

@@ -151,6 +151,7 @@ const char* Object::GetClassName() const
 void Object::SetCachedScriptingObject(void* wrapper)
 {
     const ScriptingWrapperFunctions& scripting = Seam<ScriptingWrapperFunctions>();
+    std::atomic_ref<void*> cached(m_CachedScriptingObject);
     if (wrapper != nullptr && wrapper == m_CachedScriptingObject)
         return; // cached already, under its handle
     if (wrapper != nullptr)
@@ -158,8 +159,10 @@ void Object::SetCachedScriptingObject(void* wrapper)
         // A wrapper cached before is let go first, as with null: its handle
         // would otherwise keep it alive for ever.
         SetCachedScriptingObject(nullptr);
-        m_MonoReference = scripting.gcHandleNew != nullptr ? scripting.gcHandleNew(wrapper, false) : 0;
-        m_CachedScriptingObject = wrapper;
+        // A pinned strong handle: the wrapper lives, and stays in place, as
+        // long as the object.
+        m_MonoReference = scripting.gcHandleNew != nullptr ? scripting.gcHandleNew(wrapper, true) : 0;
+        cached.store(wrapper, std::memory_order_release);
         return;
     }
     if (m_CachedScriptingObject != nullptr)
@@ -169,7 +172,7 @@ void Object::SetCachedScriptingObject(void* wrapper)
         if (scripting.gcHandleFree != nullptr)
             scripting.gcHandleFree(m_MonoReference);
         m_MonoReference = 0;
-        m_CachedScriptingObject = nullptr;
+        cached.store(nullptr, std::memory_order_release);
     }
 }
 

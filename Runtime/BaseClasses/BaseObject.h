@@ -17,6 +17,7 @@
 // with plain delete: Object::Produce makes them, DestroySingleObject ends
 // them (the memory is freed under the label kept in the header word).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -138,7 +139,12 @@ public:
     const char* GetClassName() const;
 
     // ---- Managed wrapper ----
-    void* GetCachedScriptingObject() const { return m_CachedScriptingObject; }
+    // Read without a lock on any thread: the binding (under the object
+    // mutex) publishes the wrapper after writing its fields.
+    void* GetCachedScriptingObject() const
+    {
+        return std::atomic_ref<void*>(const_cast<void*&>(m_CachedScriptingObject)).load(std::memory_order_acquire);
+    }
     uint32_t GetScriptingGCHandle() const { return m_MonoReference; }
 
     // ---- Events (main thread) ----

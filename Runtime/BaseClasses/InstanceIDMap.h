@@ -56,6 +56,15 @@ void GetObjectMutexLocked();
 void ReleaseObjectMutex();
 // Whether the calling thread holds it (for lock-order checks).
 bool IsObjectMutexHeldByCurrentThread();
+// Holds it for a scope.
+class ObjectMutexLock
+{
+public:
+    ObjectMutexLock() { GetObjectMutexLocked(); }
+    ~ObjectMutexLock() { ReleaseObjectMutex(); }
+    ObjectMutexLock(const ObjectMutexLock&) = delete;
+    ObjectMutexLock& operator=(const ObjectMutexLock&) = delete;
+};
 
 // Resolution. The dereference of a reference (main thread): 0 -> null; the
 // live object when registered; else, for a positive ID, the persistent

@@ -72,6 +72,20 @@ const char* ManagerContext::GetSlotName(int32_t slot)
     return IsValidSlot(slot) ? kSlotNames[slot] : "";
 }
 
+namespace
+{
+// Out of line: the getters run every frame and stay small.
+__attribute__((noinline)) void LogWrongManagerClass(int32_t slot, Object& manager)
+{
+    // Logged once, not per call.
+    char buffer[512];
+    std::snprintf(buffer, sizeof(buffer),
+                  "Manager context slot %d (%s) holds an object of class %s, not of the slot's class.", slot,
+                  kSlotNames[slot], manager.GetClassName());
+    LogMessageOnce(buffer, kLogError, manager.GetInstanceID());
+}
+}
+
 Object* GetManagerFromContext(int32_t slot)
 {
     if (!IsValidSlot(slot))
@@ -85,12 +99,7 @@ Object* GetManagerFromContext(int32_t slot)
     const ClassID expected = s_ManagerContext.m_ManagerClassIDs[slot];
     if (expected == kClassIDNone || !IsDerivedFrom(manager->GetClassID(), expected))
     {
-        // Getters run every frame: the message is logged once, not per call.
-        char buffer[512];
-        std::snprintf(buffer, sizeof(buffer),
-                      "Manager context slot %d (%s) holds an object of class %s, not of the slot's class.",
-                      slot, kSlotNames[slot], manager->GetClassName());
-        LogMessageOnce(buffer, kLogError, manager->GetInstanceID());
+        LogWrongManagerClass(slot, *manager);
         return nullptr;
     }
     return manager;

@@ -5,10 +5,11 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectLayouts.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -79,7 +80,8 @@ void MonoManager::AwakeFromLoad(int32_t awakeMode)
                                         "RegisterUECatcher");
     if (registerCatcher.method != nullptr)
         registerCatcher.Invoke();
-    BuildCoreScriptingClasses();
+    BuildCommonScriptingClasses(m_CommonClasses);
+    m_ValidScriptingLayouts = CheckScriptingObjectLayouts();
     RebuildClassIDToScriptingClass();
     SetLogEntryHook(&ExtractLogStackTrace);
 }
@@ -103,7 +105,8 @@ int32_t MonoManager::GetAssemblyIndexOfImage(ScriptingImage* image) const
 
 MonoManager* GetMonoManagerPtr()
 {
-    return dynamic_object_cast<MonoManager>(GetManagerFromContext(ManagerContext::kMonoManager));
+    // The context hands out only objects of the slot's class (MonoManager).
+    return static_cast<MonoManager*>(GetManagerFromContext(ManagerContext::kMonoManager));
 }
 
 MonoManager& GetMonoManager() { return *GetMonoManagerPtr(); }

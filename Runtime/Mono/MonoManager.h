@@ -3,8 +3,9 @@
 // the script manager. Read from "globalgamemanagers", it opens the script
 // assemblies it lists, hands the engine assembly's unhandled-exception
 // catcher to the runtime, looks up the classes native code calls by name,
-// builds the class tables (ScriptingManager.h) and installs the log's
-// stack-trace hook, which it removes again when destroyed.
+// checks the managed object layouts native code relies on, builds the class
+// tables (ScriptingManager.h) and installs the log's stack-trace hook, which
+// it removes again when destroyed.
 //
 // Assembly names are plain file names inside the data folder's "Managed"
 // folder (InitializeScriptRuntime); a name with a path separator or a ".."
@@ -39,6 +40,9 @@ public:
     // The index of the image in the list, -1 when absent.
     int32_t GetAssemblyIndexOfImage(ScriptingImage* image) const;
     const std::vector<ScriptingImage*>& GetAssemblyImages() const { return m_AssemblyImages; }
+    // False when the loaded assemblies' wrapper or native-handle layouts do
+    // not match the engine's (ScriptingObjectLayouts.h): start-up stops.
+    bool HasValidScriptingLayouts() const { return m_ValidScriptingLayouts; }
 
     std::vector<std::string> m_AssemblyNames;
 
@@ -46,6 +50,7 @@ private:
     void LoadAssemblies();
 
     std::vector<ScriptingImage*> m_AssemblyImages;
+    bool m_ValidScriptingLayouts = true;
 };
 
 template<class TransferFunction>

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptRuntime.h"
 
+#include <pthread.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <vector>
@@ -13,11 +15,13 @@
 #include "Runtime/BaseClasses/ScriptingWrapperSeam.h"
 #include "Runtime/GarbageCollector/GarbageCollectorScripting.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/Mono/ScriptingGarbageCollectorHooks.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingSeams.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Scripting/ScriptingStringSeam.h"
 
@@ -31,6 +35,7 @@ enum RuntimeState
 };
 RuntimeState s_State = kNotStarted;
 MonoDomain* s_RootDomain = nullptr;
+pthread_t s_RuntimeThread;
 std::string s_ManagedFolder;
 // The runtime keeps the argument vector it is given.
 std::vector<char*> s_Arguments;
@@ -38,6 +43,7 @@ std::vector<char*> s_Arguments;
 ScriptingStringPtr StringNew(const char* utf8) { return ScriptingStringNew(utf8); }
 const ScriptingStringFunctions kStringFunctions = {&StringNew};
 
+// Wrappers are held by pinned strong handles whatever the caller asks.
 uint32_t WrapperHandleNew(void* wrapper, bool) { return ScriptingGCHandleNew(static_cast<ScriptingObject*>(wrapper)); }
 void WrapperHandleFree(uint32_t handle) { ScriptingGCHandleFree(handle); }
 void WrapperSetCachedPtr(void* wrapper, Object* native)
@@ -56,6 +62,7 @@ void InstallSeams()
     Seam<ScriptingStringFunctions>() = kStringFunctions;
     Seam<ScriptingWrapperFunctions>() = kWrapperFunctions;
     Seam<GarbageCollectorScriptingHooks>() = GetScriptingGarbageCollectorHooks();
+    InstallScriptingSeams();
 }
 
 void UninstallSeams()
@@ -63,6 +70,7 @@ void UninstallSeams()
     Seam<ScriptingStringFunctions>() = ScriptingStringFunctions{};
     Seam<ScriptingWrapperFunctions>() = ScriptingWrapperFunctions{};
     Seam<GarbageCollectorScriptingHooks>() = GarbageCollectorScriptingHooks{};
+    UninstallScriptingSeams();
 }
 }
 
@@ -100,6 +108,7 @@ bool InitializeScriptRuntime(const char* managedFolder, const char*, int argc, c
         return false;
     }
     s_State = kRunning;
+    s_RuntimeThread = pthread_self();
 
     s_Arguments.clear();
     for (int i = 0; i < argc && argv != nullptr; ++i)
@@ -120,6 +129,7 @@ void ShutdownScriptRuntime()
     if (GetLogEntryHook() == &ExtractLogStackTrace)
         SetLogEntryHook(nullptr);
     UninstallSeams();
+    CleanupScriptingCaches();
     FreeCoreScriptingClasses();
     mono_jit_cleanup(s_RootDomain);
     s_RootDomain = nullptr;
@@ -129,6 +139,13 @@ void ShutdownScriptRuntime()
 bool IsScriptRuntimeRunning() { return s_State == kRunning; }
 const std::string& GetScriptRuntimeManagedFolder() { return s_ManagedFolder; }
 ScriptingDomain* GetScriptRuntimeRootDomain() { return s_RootDomain; }
+
+ScriptingDomain* GetScriptingDomainOfCurrentThread()
+{
+    if (s_RootDomain != nullptr && pthread_equal(pthread_self(), s_RuntimeThread))
+        return s_RootDomain;
+    return mono_domain_get();
+}
 
 void ScriptingAddInternalCall(const char* name, const void* function)
 {

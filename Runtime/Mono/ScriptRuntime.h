@@ -31,6 +31,10 @@ void ShutdownScriptRuntime();
 bool IsScriptRuntimeRunning();
 const std::string& GetScriptRuntimeManagedFolder();
 ScriptingDomain* GetScriptRuntimeRootDomain();
+// The calling thread's domain, null for a thread not attached to the
+// runtime. The thread that started the runtime stays attached while it runs
+// and is answered without asking the runtime (allocation paths call this).
+ScriptingDomain* GetScriptingDomainOfCurrentThread();
 
 // Registers a native function as the internal call of that name
 // ("Namespace.Class::Method"). After InitializeScriptRuntime only.

@@ -8,6 +8,11 @@ ScriptingGCHandle ScriptingGCHandleNew(ScriptingObject* object)
     return object != nullptr ? mono_gchandle_new(object, true) : 0;
 }
 
+ScriptingGCHandle ScriptingGCHandleNewWeak(ScriptingObject* object)
+{
+    return object != nullptr ? mono_gchandle_new_weakref(object, false) : 0;
+}
+
 ScriptingObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle)
 {
     return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;

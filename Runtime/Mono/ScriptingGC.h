@@ -7,6 +7,8 @@
 
 // A strong handle that keeps the object alive and in place (pinned).
 ScriptingGCHandle ScriptingGCHandleNew(ScriptingObject* object);
+// A weak handle: the object may be collected; its target then reads null.
+ScriptingGCHandle ScriptingGCHandleNewWeak(ScriptingObject* object);
 // The object, or null when the handle refers to none.
 ScriptingObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 void ScriptingGCHandleFree(ScriptingGCHandle handle);

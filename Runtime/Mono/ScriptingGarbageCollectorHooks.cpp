@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingLiveness.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -51,6 +52,21 @@ void* Begin(int32_t capacity, GarbageCollectorReportFunction report, void* userD
 
 void FromStatics(void* state) { ScriptingLivenessFromStatics(static_cast<Walk*>(state)->liveness); }
 
+// The fields of a script behaviour's managed instance (its coroutines come
+// with the coroutine machinery).
+void FromBehaviour(Object& object, void* state)
+{
+    const MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(&object);
+    if (behaviour != nullptr && behaviour->GetInstance() != nullptr)
+        ScriptingLivenessFromRoot(behaviour->GetInstance(), static_cast<Walk*>(state)->liveness);
+}
+
+InstanceID BehaviourScript(Object& object)
+{
+    const MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(&object);
+    return behaviour != nullptr ? behaviour->GetScriptReference() : kInstanceIDNone;
+}
+
 void End(void* state)
 {
     Walk* walk = static_cast<Walk*>(state);
@@ -58,7 +74,7 @@ void End(void* state)
     TAVIX_DELETE(walk, kMemGarbageCollector);
 }
 
-const GarbageCollectorScriptingHooks kHooks = {&Begin, &FromStatics, nullptr, &End, nullptr, nullptr};
+const GarbageCollectorScriptingHooks kHooks = {&Begin, &FromStatics, &FromBehaviour, &End, &BehaviourScript, nullptr};
 }
 
 const GarbageCollectorScriptingHooks& GetScriptingGarbageCollectorHooks() { return kHooks; }

@@ -2,9 +2,10 @@
 // The script runtime's part of the collection of unreferenced assets
 // (Runtime/GarbageCollector/GarbageCollectorScripting.h): the liveness walk
 // over managed objects, reporting the instance IDs of the engine wrappers it
-// reaches. InitializeScriptRuntime installs it. The two behaviour entries
-// (a behaviour's script and managed instance) stay empty until script
-// behaviours have code of their own.
+// reaches, from the statics and from each script behaviour's managed
+// instance, and a behaviour's script reference. InitializeScriptRuntime
+// installs it. The step before an unreferenced behaviour is deleted comes
+// with the behaviour's lifecycle.
 
 #include "Runtime/GarbageCollector/GarbageCollectorScripting.h"
 

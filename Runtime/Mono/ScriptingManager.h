@@ -18,12 +18,13 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoScriptSet.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Threads/Mutex.h"
@@ -38,32 +39,6 @@ enum ScriptingPseudoClassID : int32_t
     kScriptingClassIDSingle = 100002,
     kScriptingClassIDCollision = 100004,
     kScriptingClassIDCollision2D = 100007,
-};
-
-// A reference to a script asset (class 115), stored as "PPtr<MonoScript>";
-// the script asset class gives it its own PPtr type when it exists.
-struct MonoScriptRef
-{
-    InstanceID instanceID = kInstanceIDNone;
-    bool operator<(const MonoScriptRef& other) const { return instanceID < other.instanceID; }
-    bool operator==(const MonoScriptRef& other) const { return instanceID == other.instanceID; }
-};
-// The script assets of the build, ordered by instance ID.
-typedef std::set<MonoScriptRef> MonoScriptSet;
-
-template<>
-struct SerializeTraits<MonoScriptRef>
-{
-    static const char* GetTypeString(const MonoScriptRef*) { return "PPtr<MonoScript>"; }
-    static constexpr bool IsBasicType() { return false; }
-    static constexpr bool AcceptsAnyStoredType() { return true; }
-    static constexpr bool MightContainPPtr() { return true; }
-    static constexpr size_t MinimumStoredSize() { return 12; }
-    template<class TransferFunction>
-    static void Transfer(MonoScriptRef& data, TransferFunction& transfer)
-    {
-        transfer.TransferPPtr(data.instanceID, &data);
-    }
 };
 
 class ScriptingManager : public GlobalGameManager
@@ -95,9 +70,12 @@ public:
 
     const MonoScriptSet& GetScripts() const { return m_Scripts; }
     MonoScriptSet& GetScripts() { return m_Scripts; }
+    // The core-library classes native code uses (built with the assemblies).
+    const CommonScriptingClasses& GetCommonScriptingClasses() const { return m_CommonClasses; }
 
 protected:
     MonoScriptSet m_Scripts;
+    CommonScriptingClasses m_CommonClasses = {};
 
 private:
     typedef std::pair<ScriptingClass*, ClassID> ClassAndID;

@@ -7,6 +7,7 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMethods.h"
@@ -28,7 +29,7 @@ uint8_t* ArrayData(ScriptingArray* array) { return reinterpret_cast<uint8_t*>(ar
 
 ScriptingObject* ScriptingObjectNew(ScriptingClass* klass)
 {
-    MonoDomain* domain = mono_domain_get();
+    MonoDomain* domain = GetScriptingDomainOfCurrentThread();
     if (klass == nullptr || domain == nullptr)
         return nullptr;
     return mono_object_new(domain, klass);

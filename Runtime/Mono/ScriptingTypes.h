@@ -8,7 +8,9 @@
 // A null handle means "none". Managed objects start with a 16-byte header
 // (class, monitor); a boxed value lies at offset 16; array elements start at
 // offset 32. Engine wrapper objects keep the instance ID at offset 16 and the
-// native object's address at offset 24.
+// native object's address at offset 24; native-handle objects (managed
+// classes owning a native record that is no engine object) keep the
+// record's address at offset 16.
 //
 // Below this area the same handles travel as void* (ScriptingObjectPtr in
 // Runtime/Scripting, ScriptingClassPtr in Runtime/GameObject).
@@ -41,4 +43,5 @@ enum ScriptingObjectLayout : int32_t
     kScriptingArrayHeaderSize = 32,
     kScriptingWrapperInstanceIDOffset = 16,
     kScriptingWrapperCachedPtrOffset = 24,
+    kScriptingNativeHandlePtrOffset = 16,
 };

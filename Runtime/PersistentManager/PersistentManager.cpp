@@ -45,15 +45,6 @@ private:
     bool m_Held = true;
 };
 
-class ObjectMutexLock
-{
-public:
-    ObjectMutexLock() { GetObjectMutexLocked(); }
-    ~ObjectMutexLock() { ReleaseObjectMutex(); }
-    ObjectMutexLock(const ObjectMutexLock&) = delete;
-    ObjectMutexLock& operator=(const ObjectMutexLock&) = delete;
-};
-
 void FreeResourceImages(ResourceImageGroup& images)
 {
     for (ResourceImage*& image : images.resourceImages)

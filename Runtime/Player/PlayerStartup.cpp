@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/PersistentManager/GlobalGameManagers.h"
@@ -182,6 +183,15 @@ bool PlayerInitEngineGraphics()
     if (!error.empty())
     {
         PrintConsoleMessage("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    // Native code writes into managed objects at fixed offsets: a script
+    // assembly of another layout would be corrupted, so the player stops.
+    const MonoManager* scripts = GetMonoManagerPtr();
+    if (scripts != nullptr && !scripts->HasValidScriptingLayouts())
+    {
+        PrintConsoleMessage("PlayerInitEngineGraphics: the script assemblies' object layouts do not match this "
+                            "engine (see the errors above)\n");
         return false;
     }
     if (services.setFrameShaderParameters != nullptr)

@@ -2,7 +2,7 @@
 // Stored forms the settings managers share, kept as small wrapper types so
 // they add no transfer rules for the engine-wide math and hash types:
 // - "Vector2f" / "Vector3f": the floats "x", "y" (, "z");
-// - "Hash128": sixteen "UInt8" bytes in memory order (never byte-swapped);
+// - "Hash128": Hash128Field (Runtime/Serialize/TransferHash128.h);
 // - SortedEntryArray: a sorted array stored under the type name "map".
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferHash128.h"
 #include "Runtime/Utilities/Hash128.h"
 
 // The meta flag vector fields carry in type trees.
@@ -40,33 +41,6 @@ struct Vector3fField
         transfer.Transfer(value.z, "z");
     }
 };
-
-struct Hash128Field
-{
-    Hash128& value;
-    static const char* GetTypeString() { return "Hash128"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kNames[16] = {"bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",
-                                               "bytes[6]", "bytes[7]", "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
-                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
-        uint8_t bytes[16];
-        std::memcpy(bytes, value.u64, 16);
-        for (int i = 0; i < 16; ++i)
-            transfer.Transfer(bytes[i], kNames[i]);
-        if constexpr (TransferFunction::kIsReading)
-            std::memcpy(value.u64, bytes, 16);
-    }
-};
-
-// Transfers a value through its wrapper (a named field of the wrapper's type).
-template<class Wrapper, class TransferFunction, class T>
-void TransferWrapped(TransferFunction& transfer, T& value, const char* name, uint32_t metaFlags = 0)
-{
-    Wrapper wrapper{value};
-    transfer.Transfer(wrapper, name, metaFlags);
-}
 
 // {first, second} pair entries of the build's hash tables, stored as "pair".
 struct ClassHashEntry

@@ -1,50 +1,65 @@
-// Starts the script runtime once for the whole process (it cannot start
-// twice) on this suite's Managed folder, with the object core's registry
-// holding the script manager's classes and a script manager in context
-// slot 5 that lists the engine assembly and the two fixture assemblies.
+// Starts the engine with the build's class list and then the script runtime,
+// once for the whole process (it cannot start twice), on this suite's
+// Managed folder, with a script manager in context slot 5 that lists the
+// engine assembly and the two fixture assemblies.
 #include <gtest/gtest.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include <cstring>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Mono/MonoClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
-#include "Runtime/Serialize/SerializeConversions.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "tests/Mono/MonoTestSupport.h"
+#include "tests/Support/TestEngine.h"
+
+namespace
+{
+int s_Argc;
+char** s_Argv;
+MonoManager* s_Manager;
+
+// Test discovery only lists: no runtime to start.
+bool OnlyListing()
+{
+    for (int i = 1; i < s_Argc; ++i)
+    {
+        if (std::strcmp(s_Argv[i], "--gtest_list_tests") == 0)
+            return true;
+    }
+    return false;
+}
+
+void StartScriptRuntime()
+{
+    if (OnlyListing())
+        return;
+    if (!InitializeScriptRuntime(TAVIX_TEST_MANAGED_FOLDER, TAVIX_TEST_MANAGED_FOLDER, s_Argc, s_Argv))
+        std::abort();
+    RegisterTestInternalCalls();
+    s_Manager = static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
+    s_Manager->m_AssemblyNames = {"TavixEngine.dll", "TavixTests.dll", "TavixTestsB.dll"};
+    s_Manager->AwakeFromLoad(kDidLoadFromDisk);
+}
+
+void StopScriptRuntime()
+{
+    if (s_Manager == nullptr)
+        return;
+    SetManagerPtrInContext(ManagerContext::kMonoManager, s_Manager);
+    Object::DestroySingleObject(s_Manager);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
+    ShutdownScriptRuntime();
+}
+}
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Test discovery only lists: no runtime to start.
-    if (GTEST_FLAG_GET(list_tests))
-        return RUN_ALL_TESTS();
-
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    InitializeFieldRenames();
-    RegisterBasicTypeConversions();
-    RegisterMonoClasses();
-    RegisterAllClasses();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-
-    if (!InitializeScriptRuntime(TAVIX_TEST_MANAGED_FOLDER, TAVIX_TEST_MANAGED_FOLDER, argc, argv))
-        return 1;
-    RegisterTestInternalCalls();
-    MonoManager* manager =
-        static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
-    manager->m_AssemblyNames = {"TavixEngine.dll", "TavixTests.dll", "TavixTestsB.dll"};
-    manager->AwakeFromLoad(kDidLoadFromDisk);
-
-    const int result = RUN_ALL_TESTS();
-
-    Object::DestroySingleObject(manager);
-    ShutdownScriptRuntime();
-    CleanupAllClasses();
-    ClearConversions();
-    ExecuteRuntimeCleanups();
-    CleanupMemory();
-    return result;
+    s_Argc = argc;
+    s_Argv = argv;
+    TestEngineSetup setup;
+    setup.mainThread = true;
+    setup.serializationTables = true;
+    setup.beforeTests = &StartScriptRuntime;
+    setup.afterTests = &StopScriptRuntime;
+    return RunTestsInEngine(argc, argv, setup);
 }

@@ -4,8 +4,12 @@
 #include <set>
 
 #include "Runtime/GarbageCollector/GarbageCollectorScripting.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingFields.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLiveness.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "tests/Mono/MonoTestSupport.h"
 
@@ -88,24 +92,60 @@ TEST(ScriptingLiveness, ReportsEngineWrappersReachableFromStaticsAndRoots)
     }
 }
 
-TEST(ScriptingLiveness, TheCollectorsHooksReportInstanceIDs)
+namespace
 {
-    BuildGraph();
-    const GarbageCollectorScriptingHooks* hooks = &Seam<GarbageCollectorScriptingHooks>();
-    ASSERT_NE(hooks->livenessBegin, nullptr);
+// One walk of the collector's hooks: the instance IDs it reported.
+template<class Visit>
+std::set<InstanceID> ReportedBy(const GarbageCollectorScriptingHooks& hooks, Visit visit)
+{
     static std::set<InstanceID> s_IDs;
     s_IDs.clear();
-    void* walk = hooks->livenessBegin(
+    void* walk = hooks.livenessBegin(
         16,
         [](const InstanceID* ids, int32_t count, void*) {
             for (int32_t i = 0; i < count; ++i)
                 s_IDs.insert(ids[i]);
         },
         nullptr);
-    ASSERT_NE(walk, nullptr);
-    hooks->livenessFromStatics(walk);
-    hooks->livenessEnd(walk);
+    EXPECT_NE(walk, nullptr);
+    if (walk != nullptr)
+    {
+        visit(walk);
+        hooks.livenessEnd(walk);
+    }
+    return s_IDs;
+}
+}
+
+TEST(ScriptingLiveness, TheCollectorsHooksReportInstanceIDs)
+{
+    BuildGraph();
+    const GarbageCollectorScriptingHooks* hooks = &Seam<GarbageCollectorScriptingHooks>();
+    ASSERT_NE(hooks->livenessBegin, nullptr);
+    const std::set<InstanceID> reported = ReportedBy(*hooks, [&](void* walk) { hooks->livenessFromStatics(walk); });
     for (InstanceID id : {101, 102, 103, 104, 105, 106, 107})
-        EXPECT_EQ(s_IDs.count(id), 1u) << id;
-    EXPECT_EQ(s_IDs.count(108), 0u);
+        EXPECT_EQ(reported.count(id), 1u) << id;
+    EXPECT_EQ(reported.count(108), 0u);
+}
+
+TEST(ScriptingLiveness, ABehavioursInstanceAndScriptAreReported)
+{
+    const GarbageCollectorScriptingHooks* hooks = &Seam<GarbageCollectorScriptingHooks>();
+    ASSERT_NE(hooks->livenessFromBehaviour, nullptr);
+    MonoScript* script = CreateMonoScriptForClass(TestClass("Recorder"));
+    Object* target = Object::Produce(kClassTextAsset, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+    Object* behaviour = Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+    static_cast<MonoBehaviour*>(behaviour)->SetScript(script->GetInstanceID(), nullptr);
+    ScriptingObject* instance = static_cast<MonoBehaviour*>(behaviour)->GetInstance();
+    ASSERT_NE(instance, nullptr);
+    ScriptingField* field = ScriptingClassGetField(TestClass("Recorder"), "target");
+    ScriptingObjectStoreReference(instance, reinterpret_cast<char*>(instance) + ScriptingFieldGetOffset(field),
+                                  GetOrCreateScriptingWrapper(target));
+    EXPECT_EQ(hooks->getBehaviourScript(*behaviour), script->GetInstanceID());
+
+    const std::set<InstanceID> reported =
+        ReportedBy(*hooks, [&](void* walk) { hooks->livenessFromBehaviour(*behaviour, walk); });
+    EXPECT_EQ(reported.count(target->GetInstanceID()), 1u);
+    for (Object* made : {behaviour, target, static_cast<Object*>(script)})
+        Object::DestroySingleObject(made);
 }

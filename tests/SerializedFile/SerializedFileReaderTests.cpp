@@ -238,19 +238,19 @@ TEST(SerializedFileReader, SizeMismatchMessages)
     }
 
     // Behaviours name their script when the script layer knows it. A
-    // behaviour reads its 12-byte "m_GameObject" and its enabled flag
-    // (padded to 4).
+    // behaviour reads its 12-byte "m_GameObject", its enabled flag (padded
+    // to 4), its 12-byte "m_Script" and its empty "m_Name" (4).
     SerializedFileWriter writer(15, false, false);
     writer.AddType(kClassMonoBehaviour, nullptr);
-    std::vector<uint8_t> behaviourBytes(20, 0);
-    writer.AddObject(3, kClassMonoBehaviour, kClassMonoBehaviour, behaviourBytes.data(), 20);
+    std::vector<uint8_t> behaviourBytes(36, 0);
+    writer.AddObject(3, kClassMonoBehaviour, kClassMonoBehaviour, behaviourBytes.data(), 36);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
     OpenedFile file(bytes);
     ASSERT_EQ(file.result, kSerializedFileOk);
     Object* behaviour = Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(behaviour, nullptr);
-    const std::string tail = " has a different serialization layout when loading. (Read 16 bytes but expected 20 bytes)\n"
+    const std::string tail = " has a different serialization layout when loading. (Read 32 bytes but expected 36 bytes)\n"
                              "Did you #ifdef TAVIX_EDITOR a section of your serialized properties in any of your scripts?";
     {
         LogCapture log;

@@ -24,11 +24,15 @@
 #include "Runtime/Input/InputClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PersistentManager/PersistentManagerClasses.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Resources/ResourcesClasses.h"
+#include "Runtime/Scripting/ScriptingAreaClasses.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -46,7 +50,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterBaseClassesClasses, &RegisterGameObjectClasses,   &RegisterTransformClasses,
     &RegisterTimeClasses,        &RegisterInputClasses,        &RegisterSettingsClasses,
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
-    &RegisterAssetBundlesClasses, &RegisterMonoClasses,
+    &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
 };
 }
 
@@ -71,12 +75,12 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(224, RectTransform, 4, false)                      \
     AREA(4, Transform, 2, false)                            \
     PLACEHOLDER(48, Shader, 49, false)                      \
-    PLACEHOLDER(49, TextAsset, 130, false)                  \
+    AREA(49, TextAsset, 130, false)                         \
     PLACEHOLDER(21, Material, 130, false)                   \
     PLACEHOLDER(213, Sprite, 130, false)                    \
     PLACEHOLDER(212, SpriteRenderer, 25, false)             \
     PLACEHOLDER(20, Camera, 8, false)                       \
-    PLACEHOLDER(114, MonoBehaviour, 8, false)               \
+    AREA(114, MonoBehaviour, 8, false)                      \
     PLACEHOLDER(108, Light, 8, false)                       \
     AREA(1, GameObject, 18, false)                          \
     PLACEHOLDER(198, ParticleSystem, 2, false)              \
@@ -119,7 +123,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(94, ScriptMapper, 6, false)                 \
     AREA(98, DelayedCallManager, 6, false)                  \
     PLACEHOLDER(104, RenderSettings, 3, false)              \
-    PLACEHOLDER(115, MonoScript, 49, false)                 \
+    AREA(115, MonoScript, 49, false)                        \
     AREA(116, MonoManager, 6, false)                        \
     PLACEHOLDER(124, FlareLayer, 8, false)                  \
     AREA(129, PlayerSettings, 6, false)                     \

@@ -1,0 +1,191 @@
+#include "Runtime/Mono/ScriptingSeams.h"
+
+#include <string>
+
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/GameObject/ScriptComponentSeam.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingThreads.h"
+#include "Runtime/PersistentManager/ScriptLoadingHooks.h"
+#include "Runtime/Preload/PreloadManagerHooks.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+namespace
+{
+ScriptingClass* Managed(ScriptingClassPtr klass) { return static_cast<ScriptingClass*>(klass); }
+
+MonoScriptSet* Scripts()
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? &manager->GetScripts() : nullptr;
+}
+
+// ---- Component rules ----
+
+Object* FindScriptByClass(ScriptingClassPtr klass)
+{
+    MonoScriptSet* scripts = Scripts();
+    return scripts != nullptr ? scripts->FindByClass(Managed(klass)) : nullptr;
+}
+
+Object* FindScriptByClassName(const char* className)
+{
+    MonoScriptSet* scripts = Scripts();
+    return scripts != nullptr ? scripts->FindByClassName(className) : nullptr;
+}
+
+ScriptingClassPtr GetScriptClass(Object* script)
+{
+    const MonoScript* asset = dynamic_object_cast<MonoScript>(script);
+    return asset != nullptr ? asset->GetClass() : nullptr;
+}
+
+int32_t GetScriptType(Object* script)
+{
+    const MonoScript* asset = dynamic_object_cast<MonoScript>(script);
+    return asset != nullptr ? asset->GetScriptType() : kScriptKindClassNotFound;
+}
+
+bool IsEditorScript(Object* script)
+{
+    const MonoScript* asset = dynamic_object_cast<MonoScript>(script);
+    return asset != nullptr && asset->IsEditorScript();
+}
+
+const char* GetClassName(ScriptingClassPtr klass) { return ScriptingClassGetName(Managed(klass)); }
+const char* GetClassNamespace(ScriptingClassPtr klass) { return ScriptingClassGetNamespace(Managed(klass)); }
+bool ClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    return ScriptingClassIsSubclassOf(Managed(klass), Managed(base));
+}
+ScriptingClassPtr ClassForClassID(ClassID classID) { return GetScriptingClassForClassID(classID); }
+
+ScriptingClassPtr GetBehaviourScriptClass(Component* component)
+{
+    const MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(component);
+    return behaviour != nullptr ? ScriptingObjectGetClass(behaviour->GetInstance()) : nullptr;
+}
+
+const char* GetBehaviourScriptFullClassName(Component* component)
+{
+    // The caller copies the text before it asks again on this thread.
+    thread_local std::string name;
+    const MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(component);
+    name = behaviour != nullptr ? behaviour->GetScriptFullClassName() : std::string();
+    return name.c_str();
+}
+
+void SetBehaviourScript(Component* component, Object* script, ScriptingClassPtr klass)
+{
+    MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(component);
+    if (behaviour == nullptr)
+        return;
+    if (script != nullptr)
+        behaviour->SetScript(script->GetInstanceID(), nullptr);
+    else
+        behaviour->CreateInstanceForClass(Managed(klass), nullptr);
+}
+
+void RaiseNull(const char* message) { RaiseNullException("%s", message); }
+void RaiseTavix(const char* message) { RaiseTavixException("%s", message); }
+
+const ScriptComponentFunctions kComponentFunctions = {
+    &FindScriptByClass,
+    &FindScriptByClassName,
+    &GetScriptClass,
+    &GetScriptType,
+    &IsEditorScript,
+    &GetClassName,
+    &GetClassNamespace,
+    &ClassIsSubclassOf,
+    &ClassForClassID,
+    nullptr,  // the managed attribute queries come with the attribute helpers
+    nullptr,
+    &GetBehaviourScriptClass,
+    &GetBehaviourScriptFullClassName,
+    nullptr,  // behaviours start no destroy hook yet
+    &SetBehaviourScript,
+    &RaiseNull,
+    &RaiseTavix,
+};
+
+// ---- Loading ----
+
+InstanceID GetBehaviourScript(Object& object)
+{
+    const MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(&object);
+    return behaviour != nullptr ? behaviour->GetScriptReference() : kInstanceIDNone;
+}
+
+// On the loading thread, before the behaviour's data is read: the stored
+// reference, then the script's class and instance at once.
+void SetLoadedBehaviourScript(Object& object, InstanceID script, Object* scriptObject)
+{
+    MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(&object);
+    if (behaviour == nullptr)
+        return;
+    behaviour->SetScriptReferenceInternal(script);
+    MonoScript* asset = dynamic_object_cast<MonoScript>(scriptObject);
+    behaviour->RebuildMonoInstance(nullptr, nullptr, asset);
+}
+
+// For the reader's layout-mismatch message: the behaviour's script class,
+// or null when it has none.
+const char* GetScriptClassNameOfBehaviour(Object& object)
+{
+    thread_local std::string name;
+    const MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(&object);
+    name = behaviour != nullptr ? behaviour->GetScriptFullClassName() : std::string();
+    return name.empty() ? nullptr : name.c_str();
+}
+
+int32_t GetScriptExecutionOrder(Object& script)
+{
+    const MonoScript* asset = dynamic_object_cast<MonoScript>(&script);
+    return asset != nullptr ? asset->GetExecutionOrder() : 0;
+}
+
+const ScriptLoadingHooks kLoadingHooks = {&GetBehaviourScript, &SetLoadedBehaviourScript, &GetScriptExecutionOrder};
+
+// ---- Preload thread ----
+
+void* GetScriptDomain() { return ScriptingGetDomain(); }
+void AttachThreadToDomain(void* domain)
+{
+    if (domain != nullptr)
+        ScriptingThreadAttach(static_cast<ScriptingDomain*>(domain));
+}
+void DetachThreadFromScripting()
+{
+    if (ScriptingThread* thread = ScriptingThreadCurrent())
+        ScriptingThreadDetach(thread);
+}
+}
+
+void InstallScriptingSeams()
+{
+    Seam<ScriptComponentFunctions>() = kComponentFunctions;
+    Seam<ScriptLoadingHooks>() = kLoadingHooks;
+    Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = &GetScriptClassNameOfBehaviour;
+    PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
+    preload.getScriptDomain = &GetScriptDomain;
+    preload.attachThreadToDomain = &AttachThreadToDomain;
+    preload.detachThreadFromScripting = &DetachThreadFromScripting;
+}
+
+void UninstallScriptingSeams()
+{
+    Seam<ScriptComponentFunctions>() = ScriptComponentFunctions{};
+    Seam<ScriptLoadingHooks>() = ScriptLoadingHooks{};
+    Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = nullptr;
+    PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
+    preload.getScriptDomain = nullptr;
+    preload.attachThreadToDomain = nullptr;
+    preload.detachThreadFromScripting = nullptr;
+}

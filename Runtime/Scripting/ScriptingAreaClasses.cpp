@@ -1,0 +1,9 @@
+#include "Runtime/Scripting/ScriptingAreaClasses.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Scripting/TextAsset.h"
+
+void RegisterScriptingClasses()
+{
+    AddClassRegistration<TextAsset>();
+}

@@ -1,0 +1,9 @@
+using System;
+
+namespace TavixEngine
+{
+    // A component that can be switched on and off.
+    public class Behaviour : Component
+    {
+    }
+}

@@ -1,0 +1,9 @@
+using System;
+
+namespace TavixEngine
+{
+    // An engine object attached to a game object.
+    public class Component : Object
+    {
+    }
+}

@@ -1,0 +1,9 @@
+using System;
+
+namespace TavixEngine
+{
+    // The engine object that carries components.
+    public sealed class GameObject : Object
+    {
+    }
+}

@@ -1,0 +1,9 @@
+using System;
+
+namespace TavixEngine
+{
+    // An asset holding text or raw bytes.
+    public class TextAsset : Object
+    {
+    }
+}

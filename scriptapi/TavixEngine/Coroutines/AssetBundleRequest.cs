@@ -1,0 +1,9 @@
+using System;
+
+namespace TavixEngine
+{
+    // Shell of an asynchronous load; its native operation is the base's.
+    public class AssetBundleRequest : AsyncOperation
+    {
+    }
+}

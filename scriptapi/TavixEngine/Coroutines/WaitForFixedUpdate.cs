@@ -1,0 +1,9 @@
+using System;
+
+namespace TavixEngine
+{
+    // Resumes a coroutine after the next fixed step.
+    public sealed class WaitForFixedUpdate : YieldInstruction
+    {
+    }
+}

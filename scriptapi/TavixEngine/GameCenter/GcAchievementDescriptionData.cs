@@ -1,0 +1,9 @@
+using System;
+
+namespace TavixEngine.SocialPlatforms.GameCenter
+{
+    // Shell: native code finds it by name; its members come with its own code.
+    public struct GcAchievementDescriptionData
+    {
+    }
+}

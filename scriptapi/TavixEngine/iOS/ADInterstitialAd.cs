@@ -1,0 +1,18 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace TavixEngine.iOS
+{
+    // Shell of a native-handle class: the first field holds the native record.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class ADInterstitialAd
+    {
+        // The native record's address, read by every bound member.
+#pragma warning disable 649
+        internal IntPtr m_Ptr;
+#pragma warning restore 649
+
+        static void FireInterstitialWasLoaded() {}
+        static void FireInterstitialWasViewed() {}
+    }
+}
