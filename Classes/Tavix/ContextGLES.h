@@ -1,7 +1,42 @@
 #pragma once
-// The host's OpenGL ES context query: the EGL context current on the calling
-// thread, which the OpenGL ES back end records as its context (ApiGLES at
-// construction, initialisation and every state reset). InstallHostGraphics
-// hands it to the back end. Any thread.
+// The host's OpenGL ES context services, standing in for the platform's
+// EAGL contexts: one context on Mesa's EGL surfaceless display (no window,
+// no default framebuffer), of the ES version the GL level asks for (ES 2
+// for level 1, ES 3 for levels 2 to 4; desktop levels are not offered),
+// made current on the thread that initialises the display. The context is
+// kept for the life of the process and reused by a later initialisation of
+// the same ES version.
+//
+// InstallHostContextGLES (through InstallHostGraphics) hands these to the
+// OpenGL ES device (ShellSeamsGLES) and the context query to its API layer.
+// Presenting is headless: the frame is counted and nothing is shown.
+//
+// Threads: the thread that owns the device; TavixGetCurrentEAGLContext any.
 
+#include <cstdint>
+
+struct ShellPresentGLES;
+
+// The EGL context current on the calling thread (null for none).
 void* TavixGetCurrentEAGLContext();
+
+// Creates (or reuses) the main context for the GL level and makes it
+// current; false when EGL has no such context (or the host was told it has
+// none).
+bool TavixInitMainDisplayRendering(int32_t level);
+void* TavixGetMainScreenContextGLES();
+// The context the host renders with: the main one.
+void* TavixGetRenderingContextGLES();
+// Makes the context current on the calling thread; null releases the
+// current one.
+bool TavixMakeContextCurrentGLES(void* context);
+// The host's context is always usable and never recreated.
+bool TavixCheckContextGLES(bool* recreated);
+void TavixNotifyPresent(const ShellPresentGLES& frame);
+
+// Frames presented since start-up.
+uint32_t GetHostPresentedFrameCount();
+// Tests: a host without GL (initialisation finds no context).
+void SetHostContextAvailableGLES(bool available);
+
+void InstallHostContextGLES();

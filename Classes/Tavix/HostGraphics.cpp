@@ -4,9 +4,7 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/ApiGLES.h"
-#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Settings/BuildSettings.h"
 
 namespace
@@ -16,18 +14,6 @@ const int32_t kAPINone = 0, kAPIOpenGLES2 = 2, kAPIOpenGLES3 = 3, kAPIMetal = 4;
 bool s_MetalAvailable = false;
 bool s_Selected = false;
 int32_t s_SelectedAPI = kAPINone;
-
-GfxDevice* CreateStandInDevice(GfxDeviceRenderer renderer, int32_t level)
-{
-    PrintConsoleMessage("GfxDevice: no OpenGL ES device in this build (renderer %d, GL level %d asked); the recording "
-                        "device stands in: frames run, nothing is drawn.\n",
-                        int32_t(renderer), level);
-    RecordingGfxDevice* device =
-        static_cast<RecordingGfxDevice*>(CreateRecordingGfxDevice(kGfxRendererNull, level));
-    // The player runs for as long as it likes: keep no call log.
-    device->SetLogging(false);
-    return device;
-}
 }
 
 int32_t MapGraphicsAPIs(const std::vector<int32_t>& renderers, int32_t maxCount, int32_t* apis)
@@ -85,8 +71,6 @@ void InstallHostGraphics()
 {
     s_Selected = false;
     Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = &TavixGetSelectedRenderingAPI;
-    SetCurrentContextQueryGLES(&TavixGetCurrentEAGLContext);
-    for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
-        if (GetGfxDeviceFactory(renderer) == nullptr)
-            SetGfxDeviceFactory(renderer, &CreateStandInDevice);
+    InstallHostContextGLES();
+    InstallGfxDeviceGLES();
 }

@@ -6,13 +6,12 @@
 // 11 OpenGL ES 3, 8 OpenGL ES 2, in preference order; an empty list means
 // OpenGL ES 2); the first API the host can start wins. OpenGL ES 2 and 3
 // always start; Metal does not exist here, so it is unavailable unless a
-// test turns it on. Until the OpenGL ES device exists, the recording device
-// stands in for it: start-up creates a device and runs the whole graphics
-// start-up, and nothing is drawn (the console says so).
+// test turns it on. OpenGL ES runs on Mesa through EGL, headless
+// (ContextGLES.h).
 //
 // InstallHostGraphics (the player's main, before TavixInitGraphics) puts the
-// API query, the OpenGL ES context query (ContextGLES.h) and the stand-in in
-// place. Main thread only.
+// API query, the OpenGL ES context services and the OpenGL ES device (in the
+// back-end table entries still empty) in place. Main thread only.
 
 #include <cstdint>
 #include <vector>

@@ -218,6 +218,12 @@ void GfxDevice::ReleaseImmediateGeometry()
     }
 }
 
+void GfxDevice::DeleteDynamicVBO()
+{
+    TAVIX_DELETE(m_DynamicVBO, kMemGfxDevice);
+    m_DynamicVBO = nullptr;
+}
+
 DynamicVBO& GfxDevice::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)

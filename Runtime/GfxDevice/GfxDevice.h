@@ -515,6 +515,10 @@ public:
     // PeekDynamicVBO does not create it.
     DynamicVBO& GetDynamicVBO();
     DynamicVBO* PeekDynamicVBO() const { return m_DynamicVBO; }
+    // Deletes the dynamic VBO now (a back end whose buffers need its context
+    // current, or one that re-creates them after a context loss); the next
+    // GetDynamicVBO makes a new one.
+    void DeleteDynamicVBO();
 
     // The buffer lists (one per GfxBufferKind), for back ends.
     void RegisterBuffer(GfxBuffer* buffer);

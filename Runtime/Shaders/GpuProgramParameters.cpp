@@ -192,6 +192,11 @@ void GpuProgramParameters::SetConstantBufferBindPoint(const char* name, int32_t 
     }
 }
 
+void GpuProgramParameters::AddImageParam(const char* name, int32_t binding)
+{
+    m_ImageParams.push_back(ImageParameter{InternShaderPropertyName(name), binding});
+}
+
 // --- Making ready -----------------------------------------------------------------
 
 GpuProgramParameters& GpuProgramParameters::MakeReady()

@@ -96,6 +96,12 @@ public:
         int32_t value0;     // passed through for the back end (counter binding)
         int32_t value1;     // (counter offset)
     };
+    // A random-write image the program reads or writes, at its binding unit.
+    struct ImageParameter
+    {
+        int32_t name;
+        int32_t binding;
+    };
     typedef dynamic_array<ValueParameter> ValueParameterList;
     struct ConstantBuffer
     {
@@ -147,6 +153,12 @@ public:
     int32_t AddConstantBuffer(const char* name, int32_t size, int32_t bindPoint = -1);
     // Binds the constant buffer of that name (none: ignored).
     void SetConstantBufferBindPoint(const char* name, int32_t bindPoint);
+    // A random-write image (does not mark the record changed).
+    void AddImageParam(const char* name, int32_t binding);
+    // The binding of each atomic counter buffer the program uses, in the
+    // program's buffer order; a back end fills it directly.
+    dynamic_array<int32_t>& GetAtomicCounterBindings() { return m_AtomicCounterBindings; }
+    const dynamic_array<int32_t>& GetAtomicCounterBindings() const { return m_AtomicCounterBindings; }
 
     // --- Preparing values ------------------------------------------------------------
     // Sorts the value lists by name ID and rebuilds the lookup keys when the
@@ -173,6 +185,7 @@ public:
     const dynamic_array<TextureParameter>& GetTextureParams() const { return m_TextureParams; }
     const dynamic_array<BufferParameter>& GetBufferParams() const { return m_BufferParams; }
     const ConstantBufferList& GetConstantBuffers() const { return m_ConstantBuffers; }
+    const dynamic_array<ImageParameter>& GetImageParams() const { return m_ImageParams; }
     const BuiltinMatrixParam& GetBuiltinMatrixParam(BuiltinShaderInstanceMatrixParam which) const
     {
         return m_BuiltinMatrixParams[which];
@@ -197,6 +210,8 @@ private:
     dynamic_array<TextureParameter> m_TextureParams;
     dynamic_array<BufferParameter> m_BufferParams;
     ConstantBufferList m_ConstantBuffers;
+    dynamic_array<ImageParameter> m_ImageParams;
+    dynamic_array<int32_t> m_AtomicCounterBindings;
     dynamic_array<int32_t> m_BackendArray;
     BackendVector m_BackendVector;
     BuiltinMatrixParam m_BuiltinMatrixParams[kShaderInstanceMatCount];

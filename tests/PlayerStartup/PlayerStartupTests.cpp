@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "DataFolderBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -204,11 +205,25 @@ std::vector<std::string> FrameDeviceCalls(const RecordingGfxDevice& device)
     return calls;
 }
 
+// The recording device in the OpenGL ES entries of the back-end table, which
+// the host leaves filled: its log shows the frame's device calls.
+GfxDevice* CreateRecordingDevice(GfxDeviceRenderer renderer, int32_t level)
+{
+    return CreateRecordingGfxDevice(renderer, level);
+}
+
+void InstallRecordingDevice()
+{
+    for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
+        SetGfxDeviceFactory(renderer, &CreateRecordingDevice);
+}
+
 [[noreturn]] void RunPlayerOnBuiltData(const std::string& dataFolder)
 {
     SetConsoleHook(&ConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
+    InstallRecordingDevice();
     InstallHostGraphics();
     SetTimeSinceStartupSource(&FakeClock);
     s_Now = 10.0;
@@ -271,7 +286,7 @@ TEST(PlayerStartup, BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDo
     const std::string folder = BuildDataFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnBuiltData(folder), testing::ExitedWithCode(0),
-                "the recording device stands in(.|\n)*engine assembly loaded\n(.|\n)*first scene: 3 game objects\n"
+                "engine assembly loaded\n(.|\n)*first scene: 3 game objects\n"
                 "(.|\n)*frames in order\ndevice calls in order\n(.|\n)*player exit 0");
     std::filesystem::remove_all(folder);
 }
@@ -298,6 +313,55 @@ int32_t UnmappedAPI() { return 7; }
     std::filesystem::remove_all(dataFolder);
     std::exit(code);
 }
+}
+
+namespace
+{
+// The player's road on the host's OpenGL ES device (Mesa through EGL,
+// headless); with contextAvailable false the host has no GL context.
+[[noreturn]] void RunPlayerOnOpenGLES(const std::string& dataFolder, bool contextAvailable)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHostGraphics();
+    SetHostContextAvailableGLES(contextAvailable);
+    int code = 1;
+    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        const uint32_t presentedBefore = GetHostPresentedFrameCount();
+        for (int frame = 0; frame < 3; ++frame)
+            TavixPlayerLoop();
+        std::fprintf(stderr, "renderer %d presented %u\n", int(GetGfxDevice().GetRenderer()),
+                     GetHostPresentedFrameCount() - presentedBefore);
+        code = 0;
+    }
+    TavixCleanup();
+    std::filesystem::remove_all(dataFolder);
+    std::fprintf(stderr, "player exit %d\n", code);
+    std::exit(code);
+}
+}
+
+TEST(PlayerStartup, ThePlayerRunsFramesOnTheOpenGLESDevice)
+{
+    const std::string folder = BuildDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunPlayerOnOpenGLES(folder, true), testing::ExitedWithCode(0),
+                "OPENGL LOG: Creating OpenGL ES [0-9]\\.[0-9] graphics device\n(.|\n)*renderer (8|11) presented 3\n"
+                "(.|\n)*player exit 0");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PlayerStartup, WithoutAGLContextGraphicsStartUpFailsBeforeAnyGLCall)
+{
+    const std::string folder = BuildDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunPlayerOnOpenGLES(folder, false), testing::ExitedWithCode(1),
+                "the application shell has no GL context(.|\n)*   gfx device intialization failed\n"
+                "(.|\n)*player exit 1");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PlayerStartup, NoDeviceForTheSelectedAPIStopsGraphicsStartUp)

@@ -26,6 +26,35 @@ void DeviceStateGLES::Init(GLuint defaultFramebuffer, GLuint& defaultVertexArray
 {
     if (resetGL)
         m_Api->InitState(defaultFramebuffer, defaultVertexArray);
+
+    defaultBlendState = stateCaches.GetBlendState(GfxBlendState());
+    GfxBlendState noColor;
+    if (m_Api->GetCaps().gles.masksColorWritesByBlending)
+    {
+        noColor.srcBlend = noColor.srcBlendAlpha = 0;  // zero
+        noColor.dstBlend = noColor.dstBlendAlpha = 1;  // one
+    }
+    else
+        noColor.renderTargetWriteMask = 0;
+    noColorWriteBlendState = stateCaches.GetBlendState(noColor);
+    GfxDepthState disabledDepth;
+    disabledDepth.depthWrite = 0;
+    disabledDepth.depthFunc = 0;
+    disabledDepthState = stateCaches.GetDepthState(disabledDepth);
+    defaultStencilState = stateCaches.GetStencilState(GfxStencilState());
+    defaultRasterState = stateCaches.GetRasterState(GfxRasterState());
+
+    if (!resetGL)
+        return;
+    // What the state reset leaves in GL.
+    blendState = defaultBlendState;
+    depthState = disabledDepthState;
+    stencilState = defaultStencilState;
+    stencilRef = 0;
+    rasterState = defaultRasterState;
+    requestedRasterState = defaultRasterState;
+    scissorEnabled = false;
+    sRGBWriteApplied = false;
 }
 
 void DeviceStateGLES::SetProgram(GLuint program, bool drawsPatches, int32_t patchVertices)

@@ -1,8 +1,10 @@
 #pragma once
 // DeviceStateGLES: the state block the OpenGL ES device keeps on top of
 // ApiGLES's caches — which program its draws use (and the dirty bits that
-// make the next draw upload the built-in matrices again), and per texture
-// unit the texture, dimension and built-in sampler kind the device bound.
+// make the next draw upload the built-in matrices again), per texture unit
+// the texture, dimension and built-in sampler kind the device bound, and the
+// render state: the state-object caches, the bound objects and their
+// defaults, viewport, scissor and the front-face and sRGB flags.
 // One per device; g_DeviceStateGLES names the current device's block, so the
 // GL layer can mark its vertex input dirty.
 //
@@ -12,6 +14,8 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderStateCachesGLES.h"
+#include "Runtime/Math/Rect.h"
 
 // Built-in sampler kinds of SetTexture: 0 point clamp, 1 linear clamp,
 // 2 point repeat, 3 linear repeat; kSamplerKindNoneGLES (and above) leaves
@@ -48,7 +52,10 @@ public:
     // Forgets the unit records and the per-frame fields, then Init.
     void Reset(GLuint defaultFramebuffer, GLuint& defaultVertexArray, bool resetGL);
     // With resetGL, ApiGLES::InitState for the context's framebuffer and
-    // vertex array.
+    // vertex array. The default state objects are taken from the caches;
+    // with resetGL they are recorded as bound (they describe what InitState
+    // leaves in GL), as are the scissor test off and framebuffer sRGB not
+    // applied.
     void Init(GLuint defaultFramebuffer, GLuint& defaultVertexArray, bool resetGL);
 
     // Uses the program (re-binding it where the driver needs that) and sets
@@ -67,6 +74,41 @@ public:
     int32_t usedUnitCount = 0;   // units below it have been bound since the reset
     Unit units[kMaxTextureUnitsGLES];
     GLuint builtinSamplers[kBuiltinSamplerCountGLES] = {};
+
+    // --- Render state -------------------------------------------------------------
+    RenderStateCachesGLES stateCaches;
+    // The bound objects (null before the first Init).
+    const DeviceBlendStateGLES* blendState = nullptr;
+    const DeviceDepthStateGLES* depthState = nullptr;
+    const DeviceStencilStateGLES* stencilState = nullptr;
+    int32_t stencilRef = 0;
+    const DeviceRasterStateGLES* rasterState = nullptr;
+    // The raster state last asked for, before the global depth bias and the
+    // forced cull mode made their variant of it.
+    const DeviceRasterStateGLES* requestedRasterState = nullptr;
+    // Defaults (Init): blend {write mask 15, one, zero} without blending;
+    // depth with comparison 0 (test off) and no writes; stencil off (read and
+    // write masks 255, always, keep); cull back without bias; and the blend
+    // state that stands for "write no colour".
+    const DeviceBlendStateGLES* defaultBlendState = nullptr;
+    const DeviceBlendStateGLES* noColorWriteBlendState = nullptr;
+    const DeviceDepthStateGLES* disabledDepthState = nullptr;
+    const DeviceStencilStateGLES* defaultStencilState = nullptr;
+    const DeviceRasterStateGLES* defaultRasterState = nullptr;
+
+    RectInt viewport;
+    RectInt scissor;
+    bool scissorEnabled = false;
+    // Front faces are clockwise when these two are equal. The user flag is
+    // the device's own: the base device's InvalidateState clears its copy.
+    bool oddNegativeScale = false;
+    bool userBackface = false;
+    // sRGB write as asked, as applied to GL, and whether the active target is
+    // an off-screen target none of whose colour surfaces is sRGB (kept by
+    // the render-target code).
+    bool sRGBWrite = false;
+    bool sRGBWriteApplied = false;
+    bool activeTargetIsLinear = false;
 
 private:
     GLuint GetBuiltinSampler(int32_t kind);

@@ -23,6 +23,12 @@
 #ifndef GL_STEREO
 #define GL_STEREO 0x0C33
 #endif
+#ifndef GL_BACK_LEFT
+#define GL_BACK_LEFT 0x0402
+#endif
+#ifndef GL_BACK_RIGHT
+#define GL_BACK_RIGHT 0x0403
+#endif
 #ifndef GL_POLYGON_OFFSET_POINT
 #define GL_POLYGON_OFFSET_POINT 0x2A01
 #endif

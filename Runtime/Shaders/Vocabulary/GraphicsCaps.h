@@ -140,6 +140,11 @@ struct GraphicsCapsGLES
     // The state reset switches seamless cube-map filtering on (no rule sets
     // it on this platform).
     bool usesSeamlessCubeMaps = false;
+    // Colour writes are switched off by blending (zero, one) rather than by
+    // the colour mask; and sRGB write is not asked of a linear off-screen
+    // target. No rule sets either on this platform.
+    bool masksColorWritesByBlending = false;
+    bool limitsSRGBWriteToSRGBTargets = false;
 };
 
 struct GraphicsCaps

@@ -16,6 +16,7 @@ public:
 
     bool IsValid() const { return m_Context != EGL_NO_CONTEXT; }
     EGLContext GetContext() const { return m_Context; }
+    EGLDisplay GetDisplay() const { return m_Display; }
 
 private:
     EGLDisplay m_Display = EGL_NO_DISPLAY;

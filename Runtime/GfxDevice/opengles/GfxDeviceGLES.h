@@ -1,0 +1,200 @@
+#pragma once
+// GfxDeviceGLES: the GfxDevice of the OpenGL ES renderers (8 ES 2.0, 11 ES
+// 3.x, 17 desktop core levels). It drives GL only through its ApiGLES and
+// keeps its cached state in DeviceStateGLES.
+//
+// Life: InstallGfxDeviceGLES puts the creation into the back-end table;
+// creation constructs the device and runs Init for the GL level, which asks
+// the application shell for its main context (ShellGLES.h) and fails,
+// logged, without one. Frames run BeginFrame ... EndFrame, PresentFrame
+// (the shell's present). Destruction releases every GL object while the
+// main context is current.
+//
+// Render state: the four Create*State operations translate a description
+// once and cache the object (equal descriptions, one object); the Set*State
+// operations issue only the GL calls of fields that differ from the bound
+// object (GfxDeviceGLESState.cpp).
+//
+// Threads: every operation runs on the thread that owns the GL context;
+// AcquireThreadOwnership / ReleaseThreadOwnership move the context.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // Initialises the device for the GL level (1 ES 2.0, 2-4 ES 3.x, 6-13
+    // desktop; a desktop level may be lowered to what the driver has). False,
+    // logged, when the shell has no main context or GL answers nothing: the
+    // device is then unusable and is destroyed by its creator.
+    bool Init(int32_t level);
+
+    ApiGLES& GetApi() { return m_Api; }
+    DeviceStateGLES& GetState() { return m_State; }
+    ConstantBuffersGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+
+    // --- State (GfxDeviceGLES.cpp) ------------------------------------------------
+    void InvalidateState() override;
+    void BeforePluginEvent() override;
+    void AfterPluginEvent() override;
+    int32_t GetDeviceLevel() const override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+
+    // --- Render state (GfxDeviceGLESState.cpp) ------------------------------------
+    void BlendBarrier() override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetOddNegativeScale(bool negativeScale) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    RectInt GetScissorRect() const override;
+
+    // The cached object equal to state (the bound one when null) but for one
+    // field; state itself when the field already matches.
+    const DeviceBlendStateGLES* BlendStateWithWriteMask(const DeviceBlendStateGLES* state, uint32_t writeMask);
+    const DeviceDepthStateGLES* DepthStateWithWrite(const DeviceDepthStateGLES* state, bool write);
+    const DeviceStencilStateGLES* StencilStateWithWriteMask(const DeviceStencilStateGLES* state, uint8_t writeMask);
+    // Clears the bound target with full write masks for what it clears
+    // (colour mask 15, depth writes on, stencil write mask 255 at the current
+    // reference); those variants stay bound.
+    void ClearWithStateOverride(bool clearColor, bool clearDepth, bool clearStencil, const ColorRGBAf& color,
+                                int32_t stencil, float depth);
+    // GL line smoothing, where the driver has it (desktop levels).
+    void SetAntiAliasedLines(bool enable);
+    // Re-applies the sRGB write flag: after a render-target change, or after
+    // the flag changed.
+    void UpdateSRGBWrite();
+
+    // --- Transforms -------------------------------------------------------------
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() override;
+    const Matrix4x4f& GetWorldMatrix() const override;
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
+
+    // --- Textures and programs --------------------------------------------------
+    void SetTextures(ShaderType stage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, int32_t filterMode, int32_t wrapMode,
+                          int32_t anisoLevel, bool hasMipMaps, int32_t colorSpace, float mipBias,
+                          int32_t shadowCompare) override;
+    void SetShaderParameters(const ShaderPropertySheet& values) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    // ConstantBuffersGLES::Add for the buffer's name ID and size.
+    void SetConstantBufferInfo(int32_t bufferID, int32_t size) override;
+    void DestroySubProgram(Tessary::SubProgram* subProgram) override;
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* values) override;
+
+    // --- Render targets and surfaces ---------------------------------------------
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int32_t GetActiveRenderTargetCount() const override;
+    size_t GetRenderSurfaceRecordSize(bool isColor) const override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void PrepareRenderSurface(RenderSurfaceBase* surface) override;
+
+    // --- Textures -----------------------------------------------------------------
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
+                         int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                         int32_t textureKind, int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t mipLevel, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format,
+                                int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int32_t faceDataSize,
+                           int32_t size, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                           int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    // --- Frames and contexts (GfxDeviceGLES.cpp) ----------------------------------
+    bool HasValidContext() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void SetActiveContext(void* context) override;
+    void ResetAfterContextLoss() override;
+    void SetStereoTarget(int32_t eye) override;
+    int32_t GetSecondaryDeviceFlags() const override;
+    bool SetActiveDisplay(uint32_t displayIndex) override;
+    GfxThreadableDevice* FinishThreadedCreation(bool threaded) override;
+
+    // --- Read-back and draws -------------------------------------------------------
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
+                       int32_t destX, int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int32_t x, int32_t y,
+                               int32_t width, int32_t height) override;
+    void BeforeDrawCall() override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // Once-per-frame finish workaround: whether the frame already finished.
+    bool m_FinishedThisFrame = false;
+
+private:
+    // The GL front face for the two flags (clockwise when they are equal).
+    void ApplyFrontFace();
+
+    ApiGLES m_Api;
+    DeviceStateGLES m_State;
+    ConstantBuffersGLES m_ConstantBuffers;
+    // The shell's context saved at the first ownership change.
+    void* m_SavedContext = nullptr;
+    bool m_Initialised = false;
+
+    // Transforms until the draw preparation keeps them in the state block.
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ViewMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    Matrix4x4f m_WorldViewMatrix;
+};
+
+// The real device as the OpenGL ES device; null when the real device is
+// another kind (or none).
+GfxDeviceGLES* GetRealGfxDeviceGLES();
+
+// A constructed and initialised device for the renderer's GL level, null
+// (logged) when initialisation fails. The back-end table's entry.
+GfxDevice* CreateGfxDeviceGLESBackend(GfxDeviceRenderer renderer, int32_t level);
+
+// Puts the OpenGL ES device into the back-end table for renderers 8, 11 and
+// 17 and the GLSL program creation for program types 2 to 8 into the GPU
+// program table, keeping entries already filled.
+void InstallGfxDeviceGLES();

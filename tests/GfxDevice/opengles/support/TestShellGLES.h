@@ -1,0 +1,14 @@
+#pragma once
+// The application shell's OpenGL ES services for device tests: a headless
+// Mesa context of the ES version the GL level asks for (kept for the
+// process, made anew when another version is asked), presents counted, and
+// a switch for a shell without any context. InstallTestShellGLES fills every
+// entry of ShellSeamsGLES; RemoveTestShellGLES empties them again.
+
+#include <cstdint>
+
+void InstallTestShellGLES();
+void RemoveTestShellGLES();
+// false: initialisation finds no context.
+void SetTestShellContextAvailableGLES(bool available);
+uint32_t GetTestShellPresentCountGLES();
