@@ -290,7 +290,8 @@ void FillParamsFromProgramGLES(ApiGLES& api, GLuint program, GpuProgramParameter
 
         const char* alias = GetBuiltinParamAliasGLES(uniform.glName);
         uniform.registrationName = alias != nullptr ? alias : uniform.glName;
-        if (std::strncmp(uniform.glName, "gl_", 3) == 0)
+        // GL's own uniforms, unless an alias names what they stand for.
+        if (std::strncmp(uniform.registrationName, "gl_", 3) == 0)
             continue;
 
         uniform.location = api.glGetUniformLocation(program, uniform.glName);
