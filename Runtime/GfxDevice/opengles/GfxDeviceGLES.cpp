@@ -1,10 +1,13 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/opengles/ContextStatesGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DebugGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/ShellGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureBlitterGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GpuProgram.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
@@ -12,9 +15,6 @@
 namespace
 {
 GfxDeviceGLES* s_DeviceGLES = nullptr;
-
-// The context key of the main context.
-void* const kMainContextKey = reinterpret_cast<void*>(uintptr_t(1));
 
 GfxDeviceRenderer GetRendererForLevel(int32_t level)
 {
@@ -55,7 +55,13 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DeleteDynamicVBO();
         BufferManagerGLES::Destroy();
         m_State.ReleaseBuiltinSamplers();
+        GetShellBlitterGLES().Release();
     }
+    // The back-buffer records belong to the context states' targets.
+    m_BackBufferColor.Reset();
+    m_BackBufferDepth.Reset();
+    TAVIX_DELETE(m_ContextStates, kMemGfxDevice);
+    m_ContextStates = nullptr;
     if (g_DeviceStateGLES == &m_State)
         g_DeviceStateGLES = nullptr;
     if (s_DeviceGLES == this)
@@ -68,6 +74,7 @@ bool GfxDeviceGLES::Init(int32_t level)
     // GL call would go nowhere: the device fails here instead.
     ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
     const bool hasContext = shell.initMainDisplayRendering != nullptr && shell.initMainDisplayRendering(level);
+    GetShellBlitterGLES().Release(false);
     if (!hasContext)
     {
         ErrorString("OpenGL ES: the application shell has no GL context; the device cannot be initialised.");
@@ -76,6 +83,7 @@ bool GfxDeviceGLES::Init(int32_t level)
 
     // 2-3. The state block and the API object become the current ones.
     g_DeviceStateGLES = &m_State;
+    m_ContextStates = TAVIX_NEW(ContextStatesGLES, kMemGfxDevice)(*this);
     if (!m_Api.Init(level))
         return false;
     m_Renderer = GetRendererForLevel(level);
@@ -83,7 +91,7 @@ bool GfxDeviceGLES::Init(int32_t level)
     m_Initialised = true;
 
     // 4. The main context, and the main display's surfaces on it.
-    SetActiveContext(kMainContextKey);
+    SetActiveContext(const_cast<void*>(ContextStatesGLES::kMainContextKey));
     if (shell.createMainDisplaySurface != nullptr && !shell.createMainDisplaySurface())
     {
         ErrorString("OpenGL ES: the application shell could not create the main display's surfaces.");
@@ -98,8 +106,7 @@ bool GfxDeviceGLES::Init(int32_t level)
 
     // 6-8. Default states (the state reset records them as bound), then a
     // full invalidation.
-    GLuint defaultVertexArray = m_Api.GetDefaultVertexArray();
-    m_State.Init(0, defaultVertexArray, true);
+    m_State.Init(m_ContextStates->DefaultFramebuffer(), m_ContextStates->DefaultVertexArray(), true);
     InvalidateState();
     m_GlobalDepthBias = 0.0f;
     m_GlobalSlopeDepthBias = 0.0f;
@@ -113,13 +120,14 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();
     m_State.dirtyBits = kDeviceStateAllDirtyGLES;
-    GLuint defaultVertexArray = m_Api.GetDefaultVertexArray();
-    m_State.Reset(0, defaultVertexArray, true);
+    m_State.Reset(m_ContextStates->DefaultFramebuffer(), m_ContextStates->DefaultVertexArray(), true);
     ApplyFrontFace();
     UpdateSRGBWrite();
+    GetTargets().ResetApplied();
 }
 
-void GfxDeviceGLES::BeforePluginEvent() {}
+// Plug-in code renders into the active target: bind it now.
+void GfxDeviceGLES::BeforePluginEvent() { GetTargets().Prepare(); }
 
 void GfxDeviceGLES::AfterPluginEvent() { InvalidateState(); }
 
@@ -127,9 +135,16 @@ int32_t GfxDeviceGLES::GetDeviceLevel() const { return m_Api.GetCaps().gles.feat
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
 {
-    ClearWithStateOverride((clearFlags & kGfxClearColor) != 0, (clearFlags & kGfxClearDepth) != 0,
-                           (clearFlags & kGfxClearStencil) != 0, color, stencil, depth);
+    GetTargets().Clear(clearFlags, color, depth, stencil);
 }
+
+RenderTargetsGLES& GfxDeviceGLES::GetTargets() { return m_ContextStates->CurrentTargets(); }
+
+GLuint GfxDeviceGLES::GetDefaultFramebuffer() const { return m_ContextStates->DefaultFramebuffer(); }
+
+void GfxDeviceGLES::BarrierForRead(uint32_t, int32_t) {}
+
+VertexStreamGLES GfxDeviceGLES::GetDefaultVertexStream(int32_t, uint32_t) { return VertexStreamGLES(); }
 
 // OpenGL needs no flip of its own.
 void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}
@@ -138,10 +153,18 @@ void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}
 
 bool GfxDeviceGLES::HasValidContext() const { return true; }
 
-void GfxDeviceGLES::BeginFrame() { m_InsideFrame = true; }
+// Whatever was active, the frame starts on the display, whose old contents
+// are not needed.
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = true;
+    GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, true);
+}
 
 void GfxDeviceGLES::EndFrame()
 {
+    if (m_Api.GetCaps().gles.hasInvalidateFramebuffer)
+        GetTargets().Invalidate(0, true);
     BufferManagerGLES::Get().AdvanceFrame();
     if (m_Api.GetCaps().gles.requiresFinishOncePerFrame)
         m_FinishedThisFrame = false;
@@ -191,10 +214,18 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
         shell.makeContextCurrent(nullptr);
 }
 
-void GfxDeviceGLES::SetActiveContext(void*)
+void GfxDeviceGLES::SetActiveContext(void* context)
 {
-    GLuint defaultVertexArray = m_Api.GetDefaultVertexArray();
-    m_State.Reset(0, defaultVertexArray, true);
+    ContextStateGLES& state = m_ContextStates->MakeCurrent(m_Api, context);
+    m_State.Reset(m_ContextStates->DefaultFramebuffer(), state.defaultVertexArray, true);
+    RenderSurfaceGLES* color = nullptr;
+    RenderSurfaceGLES* depth = nullptr;
+    state.targets.SetDefaultTarget(color, depth, m_ContextStates->DefaultFramebuffer());
+    state.targets.ResetApplied();
+    state.targets.ProcessDeletions();
+    // The back-buffer records are the current context's default surfaces.
+    m_BackBufferColor = RenderSurfaceHandle(color);
+    m_BackBufferDepth = RenderSurfaceHandle(depth);
 }
 
 void GfxDeviceGLES::ResetAfterContextLoss()
@@ -202,6 +233,13 @@ void GfxDeviceGLES::ResetAfterContextLoss()
     BufferManagerGLES::Get().ReleaseAll();
     DeleteDynamicVBO();
     ErrorString("Cannot reload shaders on this platform");
+    // Every context's framebuffers went with the context; the main one is
+    // made current again (no context is current after the release).
+    m_ContextStates->ReleaseAll();
+    SetActiveContext(const_cast<void*>(ContextStatesGLES::kMainContextKey));
+    ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
+    if (shell.createMainDisplaySurface != nullptr)
+        shell.createMainDisplaySurface();
     InvalidateState();
 }
 

@@ -23,9 +23,12 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 
-class GfxDeviceGLES : public GfxThreadableDevice
+class ContextStatesGLES;
+
+class GfxDeviceGLES : public GfxThreadableDevice, public DeviceServicesGLES
 {
 public:
     GfxDeviceGLES();
@@ -37,9 +40,20 @@ public:
     // device is then unusable and is destroyed by its creator.
     bool Init(int32_t level);
 
-    ApiGLES& GetApi() { return m_Api; }
-    DeviceStateGLES& GetState() { return m_State; }
     ConstantBuffersGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+    // Null before Init.
+    ContextStatesGLES* GetContextStates() { return m_ContextStates; }
+    // The current context's default framebuffer.
+    GLuint GetDefaultFramebuffer() const;
+
+    // --- What the render-target code asks of the device (DeviceServicesGLES) --
+    GfxDevice& GetDevice() override { return *this; }
+    ApiGLES& GetApi() override { return m_Api; }
+    DeviceStateGLES& GetDeviceState() override { return m_State; }
+    RenderTargetsGLES& GetTargets() override;
+    // Compute is not offered: no shader writes to wait for.
+    void BarrierForRead(uint32_t writeTime, int32_t kind) override;
+    VertexStreamGLES GetDefaultVertexStream(int32_t kind, uint32_t vertexCount) override;
 
     // --- State (GfxDeviceGLES.cpp) ------------------------------------------------
     void InvalidateState() override;
@@ -82,7 +96,7 @@ public:
     // (colour mask 15, depth writes on, stencil write mask 255 at the current
     // reference); those variants stay bound.
     void ClearWithStateOverride(bool clearColor, bool clearDepth, bool clearStencil, const ColorRGBAf& color,
-                                int32_t stencil, float depth);
+                                int32_t stencil, float depth) override;
     // GL line smoothing, where the driver has it (desktop levels).
     void SetAntiAliasedLines(bool enable);
     // Re-applies the sRGB write flag: after a render-target change, or after
@@ -175,6 +189,7 @@ private:
     ApiGLES m_Api;
     DeviceStateGLES m_State;
     ConstantBuffersGLES m_ConstantBuffers;
+    ContextStatesGLES* m_ContextStates = nullptr;
     // The shell's context saved at the first ownership change.
     void* m_SavedContext = nullptr;
     bool m_Initialised = false;

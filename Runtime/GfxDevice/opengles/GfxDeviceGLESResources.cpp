@@ -4,7 +4,9 @@
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextStatesGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 namespace
 {
@@ -91,12 +93,21 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle&) {}
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const
 {
-    return index == 0 ? m_BackBufferColor : RenderSurfaceHandle();
+    const RenderTargetSetupGLES& active = m_ContextStates->CurrentTargets().GetActiveSetup();
+    return index >= 0 && index < active.colorCount ? RenderSurfaceHandle(active.color[index]) : RenderSurfaceHandle();
 }
 
-RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const { return m_BackBufferDepth; }
-int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const { return 1; }
-size_t GfxDeviceGLES::GetRenderSurfaceRecordSize(bool) const { return sizeof(RenderSurfaceBase); }
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const
+{
+    return RenderSurfaceHandle(m_ContextStates->CurrentTargets().GetActiveSetup().depth);
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const
+{
+    return m_ContextStates->CurrentTargets().GetActiveSetup().colorCount;
+}
+
+size_t GfxDeviceGLES::GetRenderSurfaceRecordSize(bool) const { return sizeof(RenderSurfaceGLES); }
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) { return false; }
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) { return false; }
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase*) {}

@@ -5,6 +5,7 @@
 // capabilities go through ApiGLES's mask cache.
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
 namespace
@@ -23,7 +24,7 @@ const DeviceRasterStateGLES* AsGLES(const DeviceRasterState* state)
 // A surface whose creation flags say it has no GL storage behind it.
 bool HasNoStorage(const RenderSurfaceBase* surface)
 {
-    return surface != nullptr && (surface->flags & kSurfaceCreateNeverUsed) != 0;
+    return surface != nullptr && !HasSurfaceStorage(surface);
 }
 }
 
@@ -89,7 +90,8 @@ const DeviceStencilStateGLES* GfxDeviceGLES::StencilStateWithWriteMask(const Dev
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 {
     const DeviceBlendStateGLES* next = state != nullptr ? AsGLES(state) : m_State.defaultBlendState;
-    if (HasNoStorage(GetActiveRenderColorSurface(0).object))
+    const RenderTargetSetupGLES& active = GetTargets().GetActiveSetup();
+    if (active.colorCount > 0 && HasNoStorage(active.color[0]))
         next = BlendStateWithWriteMask(next, 0);
     else if (next->sourceState.renderTargetWriteMask == 0)
         next = m_State.noColorWriteBlendState;
@@ -135,7 +137,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
     const DeviceDepthStateGLES* next = state != nullptr ? AsGLES(state) : m_State.disabledDepthState;
-    if (HasNoStorage(GetActiveRenderDepthSurface().object))
+    if (HasNoStorage(GetTargets().GetActiveSetup().depth))
         next = m_State.disabledDepthState;
     const DeviceDepthStateGLES* previous = m_State.depthState;
     if (next == previous)
@@ -286,7 +288,7 @@ bool GfxDeviceGLES::GetWireframe() const { return false; }
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
 {
     m_State.viewport = rect;
-    m_Api.glViewport(rect.x, rect.y, rect.width, rect.height);
+    GetTargets().SetViewport(rect);
 }
 
 RectInt GfxDeviceGLES::GetViewport() const { return m_State.viewport; }
@@ -299,7 +301,7 @@ void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
         m_State.scissorEnabled = true;
     }
     m_State.scissor = rect;
-    m_Api.glScissor(rect.x, rect.y, rect.width, rect.height);
+    GetTargets().SetScissor(rect);
 }
 
 void GfxDeviceGLES::DisableScissor()

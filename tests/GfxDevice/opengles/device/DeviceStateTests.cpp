@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "tests/GfxDevice/opengles/device/DeviceTestSupport.h"
 #include "tests/GfxDevice/opengles/support/GLCallFormat.h"
@@ -152,10 +154,12 @@ TEST_F(DeviceGLESTest, DepthStateTurnsTheTestOnAndOffAndWritesTheMaskOnlyWhenItC
 
 TEST_F(DeviceGLESTest, ADepthSurfaceWithoutStorageKeepsTheDepthTestOff)
 {
-    RenderSurfaceBase color = {};
-    RenderSurfaceBase depth = {};
+    // The display's depth surface (the default target is active) without storage.
+    RenderSurfaceGLES color = {};
+    RenderSurfaceGLES depth = {};
     depth.flags = kSurfaceCreateNeverUsed;
     device->SetBackBufferColorDepthSurface(&color, &depth);
+    ASSERT_EQ(device->GetActiveRenderDepthSurface().object, device->GetBackBufferDepthSurface().object);
     GfxDepthState lessEqual;
     lessEqual.depthFunc = 4;
     device->SetDepthState(device->CreateDepthState(lessEqual));
@@ -238,4 +242,28 @@ TEST_F(DeviceGLESTest, InvalidationForgetsTheBoundStatesAndAFrameEndsWithAPresen
     EXPECT_FALSE(device->IsInsideFrame());
     device->PresentFrame();
     EXPECT_EQ(GetTestShellPresentCountGLES(), presents + 1);
+}
+
+TEST_F(DeviceGLESTest, BeginFrameMakesTheDefaultTargetActiveWithDontCareLoads)
+{
+    RenderTargetsGLES& targets = device->GetTargets();
+    RenderSurfaceGLES offscreen = {};
+    offscreen.width = offscreen.height = 8;
+    offscreen.samples = 1;
+    offscreen.colorSurface = 1;
+    RenderTargetSetupGLES other;
+    other.Init(&offscreen, nullptr);
+    targets.SetActiveSetup(other);
+    ASSERT_EQ(targets.GetActiveSetup().color[0], &offscreen);
+
+    device->BeginFrame();
+    const RenderTargetSetupGLES& active = targets.GetActiveSetup();
+    EXPECT_EQ(active.color[0], device->GetBackBufferColorSurface().object);
+    EXPECT_EQ(active.depth, device->GetBackBufferDepthSurface().object);
+    EXPECT_EQ(active.colorLoadAction, kLoadActionDontCare);
+    EXPECT_EQ(active.depthLoadAction, kLoadActionDontCare);
+    EXPECT_EQ(active.color[0]->loadAction, kLoadActionDontCare);
+    EXPECT_EQ(active.depth->loadAction, kLoadActionDontCare);
+    EXPECT_EQ(targets.GetPendingFramebuffer(), device->GetDefaultFramebuffer());
+    device->EndFrame();
 }

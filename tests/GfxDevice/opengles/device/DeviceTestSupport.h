@@ -30,7 +30,7 @@ protected:
     void TearDown() override { DestroyTestDeviceGLES(device); }
 
     ApiGLES& Api() { return device->GetApi(); }
-    DeviceStateGLES& State() { return device->GetState(); }
+    DeviceStateGLES& State() { return device->GetDeviceState(); }
     GLint GetInteger(GLenum name)
     {
         GLint value = 0;
