@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextStatesGLES.h"
@@ -50,6 +51,14 @@ GLuint RenderTargetsGLES::GetFramebuffer(const RenderTargetSetupGLES& setup)
 void RenderTargetsGLES::RegisterFramebuffer(const RenderTargetSetupGLES& setup, GLuint framebuffer)
 {
     m_Framebuffers[MakeRenderTargetKeyGLES(setup)] = framebuffer;
+}
+
+void RenderTargetsGLES::UnregisterFramebuffer(GLuint framebuffer)
+{
+    for (auto entry = m_Framebuffers.begin(); entry != m_Framebuffers.end();)
+        entry = entry->second == framebuffer ? m_Framebuffers.erase(entry) : std::next(entry);
+    if (m_DefaultFramebuffer == framebuffer)
+        m_DefaultFramebuffer = 0;
 }
 
 GLuint RenderTargetsGLES::CreateFramebuffer(const RenderTargetSetupGLES& setup)

@@ -54,6 +54,9 @@ public:
     GLuint GetFramebuffer(const RenderTargetSetupGLES& setup);
     // Records a framebuffer made elsewhere (the shell's) for the setup.
     void RegisterFramebuffer(const RenderTargetSetupGLES& setup, GLuint framebuffer);
+    // Forgets every cache entry of a framebuffer its owner is about to
+    // delete (the default framebuffer becomes 0 when it was that one).
+    void UnregisterFramebuffer(GLuint framebuffer);
 
     // Makes the context's own surfaces the default target: resets their
     // sample count, dimension and colour and back-buffer marks (sizes and GL

@@ -21,11 +21,11 @@ void SetVertexInputGLES(ApiGLES& api, DeviceServicesGLES* device, const VertexCh
     bool haveDefaultStream[2] = {false, false};
     uint32_t usedLocations = 0;
 
-    const uint32_t slotMask = bindings.slotMask;
-    for (int32_t slot = 0; slot < VertexChannelBindings::kInputSlotCount && (slotMask >> slot) != 0; ++slot)
+    // The bound slots in rising order.
+    for (uint32_t slots = bindings.slotMask & ((1u << VertexChannelBindings::kInputSlotCount) - 1u); slots != 0;
+         slots &= slots - 1u)
     {
-        if ((slotMask & (1u << slot)) == 0)
-            continue;
+        const int32_t slot = __builtin_ctz(slots);
         const uint32_t channel = bindings.slots[slot];
         if (channel >= uint32_t(kShaderChannelCount))
             continue;
