@@ -552,3 +552,110 @@ TEST(TextureBlitterGLESTextTest, ProgramTextsFollowTheLevelAndTheOutputMode)
         EXPECT_EQ(text.find("vec3 LinearToSRGB(vec3 c)\n") != std::string::npos, c.sRGB);
     }
 }
+
+TEST_F(RenderTargetsGLESTest, MipMappedTexturesGetTheirMipsAfterRendering)
+{
+    StartDevice();
+    RenderSurfaceGLES* plain = NewSurface(true, 200, kFormatRGBA8GLES);
+    RenderSurfaceGLES* mipmapped = NewSurface(true, 201, kFormatRGBA8GLES);
+    mipmapped->flags = kSurfaceCreateMipmap | kSurfaceCreateAutoGenerateMips;
+    RenderTargetSetupGLES setup = Setup(plain, nullptr);
+    setup.color[1] = mipmapped;
+    setup.colorCount = 2;
+    Targets().SetActiveSetup(setup);
+    Targets().Prepare();
+    plain->loadAction = mipmapped->loadAction = kLoadActionDontCare;
+    driver.calls.clear();
+    Targets().GenerateMips();
+    EXPECT_EQ(driver.CallsStartingWith("glGenerateMipmap"), Calls{"glGenerateMipmap(0xDE1)"});
+    EXPECT_EQ(plain->loadAction, kLoadActionLoad);
+    EXPECT_EQ(mipmapped->loadAction, kLoadActionLoad);
+    mipmapped->flags = kSurfaceCreateMipmap;
+    driver.calls.clear();
+    Targets().GenerateMips();
+    EXPECT_TRUE(driver.CallsStartingWith("glGenerateMipmap").empty()) << "mips kept by whoever renders them";
+}
+
+TEST_F(RenderTargetsGLESTest, ShadowMapDepthTexturesCompare)
+{
+    StartDevice();
+    struct Case
+    {
+        uint32_t flags;
+        TextureID texture;
+        int compares;
+    };
+    for (const Case& c : {Case{kSurfaceCreateShadowmap, 210, 1}, Case{0, 211, 0}, Case{kSurfaceCreateShadowmap, 0, 0}})
+    {
+        RenderSurfaceGLES* depth = ToSurfaceGLES(device.AllocRenderSurface(false));
+        depth->textureID = c.texture;
+        depth->width = depth->height = 16;
+        depth->samples = 1;
+        depth->dim = kTexDim2D;
+        depth->flags = c.flags;
+        driver.calls.clear();
+        CreateDepthSurfaceGLES(device, *depth, kFormatDepth24GLES);
+        EXPECT_EQ(Count(FormatGLCall("glTexParameteri", GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_COMPARE_MODE),
+                                     GLint(GL_COMPARE_REF_TO_TEXTURE)).c_str()),
+                  c.compares);
+        EXPECT_EQ(Count(FormatGLCall("glTexParameteri", GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_COMPARE_FUNC),
+                                     GLint(GL_LEQUAL)).c_str()),
+                  c.compares);
+        Targets().DestroySurface(depth, nullptr);
+        device.DeallocRenderSurface(depth);
+    }
+}
+
+TEST_F(RenderTargetsGLESTest, DepthResolveBlitsTheBoundDepthIntoTheSurface)
+{
+    StartDevice();
+    RenderSurfaceGLES* color = NewSurface(true, 220, kFormatRGBA8GLES);
+    RenderSurfaceGLES* depth = NewSurface(false, 0, kFormatDepth24GLES);
+    RenderSurfaceGLES* copy = NewSurface(false, 221, kFormatDepth24GLES);
+    Targets().SetActiveSetup(Setup(color, depth));
+    const GLuint target = Targets().GetDepthFramebuffer(copy);
+    driver.calls.clear();
+    ResolveDepthGLES(device, *copy);
+    EXPECT_EQ(driver.CallsStartingWith("glBlitFramebuffer"),
+              Calls{FormatGLCall("glBlitFramebuffer", 0, 0, 16, 16, 0, 0, 16, 16, GLbitfield(GL_DEPTH_BUFFER_BIT),
+                                 GLenum(GL_NEAREST))});
+    EXPECT_EQ(api.GetFramebufferBinding(0), Targets().GetCurrentFramebuffer()) << "the target is bound again";
+    EXPECT_NE(Targets().GetCurrentFramebuffer(), target);
+    EXPECT_TRUE(Targets().IsPrepared());
+}
+
+TEST_F(RenderTargetsGLESTest, ShellSurfacesNameTheShellsObjects)
+{
+    StartDevice();
+    // A texture of the shell's gets a texture ID mapped to it; a surface
+    // that has one keeps it.
+    const TextureID created = RegisterShellSurfaceGLES(device, nullptr, 42, true);
+    EXPECT_NE(created, 0);
+    EXPECT_EQ(GetTextureNameGLES(created), 42u);
+    EXPECT_EQ(RegisterShellSurfaceGLES(device, nullptr, 43, false), 0);
+    ShellSurfaceDescGLES desc;
+    desc.width = 40;
+    desc.height = 30;
+    desc.samples = 16;
+    RenderSurfaceGLES* surface = CreateShellRenderSurfaceGLES(device, nullptr, true, kTexDim2D, created, 0,
+                                                              kFormatRGBA8GLES, 0, desc);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(RegisterShellSurfaceGLES(device, surface, 44, true), created);
+    EXPECT_EQ(GetTextureNameGLES(created), 44u);
+    EXPECT_EQ(surface->samples, 4) << "clamped to the driver's maximum";
+    EXPECT_EQ(surface->backBuffer, 1);
+    EXPECT_EQ(surface->width, 40);
+    EXPECT_EQ(Count("glGenTextures"), 0) << "the shell's texture is used as it is";
+
+    // A surface without storage only records the description.
+    RenderSurfaceGLES* placeholder = CreateShellRenderSurfaceGLES(device, nullptr, false, kTexDim2D, 0, 9,
+                                                                  kFormatDepth24GLES, kSurfaceCreateNeverUsed, desc);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->flags, kSurfaceCreateNeverUsed);
+    EXPECT_EQ(placeholder->renderbuffer, 0u);
+    EXPECT_EQ(placeholder->height, 30);
+    EXPECT_EQ(placeholder->colorSurface, 0);
+    device.DeallocRenderSurface(surface);
+    device.DeallocRenderSurface(placeholder);
+    EraseTextureRecordGLES(created);
+}

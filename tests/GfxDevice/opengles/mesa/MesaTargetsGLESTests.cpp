@@ -426,3 +426,28 @@ TEST_F(MesaLevel1Test, RenderTextureFormatsDetected)
 {
     CheckRenderTextureFormats(api, caps, "1110111101000101100000", 7, 1);
 }
+
+TEST_F(MesaLevel2Test, FramebuffersTakeTheLabelTheirAttachmentsShare)
+{
+    ASSERT_TRUE(caps.gles.hasDebugLabel);
+    MesaTargets t(api);
+    RenderSurfaceGLES* first = t.Surface(8, 8);
+    RenderSurfaceGLES* second = t.Surface(8, 8, false);
+    RenderSurfaceGLES* other = t.Surface(8, 8);
+    api.ObjectLabel(kLabelTexture, GetTextureNameGLES(first->textureID), -1, "Reflection");
+    api.ObjectLabel(kLabelRenderbuffer, second->renderbuffer, -1, "Reflection");
+    api.ObjectLabel(kLabelTexture, GetTextureNameGLES(other->textureID), -1, "Minimap");
+    auto labelOf = [this](GLuint framebuffer) {
+        char label[128] = {};
+        GLsizei length = 0;
+        api.GetObjectLabel(kLabelFramebuffer, framebuffer, sizeof(label), &length, label);
+        return std::string(label, size_t(length));
+    };
+    RenderTargetSetupGLES setup;
+    setup.Init(first, nullptr);
+    setup.color[1] = second;
+    setup.colorCount = 2;
+    EXPECT_EQ(labelOf(t.Targets().GetFramebuffer(setup)), "Reflection");
+    setup.color[1] = other;
+    EXPECT_EQ(labelOf(t.Targets().GetFramebuffer(setup)), "") << "the labels differ";
+}
