@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
+#include "Runtime/GfxDevice/opengles/ShellGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
@@ -162,3 +163,14 @@ void TavixDestroyMainDisplaySurfaceGLES(DeviceServicesGLES& device)
 RenderSurfaceBase* TavixGetMainDisplayColorSurface() { return s_Display.color; }
 RenderSurfaceBase* TavixGetMainDisplayDepthSurface() { return s_Display.depth; }
 GLuint TavixGetMainDisplayFramebufferGLES() { return s_Display.framebuffer; }
+
+void InstallDisplaySurfaceGLES()
+{
+    ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
+    if (shell.createMainDisplaySurface == nullptr)
+        shell.createMainDisplaySurface = [](DeviceServicesGLES& device) {
+            return TavixCreateMainDisplaySurfaceGLES(device);
+        };
+    if (shell.destroyMainDisplaySurface == nullptr)
+        shell.destroyMainDisplaySurface = &TavixDestroyMainDisplaySurfaceGLES;
+}

@@ -52,3 +52,7 @@ RenderSurfaceBase* TavixGetMainDisplayColorSurface();
 RenderSurfaceBase* TavixGetMainDisplayDepthSurface();
 // 0 while there is no display.
 GLuint TavixGetMainDisplayFramebufferGLES();
+
+// Fills the device's shell entries for the main display (creation at the
+// screen's size, destruction); entries already filled are kept.
+void InstallDisplaySurfaceGLES();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -72,5 +73,6 @@ void InstallHostGraphics()
     s_Selected = false;
     Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = &TavixGetSelectedRenderingAPI;
     InstallHostContextGLES();
+    InstallDisplaySurfaceGLES();
     InstallGfxDeviceGLES();
 }

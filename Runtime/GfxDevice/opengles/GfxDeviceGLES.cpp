@@ -49,7 +49,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         if (shell.makeContextCurrent != nullptr && shell.getMainScreenContext != nullptr)
             shell.makeContextCurrent(shell.getMainScreenContext());
         if (shell.destroyMainDisplaySurface != nullptr)
-            shell.destroyMainDisplaySurface();
+            shell.destroyMainDisplaySurface(*this);
         ReleaseImmediateGeometry();
         m_ConstantBuffers.Clear();
         DeleteDynamicVBO();
@@ -92,7 +92,7 @@ bool GfxDeviceGLES::Init(int32_t level)
 
     // 4. The main context, and the main display's surfaces on it.
     SetActiveContext(const_cast<void*>(ContextStatesGLES::kMainContextKey));
-    if (shell.createMainDisplaySurface != nullptr && !shell.createMainDisplaySurface())
+    if (shell.createMainDisplaySurface != nullptr && !shell.createMainDisplaySurface(*this))
     {
         ErrorString("OpenGL ES: the application shell could not create the main display's surfaces.");
         return false;
@@ -239,7 +239,7 @@ void GfxDeviceGLES::ResetAfterContextLoss()
     SetActiveContext(const_cast<void*>(ContextStatesGLES::kMainContextKey));
     ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
     if (shell.createMainDisplaySurface != nullptr)
-        shell.createMainDisplaySurface();
+        shell.createMainDisplaySurface(*this);
     InvalidateState();
 }
 

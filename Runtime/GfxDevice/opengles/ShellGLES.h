@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Utilities/Seam.h"
 
+class DeviceServicesGLES;
+
 // The frame the shell is asked to present.
 struct ShellPresentGLES
 {
@@ -38,9 +40,10 @@ TAVIX_SEAMS(ShellSeamsGLES,
     // The main display's framebuffer and surfaces, made once the device's
     // GL objects exist (and registered as the default render target); false
     // when they cannot be made. Destroyed again while the main context is
-    // current, before the device's render-target state goes.
-    bool (*createMainDisplaySurface)();
-    void (*destroyMainDisplaySurface)();
+    // current, before the device's render-target state goes. The device is
+    // handed in: it is not installed yet while it initialises.
+    bool (*createMainDisplaySurface)(DeviceServicesGLES& device);
+    void (*destroyMainDisplaySurface)(DeviceServicesGLES& device);
     // Presents the frame (the shell copies the display's framebuffer out and
     // swaps, where it has a window).
     void (*notifyPresent)(const ShellPresentGLES& frame);
