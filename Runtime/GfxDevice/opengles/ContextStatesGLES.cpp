@@ -10,13 +10,19 @@ ContextStatesGLES::~ContextStatesGLES()
 {
     for (auto& entry : m_States)
     {
-        ContextStateGLES* state = entry.second;
-        const bool current = state == m_Current && m_Api != nullptr;
-        state->targets.Release(current);
-        if (current && state->defaultVertexArray != 0)
-            m_Api->DeleteVertexArray(state->defaultVertexArray);
-        TAVIX_DELETE(state, kMemGfxDevice);
+        ReleaseObjects(*entry.second);
+        TAVIX_DELETE(entry.second, kMemGfxDevice);
     }
+}
+
+void ContextStatesGLES::ReleaseObjects(ContextStateGLES& state)
+{
+    // GL objects belong to their context: only the current one's are deleted.
+    const bool current = &state == m_Current && m_Api != nullptr;
+    state.targets.Release(current);
+    if (current && state.defaultVertexArray != 0)
+        m_Api->DeleteVertexArray(state.defaultVertexArray);
+    state.defaultVertexArray = 0;
 }
 
 ContextStateGLES& ContextStatesGLES::MakeCurrent(ApiGLES& api, const void* key)
@@ -64,14 +70,7 @@ void ContextStatesGLES::QueueSurfaceDeletion(const RenderSurfaceGLES& surface, c
 void ContextStatesGLES::ReleaseAll()
 {
     for (auto& entry : m_States)
-    {
-        ContextStateGLES* state = entry.second;
-        const bool current = state == m_Current && m_Api != nullptr;
-        state->targets.Release(current);
-        if (current && state->defaultVertexArray != 0)
-            m_Api->DeleteVertexArray(state->defaultVertexArray);
-        state->defaultVertexArray = 0;
-    }
+        ReleaseObjects(*entry.second);
     m_CurrentKey = nullptr;
     m_Current = nullptr;
 }

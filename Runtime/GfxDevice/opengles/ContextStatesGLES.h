@@ -61,6 +61,8 @@ public:
     void ReleaseAll();
 
 private:
+    void ReleaseObjects(ContextStateGLES& state);
+
     typedef std::map<const void*, ContextStateGLES*, std::less<const void*>,
                      StlAllocator<std::pair<const void* const, ContextStateGLES*>, kMemGfxDevice>>
         StateMap;
