@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Simd/ComposeTRS.h"
 #include "Runtime/Math/Simd/MatrixKernels.h"
 #include "Runtime/Serialize/TransferObjectPointer.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -286,47 +287,63 @@ void Transform::LocalMatrix(Matrix4x4f& matrix) const
 
 uint8_t Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
 {
-    if (m_HasCachedTransformMatrix)
-    {
-        matrix = m_CachedTransformMatrix;
-        return m_CachedTransformType;
-    }
+    if (!m_HasCachedTransformMatrix)
+        FillCachedTransformMatrices();
+    matrix = m_CachedTransformMatrix;
+    return m_CachedTransformType;
+}
 
-    // This transform and its ancestors without a valid cache, bounded.
+// Fills the caches of this transform and of every ancestor whose cache is
+// invalid, top down, kMaxCachedChain at a time: each pass walks up from here,
+// keeps the topmost run of invalid caches (the list wraps around) and computes
+// that run from its cached base (or from the root). Every level is computed
+// once and cached, so deep chains cost no more per transform than short ones.
+void Transform::FillCachedTransformMatrices() const
+{
+    static_assert((kMaxCachedChain & (kMaxCachedChain - 1)) == 0, "the list wraps with a mask");
+    const uint32_t mask = kMaxCachedChain - 1;
     const Transform* chain[kMaxCachedChain];
-    int32_t count = 0;
-    const Transform* base = this;
-    while (base != nullptr && !base->m_HasCachedTransformMatrix && count < kMaxCachedChain)
+    for (;;)
     {
-        chain[count++] = base;
-        base = base->m_Father;
-    }
-    if (base != nullptr && !base->m_HasCachedTransformMatrix)
-    {
-        Matrix4x4f deep;
-        base->CalculateTransformMatrixDeep(deep);
-    }
-
-    for (int32_t i = count - 1; i >= 0; --i)
-    {
-        const Transform* entry = chain[i];
-        Matrix4x4f local;
-        entry->LocalMatrix(local);
+        uint32_t total = 0;
+        const Transform* base = this;
+        while (base != nullptr && !base->m_HasCachedTransformMatrix)
+        {
+            chain[total & mask] = base;
+            ++total;
+            base = base->m_Father;
+        }
+        const uint32_t first = total > kMaxCachedChain ? total - kMaxCachedChain : 0;
+        // The running matrix stays in registers from one level to the next.
+        MatrixColumns current;
+        uint8_t type = 0;
+        uint32_t i = total;
+        auto finish = [&](const Transform* entry) {
+            StoreMatrixColumns(current, entry->m_CachedTransformMatrix);
+            type = CombineTransformType(type, entry->m_InternalTransformType);
+            entry->m_CachedTransformType = type;
+            entry->m_HasCachedTransformMatrix = 1;
+        };
         if (base != nullptr)
         {
-            MultiplyMatrices4x4(&base->m_CachedTransformMatrix, &local, &entry->m_CachedTransformMatrix);
-            entry->m_CachedTransformType = CombineTransformType(base->m_CachedTransformType, entry->m_InternalTransformType);
+            LoadMatrixColumns(base->m_CachedTransformMatrix, current);
+            type = base->m_CachedTransformType;
         }
         else
         {
-            entry->m_CachedTransformMatrix = local;
-            entry->m_CachedTransformType = CombineTransformType(0, entry->m_InternalTransformType);
+            const Transform* root = chain[--i & mask];
+            ComposeTRS(nullptr, root->m_LocalPosition, root->m_LocalRotation, root->LocalScaleOrNull(), current);
+            finish(root);
         }
-        entry->m_HasCachedTransformMatrix = 1;
-        base = entry;
+        while (i-- > first)
+        {
+            const Transform* entry = chain[i & mask];
+            ComposeTRS(&current, entry->m_LocalPosition, entry->m_LocalRotation, entry->LocalScaleOrNull(), current);
+            finish(entry);
+        }
+        if (first == 0)
+            return;
     }
-    matrix = m_CachedTransformMatrix;
-    return m_CachedTransformType;
 }
 
 uint8_t Transform::CalculateTransformMatrixDeep(Matrix4x4f& matrix) const

@@ -80,8 +80,8 @@ public:
         kLocalPositionStays = 2,
         kDisableNotifications = 8,
     };
-    // Chains longer than this are computed by CalculateTransformMatrixDeep.
-    enum { kMaxCachedChain = 31 };
+    // World matrices are computed this many levels at a time (top down).
+    enum { kMaxCachedChain = 128 };
 
     Transform(int32_t memoryLabel, int32_t creationMode);
     ~Transform() override;
@@ -204,6 +204,12 @@ private:
     void AddToSceneRootList(bool awakening);
     void RemoveFromSceneRootList();
     void LocalMatrix(Matrix4x4f& matrix) const;
+    void FillCachedTransformMatrices() const;
+    // The scale the local matrix applies (null for a unit scale).
+    const Vector3f* LocalScaleOrNull() const
+    {
+        return m_InternalTransformType != kNoScaleTransform ? &m_LocalScale : nullptr;
+    }
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

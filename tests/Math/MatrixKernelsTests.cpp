@@ -1,4 +1,6 @@
 #include "Runtime/Math/Simd/MatrixKernelTable.h"
+#include "Runtime/Math/Simd/ComposeTRS.h"
+#include "Runtime/Math/Simd/MatrixKernels.h"
 #include "tests/Math/DoubleReference.h"
 
 #include <gtest/gtest.h>
@@ -334,4 +336,43 @@ TEST(MathKernelsSelection, IndexTableAndRejectedLayouts)
 #else
     EXPECT_STREQ(GetMathKernelsName(), "scalar");
 #endif
+}
+
+// The one-step world-matrix composition gives the bits of the two-step
+// local matrix and product (zeros may differ in sign only, which == ignores),
+// with and without scale and parent, and in place.
+TEST(ComposeTRSKernel, MatchesLocalMatrixTimesParentBitForBit)
+{
+    Random rnd(7);
+    for (int round = 0; round < 200; ++round)
+    {
+        const Matrix4x4f parent = RandomMatrix(rnd);
+        const Vector3f position(rnd.Range(-50.0f, 50.0f), rnd.Range(-50.0f, 50.0f), rnd.Range(-50.0f, 50.0f));
+        const Quaternionf rotation = NormalizeSafe(
+            Quaternionf(rnd.Range(-1.0f, 1.0f), rnd.Range(-1.0f, 1.0f), rnd.Range(-1.0f, 1.0f), rnd.Range(-1.0f, 1.0f)));
+        const Vector3f scale(rnd.Range(-3.0f, 3.0f), rnd.Range(0.1f, 3.0f), rnd.Range(-3.0f, 3.0f));
+        for (const Vector3f* s : {static_cast<const Vector3f*>(nullptr), &scale})
+        {
+            Matrix4x4f local;
+            if (s != nullptr)
+                local.SetTRS(position, rotation, *s);
+            else
+                local.SetTR(position, rotation);
+            Matrix4x4f expected;
+            MultiplyMatrices4x4(&parent, &local, &expected);
+
+            Matrix4x4f composed;
+            ComposeTRS(&parent, position, rotation, s, &composed);
+            Matrix4x4f alone;
+            ComposeTRS(nullptr, position, rotation, s, &alone);
+            Matrix4x4f inPlace = parent;
+            ComposeTRS(&inPlace, position, rotation, s, &inPlace);
+            for (int i = 0; i < 16; ++i)
+            {
+                ASSERT_EQ(expected.m_Data[i], composed.m_Data[i]) << "element " << i << " round " << round;
+                ASSERT_EQ(local.m_Data[i], alone.m_Data[i]) << "element " << i << " round " << round;
+                ASSERT_EQ(expected.m_Data[i], inPlace.m_Data[i]) << "element " << i << " round " << round;
+            }
+        }
+    }
 }
