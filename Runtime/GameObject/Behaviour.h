@@ -8,9 +8,9 @@
 // Main thread only.
 //
 // A concrete behaviour:
-// - owns one ListNode<Behaviour> per manager it can join and links them in
+// - owns one BehaviourListNode per manager it can join and links them in
 //   AddToManager (BaseBehaviourManager::AddBehaviour) and unlinks them in
-//   RemoveFromManager (ListNode::RemoveFromList);
+//   RemoveFromManager (BehaviourListNode::RemoveFromList);
 // - calls Behaviour::AwakeFromLoad at the end of its own AwakeFromLoad, and
 //   Behaviour::Deactivate after its own Deactivate work.
 

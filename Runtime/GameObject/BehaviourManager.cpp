@@ -12,6 +12,57 @@ LateBehaviourManager* s_LateBehaviourManager;
 UpdateManager* s_UpdateManager;
 }
 
+void BehaviourNodeList::PushBack(BehaviourListNode& node)
+{
+    node.RemoveFromList();
+    node.m_List = this;
+    node.m_Index = uint32_t(m_Entries.size());
+    m_Entries.push_back(Entry{&node, node.m_Owner});
+}
+
+void BehaviourNodeList::Append(BehaviourNodeList& other)
+{
+    if (&other == this)
+        return;
+    for (const Entry& entry : other.m_Entries)
+    {
+        if (entry.node == nullptr)
+            continue;
+        entry.node->m_List = this;
+        entry.node->m_Index = uint32_t(m_Entries.size());
+        m_Entries.push_back(entry);
+    }
+    other.m_Entries.clear();
+    other.m_Holes = 0;
+}
+
+void BehaviourNodeList::Compact()
+{
+    if (m_Holes == 0)
+        return;
+    size_t kept = 0;
+    for (const Entry& entry : m_Entries)
+    {
+        if (entry.node == nullptr)
+            continue;
+        entry.node->m_Index = uint32_t(kept);
+        m_Entries[kept++] = entry;
+    }
+    m_Entries.resize(kept);
+    m_Holes = 0;
+}
+
+void BehaviourNodeList::Clear()
+{
+    for (const Entry& entry : m_Entries)
+    {
+        if (entry.node != nullptr)
+            entry.node->m_List = nullptr;
+    }
+    m_Entries.clear();
+    m_Holes = 0;
+}
+
 BaseBehaviourManager::BaseBehaviourManager()
 {
 }
@@ -28,21 +79,30 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t executi
                                [](const OrderedBucket& entry, int32_t order) { return entry.first < order; });
     if (it == m_Buckets.end() || it->first != executionOrder)
         it = m_Buckets.insert(it, OrderedBucket(executionOrder, TAVIX_NEW(Bucket, kMemBaseObject)()));
-    // push_back unlinks the node from wherever it lies first.
-    it->second->pending.push_back(node);
+    BehaviourNodeList& pending = it->second->pending;
+    // PushBack unlinks the node from wherever it lies first. The pending list
+    // is never walked by a pass, so it can be squeezed at any time: behaviours
+    // that join and leave many times between two passes do not grow it.
+    pending.PushBack(node);
+    if (pending.Slots() >= 64 && pending.Count() * 2 < pending.Slots())
+        pending.Compact();
 }
 
 void BaseBehaviourManager::IntegrateLists()
 {
     for (OrderedBucket& entry : m_Buckets)
-        entry.second->active.append(entry.second->pending);
+    {
+        if (m_PassDepth == 0)
+            entry.second->active.Compact();
+        entry.second->active.Append(entry.second->pending);
+    }
 }
 
 size_t BaseBehaviourManager::CountBehaviours() const
 {
     size_t count = 0;
     for (const OrderedBucket& entry : m_Buckets)
-        count += entry.second->active.size_slow() + entry.second->pending.size_slow();
+        count += entry.second->active.Count() + entry.second->pending.Count();
     return count;
 }
 
@@ -50,22 +110,20 @@ template<void (Behaviour::*Function)()>
 void BaseBehaviourManager::CommonUpdate()
 {
     IntegrateLists();
+    ++m_PassDepth;
     // Indexing, not iterators: a behaviour joining a new execution order
     // during the pass inserts a bucket (its node waits in the pending list).
     for (size_t i = 0; i < m_Buckets.size(); ++i)
     {
         Bucket& bucket = *m_Buckets[i].second;
-        if (bucket.active.empty())
-            continue;
-        // Each node goes back to the active list just before its call, so a
-        // node unlinked by anyone meanwhile is simply never reached.
-        BehaviourList remaining;
-        remaining.append(bucket.active);
-        while (!remaining.empty())
+        // Slots present when the bucket's turn starts; nodes that arrive later
+        // (a nested pass integrating its pending list) wait for the next pass.
+        // A node that leaves clears its slot, so it is simply never reached.
+        const size_t slots = bucket.active.Slots();
+        for (size_t slot = 0; slot < slots; ++slot)
         {
-            BehaviourListNode& node = *remaining.begin();
-            bucket.active.push_back(node);
-            (node.GetOwner()->*Function)();
+            if (Behaviour* behaviour = bucket.active.OwnerAt(slot))
+                (behaviour->*Function)();
         }
         // A bucket inserted before this one moved it one place on.
         if (m_Buckets[i].second != &bucket)
@@ -74,6 +132,7 @@ void BaseBehaviourManager::CommonUpdate()
                 ++i;
         }
     }
+    --m_PassDepth;
 }
 
 void BehaviourManager::Update()

@@ -182,4 +182,47 @@ TEST_F(BehaviourTest, ManagerDestroyedBeforeItsBehavioursLeavesNoDanglingLinks)
     TAVIX_DELETE(manager, kMemBaseObject);
     EXPECT_FALSE(b->updateNode.IsInList());
 }
+
+// Leaving leaves a hole that the next pass squeezes out: a node that leaves
+// after that must clear its own renumbered slot, not a neighbour's. Joining
+// and leaving many times between passes, and a pass started inside a pass,
+// keep the order and call each behaviour once.
+TEST_F(BehaviourTest, LeavingAfterTheListWasSqueezedTakesOutTheRightBehaviour)
+{
+    std::vector<TestBehaviour*> all;
+    Strings expected;
+    for (int i = 0; i < 12; ++i)
+        all.push_back(NewBehaviour(std::to_string(i).c_str()));
+    for (int i = 0; i < 12; i += 3)
+        all[size_t(i)]->SetEnabled(false);
+    Pass(); // squeezes out 0, 3, 6, 9
+    all[4]->SetEnabled(false);
+    all[10]->SetEnabled(false);
+    for (int i : {1, 2, 5, 7, 8, 11})
+        expected.push_back(std::to_string(i) + ":Update");
+    EXPECT_EQ(expected, Pass());
+
+    // Toggling between passes; the behaviour ends up last, called once.
+    for (int round = 0; round < 200; ++round)
+        all[1]->SetEnabled(round % 2 == 1);
+    expected.erase(expected.begin());
+    expected.push_back("1:Update");
+    EXPECT_EQ(expected, Pass());
+
+    // A pass inside a pass: the inner one runs everyone, the outer one goes
+    // on where it was, and a behaviour the inner pass disabled is skipped.
+    bool nested = false;
+    all[2]->onUpdate = [&](TestBehaviour&) {
+        if (nested)
+            return;
+        nested = true;
+        all[7]->SetEnabled(false);
+        GetBehaviourManager().Update();
+    };
+    Calls().clear();
+    GetBehaviourManager().Update();
+    EXPECT_EQ((Strings{"2:Update", "2:Update", "5:Update", "8:Update", "11:Update", "1:Update", "5:Update",
+                       "8:Update", "11:Update", "1:Update"}),
+              Calls());
+}
 }
