@@ -207,8 +207,8 @@ enum VertexAttribKindGLES : int32_t
 // Inline: the attribute cache builds a key on every call.
 inline uint32_t GetVertexAttribKeyGLES(int32_t kind, int32_t componentCount, int32_t format)
 {
-    constexpr uint32_t kCountBits[] = {3, 0, 4, 8, 12};
-    constexpr uint32_t kFormatBits[] = {0, 16, 48, 32, 64};
+    static constexpr uint32_t kCountBits[] = {3, 0, 4, 8, 12};
+    static constexpr uint32_t kFormatBits[] = {0, 16, 48, 32, 64};
     const uint32_t kindBits = kind >= 0 && kind <= 2 ? uint32_t(kind) : 0;
     const uint32_t countBits = componentCount >= 0 && componentCount <= 4 ? kCountBits[componentCount] : 0;
     const uint32_t formatBits = format >= 0 && format <= 4 ? kFormatBits[format] : 0;

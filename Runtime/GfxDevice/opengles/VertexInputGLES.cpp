@@ -10,6 +10,31 @@ constexpr int32_t kUnspecifiedTexCoordSlot = 3;
 constexpr int32_t kFirstTexCoordSlot = 4;
 constexpr int32_t kFirstGenericSlot = 12;
 constexpr int32_t kMaxLocations = 32;  // bits of the used-location mask
+
+// Per input slot: its attribute location and whether it reads normalised.
+struct SlotInput
+{
+    int8_t location;
+    bool normalized;
+};
+constexpr SlotInput MakeSlotInput(int32_t slot)
+{
+    if (slot >= kFirstGenericSlot)
+        return SlotInput{int8_t(slot - kFirstGenericSlot), true};
+    if (slot >= kFirstTexCoordSlot)
+        return SlotInput{int8_t(slot - 1), false};
+    return SlotInput{int8_t(slot), slot == 1};
+}
+struct SlotInputTable
+{
+    SlotInput slots[VertexChannelBindings::kInputSlotCount];
+    constexpr SlotInputTable() : slots()
+    {
+        for (int32_t slot = 0; slot < VertexChannelBindings::kInputSlotCount; ++slot)
+            slots[slot] = MakeSlotInput(slot);
+    }
+};
+constexpr SlotInputTable kSlotInputs;
 }
 
 void SetVertexInputGLES(ApiGLES& api, DeviceServicesGLES* device, const VertexChannelBindings& bindings,
@@ -56,16 +81,8 @@ void SetVertexInputGLES(ApiGLES& api, DeviceServicesGLES* device, const VertexCh
             PrintConsoleMessage("Warning: unspecified texcoord bound\n");
             continue;
         }
-        int32_t location = slot;
-        bool normalized = slot == 1;
-        if (slot >= kFirstGenericSlot)
-        {
-            location = slot - kFirstGenericSlot;
-            normalized = true;
-        }
-        else if (slot >= kFirstTexCoordSlot)
-            location = slot - 1;
-
+        const int32_t location = kSlotInputs.slots[slot].location;
+        const bool normalized = kSlotInputs.slots[slot].normalized;
         if (location >= maxAttributes || location >= kMaxLocations)
         {
             PrintConsoleMessage("Warning: Exceeds maximum vertex attributes.\n");
