@@ -79,7 +79,11 @@ TEST_F(PreloadManagerTest, HigherPriorityFirstAndEqualPrioritiesInQueueOrder)
 
 TEST_F(PreloadManagerTest, ThreadStartsOnFirstStepButNotWhileStopping)
 {
+    // The gate keeps the first frame from finding the operation performed
+    // (a fast thread would let that frame integrate it already).
+    Gate gate;
     TestOperation* operation = Queue(1);
+    operation->gate = &gate;
     Add(operation);
     EXPECT_FALSE(manager.IsThreadRunning());
     EXPECT_FALSE(manager.UpdatePreloadingSingleStep(PreloadManager::kStepStopping, 4));
@@ -87,6 +91,8 @@ TEST_F(PreloadManagerTest, ThreadStartsOnFirstStepButNotWhileStopping)
 
     manager.UpdatePreloading();
     EXPECT_TRUE(manager.IsThreadRunning());
+    gate.entered.WaitForSignal();
+    gate.open.Signal();
     ASSERT_TRUE(WaitForState(*operation, PreloadManagerOperation::kStatePerformed));
     EXPECT_FLOAT_EQ(0.9f, operation->GetProgress());
     EXPECT_FALSE(operation->IsDone());
