@@ -17,9 +17,10 @@
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/SceneManager/SceneManagerSeams.h"
-#include "Runtime/Shaders/GpuProgram.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderFrameParameters.h"
 #include "Runtime/Shaders/ShaderStartup.h"
+#include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Time/TimeManager.h"
 
@@ -146,6 +147,8 @@ void ForEachEntry(Visit visit)
     visit(engine.setGlobalMaximumShaderLOD, &SetGlobalMaximumShaderLOD);
     visit(engine.setFrameShaderParameters, &SetFrameShaderParameters);
     visit(engine.gpuUnsupportedReason, &GetGpuUnsupportedReason);
+    visit(engine.loadDefaultErrorShader, &LoadDefaultErrorShader);
+    visit(engine.releaseDefaultErrorShader, &ReleaseDefaultErrorShader);
 
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     visit(loop.fixedBehaviourUpdate, &FixedBehaviourUpdate);
@@ -153,6 +156,7 @@ void ForEachEntry(Visit visit)
     visit(loop.lateBehaviourUpdate, &LateBehaviourUpdate);
     visit(loop.updateManagerUpdate, &UpdateManagerUpdate);
     visit(loop.delayedCallUpdate, &DelayedCallUpdate);
+    visit(loop.processDirtyShaders, &Shader::ProcessDirtyShaders);
 
     SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
     visit(scenes.destroyObjectWithChecks, &DestroyObjectInScene);
@@ -170,7 +174,7 @@ void InstallEngineSeams()
 {
     ForEachEntry([](auto& entry, auto function) { Fill(entry, function); });
     // Owners above the seam's area fill their own entries.
-    InstallGpuProgramServices();
+    InstallShaderServices();
 }
 
 void UninstallEngineSeams()

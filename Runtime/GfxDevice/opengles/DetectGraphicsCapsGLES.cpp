@@ -276,6 +276,7 @@ void CapsDetector::DetectFeatures()
     caps.hasBlendSubtract = true;
     caps.hasBlendReverseSubtract = true;
     caps.hasSeparateAlphaBlend = true;
+    caps.hasBlendOwnColorFactors = true;
     caps.hasRenderTextureActivationKeepsProjection = true;
     caps.hasMipMappedRenderTextures = true;
     caps.hasRenderToCubemap = true;

@@ -38,6 +38,9 @@
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Settings/SettingsClasses.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Time/TimeClasses.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -51,6 +54,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterTimeClasses,        &RegisterInputClasses,        &RegisterSettingsClasses,
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
+    &RegisterShadersClasses,
 };
 }
 
@@ -74,7 +78,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(148, NetworkView, 8, false)                 \
     AREA(224, RectTransform, 4, false)                      \
     AREA(4, Transform, 2, false)                            \
-    PLACEHOLDER(48, Shader, 49, false)                      \
+    AREA(48, Shader, 49, false)                             \
     AREA(49, TextAsset, 130, false)                         \
     PLACEHOLDER(21, Material, 130, false)                   \
     PLACEHOLDER(213, Sprite, 130, false)                    \
@@ -120,7 +124,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(78, TagManager, 6, false)                          \
     PLACEHOLDER(81, AudioListener, 180, false)              \
     PLACEHOLDER(91, AnimatorController, 93, false)          \
-    PLACEHOLDER(94, ScriptMapper, 6, false)                 \
+    AREA(94, ScriptMapper, 6, false)                        \
     AREA(98, DelayedCallManager, 6, false)                  \
     PLACEHOLDER(104, RenderSettings, 3, false)              \
     AREA(115, MonoScript, 49, false)                        \

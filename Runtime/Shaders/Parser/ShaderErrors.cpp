@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Parser/ShaderErrors.h"
 
+#include <iterator>
 #include <tuple>
 
 bool ShaderError::operator<(const ShaderError& other) const
@@ -21,4 +22,10 @@ bool ShaderErrors::HasErrors() const
 {
     // Errors sort first.
     return !m_Errors.empty() && !m_Errors.begin()->warning;
+}
+
+void ShaderErrors::RemoveNonProgramErrors()
+{
+    for (auto it = m_Errors.begin(); it != m_Errors.end();)
+        it = it->programError ? std::next(it) : m_Errors.erase(it);
 }

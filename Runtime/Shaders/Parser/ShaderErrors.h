@@ -34,6 +34,9 @@ public:
     bool IsEmpty() const { return m_Errors.empty(); }
     const ErrorSet& GetErrors() const { return m_Errors; }
     void Clear() { m_Errors.clear(); }
+    // Keeps only the program-compile errors (a new parse of the same
+    // shader replaces the other messages).
+    void RemoveNonProgramErrors();
 
 private:
     ErrorSet m_Errors;

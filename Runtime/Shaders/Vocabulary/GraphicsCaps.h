@@ -281,6 +281,9 @@ struct GraphicsCaps
     bool hasBlendAdvancedCoherent = false;
     bool hasBlendLogicOps = false;
     bool hasSeparateAlphaBlend = false;
+    // The source colour (or one minus it) as a source factor and the
+    // destination colour as a destination factor (OpenGL ES 2.0 and later).
+    bool hasBlendOwnColorFactors = false;
     // Clear() may clear part of a target (a viewport smaller than the
     // target); without it the clear is drawn as a quad. Starts true.
     bool hasNonFullscreenClear = true;
