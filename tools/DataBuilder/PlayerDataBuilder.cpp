@@ -8,6 +8,8 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -42,8 +44,12 @@ public:
             return;
         auto known = m_ExternalIDs.find(it->second.fileName);
         if (known == m_ExternalIDs.end())
-            known = m_ExternalIDs.emplace(it->second.fileName, m_Writer.AddExternalReference(it->second.fileName.c_str()))
-                        .first;
+        {
+            auto renamed = m_Builder.m_ReferencePathNames.find(it->second.fileName);
+            const std::string& pathName =
+                renamed != m_Builder.m_ReferencePathNames.end() ? renamed->second : it->second.fileName;
+            known = m_ExternalIDs.emplace(it->second.fileName, m_Writer.AddExternalReference(pathName.c_str())).first;
+        }
         fileID = known->second;
     }
 
@@ -182,6 +188,26 @@ bool PlayerDataBuilder::GetPlacement(InstanceID instanceID, std::string& fileNam
     return true;
 }
 
+Object* PlayerDataBuilder::FindPlaced(const std::string& fileName, int64_t localIdentifier) const
+{
+    auto file = m_Files.find(fileName);
+    if (file == m_Files.end())
+        return nullptr;
+    auto object = file->second.objects.find(localIdentifier);
+    return object != file->second.objects.end() ? object->second : nullptr;
+}
+
+void PlayerDataBuilder::SetReferencePathName(const std::string& fileName, const std::string& pathName)
+{
+    m_ReferencePathNames[fileName] = pathName;
+}
+
+void PlayerDataBuilder::SetObjectBytesWriter(Object* object, ObjectBytesWriter writer)
+{
+    if (object != nullptr)
+        m_BytesWriters[object->GetInstanceID()] = std::move(writer);
+}
+
 bool PlayerDataBuilder::WriteFile(const std::string& fileName, std::vector<uint8_t>& out)
 {
     auto fileIt = m_Files.find(fileName);
@@ -194,10 +220,31 @@ bool PlayerDataBuilder::WriteFile(const std::string& fileName, std::vector<uint8
     BuilderObjectLoader loader(*this, fileName, writer);
     PersistentObjectLoader* previous = GetPersistentObjectLoader();
     SetPersistentObjectLoader(&loader);
+    bool ok = true;
     for (auto& [localIdentifier, object] : fileIt->second.objects)
-        writer.AddObject(localIdentifier, *object, kReadWriteFromSerializedFile);
+    {
+        auto custom = m_BytesWriters.find(object->GetInstanceID());
+        if (custom == m_BytesWriters.end())
+        {
+            writer.AddObject(localIdentifier, *object, kReadWriteFromSerializedFile);
+            continue;
+        }
+        std::vector<uint8_t> bytes;
+        TypeTree tree(kMemTypeTree);
+        GenerateTypeTree(*object, tree, 0);
+        if (!custom->second(*object, bytes) || (m_Options.bigEndian && !SwapObjectBytesByTypeTree(bytes, tree)))
+        {
+            ErrorString(("Data builder: an object of \"" + fileName + "\" could not be written.").c_str());
+            ok = false;
+            continue;
+        }
+        const ClassID classID = object->GetClassID();
+        if (!writer.HasType(classID))
+            writer.AddType(classID, m_Options.typeTrees ? &tree : nullptr);
+        writer.AddObject(localIdentifier, classID, int16_t(classID), bytes.data(), bytes.size());
+    }
     SetPersistentObjectLoader(previous);
-    return writer.Write(out);
+    return writer.Write(out) && ok;
 }
 
 bool PlayerDataBuilder::WriteAll(const std::string& folder)

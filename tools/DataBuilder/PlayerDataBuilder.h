@@ -13,6 +13,7 @@
 // builder at a time.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +58,21 @@ public:
 
     // Where a placed object lives; false for an object not placed.
     bool GetPlacement(InstanceID instanceID, std::string& fileName, int64_t& localIdentifier) const;
+    // The object placed in the file under the identifier, null when none.
+    Object* FindPlaced(const std::string& fileName, int64_t localIdentifier) const;
+
+    // The path name other files reference the file by (default: its name),
+    // for files the engine finds under a path of their own (the built-in
+    // resources: "library/tavix default resources").
+    void SetReferencePathName(const std::string& fileName, const std::string& pathName);
+
+    // Writes a placed object's bytes (little-endian, in its class's stored
+    // layout) instead of its write transfer, for objects whose engine write
+    // leaves data out (shaders drop their compiled programs). The writer
+    // runs while the file is written, so references resolve to placements;
+    // false fails the file.
+    typedef std::function<bool(Object& object, std::vector<uint8_t>& bytes)> ObjectBytesWriter;
+    void SetObjectBytesWriter(Object* object, ObjectBytesWriter writer);
     // Files in order of first use.
     const std::vector<std::string>& GetFileNames() const { return m_FileOrder; }
 
@@ -83,4 +99,6 @@ private:
     std::map<std::string, FileContents> m_Files;
     std::vector<std::string> m_FileOrder;
     std::map<InstanceID, Placement> m_Placements;
+    std::map<std::string, std::string> m_ReferencePathNames;
+    std::map<InstanceID, ObjectBytesWriter> m_BytesWriters;
 };

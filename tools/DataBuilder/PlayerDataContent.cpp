@@ -11,6 +11,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "tools/DataBuilder/BuiltinResources.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 
 namespace PlayerData
@@ -154,8 +155,10 @@ bool AddFirstScene(PlayerDataBuilder& builder)
 bool AddPlayerData(PlayerDataBuilder& builder)
 {
     const bool managers = AddGlobalGameManagers(builder);
+    // After the managers: the ScriptMapper lists the built-in shaders.
+    const bool resources = AddBuiltinResources(builder, GetBuiltinShaderFolder());
     const bool scene = AddFirstScene(builder);
-    return managers && scene;
+    return managers && resources && scene;
 }
 }
 

@@ -12,6 +12,8 @@
 //   (local identifier 1) the loaders expect, with nothing to preload yet.
 // - "Managed/": the script assemblies the script manager lists (the engine
 //   assembly), copied from the build (CopyScriptAssemblies).
+// - "tavix default resources": the built-in shaders (BuiltinResources.h),
+//   which the ScriptMapper of "globalgamemanagers" lists by name.
 // - "level0": the level managers of the build's classes, then the scene's
 //   game objects (each with its Transform and listed components) in the
 //   order and hierarchy of the scene table.

@@ -1,0 +1,120 @@
+// The built-in shaders on the tool's data: start-up loads the error and
+// clear shaders from "tavix default resources", every built-in shader
+// builds, and the ScriptMapper finds them by name.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Classes/Tavix/HostGraphics.h"
+#include "DataFolderBuilder.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerEntries.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+
+namespace
+{
+int ConsoleToStandardError(int32_t, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return 0;
+}
+
+// An application folder whose "Data" the data-building tool wrote (the
+// built-in resources are found beside the data set, in the application's
+// "Data").
+std::string BuildApplicationFolder()
+{
+    const std::string folder = MakeDataFolder();
+    const std::string command =
+        std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + folder + "/Data\" >/dev/null";
+    if (folder.empty() || std::system(command.c_str()) != 0)
+        return std::string();
+    return folder;
+}
+
+const char* const kBuiltinShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
+                                       "Internal-BlitCopy.shader", "Internal-Colored.shader",
+                                       "Sprites-Default.shader"};
+
+// Whether the shader built with a first variant per program of its active
+// subshader's passes; prints what it found.
+bool CheckBuiltinShader(const char* resourceName, const Shader* shader)
+{
+    const Tessary::Shader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+    {
+        std::fprintf(stderr, "%s: not built\n", resourceName);
+        return false;
+    }
+    const Tessary::SubShader& subShader = parsed->GetSubShader(parsed->GetActiveSubShaderIndex());
+    bool ok = true;
+    for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
+    {
+        const Tessary::PassState& state = subShader.GetPass(p)->GetState();
+        for (int32_t slot : {int32_t(kShaderVertex), int32_t(kShaderFragment)})
+        {
+            const Tessary::Program* program = state.GetProgram(slot);
+            ok &= program != nullptr && program->HasUsableVariants();
+        }
+    }
+    std::fprintf(stderr, "%s: \"%s\", %d passes%s\n", resourceName, shader->GetName(), subShader.GetPassCount(),
+                 ok ? "" : ", a program without variants");
+    return ok;
+}
+
+[[noreturn]] void StartAndCheckBuiltinShaders(const std::string& applicationFolder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHostGraphics();
+    int code = 1;
+    const std::string dataFolder = applicationFolder + "/Data";
+    if (TavixInitApplication(dataFolder.c_str(), applicationFolder.c_str()) && TavixInitGraphics())
+    {
+        Shader* error = GetErrorShader();
+        Shader* clear = GetClearShader();
+        bool ok = error != nullptr && clear != nullptr;
+        // The error shader's runtime shader is the default shader.
+        ok &= error != nullptr && error->GetParsedShader() == Shader::GetDefaultShader() && !error->IsSupported();
+        for (const char* name : kBuiltinShaders)
+        {
+            const Shader* shader = GetBuiltinResourceManager().GetResource<Shader>(name);
+            ok &= CheckBuiltinShader(name, shader);
+            if (shader != error)
+                ok &= shader != nullptr && shader->IsSupported();
+        }
+        ok &= clear != nullptr && clear->GetParsedShader()->GetSubShader(0).GetPassCount() == 8;
+        const ScriptMapper* mapper = GetScriptMapper();
+        const Shader* sprites = mapper != nullptr ? mapper->FindShader("Sprites/Default") : nullptr;
+        std::fprintf(stderr, "Sprites/Default %s\n", sprites != nullptr && sprites->IsSupported() ? "found" : "missing");
+        ok &= sprites == GetBuiltinResourceManager().GetResource<Shader>("Sprites-Default.shader");
+        code = ok ? 0 : 2;
+    }
+    TavixCleanup();
+    std::filesystem::remove_all(applicationFolder);
+    std::fprintf(stderr, "player exit %d\n", code);
+    std::exit(code);
+}
+}
+
+TEST(BuiltinShaderStartup, StartUpLoadsTheBuiltinShadersFromTheResourcesFile)
+{
+    const std::string folder = BuildApplicationFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(StartAndCheckBuiltinShaders(folder), testing::ExitedWithCode(0),
+                "Internal-Clear.shader: \"Hidden/InternalClear\", 8 passes\n(.|\n)*"
+                "Sprites-Default.shader: \"Sprites/Default\", 1 passes\n(.|\n)*Sprites/Default found\n(.|\n)*"
+                "player exit 0");
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,241 @@
+#include "tools/DataBuilder/BuiltinResources.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TransferPPtr.h"
+#include "Runtime/Shaders/GpuProgramBlob.h"
+#include "Runtime/Shaders/Parser/ShaderParser.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/SubProgramBlob.h"
+#include "Runtime/Utilities/StringUtilities.h"
+#include "tools/DataBuilder/PlayerDataBuilder.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
+
+namespace PlayerData
+{
+const char* const kBuiltinResourcesFile = "tavix default resources";
+
+namespace
+{
+const char* const kBuiltinResourcesPathName = "library/tavix default resources";
+// The GLSL program type of every built-in program.
+const uint32_t kGlslProgramType = 5;
+
+// The built-in shaders in the order they are written, at their table rows.
+struct BuiltinShader
+{
+    const char* resourceName;
+    int64_t localIdentifier;
+};
+const BuiltinShader kBuiltinShaders[] = {
+    {"Internal-ErrorShader.shader", 17},  {"Internal-Clear.shader", 68},       {"Internal-BlitCopy.shader", 66},
+    {"Internal-Colored.shader", 69},      {"Sprites-Default.shader", 10753},
+};
+
+bool ReadTextFile(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    text = contents.str();
+    return true;
+}
+
+// --- The compiled programs ---------------------------------------------------------------
+
+void AppendWord(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+void AppendPadded(std::vector<uint8_t>& bytes, const std::string& text)
+{
+    AppendWord(bytes, uint32_t(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+}
+
+// A GPU program blob (GpuProgramBlob.h) without bindings or parameters:
+// the GL device reads those back from the linked program.
+std::vector<uint8_t> MakeProgramBlob(const std::vector<std::string>& keywords, const std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    AppendWord(bytes, kGpuProgramBlobMagic);
+    AppendWord(bytes, kGlslProgramType);
+    for (int i = 0; i < 3; ++i)
+        AppendWord(bytes, 0);
+    AppendWord(bytes, uint32_t(keywords.size()));
+    for (const std::string& keyword : keywords)
+        AppendPadded(bytes, keyword);
+    AppendPadded(bytes, text);
+    AppendWord(bytes, 0); // channel mask
+    AppendWord(bytes, 0); // bindings
+    AppendWord(bytes, 0); // parameter groups
+    AppendWord(bytes, 0); // resources
+    return bytes;
+}
+
+// Entry i: the keywords of the subprograms naming GpuProgramIndex i.
+bool CollectProgramKeywords(const Tessary::ParserShader& tree, std::map<int32_t, std::vector<std::string>>& entries)
+{
+    for (const Tessary::ParserPtr<Tessary::ParserSubShader>& subShader : tree.subShaders)
+    {
+        for (const Tessary::ParserPtr<Tessary::ParserBasePass>& base : subShader->passes)
+        {
+            if (base->kind != Tessary::kParserPassNormal)
+                continue;
+            const Tessary::ParserPass& pass = static_cast<const Tessary::ParserPass&>(*base);
+            for (const Tessary::ParserPtr<Tessary::ParserProgram>& program : pass.programs)
+            {
+                if (program == nullptr)
+                    continue;
+                for (const Tessary::ParserSubProgram& subProgram : program->subPrograms)
+                {
+                    if (subProgram.gpuProgramIndex < 0)
+                        return false;
+                    entries[subProgram.gpuProgramIndex] = subProgram.keywords.ToNames();
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The decompressed blob of every entry 0..N-1 (N past the highest index).
+bool MakeSubProgramData(const std::string& sourceFolder, const std::string& resourceName,
+                        const Tessary::ParserShader& tree, std::vector<uint8_t>& blob)
+{
+    std::map<int32_t, std::vector<std::string>> keywords;
+    if (!CollectProgramKeywords(tree, keywords))
+        return false;
+    const uint32_t count = keywords.empty() ? 0 : uint32_t(keywords.rbegin()->first + 1);
+    std::vector<std::vector<uint8_t>> entries(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::string text;
+        ReadTextFile(sourceFolder + "/" + resourceName + "." + std::to_string(i) + ".glsl", text);
+        auto found = keywords.find(int32_t(i));
+        entries[i] = MakeProgramBlob(found != keywords.end() ? found->second : std::vector<std::string>(), text);
+    }
+    blob.clear();
+    AppendWord(blob, count);
+    uint32_t offset = 4 + 8 * count;
+    for (const std::vector<uint8_t>& entry : entries)
+    {
+        AppendWord(blob, offset);
+        AppendWord(blob, uint32_t(entry.size()));
+        offset += uint32_t(entry.size());
+    }
+    for (const std::vector<uint8_t>& entry : entries)
+        blob.insert(blob.end(), entry.begin(), entry.end());
+    return true;
+}
+
+// The stored form of a shader with its compiled programs: the engine's own
+// layout (Shader.h), written field by field.
+bool WriteShaderWithPrograms(Object& object, std::vector<uint8_t>& bytes, uint32_t decompressedSize,
+                             const std::vector<uint8_t>& compressed)
+{
+    Shader& shader = static_cast<Shader&>(object);
+    BlockMemoryCacheWriter sink(kMemSerialization);
+    BinaryWrite transfer(kReadWriteFromSerializedFile, sink);
+    shader.TextAsset::Transfer(transfer);
+    transfer.Transfer(decompressedSize, "decompressedSize");
+    std::vector<uint8_t> stored = compressed;
+    transfer.Transfer(stored, "m_SubProgramBlob");
+    transfer.Align();
+    transfer.Transfer(shader.GetDependencies(), "m_Dependencies");
+    bool baked = shader.GetShaderIsBaked();
+    transfer.Transfer(baked, "m_ShaderIsBaked");
+    transfer.Align();
+    if (!transfer.CompleteWriting())
+        return false;
+    bytes.resize(sink.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, sink.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    return true;
+}
+
+Shader* AddBuiltinShader(PlayerDataBuilder& builder, const std::string& sourceFolder, const BuiltinShader& row)
+{
+    std::string text;
+    if (!ReadTextFile(sourceFolder + "/" + row.resourceName, text))
+    {
+        ErrorString(FormatString("Data builder: the built-in shader source \"%s/%s\" cannot be read.",
+                                 sourceFolder.c_str(), row.resourceName));
+        return nullptr;
+    }
+    // Every subprogram is kept (the null renderer), so every entry is seen.
+    ShaderErrors errors;
+    Tessary::ParserPtr<Tessary::ParserShader> tree = Tessary::ParseShader(text.data(), text.size(), 4, errors);
+    std::vector<uint8_t> blob;
+    if (tree == nullptr || errors.HasErrors() || !MakeSubProgramData(sourceFolder, row.resourceName, *tree, blob))
+    {
+        for (const ShaderError& error : errors.GetErrors())
+            ErrorString(FormatString("Data builder: %s line %d: %s", row.resourceName, error.line, error.message.c_str()));
+        ErrorString(FormatString("Data builder: the built-in shader \"%s\" does not parse.", row.resourceName));
+        return nullptr;
+    }
+    dynamic_array<uint8_t> packed;
+    if (!CompressSubProgramBlob(blob.data(), uint32_t(blob.size()), packed))
+        return nullptr;
+
+    Shader* shader = builder.Produce<Shader>();
+    if (shader == nullptr)
+        return nullptr;
+    shader->SetName(tree->name.c_str());
+    shader->AssignScript(text);
+    shader->SetShaderIsBaked(true);
+    if (builder.Place(kBuiltinResourcesFile, shader, row.localIdentifier) != row.localIdentifier)
+        return nullptr;
+    const std::vector<uint8_t> compressed(packed.begin(), packed.end());
+    const uint32_t decompressedSize = uint32_t(blob.size());
+    builder.SetObjectBytesWriter(shader, [decompressedSize, compressed](Object& object, std::vector<uint8_t>& bytes) {
+        return WriteShaderWithPrograms(object, bytes, decompressedSize, compressed);
+    });
+    return shader;
+}
+}
+
+const std::string& GetBuiltinShaderFolder()
+{
+    static const std::string s_Folder = TAVIX_BUILTIN_SHADER_FOLDER;
+    return s_Folder;
+}
+
+bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFolder)
+{
+    builder.SetReferencePathName(kBuiltinResourcesFile, kBuiltinResourcesPathName);
+    ScriptMapper* mapper = dynamic_object_cast<ScriptMapper>(
+        builder.FindPlaced(kGlobalGameManagersFile, int64_t(ManagerContext::kScriptMapper) + 1));
+    bool ok = true;
+    for (const BuiltinShader& row : kBuiltinShaders)
+    {
+        Shader* shader = AddBuiltinShader(builder, sourceFolder, row);
+        if (shader == nullptr)
+        {
+            ok = false;
+            continue;
+        }
+        if (mapper != nullptr)
+            mapper->AddShader(shader, shader->NamedObject::GetName());
+    }
+    return ok;
+}
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The built-in resources file, "tavix default resources": the engine's own
+// shaders at the local identifiers of the built-in resource table
+// (Runtime/Resources/BuiltinResourceManager.cpp), listed by name in the
+// ScriptMapper of "globalgamemanagers". Other files reference it as
+// "library/tavix default resources".
+//
+// Each shader comes from the source folder: "<resource name>" is the
+// shader text as stored; every GpuProgramIndex i its subprograms name is
+// entry i of the shader's compiled programs: a GLSL program blob (type 5,
+// the keywords of the subprograms naming it) whose text is the file
+// "<resource name>.<i>.glsl", or empty when that file does not exist (the
+// fragment programs: the vertex program's text holds both stages). The
+// engine's own write of a shader drops these programs, so the builder
+// writes shader objects itself.
+
+#include <string>
+
+class PlayerDataBuilder;
+
+namespace PlayerData
+{
+extern const char* const kBuiltinResourcesFile; // "tavix default resources"
+
+// The folder of the built-in shader sources in this build's source tree.
+const std::string& GetBuiltinShaderFolder();
+
+// Places the built-in shaders and lists them in the ScriptMapper placed in
+// "globalgamemanagers" (when there is one). False (logged) when a source is
+// missing or does not parse.
+bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFolder);
+}

@@ -1,0 +1,23 @@
+Shader "Hidden/InternalErrorShader" {
+SubShader {
+ Pass {
+  Program "vp" {
+   SubProgram "gles" {
+    GpuProgramIndex 0
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 0
+   }
+  }
+  Program "fp" {
+   SubProgram "gles" {
+    GpuProgramIndex 1
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 1
+   }
+  }
+ }
+}
+Fallback Off
+}
