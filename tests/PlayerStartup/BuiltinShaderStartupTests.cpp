@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "DataFolderBuilder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
@@ -65,6 +68,15 @@ bool CheckBuiltinShader(const char* resourceName, const Shader* shader)
         {
             const Tessary::Program* program = state.GetProgram(slot);
             ok &= program != nullptr && program->HasUsableVariants();
+            if (!ok || GetGfxDevice().GetRenderer() == kGfxRendererNull)
+                continue;
+            // On a GL device the first variant's program exists; the vertex
+            // program's text holds both stages, linked into one GL program.
+            Tessary::SubProgram* first = program->GetVariant(0);
+            const auto* glsl = dynamic_cast<const GlslGpuProgramGLES*>(first->GetGpuProgram());
+            ok &= glsl != nullptr && glsl->IsSupported();
+            if (slot == kShaderVertex)
+                ok &= glsl != nullptr && glsl->GetProgram() != 0;
         }
     }
     std::fprintf(stderr, "%s: \"%s\", %d passes%s\n", resourceName, shader->GetName(), subShader.GetPassCount(),
@@ -72,12 +84,39 @@ bool CheckBuiltinShader(const char* resourceName, const Shader* shader)
     return ok;
 }
 
-[[noreturn]] void StartAndCheckBuiltinShaders(const std::string& applicationFolder)
+// The recording device as the null renderer (4), which runs every program
+// type without creating programs.
+GfxDevice* CreateRecordingDevice(GfxDeviceRenderer, int32_t level)
+{
+    return CreateRecordingGfxDevice(kGfxRendererNull, level);
+}
+
+// The device the player starts with: the recording device, or the host's
+// OpenGL ES device (Mesa) for API 2 (ES 2, a strict 2.0 context) or 3.
+enum DeviceChoice
+{
+    kRecording,
+    kOpenGLES2,
+    kOpenGLES3,
+};
+DeviceChoice s_Device;
+int32_t SelectedAPI() { return s_Device == kOpenGLES3 ? 3 : 2; }
+
+[[noreturn]] void StartAndCheckBuiltinShaders(const std::string& applicationFolder, DeviceChoice device)
 {
     SetConsoleHook(&ConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
+    s_Device = device;
+    if (device == kRecording)
+    {
+        for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
+            SetGfxDeviceFactory(renderer, &CreateRecordingDevice);
+    }
+    if (device == kOpenGLES2)
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
     InstallHostGraphics();
+    Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = &SelectedAPI;
     int code = 1;
     const std::string dataFolder = applicationFolder + "/Data";
     if (TavixInitApplication(dataFolder.c_str(), applicationFolder.c_str()) && TavixInitGraphics())
@@ -97,7 +136,8 @@ bool CheckBuiltinShader(const char* resourceName, const Shader* shader)
         ok &= clear != nullptr && clear->GetParsedShader()->GetSubShader(0).GetPassCount() == 8;
         const ScriptMapper* mapper = GetScriptMapper();
         const Shader* sprites = mapper != nullptr ? mapper->FindShader("Sprites/Default") : nullptr;
-        std::fprintf(stderr, "Sprites/Default %s\n", sprites != nullptr && sprites->IsSupported() ? "found" : "missing");
+        std::fprintf(stderr, "renderer %d: Sprites/Default %s\n", int(GetGfxDevice().GetRenderer()),
+                     sprites != nullptr && sprites->IsSupported() ? "found" : "missing");
         ok &= sprites == GetBuiltinResourceManager().GetResource<Shader>("Sprites-Default.shader");
         code = ok ? 0 : 2;
     }
@@ -110,11 +150,21 @@ bool CheckBuiltinShader(const char* resourceName, const Shader* shader)
 
 TEST(BuiltinShaderStartup, StartUpLoadsTheBuiltinShadersFromTheResourcesFile)
 {
-    const std::string folder = BuildApplicationFolder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EXIT(StartAndCheckBuiltinShaders(folder), testing::ExitedWithCode(0),
-                "Internal-Clear.shader: \"Hidden/InternalClear\", 8 passes\n(.|\n)*"
-                "Sprites-Default.shader: \"Sprites/Default\", 1 passes\n(.|\n)*Sprites/Default found\n(.|\n)*"
-                "player exit 0");
-    std::filesystem::remove_all(folder);
+    struct Case
+    {
+        DeviceChoice device;
+        const char* renderer;
+    };
+    const Case cases[] = {{kRecording, "4"}, {kOpenGLES2, "8"}, {kOpenGLES3, "11"}};
+    for (const Case& c : cases)
+    {
+        const std::string folder = BuildApplicationFolder();
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EXIT(StartAndCheckBuiltinShaders(folder, c.device), testing::ExitedWithCode(0),
+                    std::string("Internal-Clear.shader: \"Hidden/InternalClear\", 8 passes\n(.|\n)*"
+                                "Sprites-Default.shader: \"Sprites/Default\", 1 passes\n(.|\n)*renderer ") +
+                        c.renderer + ": Sprites/Default found\n(.|\n)*player exit 0")
+            << "device " << int(c.device);
+        std::filesystem::remove_all(folder);
+    }
 }
