@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "tests/DataBuilder/DataSetReader.h"
 #include "tests/Support/LogCapture.h"
+#include "tools/DataBuilder/BuiltinResources.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 
@@ -55,12 +56,13 @@ GameObject* FindGameObject(const DataSetReader& data, const char* name)
 }
 }
 
-TEST(PlayerData, WritesTheFourFilesThePlayerReads)
+TEST(PlayerData, WritesTheFiveFilesThePlayerReads)
 {
     FileSet files = BuildPlayerData();
-    EXPECT_EQ(4u, files.size());
+    EXPECT_EQ(5u, files.size());
     for (const char* name : {PlayerData::kGlobalGameManagersFile, PlayerData::kGlobalGameManagersAssetsFile,
-                             PlayerData::kFirstSceneFile, PlayerData::kFirstSharedAssetsFile})
+                             PlayerData::kFirstSceneFile, PlayerData::kFirstSharedAssetsFile,
+                             PlayerData::kBuiltinResourcesFile})
         EXPECT_EQ(1u, files.count(name)) << name;
 }
 

@@ -1,0 +1,80 @@
+// The built-in resources the data builder writes: the built-in shaders with
+// their compiled programs, listed by the ScriptMapper.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/GpuProgramBlob.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/DataBuilder/DataSetReader.h"
+#include "tools/DataBuilder/BuiltinResources.h"
+#include "tools/DataBuilder/PlayerDataBuilder.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
+
+namespace
+{
+typedef std::map<std::string, std::vector<uint8_t>> FileSet;
+
+FileSet BuildPlayerData()
+{
+    PlayerDataBuilder builder;
+    EXPECT_TRUE(PlayerData::AddPlayerData(builder));
+    FileSet files;
+    for (const std::string& name : builder.GetFileNames())
+        EXPECT_TRUE(builder.WriteFile(name, files[name])) << name;
+    return files;
+}
+}
+
+TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsThem)
+{
+    // Other files reference the built-in resources by the engine's path name.
+    FileSet files = BuildPlayerData();
+    const std::string resources = "library/tavix default resources";
+    files[resources] = files[PlayerData::kBuiltinResourcesFile];
+    files.erase(PlayerData::kBuiltinResourcesFile);
+    DataSetReader data(files);
+    ASSERT_TRUE(data.AllOpened());
+
+    struct Row
+    {
+        int64_t localIdentifier;
+        const char* name;
+    };
+    const Row rows[] = {{17, "Hidden/InternalErrorShader"}, {68, "Hidden/InternalClear"}, {66, "Hidden/BlitCopy"},
+                        {69, "Hidden/Internal-Colored"},     {10753, "Sprites/Default"}};
+    ScriptMapper* mapper =
+        data.Find<ScriptMapper>(PlayerData::kGlobalGameManagersFile, ManagerContext::kScriptMapper + 1);
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_EQ(mapper->GetShaders().GetObjectToName().size(), std::size(rows));
+    for (const Row& row : rows)
+    {
+        Shader* shader = data.Find<Shader>(resources, row.localIdentifier);
+        ASSERT_NE(shader, nullptr) << row.name;
+        EXPECT_STREQ(shader->NamedObject::GetName(), row.name);
+        EXPECT_TRUE(shader->GetShaderIsBaked());
+        EXPECT_EQ(mapper->FindShader(row.name), shader) << row.name;
+        // Entry 0 holds the GLSL text of both stages, entry 1 nothing.
+        const uint8_t* program = nullptr;
+        uint32_t size = 0;
+        ASSERT_TRUE(shader->GetSubProgramData(0, &program, &size)) << row.name;
+        EXPECT_EQ(GetGpuProgramBlobType(program, program + size), 5u);
+        GpuProgramBlobRecord* record = ReadGpuProgramBlob(program, program + size);
+        ASSERT_NE(record, nullptr);
+        const std::string text(record->programData.begin(), record->programData.end());
+        EXPECT_NE(text.find("#ifdef VERTEX"), std::string::npos) << row.name;
+        EXPECT_NE(text.find("precision mediump float;"), std::string::npos) << row.name;
+        DeleteGpuProgramBlobRecord(record);
+        ASSERT_TRUE(shader->GetSubProgramData(1, &program, &size)) << row.name;
+        record = ReadGpuProgramBlob(program, program + size);
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->programData.empty());
+        DeleteGpuProgramBlobRecord(record);
+    }
+}
+
