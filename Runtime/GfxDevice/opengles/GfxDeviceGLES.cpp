@@ -110,6 +110,7 @@ bool GfxDeviceGLES::Init(int32_t level)
     InvalidateState();
     m_GlobalDepthBias = 0.0f;
     m_GlobalSlopeDepthBias = 0.0f;
+    m_RasterVariants = false;
     m_IsDeviceReady = true;
     return true;
 }
@@ -119,15 +120,16 @@ bool GfxDeviceGLES::Init(int32_t level)
 void GfxDeviceGLES::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();
+    m_RasterVariants = m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f;
     m_State.dirtyBits = kDeviceStateAllDirtyGLES;
     m_State.Reset(m_ContextStates->DefaultFramebuffer(), m_ContextStates->DefaultVertexArray(), true);
     ApplyFrontFace();
     UpdateSRGBWrite();
-    GetTargets().ResetApplied();
+    Targets().ResetApplied();
 }
 
 // Plug-in code renders into the active target: bind it now.
-void GfxDeviceGLES::BeforePluginEvent() { GetTargets().Prepare(); }
+void GfxDeviceGLES::BeforePluginEvent() { Targets().Prepare(); }
 
 void GfxDeviceGLES::AfterPluginEvent() { InvalidateState(); }
 
@@ -135,10 +137,10 @@ int32_t GfxDeviceGLES::GetDeviceLevel() const { return m_Api.GetCaps().gles.feat
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil)
 {
-    GetTargets().Clear(clearFlags, color, depth, stencil);
+    Targets().Clear(clearFlags, color, depth, stencil);
 }
 
-RenderTargetsGLES& GfxDeviceGLES::GetTargets() { return m_ContextStates->CurrentTargets(); }
+RenderTargetsGLES& GfxDeviceGLES::GetTargets() { return Targets(); }
 
 GLuint GfxDeviceGLES::GetDefaultFramebuffer() const { return m_ContextStates->DefaultFramebuffer(); }
 
@@ -158,13 +160,13 @@ bool GfxDeviceGLES::HasValidContext() const { return true; }
 void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
-    GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, true);
+    Targets().SetActive(RenderTargetsGLES::kSlotDefault, true);
 }
 
 void GfxDeviceGLES::EndFrame()
 {
     if (m_Api.GetCaps().gles.hasInvalidateFramebuffer)
-        GetTargets().Invalidate(0, true);
+        Targets().Invalidate(0, true);
     BufferManagerGLES::Get().AdvanceFrame();
     if (m_Api.GetCaps().gles.requiresFinishOncePerFrame)
         m_FinishedThisFrame = false;
@@ -217,6 +219,7 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
 void GfxDeviceGLES::SetActiveContext(void* context)
 {
     ContextStateGLES& state = m_ContextStates->MakeCurrent(m_Api, context);
+    m_ActiveSetup = &state.targets.GetActiveSetup();
     m_State.Reset(m_ContextStates->DefaultFramebuffer(), state.defaultVertexArray, true);
     RenderSurfaceGLES* color = nullptr;
     RenderSurfaceGLES* depth = nullptr;

@@ -23,10 +23,9 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextStatesGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
-
-class ContextStatesGLES;
 
 class GfxDeviceGLES : public GfxThreadableDevice, public DeviceServicesGLES
 {
@@ -77,6 +76,7 @@ public:
     bool GetSRGBWrite() override;
     void SetUserBackfaceMode(bool enable) override;
     void SetForceCullMode(int32_t cullMode) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetOddNegativeScale(bool negativeScale) override;
     void SetWireframe(bool wire) override;
     bool GetWireframe() const override;
@@ -185,11 +185,22 @@ public:
 private:
     // The GL front face for the two flags (clockwise when they are equal).
     void ApplyFrontFace();
+    // The binds' work once their filter let an object through.
+    __attribute__((noinline)) void ApplyBlendState(const DeviceBlendStateGLES* next);
+    __attribute__((noinline)) void ApplyDepthState(const DeviceDepthStateGLES* next);
+    __attribute__((noinline)) void ApplyRasterState(const DeviceRasterStateGLES* asked);
+    // GetTargets without the virtual call.
+    RenderTargetsGLES& Targets() const { return m_ContextStates->CurrentTargets(); }
 
     ApiGLES m_Api;
     DeviceStateGLES m_State;
     ConstantBuffersGLES m_ConstantBuffers;
     ContextStatesGLES* m_ContextStates = nullptr;
+    // The current context's active setup (blend and depth binds read its
+    // surfaces on every call).
+    const RenderTargetSetupGLES* m_ActiveSetup = nullptr;
+    // Whether raster binds make a variant (global depth bias or forced cull).
+    bool m_RasterVariants = false;
     // The shell's context saved at the first ownership change.
     void* m_SavedContext = nullptr;
     bool m_Initialised = false;

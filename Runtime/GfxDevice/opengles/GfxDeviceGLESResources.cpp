@@ -93,18 +93,18 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle&) {}
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const
 {
-    const RenderTargetSetupGLES& active = m_ContextStates->CurrentTargets().GetActiveSetup();
+    const RenderTargetSetupGLES& active = Targets().GetActiveSetup();
     return index >= 0 && index < active.colorCount ? RenderSurfaceHandle(active.color[index]) : RenderSurfaceHandle();
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const
 {
-    return RenderSurfaceHandle(m_ContextStates->CurrentTargets().GetActiveSetup().depth);
+    return RenderSurfaceHandle(Targets().GetActiveSetup().depth);
 }
 
 int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const
 {
-    return m_ContextStates->CurrentTargets().GetActiveSetup().colorCount;
+    return Targets().GetActiveSetup().colorCount;
 }
 
 size_t GfxDeviceGLES::GetRenderSurfaceRecordSize(bool) const { return sizeof(RenderSurfaceGLES); }

@@ -87,17 +87,23 @@ const DeviceStencilStateGLES* GfxDeviceGLES::StencilStateWithWriteMask(const Dev
 
 // --- Binding -----------------------------------------------------------------------------------
 
+// Each bind is a filter that returns when the effective object is the bound
+// one, and an apply step out of line, so the common redundant bind saves no
+// registers and makes no call.
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 {
     const DeviceBlendStateGLES* next = state != nullptr ? AsGLES(state) : m_State.defaultBlendState;
-    const RenderTargetSetupGLES& active = GetTargets().GetActiveSetup();
-    if (active.colorCount > 0 && HasNoStorage(active.color[0]))
+    if (m_ActiveSetup->colorCount > 0 && HasNoStorage(m_ActiveSetup->color[0]))
         next = BlendStateWithWriteMask(next, 0);
     else if (next->sourceState.renderTargetWriteMask == 0)
         next = m_State.noColorWriteBlendState;
+    if (next != m_State.blendState)
+        ApplyBlendState(next);
+}
+
+void GfxDeviceGLES::ApplyBlendState(const DeviceBlendStateGLES* next)
+{
     const DeviceBlendStateGLES* previous = m_State.blendState;
-    if (next == previous)
-        return;
     m_State.blendState = next;
 
     const uint32_t mask = next->sourceState.renderTargetWriteMask;
@@ -137,11 +143,15 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
     const DeviceDepthStateGLES* next = state != nullptr ? AsGLES(state) : m_State.disabledDepthState;
-    if (HasNoStorage(GetTargets().GetActiveSetup().depth))
+    if (HasNoStorage(m_ActiveSetup->depth))
         next = m_State.disabledDepthState;
+    if (next != m_State.depthState)
+        ApplyDepthState(next);
+}
+
+void GfxDeviceGLES::ApplyDepthState(const DeviceDepthStateGLES* next)
+{
     const DeviceDepthStateGLES* previous = m_State.depthState;
-    if (next == previous)
-        return;
     m_State.depthState = next;
 
     const GfxDepthState& description = next->sourceState;
@@ -173,6 +183,12 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 {
     const DeviceRasterStateGLES* asked = state != nullptr ? AsGLES(state) : m_State.defaultRasterState;
     m_State.requestedRasterState = asked;
+    if (m_RasterVariants || asked != m_State.rasterState)
+        ApplyRasterState(asked);
+}
+
+void GfxDeviceGLES::ApplyRasterState(const DeviceRasterStateGLES* asked)
+{
     const DeviceRasterStateGLES* next = asked;
     if (m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f)
     {
@@ -211,7 +227,16 @@ void GfxDeviceGLES::SetForceCullMode(int32_t cullMode)
     if (cullMode == m_ForceCullMode)
         return;
     m_ForceCullMode = cullMode;
+    m_RasterVariants = true;
     SetRasterState(m_State.requestedRasterState);
+    m_RasterVariants = m_ForceCullMode != kCullUnknown || m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f;
+}
+
+// The bias reaches GL at the next raster bind.
+void GfxDeviceGLES::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxThreadableDevice::SetGlobalDepthBias(bias, slopeBias);
+    m_RasterVariants = m_ForceCullMode != kCullUnknown || bias != 0.0f || slopeBias != 0.0f;
 }
 
 // --- Front face, sRGB write, lines --------------------------------------------------------------
@@ -288,7 +313,7 @@ bool GfxDeviceGLES::GetWireframe() const { return false; }
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
 {
     m_State.viewport = rect;
-    GetTargets().SetViewport(rect);
+    Targets().SetViewport(rect);
 }
 
 RectInt GfxDeviceGLES::GetViewport() const { return m_State.viewport; }
@@ -301,7 +326,7 @@ void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
         m_State.scissorEnabled = true;
     }
     m_State.scissor = rect;
-    GetTargets().SetScissor(rect);
+    Targets().SetScissor(rect);
 }
 
 void GfxDeviceGLES::DisableScissor()

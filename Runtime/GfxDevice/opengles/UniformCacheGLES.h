@@ -31,15 +31,18 @@ public:
     // with integer set, truncated to integers with glUniformNiv, unless the
     // cache holds those words already. A location outside the cache (-1:
     // GL found no such uniform) writes nothing.
-    void Set1(bool integer, int32_t location, const float* values) { Set(1, integer, location, values); }
-    void Set2(bool integer, int32_t location, const float* values) { Set(2, integer, location, values); }
-    void Set3(bool integer, int32_t location, const float* values) { Set(3, integer, location, values); }
-    void Set4(bool integer, int32_t location, const float* values) { Set(4, integer, location, values); }
+    void Set1(bool integer, int32_t location, const float* values) { SetN<1>(integer, location, values); }
+    void Set2(bool integer, int32_t location, const float* values) { SetN<2>(integer, location, values); }
+    void Set3(bool integer, int32_t location, const float* values) { SetN<3>(integer, location, values); }
+    void Set4(bool integer, int32_t location, const float* values) { SetN<4>(integer, location, values); }
+    // Set1 to Set4 by count; any other count writes nothing.
     void Set(int32_t count, bool integer, int32_t location, const float* values);
 
     int32_t GetCount() const { return m_Count; }
 
 private:
+    template<int N>
+    void SetN(bool integer, int32_t location, const float* values);
     void Write(int32_t count, bool integer, int32_t location, const float* values);
 
     uint32_t* m_Words = nullptr;
@@ -48,19 +51,26 @@ private:
 };
 
 // Inline: the value cache is on every draw's path.
-inline void UniformCacheGLES::Set(int32_t count, bool integer, int32_t location, const float* values)
+template<int N>
+inline void UniformCacheGLES::SetN(bool integer, int32_t location, const float* values)
 {
-    if (uint32_t(location) >= uint32_t(m_Count) || count < 1 || count > 4)
+    if (uint32_t(location) >= uint32_t(m_Count))
         return;
     uint32_t* cached = m_Words + size_t(location) * 4;
-    uint32_t incoming[4];
-    __builtin_memcpy(incoming, values, sizeof(uint32_t) * size_t(count));
-    bool same = true;
-    for (int32_t i = 0; i < count; ++i)
-        same &= cached[i] == incoming[i];
-    if (same)
+    if (__builtin_memcmp(cached, values, sizeof(uint32_t) * N) == 0)
         return;
-    for (int32_t i = 0; i < count; ++i)
-        cached[i] = incoming[i];
-    Write(count, integer, location, values);
+    __builtin_memcpy(cached, values, sizeof(uint32_t) * N);
+    Write(N, integer, location, values);
+}
+
+inline void UniformCacheGLES::Set(int32_t count, bool integer, int32_t location, const float* values)
+{
+    switch (count)
+    {
+    case 1: SetN<1>(integer, location, values); break;
+    case 2: SetN<2>(integer, location, values); break;
+    case 3: SetN<3>(integer, location, values); break;
+    case 4: SetN<4>(integer, location, values); break;
+    default: break;
+    }
 }

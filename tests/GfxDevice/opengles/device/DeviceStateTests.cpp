@@ -176,6 +176,13 @@ TEST_F(DeviceGLESTest, GlobalDepthBiasIsAddedAndItsIntegerPartBecomesTheUnits)
     device->SetRasterState(device->CreateRasterState(raster));
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"glPolygonOffset(0.25, 1)", "glEnable(0x8037)"}));
     EXPECT_EQ(State().rasterState->sourceState.depthBias, 1);
+
+    // Without the global bias the same state binds its own values again.
+    device->SetGlobalDepthBias(0.0f, 0.0f);
+    recorder.Clear();
+    device->SetRasterState(device->CreateRasterState(raster));
+    device->SetRasterState(device->CreateRasterState(raster));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"glPolygonOffset(0, 1)"}));
 }
 
 TEST_F(DeviceGLESTest, ForcedCullModeOverridesTheBoundStateUntilItIsCleared)
