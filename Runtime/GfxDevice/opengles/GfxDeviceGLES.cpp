@@ -82,6 +82,8 @@ bool GfxDeviceGLES::Init(int32_t level)
     }
 
     // 2-3. The state block and the API object become the current ones.
+    if (shell.getMainScreenContext != nullptr)
+        m_SavedContext = shell.getMainScreenContext();
     g_DeviceStateGLES = &m_State;
     m_ContextStates = TAVIX_NEW(ContextStatesGLES, kMemGfxDevice)(*this);
     if (!m_Api.Init(level))

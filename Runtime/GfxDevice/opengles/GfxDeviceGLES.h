@@ -201,7 +201,8 @@ private:
     const RenderTargetSetupGLES* m_ActiveSetup = nullptr;
     // Whether raster binds make a variant (global depth bias or forced cull).
     bool m_RasterVariants = false;
-    // The shell's context saved at the first ownership change.
+    // The shell's main context, saved at initialisation (or, without one, the
+    // rendering context at the first ownership change).
     void* m_SavedContext = nullptr;
     bool m_Initialised = false;
 

@@ -1,6 +1,8 @@
 // The device's life (initialisation, frames, contexts) and its render state
 // on Mesa, GL calls seen through the call recorder.
 #include <string>
+
+#include <EGL/egl.h>
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -273,4 +275,35 @@ TEST_F(DeviceGLESTest, BeginFrameMakesTheDefaultTargetActiveWithDontCareLoads)
     EXPECT_EQ(active.depth->loadAction, kLoadActionDontCare);
     EXPECT_EQ(targets.GetPendingFramebuffer(), device->GetDefaultFramebuffer());
     device->EndFrame();
+}
+
+TEST_F(DeviceGLESTest, ThreadOwnershipReleasesAndRetakesTheMainContext)
+{
+    const EGLContext main = eglGetCurrentContext();
+    ASSERT_NE(main, EGL_NO_CONTEXT);
+    device->ReleaseThreadOwnership();
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    device->AcquireThreadOwnership();
+    EXPECT_EQ(eglGetCurrentContext(), main);
+}
+
+TEST_F(DeviceGLESTest, InvalidStateRecoveryFollowsTheShellsContextCheck)
+{
+    SetTestShellContextCheckGLES(false, false);
+    EXPECT_FALSE(device->HandleInvalidState());
+
+    // A recreated context: every GL object is made again, the display is the
+    // default target again and frames go on.
+    LogCapture log;
+    SetTestShellContextCheckGLES(true, true);
+    device->SetBlendState(device->CreateBlendState(AlphaBlend(15)));
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_TRUE(log.Contains("Cannot reload shaders on this platform"));
+    EXPECT_EQ(State().blendState, State().defaultBlendState);
+    EXPECT_EQ(device->GetTargets().GetActiveSetup().color[0], device->GetBackBufferColorSurface().object);
+    device->BeginFrame();
+    device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device->EndFrame();
+    SetTestShellContextCheckGLES(true, false);
+    EXPECT_TRUE(device->HandleInvalidState());
 }

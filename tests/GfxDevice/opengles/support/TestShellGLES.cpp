@@ -10,6 +10,8 @@ namespace
 std::unique_ptr<HeadlessContextGLES> s_Context;
 int s_ContextMajor = 0;
 bool s_Available = true;
+bool s_Usable = true;
+bool s_Recreated = false;
 uint32_t s_Presents = 0;
 
 bool InitMainDisplayRendering(int32_t level)
@@ -39,8 +41,9 @@ bool MakeContextCurrent(void* context)
 
 bool CheckContext(bool* recreated)
 {
-    *recreated = false;
-    return true;
+    *recreated = s_Recreated;
+    s_Recreated = false;
+    return s_Usable;
 }
 
 void NotifyPresent(const ShellPresentGLES&) { ++s_Presents; }
@@ -62,3 +65,9 @@ void RemoveTestShellGLES() { Seam<ShellSeamsGLES>() = ShellSeamsGLES{}; }
 void SetTestShellContextAvailableGLES(bool available) { s_Available = available; }
 
 uint32_t GetTestShellPresentCountGLES() { return s_Presents; }
+
+void SetTestShellContextCheckGLES(bool usable, bool recreated)
+{
+    s_Usable = usable;
+    s_Recreated = recreated;
+}

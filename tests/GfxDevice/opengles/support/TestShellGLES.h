@@ -11,4 +11,7 @@ void InstallTestShellGLES();
 void RemoveTestShellGLES();
 // false: initialisation finds no context.
 void SetTestShellContextAvailableGLES(bool available);
+// What the next context check answers: usable, and recreated since the last
+// check (answered once).
+void SetTestShellContextCheckGLES(bool usable, bool recreated);
 uint32_t GetTestShellPresentCountGLES();
