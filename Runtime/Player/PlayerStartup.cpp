@@ -196,8 +196,8 @@ bool PlayerInitEngineGraphics()
     }
     if (services.setFrameShaderParameters != nullptr)
     {
-        TimeManager* time = GetTimeManagerPtr();
-        services.setFrameShaderParameters(time != nullptr ? float(time->GetCurTime()) : 0.0f);
+        // A negative time lets the shader layer read the time manager's own clock.
+        services.setFrameShaderParameters(-1.0f);
     }
     else
     {
