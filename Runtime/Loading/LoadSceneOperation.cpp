@@ -226,12 +226,30 @@ void LoadSceneOperation::IntegrateMainThread()
         // Nothing is activated: the scenes already loaded stay as they are.
         if (scene != nullptr)
             sceneManager->RemoveScene(scene);
+        DiscardQueuedObjects();
     }
 
     m_Scene = nullptr;
     m_AwakeQueue.Clear();
     FreeQueueBlocks();
     SetProgress(1.0f);
+}
+
+void LoadSceneOperation::DiscardQueuedObjects()
+{
+    if (m_AwakeQueue.GetItemCount() == 0)
+        return;
+    // The objects read for the scene belong to no one now. Registered and
+    // repaired first: their destruction unlinks them from each other, which is
+    // only safe once every link is mutual. The repairs may destroy some, so
+    // each is looked up by its ID rather than by the queued pointer.
+    m_AwakeQueue.RegisterInstanceIDs();
+    m_AwakeQueue.CheckConsistencyAll();
+    for (int32_t index = 0; index < AwakeQueue::kArrayCount; ++index)
+    {
+        for (const AwakeQueue::Item& item : m_AwakeQueue.GetArray(index))
+            Object::DestroySingleObject(FindLiveObject(item.instanceID));
+    }
 }
 
 void LoadSceneOperation::ActivateScene(RuntimeScene& scene)

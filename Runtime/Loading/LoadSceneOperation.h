@@ -62,6 +62,8 @@ private:
     // The scene record while it is still listed, else null.
     RuntimeScene* FindScene() const;
     void ActivateScene(RuntimeScene& scene);
+    // Deletes what was read for a scene that will never be activated.
+    void DiscardQueuedObjects();
     void ActivateSingle(RuntimeScene& scene);
     void SendLevelWasLoaded();
 

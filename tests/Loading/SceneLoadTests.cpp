@@ -326,6 +326,37 @@ TEST_F(SceneLoadTest, AdditiveLoadAndUnloadKeepOtherScenesIntact)
     EXPECT_EQ(first, scenes.GetActiveScene());
 }
 
+TEST_F(SceneLoadTest, SceneRemovedBeforeActivationFailsAndItsObjectsAreDeleted)
+{
+    AsyncOperation* base = LoadAsync("level1", 1, kSceneLoadSingle);
+    ASSERT_GT(RunFramesUntilDone(*base), 0);
+    base->Release();
+    const int32_t objectsBefore = CountLiveGameObjects();
+
+    RuntimeScene* added = nullptr;
+    AsyncOperation* held = LoadAsync("level2", 2, kSceneLoadAdditive, &added);
+    held->SetAllowSceneActivation(false);
+    PreloadManagerOperation& operation = *static_cast<PreloadManagerOperation*>(held);
+    for (int frame = 0; frame < 5000 && operation.GetState() != PreloadManagerOperation::kStatePerformed; ++frame)
+    {
+        GetPreloadManager().UpdatePreloading();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(PreloadManagerOperation::kStatePerformed, operation.GetState());
+    ASSERT_TRUE(GetRuntimeSceneManager()->RemoveScene(added));
+
+    LogCapture log;
+    held->SetAllowSceneActivation(true);
+    ASSERT_GT(RunFramesUntilDone(*held), 0);
+    EXPECT_TRUE(operation.HasFailed());
+    EXPECT_NE(std::string::npos, operation.GetErrorMessage().find("unloaded before its load finished"));
+    // The objects read for it are gone, not leaked (the sanitizer's leak check
+    // sees those never registered) and not left live without a scene.
+    EXPECT_EQ(nullptr, FindGameObject("C"));
+    EXPECT_EQ(objectsBefore, CountLiveGameObjects());
+    held->Release();
+}
+
 TEST_F(SceneLoadTest, FailedLoadReportsFailureAndKeepsThePreviousScene)
 {
     RuntimeScene* first = nullptr;
