@@ -124,51 +124,15 @@ bool MakeSubProgramData(const std::string& sourceFolder, const std::string& reso
     if (!CollectProgramKeywords(tree, keywords))
         return false;
     const uint32_t count = keywords.empty() ? 0 : uint32_t(keywords.rbegin()->first + 1);
-    std::vector<std::vector<uint8_t>> entries(count);
+    std::vector<GlslProgramSource> programs(count);
     for (uint32_t i = 0; i < count; ++i)
     {
-        std::string text;
-        ReadTextFile(sourceFolder + "/" + resourceName + "." + std::to_string(i) + ".glsl", text);
+        ReadTextFile(sourceFolder + "/" + resourceName + "." + std::to_string(i) + ".glsl", programs[i].text);
         auto found = keywords.find(int32_t(i));
-        entries[i] = MakeProgramBlob(found != keywords.end() ? found->second : std::vector<std::string>(), text);
+        if (found != keywords.end())
+            programs[i].keywords = found->second;
     }
-    blob.clear();
-    AppendWord(blob, count);
-    uint32_t offset = 4 + 8 * count;
-    for (const std::vector<uint8_t>& entry : entries)
-    {
-        AppendWord(blob, offset);
-        AppendWord(blob, uint32_t(entry.size()));
-        offset += uint32_t(entry.size());
-    }
-    for (const std::vector<uint8_t>& entry : entries)
-        blob.insert(blob.end(), entry.begin(), entry.end());
-    return true;
-}
-
-// The stored form of a shader with its compiled programs: the engine's own
-// layout (Shader.h), written field by field.
-bool WriteShaderWithPrograms(Object& object, std::vector<uint8_t>& bytes, uint32_t decompressedSize,
-                             const std::vector<uint8_t>& compressed)
-{
-    Shader& shader = static_cast<Shader&>(object);
-    BlockMemoryCacheWriter sink(kMemSerialization);
-    BinaryWrite transfer(kReadWriteFromSerializedFile, sink);
-    shader.TextAsset::Transfer(transfer);
-    transfer.Transfer(decompressedSize, "decompressedSize");
-    std::vector<uint8_t> stored = compressed;
-    transfer.Transfer(stored, "m_SubProgramBlob");
-    transfer.Align();
-    transfer.Transfer(shader.GetDependencies(), "m_Dependencies");
-    bool baked = shader.GetShaderIsBaked();
-    transfer.Transfer(baked, "m_ShaderIsBaked");
-    transfer.Align();
-    if (!transfer.CompleteWriting())
-        return false;
-    bytes.resize(sink.GetDataLength());
-    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
-        std::memcpy(bytes.data() + i, sink.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
-                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    blob = MakeGlslSubProgramBlob(programs);
     return true;
 }
 
@@ -192,10 +156,6 @@ Shader* AddBuiltinShader(PlayerDataBuilder& builder, const std::string& sourceFo
         ErrorString(FormatString("Data builder: the built-in shader \"%s\" does not parse.", row.resourceName));
         return nullptr;
     }
-    dynamic_array<uint8_t> packed;
-    if (!CompressSubProgramBlob(blob.data(), uint32_t(blob.size()), packed))
-        return nullptr;
-
     Shader* shader = builder.Produce<Shader>();
     if (shader == nullptr)
         return nullptr;
@@ -204,13 +164,57 @@ Shader* AddBuiltinShader(PlayerDataBuilder& builder, const std::string& sourceFo
     shader->SetShaderIsBaked(true);
     if (builder.Place(kBuiltinResourcesFile, shader, row.localIdentifier) != row.localIdentifier)
         return nullptr;
-    const std::vector<uint8_t> compressed(packed.begin(), packed.end());
-    const uint32_t decompressedSize = uint32_t(blob.size());
-    builder.SetObjectBytesWriter(shader, [decompressedSize, compressed](Object& object, std::vector<uint8_t>& bytes) {
-        return WriteShaderWithPrograms(object, bytes, decompressedSize, compressed);
+    builder.SetObjectBytesWriter(shader, [blob](Object& object, std::vector<uint8_t>& bytes) {
+        return WriteShaderWithPrograms(static_cast<Shader&>(object), blob, bytes);
     });
     return shader;
 }
+}
+
+std::vector<uint8_t> MakeGlslSubProgramBlob(const std::vector<GlslProgramSource>& programs)
+{
+    std::vector<std::vector<uint8_t>> entries;
+    for (const GlslProgramSource& program : programs)
+        entries.push_back(MakeProgramBlob(program.keywords, program.text));
+    std::vector<uint8_t> blob;
+    AppendWord(blob, uint32_t(entries.size()));
+    uint32_t offset = uint32_t(4 + 8 * entries.size());
+    for (const std::vector<uint8_t>& entry : entries)
+    {
+        AppendWord(blob, offset);
+        AppendWord(blob, uint32_t(entry.size()));
+        offset += uint32_t(entry.size());
+    }
+    for (const std::vector<uint8_t>& entry : entries)
+        blob.insert(blob.end(), entry.begin(), entry.end());
+    return blob;
+}
+
+bool WriteShaderWithPrograms(Shader& shader, const std::vector<uint8_t>& blob, std::vector<uint8_t>& bytes)
+{
+    dynamic_array<uint8_t> packed;
+    if (!CompressSubProgramBlob(blob.data(), uint32_t(blob.size()), packed))
+        return false;
+    // The engine's layout (Shader.h), field by field, with the programs.
+    BlockMemoryCacheWriter sink(kMemSerialization);
+    BinaryWrite transfer(kReadWriteFromSerializedFile, sink);
+    shader.TextAsset::Transfer(transfer);
+    uint32_t decompressedSize = uint32_t(blob.size());
+    transfer.Transfer(decompressedSize, "decompressedSize");
+    std::vector<uint8_t> stored(packed.begin(), packed.end());
+    transfer.Transfer(stored, "m_SubProgramBlob");
+    transfer.Align();
+    transfer.Transfer(shader.GetDependencies(), "m_Dependencies");
+    bool baked = shader.GetShaderIsBaked();
+    transfer.Transfer(baked, "m_ShaderIsBaked");
+    transfer.Align();
+    if (!transfer.CompleteWriting())
+        return false;
+    bytes.resize(sink.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, sink.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    return true;
 }
 
 const std::string& GetBuiltinShaderFolder()

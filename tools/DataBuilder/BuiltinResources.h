@@ -14,9 +14,12 @@
 // engine's own write of a shader drops these programs, so the builder
 // writes shader objects itself.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class PlayerDataBuilder;
+class Shader;
 
 namespace PlayerData
 {
@@ -29,4 +32,17 @@ const std::string& GetBuiltinShaderFolder();
 // "globalgamemanagers" (when there is one). False (logged) when a source is
 // missing or does not parse.
 bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFolder);
+
+// The builder's own shader writer, also for fuzz seeds.
+// A decompressed sub-program blob whose entry i is a GLSL program blob
+// (type 5) of programs[i]: its keywords and text.
+struct GlslProgramSource
+{
+    std::vector<std::string> keywords;
+    std::string text;
+};
+std::vector<uint8_t> MakeGlslSubProgramBlob(const std::vector<GlslProgramSource>& programs);
+// The shader's stored form (the engine's layout) with the blob as its
+// compiled programs; false when it cannot be written.
+bool WriteShaderWithPrograms(Shader& shader, const std::vector<uint8_t>& blob, std::vector<uint8_t>& bytes);
 }
