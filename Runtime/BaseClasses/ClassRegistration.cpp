@@ -75,6 +75,16 @@ bool HasClassRegistrationCallbacks(ClassID classID)
            entry.postInitializeClass != nullptr || entry.cleanupClass != nullptr;
 }
 
+int32_t GetClassRegistrationCallbackKinds(ClassID classID)
+{
+    if (s_Table == nullptr || classID < 0 || size_t(classID) >= s_Table->size())
+        return kClassCallbacksRegisterOnly;
+    const ClassRegistrationCallbacks& entry = (*s_Table)[classID];
+    return (entry.initializeClass != nullptr ? kClassCallbackInitialize : 0) |
+           (entry.postInitializeClass != nullptr ? kClassCallbackPostInitialize : 0) |
+           (entry.cleanupClass != nullptr ? kClassCallbackCleanup : 0);
+}
+
 void RegisterAllClasses()
 {
     // The bound is re-read after every call: a register callback may add entries.

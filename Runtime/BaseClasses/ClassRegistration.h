@@ -38,6 +38,17 @@ void AddClassRegistration(ClassRegistrationFunction initializeClass = nullptr,
 // True when callbacks were added for the class ID.
 bool HasClassRegistrationCallbacks(ClassID classID);
 
+// Which of the three start-up callbacks beside register a class supplies.
+enum ClassCallbackKinds : int32_t
+{
+    kClassCallbacksRegisterOnly = 0,
+    kClassCallbackInitialize = 1,
+    kClassCallbackPostInitialize = 2,
+    kClassCallbackCleanup = 4,
+};
+// The kinds added for the class ID (0 when none).
+int32_t GetClassRegistrationCallbackKinds(ClassID classID);
+
 void RegisterAllClasses();
 void InitializeAllClasses();
 void PostInitializeAllClasses();

@@ -20,12 +20,22 @@ bool Append(T* array, int32_t& count, T callback)
     return true;
 }
 
+void Nothing() {}
+
+// A module whose code is all managed: its three callbacks do nothing.
+void RegisterModuleWithoutNativeObject(ModuleCallbackBlock& block)
+{
+    block.AddPerModule(&Nothing);
+    block.AddCreation(&Nothing);
+    block.AddCleanup(&Nothing);
+}
+
 void RunOnce(ModuleCallbackBlock& block)
 {
     if (block.initialized)
         return;
     block.initialized = true;
-    RegisterAllModules(block);
+    RegisterModuleList(block);
     ExecuteRuntimeInitializations();
     for (int32_t i = 0; i < block.afterRegistrationCount; ++i)
         block.afterRegistration[i](block);
@@ -53,11 +63,16 @@ void SetModuleRegistrationFunction(ModuleKind module, ModuleRegistrationFunction
     s_Registrations[module] = function;
 }
 
-void RegisterAllModules(ModuleCallbackBlock& block)
+void RegisterModuleList(ModuleCallbackBlock& block)
 {
-    for (ModuleRegistrationFunction registration : s_Registrations)
+    for (int32_t module = 0; module < kModuleKindCount; ++module)
+    {
+        ModuleRegistrationFunction registration = s_Registrations[module];
+        if (registration == nullptr && (module == kModuleUICanvas || module == kModuleAdvertisementSettings))
+            registration = &RegisterModuleWithoutNativeObject;
         if (registration != nullptr)
             registration(block);
+    }
 }
 
 void InitializeModules(ModuleCallbackBlock& block)

@@ -3,8 +3,10 @@
 // function, which appends its creation callback, an empty per-module
 // callback and its clean-up callback to the module callback block. A module
 // installs that function with SetModuleRegistrationFunction from its own
-// static initialiser; RegisterAllModules calls the installed ones in the
-// fixed module order below (a module not linked in is skipped).
+// static initialiser; the module list (RegisterModuleList) calls the
+// installed ones in the fixed module order below (a module not linked in is
+// skipped). The UI and advertisement modules have no native module object:
+// unless one is installed, the list registers three empty callbacks for each.
 //
 // The creation callbacks store the module's interface (ModuleInterfaces.h)
 // and fill its player-loop hooks (PlayerLoopHooks.h); the clean-up callbacks
@@ -55,9 +57,9 @@ enum ModuleKind : int32_t
 typedef void (*ModuleRegistrationFunction)(ModuleCallbackBlock& block);
 void SetModuleRegistrationFunction(ModuleKind module, ModuleRegistrationFunction function);
 
-// Calls each installed registration function in module order.
-void RegisterAllModules(ModuleCallbackBlock& block);
-// Once per process: RegisterAllModules, the registered run-time
+// The module list: each module's registration function in module order.
+void RegisterModuleList(ModuleCallbackBlock& block);
+// Once per process: RegisterModuleList, the registered run-time
 // initialisations, then every after-registration callback. On every call:
 // the creation callbacks in registration order.
 void InitializeModules(ModuleCallbackBlock& block);

@@ -157,6 +157,26 @@ TEST(ClassList, ListsEveryRegisteredClassButObjectWithTheRegisteredBase)
     }
 }
 
+// A class with code supplies no start-up callback its row does not name
+// (a class whose code is still growing may supply fewer); placeholders supply
+// none.
+TEST(ClassList, ClassesSupplyOnlyTheStartupCallbacksTheirRowsName)
+{
+    int32_t count = 0;
+    const ClassListEntry* entries = GetClassList(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t supplied = GetClassRegistrationCallbackKinds(entries[i].classID);
+        EXPECT_EQ(0, supplied & ~entries[i].callbacks) << entries[i].name;
+        if (entries[i].isPlaceholder)
+            EXPECT_EQ(kClassCallbacksRegisterOnly, supplied) << entries[i].name;
+    }
+    // Classes whose code is complete in this respect.
+    EXPECT_EQ(kClassCallbackInitialize | kClassCallbackCleanup, GetClassRegistrationCallbackKinds(kClassBehaviour));
+    EXPECT_EQ(kClassCallbackInitialize | kClassCallbackCleanup,
+              GetClassRegistrationCallbackKinds(kClassRuntimeInitializeOnLoadManager));
+}
+
 // Every concrete class is an instance, in C++, of exactly the listed classes
 // it derives from in the registry, so a cast that trusts the registry
 // (dynamic_object_cast) always agrees with the object's real type.

@@ -112,7 +112,10 @@ TEST(Modules, RegisterInModuleOrderAndCreateOnEveryInitialize)
     InitializeModules(block);
     EXPECT_EQ(s_Trace, "register-animation register-audio register-imgui after "
                        "create-animation create-audio create-imgui ");
-    EXPECT_EQ(block.perModuleCount, 3);
+    // The UI and advertisement modules, all managed, add three empty callbacks each.
+    EXPECT_EQ(block.perModuleCount, 5);
+    EXPECT_EQ(block.creationCount, 5);
+    EXPECT_EQ(block.cleanupCount, 4);
     EXPECT_EQ(GetIAudio(), &s_Audio);
     EXPECT_EQ(GetIIMGUI(), &s_IMGUI);
     EXPECT_EQ(GetModuleInterfaceSlot(kModuleSlotAudio), &s_Audio);

@@ -59,95 +59,105 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
 }
 
 // Every class of the build, in registration-list order:
-// AREA(id, name, base id, abstract): the class's area registers it;
-// PLACEHOLDER(id, name, base id, abstract): registered here until its code exists.
-#define TAVIX_CLASS_LIST(AREA, PLACEHOLDER)                 \
-    AREA(142, AssetBundle, 130, false)                      \
-    AREA(130, NamedObject, 18, true)                        \
-    AREA(18, EditorExtension, 0, false)                     \
-    PLACEHOLDER(43, Mesh, 130, false)                       \
-    PLACEHOLDER(25, Renderer, 2, true)                      \
-    AREA(2, Component, 18, false)                           \
-    PLACEHOLDER(131, GUITexture, 133, false)                \
-    PLACEHOLDER(133, GUIElement, 8, true)                   \
-    AREA(8, Behaviour, 2, true)                             \
-    PLACEHOLDER(92, GUILayer, 8, false)                     \
-    PLACEHOLDER(27, Texture, 130, true)                     \
-    PLACEHOLDER(28, Texture2D, 27, false)                   \
-    PLACEHOLDER(84, RenderTexture, 27, false)               \
-    PLACEHOLDER(148, NetworkView, 8, false)                 \
-    AREA(224, RectTransform, 4, false)                      \
-    AREA(4, Transform, 2, false)                            \
-    AREA(48, Shader, 49, false)                             \
-    AREA(49, TextAsset, 130, false)                         \
-    PLACEHOLDER(21, Material, 130, false)                   \
-    PLACEHOLDER(213, Sprite, 130, false)                    \
-    PLACEHOLDER(212, SpriteRenderer, 25, false)             \
-    PLACEHOLDER(20, Camera, 8, false)                       \
-    AREA(114, MonoBehaviour, 8, false)                      \
-    PLACEHOLDER(108, Light, 8, false)                       \
-    AREA(1, GameObject, 18, false)                          \
-    PLACEHOLDER(198, ParticleSystem, 2, false)              \
-    PLACEHOLDER(54, Rigidbody, 2, false)                    \
-    PLACEHOLDER(56, Collider, 2, true)                      \
-    PLACEHOLDER(50, Rigidbody2D, 2, false)                  \
-    PLACEHOLDER(53, Collider2D, 8, true)                    \
-    PLACEHOLDER(83, AudioClip, 271, false)                  \
-    PLACEHOLDER(271, SampleClip, 130, false)                \
-    PLACEHOLDER(82, AudioSource, 180, false)                \
-    PLACEHOLDER(180, AudioBehaviour, 8, true)               \
-    PLACEHOLDER(95, Animator, 320, false)                   \
-    PLACEHOLDER(320, DirectorPlayer, 8, true)               \
-    PLACEHOLDER(132, GUIText, 133, false)                   \
-    PLACEHOLDER(128, Font, 130, false)                      \
-    PLACEHOLDER(223, Canvas, 8, false)                      \
-    PLACEHOLDER(225, CanvasGroup, 8, false)                 \
-    PLACEHOLDER(222, CanvasRenderer, 2, false)              \
-    PLACEHOLDER(61, BoxCollider2D, 53, false)               \
-    PLACEHOLDER(65, BoxCollider, 56, false)                 \
-    PLACEHOLDER(93, RuntimeAnimatorController, 130, true)   \
-    AREA(150, PreloadData, 130, false)                      \
-    PLACEHOLDER(89, Cubemap, 28, false)                     \
-    PLACEHOLDER(117, Texture3D, 27, false)                  \
-    AREA(3, LevelGameManager, 9, true)                      \
-    AREA(9, GameManager, 0, true)                           \
-    AREA(5, TimeManager, 6, false)                          \
-    AREA(6, GlobalGameManager, 9, true)                     \
-    PLACEHOLDER(11, AudioManager, 6, false)                 \
-    AREA(13, InputManager, 6, false)                        \
-    PLACEHOLDER(19, Physics2DSettings, 6, false)            \
-    PLACEHOLDER(30, GraphicsSettings, 6, false)             \
-    AREA(47, QualitySettings, 6, false)                     \
-    PLACEHOLDER(55, PhysicsManager, 6, false)               \
-    PLACEHOLDER(74, AnimationClip, 207, false)              \
-    PLACEHOLDER(207, Motion, 130, true)                     \
-    AREA(78, TagManager, 6, false)                          \
-    PLACEHOLDER(81, AudioListener, 180, false)              \
-    PLACEHOLDER(91, AnimatorController, 93, false)          \
-    AREA(94, ScriptMapper, 6, false)                        \
-    AREA(98, DelayedCallManager, 6, false)                  \
-    PLACEHOLDER(104, RenderSettings, 3, false)              \
-    AREA(115, MonoScript, 49, false)                        \
-    AREA(116, MonoManager, 6, false)                        \
-    PLACEHOLDER(124, FlareLayer, 8, false)                  \
-    AREA(129, PlayerSettings, 6, false)                     \
-    AREA(141, BuildSettings, 6, false)                      \
-    AREA(147, ResourceManager, 6, false)                    \
-    PLACEHOLDER(149, NetworkManager, 6, false)              \
-    PLACEHOLDER(155, MasterServerInterface, 6, false)       \
-    PLACEHOLDER(157, LightmapSettings, 3, false)            \
-    PLACEHOLDER(199, ParticleSystemRenderer, 25, false)     \
-    PLACEHOLDER(292, TavixAdsSettings, 6, false)            \
-    AREA(300, RuntimeInitializeOnLoadManager, 6, false)
+// AREA(id, name, base id, abstract, callbacks): the class's area registers it;
+// PLACEHOLDER(id, name, base id, abstract, callbacks): registered here until its code exists.
+// callbacks: the start-up callbacks beside register the class may supply
+// (None, I initialise, IC initialise and clean-up, PC post-initialise and
+// clean-up, IPC all three).
+#define TAVIX_CLASS_LIST(AREA, PLACEHOLDER)                    \
+    AREA(142, AssetBundle, 130, false, None)                   \
+    AREA(130, NamedObject, 18, true, None)                     \
+    AREA(18, EditorExtension, 0, false, None)                  \
+    PLACEHOLDER(43, Mesh, 130, false, None)                    \
+    PLACEHOLDER(25, Renderer, 2, true, IPC)                    \
+    AREA(2, Component, 18, false, None)                        \
+    PLACEHOLDER(131, GUITexture, 133, false, IC)               \
+    PLACEHOLDER(133, GUIElement, 8, true, None)                \
+    AREA(8, Behaviour, 2, true, IC)                            \
+    PLACEHOLDER(92, GUILayer, 8, false, IC)                    \
+    PLACEHOLDER(27, Texture, 130, true, IC)                    \
+    PLACEHOLDER(28, Texture2D, 27, false, IC)                  \
+    PLACEHOLDER(84, RenderTexture, 27, false, None)            \
+    PLACEHOLDER(148, NetworkView, 8, false, IC)                \
+    AREA(224, RectTransform, 4, false, PC)                     \
+    AREA(4, Transform, 2, false, None)                         \
+    AREA(48, Shader, 49, false, None)                          \
+    AREA(49, TextAsset, 130, false, None)                      \
+    PLACEHOLDER(21, Material, 130, false, IC)                  \
+    PLACEHOLDER(213, Sprite, 130, false, None)                 \
+    PLACEHOLDER(212, SpriteRenderer, 25, false, IC)            \
+    PLACEHOLDER(20, Camera, 8, false, IC)                      \
+    AREA(114, MonoBehaviour, 8, false, IC)                     \
+    PLACEHOLDER(108, Light, 8, false, IC)                      \
+    AREA(1, GameObject, 18, false, IC)                         \
+    PLACEHOLDER(198, ParticleSystem, 2, false, IC)             \
+    PLACEHOLDER(54, Rigidbody, 2, false, IC)                   \
+    PLACEHOLDER(56, Collider, 2, true, IC)                     \
+    PLACEHOLDER(50, Rigidbody2D, 2, false, IC)                 \
+    PLACEHOLDER(53, Collider2D, 8, true, IC)                   \
+    PLACEHOLDER(83, AudioClip, 271, false, IC)                 \
+    PLACEHOLDER(271, SampleClip, 130, false, IC)               \
+    PLACEHOLDER(82, AudioSource, 180, false, IC)               \
+    PLACEHOLDER(180, AudioBehaviour, 8, true, None)            \
+    PLACEHOLDER(95, Animator, 320, false, IC)                  \
+    PLACEHOLDER(320, DirectorPlayer, 8, true, None)            \
+    PLACEHOLDER(132, GUIText, 133, false, None)                \
+    PLACEHOLDER(128, Font, 130, false, IC)                     \
+    PLACEHOLDER(223, Canvas, 8, false, IC)                     \
+    PLACEHOLDER(225, CanvasGroup, 8, false, IC)                \
+    PLACEHOLDER(222, CanvasRenderer, 2, false, IC)             \
+    PLACEHOLDER(61, BoxCollider2D, 53, false, None)            \
+    PLACEHOLDER(65, BoxCollider, 56, false, None)              \
+    PLACEHOLDER(93, RuntimeAnimatorController, 130, true, None) \
+    AREA(150, PreloadData, 130, false, None)                   \
+    PLACEHOLDER(89, Cubemap, 28, false, None)                  \
+    PLACEHOLDER(117, Texture3D, 27, false, None)               \
+    AREA(3, LevelGameManager, 9, true, None)                   \
+    AREA(9, GameManager, 0, true, None)                        \
+    AREA(5, TimeManager, 6, false, None)                       \
+    AREA(6, GlobalGameManager, 9, true, None)                  \
+    PLACEHOLDER(11, AudioManager, 6, false, IC)                \
+    AREA(13, InputManager, 6, false, IC)                       \
+    PLACEHOLDER(19, Physics2DSettings, 6, false, IC)           \
+    PLACEHOLDER(30, GraphicsSettings, 6, false, IC)            \
+    AREA(47, QualitySettings, 6, false, IC)                    \
+    PLACEHOLDER(55, PhysicsManager, 6, false, IC)              \
+    PLACEHOLDER(74, AnimationClip, 207, false, IC)             \
+    PLACEHOLDER(207, Motion, 130, true, None)                  \
+    AREA(78, TagManager, 6, false, None)                       \
+    PLACEHOLDER(81, AudioListener, 180, false, IC)             \
+    PLACEHOLDER(91, AnimatorController, 93, false, IC)         \
+    AREA(94, ScriptMapper, 6, false, None)                     \
+    AREA(98, DelayedCallManager, 6, false, None)               \
+    PLACEHOLDER(104, RenderSettings, 3, false, IPC)            \
+    AREA(115, MonoScript, 49, false, None)                     \
+    AREA(116, MonoManager, 6, false, None)                     \
+    PLACEHOLDER(124, FlareLayer, 8, false, None)               \
+    AREA(129, PlayerSettings, 6, false, IPC)                   \
+    AREA(141, BuildSettings, 6, false, None)                   \
+    AREA(147, ResourceManager, 6, false, None)                 \
+    PLACEHOLDER(149, NetworkManager, 6, false, IC)             \
+    PLACEHOLDER(155, MasterServerInterface, 6, false, None)    \
+    PLACEHOLDER(157, LightmapSettings, 3, false, None)         \
+    PLACEHOLDER(199, ParticleSystemRenderer, 25, false, I)     \
+    PLACEHOLDER(292, TavixAdsSettings, 6, false, IC)           \
+    AREA(300, RuntimeInitializeOnLoadManager, 6, false, IC)
 
 namespace
 {
 // An area class's code must agree with its row.
-#define TAVIX_CHECK_AREA_ROW(ID, NAME, BASE, ABSTRACT)                                  \
+#define TAVIX_CHECK_AREA_ROW(ID, NAME, BASE, ABSTRACT, CALLBACKS)                                  \
     static_assert(NAME::GetClassIDStatic() == (ID), #NAME " has another class ID in its code"); \
     static_assert(NAME::Super::GetClassIDStatic() == (BASE), #NAME "'s C++ base is not its listed base");
-#define TAVIX_NO_CHECK(ID, NAME, BASE, ABSTRACT)
+#define TAVIX_NO_CHECK(ID, NAME, BASE, ABSTRACT, CALLBACKS)
 TAVIX_CLASS_LIST(TAVIX_CHECK_AREA_ROW, TAVIX_NO_CHECK)
+
+// The callback marks of the rows.
+constexpr int32_t kCallbacksNone = kClassCallbacksRegisterOnly;
+constexpr int32_t kCallbacksI = kClassCallbackInitialize;
+constexpr int32_t kCallbacksIC = kClassCallbackInitialize | kClassCallbackCleanup;
+constexpr int32_t kCallbacksPC = kClassCallbackPostInitialize | kClassCallbackCleanup;
+constexpr int32_t kCallbacksIPC = kClassCallbackInitialize | kClassCallbackPostInitialize | kClassCallbackCleanup;
 
 // Classes whose ClassFlagQuery answers true.
 constexpr bool HasClassFlag(ClassID classID)
@@ -170,13 +180,13 @@ struct ListedType<kClassObject>
 template<ClassID kClassID, ClassID kBaseClassID>
 class PlaceholderClass;
 
-#define TAVIX_AREA_TYPE(ID, NAME, BASE, ABSTRACT) \
+#define TAVIX_AREA_TYPE(ID, NAME, BASE, ABSTRACT, CALLBACKS) \
     template<>                                    \
     struct ListedType<ID>                         \
     {                                             \
         typedef NAME Type;                        \
     };
-#define TAVIX_PLACEHOLDER_TYPE(ID, NAME, BASE, ABSTRACT) \
+#define TAVIX_PLACEHOLDER_TYPE(ID, NAME, BASE, ABSTRACT, CALLBACKS) \
     template<>                                           \
     struct ListedType<ID>                                \
     {                                                    \
@@ -238,8 +248,10 @@ void RegisterObjectClass()
     Object::RegisterClass();
 }
 
-#define TAVIX_AREA_ROW(ID, NAME, BASE, ABSTRACT) {{ID, BASE, #NAME, ABSTRACT, false}, &NAME::RegisterClass},
-#define TAVIX_PLACEHOLDER_ROW(ID, NAME, BASE, ABSTRACT) {{ID, BASE, #NAME, ABSTRACT, true}, &RegisterPlaceholder<ID, BASE>},
+#define TAVIX_AREA_ROW(ID, NAME, BASE, ABSTRACT, CALLBACKS) \
+    {{ID, BASE, #NAME, ABSTRACT, false, kCallbacks##CALLBACKS}, &NAME::RegisterClass},
+#define TAVIX_PLACEHOLDER_ROW(ID, NAME, BASE, ABSTRACT, CALLBACKS) \
+    {{ID, BASE, #NAME, ABSTRACT, true, kCallbacks##CALLBACKS}, &RegisterPlaceholder<ID, BASE>},
 const ListedClass kListedClasses[] = {TAVIX_CLASS_LIST(TAVIX_AREA_ROW, TAVIX_PLACEHOLDER_ROW)};
 const int32_t kListedClassCount = int32_t(sizeof(kListedClasses) / sizeof(kListedClasses[0]));
 static_assert(sizeof(kListedClasses) / sizeof(kListedClasses[0]) == 77, "77 classes are listed in this build");
@@ -293,6 +305,9 @@ void RegisterClassList()
         else if (!HasClassRegistrationCallbacks(row.entry.classID))
             LogListError("Class %d (%s) is listed as its area's, but its area did not register it.",
                          row.entry.classID, row.entry.name);
+        else if ((GetClassRegistrationCallbackKinds(row.entry.classID) & ~row.entry.callbacks) != 0)
+            LogListError("Class %d (%s) supplies a start-up callback its row in the class list does not name.",
+                         row.entry.classID, row.entry.name);
     }
     for (ClassID classID = 0; classID < kClassIDCount; ++classID)
     {
@@ -312,7 +327,7 @@ const ClassListEntry* GetClassList(int32_t& count)
 
 bool IsInstanceOfListedType(const Object& object, ClassID classID)
 {
-#define TAVIX_CAST_CASE(ID, NAME, BASE, ABSTRACT) \
+#define TAVIX_CAST_CASE(ID, NAME, BASE, ABSTRACT, CALLBACKS) \
     case ID:                                      \
         return dynamic_cast<const ListedType<ID>::Type*>(&object) != nullptr;
     switch (classID)

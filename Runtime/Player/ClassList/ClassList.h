@@ -1,8 +1,9 @@
 #pragma once
 // The build's class list: the 77 engine classes of this build (Object, their
 // root, registers itself as the base of EditorExtension and GameManager),
-// each with its class ID, name, base and abstract flag. Class IDs, names and
-// bases are part of the serialized-file format and never change.
+// each with its class ID, name, base, abstract flag and the start-up
+// callbacks it may supply. Class IDs, names and bases are part of the
+// serialized-file format and never change.
 //
 // RegisterClassList runs each area's Register<Area>Classes (the classes
 // whose code that area holds, with their start-up callbacks), then adds the
@@ -24,6 +25,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 
 class Object;
 
@@ -35,6 +37,9 @@ struct ClassListEntry
     bool isAbstract;
     // No area holds the class's code yet.
     bool isPlaceholder;
+    // The start-up callbacks beside register the class may supply
+    // (ClassCallbackKinds); an area class supplying another is logged.
+    int32_t callbacks;
 };
 
 // Adds the registration callbacks of every listed class. A listed class that
