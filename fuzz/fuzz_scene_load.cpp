@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
@@ -131,6 +132,7 @@ void PrepareDataFolder()
     std::atexit(&RemoveFolder);
     const std::string managed = s_Folder + "/" + PlayerData::kManagedFolder;
     const char* argv[] = {"tavix_player"};
+    Seam<ScriptRuntimeSeams>().registerInternalCalls = &RegisterAllInternalCalls;
     if (!InitializeScriptRuntime(managed.c_str(), managed.c_str(), 1, argv))
     {
         std::fprintf(stderr, "fuzz_scene_load: the script runtime could not start\n");

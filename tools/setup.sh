@@ -11,6 +11,7 @@ PACKAGES=(
   mono-devel libmono-2.0-dev mono-mcs
   libstb-dev libastcenc-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   flex bison
+  python3
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 
 uint32_t LogTypeToLogMode(int32_t logType)
 {
@@ -22,20 +23,20 @@ uint32_t LogTypeToLogMode(int32_t logType)
     return index < 5 ? kModes[index] : kModes[1];
 }
 
-void DebugLogHandler_CUSTOM_Internal_Log(int32_t logType, ScriptingString* message, ScriptingObject* context)
+void DebugLogHandler_Internal_Log(int32_t logType, ScriptingString* message, ScriptingObject* context)
 {
     const std::string text = ScriptingStringToUTF8(message);
     LogMessage(text.c_str(), 0, "", 0, LogTypeToLogMode(logType), ScriptingObjectGetInstanceID(context));
 }
 
-void DebugLogHandler_CUSTOM_Internal_LogException(ScriptingException* exception, ScriptingObject* context)
+void DebugLogHandler_Internal_LogException(ScriptingException* exception, ScriptingObject* context)
 {
     if (exception == nullptr)
         return;
     LogScriptingException(exception, ScriptingObjectGetInstanceID(context), "");
 }
 
-void UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler()
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
 {
     if (!CurrentThread::IsMainThread())
         return;

@@ -1,22 +1,16 @@
 #pragma once
-// The native side of the engine assembly's logging members: the default log
-// handler's two entries and the unhandled-exception hook's last step.
+// The native side of the engine assembly's logging members (their prototypes
+// are the generated internal-call prototypes):
+// - DebugLogHandler_Internal_Log: the log type (0 error, 1 assert, 2 warning,
+//   3 log, 4 exception; anything else is an assert) becomes the log mode
+//   0x4100, 0x204000, 0x4200, 0x4400 or 0x24000; the context wrapper's
+//   instance ID (0 for null) names the object.
+// - DebugLogHandler_Internal_LogException: the exception's message and stack
+//   trace, under the context's instance ID.
+// - UnhandledExceptionHandler_NativeUnhandledExceptionHandler: an exception
+//   nothing caught ends the process when it reached the main thread; on any
+//   other thread it returns.
 
 #include <cstdint>
-
-#include "Runtime/Mono/ScriptingTypes.h"
-
-// "TavixEngine.DebugLogHandler::Internal_Log": the log type (0 error,
-// 1 assert, 2 warning, 3 log, 4 exception; anything else is an assert)
-// becomes the log mode 0x4100, 0x204000, 0x4200, 0x4400 or 0x24000; the
-// context wrapper's instance ID (0 for null) names the object.
-void DebugLogHandler_CUSTOM_Internal_Log(int32_t logType, ScriptingString* message, ScriptingObject* context);
-// "TavixEngine.DebugLogHandler::Internal_LogException": the exception's
-// message and stack trace, under the context's instance ID.
-void DebugLogHandler_CUSTOM_Internal_LogException(ScriptingException* exception, ScriptingObject* context);
-// "TavixEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler":
-// an exception nothing caught ends the process when it reached the main
-// thread; on any other thread it returns.
-void UnhandledExceptionHandler_CUSTOM_NativeUnhandledExceptionHandler();
 
 uint32_t LogTypeToLogMode(int32_t logType);

@@ -117,7 +117,8 @@ bool InitializeScriptRuntime(const char* managedFolder, const char*, int argc, c
         mono_runtime_set_main_args(int(s_Arguments.size()), s_Arguments.data());
 
     // The runtime refuses registrations before it runs.
-    RegisterAllInternalCalls();
+    if (Seam<ScriptRuntimeSeams>().registerInternalCalls != nullptr)
+        Seam<ScriptRuntimeSeams>().registerInternalCalls();
     InstallSeams();
     return true;
 }

@@ -7,10 +7,11 @@
 // handlers chained behind the runtime's, turns on source positions in
 // managed stack traces, starts the root domain "Corvan Root Domain" on the
 // runtime version "v4.0.30319", hands the runtime the command line,
-// registers the internal calls (RegisterAllInternalCalls; the runtime
-// accepts them only once it runs) and installs the script functions of the
-// engine's seams (managed strings, wrapper fields and handles, the managed
-// liveness walk of the asset collection).
+// registers the internal calls (the registration seam below; the runtime
+// accepts them only once it runs, and no managed code runs before) and
+// installs the script functions of the engine's seams (managed strings,
+// wrapper fields and handles, the managed liveness walk of the asset
+// collection, the start-up methods' script hooks).
 //
 // The managed assemblies of the game are opened by the script manager from
 // the folder given here (the data folder's "Managed"); the runtime's own
@@ -21,6 +22,16 @@
 #include <string>
 
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Utilities/Seam.h"
+
+// Filled by whoever starts the runtime before it does (the player's start-up,
+// test and benchmark mains): the build's internal-call list lies above this
+// area, since it names the native functions of every area.
+TAVIX_SEAMS(ScriptRuntimeSeams,
+    // Registers every internal call of the build (RegisterAllInternalCalls),
+    // right after the runtime starts. Null: none are registered.
+    void (*registerInternalCalls)();
+)
 
 // False (with the reason logged) when the runtime is running already, was
 // shut down, or cannot start. The second folder names the runtime's
@@ -40,5 +51,3 @@ ScriptingDomain* GetScriptingDomainOfCurrentThread();
 // ("Namespace.Class::Method"). After InitializeScriptRuntime only.
 void ScriptingAddInternalCall(const char* name, const void* function);
 
-// Every internal call of the build; run by InitializeScriptRuntime.
-void RegisterAllInternalCalls();

@@ -86,37 +86,55 @@ void ScriptingObjectStoreReference(ScriptingObject* object, void* slot, Scriptin
     mono_gc_wbarrier_set_field(object, slot, value);
 }
 
+namespace
+{
+// A field of native data at a fixed offset (no managed reference: no write
+// barrier); a null object reads as zero and is not written.
+template<class T>
+T ReadNativeField(ScriptingObject* object, int32_t offset)
+{
+    T value{};
+    if (object != nullptr)
+        std::memcpy(&value, reinterpret_cast<uint8_t*>(object) + offset, sizeof(value));
+    return value;
+}
+
+template<class T>
+void WriteNativeField(ScriptingObject* object, int32_t offset, T value)
+{
+    if (object != nullptr)
+        std::memcpy(reinterpret_cast<uint8_t*>(object) + offset, &value, sizeof(value));
+}
+}
+
 InstanceID ScriptingObjectGetInstanceID(ScriptingObject* wrapper)
 {
-    if (wrapper == nullptr)
-        return 0;
-    InstanceID instanceID;
-    std::memcpy(&instanceID, reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperInstanceIDOffset,
-                sizeof(instanceID));
-    return instanceID;
+    return ReadNativeField<InstanceID>(wrapper, kScriptingWrapperInstanceIDOffset);
 }
 
 void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, InstanceID instanceID)
 {
-    if (wrapper != nullptr)
-        std::memcpy(reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperInstanceIDOffset, &instanceID,
-                    sizeof(instanceID));
+    WriteNativeField(wrapper, kScriptingWrapperInstanceIDOffset, instanceID);
 }
 
 Object* ScriptingObjectGetCachedPtr(ScriptingObject* wrapper)
 {
-    if (wrapper == nullptr)
-        return nullptr;
-    Object* native;
-    std::memcpy(&native, reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperCachedPtrOffset, sizeof(native));
-    return native;
+    return ReadNativeField<Object*>(wrapper, kScriptingWrapperCachedPtrOffset);
 }
 
 void ScriptingObjectSetCachedPtr(ScriptingObject* wrapper, Object* native)
 {
-    // A native address, not a managed reference: no write barrier.
-    if (wrapper != nullptr)
-        std::memcpy(reinterpret_cast<uint8_t*>(wrapper) + kScriptingWrapperCachedPtrOffset, &native, sizeof(native));
+    WriteNativeField(wrapper, kScriptingWrapperCachedPtrOffset, native);
+}
+
+void* ScriptingObjectGetNativeHandle(ScriptingObject* holder)
+{
+    return ReadNativeField<void*>(holder, kScriptingNativeHandlePtrOffset);
+}
+
+void ScriptingObjectSetNativeHandle(ScriptingObject* holder, void* record)
+{
+    WriteNativeField(holder, kScriptingNativeHandlePtrOffset, record);
 }
 
 ScriptingArray* ScriptingArrayNew(ScriptingClass* elementClass, int32_t, int32_t length)

@@ -45,6 +45,10 @@ InstanceID ScriptingObjectGetInstanceID(ScriptingObject* wrapper);
 void ScriptingObjectSetInstanceID(ScriptingObject* wrapper, InstanceID instanceID);
 Object* ScriptingObjectGetCachedPtr(ScriptingObject* wrapper);
 void ScriptingObjectSetCachedPtr(ScriptingObject* wrapper, Object* native);
+// A native-handle object's first field (offset 16), its native record's
+// address; a null object reads null.
+void* ScriptingObjectGetNativeHandle(ScriptingObject* holder);
+void ScriptingObjectSetNativeHandle(ScriptingObject* holder, void* record);
 
 // A new zeroed array; null for a null class or a negative length. The
 // element size is the callers' and not used.

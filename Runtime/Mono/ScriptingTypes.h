@@ -32,6 +32,10 @@ typedef MonoArray ScriptingArray;
 typedef MonoException ScriptingException;
 typedef MonoReflectionType ScriptingSystemType;
 
+// System.Boolean as internal calls pass and return it: one byte, any nonzero
+// value true.
+typedef MonoBoolean ScriptingBool;
+
 // A garbage-collector handle: the runtime issues 32-bit values, the engine
 // keeps them in 64-bit slots.
 typedef uint32_t ScriptingGCHandle;

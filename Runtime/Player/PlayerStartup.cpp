@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingGC.h"
+#include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/PersistentManager/GlobalGameManagers.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineInitialization.h"
@@ -104,6 +105,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     // it itself, and then it is the host's to stop.
     const std::string managedFolder = AppendPathName(dataFolder, "Managed");
     const bool startRuntime = !IsScriptRuntimeRunning();
+    if (startRuntime)
+        Seam<ScriptRuntimeSeams>().registerInternalCalls = &RegisterAllInternalCalls;
     if (startRuntime && !InitializeScriptRuntime(managedFolder.c_str(), managedFolder.c_str(),
                                                  GetCommandLineArgumentCount(), GetCommandLineArguments()))
     {

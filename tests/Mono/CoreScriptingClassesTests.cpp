@@ -49,8 +49,8 @@ TEST(CoreScriptingClasses, TheEngineAssemblyFillsEveryRequiredRowSilently)
     EXPECT_NE(core.setProjectFolder, nullptr);
     EXPECT_NE(core.registerUECatcher, nullptr);
     // Optional rows the assembly lacks stay null without a word.
-    EXPECT_EQ(core.vector3, nullptr);
-    EXPECT_EQ(core.animator, nullptr);
+    EXPECT_EQ(core.boneWeight, nullptr);
+    EXPECT_EQ(core.commandBuffer, nullptr);
     EXPECT_NE(core.onAfterDeserialize, nullptr);
 }
 

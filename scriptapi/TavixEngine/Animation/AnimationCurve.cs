@@ -5,7 +5,7 @@ namespace TavixEngine
 {
     // Shell of a native-handle class: the first field holds the native record.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationCurve
+    public sealed partial class AnimationCurve
     {
         // The native record's address, read by every bound member.
 #pragma warning disable 649

@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // Shell: native code finds it by name; its members come with its own code.
-    public sealed class Application
+    public sealed partial class Application
     {
         static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread) {}
     }

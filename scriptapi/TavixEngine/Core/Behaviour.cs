@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // A component that can be switched on and off.
-    public class Behaviour : Component
+    public partial class Behaviour : Component
     {
     }
 }

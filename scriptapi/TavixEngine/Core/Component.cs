@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // An engine object attached to a game object.
-    public class Component : Object
+    public partial class Component : Object
     {
     }
 }

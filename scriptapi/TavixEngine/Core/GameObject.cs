@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // The engine object that carries components.
-    public sealed class GameObject : Object
+    public sealed partial class GameObject : Object
     {
     }
 }

@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // The base of script components.
-    public class MonoBehaviour : Behaviour
+    public partial class MonoBehaviour : Behaviour
     {
     }
 }

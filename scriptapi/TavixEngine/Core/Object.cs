@@ -8,7 +8,7 @@ namespace TavixEngine
     // object is destroyed; script code never writes them. Sequential layout
     // keeps them at offsets 16 and 24, where native code reads them.
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
 #pragma warning disable 649
         private int m_InstanceID;

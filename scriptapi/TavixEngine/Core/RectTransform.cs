@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // Shell: a rectangle in a UI hierarchy.
-    public sealed class RectTransform : Transform
+    public sealed partial class RectTransform : Transform
     {
         static void SendReapplyDrivenProperties(RectTransform driven) {}
     }

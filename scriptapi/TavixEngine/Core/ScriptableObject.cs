@@ -1,22 +1,15 @@
 using System;
-using System.Runtime.CompilerServices;
 
 namespace TavixEngine
 {
     // The base of script objects: script-defined assets without a game
     // object. Made with CreateInstance; "new" works too, with a warning.
-    public class ScriptableObject : Object
+    public partial class ScriptableObject : Object
     {
         public ScriptableObject()
         {
             Internal_CreateScriptableObject(this);
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_CreateScriptableObject(ScriptableObject self);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern ScriptableObject CreateInstance(string className);
 
         public static ScriptableObject CreateInstance(Type type)
         {
@@ -27,8 +20,5 @@ namespace TavixEngine
         {
             return (T)CreateInstance(typeof(T));
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern ScriptableObject CreateInstanceFromType(Type type);
     }
 }

@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // Position, rotation and scale in a hierarchy.
-    public class Transform : Component
+    public partial class Transform : Component
     {
     }
 }

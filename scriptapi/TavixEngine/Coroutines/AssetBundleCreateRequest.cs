@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // Shell of an asynchronous load; its native operation is the base's.
-    public class AssetBundleCreateRequest : AsyncOperation
+    public partial class AssetBundleCreateRequest : AsyncOperation
     {
     }
 }

@@ -5,7 +5,7 @@ namespace TavixEngine
 {
     // Shell of a native-handle class: the first field holds the native record.
     [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation : YieldInstruction
+    public partial class AsyncOperation : YieldInstruction
     {
         // The native record's address, read by every bound member.
 #pragma warning disable 649

@@ -5,7 +5,7 @@ namespace TavixEngine.Experimental.Director
 {
     // Shell of a native-handle class: the first field holds the native record.
     [StructLayout(LayoutKind.Sequential)]
-    public class Playable
+    public partial class Playable
     {
         // The native record's address, read by every bound member.
 #pragma warning disable 649

@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine.SocialPlatforms.GameCenter
 {
     // Shell: the Game Center callbacks native code calls by name.
-    public class GameCenterPlatform
+    public partial class GameCenterPlatform
     {
         static void AchievementCallbackWrapper() {}
         static void AuthenticateCallbackWrapper() {}

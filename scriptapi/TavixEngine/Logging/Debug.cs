@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // Script-side logging through a replaceable logger.
-    public static class Debug
+    public static partial class Debug
     {
         static readonly ILogger s_Logger = new Logger(new DebugLogHandler());
 

@@ -1,15 +1,11 @@
 using System;
-using System.Runtime.CompilerServices;
 
 namespace TavixEngine
 {
     // Reports exceptions that no script caught. Native code calls
     // RegisterUECatcher once the script assemblies are loaded.
-    internal sealed class UnhandledExceptionHandler
+    internal sealed partial class UnhandledExceptionHandler
     {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void NativeUnhandledExceptionHandler();
-
         static void RegisterUECatcher()
         {
             AppDomain.CurrentDomain.UnhandledException += HandleUnhandledException;

@@ -3,7 +3,7 @@ using System;
 namespace TavixEngine
 {
     // Shell: native code finds it by name; its members come with its own code.
-    public struct NetworkPlayer
+    public partial struct NetworkPlayer
     {
     }
 }

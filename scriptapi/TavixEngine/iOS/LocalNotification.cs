@@ -5,7 +5,7 @@ namespace TavixEngine.iOS
 {
     // Shell of a native-handle class: the first field holds the native record.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class LocalNotification
+    public sealed partial class LocalNotification
     {
         // The native record's address, read by every bound member.
 #pragma warning disable 649

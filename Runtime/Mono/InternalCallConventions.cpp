@@ -1,0 +1,55 @@
+#include "Runtime/Mono/InternalCallConventions.h"
+
+#include <cstring>
+
+#include "Runtime/Mono/ScriptingFields.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+
+ScriptingArray* CreateScriptingArrayFromBytes(ScriptingClass* elementClass, int32_t elementSize, const void* values,
+                                              int32_t count)
+{
+    if (count < 0)
+        count = 0;
+    ScriptingArray* array = ScriptingArrayNew(elementClass, elementSize, count);
+    if (array != nullptr && count > 0)
+        std::memcpy(ScriptingArrayElementAddress(array, 0, elementSize), values, size_t(count) * size_t(elementSize));
+    return array;
+}
+
+ScriptingArray* CreateScriptingArrayOfWrappers(ScriptingClass* elementClass, Object* const* objects, int32_t count)
+{
+    if (count < 0)
+        count = 0;
+    ScriptingArray* array = ScriptingArrayNew(elementClass, int32_t(sizeof(ScriptingObject*)), count);
+    FillScriptingArrayWithWrappers(array, objects, count);
+    return array;
+}
+
+void FillScriptingArrayWithWrappers(ScriptingArray* array, Object* const* objects, int32_t count)
+{
+    const int32_t length = ScriptingArrayGetLength(array);
+    for (int32_t i = 0; i < length; ++i)
+        ScriptingArraySetObjectElement(array, i, i < count ? GetOrCreateScriptingWrapper(objects[i]) : nullptr);
+}
+
+ScriptingListItems GetScriptingListItems(ScriptingObject* list)
+{
+    if (list == nullptr)
+        return {nullptr, 0};
+    ScriptingClass* klass = ScriptingObjectGetClass(list);
+    if (!ScriptingClassIsGenericList(klass))
+        return {nullptr, 0};
+    ScriptingField* itemsField = ScriptingClassGetField(klass, "_items");
+    ScriptingField* sizeField = ScriptingClassGetField(klass, "_size");
+    if (itemsField == nullptr || sizeField == nullptr)
+        return {nullptr, 0};
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(list);
+    ScriptingListItems result;
+    std::memcpy(&result.items, base + ScriptingFieldGetOffset(itemsField), sizeof(result.items));
+    std::memcpy(&result.count, base + ScriptingFieldGetOffset(sizeField), sizeof(result.count));
+    // A list never holds more items than its array; the count is trusted no further.
+    const int32_t capacity = ScriptingArrayGetLength(result.items);
+    if (result.count < 0 || result.count > capacity)
+        result.count = result.count < 0 ? 0 : capacity;
+    return result;
+}

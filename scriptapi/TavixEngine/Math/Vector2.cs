@@ -1,0 +1,13 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace TavixEngine
+{
+    // Shell: the managed layout native code shares; its members come with its own code.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Vector2
+    {
+        public float x;
+        public float y;
+    }
+}

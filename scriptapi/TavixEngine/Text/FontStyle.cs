@@ -1,0 +1,7 @@
+namespace TavixEngine
+{
+    // Shell: its values come with its own code.
+    public enum FontStyle
+    {
+    }
+}

@@ -1,0 +1,15 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace TavixEngine
+{
+    // Shell of a native-handle class: the first field holds the native record.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed partial class TextGenerator
+    {
+        // The native record's address, read by every bound member.
+#pragma warning disable 649
+        internal IntPtr m_Ptr;
+#pragma warning restore 649
+    }
+}

@@ -1,0 +1,7 @@
+namespace TavixEngine.iOS
+{
+    // Shell: its values come with its own code.
+    public enum DeviceGeneration
+    {
+    }
+}
