@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/RuntimeInitializeScriptHooks.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -177,6 +178,7 @@ void InstallScriptingSeams()
     preload.getScriptDomain = &GetScriptDomain;
     preload.attachThreadToDomain = &AttachThreadToDomain;
     preload.detachThreadFromScripting = &DetachThreadFromScripting;
+    InstallRuntimeInitializeScriptHooks();
 }
 
 void UninstallScriptingSeams()
@@ -188,4 +190,5 @@ void UninstallScriptingSeams()
     preload.getScriptDomain = nullptr;
     preload.attachThreadToDomain = nullptr;
     preload.detachThreadFromScripting = nullptr;
+    UninstallRuntimeInitializeScriptHooks();
 }

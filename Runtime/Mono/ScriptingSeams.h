@@ -1,8 +1,9 @@
 #pragma once
 // The seams lower areas leave for the script layer, filled while the script
 // runtime runs: the component rules' script functions (ScriptComponentSeam.h),
-// the loader's script hooks (ScriptLoadingHooks.h) and the preload thread's
-// attachment to the runtime (PreloadManagerHooks.h). Called by
+// the loader's script hooks (ScriptLoadingHooks.h), the preload thread's
+// attachment to the runtime (PreloadManagerHooks.h) and the start-up methods'
+// script hooks (RuntimeInitializeScriptHooks.h). Called by
 // InitializeScriptRuntime / ShutdownScriptRuntime; main thread.
 
 void InstallScriptingSeams();

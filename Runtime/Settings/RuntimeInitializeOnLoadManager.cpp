@@ -25,17 +25,17 @@ void ReportBadIndex(const char* table, int32_t index)
 
 void RuntimeInitializeOnLoadManager::InitializeClass()
 {
-    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Register(&BeforeAwakeCallback);
-    GlobalCallbacks::Get().sceneLoadedAfterAwake.Register(&AfterAwakeCallback);
+    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Register(&BeforeSceneAwake);
+    GlobalCallbacks::Get().sceneLoadedAfterAwake.Register(&AfterSceneAwake);
 }
 
 void RuntimeInitializeOnLoadManager::CleanupClass()
 {
-    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Unregister(&BeforeAwakeCallback);
-    GlobalCallbacks::Get().sceneLoadedAfterAwake.Unregister(&AfterAwakeCallback);
+    GlobalCallbacks::Get().sceneLoadedBeforeAwake.Unregister(&BeforeSceneAwake);
+    GlobalCallbacks::Get().sceneLoadedAfterAwake.Unregister(&AfterSceneAwake);
 }
 
-void RuntimeInitializeOnLoadManager::BeforeAwakeCallback(int32_t, AwakeQueue&, int32_t loadingMode)
+void RuntimeInitializeOnLoadManager::BeforeSceneAwake(int32_t, AwakeQueue&, int32_t loadingMode)
 {
     if (loadingMode != kFirstSceneLoadingMode)
         return;
@@ -49,7 +49,7 @@ void RuntimeInitializeOnLoadManager::BeforeAwakeCallback(int32_t, AwakeQueue&, i
         manager->ExecuteMethods(manager->m_BeforeMethodExecutionOrders);
 }
 
-void RuntimeInitializeOnLoadManager::AfterAwakeCallback(int32_t, AwakeQueue&, int32_t loadingMode)
+void RuntimeInitializeOnLoadManager::AfterSceneAwake(int32_t, AwakeQueue&, int32_t loadingMode)
 {
     if (loadingMode != kFirstSceneLoadingMode)
         return;

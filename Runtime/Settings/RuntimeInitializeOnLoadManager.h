@@ -67,9 +67,11 @@ struct RuntimeInitializeClassMethodInfo
     }
 };
 
-// How the callbacks reach script code: find a class by assembly, namespace
-// and name; find a static method by name in it or its bases (any parameter
-// count); invoke it with no target and no arguments (the invocation reports
+// How the callbacks reach script code (the script runtime fills them when it
+// starts): find a class by assembly, namespace and name; find a method by
+// name in it or its bases that can be called as listed, static and without
+// parameters (a method of that name of another kind is reported and not
+// called); invoke it with no target and no arguments (the invocation reports
 // a thrown exception itself). Null hooks: nothing is found.
 TAVIX_SEAMS(RuntimeInitializeScriptHooks,
     void* (*findClass)(const char* assemblyName, const char* namespaceName, const char* className);
@@ -93,8 +95,8 @@ public:
     static void CleanupClass();
 
     // The scene-load callbacks (scene handle, awake queue, loading mode).
-    static void BeforeAwakeCallback(int32_t sceneHandle, AwakeQueue& awakeQueue, int32_t loadingMode);
-    static void AfterAwakeCallback(int32_t sceneHandle, AwakeQueue& awakeQueue, int32_t loadingMode);
+    static void BeforeSceneAwake(int32_t sceneHandle, AwakeQueue& awakeQueue, int32_t loadingMode);
+    static void AfterSceneAwake(int32_t sceneHandle, AwakeQueue& awakeQueue, int32_t loadingMode);
 
     // Runs one order list (a copy: methods that change the manager cannot
     // disturb the loop).
@@ -126,7 +128,6 @@ void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AfterTavixMethodExecutionOrders, "m_AfterTavixMethodExecutionOrders");
     transfer.Transfer(m_BeforeMethodExecutionOrders, "m_BeforeMethodExecutionOrders");
     transfer.Transfer(m_AfterMethodExecutionOrders, "m_AfterMethodExecutionOrders");
-    transfer.Align();
     transfer.Align();
 }
 

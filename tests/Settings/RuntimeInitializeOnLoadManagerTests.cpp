@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -134,6 +137,56 @@ TEST_F(StartupMethodsTest, NoManagerOrNoScriptRuntimeDoesNothing)
     Seam<RuntimeInitializeScriptHooks>() = {&FindClass, &FindMethod, &Invoke};
     LoadScene(RuntimeInitializeOnLoadManager::kFirstSceneLoadingMode);
     EXPECT_EQ((std::vector<std::string>{"<awake>", "<awake>"}), s_Invoked);
+}
+
+// The stored layout: version 1; the stream aligns to 4 bytes after the
+// namespace names, after each of the two record lists, after the last order
+// list, and inside the records after the fields the layout names.
+TEST(StartupMethodTables, TypeTreeAlignsWhereTheStoredLayoutDoes)
+{
+    ManagerHandle<RuntimeInitializeOnLoadManager> manager;
+    TypeTree tree;
+    GenerateTypeTree(*manager, tree, 0);
+    // "type name" and whether the stream aligns after the node, per line.
+    std::vector<std::string> nodes;
+    std::istringstream dump(tree.Dump());
+    for (std::string line; std::getline(dump, line);)
+    {
+        std::istringstream words(line);
+        std::string type, name, word;
+        words >> type >> name;
+        uint32_t flags = 0;
+        while (words >> word)
+        {
+            if (word == "flags")
+                words >> std::hex >> flags >> std::dec;
+        }
+        if (name.rfind("m_", 0) == 0)
+            nodes.push_back(type + " " + name + ((flags & 0x4000) != 0 ? " align" : ""));
+    }
+    const std::vector<std::string> expected = {
+        "vector m_AssemblyNames",
+        "vector m_NamespaceNames align",
+        "vector m_ClassInfos align",
+        "int m_AssemblyNameIndex",
+        "int m_NamespaceIndex align",
+        "string m_ClassName align",
+        "int m_NumOfMethods",
+        "int m_MethodIndex align",
+        "bool m_IsTavixClass align",
+        "vector m_ClassMethodInfos align",
+        "int m_ClassIndex",
+        "string m_MethodName align",
+        "int m_OrderNumber align",
+        "vector m_BeforeTavixMethodExecutionOrders",
+        "vector m_AfterTavixMethodExecutionOrders",
+        "vector m_BeforeMethodExecutionOrders",
+        "vector m_AfterMethodExecutionOrders align",
+    };
+    EXPECT_EQ(expected, nodes) << tree.Dump();
+    EXPECT_NE(tree.Dump().find("ClassInfo data"), std::string::npos);
+    EXPECT_NE(tree.Dump().find("ClassMethodInfo data"), std::string::npos);
+    EXPECT_EQ(1, tree.GetNodes()[0].m_Version);
 }
 
 TEST(StartupMethodTables, StreamForm)
