@@ -169,7 +169,9 @@ TEST(ClassList, ClassesSupplyOnlyTheStartupCallbacksTheirRowsName)
         const int32_t supplied = GetClassRegistrationCallbackKinds(entries[i].classID);
         EXPECT_EQ(0, supplied & ~entries[i].callbacks) << entries[i].name;
         if (entries[i].isPlaceholder)
+        {
             EXPECT_EQ(kClassCallbacksRegisterOnly, supplied) << entries[i].name;
+        }
     }
     // Classes whose code is complete in this respect.
     EXPECT_EQ(kClassCallbackInitialize | kClassCallbackCleanup, GetClassRegistrationCallbackKinds(kClassBehaviour));
