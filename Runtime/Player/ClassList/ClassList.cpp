@@ -62,8 +62,9 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
 // AREA(id, name, base id, abstract, callbacks): the class's area registers it;
 // PLACEHOLDER(id, name, base id, abstract, callbacks): registered here until its code exists.
 // callbacks: the start-up callbacks beside register the class may supply
-// (None, I initialise, IC initialise and clean-up, PC post-initialise and
-// clean-up, IPC all three).
+// (None, I initialise, C clean-up, IC initialise and clean-up, PC
+// post-initialise and clean-up, IPC all three). Shader frees its built-in
+// shaders and queues at clean-up, so its row names that callback.
 #define TAVIX_CLASS_LIST(AREA, PLACEHOLDER)                    \
     AREA(142, AssetBundle, 130, false, None)                   \
     AREA(130, NamedObject, 18, true, None)                     \
@@ -81,7 +82,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(148, NetworkView, 8, false, IC)                \
     AREA(224, RectTransform, 4, false, PC)                     \
     AREA(4, Transform, 2, false, None)                         \
-    AREA(48, Shader, 49, false, None)                          \
+    AREA(48, Shader, 49, false, C)                             \
     AREA(49, TextAsset, 130, false, None)                      \
     PLACEHOLDER(21, Material, 130, false, IC)                  \
     PLACEHOLDER(213, Sprite, 130, false, None)                 \
@@ -155,6 +156,7 @@ TAVIX_CLASS_LIST(TAVIX_CHECK_AREA_ROW, TAVIX_NO_CHECK)
 // The callback marks of the rows.
 constexpr int32_t kCallbacksNone = kClassCallbacksRegisterOnly;
 constexpr int32_t kCallbacksI = kClassCallbackInitialize;
+constexpr int32_t kCallbacksC = kClassCallbackCleanup;
 constexpr int32_t kCallbacksIC = kClassCallbackInitialize | kClassCallbackCleanup;
 constexpr int32_t kCallbacksPC = kClassCallbackPostInitialize | kClassCallbackCleanup;
 constexpr int32_t kCallbacksIPC = kClassCallbackInitialize | kClassCallbackPostInitialize | kClassCallbackCleanup;
