@@ -191,20 +191,25 @@ function(tavix_add_fuzzer name)
   endif()
 endfunction()
 
-# tavix_add_assembly(<target> OUTPUT <dll> SOURCES <cs files...> [REFERENCES <dlls...>] [DEPENDS <targets...>])
+# tavix_add_assembly(<target> OUTPUT <dll> SOURCES <cs files...> [REFERENCES <dlls...>] [DEPENDS <targets...>]
+#                    [UNSAFE])
 # Compiles C# with Debian's mcs into a library assembly (with its .mdb
 # debug file, so managed stack traces carry file and line), as part of ALL.
+# UNSAFE allows unsafe code (pointers, fixed buffers).
 function(tavix_add_assembly target)
-  cmake_parse_arguments(ARG "" "OUTPUT" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "UNSAFE" "OUTPUT" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
   find_program(TAVIX_MCS mcs REQUIRED)
   get_filename_component(output_dir "${ARG_OUTPUT}" DIRECTORY)
-  set(references)
+  set(options)
+  if(ARG_UNSAFE)
+    list(APPEND options -unsafe)
+  endif()
   foreach(reference IN LISTS ARG_REFERENCES)
-    list(APPEND references "-r:${reference}")
+    list(APPEND options "-r:${reference}")
   endforeach()
   add_custom_command(OUTPUT "${ARG_OUTPUT}" "${ARG_OUTPUT}.mdb"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${output_dir}"
-    COMMAND ${TAVIX_MCS} -target:library -debug -nologo -warnaserror+ "-out:${ARG_OUTPUT}" ${references} ${ARG_SOURCES}
+    COMMAND ${TAVIX_MCS} -target:library -debug -nologo -warnaserror+ "-out:${ARG_OUTPUT}" ${options} ${ARG_SOURCES}
     DEPENDS ${ARG_SOURCES} ${ARG_REFERENCES} ${ARG_DEPENDS}
     COMMENT "Compiling ${ARG_OUTPUT}"
     VERBATIM)

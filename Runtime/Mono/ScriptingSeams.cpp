@@ -1,9 +1,11 @@
 #include "Runtime/Mono/ScriptingSeams.h"
 
 #include <string>
+#include <vector>
 
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/ScriptComponentSeam.h"
+#include "Runtime/Mono/AttributeHelper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -82,6 +84,24 @@ const char* GetBehaviourScriptFullClassName(Component* component)
     return name.c_str();
 }
 
+ScriptingClassPtr GetSingleInstanceClass(ScriptingClassPtr klass)
+{
+    return GetParentTypeDisallowingMultipleInclusion(Managed(klass));
+}
+
+// Null entries (a single attribute's unused slots) are passed on; the rules
+// skip them.
+void GetRequiredComponents(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& result)
+{
+    result.clear();
+    ScriptingArray* types = GetRequiredComponentsOfClass(Managed(klass));
+    for (int32_t i = 0; i < ScriptingArrayGetLength(types); ++i)
+    {
+        ScriptingObject* type = ScriptingArrayGetObjectElement(types, i);
+        result.push_back(ScriptingClassFromSystemType(reinterpret_cast<ScriptingSystemType*>(type)));
+    }
+}
+
 void SetBehaviourScript(Component* component, Object* script, ScriptingClassPtr klass)
 {
     MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(component);
@@ -106,8 +126,8 @@ const ScriptComponentFunctions kComponentFunctions = {
     &GetClassNamespace,
     &ClassIsSubclassOf,
     &ClassForClassID,
-    nullptr,  // the managed attribute queries come with the attribute helpers
-    nullptr,
+    &GetSingleInstanceClass,
+    &GetRequiredComponents,
     &GetBehaviourScriptClass,
     &GetBehaviourScriptFullClassName,
     nullptr,  // behaviours start no destroy hook yet

@@ -2,8 +2,7 @@ using System;
 
 namespace TavixEngine
 {
-    // Marks a member bound to a native function by internal-call name (the
-    // generated extern declarations carry it).
+    // Marks a member bound to a native function of the engine.
     [AttributeUsage(AttributeTargets.Method)]
     public sealed class InternalCallWrapperAttribute : Attribute
     {

@@ -1,0 +1,7 @@
+using System.Reflection;
+using System.Runtime.CompilerServices;
+
+// Looked up by its full name "TavixEngine, Version=0.0.0.0, Culture=neutral,
+// PublicKeyToken=null": the version stays 0.0.0.0 and the assembly unsigned.
+[assembly: AssemblyVersion("0.0.0.0")]
+[assembly: InternalsVisibleTo("TavixEngine.Tests")]

@@ -1,0 +1,7 @@
+#pragma once
+// Native helpers the C# tests call as internal calls of their own classes
+// (TavixEngine.Tests.TestObjects): making engine objects that the managed
+// API cannot make yet, and looking at them from the engine's side.
+
+// Registers them; after the runtime starts.
+void RegisterTestInternalCalls();
