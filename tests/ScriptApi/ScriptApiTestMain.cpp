@@ -1,5 +1,6 @@
-// The managed API's test host: the engine with the build's class list, then
-// the script runtime with the engine's internal calls (and the tests' own),
+// The managed API's test host: the engine with the build's class list and a
+// scene manager, then the script runtime with the engine's internal calls
+// (and the tests' own),
 // on this suite's Managed folder, with a script manager listing the engine
 // assembly and TavixEngine.Tests.dll; then every C# test becomes a test case
 // (ManagedTests.h). The runtime starts once per process, listing included:
@@ -11,6 +12,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "tests/ScriptApi/ManagedTests.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/Support/TestEngine.h"
@@ -31,9 +34,11 @@ MonoManager* s_Manager;
 
 void StartScriptRuntime()
 {
+    Seam<ScriptRuntimeSeams>().registerInternalCalls = &RegisterAllInternalCalls;
     if (!InitializeScriptRuntime(TAVIX_TEST_MANAGED_FOLDER, TAVIX_TEST_MANAGED_FOLDER, s_Argc, s_Argv))
         std::abort();
     RegisterTestInternalCalls();
+    CreateRuntimeSceneManager();
     s_Manager = static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
     s_Manager->m_AssemblyNames = {"TavixEngine.dll", "TavixEngine.Tests.dll"};
     s_Manager->AwakeFromLoad(kDidLoadFromDisk);
@@ -47,6 +52,7 @@ void StopScriptRuntime()
     Object::DestroySingleObject(s_Manager);
     SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
     ShutdownScriptRuntime();
+    DestroyRuntimeSceneManager();
 }
 }
 

@@ -8,9 +8,9 @@ namespace TavixEngine
         TypeOfFirstArgument = 0,
         // The type the first argument (a System.Type) names.
         TypeNamedByFirstArgument = 1,
-        // An array of the type the first argument (a System.Type) names.
-        ArrayOfTypeNamedByFirstArgument = 2,
         // The method's generic type argument.
-        GenericTypeArgument = 3,
+        GenericTypeArgument = 2,
+        // An array of the method's generic type argument.
+        ArrayOfGenericTypeArgument = 3,
     }
 }
