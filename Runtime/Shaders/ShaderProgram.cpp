@@ -177,34 +177,31 @@ int32_t Program::ChooseVariant(const ShaderKeywordSet& requested) const
     return best;
 }
 
-SubProgram* Program::FindVariant(const ShaderKeywordSet& requested, ShaderKeywordSet* used, int32_t* status)
+SubProgram* Program::FindUncachedVariant(const ShaderKeywordSet& requested, ShaderKeywordSet* used,
+                                         int32_t* status)
 {
     if (status != nullptr)
         *status = kVariantFound;
     if (m_Variants.empty() && m_GpuProgramID == -1)
         return nullptr;
-    int32_t answer = -1;
-    if (!m_Cache.Find(requested, answer))
+    const int32_t answer = ChooseVariant(requested);
+    if (answer != -1)
     {
-        answer = ChooseVariant(requested);
-        if (answer != -1)
+        SubProgram* winner = m_Variants[size_t(answer)];
+        winner->GetOrCreateGpuProgram();
+        if (!winner->IsGpuProgramSupported() && !IsNullRenderer())
         {
-            SubProgram* winner = m_Variants[size_t(answer)];
-            winner->GetOrCreateGpuProgram();
-            if (!winner->IsGpuProgramSupported() && !IsNullRenderer())
-            {
-                AddFailingKeywords(requested);
-                AddFailingKeywords(winner->GetKeywords());
-                m_HadFailedVariants = true;
-                if (used != nullptr)
-                    *used = winner->GetKeywords();
-                if (status != nullptr)
-                    *status = kVariantFailed;
-                return winner;
-            }
+            AddFailingKeywords(requested);
+            AddFailingKeywords(winner->GetKeywords());
+            m_HadFailedVariants = true;
+            if (used != nullptr)
+                *used = winner->GetKeywords();
+            if (status != nullptr)
+                *status = kVariantFailed;
+            return winner;
         }
-        m_Cache.Insert(requested, answer);
     }
+    m_Cache.Insert(requested, answer);
     if (answer == -1)
         return nullptr;
     if (used != nullptr)

@@ -119,7 +119,21 @@ public:
 
     // See the file comment. used (optional) receives the chosen variant's
     // keyword set; status (optional) kVariantFound or kVariantFailed.
-    SubProgram* FindVariant(const ShaderKeywordSet& requested, ShaderKeywordSet* used, int32_t* status);
+    // The cached answer is served inline (the per-draw path); the first
+    // lookup of a set chooses and caches out of line.
+    SubProgram* FindVariant(const ShaderKeywordSet& requested, ShaderKeywordSet* used, int32_t* status)
+    {
+        int32_t answer;
+        if (!m_Cache.Find(requested, answer))
+            return FindUncachedVariant(requested, used, status);
+        if (status != nullptr)
+            *status = kVariantFound;
+        if (answer == -1)
+            return nullptr;
+        if (used != nullptr)
+            *used = m_VariantKeywords[size_t(answer)];
+        return m_Variants[size_t(answer)];
+    }
 
     const ShaderList<ShaderKeywordSet>& GetFailingKeywords() const { return m_FailingKeywords; }
     void AddFailingKeywords(const ShaderKeywordSet& keywords);
@@ -129,6 +143,7 @@ private:
     template<class T> friend void ::DeleteWithLabel(T* ptr, int32_t label);
     ~Program() override;
     void DeleteSelf() override;
+    SubProgram* FindUncachedVariant(const ShaderKeywordSet& requested, ShaderKeywordSet* used, int32_t* status);
     bool IsFailing(const ShaderKeywordSet& keywords) const;
     int32_t ChooseVariant(const ShaderKeywordSet& requested) const;
 
