@@ -31,13 +31,14 @@ struct DynamicVBOChunkHandle
 };
 static_assert(sizeof(DynamicVBOChunkHandle) == 24);
 
-// Part of a released chunk to draw: a vertex range and an index range.
+// Part of a released chunk to draw: a vertex range and an index range, each
+// starting at a byte offset from the chunk's first vertex / first index.
 struct DynamicVBODrawParams
 {
     uint32_t stride = 0;
-    uint32_t firstVertex = 0;
+    uint32_t firstVertexByte = 0;
     uint32_t vertexCount = 0;
-    uint32_t firstIndex = 0;
+    uint32_t firstIndexByte = 0;
     uint32_t indexCount = 0;
 };
 

@@ -4,7 +4,12 @@
 
 DeviceStateGLES* g_DeviceStateGLES = nullptr;
 
-DeviceStateGLES::DeviceStateGLES(ApiGLES& api) : m_Api(&api) {}
+DeviceStateGLES::DeviceStateGLES(ApiGLES& api) : m_Api(&api)
+{
+    worldMatrix.SetIdentity();
+    projectionMatrix.SetIdentity();
+    worldViewMatrix.SetIdentity();
+}
 
 DeviceStateGLES::~DeviceStateGLES()
 {
@@ -60,7 +65,10 @@ void DeviceStateGLES::Init(GLuint defaultFramebuffer, GLuint& defaultVertexArray
 void DeviceStateGLES::SetProgram(GLuint program, bool drawsPatches, int32_t patchVertices)
 {
     if (program != m_Api->GetProgram())
+    {
         m_Api->UseProgram(program, drawsPatches);
+        dirtyBits |= kDeviceStateAllDirtyGLES;
+    }
     else if (m_Api->GetCaps().gles.requiresProgramRebind)
     {
         m_Api->UseProgram(0, false);
@@ -68,7 +76,6 @@ void DeviceStateGLES::SetProgram(GLuint program, bool drawsPatches, int32_t patc
     }
     if (drawsPatches && m_Api->GetCaps().gles.hasTessellationShaders)
         m_Api->SetPatchVertices(patchVertices);
-    dirtyBits |= kDeviceStateAllDirtyGLES;
 }
 
 GLuint DeviceStateGLES::GetBuiltinSampler(int32_t kind)

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderStateCachesGLES.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 
 // Built-in sampler kinds of SetTexture: 0 point clamp, 1 linear clamp,
@@ -28,6 +29,12 @@ enum
 
 // The dirty bits (1 world, 2 view, 4 projection): the built-in matrices the
 // next draw must upload. A new program or a new vertex input sets all three.
+enum : uint32_t
+{
+    kDeviceStateWorldDirtyGLES = 1u,
+    kDeviceStateViewDirtyGLES = 2u,
+    kDeviceStateProjectionDirtyGLES = 4u,
+};
 constexpr uint32_t kDeviceStateAllDirtyGLES = 7u;
 
 class DeviceStateGLES
@@ -59,7 +66,8 @@ public:
     void Init(GLuint defaultFramebuffer, GLuint& defaultVertexArray, bool resetGL);
 
     // Uses the program (re-binding it where the driver needs that) and sets
-    // the patch size of a program that draws patches.
+    // the patch size of a program that draws patches. A program other than
+    // the one in use marks every built-in matrix dirty.
     void SetProgram(GLuint program, bool drawsPatches, int32_t patchVertices);
     // Binds the texture on the unit with a built-in sampler kind; a unit
     // beyond those used so far is always bound (and raises the count).
@@ -70,6 +78,15 @@ public:
     void ReleaseBuiltinSamplers();
 
     uint32_t dirtyBits = kDeviceStateAllDirtyGLES;
+    // Transforms: world and projection as set, world-view = view x world
+    // (the view, the device projection and view-projection live in the
+    // device's built-in block). The product is recomputed only after world
+    // or view changed; that is apart from the dirty bits, which say what the
+    // program has not received yet.
+    Matrix4x4f worldMatrix;         // identity at construction
+    Matrix4x4f projectionMatrix;    // identity at construction
+    Matrix4x4f worldViewMatrix;     // identity at construction
+    bool worldViewStale = false;
     int32_t activeUnit = -1;     // -1: not known
     int32_t usedUnitCount = 0;   // units below it have been bound since the reset
     Unit units[kMaxTextureUnitsGLES];

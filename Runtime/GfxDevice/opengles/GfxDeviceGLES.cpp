@@ -32,13 +32,7 @@ GfxDeviceGLES* GetRealGfxDeviceGLES()
     return device != nullptr && device == s_DeviceGLES ? s_DeviceGLES : nullptr;
 }
 
-GfxDeviceGLES::GfxDeviceGLES() : m_Api(), m_State(m_Api), m_ConstantBuffers(m_Api)
-{
-    m_WorldMatrix.SetIdentity();
-    m_ViewMatrix.SetIdentity();
-    m_ProjectionMatrix.SetIdentity();
-    m_WorldViewMatrix.SetIdentity();
-}
+GfxDeviceGLES::GfxDeviceGLES() : m_Api(), m_State(m_Api), m_ConstantBuffers(m_Api) {}
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
@@ -53,6 +47,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         ReleaseImmediateGeometry();
         m_ConstantBuffers.Clear();
         DeleteDynamicVBO();
+        DeleteRemainingBuffers();
         BufferManagerGLES::Destroy();
         m_State.ReleaseBuiltinSamplers();
         GetShellBlitterGLES().Release();
@@ -147,8 +142,6 @@ RenderTargetsGLES& GfxDeviceGLES::GetTargets() { return Targets(); }
 GLuint GfxDeviceGLES::GetDefaultFramebuffer() const { return m_ContextStates->DefaultFramebuffer(); }
 
 void GfxDeviceGLES::BarrierForRead(uint32_t, int32_t) {}
-
-VertexStreamGLES GfxDeviceGLES::GetDefaultVertexStream(int32_t, uint32_t) { return VertexStreamGLES(); }
 
 // OpenGL needs no flip of its own.
 void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}

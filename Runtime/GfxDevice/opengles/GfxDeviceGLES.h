@@ -26,6 +26,10 @@
 #include "Runtime/GfxDevice/opengles/ContextStatesGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationCacheGLES.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
+
+class GlslGpuProgramGLES;
 
 class GfxDeviceGLES : public GfxThreadableDevice, public DeviceServicesGLES
 {
@@ -103,7 +107,9 @@ public:
     // the flag changed.
     void UpdateSRGBWrite();
 
-    // --- Transforms -------------------------------------------------------------
+    // --- Transforms (GfxDeviceGLESDraw.cpp) -------------------------------------
+    // SetViewMatrix makes the world matrix identity; GetWorldViewMatrix
+    // computes the product only after world or view changed.
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
@@ -113,22 +119,67 @@ public:
     const Matrix4x4f& GetProjectionMatrix() const override;
     const Matrix4x4f& GetDeviceProjectionMatrix() const override;
 
-    // --- Textures and programs --------------------------------------------------
-    void SetTextures(ShaderType stage, int32_t count, const GfxTextureBinding* textures) override;
-    void SetTextureParams(TextureID texture, TextureDimension dimension, int32_t filterMode, int32_t wrapMode,
-                          int32_t anisoLevel, bool hasMipMaps, int32_t colorSpace, float mipBias,
-                          int32_t shadowCompare) override;
+    // --- Programs and draw preparation (GfxDeviceGLESDraw.cpp) --------------------
+    // Only what the sheet holds is written into the current program.
     void SetShaderParameters(const ShaderPropertySheet& values) override;
     bool IsShaderActive(ShaderType stage) const override;
     // ConstantBuffersGLES::Add for the buffer's name ID and size.
     void SetConstantBufferInfo(int32_t bufferID, int32_t size) override;
     void DestroySubProgram(Tessary::SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    // One GLSL program holds every stage: the vertex stage's entry becomes
+    // the current program and receives its values; any other program (or
+    // none) leaves no current program.
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                               const uint8_t* const* values) override;
+    // The current program (null for none) and its parameters.
+    GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
+    // Binds the active target, writes the built-in matrices the current
+    // program reads and that changed since it last received them, and uploads
+    // dirty constant buffers.
+    void BeforeDrawCall() override;
 
-    // --- Render targets and surfaces ---------------------------------------------
+    // --- Buffers and draws (GfxDeviceGLESDraw.cpp) -------------------------------
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t usage, int32_t mode, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const VertexChannelBindings& bindings) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // --- Textures (GfxDeviceGLESTextures.cpp) ------------------------------------
+    void SetTextures(ShaderType stage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureParams(TextureID texture, TextureDimension dimension, int32_t filterMode, int32_t wrapMode,
+                          int32_t anisoLevel, bool hasMipMaps, int32_t colorSpace, float mipBias,
+                          int32_t shadowCompare) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, int32_t width, int32_t height, int32_t format,
+                                          int32_t mipCount, int32_t colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
+                                 const uint8_t* data, int32_t dataSize, int32_t dataPitch) override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    int32_t GetDefaultRenderTextureFormat() const override;
+    int32_t GetDefaultHDRRenderTextureFormat() const override;
+
+    // --- Render targets and surfaces (GfxDeviceGLESTextures.cpp) ----------------
+    // Nothing for a setup whose attachments equal both the active and the
+    // bound setup's, unless it asks to be bound again (flag 0x10).
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
@@ -139,7 +190,8 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void PrepareRenderSurface(RenderSurfaceBase* surface) override;
 
-    // --- Textures -----------------------------------------------------------------
+    // --- Texture uploads (GfxDeviceGLESTextures.cpp) ------------------------------
+    // The data's byte count bounds every upload: levels past it are not sent.
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
                          int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                          int32_t textureKind, int32_t colorSpace) override;
@@ -170,14 +222,14 @@ public:
     bool SetActiveDisplay(uint32_t displayIndex) override;
     GfxThreadableDevice* FinishThreadedCreation(bool threaded) override;
 
-    // --- Read-back and draws -------------------------------------------------------
+    // --- Read-back (GfxDeviceGLESTextures.cpp) -------------------------------------
+    // RGBA8 rows of the default framebuffer (the display), bottom row first
+    // as GL reads them.
     bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width, int32_t height,
                        int32_t destX, int32_t destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int32_t x, int32_t y,
                                int32_t width, int32_t height) override;
-    void BeforeDrawCall() override;
-    DynamicVBO* CreateDynamicVBO() override;
 
     // Once-per-frame finish workaround: whether the frame already finished.
     bool m_FinishedThisFrame = false;
@@ -191,6 +243,13 @@ private:
     __attribute__((noinline)) void ApplyRasterState(const DeviceRasterStateGLES* asked);
     // GetTargets without the virtual call.
     RenderTargetsGLES& Targets() const { return m_ContextStates->CurrentTargets(); }
+    // Writes the current program's built-in matrices for the dirty bits.
+    void WriteBuiltinMatrices(uint32_t dirtyBits);
+    void WriteBuiltinMatrix(const GpuProgramParameters::BuiltinMatrixParam& slot, const Matrix4x4f& matrix);
+    // Deletes the buffers callers left alive (device destruction).
+    void DeleteRemainingBuffers();
+    // glFinish before the first upload of a frame, where the driver needs it.
+    void FinishOncePerFrame();
 
     ApiGLES m_Api;
     DeviceStateGLES m_State;
@@ -206,11 +265,14 @@ private:
     void* m_SavedContext = nullptr;
     bool m_Initialised = false;
 
-    // Transforms until the draw preparation keeps them in the state block.
-    Matrix4x4f m_WorldMatrix;
-    Matrix4x4f m_ViewMatrix;
-    Matrix4x4f m_ProjectionMatrix;
-    Matrix4x4f m_WorldViewMatrix;
+    VertexDeclarationCacheGLES m_DeclarationCache;
+    // The current program and its parameter layout (null: none).
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    const GpuProgramParameters* m_CurrentParameters = nullptr;
+    // Packed values of SetShaderParameters.
+    dynamic_array<uint8_t> m_ParameterScratch{kMemGfxDevice};
+    // The geometry-stage topology mismatch is reported once.
+    bool m_ReportedTopologyMismatch = false;
 };
 
 // The real device as the OpenGL ES device; null when the real device is

@@ -66,6 +66,9 @@ public:
     int32_t GetPatchVertexCount() const { return m_PatchVertexCount; }
     bool DrawsPatches() const { return m_HasHull || m_HasDomain; }
     UniformCacheGLES& GetUniformCache() { return m_UniformCache; }
+    // Makes the program the one draws use (through the device's state block
+    // when there is one).
+    void UseProgram();
 
     // --- Steps of construction (public for tests) ------------------------------
     bool Create(std::string_view text, VertexChannelBindings& bindings);
@@ -81,7 +84,6 @@ public:
 
 private:
     ApiGLES& Api() const { return *m_Api; }
-    void UseProgram();
 
     UniformCacheGLES m_UniformCache;
     GLuint m_Shaders[kStageCount] = {};

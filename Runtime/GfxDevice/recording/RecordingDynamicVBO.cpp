@@ -44,9 +44,9 @@ void RecordingDynamicVBO::DrawChunk(const DynamicVBOChunkHandle&, const VertexCh
     uint32_t firstVertex = 0, vertexCount = m_ReleasedVertices, firstIndex = 0, indexCount = m_ReleasedIndices;
     if (params != nullptr)
     {
-        firstVertex = std::min(params->firstVertex, m_ReleasedVertices);
+        firstVertex = std::min(m_Stride != 0 ? params->firstVertexByte / m_Stride : 0u, m_ReleasedVertices);
         vertexCount = std::min(params->vertexCount, m_ReleasedVertices - firstVertex);
-        firstIndex = std::min(params->firstIndex, m_ReleasedIndices);
+        firstIndex = std::min(params->firstIndexByte / 2, m_ReleasedIndices);
         indexCount = std::min(params->indexCount, m_ReleasedIndices - firstIndex);
     }
     m_Device.Record("DynamicVBO::DrawChunk(%u, %u, %d)", vertexCount, indexCount, m_Topology);

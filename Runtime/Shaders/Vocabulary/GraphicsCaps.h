@@ -145,6 +145,12 @@ struct GraphicsCapsGLES
     // target. No rule sets either on this platform.
     bool masksColorWritesByBlending = false;
     bool limitsSRGBWriteToSRGBTargets = false;
+    // Buffer writes map their range unsynchronised (no rule sets it on this
+    // platform; stream buffers do so past offset 0 regardless).
+    bool usesUnsynchronizedMapping = false;
+    // A render-target change binds the target at once instead of before the
+    // first draw into it (no rule sets it on this platform).
+    bool bindsRenderTargetsImmediately = false;
 };
 
 struct GraphicsCaps
