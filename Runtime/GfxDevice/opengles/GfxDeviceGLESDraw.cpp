@@ -348,12 +348,15 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     }
     SetVertexInputGLES(m_Api, this, bindings, static_cast<VertexDeclarationGLES*>(declaration)->GetLayout(),
                        glStreams, drawBaseVertex ? 0u : uint32_t(std::max(baseVertex, 0)), streamCount, maxVertices);
-    BeforeDrawCall();
-
-    // 4-5.
+    // The index buffer is part of the vertex input: a new binding marks the
+    // built-in matrices dirty, so it is bound before they are written (after
+    // them it would make the next draw write them all again).
     DrawBufferCommonGLES* index = GetDrawBufferGLES(indexBuffer);
     if (index != nullptr)
         m_Api.BindElementArrayBuffer(index->GetGLName());
+    BeforeDrawCall();
+
+    // 4-5.
     const int32_t geometryTopology =
         m_CurrentProgram != nullptr && m_CurrentProgram->HasStage(GlslGpuProgramGLES::kStageGeometry)
             ? m_CurrentProgram->GetGeometryInputTopology()
