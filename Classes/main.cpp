@@ -3,11 +3,13 @@
 // drives frames from a frame timer in place of a display link, and cleans up
 // when the frames are done or the game asks to quit.
 //
-//   tavix_player [-applicationFolder <folder>] [-frames <count>]
+//   tavix_player [-applicationFolder <folder>] [-frames <count>] [-screenshot <file>]
 //
 // The application folder defaults to the parent of the program's folder;
 // the player's data set is its "Data" folder (where the build writes it).
-// 60 frames run by default, one per 1/60 s.
+// 60 frames run by default, one per 1/60 s. With -screenshot the last frame
+// is read back from the display and written as PNG to the file (relative
+// names: the current folder; ".png" is added to a name without extension).
 
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
@@ -112,6 +115,14 @@ int main(int argc, char** argv)
     }
     if (!quit)
     {
+        const std::string screenshot = GetFirstValueForCommandLineArgument("screenshot");
+        if (!screenshot.empty() && QueueScreenshot(screenshot))
+        {
+            // Clean-up waits until the screenshot thread has stored it.
+            CaptureScreenshot();
+            PrintConsoleMessage("Player: the last frame, read back from the display, goes to \"%s\".\n",
+                                MakeScreenshotPath(screenshot).c_str());
+        }
         const TimeManager* time = GetTimeManagerPtr();
         PrintConsoleMessage("Player: ran %d frames (game time %.3f s, %d frames counted).\n", ran,
                             time != nullptr ? time->GetCurTime() : 0.0, time != nullptr ? time->GetFrameCount() : 0);

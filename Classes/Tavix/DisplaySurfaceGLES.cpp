@@ -1,11 +1,15 @@
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
 #include "Runtime/GfxDevice/opengles/ShellGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 
 namespace
@@ -164,8 +168,36 @@ RenderSurfaceBase* TavixGetMainDisplayColorSurface() { return s_Display.color; }
 RenderSurfaceBase* TavixGetMainDisplayDepthSurface() { return s_Display.depth; }
 GLuint TavixGetMainDisplayFramebufferGLES() { return s_Display.framebuffer; }
 
+bool TavixGrabMainDisplayGLES(int32_t superSize, ScreenshotImage& image)
+{
+    GfxDeviceGLES* device = GetRealGfxDeviceGLES();
+    if (device == nullptr || s_Display.color == nullptr || s_Display.framebuffer == 0)
+    {
+        ErrorString("Screenshot: there is no OpenGL ES display to read");
+        return false;
+    }
+    if (superSize > 1)
+        WarningString(FormatString("Screenshot: super-size %d is not rendered; the display is read at its own size",
+                                   superSize));
+    const int32_t width = s_Display.color->width;
+    const int32_t height = s_Display.color->height;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    if (width <= 0 || height <= 0 || !device->CaptureScreenshot(0, 0, width, height, image.rgba.data()))
+        return false;
+    const size_t row = size_t(width) * 4;
+    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(image.rgba.begin() + ptrdiff_t(size_t(top) * row),
+                         image.rgba.begin() + ptrdiff_t(size_t(top + 1) * row),
+                         image.rgba.begin() + ptrdiff_t(size_t(bottom) * row));
+    return true;
+}
+
 void InstallDisplaySurfaceGLES()
 {
+    if (Seam<ScreenshotSeams>().grabScreenshot == nullptr)
+        Seam<ScreenshotSeams>().grabScreenshot = &TavixGrabMainDisplayGLES;
     ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
     if (shell.createMainDisplaySurface == nullptr)
         shell.createMainDisplaySurface = [](DeviceServicesGLES& device) {

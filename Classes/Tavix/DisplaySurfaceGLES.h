@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 
 class DeviceServicesGLES;
+struct ScreenshotImage;
 
 // --- Engine entries for the shell's surfaces -------------------------------------------
 
@@ -53,6 +54,14 @@ RenderSurfaceBase* TavixGetMainDisplayDepthSurface();
 // 0 while there is no display.
 GLuint TavixGetMainDisplayFramebufferGLES();
 
+// The display as the last frame left it, read back from GL through the
+// device (GL gives the bottom row first; the image is flipped to top
+// first). The display is read at its own size whatever the super-size
+// factor (there is no larger rendering to read). False, logged, without a
+// display or an OpenGL ES device.
+bool TavixGrabMainDisplayGLES(int32_t superSize, ScreenshotImage& image);
+
 // Fills the device's shell entries for the main display (creation at the
-// screen's size, destruction); entries already filled are kept.
+// screen's size, destruction) and the screenshot grab hook; entries already
+// filled are kept.
 void InstallDisplaySurfaceGLES();

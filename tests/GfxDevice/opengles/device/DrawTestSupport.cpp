@@ -35,6 +35,11 @@ void DeviceDrawTest::SetUp()
 {
     CreateNativeTextureMaps();
     DeviceGLESTest::SetUp();
+    // The context outlives the devices: forget errors an earlier test's
+    // device left (a surfaceless context's framebuffer 0 is incomplete).
+    while (device != nullptr && Api().glGetError() != GL_NO_ERROR)
+    {
+    }
 }
 
 void DeviceDrawTest::TearDown()
