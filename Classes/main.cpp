@@ -120,8 +120,11 @@ int main(int argc, char** argv)
         {
             // Clean-up waits until the screenshot thread has stored it.
             CaptureScreenshot();
-            PrintConsoleMessage("Player: the last frame, read back from the display, goes to \"%s\".\n",
-                                MakeScreenshotPath(screenshot).c_str());
+            std::string path = MakeScreenshotPath(screenshot);
+            char folder[PATH_MAX];
+            if (!path.empty() && path[0] != '/' && getcwd(folder, sizeof(folder)) != nullptr)
+                path = std::string(folder) + "/" + path;
+            PrintConsoleMessage("Player: the last frame, read back from the display, goes to \"%s\".\n", path.c_str());
         }
         const TimeManager* time = GetTimeManagerPtr();
         PrintConsoleMessage("Player: ran %d frames (game time %.3f s, %d frames counted).\n", ran,

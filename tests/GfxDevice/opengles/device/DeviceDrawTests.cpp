@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinParamValues.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
@@ -323,4 +324,46 @@ TEST_F(DeviceDrawTest, DeletingATextureBoundToUnits0And3ClearsBoth)
     EXPECT_EQ(FindTextureRecordGLES(texture), nullptr);
     EXPECT_EQ(device->GetNativeTexturePointer(texture), 0);
     EXPECT_FALSE(reinterpret_cast<GLboolean (*)(GLuint)>(GetGLProcAddress("glIsTexture"))(name));
+}
+
+TEST_F(DeviceDrawTest, DynamicVBOChunksDrawQuadsAndIndexedTrianglesThroughTheDevice)
+{
+    RenderInto(8, 8, kBackground);
+    device->SetViewMatrix(Identity());
+    device->SetProjectionMatrix(Identity());
+    UseProgram(kTexturedProgramText);
+    GfxTextureBinding binding;
+    binding.texture = Texture2D(kTexFormatRGBA32, 1, 1, {255, 255, 255, 255});
+    device->SetTextures(kShaderFragment, 1, &binding);
+    VertexChannelLayout layout;
+    layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
+    layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 8, kChannelFormatFloat, 2};
+    VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+    const VertexChannelBindings& bindings = *programs.back()->output.channelAssigns;
+    DynamicVBO& vbo = device->GetDynamicVBO();
+
+    // The left half as one quad without indices (two triangles on GL).
+    const float left[16] = {-1, -1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 1, 0, 0};
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(16, 4, 0, kPrimitiveQuads, &chunk));
+    std::memcpy(chunk.vertexData, left, sizeof(left));
+    vbo.ReleaseChunk(chunk, 4, 0);
+    vbo.DrawChunk(chunk, bindings, layout.GetChannelMask(), declaration);
+
+    // The top-right quarter as two indexed triangles, in a second chunk.
+    const float quarter[16] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    DynamicVBOChunkHandle second;
+    ASSERT_TRUE(vbo.GetChunk(16, 4, 6, kPrimitiveTriangles, &second));
+    std::memcpy(second.vertexData, quarter, sizeof(quarter));
+    std::memcpy(second.indexData, indices, sizeof(indices));
+    vbo.ReleaseChunk(second, 4, 6);
+    vbo.DrawChunk(second, bindings, layout.GetChannelMask(), declaration);
+
+    const std::vector<uint8_t> pixels = ReadBack();
+    EXPECT_EQ(Pixel(pixels, 8, 1, 1)[0], 255) << "left half";
+    EXPECT_EQ(Pixel(pixels, 8, 3, 6)[0], 255) << "left half";
+    EXPECT_EQ(Pixel(pixels, 8, 6, 6)[0], 255) << "top-right quarter";
+    EXPECT_EQ(Pixel(pixels, 8, 6, 1)[0], 0) << "bottom-right quarter left alone";
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
 }
