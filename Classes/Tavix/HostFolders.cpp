@@ -22,8 +22,16 @@ const char* TavixGetDocumentsPath()
     return path.empty() ? nullptr : path.c_str();
 }
 
+const char* TavixGetLibraryPath()
+{
+    static const std::string path =
+        TavixGetDocumentsPath() != nullptr ? AppendPathName(TavixGetDocumentsPath(), "Library") : std::string();
+    return path.empty() ? nullptr : path.c_str();
+}
+
 void InstallHostFolders(const std::string& applicationFolder)
 {
     SetApplicationPath(applicationFolder.c_str());
     SetDocumentsPathFunction(&TavixGetDocumentsPath);
+    SetLibraryPathFunction(&TavixGetLibraryPath);
 }

@@ -2,7 +2,8 @@
 // The host's folders, given to the engine at start-up: the application
 // folder (the player's data set is its "Data" folder, see
 // Runtime/VirtualFileSystem/PlayerFolders.h) and the documents folder the
-// engine's persistent data folder comes from.
+// engine's persistent data folder comes from, and the library folder the
+// asset cache lives in.
 
 #include <string>
 
@@ -13,5 +14,10 @@ const char* TavixGetDocumentsPath();
 // The same rule over given values (null for unset), for the lookup above.
 std::string HostDocumentsPath(const char* xdgDataHome, const char* home);
 
-// Sets the engine's application folder and installs the documents query.
+// The library folder of this host, where the asset cache lives: "Library"
+// in the documents folder above; null when there is none. Looked up once.
+const char* TavixGetLibraryPath();
+
+// Sets the engine's application folder and installs the documents and
+// library queries.
 void InstallHostFolders(const std::string& applicationFolder);

@@ -9,6 +9,19 @@
 namespace
 {
 std::atomic<DocumentsPathFunction> s_DocumentsPath{nullptr};
+std::atomic<LibraryPathFunction> s_LibraryPath{nullptr};
+}
+
+void SetLibraryPathFunction(LibraryPathFunction function)
+{
+    s_LibraryPath.store(function);
+}
+
+std::string GetLibraryFolder()
+{
+    const LibraryPathFunction query = s_LibraryPath.load();
+    const char* library = query != nullptr ? query() : nullptr;
+    return library != nullptr ? std::string(library) : std::string();
 }
 
 void SetDocumentsPathFunction(DocumentsPathFunction function)

@@ -9,6 +9,8 @@
 //   names, created when missing; "" when the shell names none or it cannot
 //   be created.
 // - GetSharedFolderName: "Shared", where the asset cache keeps shared entries.
+// - GetLibraryFolder: the user library folder the application shell names
+//   (the asset cache lives there); "" when it names none. Not created here.
 //
 // Any thread once the file system exists.
 
@@ -22,3 +24,8 @@ const char* GetSharedFolderName();
 // Installed by the application shell at start-up; null uninstalls.
 typedef const char* (*DocumentsPathFunction)();
 void SetDocumentsPathFunction(DocumentsPathFunction function);
+
+std::string GetLibraryFolder();
+// The shell's library folder query (UTF-8, null or "" when there is none).
+typedef const char* (*LibraryPathFunction)();
+void SetLibraryPathFunction(LibraryPathFunction function);

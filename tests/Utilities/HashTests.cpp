@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/MurmurHash.h"
+#include "Runtime/Utilities/SHA1Digest.h"
 #include "Runtime/Utilities/SpookyHash.h"
 #include "Runtime/Utilities/StringHash.h"
 
@@ -130,4 +131,12 @@ TEST(HashTest, StringHash32)
     EXPECT_EQ(StringHash32("Transform"), 0x7AFDFED3u);
     // Bytes from 0x80 up are sign-extended before mixing.
     EXPECT_EQ(StringHash32("\xc3\xa9"), 0x4ACA278Eu);
+}
+
+TEST(HashTest, SHA1HexDigestOfStandardVectorsIsFortyLowerCaseDigits)
+{
+    EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", SHA1HexDigest(nullptr, 0));
+    EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", SHA1HexDigest("abc", 3));
+    const std::string million(1000000, 'a');
+    EXPECT_EQ("34aa973cd4c4daa4f61eeb2bdbad27316534016f", SHA1HexDigest(million.data(), million.size()));
 }

@@ -1,0 +1,3 @@
+#include "tests/AssetCache/CacheTestSupport.h"
+
+std::string CacheTest::s_Library;
