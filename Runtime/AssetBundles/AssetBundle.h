@@ -24,8 +24,26 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameObject/NamedObject.h"
+#include "Runtime/Utilities/Seam.h"
 
 class ArchiveStorageReader;
+
+// The type an asset load asks for: the script layer's class of the
+// requested System.Type, or an engine class (every class derived from it
+// fits) when no script asks or the script layer has no type test.
+struct AssetBundleRequestedType
+{
+    void* scriptingClass = nullptr;
+    ClassID classID = kClassObject;
+};
+
+// The script layer's type test for asset loads.
+TAVIX_SEAMS(AssetBundleScriptingSeams,
+    // True when the object's scripting object (created when needed) is of the
+    // class or of a subclass of it (interfaces count). Null: the engine class
+    // of the requested type decides.
+    bool (*objectFitsScriptingClass)(Object& object, void* scriptingClass);
+)
 
 // One container entry: the asset and its range of the preload table.
 struct AssetInfo
@@ -83,6 +101,20 @@ public:
         return found;
     }
     void RebuildNameIndex();
+
+    // ---- Loading assets (main thread) ----
+    // The first object of the name's entries that fits the type, its whole
+    // preload range (expanded across the dependencies) loaded first; null
+    // when none fits. Entries are walked in container order, each asset
+    // loaded with only the scripts its range needs until it is known to fit.
+    Object* LoadAsset(const std::string& name, const AssetBundleRequestedType& type);
+    // Appends every fitting object of the name's entries (every entry for an
+    // empty name), in container order.
+    void LoadAssetWithSubAssets(const std::string& name, const AssetBundleRequestedType& type, std::vector<Object*>& output);
+    void LoadMatchingAssets(range entries, const AssetBundleRequestedType& type, std::vector<Object*>& output, bool stopAtFirst);
+    // Loads the objects of the entry's preload range (only its scripts with
+    // scriptsOnly), scripts first, then by file and local identifier.
+    void PreloadRange(const AssetInfo& info, bool scriptsOnly);
 
     size_t ClampPreloadIndex(int64_t index) const
     {
