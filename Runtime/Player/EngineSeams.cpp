@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/WebRequest/CachedDownload.h"
 
 namespace
 {
@@ -157,6 +158,7 @@ void ForEachEntry(Visit visit)
     visit(loop.updateManagerUpdate, &UpdateManagerUpdate);
     visit(loop.delayedCallUpdate, &DelayedCallUpdate);
     visit(loop.processDirtyShaders, &Shader::ProcessDirtyShaders);
+    visit(loop.updateCachedDownloads, &UpdateCachedDownloads);
 
     SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
     visit(scenes.destroyObjectWithChecks, &DestroyObjectInScene);
