@@ -12,6 +12,7 @@ PACKAGES=(
   libstb-dev libastcenc-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   flex bison
   python3
+  libcurl4-openssl-dev libssl-dev libmicrohttpd-dev
 )
 
 missing=()

@@ -114,7 +114,11 @@ void WWW::Release()
 bool WWW::IsDone() const
 {
     if (const CachedDownload* loader = GetStreamLoader())
-        return CachedDownloadIsDone(loader);
+    {
+        // A download that ended without its body (cancelled) never feeds its
+        // loader the end: it is done all the same.
+        return CachedDownloadIsDone(loader) || (IsDownloadDone() && !IsDownloadComplete());
+    }
     return IsDownloadDone();
 }
 

@@ -55,7 +55,8 @@ public:
     virtual void UnlockPartialData() = 0;
     virtual void Cancel() = 0;
     // With a streamed loader its done state (failed, or the bundle ready),
-    // else IsDownloadDone.
+    // or a download that ended without its body (cancelled); else
+    // IsDownloadDone.
     virtual bool IsDone() const;
     virtual float GetProgress() const = 0;
     virtual float GetUploadProgress() const = 0;

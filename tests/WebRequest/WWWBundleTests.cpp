@@ -114,6 +114,24 @@ TEST_F(WWWBundleTest, FailedBundleIsDoneAndReportsTheLoadersError)
     download->Release();
 }
 
+TEST_F(WWWBundleTest, CancelledBundleDownloadIsDoneAtOnce)
+{
+    TestHttpRoute route;
+    route.body = MakeBundleArchive().bytes;
+    route.chunkSize = 100;
+    route.stallAfter = 600;
+    server.SetRoute("/stall", route);
+    WWW* download = WWW::Create(server.Url("/stall").c_str(), nullptr, 0, {}, true, 0, 0, 0);
+    for (int i = 0; i < 5000 && download->GetStreamLoader() == nullptr; ++i)
+        ThreadSleep(0.001);
+    ASSERT_NE(nullptr, download->GetStreamLoader());
+    EXPECT_FALSE(download->IsDone());
+    download->Cancel();
+    EXPECT_TRUE(download->IsDone());
+    download->Release();
+    server.Release();
+}
+
 TEST_F(WWWBundleTest, CompleteRecordIsDoneOnlyOnceTheFrameUpdateAndTheIntegrationRan)
 {
     const BundleArchive archive = MakeBundleArchive();
