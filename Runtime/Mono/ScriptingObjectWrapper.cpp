@@ -25,6 +25,12 @@ ScriptingObject* GetOrCreateScriptingWrapper(Object* object)
     return ConnectScriptingWrapper(wrapper, object);
 }
 
+bool ScriptingObjectFitsClass(Object* object, ScriptingClass* klass)
+{
+    ScriptingObject* wrapper = klass != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
+    return wrapper != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass);
+}
+
 ScriptingObject* ConnectScriptingWrapper(ScriptingObject* wrapper, Object* object)
 {
     if (wrapper == nullptr || object == nullptr)

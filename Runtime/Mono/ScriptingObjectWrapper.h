@@ -28,6 +28,10 @@ class Object;
 // without a managed instance, and when no wrapper class exists or the
 // runtime cannot allocate one.
 ScriptingObject* GetOrCreateScriptingWrapper(Object* object);
+// True when the object's wrapper (made when needed) is of the class or of a
+// subclass of it, interfaces included: the script layer's type test of
+// loads by type.
+bool ScriptingObjectFitsClass(Object* object, ScriptingClass* klass);
 // Binds the new managed object to the engine object (its two fields, then
 // the engine object's handle on it) unless the object already has a wrapper
 // (bound by another thread first): the bound wrapper either way.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -108,6 +110,12 @@ bool IsStreamLoaded(const std::string& path)
     return manager != nullptr && manager->IsStreamLoaded(path);
 }
 
+// Loads from bundles by a script's type: the script layer's type test.
+bool ObjectFitsScriptingClass(Object& object, void* scriptingClass)
+{
+    return ScriptingObjectFitsClass(&object, static_cast<ScriptingClass*>(scriptingClass));
+}
+
 std::string AssetBundleScenePath(const std::string& sceneName)
 {
     AssetBundleManager* bundles = GetAssetBundleManager();
@@ -167,6 +175,7 @@ void ForEachEntry(Visit visit)
     visit(scenes.getAssetBundleScenePath, &AssetBundleScenePath);
 
     visit(Seam<GameObjectDestroySeams>().destroyObjectBatch, &BatchDeleteDestroyed);
+    visit(Seam<AssetBundleScriptingSeams>().objectFitsScriptingClass, &ObjectFitsScriptingClass);
     visit(Seam<PlayerPauseServices>().restartFrameTiming, &RestartFrameTiming);
     visit(Seam<ModuleInterfaceSeams>().desiredColorSpace, &DesiredColorSpace);
 }

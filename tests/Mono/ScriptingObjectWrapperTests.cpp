@@ -55,6 +55,19 @@ TEST(ScriptingWrappers, AnObjectKeepsOneWrapperUntilItIsDestroyed)
     EXPECT_EQ(GetOrCreateScriptingWrapper(nullptr), nullptr);
 }
 
+TEST(ScriptingWrappers, AnObjectFitsItsWrapperClassAndItsBases)
+{
+    GameObject* go = CreateGameObjectWithComponents("Typed", "Transform", nullptr);
+    Object* transform = &go->GetComponentAtIndex(0);
+    EXPECT_TRUE(ScriptingObjectFitsClass(go, TestClass("GameObject", "TavixEngine")));
+    EXPECT_TRUE(ScriptingObjectFitsClass(go, TestClass("Object", "TavixEngine")));
+    EXPECT_FALSE(ScriptingObjectFitsClass(go, TestClass("Component", "TavixEngine")));
+    EXPECT_TRUE(ScriptingObjectFitsClass(transform, TestClass("Component", "TavixEngine")));
+    EXPECT_FALSE(ScriptingObjectFitsClass(nullptr, TestClass("Object", "TavixEngine")));
+    EXPECT_FALSE(ScriptingObjectFitsClass(go, nullptr));
+    DestroyHierarchy(go);
+}
+
 TEST(ScriptingWrappers, ABehavioursWrapperIsItsScriptInstance)
 {
     GameObject* go = CreateGameObjectWithComponents("Scripted", "Transform", nullptr);
