@@ -17,7 +17,23 @@
 // code calls on them is declared here, and the modules fill in the rest.
 class IAnimation { public: virtual ~IAnimation() = default; };
 class IEnlighten { public: virtual ~IEnlighten() = default; };
-class IIMGUI { public: virtual ~IIMGUI() = default; };
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() = default;
+    // Script behaviours with an OnGUI method: the display mask of the method
+    // (its display-target attribute; 1 without one), joining and leaving the
+    // module's list of GUI behaviours, and the OnGUI runner for one behaviour
+    // (answers whether the current event was used).
+    virtual int32_t GetOnGUIDisplayMask(void* /*onGUIMethod*/) { return 1; }
+    virtual void AddGUIBehaviour(void* /*behaviour*/) {}
+    virtual void RemoveGUIBehaviour(void* /*behaviour*/) {}
+    virtual bool RunOnGUI(int32_t /*target*/, void* /*guiState*/, int32_t /*layout*/, int32_t /*skinMode*/,
+                          void* /*onGUIMethod*/, void* /*instance*/, int32_t /*instanceID*/)
+    {
+        return false;
+    }
+};
 class IPhysics2D { public: virtual ~IPhysics2D() = default; };
 class IPhysics { public: virtual ~IPhysics() = default; };
 class ITextRendering { public: virtual ~ITextRendering() = default; };

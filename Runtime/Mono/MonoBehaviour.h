@@ -7,12 +7,21 @@
 // The managed instance is the object's cached scripting object: the script
 // instance and the managed wrapper of the engine object are one object.
 // The script class comes from the MonoScript that "m_Script" names, or
-// directly from a managed class when there is no script asset.
+// directly from a managed class when there is no script asset. Calls into
+// the script read the method table of the class's shared MonoScriptCache.
 //
-// This build holds the script reference, the name used without a game
-// object, the script cache and the instance, and stores "m_Script" and
-// "m_Name" after the behaviour's fields. The behaviour joins no manager
-// and receives no calls: the lifecycle comes with the behaviour's own code.
+// Lifecycle: load or creation gives Awake (when the game object is active),
+// then joining the managers gives OnEnable and queues the delayed Start;
+// Main then Start run once, at the first Update, LateUpdate or FixedUpdate
+// call or at the next frame-start, fixed-step or after-Update pass of the
+// delayed calls, whichever comes first; Update, FixedUpdate and LateUpdate
+// run through the behaviour managers, which hold only behaviours whose
+// class has the method. Disabling or deactivating gives OnDisable; destroying
+// gives OnDestroy. Awake and Start are attempted once for the object's life.
+// A call sequence stops as soon as the script has destroyed its own object.
+//
+// A behaviour of a StateMachineBehaviour class that is not shared between
+// animators and was loaded from a file is dormant: it gets no call at all.
 //
 // Threads: main thread, except that a loading thread (attached to the
 // runtime) sets up and reads behaviours it produces.
@@ -20,11 +29,23 @@
 #include <string>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameObject/Behaviour.h"
+#include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Utilities/Seam.h"
 
 class MonoScript;
 class MonoScriptCache;
+struct ScriptingMethodEntry;
+
+// A behaviour's immediate-mode GUI state, made on the GUI module's first
+// request.
+struct ObjectGUIState
+{
+    dynamic_array<void*> entries{kMemDynamicArray};
+};
 
 class MonoBehaviour : public Behaviour
 {
@@ -33,14 +54,43 @@ public:
     MonoBehaviour(int32_t memoryLabel, int32_t creationMode);
     ~MonoBehaviour() override;
 
-    // Releases the script cache.
+    // ---- Lifecycle ----
+    void AwakeFromLoad(int32_t awakeMode) override;
+    // Leaves every list, releases the script cache.
     void CleanupBeforeDestroy() override;
+    // Calls "Reset" of the script while the world is not playing.
+    void SmartReset() override;
+    // Joins the lists of the methods the class has, then Awake (once),
+    // OnEnable; queues the delayed Start.
+    void AddToManager() override;
+    // Leaves the lists; OnDisable; cancels a pending delayed Start.
+    void RemoveFromManager() override;
+    void Deactivate(int32_t operation) override;
+    // OnDestroy (OnDisable before it for a script object without game
+    // object); refused with an error when already started.
+    void WillDestroyGameObject() override;
+    // Before the unloading of unused assets deletes an unreferenced script
+    // object: OnDisable for the kinds that were enabled without managers.
+    // True when the behaviour is still alive afterwards.
+    bool WillUnloadScriptObject();
+    // The per-frame entries of the three managers.
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    // The render manager's, camera's and GUI module's entries.
+    void CallOnRenderObject();
+    // The camera image-filter callback (source and destination are render
+    // textures).
+    static void RenderImageFilter(MonoBehaviour* behaviour, Object* source, Object* destination);
+    bool DoGUI(int32_t layout, int32_t skinMode, int32_t target);
+    // Bits of the engine messages the script handles (collisions, rendering,
+    // animator) for the game object's mask.
+    uint32_t GetSupportedMessages() override;
+
     // The game object's name, else the behaviour's own.
     const char* GetName() const override;
     void SetName(const char* name) override;
     bool IsScriptObjectQuery() const override { return true; }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
 
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -72,17 +122,85 @@ public:
     std::string GetScriptClassName() const;
     // The same with its namespace ("Namespace.Class", or "Class").
     std::string GetScriptFullClassName() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // While the world plays, a behaviour without a script class warns that
+    // its script is missing.
+    void WarnIfScriptMissing() const;
+
+    // The method of a slot (MonoScriptCache.h); null without an instance.
+    ScriptingMethod* GetMethod(int32_t slot) const;
+    // The class's first instance method of that name (any parameters,
+    // bases searched); null without an instance.
+    ScriptingMethod* FindMethod(const char* name) const;
+    // Calls a method of the script without arguments; false when it threw
+    // (logged against this behaviour).
+    bool CallMethod(ScriptingMethod* method);
+    // Calls the method with the value (when it takes one); a returned
+    // enumerator would run as a coroutine.
+    ScriptingObject* InvokeMethodOrCoroutine(ScriptingMethod* method, ScriptingObject* value);
+    // Main then Start, once.
+    void CallStartIfNeeded();
+    // The delayed-call callback queued when joining the managers.
+    static void DelayedStartCall(Object* object, void* userData);
+
+    // Stale-instance test after a call into the script: the script may have
+    // destroyed this behaviour, which clears the wrapper's native pointer.
+    static bool IsAlive(ScriptingObject* instance);
+    // No call of any kind (see the header comment).
+    bool IsDormant() const;
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    ObjectGUIState& GetObjectGUIState();
+    int32_t GetOnGUIDisplayMask() const { return m_OnGUIDisplayMask; }
+    bool IsAwakeCalled() const { return m_AwakeCalled; }
+    bool IsStartCalled() const { return m_StartCalled; }
+    bool IsDestroying() const { return m_Destroying; }
 
 private:
     void SwitchScriptClass(ScriptingClass* klass, ScriptingObject* instance, MonoScript* script);
     void ReleaseInstanceAndCache();
     // The script of m_Script when it is in memory (never loads).
     MonoScript* FindLoadedScript() const;
+    bool HasMethod(int32_t slot) const;
+    bool IsGameObjectActive() const;
+    // Whether the cache says the class is enabled without managers: a
+    // script object (kind 1), a shared state machine behaviour, or an
+    // unshared one made at run time.
+    bool IsEnabledWithoutManagers() const;
+    void CallAwake();
+    void CallUpdateMethod(int32_t slot);
+    void AddToManagerLists();
+    void RemoveFromManagerLists();
+    void EnableImageEffectAndAudioFilter();
 
     PPtr<MonoScript> m_Script;
     std::string m_Name;
     MonoScriptCache* m_ScriptCache;
+    // The cache's method table while an instance exists.
+    const ScriptingMethodEntry* m_Methods;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    ObjectGUIState* m_GUIState;
+    int32_t m_OnGUIDisplayMask;
+    bool m_InGUIList;
+    bool m_AwakeCalled;
+    bool m_StartCalled;
+    bool m_UseGUILayout;
+    bool m_Destroying;
 };
+
+// The script's own fields in each transfer kind, run after "m_Script" and
+// "m_Name" while the behaviour has an instance. Filled by the script-field
+// serialization; while an entry is empty that kind moves the two fields only.
+TAVIX_SEAMS(ScriptFieldTransferSeams,
+    void (*binaryWrite)(BinaryWrite& transfer, ScriptingObject* instance, MonoScriptCache& cache);
+    void (*binaryRead)(BinaryRead& transfer, ScriptingObject* instance, MonoScriptCache& cache);
+    void (*binaryReadSwapped)(BinaryReadSwapped& transfer, ScriptingObject* instance, MonoScriptCache& cache);
+    void (*versionedRead)(VersionedRead& transfer, ScriptingObject* instance, MonoScriptCache& cache);
+    void (*typeTreeGenerate)(TypeTreeGenerate& transfer, ScriptingObject* instance, MonoScriptCache& cache);
+    void (*referenceRemap)(ReferenceRemap& transfer, ScriptingObject* instance, MonoScriptCache& cache);
+)
 
 // A script object made from code: Reset, SmartReset and, when asked,
 // AwakeFromLoad with the created-from-code mode.

@@ -1,31 +1,43 @@
 #pragma once
 // The shared, reference-counted record of one script class, kept in the
-// script manager's registry under the hash of the class identity.
+// script manager's registry under the hash of the class identity: the
+// class, its script kind and the method table in which every engine
+// callback has a fixed slot, filled and checked once per class so that
+// per-frame and per-message code only tests a pointer.
 //
-// This build holds the class, its script kind, the identity hash and the
-// count; the method table and field command lists are added with the script
-// method cache.
+// Method table: 28 named slots (kScriptMethodSlotCount; 21-27 are the
+// animator module's, named by RegisterScriptMethodSlot at its start-up),
+// then one slot per numbered engine message (slot 28 + message ID) that
+// goes to scripts. Checks run at build time; a rejected method leaves its
+// slot empty and logs one script error naming class and method (mode 2052,
+// source "Runtime/Mono/MonoScriptCache").
 //
 // Identity: "%s:%s:%s" of the class's assembly name, namespace (a nested
 // class's is its outermost class's) and nested name (enclosing classes
 // outermost first, each followed by "+", then the class's own name); a null
 // class is "ClassNotFound". The identity hash is
-// MurmurHash2A of the text with the seed 0xd00dd00d.
+// MurmurHash2A of the text with the seed 0xd00dd00d. The registry is keyed
+// by the hash, but a lookup also compares the stored class: a class whose
+// identity collides with a registered one's gets a cache of its own that
+// is never registered (sharing would run one class's methods on the
+// other's instances).
 //
 // Counting: created with count 1 (the registry's reference once it is
 // registered); each holder retains one. Release drops one and, unless that
 // was the last, lets the registry drop its own reference when only it is
 // left, so the registry's reference always goes last.
 //
-// Threads: the count changes atomically. Finding a cache and retaining it
-// happen under the registry's lock (GetOrCreateScriptCache), so a release
-// on another thread cannot destroy the cache in between. Caches are built on
-// the main thread or on a loading thread attached to the runtime.
+// Threads: the count changes atomically. Lookup-or-build, retain and
+// release run under the registry's lock, so a release on another thread
+// cannot destroy a cache that is being handed out. Caches are built on the
+// main thread or on a loading thread attached to the runtime. The table
+// never changes after the build.
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
@@ -43,13 +55,64 @@ enum ScriptKind : int32_t
 };
 // 0 and 1: an instance can be made.
 inline bool IsValidScriptKind(int32_t kind) { return kind == kScriptKindMonoBehaviour || kind == kScriptKindScriptableObject; }
+// The warning text of an invalid kind for the class name ("Unknown" when
+// empty); "" for the valid kinds and unknown values.
+std::string GetScriptKindMessage(int32_t kind, const std::string& className);
+
+// The fixed slots.
+enum ScriptMethodSlot : int32_t
+{
+    kSlotUpdate = 0,
+    kSlotLateUpdate = 1,
+    kSlotFixedUpdate = 2,
+    kSlotAwake = 3,
+    kSlotStart = 4,            // not as a coroutine
+    kSlotMain = 5,             // not as a coroutine
+    kSlotOnRenderObject = 6,
+    kSlotOnEnable = 7,
+    kSlotOnDisable = 8,
+    kSlotOnDisableInternal = 9,
+    kSlotCoroutineStart = 10,  // also as a coroutine
+    kSlotCoroutineMain = 11,   // also as a coroutine
+    kSlotOnRenderImage = 12,
+    kSlotOnDrawGizmos = 13,
+    kSlotOnGUI = 14,
+    kSlotOnValidate = 15,
+    kSlotOnSerializeNetworkView = 16,
+    kSlotOnNetworkInstantiate = 17,
+    kSlotOnDestroy = 18,
+    kSlotOnAudioFilterRead = 19,
+    kSlotOnDidApplyAnimationProperties = 20,
+    kSlotFirstAnimator = 21,   // 21-27: the animator module's state callbacks
+    kScriptMethodSlotCount = 28,
+};
+
+// One slot: the method (null when empty), the runtime lookup's companion
+// byte, and, for the per-frame slots (Update, LateUpdate, FixedUpdate), the
+// runtime's unmanaged thunk of the method, so that frames call it without
+// the runtime's reflective invoke.
+struct ScriptingMethodEntry
+{
+    ScriptingMethod* method = nullptr;
+    uint8_t companion = 0;
+    void* thunk = nullptr;
+
+    bool IsEmpty() const { return method == nullptr; }
+};
+
+// A slot's own check: the entry to store (an empty one rejects).
+typedef ScriptingMethodEntry (*ScriptMethodChecker)(const ScriptingMethodEntry& method, ScriptingClass* klass,
+                                                     const Object* behaviour);
+// Told the name of every instance method carrying the managed RPC attribute.
+typedef void (*RPCMethodCallback)(const char* methodName);
 
 class MonoScriptCache
 {
 public:
-    // A new cache with count 1 under the "ScriptManager" label; its kind is
-    // decided from the class.
-    static MonoScriptCache* Create(ScriptingClass* klass, uint32_t identityHash);
+    // A new cache with count 1 under the "ScriptManager" label, built for
+    // the class (kind, method table, flags); the behaviour, when given,
+    // names the object in build messages.
+    static MonoScriptCache* Create(ScriptingClass* klass, uint32_t identityHash, const Object* behaviour = nullptr);
 
     // Adds one and registers the cache when nothing is registered under its
     // hash (with a script manager present).
@@ -61,14 +124,29 @@ public:
     ScriptingClass* GetClass() const { return m_Class; }
     int32_t GetScriptKind() const { return m_ScriptKind; }
     uint32_t GetIdentityHash() const { return m_IdentityHash; }
+    bool IsStateMachineBehaviour() const { return m_IsStateMachineBehaviour; }
+    bool IsSharedBetweenAnimators() const { return m_IsSharedBetweenAnimators; }
+
+    // The table (empty for an invalid kind); slot 28 + message ID for a
+    // message.
+    const ScriptingMethodEntry* GetMethods() const { return m_Methods.data(); }
+    int32_t GetMethodCount() const { return int32_t(m_Methods.size()); }
+    // The slot's entry; an empty one outside the table.
+    const ScriptingMethodEntry& GetMethod(int32_t slot) const;
 
 private:
     MonoScriptCache(ScriptingClass* klass, uint32_t identityHash);
+    ~MonoScriptCache() = default;
+    template<class T> friend void ::DeleteWithLabel(T* ptr, int32_t label);
+    void Build(const Object* behaviour);
 
     std::atomic<int32_t> m_ReferenceCount{1};
     ScriptingClass* m_Class;
+    dynamic_array<ScriptingMethodEntry> m_Methods;
     int32_t m_ScriptKind;
     uint32_t m_IdentityHash;
+    bool m_IsStateMachineBehaviour = false;
+    bool m_IsSharedBetweenAnimators = false;
 };
 
 // The kind of a class (see ScriptKind).
@@ -78,7 +156,23 @@ std::string GetScriptClassIdentifier(ScriptingClass* klass);
 uint32_t ComputeScriptClassIdentityHash(const std::string& identifier);
 
 // The cache of the class, from the script manager's registry when one is
-// registered under the class identity's hash, else a new one; either way
-// with one reference taken for the caller (release it with Release). The
-// behaviour, when given, names the object in build messages.
+// registered for that class under the class identity's hash, else a new one;
+// either way with one reference taken for the caller (release it with
+// Release). The behaviour, when given, names the object in build messages.
 MonoScriptCache* GetOrCreateScriptCache(ScriptingClass* klass, const Object* behaviour);
+
+// Module start-up, before any cache is built: a slot's name and checker
+// (slots 0-27; a null checker keeps the default rules), and the legacy
+// networking's RPC callback.
+void RegisterScriptMethodSlot(int32_t slot, ScriptMethodChecker checker, const char* name);
+void SetRPCMethodCallback(RPCMethodCallback callback);
+
+// The shared parameter check of the slot checkers: exactly count parameters,
+// each of System.Object or of a class the expected class derives from.
+// Logs the script error and answers false otherwise.
+bool CheckMethodParameters(ScriptingMethod* method, ScriptingClass* klass, ScriptingClass* const* expected,
+                           int32_t count, const Object* behaviour);
+
+// Tests only: replaces the identity hash (null restores MurmurHash2A), so
+// two classes can be made to collide.
+void SetScriptClassIdentityHashForTests(uint32_t (*hash)(const std::string& identifier));

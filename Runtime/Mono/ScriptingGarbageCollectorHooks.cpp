@@ -74,7 +74,15 @@ void End(void* state)
     TAVIX_DELETE(walk, kMemGarbageCollector);
 }
 
-const GarbageCollectorScriptingHooks kHooks = {&Begin, &FromStatics, &FromBehaviour, &End, &BehaviourScript, nullptr};
+// OnDisable of the script objects that were enabled without managers.
+void BeforeDeletion(Object& object)
+{
+    if (MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(&object))
+        behaviour->WillUnloadScriptObject();
+}
+
+const GarbageCollectorScriptingHooks kHooks = {&Begin, &FromStatics, &FromBehaviour, &End, &BehaviourScript,
+                                               &BeforeDeletion};
 }
 
 const GarbageCollectorScriptingHooks& GetScriptingGarbageCollectorHooks() { return kHooks; }

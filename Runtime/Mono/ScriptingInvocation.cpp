@@ -21,6 +21,22 @@ ScriptingObject* ScriptingInvokeMethod(ScriptingMethod* method, ScriptingObject*
     return thrown != nullptr ? nullptr : result;
 }
 
+void* ScriptingMethodGetUnmanagedThunk(ScriptingMethod* method)
+{
+    return method != nullptr ? mono_method_get_unmanaged_thunk(method) : nullptr;
+}
+
+bool ScriptingInvokeNoArgsThunk(void* thunk, ScriptingObject* target, InstanceID instanceID)
+{
+    typedef void (*NoArgsThunk)(MonoObject* target, MonoException** exception);
+    MonoException* exception = nullptr;
+    reinterpret_cast<NoArgsThunk>(thunk)(target, &exception);
+    if (exception == nullptr)
+        return true;
+    LogScriptingException(reinterpret_cast<ScriptingException*>(exception), instanceID, "");
+    return false;
+}
+
 ScriptingObject* ScriptingInvocationNoArgs::Finish(ScriptingObject* result, ScriptingException** exceptionSlot)
 {
     exception = *exceptionSlot;

@@ -38,6 +38,15 @@ inline ScriptingObject* ScriptingInvokeWithArguments(ScriptingMethod* method, Sc
     return ScriptingInvokeMethod(method, target, &arguments, exception);
 }
 
+// The runtime's unmanaged thunk of a method (made on first request, then
+// kept by the runtime): a plain function taking the target (for an instance
+// method) and an exception slot. Null for null.
+void* ScriptingMethodGetUnmanagedThunk(ScriptingMethod* method);
+// Calls a parameterless instance method returning nothing through its thunk
+// (no argument list, no boxing): the per-frame calls. A thrown exception is
+// caught and logged against the instance ID; the answer is then false.
+bool ScriptingInvokeNoArgsThunk(void* thunk, ScriptingObject* target, InstanceID instanceID);
+
 class ScriptingInvocationNoArgs
 {
 public:

@@ -137,13 +137,13 @@ void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
         entry = cache;
 }
 
-void ScriptingManager::ReleaseScriptCache(uint32_t hash)
+void ScriptingManager::ReleaseScriptCache(MonoScriptCache* cache)
 {
     MonoScriptCache* last = nullptr;
     {
         Mutex::AutoLock lock(m_ScriptCacheMutex);
-        auto found = m_ScriptCaches.find(hash);
-        if (found == m_ScriptCaches.end() || found->second == nullptr)
+        auto found = m_ScriptCaches.find(cache->GetIdentityHash());
+        if (found == m_ScriptCaches.end() || found->second != cache)
             return;
         if (found->second->GetReferenceCount() > 1)
             return;

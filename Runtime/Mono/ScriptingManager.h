@@ -62,9 +62,10 @@ public:
     MonoScriptCache* FindScriptCache(uint32_t hash);
     // Inserts the cache unless another is registered under its hash.
     void RegisterScriptCache(MonoScriptCache* cache);
-    // When the registered cache has no holder left (count at most 1), it is
-    // erased and its last reference released; otherwise nothing happens.
-    void ReleaseScriptCache(uint32_t hash);
+    // When this cache is the one registered under its hash and has no
+    // holder left (count at most 1), it is erased and its last reference
+    // released; otherwise nothing happens.
+    void ReleaseScriptCache(MonoScriptCache* cache);
     int32_t GetScriptCacheCount();
     Mutex& GetScriptCacheMutex() { return m_ScriptCacheMutex; }
 

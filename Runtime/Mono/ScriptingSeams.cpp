@@ -113,6 +113,12 @@ void SetBehaviourScript(Component* component, Object* script, ScriptingClassPtr 
         behaviour->CreateInstanceForClass(Managed(klass), nullptr);
 }
 
+bool IsBehaviourBeingDestroyed(Component* component)
+{
+    const MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(component);
+    return behaviour != nullptr && behaviour->IsDestroying();
+}
+
 void RaiseNull(const char* message) { RaiseNullException("%s", message); }
 void RaiseTavix(const char* message) { RaiseTavixException("%s", message); }
 
@@ -130,7 +136,7 @@ const ScriptComponentFunctions kComponentFunctions = {
     &GetRequiredComponents,
     &GetBehaviourScriptClass,
     &GetBehaviourScriptFullClassName,
-    nullptr,  // behaviours start no destroy hook yet
+    &IsBehaviourBeingDestroyed,
     &SetBehaviourScript,
     &RaiseNull,
     &RaiseTavix,

@@ -149,10 +149,14 @@ TEST_F(ScriptObjectTest, ScriptObjectsFromTypesAndFromNew)
     EXPECT_EQ(CreateScriptableObjectFromType(nullptr, true), nullptr);
     EXPECT_TRUE(log.Messages().empty()) << log.Text();
 
-    // A class that cannot have instances leaves no object behind.
+    // A class that cannot have instances leaves no object behind, only the
+    // warning of its kind.
     const size_t live = LiveInstanceIDs().size();
     EXPECT_EQ(CreateScriptableObjectFromType(ScriptingClassGetSystemType(TestClass("Plain")), true), nullptr);
     EXPECT_EQ(LiveInstanceIDs().size(), live);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"The class named 'TavixTests.Plain' is not derived from "
+                                                       "MonoBehaviour or ScriptableObject!"});
+    log.Clear();
 
     // "new" warns (namespace, dot, class; the class alone without one) and
     // still yields a usable object.

@@ -1,0 +1,303 @@
+// A script component's life as scripts see it: the fixtures of
+// LifecycleFixtures.cs record their calls while these tests create, enable,
+// disable and destroy behaviours and run frames of the real player loop
+// (time on a clock the test drives; the managers and the delayed calls
+// reached through the loop's services).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameObject/BehaviourManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectUtility.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Time/TimeSinceStartup.h"
+#include "tests/ScriptApi/ManagedTests.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectCleanup.h"
+
+namespace
+{
+double s_Now = 0.0;
+double FakeClock() { return s_Now; }
+
+// The calls the fixtures recorded since the last take.
+std::string TakeCalls()
+{
+    ScriptingInvocation take(ManagedTestClass("CallLog"), "Take");
+    ScriptingObject* calls = take.Invoke();
+    return ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(calls));
+}
+
+template<class T>
+T* ProduceManager(int32_t slot)
+{
+    T* manager = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
+    SetManagerPtrInContext(slot, manager);
+    return manager;
+}
+
+void DestroyManager(int32_t slot)
+{
+    Object* manager = GetManagerFromContext(slot);
+    SetManagerPtrInContext(slot, nullptr);
+    Object::DestroySingleObject(manager);
+}
+
+class ScriptLifecycleTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Before = LiveInstanceIDs();
+        TakeCalls();
+        s_Now = 100.0;
+        SetTimeSinceStartupSource(&FakeClock);
+        ProduceManager<TimeManager>(ManagerContext::kTimeManager)->ResetTime(true);
+        ProduceManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
+        PlayerLoopServices& loop = Seam<PlayerLoopServices>();
+        loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
+        loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
+        loop.lateBehaviourUpdate = [] { GetLateBehaviourManager().Update(); };
+        loop.delayedCallUpdate = [](int32_t mask) { GetDelayedCallManager().Update(mask); };
+        // The frames of the reset: time 0.02 s, no fixed step pending.
+        Frame(0.016);
+        Frame(0.016);
+    }
+    void TearDown() override
+    {
+        DestroyObjectsCreatedSince(m_Before);
+        Seam<PlayerLoopServices>() = PlayerLoopServices();
+        DestroyManager(ManagerContext::kDelayedCallManager);
+        DestroyManager(ManagerContext::kTimeManager);
+        SetTimeSinceStartupSource(nullptr);
+        TakeCalls();
+    }
+
+    static void Frame(double seconds)
+    {
+        s_Now += seconds;
+        PlayerLoop();
+    }
+
+    // A behaviour of the fixture class on a new active game object.
+    static MonoBehaviour* AddBehaviour(const char* className, GameObject** gameObject = nullptr)
+    {
+        GameObject* go = CreateGameObjectWithComponents(className, "Transform", nullptr);
+        if (gameObject != nullptr)
+            *gameObject = go;
+        return dynamic_object_cast<MonoBehaviour>(AddComponent(*go, kClassMonoBehaviour, ManagedTestClass(className)));
+    }
+
+private:
+    std::vector<InstanceID> m_Before;
+};
+}
+
+TEST_F(ScriptLifecycleTest, FirstFramesRunAwakeOnEnableThenMainAndStartThenTheUpdates)
+{
+    MonoBehaviour* behaviour = AddBehaviour("FullLifecycle");
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(TakeCalls(), "Awake OnEnable");
+    EXPECT_TRUE(behaviour->IsAwakeCalled());
+    EXPECT_FALSE(behaviour->IsStartCalled());
+
+    // The frame-start pass of the delayed calls runs Main and Start; no
+    // fixed step is due in this short frame.
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Main Start Update LateUpdate");
+    Frame(0.02);
+    EXPECT_EQ(TakeCalls(), "FixedUpdate Update LateUpdate");
+}
+
+TEST_F(ScriptLifecycleTest, EnableDisableEnableGivesAwakeAndStartOnce)
+{
+    MonoBehaviour* behaviour = AddBehaviour("FullLifecycle");
+    Frame(0.005);
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Awake OnEnable Main Start Update LateUpdate OnDisable OnEnable Update LateUpdate");
+}
+
+TEST_F(ScriptLifecycleTest, DisablingBeforeTheDelayedStartKeepsStartForTheNextEnable)
+{
+    MonoBehaviour* behaviour = AddBehaviour("FullLifecycle");
+    behaviour->SetEnabled(false);
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Awake OnEnable OnDisable");
+    EXPECT_FALSE(behaviour->IsStartCalled());
+    behaviour->SetEnabled(true);
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "OnEnable Main Start Update LateUpdate");
+}
+
+TEST_F(ScriptLifecycleTest, ABehaviourDisabledBeforeItsAwakeGetsAwakeOnly)
+{
+    // As loaded from a file with the switch off: the object's data is read
+    // before it is awakened.
+    GameObject* go = CreateGameObjectWithComponents("disabled", "Transform", nullptr);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    behaviour->CreateInstanceForClass(ManagedTestClass("FullLifecycle"), nullptr);
+    behaviour->SetEnabled(false);
+    go->AddComponentInternal(behaviour);
+    behaviour->AwakeFromLoad(kDidLoadFromDisk);
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Awake");
+    EXPECT_FALSE(behaviour->IsAddedToManager());
+}
+
+TEST_F(ScriptLifecycleTest, AScriptWithOnlyStartJoinsNoUpdateListAndStillStarts)
+{
+    const size_t before = GetBehaviourManager().CountBehaviours() + GetFixedBehaviourManager().CountBehaviours() +
+                          GetLateBehaviourManager().CountBehaviours();
+    MonoBehaviour* behaviour = AddBehaviour("OnlyStart");
+    EXPECT_EQ(GetBehaviourManager().CountBehaviours() + GetFixedBehaviourManager().CountBehaviours() +
+                  GetLateBehaviourManager().CountBehaviours(),
+              before);
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Start");
+    EXPECT_TRUE(behaviour->IsStartCalled());
+}
+
+TEST_F(ScriptLifecycleTest, AnAwakeThatThrowsLeavesTheBehaviourDisabledWithoutOnEnable)
+{
+    LogCapture log;
+    MonoBehaviour* behaviour = AddBehaviour("ThrowingAwake");
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Awake");
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_EQ(log.Count("Awake failed on purpose"), 1);
+}
+
+TEST_F(ScriptLifecycleTest, DestroyImmediateFromItsOwnOnDestroyLogsOnceWithoutASecondOnDestroy)
+{
+    LogCapture log;
+    MonoBehaviour* behaviour = AddBehaviour("DestroysItselfInOnDestroy");
+    const InstanceID id = behaviour->GetInstanceID();
+    DestroyObjectWithChecks(behaviour, kDestroyWithChecks);
+    EXPECT_EQ(TakeCalls(), "OnDestroy");
+    // The checked destroy refuses a behaviour whose destruction has begun.
+    EXPECT_EQ(log.CountMessages("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+                                "OnDisable or OnDestroy."),
+              1);
+    EXPECT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(FindLiveObject(id), nullptr);
+
+    // Told twice itself, a behaviour refuses with its own error.
+    LogCapture again;
+    MonoBehaviour* twice = AddBehaviour("FullLifecycle");
+    twice->WillDestroyGameObject();
+    twice->WillDestroyGameObject();
+    EXPECT_EQ(TakeCalls(), "Awake OnEnable OnDestroy");
+    EXPECT_EQ(again.CountMessages(
+                  "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"),
+              1);
+}
+
+TEST_F(ScriptLifecycleTest, ABehaviourDestroyedInItsAwakeGetsNoFurtherCall)
+{
+    MonoBehaviour* behaviour = AddBehaviour("DestroysItselfInAwake");
+    EXPECT_EQ(behaviour, nullptr);
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Awake");
+}
+
+TEST_F(ScriptLifecycleTest, DestroyingAnActiveBehaviourDisablesItThenDestroysIt)
+{
+    MonoBehaviour* behaviour = AddBehaviour("FullLifecycle");
+    Frame(0.005);
+    TakeCalls();
+    DestroyObjectWithChecks(behaviour, kDestroyWithChecks);
+    EXPECT_EQ(TakeCalls(), "OnDisable OnDestroy");
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(ScriptLifecycleTest, AStateMachineBehaviourFromAFileGetsNoCallUnlessShared)
+{
+    for (const char* className : {"StateRecorder", "SharedStateRecorder"})
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        behaviour->SetIsPersistent(true);
+        behaviour->CreateInstanceForClass(ManagedTestClass(className), nullptr);
+        behaviour->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(behaviour->IsDormant(), std::string(className) == "StateRecorder");
+        Object::DestroySingleObject(behaviour);
+    }
+    EXPECT_EQ(TakeCalls(), "Awake");
+
+    // A copy made at run time is not persistent: Awake and OnEnable.
+    MonoBehaviour* copy = static_cast<MonoBehaviour*>(
+        Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    copy->CreateInstanceForClass(ManagedTestClass("StateRecorder"), nullptr);
+    copy->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(TakeCalls(), "Awake OnEnable");
+}
+
+TEST_F(ScriptLifecycleTest, ScriptObjectsAreEnabledAtAwakeAndDisabledBeforeTheyAreDestroyed)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    behaviour->CreateInstanceForClass(ManagedTestClass("ScriptObjectRecorder"), nullptr);
+    behaviour->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(TakeCalls(), "Awake OnEnable");
+    DestroyObjectWithChecks(behaviour, kDestroyWithChecks);
+    EXPECT_EQ(TakeCalls(), "OnDisable OnDestroy");
+}
+
+TEST_F(ScriptLifecycleTest, AnAbstractScriptClassLogsItsKindWarningAndGetsNoInstance)
+{
+    LogCapture log;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    behaviour->CreateInstanceForClass(ManagedTestClass("AbstractScript"), nullptr);
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_EQ(log.CountMessages("The class named 'TavixEngine.Tests.AbstractScript' is abstract. The script class "
+                                "can't be abstract!"),
+              1);
+    Object::DestroySingleObject(behaviour);
+}
+
+TEST_F(ScriptLifecycleTest, OnGUIWithoutTheGUIModulePrintsItsConsoleText)
+{
+    ASSERT_EQ(GetIIMGUI(), nullptr);
+    LogCapture log;
+    MonoBehaviour* behaviour = AddBehaviour("WithOnGUI");
+    EXPECT_FALSE(behaviour->DoGUI(1, 0, 0));
+    EXPECT_EQ(log.Count("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                        "stripped.\n"),
+              1);
+    EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(ScriptLifecycleTest, TheDerivedUpdateRunsEveryFrame)
+{
+    AddBehaviour("DerivedUpdate");
+    Frame(0.005);
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "DerivedUpdate BaseLateUpdate DerivedUpdate BaseLateUpdate");
+}
+
+TEST_F(ScriptLifecycleTest, SupportedMessagesFollowTheScriptsMessageMethods)
+{
+    MonoBehaviour* handlers = AddBehaviour("MessageHandlers");
+    // OnCollisionEnter2D (256) and OnTriggerStay (512).
+    EXPECT_EQ(handlers->GetSupportedMessages(), 256u | 512u);
+    EXPECT_EQ(AddBehaviour("FullLifecycle")->GetSupportedMessages(), 0u);
+}
