@@ -367,3 +367,43 @@ TEST_F(DeviceDrawTest, DynamicVBOChunksDrawQuadsAndIndexedTrianglesThroughTheDev
     EXPECT_EQ(Pixel(pixels, 8, 6, 1)[0], 0) << "bottom-right quarter left alone";
     EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
 }
+
+TEST_F(DeviceDrawTest, BuiltinMatricesInAUniformBlockAreWrittenIntoTheDevicesBufferCopy)
+{
+    if (level == 1)
+        GTEST_SKIP() << "uniform blocks need ES 3";
+    const std::string text = "#version 300 es\nprecision mediump float;\n"
+                             "layout(std140) uniform PerDraw { mat4 glstate_matrix_mvp; };\n"
+                             "#ifdef VERTEX\nin vec4 in_POSITION0;\nin vec4 in_TEXCOORD0;\nout vec2 uv;\n"
+                             "void main() { uv = in_TEXCOORD0.xy; gl_Position = glstate_matrix_mvp * in_POSITION0; }\n"
+                             "#endif\n#ifdef FRAGMENT\nin vec2 uv;\nout vec4 color;\nuniform sampler2D _MainTex;\n"
+                             "void main() { color = texture(_MainTex, uv); }\n#endif\n";
+    RenderInto(8, 8, kBackground);
+    TestProgramGLES& program = UseProgram(text);
+    ASSERT_EQ(program.output.parameters->GetConstantBuffers().size(), 1u);
+    const GpuProgramParameters::ConstantBuffer& block = program.output.parameters->GetConstantBuffers()[0];
+    const GpuProgramParameters::BuiltinMatrixParam& mvp =
+        program.output.parameters->GetBuiltinMatrixParam(kShaderInstanceMatMVP);
+    EXPECT_EQ(mvp.constantBufferKey, uint32_t(block.name) | uint32_t(block.size) << 16);
+    // The shader layer announces the block; the program's values (none in
+    // either block, no textures, no storage buffers) give it its slot.
+    device->SetConstantBufferInfo(block.name, block.size);
+    const int32_t noValues[4] = {-1, -1, 0, -1};
+    GpuProgram* stagePrograms[kShaderTypeCount] = {};
+    const GpuProgramParameters* stageParameters[kShaderTypeCount] = {};
+    const uint8_t* stageValues[kShaderTypeCount] = {};
+    stagePrograms[kShaderVertex] = program.program;
+    stageParameters[kShaderVertex] = program.output.parameters;
+    stageValues[kShaderVertex] = reinterpret_cast<const uint8_t*>(noValues);
+    device->SetShadersThreadable(stagePrograms, stageParameters, stageValues);
+
+    // The world moves the left-half quad over to the right half.
+    device->SetProjectionMatrix(Identity());
+    device->SetViewMatrix(Identity());
+    device->SetWorldMatrix(Translation(1.0f, 0.0f));
+    DrawQuad(Texture2D(kTexFormatRGBA32, 1, 1, {255, 255, 255, 255}), -1.0f, -1.0f, 0.0f, 1.0f);
+    const std::vector<uint8_t> pixels = ReadBack();
+    EXPECT_EQ(Pixel(pixels, 8, 1, 4)[0], 0);
+    EXPECT_EQ(Pixel(pixels, 8, 6, 4)[0], 255);
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+}
