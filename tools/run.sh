@@ -4,7 +4,8 @@
 # this build go, loads the first scene, runs 60 frames and shuts down,
 # printing what it did and which start-up steps it skipped.
 # Arguments go to the player (-frames <count>, -applicationFolder <folder>:
-# its "Data" folder holds the data set).
+# its "Data" folder holds the data set; -screenshot <file>: the last frame,
+# read back from the display, written as PNG).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
