@@ -143,10 +143,13 @@ void BM_CurlIntoMemory(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_Archive.size()));
 }
 
-BENCHMARK(BM_CurlIntoMemory)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DownloadBundleIntoCache)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Both sides share the loopback server and the machine, so single runs swing
+// with the load: the summary compares the medians of five repetitions.
+BENCHMARK(BM_CurlIntoMemory)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DownloadBundleIntoCache)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Prints the rows as usual and keeps their throughput for the summary.
+// Prints the rows as usual and keeps each benchmark's median throughput (its
+// last run's when it ran once) for the summary.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -156,11 +159,26 @@ public:
         for (const Run& run : runs)
         {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                throughput[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end())
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                median[run.run_name.function_name] = it->second.value;
+            else if (run.run_type == Run::RT_Iteration)
+                last[run.run_name.function_name] = it->second.value;
         }
     }
-    std::map<std::string, double> throughput;
+    double Throughput(const std::string& name) const
+    {
+        const auto it = median.find(name);
+        if (it != median.end())
+            return it->second;
+        const auto single = last.find(name);
+        return single != last.end() ? single->second : 0.0;
+    }
+
+private:
+    std::map<std::string, double> median;
+    std::map<std::string, double> last;
 };
 } // namespace
 
@@ -172,10 +190,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.throughput["BM_CurlIntoMemory/real_time"];
-    const double road = reporter.throughput["BM_DownloadBundleIntoCache/real_time"];
+    const double baseline = reporter.Throughput("BM_CurlIntoMemory");
+    const double road = reporter.Throughput("BM_DownloadBundleIntoCache");
     if (baseline > 0 && road > 0)
-        std::printf("bundle of %.1f MiB (64 MiB content): into the cache %.2f GB/s, libcurl into memory %.2f GB/s, "
+        std::printf("bundle of %.1f MiB (64 MiB content), median runs: into the cache %.2f GB/s, libcurl into memory %.2f GB/s, "
                     "cache / memory = %.2f (goal 0.5)\n",
                     double(g_Archive.size()) / (1 << 20), road / 1e9, baseline / 1e9, road / baseline);
     delete g_Server;
