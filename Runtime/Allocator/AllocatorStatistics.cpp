@@ -1,9 +1,14 @@
 #include "Runtime/Allocator/AllocatorStatistics.h"
 
+namespace AllocatorStatisticsDetail
+{
+thread_local constinit int32_t t_Slot = -1;
+}
+
+using AllocatorStatisticsDetail::t_Slot;
+
 namespace
 {
-thread_local int32_t t_Slot = -1;
-
 // Bit i set: slot i belongs to a live thread. Constant-initialised.
 std::atomic<uint32_t> s_TakenSlots{0};
 
@@ -37,10 +42,8 @@ int32_t ClaimSlot()
 }
 }
 
-int32_t AllocatorStatistics::ThreadSlot()
+int32_t AllocatorStatisticsDetail::ClaimThreadSlot()
 {
-    if (__builtin_expect(t_Slot >= 0, 1))
-        return t_Slot;
     // First use on this thread: claim a slot and give it back at thread end.
     thread_local SlotOwner owner;
     owner.slot = ClaimSlot();

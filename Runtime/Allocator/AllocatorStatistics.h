@@ -15,6 +15,13 @@
 #include <atomic>
 #include <cstdint>
 
+namespace AllocatorStatisticsDetail
+{
+// The calling thread's slot; -1 before its first use.
+extern thread_local constinit int32_t t_Slot;
+int32_t ClaimThreadSlot();
+}
+
 class AllocatorStatistics
 {
 public:
@@ -69,7 +76,11 @@ public:
     }
 
     // The calling thread's slot, kThreadSlots when all are taken.
-    static int32_t ThreadSlot();
+    static int32_t ThreadSlot()
+    {
+        const int32_t slot = AllocatorStatisticsDetail::t_Slot;
+        return __builtin_expect(slot >= 0, 1) ? slot : AllocatorStatisticsDetail::ClaimThreadSlot();
+    }
 
 private:
     // One cache line each, so that threads do not share lines.

@@ -289,6 +289,18 @@ BaseAllocator* MemoryManager::AllocatorForLabel(int32_t label) const
 void* MemoryManager::Allocate(uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file,
                               int32_t line)
 {
+    return AllocateInline(size, alignment, label, options, file, line);
+}
+
+void MemoryManager::Deallocate(void* ptr, int32_t label)
+{
+    DeallocateInline(ptr, label);
+}
+
+__attribute__((always_inline)) inline void* MemoryManager::AllocateInline(uint64_t size, int32_t alignment,
+                                                                           int32_t label, int32_t options,
+                                                                           const char* file, int32_t line)
+{
     if (size == 0)
         size = 1;
     alignment = RoundAlignment(alignment);
@@ -316,7 +328,7 @@ void* MemoryManager::Allocate(uint64_t size, int32_t alignment, int32_t label, i
     return ptr;
 }
 
-void MemoryManager::Deallocate(void* ptr, int32_t label)
+__attribute__((always_inline)) inline void MemoryManager::DeallocateInline(void* ptr, int32_t label)
 {
     if (ptr == nullptr)
         return;
@@ -501,7 +513,7 @@ void CleanupMemory() { GetMemoryManager().DetachThread(); }
 
 void* AllocateMemory(uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file, int32_t line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
 }
 
 void* ReallocateMemory(void* ptr, uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file,
@@ -510,7 +522,7 @@ void* ReallocateMemory(void* ptr, uint64_t size, int32_t alignment, int32_t labe
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeMemory(void* ptr, int32_t label) { GetMemoryManager().Deallocate(ptr, label); }
+void FreeMemory(void* ptr, int32_t label) { GetMemoryManager().DeallocateInline(ptr, label); }
 
 void* OperatorNewWithLabel(uint64_t size, int32_t label, int32_t alignment, const char* file, int32_t line)
 {
@@ -526,7 +538,7 @@ namespace
 {
 void* OperatorNew(std::size_t size, int32_t alignment, const char* file)
 {
-    void* ptr = GetMemoryManager().Allocate(size, alignment, kMemNewDelete, 0, file, 0);
+    void* ptr = GetMemoryManager().AllocateInline(size, alignment, kMemNewDelete, 0, file, 0);
     // C++ callers of a throwing operator new cannot handle null, and the
     // engine never throws: the report has been written, end here.
     if (ptr == nullptr)
@@ -539,7 +551,7 @@ void* OperatorNewNoThrow(std::size_t size, int32_t alignment, const char* file) 
     return GetMemoryManager().Allocate(size, alignment, kMemNewDelete, 0, file, 0);
 }
 
-void OperatorDelete(void* ptr) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void OperatorDelete(void* ptr) noexcept { GetMemoryManager().DeallocateInline(ptr, kMemNewDelete); }
 
 int32_t AlignmentOf(std::align_val_t alignment) { return int32_t(static_cast<std::size_t>(alignment)); }
 }

@@ -107,6 +107,13 @@ public:
         kDefaultThreadStackSize = 64 * 1024,
     };
 
+    // The bodies of Allocate and Deallocate, inlined into the entry points
+    // (AllocateMemory, FreeMemory, operator new and delete) so that a request
+    // crosses one call less on its way to the allocator.
+    inline void* AllocateInline(uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file,
+                                int32_t line);
+    inline void DeallocateInline(void* ptr, int32_t label);
+
 private:
     void CreateAllocators();
     void RouteLabels();

@@ -1,19 +1,25 @@
 #pragma once
 // TavixDefaultAllocator<LowLevelAllocator>: the heap allocator behind every
 // regular label ("ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
-// "ALLOC_PROFILER"). Each block is a system heap block with an 8-byte header
-// (AllocationHeader.h); an address map records every live user pointer so
-// that Contains answers without touching the block.
+// "ALLOC_PROFILER"). Every block carries an 8-byte header
+// (AllocationHeader.h). Small blocks (up to 1,008 bytes, alignment up to 16)
+// come from the allocator's SmallBlockHeap: per-thread caches over slabs of
+// its own address range, whose ownership is a range test (not in an
+// AddressSanitizer build, see SmallBlockHeap::kUsedByAllocators). Larger or more
+// aligned blocks (and small ones when the small-block heap cannot serve) are
+// system heap blocks; an address map records every live user pointer of
+// those so that Contains answers without touching the block.
 //
-// Threads: any thread, without a lock: the address map is lock-free and the
-// statistics are per-thread stripes (AllocatorStatistics.h); the system heap
-// does the rest. Reallocating or freeing one block from two threads at once
+// Threads: any thread, without a lock: the small-block caches are per
+// thread, the address map is lock-free and the statistics are per-thread
+// stripes (AllocatorStatistics.h); the system heap does the rest. Reallocating or freeing one block from two threads at once
 // is the caller's race, as with malloc. User pointers are always 16-byte
 // aligned (smaller alignments are raised to 16).
 
 #include "Runtime/Allocator/AddressMap.h"
 #include "Runtime/Allocator/AllocatorStatistics.h"
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/SmallBlockHeap.h"
 
 template<class LLAlloc>
 class TavixDefaultAllocator : public BaseAllocator
@@ -38,11 +44,15 @@ public:
     int32_t AllocationCount() const override;
 
 private:
+    // The system heap's way: a block with its header, recorded in the map.
+    void* AllocateFromSystem(uint64_t size, int32_t alignment);
+
     // Counted per block on top of the requested size.
     static constexpr uint64_t kBlockOverhead = 23;
 
     AddressMap m_AddressMap;
     AllocatorStatistics m_Statistics;
+    SmallBlockHeap m_SmallBlocks;
 };
 
 class LowLevelAllocator;

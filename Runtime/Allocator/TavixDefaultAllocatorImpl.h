@@ -43,6 +43,20 @@ TavixDefaultAllocator<LLAlloc>::TavixDefaultAllocator(const char* name)
 template<class LLAlloc>
 void* TavixDefaultAllocator<LLAlloc>::Allocate(uint64_t size, int32_t alignment)
 {
+    if (SmallBlockHeap::kUsedByAllocators && SmallBlockHeap::Serves(size, alignment))
+    {
+        if (void* user = m_SmallBlocks.Allocate(size))
+        {
+            m_Statistics.Add(size);
+            return user;
+        }
+    }
+    return AllocateFromSystem(size, alignment);
+}
+
+template<class LLAlloc>
+__attribute__((noinline)) void* TavixDefaultAllocator<LLAlloc>::AllocateFromSystem(uint64_t size, int32_t alignment)
+{
     alignment = TavixDefaultAllocatorDetail::EffectiveAlignment(alignment);
     uint64_t rawSize = AllocationHeader::RawSize(size, alignment);
     if (rawSize < size)
@@ -85,6 +99,12 @@ void TavixDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
     uint64_t size = AllocationHeader::Size(ptr);
+    if (m_SmallBlocks.Owns(ptr))
+    {
+        m_Statistics.Remove(size);
+        m_SmallBlocks.Free(ptr);
+        return;
+    }
     void* raw = AllocationHeader::Raw(ptr);
     m_AddressMap.Remove(ptr);
     m_Statistics.Remove(size);
@@ -94,6 +114,17 @@ void TavixDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
 template<class LLAlloc>
 bool TavixDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
+    if (m_SmallBlocks.Owns(ptr))
+    {
+        // Not a block start, or a block already freed (its header cleared):
+        // not ours to free again.
+        if (!m_SmallBlocks.Contains(ptr))
+            return false;
+        const uint64_t size = AllocationHeader::Size(ptr);
+        m_Statistics.Remove(size);
+        m_SmallBlocks.Free(ptr);
+        return true;
+    }
     // Removing the pointer is the ownership test: only one caller can win it.
     if (!TavixDefaultAllocatorDetail::IsRecordable(ptr) || !m_AddressMap.Remove(ptr))
         return false;
@@ -106,6 +137,8 @@ bool TavixDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 template<class LLAlloc>
 bool TavixDefaultAllocator<LLAlloc>::Contains(const void* ptr) const
 {
+    if (m_SmallBlocks.Owns(ptr))
+        return m_SmallBlocks.Contains(ptr);
     return TavixDefaultAllocatorDetail::IsRecordable(ptr) && m_AddressMap.Contains(ptr);
 }
 
