@@ -113,3 +113,34 @@ private:
     Stripe m_Stripes[kThreadSlots + 1];
     std::atomic<uint64_t> m_Peak{0};
 };
+
+// A count of events (allocations) made by all threads, striped like the
+// statistics above: a thread adds to its own slot with a plain load and
+// store. Read by summing.
+class EventCounter
+{
+public:
+    void Increment()
+    {
+        const int32_t slot = AllocatorStatistics::ThreadSlot();
+        std::atomic<uint64_t>& count = m_Stripes[slot].count;
+        if (slot < AllocatorStatistics::kThreadSlots)
+            count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        else
+            count.fetch_add(1, std::memory_order_relaxed);
+    }
+    uint64_t Total() const
+    {
+        uint64_t total = 0;
+        for (const Stripe& stripe : m_Stripes)
+            total += stripe.count.load(std::memory_order_relaxed);
+        return total;
+    }
+
+private:
+    struct alignas(64) Stripe
+    {
+        std::atomic<uint64_t> count{0};
+    };
+    Stripe m_Stripes[AllocatorStatistics::kThreadSlots + 1];
+};

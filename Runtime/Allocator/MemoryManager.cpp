@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/AllocatorPoisoning.h"
+#include "Runtime/Allocator/AllocatorStatistics.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
@@ -65,6 +66,10 @@ constexpr int32_t kJobTempBlockCapacity = 64;
 constexpr uint64_t kOverflowMargin = 65536;
 constexpr size_t kOutOfMemoryTextSize = 30720;
 constexpr size_t kOverviewLineSize = 256;
+
+// Heap allocations made (GetHeapAllocationCount); outside the arena, which
+// has no room for the stripes. Constant-initialised.
+EventCounter s_HeapAllocations;
 
 // The out-of-memory report is built here rather than in a heap string: the
 // heap is what just failed.
@@ -215,7 +220,10 @@ void MemoryManager::AttachThreadTempAllocator(uint64_t blockSize)
     // may still be live).
     if (m_ThreadTempAllocator == nullptr || m_ThreadTempAllocator->IsReady())
         return;
-    void* memory = Allocate(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
+    // Straight from the label's allocator: a thread starting is not the work
+    // of the frame it starts in (GetHeapAllocationCount leaves it out).
+    BaseAllocator* allocator = AllocatorForLabel(kMemManager);
+    void* memory = allocator != nullptr ? allocator->Allocate(sizeof(StackAllocator), 16) : nullptr;
     if (memory == nullptr)
         return;
     StackAllocator* stack =
@@ -323,8 +331,13 @@ __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(uint64
     }
     BaseAllocator* allocator = AllocatorForLabel(label);
     void* ptr = allocator != nullptr ? allocator->Allocate(size, alignment) : nullptr;
-    if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-        OutOfMemory(size, alignment, label, line, file);
+    if (ptr == nullptr)
+    {
+        if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemory(size, alignment, label, line, file);
+    }
+    else if (label != kMemTempJobAlloc)
+        s_HeapAllocations.Increment();
     return ptr;
 }
 
@@ -429,6 +442,8 @@ void* MemoryManager::Reallocate(void* ptr, uint64_t size, int32_t alignment, int
             void* moved = allocator->Reallocate(ptr, size, alignment);
             if (moved == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
                 OutOfMemory(size, alignment, label, line, file);
+            if (moved != nullptr && label != kMemTempJobAlloc)
+                s_HeapAllocations.Increment();
             return moved;
         }
     }
@@ -468,6 +483,8 @@ void MemoryManager::OutOfMemory(uint64_t size, int32_t alignment, int32_t label,
     PrintConsoleMessage("%s", text);
     LogMessage(text, 0, "", 982, kLogReportBug | kLogFatal | kLogError, 0);
 }
+
+uint64_t MemoryManager::GetHeapAllocationCount() const { return s_HeapAllocations.Total(); }
 
 void MemoryManager::GetMemoryOverview(std::string& text) const
 {

@@ -80,6 +80,13 @@ public:
     void ThreadInitialize(uint64_t stackSize) { AttachThread(stackSize); }
     void ThreadTempAllocFrameMaintenance() { EndThreadFrame(); }
 
+    // Blocks handed out by the routed heaps since the process started, on
+    // every thread: every label but the two temporary ones (the threads'
+    // scratch stacks and the job scratch blocks), and not the block a thread
+    // takes when it attaches. A frame that allocates nothing from the heaps
+    // leaves it unchanged.
+    uint64_t GetHeapAllocationCount() const;
+
     // The label's allocator, or the custom slot's; null when there is none.
     BaseAllocator* AllocatorForLabel(int32_t label) const;
     // Appends the memory overview text.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "DataFolderBuilder.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -288,6 +290,62 @@ TEST(PlayerStartup, BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDo
     EXPECT_EXIT(RunPlayerOnBuiltData(folder), testing::ExitedWithCode(0),
                 "engine assembly loaded\n(.|\n)*first scene: 3 game objects\n"
                 "(.|\n)*frames in order\ndevice calls in order\n(.|\n)*player exit 0");
+    std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// The player's steady state: 100 frames of the tool's scene (one fixed step
+// each) on the host's OpenGL ES device take no block from the memory
+// manager's heaps on any thread, after frames that run until 20 in a row took
+// nothing (at most 500).
+[[noreturn]] void RunSteadyFrames(const std::string& dataFolder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHostGraphics();
+    SetHostContextAvailableGLES(true);
+    SetTimeSinceStartupSource(&FakeClock);
+    s_Now = 10.0;
+    int code = 1;
+    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        for (int frame = 0, quiet = 0; frame < 500 && quiet < 20; ++frame)
+        {
+            s_Now += 0.02;
+            const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+            TavixPlayerLoop();
+            quiet = GetMemoryManager().GetHeapAllocationCount() == before ? quiet + 1 : 0;
+        }
+        int64_t worst = 0;
+        uint64_t total = 0;
+        for (int frame = 0; frame < 100; ++frame)
+        {
+            s_Now += 0.02;
+            const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+            TavixPlayerLoop();
+            const uint64_t made = GetMemoryManager().GetHeapAllocationCount() - before;
+            total += made;
+            worst = std::max(worst, int64_t(made));
+        }
+        std::fprintf(stderr, "heap allocations in 100 frames: %llu (at most %lld in one)\n",
+                     static_cast<unsigned long long>(total), static_cast<long long>(worst));
+        code = 0;
+    }
+    TavixCleanup();
+    SetTimeSinceStartupSource(nullptr);
+    std::filesystem::remove_all(dataFolder);
+    std::exit(code);
+}
+}
+
+TEST(PlayerStartup, SteadyFramesAllocateNothingFromTheHeaps)
+{
+    const std::string folder = BuildDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunSteadyFrames(folder), testing::ExitedWithCode(0), "heap allocations in 100 frames: 0 ");
     std::filesystem::remove_all(folder);
 }
 
