@@ -26,13 +26,6 @@ std::atomic<SmallBlockHeap*> s_Heaps[kMaxHeaps];
 // Set while this thread's caches are being given back: the thread then
 // takes no new one (its last frees go the remote way).
 thread_local bool t_Exiting = false;
-
-uint64_t ReadHeader(const char* user)
-{
-    uint64_t word;
-    std::memcpy(&word, user - 8, 8);
-    return word;
-}
 }
 
 // Gives a thread's caches back to their heaps when the thread ends.
@@ -199,6 +192,7 @@ SmallBlockHeap::Slab* SmallBlockHeap::NewSlab(ThreadCache* cache, uint32_t strid
     Slab* slab = new (memory) Slab();
     slab->owner = cache;
     slab->stride = stride;
+    slab->strideReciprocal = uint32_t((uint64_t(1) << 32) / stride + 1);
     slab->capacity = uint32_t((kSlabSize - kFirstBlockOffset + 8) / stride);
     slab->bumped = 0;
     slab->used = 0;
@@ -225,19 +219,4 @@ void SmallBlockHeap::FreeRemote(Slab* slab, char* user)
     do
         slab->nextRemote = top;
     while (!owner->remoteSlabs.compare_exchange_weak(top, slab, std::memory_order_release, std::memory_order_relaxed));
-}
-
-bool SmallBlockHeap::Contains(const void* ptr) const
-{
-    if (!Owns(ptr))
-        return false;
-    const uint64_t offset = uintptr_t(ptr) - m_Base;
-    if (offset / kSlabSize >= m_SlabCount.load(std::memory_order_acquire))
-        return false; // never committed
-    const Slab* slab = SlabOf(ptr);
-    const uint64_t inSlab = offset % kSlabSize;
-    if (inSlab < kFirstBlockOffset || (inSlab - kFirstBlockOffset) % slab->stride != 0)
-        return false;
-    TAVIX_UNPOISON_MEMORY(const_cast<char*>(static_cast<const char*>(ptr)) - 8, 8);
-    return ReadHeader(static_cast<const char*>(ptr)) != 0;
 }

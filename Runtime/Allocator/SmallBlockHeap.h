@@ -107,8 +107,26 @@ public:
         if (!slab->available && cache->current[slab->stride / 16 - 1] != slab)
             MakeAvailable(cache, slab);
     }
-    // Whether ptr is the user pointer of a live block.
-    bool Contains(const void* ptr) const;
+    // Whether ptr is the user pointer of a live block. Inline, and without a
+    // division: every free under a label asks it first.
+    bool Contains(const void* ptr) const
+    {
+        const uint64_t offset = uintptr_t(ptr) - m_Base;
+        if (offset >= m_Size || offset / kSlabSize >= m_SlabCount.load(std::memory_order_acquire))
+            return false; // not ours, or never committed
+        const Slab* slab = SlabOf(ptr);
+        const uint32_t inSlab = uint32_t(offset % kSlabSize);
+        if (inSlab < kFirstBlockOffset)
+            return false;
+        const uint32_t fromFirst = inSlab - uint32_t(kFirstBlockOffset);
+        const uint32_t index = uint32_t((uint64_t(fromFirst) * slab->strideReciprocal) >> 32);
+        if (index * slab->stride != fromFirst)
+            return false; // inside a block
+        TAVIX_UNPOISON_MEMORY(const_cast<char*>(static_cast<const char*>(ptr)) - 8, 8);
+        uint64_t header;
+        std::memcpy(&header, static_cast<const char*>(ptr) - 8, 8);
+        return header != 0;
+    }
 
     // Slabs committed so far (for tests and statistics).
     uint32_t GetSlabCount() const { return m_SlabCount.load(std::memory_order_relaxed); }
@@ -120,6 +138,9 @@ private:
     {
         ThreadCache* owner;
         uint32_t stride;
+        // 2^32 / stride rounded up: an offset below the slab size times this,
+        // shifted down by 32, is the offset divided by the stride, exactly.
+        uint32_t strideReciprocal;
         uint32_t capacity;
         // Owner only.
         uint32_t bumped;

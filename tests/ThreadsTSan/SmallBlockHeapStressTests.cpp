@@ -48,6 +48,18 @@ TEST(SmallBlockHeap, BlocksFreedOnOtherThreadsAndAfterTheirThreadEnded)
     EXPECT_FALSE(heap.Contains(&onStack));
     for (int offset : {-16, 8, 16, 47})
         EXPECT_FALSE(heap.Contains(static_cast<char*>(blocks[7]) + offset)) << offset;
+    // Every stride: no 16-byte step inside a live block is a block start.
+    for (uint64_t size = 8; size <= SmallBlockHeap::kMaxBlockSize; size += 16)
+    {
+        char* block = static_cast<char*>(heap.Allocate(size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(heap.Contains(block)) << size;
+        const uint64_t stride = (size + 8 + 15) / 16 * 16;
+        for (uint64_t step = 16; step < stride; step += 16)
+            EXPECT_FALSE(heap.Contains(block + step)) << size << " " << step;
+        heap.Free(block);
+        EXPECT_FALSE(heap.Contains(block)) << size;
+    }
 
     // Freed on another thread: not contained from then on, and handed out
     // again by the owner (the other half untouched).
