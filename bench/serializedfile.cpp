@@ -2,8 +2,9 @@
 // same bytes (the ceiling), in one run. Two shapes of the same size: few
 // large objects (the stream read is one bulk copy per array) and many small
 // ones (the per-object cost: lookup, reader set-up, field reads). The file
-// is read through the engine's file cache from a path (page cache) and from
-// memory.
+// is read as the player reads it, through the engine's file cache whose
+// blocks the asynchronous read manager fills (from the page cache), and from
+// memory. Every pass checks what it decoded.
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +17,13 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/Writer/MemorySerializedFile.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -98,10 +101,21 @@ void ReadEveryObject(benchmark::State& state, SerializedFile* file, size_t fileB
     BenchObject* object = NewBenchObject();
     std::vector<int64_t> pathIDs;
     file->GetAllPathIDs(pathIDs);
+    const size_t expectedData = (size_t(state.range(0)) - 24) / 4;
     for (auto _ : state)
     {
+        bool decoded = true;
         for (int64_t pathID : pathIDs)
+        {
             file->ReadObject(pathID, true, false, nullptr, nullptr, *object);
+            decoded = decoded && object->m_Index == int32_t(pathID - 1) && object->m_Name == "bench" &&
+                      object->m_Data.size() == expectedData && object->m_Data.back() == 7;
+        }
+        if (!decoded)
+        {
+            state.SkipWithError("an object was not read back as written");
+            break;
+        }
         benchmark::DoNotOptimize(object->m_Data.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fileBytes));
@@ -151,10 +165,11 @@ void BM_ReadObjects_FromMemory(benchmark::State& state)
     file->Release();
 }
 
-// 64 KiB objects (1024 of them) and 128-byte objects (524,288).
-BENCHMARK(BM_Memcpy)->Arg(65536)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadObjects_FromPath)->Arg(65536)->Arg(128)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadObjects_FromMemory)->Arg(65536)->Arg(128)->Unit(benchmark::kMillisecond);
+// 64 KiB objects (1024 of them) and 128-byte objects (524,288). Real time:
+// the read thread's work is part of a read from a path.
+BENCHMARK(BM_Memcpy)->Arg(65536)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadObjects_FromPath)->Arg(65536)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadObjects_FromMemory)->Arg(65536)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 int main(int argc, char** argv)
@@ -164,10 +179,16 @@ int main(int argc, char** argv)
     RegisterClassList();
     AddClassRegistrationCallbacks(ClassID(7), &BenchObject::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAllClasses();
+    // The player's file system, whose file cache fills its blocks through the
+    // asynchronous read thread.
+    CreateFileSystem();
+    CreateAsyncReadManager();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DestroyAsyncReadManager();
+    DestroyFileSystem();
     for (size_t size : {size_t(65536), size_t(128)})
         std::remove(("/tmp/tavix_bench_serializedfile_" + std::to_string(size) + ".assets").c_str());
     return 0;
