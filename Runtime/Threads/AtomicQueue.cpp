@@ -44,6 +44,7 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 AtomicNode* AtomicQueue::Dequeue()
 {
     AtomicPointerPair expected = AtomicLoadPair(&m_Head);
+    AtomicBackoff backoff;
     for (;;)
     {
         AtomicNode* head = static_cast<AtomicNode*>(expected.pointer);
@@ -69,6 +70,7 @@ AtomicNode* AtomicQueue::Dequeue()
             head->data[2] = payload[2];
             return head;
         }
+        backoff.Pause();
     }
 }
 

@@ -16,18 +16,21 @@ void AtomicStack::Push(AtomicNode* node)
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
     AtomicPointerPair expected = AtomicLoadPair(&m_Top);
+    AtomicBackoff backoff;
     for (;;)
     {
         last->SetNext(static_cast<AtomicNode*>(expected.pointer));
         AtomicPointerPair desired = { first, expected.counter + 1 };
         if (AtomicCompareExchangePair(&m_Top, expected, desired))
             return;
+        backoff.Pause();
     }
 }
 
 AtomicNode* AtomicStack::Pop()
 {
     AtomicPointerPair expected = AtomicLoadPair(&m_Top);
+    AtomicBackoff backoff;
     for (;;)
     {
         AtomicNode* top = static_cast<AtomicNode*>(expected.pointer);
@@ -39,6 +42,7 @@ AtomicNode* AtomicStack::Pop()
         AtomicPointerPair desired = { top->Next(), expected.counter + 1 };
         if (AtomicCompareExchangePair(&m_Top, expected, desired))
             return top;
+        backoff.Pause();
     }
 }
 

@@ -15,6 +15,30 @@ inline void AtomicMemoryBarrier()
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
 }
 
+// Waits a little after a lost compare-and-swap, twice as long after each
+// further loss (up to 64 pauses): threads contending for one cache line then
+// take turns instead of pulling it away from each other on every try.
+class AtomicBackoff
+{
+public:
+    void Pause()
+    {
+        for (uint32_t i = 0; i < m_Pauses; ++i)
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__)
+            asm volatile("yield");
+#endif
+        }
+        if (m_Pauses < 64)
+            m_Pauses *= 2;
+    }
+
+private:
+    uint32_t m_Pauses = 1;
+};
+
 // {pointer, counter} as one 16-byte unit.
 struct alignas(16) AtomicPointerPair
 {
