@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
@@ -195,6 +196,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    InitializeMemory(); // as the player does
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,6 +3,7 @@
 // ASCII and for mixed text (Latin, Greek, CJK, an emoji per line).
 // Goal: at least 2x iconv on ASCII, no slower on mixed text.
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/ConvertUTF.h"
 
 #include <benchmark/benchmark.h>
@@ -75,4 +76,11 @@ BENCHMARK_CAPTURE(Engine, ascii, false);
 BENCHMARK_CAPTURE(Iconv, mixed, true);
 BENCHMARK_CAPTURE(Engine, mixed, true);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InitializeMemory(); // as the player does
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 // cubic of the same segments with the segment found by stepping forward.
 // Goal: Evaluate within 2x of the bare cubic.
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/AnimationCurve.h"
 
 #include <benchmark/benchmark.h>
@@ -83,4 +84,11 @@ void BM_CurveEvaluate_AnimationCurve(benchmark::State& state)
 
 BENCHMARK(BM_CurveEvaluate_BareCubic);
 BENCHMARK(BM_CurveEvaluate_AnimationCurve);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InitializeMemory(); // as the player does
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

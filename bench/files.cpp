@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -266,6 +267,7 @@ BENCHMARK(BM_AsyncReadManagerIntoMemory)->Arg(64 << 10)->Arg(1 << 20)->Unit(benc
 
 int main(int argc, char** argv)
 {
+    InitializeMemory(); // as the player does
     CreateFileSystem();
     CreateAsyncReadManager();
     benchmark::Initialize(&argc, argv);

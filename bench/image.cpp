@@ -18,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Image/ImageBlitter.h"
 #include "Runtime/Image/TextureFormat.h"
 
@@ -180,6 +181,7 @@ void Register()
 
 int main(int argc, char** argv)
 {
+    InitializeMemory(); // as the player does
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

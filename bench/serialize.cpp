@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Serialize/CacheWriterBase.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -275,4 +276,11 @@ BENCHMARK(BM_BlobRead_MemcpyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobRead_TypelessData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobWrite_MemcpyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobWrite_TypelessData)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InitializeMemory(); // as the player does
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
