@@ -134,6 +134,25 @@ void FileCacherRead::RequestBlock(int index, int32_t block)
     m_Service.Request(slot.command);
 }
 
+void FileCacherRead::ReadAhead(int32_t block)
+{
+    if (static_cast<size_t>(block) * m_CacheSize >= m_FileSize)
+        return;
+    for (const Slot& slot : m_Slots)
+    {
+        if (slot.block == block)
+            return;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!m_Slots[i].locked && !IsPending(m_Slots[i]))
+        {
+            RequestBlock(i, block);
+            return;
+        }
+    }
+}
+
 bool FileCacherRead::FinishCommand(Slot& slot)
 {
     m_Service.Wait(slot.command);
@@ -209,6 +228,10 @@ bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
     m_DirectCommand.offset = position;
     m_DirectCommand.size = available;
     m_Service.Request(m_DirectCommand);
+    // A reader that reads a large array directly wants the block after it
+    // next (the array's tail, the next object): that read then overlaps this
+    // one instead of waiting a turn of its own.
+    ReadAhead(static_cast<int32_t>((position + available) / m_CacheSize));
     m_Service.Wait(m_DirectCommand);
     if (m_DirectCommand.GetStatus() != kAsyncReadDone)
     {

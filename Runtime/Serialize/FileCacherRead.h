@@ -1,8 +1,8 @@
 #pragma once
 // The block source of serialized files: two cache blocks over a file, each
 // filled by a read command, and read-ahead of the block after the one being
-// locked whenever the other slot is idle, so sequential reading overlaps file
-// input with decoding. Shared by every read of one file, by one thread at a
+// locked (or after a direct read's range) whenever the other slot is idle, so
+// sequential reading overlaps file input with decoding. Shared by every read of one file, by one thread at a
 // time.
 //
 // The commands go through a CacherReadService: by default the asynchronous
@@ -59,6 +59,9 @@ private:
     };
     bool IsPending(const Slot& slot) const { return slot.command.GetStatus() == kAsyncReadQueued; }
     void RequestBlock(int slot, int32_t block);
+    // Starts reading the block into an idle slot unless a slot holds it or
+    // none is idle (or it lies past the end).
+    void ReadAhead(int32_t block);
     // Waits for the slot's read; false (the slot emptied) when it failed.
     bool FinishCommand(Slot& slot);
 

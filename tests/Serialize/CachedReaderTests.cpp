@@ -202,6 +202,28 @@ TEST(FileCacherRead, LastBlockIsShortAndReadAheadStopsAtTheEnd)
     EXPECT_EQ(1, service.closes);
 }
 
+TEST(FileCacherRead, DirectReadReadsTheFollowingBlockAhead)
+{
+    RecordingReadService service;
+    service.fileLength = 4 * 7168;
+    FileCacherRead cacher("level0", 7168, service);
+    std::vector<uint8_t> out(2 * 7168);
+    EXPECT_TRUE(cacher.DirectRead(out.data(), 7168, out.size()));
+    ASSERT_EQ(2u, service.requests.size());
+    EXPECT_EQ(std::make_pair(size_t(7168), size_t(2 * 7168)), service.requests[0]);
+    EXPECT_EQ(std::make_pair(size_t(3 * 7168), size_t(7168)), service.requests[1]); // block 3, ahead
+
+    uint8_t* begin;
+    uint8_t* end;
+    EXPECT_TRUE(cacher.LockCacheBlock(3, &begin, &end)); // already read
+    EXPECT_EQ(0x5A, begin[0]);
+    cacher.UnlockCacheBlock(3);
+    EXPECT_EQ(2u, service.requests.size());
+    // A direct read up to the end has nothing after it to read.
+    EXPECT_TRUE(cacher.DirectRead(out.data(), 2 * 7168, out.size()));
+    EXPECT_EQ(3u, service.requests.size());
+}
+
 TEST(FileCacherRead, FailedBlockReadFailsTheReadWithOneError)
 {
     RecordingReadService service;
