@@ -44,6 +44,15 @@ public:
     uint32_t x, y, z, w;
 };
 
+// A float from min to max, both ends included: the low 23 bits of the next
+// value times the float just above 2^-23 (bits 0x34000001) give t in [0, 1],
+// and the result is t * min + (1 - t) * max.
+float RandomRange(Rand& rand, float min, float max);
+// For min < max a value in [min, max), for max < min one in (max, min]
+// (unsigned remainders, wrapping arithmetic); min == max gives min without
+// stepping the generator.
+int32_t RandomRange(Rand& rand, int32_t min, int32_t max);
+
 // The process-wide generator.
 Rand& GetGlobalRandom();
 // Seeds the global generator from the calendar time in seconds (truncated to

@@ -2,10 +2,20 @@
 
 #include <cstddef>
 
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingFields.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
@@ -28,6 +38,32 @@ struct ScriptingNativeHandleLayout
     void* ptr;
 };
 static_assert(offsetof(ScriptingNativeHandleLayout, ptr) == kScriptingNativeHandlePtrOffset);
+
+// The value types that cross by address, with the engine's types of the same bytes.
+struct ValueTypeLayout
+{
+    const char* name;
+    int32_t size;
+    int32_t colliderOffset;
+};
+const ValueTypeLayout kValueTypeLayouts[] = {
+    {"Vector2", int32_t(sizeof(Vector2f)), -1},
+    {"Vector3", int32_t(sizeof(Vector3f)), -1},
+    {"Vector4", int32_t(sizeof(Vector4f)), -1},
+    {"Quaternion", int32_t(sizeof(Quaternionf)), -1},
+    {"Matrix4x4", int32_t(sizeof(Matrix4x4f)), -1},
+    {"Color", int32_t(sizeof(ColorRGBAf)), -1},
+    {"Color32", int32_t(sizeof(ColorRGBA32)), -1},
+    {"Rect", int32_t(sizeof(Rectf)), -1},
+    {"Bounds", int32_t(sizeof(AABB)), -1},
+    {"Ray", int32_t(sizeof(Ray)), -1},
+    {"Plane", int32_t(sizeof(Plane)), -1},
+    {"RaycastHit", int32_t(sizeof(ScriptingRaycastHit)), int32_t(offsetof(ScriptingRaycastHit, collider))},
+    {"RaycastHit2D", int32_t(sizeof(ScriptingRaycastHit2D)), int32_t(offsetof(ScriptingRaycastHit2D, collider))},
+};
+static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16 && sizeof(Quaternionf) == 16);
+static_assert(sizeof(Matrix4x4f) == 64 && sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4 && sizeof(Rectf) == 16);
+static_assert(sizeof(AABB) == 24 && sizeof(Ray) == 24 && sizeof(Plane) == 16);
 
 bool CheckField(ScriptingClass* klass, const char* fieldName, int32_t expected)
 {
@@ -80,6 +116,25 @@ bool CheckScriptingNativeHandleLayout(ScriptingClass* klass)
     return klass == nullptr || CheckField(klass, "m_Ptr", kScriptingNativeHandlePtrOffset);
 }
 
+bool CheckScriptingValueTypeLayout(ScriptingClass* klass, int32_t size, int32_t colliderOffset)
+{
+    if (klass == nullptr)
+        return true;
+    const int32_t managedSize = ScriptingClassGetInstanceSize(klass) - kScriptingObjectHeaderSize;
+    bool matches = true;
+    if (managedSize != size)
+    {
+        ErrorString(FormatString("The managed value type %s.%s is %d bytes, where the engine expects %d: the script "
+                                 "assembly does not match this engine.",
+                                 ScriptingClassGetNamespace(klass), ScriptingClassGetName(klass), managedSize, size));
+        matches = false;
+    }
+    // Field offsets of a value type count its boxed header.
+    if (colliderOffset >= 0)
+        matches = CheckField(klass, "m_Collider", kScriptingObjectHeaderSize + colliderOffset) && matches;
+    return matches;
+}
+
 bool CheckScriptingObjectLayouts()
 {
     ScriptingClass* object = GetCoreScriptingClasses().object;
@@ -95,6 +150,11 @@ bool CheckScriptingObjectLayouts()
         ScriptingClass* klass =
             FindScriptingClass("TavixEngine.dll", kScriptingNativeHandleClasses[i][0], kScriptingNativeHandleClasses[i][1]);
         matches = CheckScriptingNativeHandleLayout(klass) && matches;
+    }
+    for (const ValueTypeLayout& layout : kValueTypeLayouts)
+    {
+        ScriptingClass* klass = FindScriptingClass("TavixEngine.dll", "TavixEngine", layout.name);
+        matches = CheckScriptingValueTypeLayout(klass, layout.size, layout.colliderOffset) && matches;
     }
     return matches;
 }

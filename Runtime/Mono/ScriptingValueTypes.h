@@ -5,17 +5,18 @@
 // reads or writes one of the records declared here defines its fields in the
 // managed layout; the internal-call prototypes only need the names.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Mono/ScriptingTypes.h"
 
 struct ScriptingDrawTextureArguments;
 struct ScriptingKeyboardArguments;
 struct ScriptingNetworkMessageInfo;
 struct ScriptingNetworkPlayer;
 struct ScriptingNetworkViewID;
-struct ScriptingRaycastHit;
-struct ScriptingRaycastHit2D;
 struct ScriptingResolution;
 struct ScriptingScene;
 struct ScriptingStyleDrawArguments;
@@ -41,3 +42,28 @@ struct ScriptingTouch
     float azimuthAngle;
 };
 static_assert(sizeof(ScriptingTouch) == 68, "TavixEngine.Touch is 17 words");
+
+// TavixEngine.RaycastHit: what a 3D cast hit (48 bytes; arrays of hits use
+// this stride).
+struct ScriptingRaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    uint32_t faceID;
+    float distance;
+    Vector2f uv;  // the hit face's coordinates
+    ScriptingObject* collider;
+};
+static_assert(sizeof(ScriptingRaycastHit) == 48 && offsetof(ScriptingRaycastHit, collider) == 40);
+
+// TavixEngine.RaycastHit2D: what a 2D cast hit (40 bytes).
+struct ScriptingRaycastHit2D
+{
+    Vector2f centroid;
+    Vector2f point;
+    Vector2f normal;
+    float distance;
+    float fraction;
+    ScriptingObject* collider;
+};
+static_assert(sizeof(ScriptingRaycastHit2D) == 40 && offsetof(ScriptingRaycastHit2D, collider) == 32);

@@ -2,8 +2,14 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: its members come with its own code.
+    // The engine's process-wide generator. Range(float, float) is native and
+    // can return both ends.
     public static partial class Random
     {
+        // In [min, max) for min < max, (max, min] for max < min; min when equal.
+        public static int Range(int min, int max)
+        {
+            return RandomRangeInt(min, max);
+        }
     }
 }
