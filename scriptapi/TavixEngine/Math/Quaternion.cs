@@ -129,9 +129,12 @@ namespace TavixEngine
             float wx = rotation.w * x2;
             float wy = rotation.w * y2;
             float wz = rotation.w * z2;
-            return new Vector3(((1f - (yy + zz)) * point.x + (xy - wz) * point.y) + (xz + wy) * point.z,
-                               ((xy + wz) * point.x + (1f - (xx + zz)) * point.y) + (yz - wx) * point.z,
-                               ((xz - wy) * point.x + (yz + wx) * point.y) + (1f - (xx + yy)) * point.z);
+            // Written into the argument's copy: no constructor, no temporary.
+            float px = point.x, py = point.y, pz = point.z;
+            point.x = ((1f - (yy + zz)) * px + (xy - wz) * py) + (xz + wy) * pz;
+            point.y = ((xy + wz) * px + (1f - (xx + zz)) * py) + (yz - wx) * pz;
+            point.z = ((xz - wy) * px + (yz + wx) * py) + (1f - (xx + yy)) * pz;
+            return point;
         }
 
         // C# pairs every != with an ==: the same rotation within the dot

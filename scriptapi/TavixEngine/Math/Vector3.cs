@@ -57,8 +57,14 @@ namespace TavixEngine
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 Lerp(Vector3 a, Vector3 b, float t)
         {
-            t = Mathf.Clamp01(t);
-            return new Vector3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+            if (t > 1f)
+                t = 1f;
+            else if (t < 0f)
+                t = 0f;
+            a.x += (b.x - a.x) * t;
+            a.y += (b.y - a.y) * t;
+            a.z += (b.z - a.z) * t;
+            return a;
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
@@ -67,25 +73,42 @@ namespace TavixEngine
             return new Vector3(a.x * b.x, a.y * b.y, a.z * b.z);
         }
 
+        // The hot members are written out flat: the JIT copies a struct at
+        // every call it does not inline.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 Normalize(Vector3 value)
         {
-            float m = Magnitude(value);
-            if (m > Vector2.kNormalizeThreshold)
-                return new Vector3(value.x / m, value.y / m, value.z / m);
-            return new Vector3(0f, 0f, 0f);
+            value.Normalize();
+            return value;
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Normalize()
         {
-            this = Normalize(this);
+            float m = Mathf.Sqrt((x * x + y * y) + z * z);
+            if (m > Vector2.kNormalizeThreshold)
+            {
+                x /= m;
+                y /= m;
+                z /= m;
+            }
+            else
+            {
+                x = 0f;
+                y = 0f;
+                z = 0f;
+            }
         }
 
         public Vector3 normalized
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            get { return Normalize(this); }
+            get
+            {
+                Vector3 value = this;
+                value.Normalize();
+                return value;
+            }
         }
 
         public override string ToString()
@@ -119,19 +142,19 @@ namespace TavixEngine
             float dx = a.x - b.x;
             float dy = a.y - b.y;
             float dz = a.z - b.z;
-            return MathF.Sqrt((dx * dx + dy * dy) + dz * dz);
+            return Mathf.Sqrt((dx * dx + dy * dy) + dz * dz);
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Magnitude(Vector3 a)
         {
-            return MathF.Sqrt((a.x * a.x + a.y * a.y) + a.z * a.z);
+            return Mathf.Sqrt((a.x * a.x + a.y * a.y) + a.z * a.z);
         }
 
         public float magnitude
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            get { return MathF.Sqrt((x * x + y * y) + z * z); }
+            get { return Mathf.Sqrt((x * x + y * y) + z * z); }
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
