@@ -29,3 +29,18 @@ TEST(ScriptingObjectLayouts, TheEngineAssemblyMatchesAndMisplacedFieldsAreReport
     EXPECT_EQ(messages[3], "The managed class TavixTests.Plain keeps m_Ptr nowhere, where the engine expects offset "
                            "16: the script assembly does not match this engine.");
 }
+
+TEST(ScriptingObjectLayouts, SharedValueTypesHaveTheEngineSizes)
+{
+    LogCapture log;
+    EXPECT_TRUE(CheckScriptingObjectLayouts());
+    EXPECT_TRUE(log.Messages().empty()) << log.Text();
+    // A mismatch is reported with the sizes or the field.
+    EXPECT_FALSE(CheckScriptingValueTypeLayout(TestClass("Vector3", "TavixEngine"), 16));
+    EXPECT_FALSE(CheckScriptingValueTypeLayout(TestClass("RaycastHit", "TavixEngine"), 48, 32));
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 2u) << log.Text();
+    EXPECT_EQ(messages[0], "The managed value type TavixEngine.Vector3 is 12 bytes, where the engine expects 16: the "
+                           "script assembly does not match this engine.");
+    EXPECT_NE(messages[1].find("RaycastHit keeps m_Collider at offset 56"), std::string::npos) << messages[1];
+}

@@ -1,7 +1,7 @@
 using System;
 using TavixEngine;
 
-namespace TavixTests
+namespace TavixEngine.Tests
 {
     // The managed maths run over records of float inputs: Run applies one
     // operation to each record (inStride floats) and returns outStride raw
@@ -286,6 +286,10 @@ namespace TavixTests
                     break;
                 case "RandomInt":
                     W(r, ref o, TavixEngine.Random.Range((int)v[i], (int)v[i + 1]));
+                    break;
+                // Quaternion.LookRotation: forward, up.
+                case "LookRotation":
+                    W(r, ref o, Quaternion.LookRotation(V3(v, i), V3(v, i + 3)));
                     break;
                 default:
                     throw new ArgumentException("No operation " + op);

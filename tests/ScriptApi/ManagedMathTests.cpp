@@ -1,7 +1,8 @@
 // The engine assembly's maths against a C++ float transcription of the same
-// rules, bit for bit, over random and edge inputs; the documented cases, the
-// native rotations and the generator; what allocates. This file is compiled
-// with -ffp-contract=off: no multiply-add may be fused in the reference.
+// rules, bit for bit, over random and edge inputs (through the C# probe
+// Support/MathProbe.cs); the generator from set states; the natives' log.
+// The documented cases are C# tests (Tests/Math). This file is compiled with
+// -ffp-contract=off: no multiply-add may be fused in the reference.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,11 +18,11 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/Mono/ScriptingObjectLayouts.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Utilities/StringUtilities.h"
-#include "tests/Mono/MonoTestSupport.h"
+#include "tests/ScriptApi/ManagedTests.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -451,7 +452,7 @@ ScriptingArray* NewFloatArray(const std::vector<float>& values)
 
 std::vector<int32_t> RunProbe(const char* op, const std::vector<float>& input, int32_t inStride, int32_t outStride)
 {
-    ScriptingInvocation invocation(TestClass("MathProbe"), "Run");
+    ScriptingInvocation invocation(ManagedTestClass("MathProbe"), "Run");
     invocation.Arguments().AddString(op);
     invocation.Arguments().AddObject(NewFloatArray(input));
     invocation.Arguments().AddInt(inStride);
@@ -482,28 +483,6 @@ const Operation kOperations[] = {
     {"Rect", 11, 30, &RectReference, false},         {"RayPlane", 13, 12, &RayPlaneReference, false},
     {"Color", 9, 18, &ColorReference, false},
 };
-
-std::vector<std::string> RunChecks(const char* method, const float* argument = nullptr)
-{
-    ScriptingInvocation invocation(TestClass("MathTables"), method);
-    if (argument != nullptr)
-        invocation.Arguments().AddFloat(*argument);
-    ScriptingArray* failures = ScriptingObjectAsArray(invocation.Invoke());
-    EXPECT_NE(failures, nullptr) << method;
-    std::vector<std::string> lines;
-    for (int32_t i = 0; i < ScriptingArrayGetLength(failures); ++i)
-        lines.push_back(
-            ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(ScriptingArrayGetObjectElement(failures, i))));
-    return lines;
-}
-
-std::string Join(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
 }
 
 TEST(ManagedMath, EveryMemberMatchesTheFloatTranscriptionBitForBit)
@@ -546,25 +525,6 @@ TEST(ManagedMath, EveryMemberMatchesTheFloatTranscriptionBitForBit)
         }
         EXPECT_EQ(mismatches, 0) << operation.name;
     }
-}
-
-TEST(ManagedMath, DocumentedCasesHold)
-{
-    const float boundary = kNormalizeThreshold;
-    EXPECT_EQ(Join(RunChecks("Vectors", &boundary)), "");
-    EXPECT_EQ(Join(RunChecks("Scalars")), "");
-    EXPECT_EQ(Join(RunChecks("Rotations")), "");
-    EXPECT_EQ(Join(RunChecks("Geometry")), "");
-    EXPECT_EQ(Join(RunChecks("Colours")), "");
-}
-
-TEST(ManagedMath, NativeRotationsAndTheGenerator)
-{
-    CapturedLog log;
-    EXPECT_EQ(Join(RunChecks("Natives")), "");
-    // The zero look direction, and nothing else.
-    ASSERT_EQ(log.entries.size(), 1u) << log.console;
-    EXPECT_EQ(log.entries[0].message, "Look rotation viewing vector is zero");
 }
 
 TEST(ManagedMath, RandomRangeFollowsTheGeneratorStepByStep)
@@ -618,22 +578,15 @@ TEST(ManagedMath, RandomRangeFollowsTheGeneratorStepByStep)
     global = saved;
 }
 
-TEST(ManagedMath, OnlyTextFormsAndTwoEqualsAllocate)
+// A zero look direction is reported natively and gives the identity; a
+// short one too, a usable one logs nothing.
+TEST(ManagedMath, LookRotationLogsAZeroViewingVector)
 {
-    EXPECT_EQ(Join(RunChecks("Allocations")), "");
-}
-
-TEST(ManagedMath, SharedValueTypesHaveTheEngineLayouts)
-{
-    CapturedLog log;
-    EXPECT_TRUE(CheckScriptingObjectLayouts());
-    EXPECT_TRUE(log.entries.empty()) << (log.entries.empty() ? "" : log.entries[0].message);
-    log.entries.clear();
-    // A mismatch is reported with the sizes or the field.
-    EXPECT_FALSE(CheckScriptingValueTypeLayout(FindScriptingClass("TavixEngine.dll", "TavixEngine", "Vector3"), 16));
-    EXPECT_FALSE(
-        CheckScriptingValueTypeLayout(FindScriptingClass("TavixEngine.dll", "TavixEngine", "RaycastHit"), 48, 32));
-    ASSERT_EQ(log.entries.size(), 2u);
-    EXPECT_EQ(log.entries[0].message, "The managed value type TavixEngine.Vector3 is 12 bytes, where the engine expects "
-                                      "16: the script assembly does not match this engine.");
+    LogCapture log;
+    const std::vector<int32_t> zero = RunProbe("LookRotation", {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}, 6, 4);
+    EXPECT_EQ(zero, (std::vector<int32_t>{H(0.0f), H(0.0f), H(0.0f), H(1.0f)}));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], "Look rotation viewing vector is zero");
+    RunProbe("LookRotation", {0.0f, 0.0f, 9e-6f, 0.0f, 1.0f, 0.0f, 1.0f, 2.0f, 3.0f, 0.0f, 1.0f, 0.0f}, 6, 4);
+    EXPECT_EQ(log.Messages().size(), 2u);
 }
