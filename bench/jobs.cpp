@@ -1,8 +1,9 @@
 // Job system costs, each beside its baseline in the same run:
 //  - scheduling and completing an empty job (one at a time, and in bursts of
 //    1,000) against a mutex/condition-variable thread pool doing the same;
-//  - a parallel-for over 1M light items against a plain loop and against the
-//    same split on the mutex/condition-variable pool. Ideal scaling is the
+//  - a parallel-for over 1M light items against a plain loop, against the
+//    same split on the mutex/condition-variable pool and against a plain
+//    std::thread split at min(4, processors) threads. Ideal scaling is the
 //    plain loop's time divided by the thread count (workers + the waiter).
 #include <benchmark/benchmark.h>
 
@@ -227,6 +228,32 @@ void BM_JobSystem_ParallelFor_1MItems_Workers(benchmark::State& state)
     StartGlobalJobQueue("Tavix Job System", "Worker Thread", original);
 }
 BENCHMARK(BM_JobSystem_ParallelFor_1MItems_Workers)->Arg(0)->Arg(1)->Arg(3)->UseRealTime();
+
+// The plain alternative to a parallel-for: min(4, processors) threads, the
+// caller one of them, each taking an equal part of the loop, started and
+// joined every time. Compare with BM_JobSystem_ParallelFor_1MItems_Workers
+// at the same thread count (threads = workers + 1).
+void BM_StdThreadSplit_1MItems(benchmark::State& state)
+{
+    const uint32_t processors = std::thread::hardware_concurrency();
+    const uint32_t threads = processors == 0 ? 1 : (processors < 4 ? processors : 4);
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (auto _ : state)
+    {
+        const uint64_t part = kItems / threads;
+        for (uint32_t t = 1; t < threads; ++t)
+            helpers.emplace_back(RunRange, uint64_t(t) * part, t + 1 == threads ? kItems - uint64_t(t) * part : part);
+        RunRange(0, part);
+        for (std::thread& helper : helpers)
+            helper.join();
+        helpers.clear();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_StdThreadSplit_1MItems)->UseRealTime();
 
 void BM_MutexPool_ParallelFor_1MItems(benchmark::State& state)
 {
