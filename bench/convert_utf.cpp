@@ -3,7 +3,7 @@
 // ASCII and for mixed text (Latin, Greek, CJK, an emoji per line).
 // Goal: at least 2x iconv on ASCII, no slower on mixed text.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "bench/EngineMemoryMain.h"
 #include "Runtime/Utilities/ConvertUTF.h"
 
 #include <benchmark/benchmark.h>
@@ -76,11 +76,4 @@ BENCHMARK_CAPTURE(Engine, ascii, false);
 BENCHMARK_CAPTURE(Iconv, mixed, true);
 BENCHMARK_CAPTURE(Engine, mixed, true);
 
-int main(int argc, char** argv)
-{
-    InitializeMemory(); // as the player does
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithEngineMemory(argc, argv); }

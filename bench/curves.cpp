@@ -4,7 +4,7 @@
 // cubic of the same segments with the segment found by stepping forward.
 // Goal: Evaluate within 2x of the bare cubic.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "bench/EngineMemoryMain.h"
 #include "Runtime/Math/AnimationCurve.h"
 
 #include <benchmark/benchmark.h>
@@ -84,11 +84,4 @@ void BM_CurveEvaluate_AnimationCurve(benchmark::State& state)
 
 BENCHMARK(BM_CurveEvaluate_BareCubic);
 BENCHMARK(BM_CurveEvaluate_AnimationCurve);
-int main(int argc, char** argv)
-{
-    InitializeMemory(); // as the player does
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithEngineMemory(argc, argv); }

@@ -19,7 +19,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "bench/EngineMemoryMain.h"
 #include "Runtime/Image/TextureDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
 
@@ -158,11 +158,4 @@ BENCHMARK(BM_DecodePVRTC)->Name("decode/PVRTC_4bpp")->Unit(benchmark::kMilliseco
 BENCHMARK(BM_DecodeASTCDirect)->Name("astcenc_direct/ASTC_6x6")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeASTC)->Name("decode/ASTC_6x6")->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    InitializeMemory(); // as the player does
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithEngineMemory(argc, argv); }

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "bench/EngineMemoryMain.h"
 
 namespace
 {
@@ -191,11 +191,4 @@ BENCHMARK(BM_TransformQuadVertices)->ArgNames({"sse2", "member"})->ArgsProduct({
 // Layouts: 0 position; 1 position + normal; 2 position + normal + tangent.
 BENCHMARK(BM_SkinVertices)->ArgNames({"sse2", "bones", "layout"})->ArgsProduct({{0, 1}, {1, 2, 4}, {1, 2}});
 
-int main(int argc, char** argv)
-{
-    InitializeMemory(); // as the player does
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithEngineMemory(argc, argv); }

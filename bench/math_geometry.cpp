@@ -1,7 +1,7 @@
 // Culling boxes against a camera's six frustum planes: the plane-by-plane
 // test (baseline) beside the prepared four-plane blocks, on the same boxes.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "bench/EngineMemoryMain.h"
 #include "Runtime/Geometry/Intersection.h"
 
 #include <benchmark/benchmark.h>
@@ -72,11 +72,4 @@ void BM_CullBoxes_OptimizedPlanes(benchmark::State& state)
 BENCHMARK(BM_CullBoxes_PlaneByPlane);
 BENCHMARK(BM_CullBoxes_OptimizedPlanes);
 
-int main(int argc, char** argv)
-{
-    InitializeMemory(); // as the player does
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithEngineMemory(argc, argv); }

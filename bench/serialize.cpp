@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "bench/EngineMemoryMain.h"
 #include "Runtime/Serialize/CacheWriterBase.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -276,11 +276,4 @@ BENCHMARK(BM_BlobRead_MemcpyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobRead_TypelessData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobWrite_MemcpyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobWrite_TypelessData)->Unit(benchmark::kMillisecond);
-int main(int argc, char** argv)
-{
-    InitializeMemory(); // as the player does
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithEngineMemory(argc, argv); }
