@@ -184,10 +184,14 @@ void UpdateCachedDownloads()
     }
 }
 
-void WaitForCachedDownload(CachedDownload* record)
+void WaitForCachedDownload(CachedDownload* record, const std::atomic<bool>& abandoned)
 {
     while (!record->complete.load())
+    {
+        if (abandoned.load())
+            return;
         ThreadSleep(0.001);
+    }
     Mutex::AutoLock lock(ListMutex());
     UpdateRecordLocked(record);
 }

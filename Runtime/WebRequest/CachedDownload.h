@@ -65,8 +65,10 @@ int32_t CachedDownloadAssetBundleInstanceID(const CachedDownload* record);
 // preload manager.
 void UpdateCachedDownloads();
 // Blocks until the record is complete (sleeping 1 ms between looks), then
-// does for it what the per-frame update does.
-void WaitForCachedDownload(CachedDownload* record);
+// does for it what the per-frame update does. A cancelled download never
+// feeds its last block, so the wait also ends, leaving the record as it is,
+// once abandoned is set.
+void WaitForCachedDownload(CachedDownload* record, const std::atomic<bool>& abandoned);
 // Number of linked records (tests).
 int32_t GetCachedDownloadCount();
 // Unlinks every record (engine clean-up). Records stay with their

@@ -123,7 +123,7 @@ void iPhoneWWW::BlockUntilDone()
 {
     WaitForTransport(m_Transport);
     if (CachedDownload* loader = GetStreamLoader())
-        WaitForCachedDownload(loader);
+        WaitForCachedDownload(loader, m_Transport.aborted);
 }
 
 bool iPhoneWWW::IsDownloadDone() const

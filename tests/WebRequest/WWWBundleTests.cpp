@@ -4,6 +4,8 @@
 // coroutines waiting on a download.
 #include "tests/WebRequest/WebRequestTestSupport.h"
 
+#include <thread>
+
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleUnload.h"
 #include "Runtime/AssetCache/AssetCache.h"
@@ -128,6 +130,31 @@ TEST_F(WWWBundleTest, CancelledBundleDownloadIsDoneAtOnce)
     EXPECT_FALSE(download->IsDone());
     download->Cancel();
     EXPECT_TRUE(download->IsDone());
+    download->Release();
+    server.Release();
+}
+
+// The record of a cancelled download never gets its last block: a thread
+// blocked on the download is let go by the cancel all the same.
+TEST_F(WWWBundleTest, BlockedWaitEndsWhenTheDownloadIsCancelled)
+{
+    TestHttpRoute route;
+    route.body = MakeBundleArchive().bytes;
+    route.chunkSize = 100;
+    route.stallAfter = 600;
+    server.SetRoute("/stall", route);
+    WWW* download = WWW::Create(server.Url("/stall").c_str(), nullptr, 0, {}, true, 0, 0, 0);
+    for (int i = 0; i < 5000 && download->GetStreamLoader() == nullptr; ++i)
+        ThreadSleep(0.001);
+    ASSERT_NE(nullptr, download->GetStreamLoader());
+    std::thread canceller([download] {
+        ThreadSleep(0.05);
+        download->Cancel();
+    });
+    download->BlockUntilDone();
+    canceller.join();
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_FALSE(download->GetStreamLoader()->complete.load());
     download->Release();
     server.Release();
 }
