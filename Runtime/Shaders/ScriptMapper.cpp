@@ -258,4 +258,13 @@ Shader* FindShaderForParser(const char* name, ShaderDependencyList& dependencies
     return found;
 }
 
+// Tests and tools transfer a mapper directly, not only through its virtual
+// entries: one out-of-line instance per kind, whatever the optimiser inlines.
+template void ScriptMapper::Transfer<BinaryWrite>(BinaryWrite&);
+template void ScriptMapper::Transfer<BinaryRead>(BinaryRead&);
+template void ScriptMapper::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void ScriptMapper::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void ScriptMapper::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void ScriptMapper::Transfer<VersionedRead>(VersionedRead&);
+
 IMPLEMENT_OBJECT_CLASS(ScriptMapper, false)
