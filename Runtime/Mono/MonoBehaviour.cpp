@@ -257,8 +257,22 @@ uint32_t MonoBehaviour::GetSupportedMessages()
 
 // ---- Lifecycle ----
 
+bool MonoBehaviour::IsScriptUnresolved() const
+{
+    return m_Script.GetInstanceID() != kInstanceIDNone && GetInstance() == nullptr &&
+           (m_ScriptCache == nullptr || GetClass() == nullptr);
+}
+
 void MonoBehaviour::AwakeFromLoad(int32_t awakeMode)
 {
+    if (IsScriptUnresolved())
+    {
+        // Loaded before its script: the script is in memory by now.
+        if (MonoScript* script = dynamic_object_cast<MonoScript>(InstanceIDToObject(m_Script.GetInstanceID())))
+            RebuildMonoInstance(nullptr, nullptr, script);
+        else
+            WarnIfScriptMissing();
+    }
     GameObject* go = GetGameObjectPtr();
     if (go != nullptr)
         go->UpdateSupportedMessages();
@@ -542,6 +556,19 @@ void MonoBehaviour::SetScript(InstanceID script, ScriptingObject* instance, bool
 {
     if (script == m_Script.GetInstanceID())
     {
+        if (IsScriptUnresolved())
+        {
+            // Read before its script was in memory: resolved here when the
+            // script can be reached, else when the behaviour is awakened.
+            Object* resolved = InstanceIDToObjectOrLoadThreaded(script, loadingThread);
+            MonoScript* scriptObject = dynamic_object_cast<MonoScript>(resolved);
+            if (scriptObject != nullptr && scriptObject->GetClass() == nullptr)
+                scriptObject->RebuildClass();
+            // A script whose own data is still to be read has no class yet.
+            if (scriptObject != nullptr && scriptObject->GetClass() != nullptr)
+                SwitchScriptClass(nullptr, instance, scriptObject);
+            return;
+        }
         WarnIfScriptMissing();
         return;
     }
@@ -610,6 +637,10 @@ void MonoBehaviour::ReleaseInstanceAndCache()
 bool MonoBehaviour::RebuildMonoInstance(ScriptingClass* klass, ScriptingObject* instance, MonoScript* script)
 {
     ReleaseInstanceAndCache();
+    // A script read in the same load as the behaviour is awakened (and its
+    // class looked up) only after it: look the class up now.
+    if (script != nullptr && script->GetClass() == nullptr)
+        script->RebuildClass();
     m_ScriptCache = GetOrCreateScriptCache(script != nullptr ? script->GetClass() : klass, this);
     const int32_t kind = m_ScriptCache->GetScriptKind();
     if (!IsValidScriptKind(kind))

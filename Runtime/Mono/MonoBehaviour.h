@@ -162,6 +162,10 @@ private:
     // The script of m_Script when it is in memory (never loads).
     MonoScript* FindLoadedScript() const;
     bool HasMethod(int32_t slot) const;
+    // m_Script names a script whose class the behaviour has not taken yet
+    // (the loader wires a behaviour to its script only when the script is in
+    // memory already).
+    bool IsScriptUnresolved() const;
     bool IsGameObjectActive() const;
     // Whether the cache says the class is enabled without managers: a
     // script object (kind 1), a shared state machine behaviour, or an

@@ -159,6 +159,10 @@ void SetLoadedBehaviourScript(Object& object, InstanceID script, Object* scriptO
         return;
     behaviour->SetScriptReferenceInternal(script);
     MonoScript* asset = dynamic_object_cast<MonoScript>(scriptObject);
+    // A script not in memory yet is resolved when the behaviour's data,
+    // which names it again, is read.
+    if (asset == nullptr && script != kInstanceIDNone && scriptObject == nullptr)
+        return;
     behaviour->RebuildMonoInstance(nullptr, nullptr, asset);
 }
 

@@ -5,7 +5,9 @@
 // reached through the loop's services).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -21,7 +23,10 @@
 #include "Runtime/Mono/ScriptingObjectUtility.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
@@ -300,4 +305,81 @@ TEST_F(ScriptLifecycleTest, SupportedMessagesFollowTheScriptsMessageMethods)
     // OnCollisionEnter2D (256) and OnTriggerStay (512).
     EXPECT_EQ(handlers->GetSupportedMessages(), 256u | 512u);
     EXPECT_EQ(AddBehaviour("FullLifecycle")->GetSupportedMessages(), 0u);
+}
+
+namespace
+{
+// "scripts.assets" in a folder of its own: the script of the class at path
+// ID 1 and, at path ID 2, a script object of it without game object; loaded
+// through a persistent manager made for the test.
+class ScriptObjectFileTest : public ScriptLifecycleTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptLifecycleTest::SetUp();
+        m_Folder = testing::TempDir() + "scriptobjects" + std::to_string(getpid());
+        std::filesystem::create_directories(m_Folder);
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        CleanupPersistentManager();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+        ScriptLifecycleTest::TearDown();
+    }
+
+    // Writes the file for the class and loads its script object.
+    MonoBehaviour* Load(const char* className)
+    {
+        MonoScript* script = static_cast<MonoScript*>(
+            Object::Produce(kClassMonoScript, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        script->Init("", className, "TavixEngine.Tests", "TavixEngine.Tests.dll", false);
+        Object* behaviour = Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        SerializedFileWriter writer;
+        TypeTree tree(kMemTypeTree);
+        GenerateTypeTree(*behaviour, tree, 0);
+        writer.AddType(kClassMonoBehaviour, &tree);
+        writer.AddObject(1, *script);
+        // No game object (file ID 0, path ID 0), enabled, m_Script = this
+        // file's path ID 1, empty name.
+        uint8_t bytes[32] = {};
+        bytes[12] = 1;
+        bytes[20] = 1;
+        writer.AddObject(2, kClassMonoBehaviour, int16_t(kClassMonoBehaviour), bytes, sizeof(bytes),
+                         writer.AddScriptReference(0, 1));
+        Object::DestroySingleObject(behaviour);
+        Object::DestroySingleObject(script);
+        const std::string path = m_Folder + "/" + className + ".assets";
+        EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+        GetPersistentManager().SetPathRemap(std::string(className) + ".assets", path);
+        return dynamic_object_cast<MonoBehaviour>(InstanceIDToObject(
+            GetPersistentManager().LookupInstanceID(std::string(className) + ".assets", 2)));
+    }
+
+private:
+    std::string m_Folder;
+};
+}
+
+TEST_F(ScriptObjectFileTest, AStateMachineBehaviourLoadedFromAFileGetsNoCall)
+{
+    MonoBehaviour* loaded = Load("StateRecorder");
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->GetInstance(), nullptr);
+    EXPECT_TRUE(loaded->IsPersistent());
+    EXPECT_TRUE(loaded->IsDormant());
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(ScriptObjectFileTest, AScriptObjectLoadedFromAFileBeforeItsScriptGetsItsInstanceAwakeAndOnEnable)
+{
+    LogCapture log;
+    MonoBehaviour* loaded = Load("ScriptObjectRecorder");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetScriptFullClassName(), "TavixEngine.Tests.ScriptObjectRecorder");
+    EXPECT_EQ(TakeCalls(), "Awake OnEnable");
+    EXPECT_TRUE(log.Messages().empty()) << log.Text();
 }

@@ -63,6 +63,7 @@ int main(int argc, char** argv)
     TestEngineSetup setup;
     setup.mainThread = true;
     setup.serializationTables = true;
+    setup.fileSystem = true;
     setup.beforeTests = &StartScriptRuntime;
     setup.afterTests = &StopScriptRuntime;
     return RunTestsInEngine(argc, argv, setup);
