@@ -24,6 +24,9 @@
 #include "Runtime/Shaders/Vocabulary/ShaderTags.h"
 
 class ShaderPropertySheet;
+class Shader;
+struct ShaderPassContext;
+struct VertexChannelBindings;
 
 namespace Tessary
 {
@@ -55,6 +58,16 @@ public:
     int32_t GetLightMode() const { return m_LightMode; }
     bool GetSoftVegetation() const { return m_SoftVegetation; }
     void ComputeLightMode();
+
+    // Makes the pass current on the device (ShaderPassApply.h): a normal
+    // pass's programs for the context's keywords with their values, and the
+    // state objects of the key (of the current values when the state reads
+    // properties the shader does not declare as floats); a grab pass grabs.
+    // The vertex variant's channel bindings; null for a grab pass or when
+    // no vertex program is bound. shader: the asset queued when the pass
+    // cannot draw with its own programs.
+    const VertexChannelBindings* ApplyPass(uint32_t stateKey, const ShaderPropertySheet* material,
+                                           ShaderPassContext& context, const ::Shader* shader, int32_t passIndex);
 
     // Grab passes: the texture name ID, -1 for the shared unnamed grab.
     int32_t GetGrabTextureName() const { return m_GrabTextureName; }
@@ -184,6 +197,9 @@ public:
     bool GetIgnoreProjector() const { return m_IgnoreProjector; }
     bool NeedsLighting() const { return m_NeedsLighting; }
 
+    // The state key of the names' current values (ComputeStateKey).
+    static uint32_t UpdateRenderStateKey(const PropertyNameList& names, const ShaderPropertySheet* material,
+                                         const ShaderPropertySheet* global);
     // The state records of every normal pass for the key (see PassState).
     void CreateStatesForKey(uint32_t key, const ShaderPropertySheet* material, const ShaderPropertySheet* global);
 

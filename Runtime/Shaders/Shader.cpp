@@ -370,6 +370,11 @@ void Shader::CleanupClass()
     FreeQueue(s_UnsupportedQueue);
 }
 
+void Shader::SetErrorShader(Shader* shader)
+{
+    s_ErrorShader = shader;
+}
+
 Shader* GetErrorShader()
 {
     if (s_ErrorShader != nullptr)

@@ -114,6 +114,10 @@ public:
     // queues.
     static void CleanupClass();
     static Tessary::Shader* GetDefaultShader();
+    // Puts a loaded shader in the error shader's place (tools and tests that
+    // run without the built-in resources); null forgets it. The default
+    // shader is left as it is.
+    static void SetErrorShader(Shader* shader);
 
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
