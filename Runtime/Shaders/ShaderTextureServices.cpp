@@ -20,3 +20,10 @@ TextureID GetDefaultTextureID(int32_t dimension)
         return 0;
     return s_Services.getDefaultTextureID(dimension);
 }
+
+const Texture* ResolveTexture(int32_t instanceID)
+{
+    if (!s_Installed || s_Services.resolveTexture == nullptr || instanceID == 0)
+        return nullptr;
+    return s_Services.resolveTexture(instanceID);
+}

@@ -37,11 +37,18 @@ struct ShaderTextureServices
     void (*getTextureInfo)(const Texture& texture, ShaderTextureInfo& info);
     // The default texture ID of a dimension (0-5); null: 0.
     TextureID (*getDefaultTextureID)(int32_t dimension);
+    // The texture object of an instance ID (loaded when needed), null when
+    // there is none; null entry: saved texture references resolve to none.
+    const Texture* (*resolveTexture)(int32_t instanceID);
 };
 
 // Null uninstalls.
 void SetShaderTextureServices(const ShaderTextureServices* services);
 const ShaderTextureServices* GetShaderTextureServices();
+
+// The texture of an instance ID through the services; null when they
+// cannot resolve it.
+const Texture* ResolveTexture(int32_t instanceID);
 
 // The default texture of a dimension: 0 until the texture code installs its
 // built-in textures.

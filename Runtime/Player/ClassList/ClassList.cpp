@@ -21,6 +21,8 @@
 #include "Runtime/GameObject/GameObjectClasses.h"
 #include "Runtime/GameObject/NamedObject.h"
 #include "Runtime/GameObject/TagManager.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsClasses.h"
 #include "Runtime/Input/InputClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoClasses.h"
@@ -54,7 +56,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterTimeClasses,        &RegisterInputClasses,        &RegisterSettingsClasses,
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
-    &RegisterShadersClasses,
+    &RegisterShadersClasses,     &RegisterMaterialsClasses,
 };
 }
 
@@ -84,7 +86,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(4, Transform, 2, false, None)                         \
     AREA(48, Shader, 49, false, C)                             \
     AREA(49, TextAsset, 130, false, None)                      \
-    PLACEHOLDER(21, Material, 130, false, IC)                  \
+    AREA(21, Material, 130, false, C)                          \
     PLACEHOLDER(213, Sprite, 130, false, None)                 \
     PLACEHOLDER(212, SpriteRenderer, 25, false, IC)            \
     PLACEHOLDER(20, Camera, 8, false, IC)                      \

@@ -258,7 +258,7 @@ protected:
         return *pass;
     }
 
-    const ShaderTextureServices kTextures{&TextureInfo, nullptr};
+    const ShaderTextureServices kTextures{&TextureInfo, nullptr, nullptr};
     std::vector<Tessary::Pass*> passes;
     ShaderPassContext context;
 };
