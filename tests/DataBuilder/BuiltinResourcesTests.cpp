@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/GpuProgramBlob.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/DataBuilder/DataSetReader.h"
@@ -78,3 +80,23 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
     }
 }
 
+
+TEST(BuiltinResources, TheSpritesDefaultMaterialUsesTheSpriteShader)
+{
+    FileSet files = BuildPlayerData();
+    const std::string resources = "library/tavix default resources";
+    files[resources] = files[PlayerData::kBuiltinResourcesFile];
+    files.erase(PlayerData::kBuiltinResourcesFile);
+    DataSetReader data(files);
+    ASSERT_TRUE(data.AllOpened());
+
+    Material* material = data.Find<Material>(resources, 10754);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Sprites-Default");
+    EXPECT_EQ(material->GetShaderPPtr().GetInstanceID(), data.Find<Shader>(resources, 10753)->GetInstanceID());
+    EXPECT_EQ(material->GetCustomRenderQueue(), -1);
+    const TavixPropertySheet& saved = material->GetSavedProperties();
+    ASSERT_NE(saved.FindTexEnv(InternShaderPropertyName("_MainTex")), nullptr);
+    EXPECT_EQ(saved.m_Colors.size(), 1u);
+    EXPECT_EQ(saved.m_Colors.begin()->second, ColorRGBAf(1, 1, 1, 1));
+}

@@ -13,10 +13,12 @@
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferPPtr.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/GpuProgramBlob.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Shaders/SubProgramBlob.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
@@ -38,6 +40,8 @@ struct BuiltinShader
     const char* resourceName;
     int64_t localIdentifier;
 };
+const int64_t kSpritesDefaultShaderIdentifier = 10753;
+const int64_t kSpritesDefaultMaterialIdentifier = 10754;
 const BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},  {"Internal-Clear.shader", 68},       {"Internal-BlitCopy.shader", 66},
     {"Internal-Colored.shader", 69},      {"Sprites-Default.shader", 10753},
@@ -223,6 +227,26 @@ const std::string& GetBuiltinShaderFolder()
     return s_Folder;
 }
 
+namespace
+{
+// The sprites' default material: the sprite shader with its two properties
+// saved at their defaults (the material's own transfer writes it).
+bool AddSpritesDefaultMaterial(PlayerDataBuilder& builder, Shader* spriteShader)
+{
+    Material* material = builder.Produce<Material>();
+    if (material == nullptr)
+        return false;
+    material->SetName("Sprites-Default");
+    material->SetShader(spriteShader);
+    material->SetCustomRenderQueue(-1);
+    TavixPropertySheet& saved = material->GetSavedProperties();
+    saved.m_TexEnvs[FastPropertyName{InternShaderPropertyName("_MainTex")}] = TavixTexEnv();
+    saved.m_Colors[FastPropertyName{InternShaderPropertyName("_Color")}] = SavedColor(ColorRGBAf(1, 1, 1, 1));
+    return builder.Place(kBuiltinResourcesFile, material, kSpritesDefaultMaterialIdentifier) ==
+           kSpritesDefaultMaterialIdentifier;
+}
+}
+
 bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFolder)
 {
     builder.SetReferencePathName(kBuiltinResourcesFile, kBuiltinResourcesPathName);
@@ -239,6 +263,8 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
         }
         if (mapper != nullptr)
             mapper->AddShader(shader, shader->NamedObject::GetName());
+        if (row.localIdentifier == kSpritesDefaultShaderIdentifier && !AddSpritesDefaultMaterial(builder, shader))
+            ok = false;
     }
     return ok;
 }
