@@ -22,8 +22,6 @@ struct Vector2fField
 {
     Vector2f& value;
     static const char* GetTypeString() { return "Vector2f"; }
-    static constexpr bool kMightContainPPtr = false;
-    static constexpr size_t kMinimumStoredSize = 8;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

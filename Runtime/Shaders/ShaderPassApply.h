@@ -29,7 +29,7 @@
 class Shader;
 class ShaderPropertySheet;
 class Texture;
-struct ShaderKeywordSet;
+class ShaderKeywordSet;
 struct ShaderPassContext;
 
 namespace Tessary
