@@ -30,6 +30,8 @@ struct VertexChannelBindings;
 
 namespace Tessary
 {
+class SubProgram;
+
 enum PassKind : int32_t
 {
     kPassNormal = 0,
@@ -79,6 +81,16 @@ private:
     ~Pass() = default;
 
     std::atomic<int32_t> m_RefCount{1};
+    // The variants chosen for the last keyword set without a failure: a
+    // program's answer for a set never changes once given, so the same set
+    // again (the usual draw) skips the lookups.
+    struct VariantChoice
+    {
+        ShaderKeywordSet keywords;
+        SubProgram* variants[PassState::kProgramSlotCount] = {};
+        bool valid = false;
+    };
+    VariantChoice m_LastChoice;
     int32_t m_Kind;
     std::string m_Name;
     ShaderTagMap m_Tags;

@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/ShaderPassApply.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -292,9 +294,19 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const ShaderProp
     PassState& state = m_State;
 
     ChosenPrograms chosen;
-    ChooseVariants(state, context.keywords, chosen);
-    if (chosen.failed)
-        RecordFailures(state);
+    if (m_LastChoice.valid && m_LastChoice.keywords == context.keywords)
+    {
+        std::copy(std::begin(m_LastChoice.variants), std::end(m_LastChoice.variants), chosen.variants);
+    }
+    else
+    {
+        ChooseVariants(state, context.keywords, chosen);
+        if (chosen.failed)
+            RecordFailures(state);
+        m_LastChoice.valid = !chosen.failed;
+        m_LastChoice.keywords = context.keywords;
+        std::copy(std::begin(chosen.variants), std::end(chosen.variants), m_LastChoice.variants);
+    }
     if (state.IsUnsupported() || chosen.gaveUp)
     {
         ChooseErrorShaderPrograms(chosen);
