@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -176,8 +177,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> written = Write(*material);
     Material* again = Produce();
     Read(*again, written.data(), written.size(), 0);
-    if (Write(*again) != written)
+    const std::vector<uint8_t> rewritten = Write(*again);
+    if (rewritten != written)
+    {
+        for (const std::vector<uint8_t>* bytes : {&written, &rewritten})
+        {
+            for (uint8_t byte : *bytes)
+                fprintf(stderr, "%02x", byte);
+            fprintf(stderr, "\n");
+        }
         abort();
+    }
     Object::DestroySingleObject(again);
     Object::DestroySingleObject(material);
 

@@ -51,12 +51,15 @@ void FastPropertyName::Transfer(TransferFunction& transfer)
     {
         std::string name(kUnreadName);
         transfer.Transfer(name, "name");
-        if (name != kUnreadName)
+        // An empty text (up to its first zero byte) names no property.
+        if (name != kUnreadName && name.c_str()[0] != '\0')
             index = InternShaderPropertyName(name.c_str());
     }
     else
     {
-        std::string name = index != -1 ? ShaderPropertyName::GetName(index) : "";
+        // The text the name's ID gives, "<noninit>" for -1: the order the
+        // lists are written in is the order of these same texts.
+        std::string name = ShaderPropertyName::GetName(index);
         transfer.Transfer(name, "name");
     }
 }
@@ -86,6 +89,15 @@ void TavixPropertySheet::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_TexEnvs, "m_TexEnvs");
         transfer.Transfer(m_Floats, "m_Floats");
         transfer.Transfer(m_Colors, "m_Colors");
+    }
+    if constexpr (TransferFunction::kIsReading)
+    {
+        // An entry whose name could not be read (data cut short) or is empty
+        // names no property: it is dropped rather than saved as "<noninit>".
+        const FastPropertyName unnamed{-1};
+        m_TexEnvs.erase(unnamed);
+        m_Floats.erase(unnamed);
+        m_Colors.erase(unnamed);
     }
 }
 

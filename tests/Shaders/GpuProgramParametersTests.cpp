@@ -148,7 +148,7 @@ protected:
     void SetUp() override
     {
         GpuProgramParametersTest::SetUp();
-        static const ShaderTextureServices services{nullptr, &DefaultTexture};
+        static const ShaderTextureServices services{nullptr, &DefaultTexture, nullptr};
         SetShaderTextureServices(&services);
 
         m_Params.AddVectorParam(0, 0, 1, "_PackScalar");

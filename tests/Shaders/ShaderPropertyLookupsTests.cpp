@@ -17,7 +17,7 @@ class ShaderPropertyLookups : public testing::Test
 protected:
     void SetUp() override
     {
-        static const ShaderTextureServices services{nullptr, &DefaultTexture};
+        static const ShaderTextureServices services{nullptr, &DefaultTexture, nullptr};
         SetShaderTextureServices(&services);
         m_Builtins.SetVectorParam(kShaderVecTime, Vector4f(0.1f, 2, 4, 6));
         Matrix4x4f view;

@@ -430,7 +430,7 @@ TEST(ShaderPropertySheet, TextureObjectsAreReadThroughTheTextureCode)
         EXPECT_EQ(log.Messages().size(), 1u);
         EXPECT_EQ(sheet.GetTextureRecord(sheet.FindPropertyOffset(Name("_Tex"))).textureID, 0);
     }
-    const ShaderTextureServices services{&ReadFake, nullptr};
+    const ShaderTextureServices services{&ReadFake, nullptr, nullptr};
     SetShaderTextureServices(&services);
     sheet.SetTextureWithScaleAndOffset(Name("_Tex"), texture, Vector2f(2, 2), Vector2f(0, 0));
     SetShaderTextureServices(nullptr);
