@@ -8,9 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -24,7 +21,6 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShadersClasses.h"
-#include "Runtime/Shaders/SubProgramBlob.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "tools/DataBuilder/BuiltinResources.h"
@@ -34,14 +30,6 @@ namespace
 constexpr int kDraws = 1000;
 
 int QuietConsole(int32_t, const char*, va_list) { return 0; }
-
-std::string ReadSource(const char* name)
-{
-    std::ifstream file(std::string(TAVIX_BUILTIN_SHADER_FOLDER) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 struct Scene
 {
@@ -62,16 +50,9 @@ struct Scene
             return false;
         SetGfxDevice(device);
         InstallShaderServices();
-        const std::vector<uint8_t> blob =
-            PlayerData::MakeGlslSubProgramBlob({{{}, ReadSource("Internal-Colored.shader.0.glsl")}, {{}, ""}});
-        dynamic_array<uint8_t> compressed(kMemShader);
-        if (!CompressSubProgramBlob(blob.data(), uint32_t(blob.size()), compressed))
-            return false;
-        shader = static_cast<Shader*>(
-            Object::Produce(kClassShader, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        shader->SetCompressedSubProgramData(compressed.data(), uint32_t(compressed.size()), uint32_t(blob.size()));
-        shader->SetScript(ReadSource("Internal-Colored.shader"), false);
-        if (!shader->IsSupported())
+        shader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                          "Internal-Colored.shader");
+        if (shader == nullptr || !shader->IsSupported())
             return false;
         material = Material::CreateFromShader(shader, 0);
         material->SetColor(InternShaderPropertyName("_Color"), ColorRGBAf(0.2f, 0.6f, 0.4f, 1.0f));

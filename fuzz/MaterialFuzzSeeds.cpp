@@ -5,8 +5,6 @@
 //   material_fuzz_seeds fuzz/corpus
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,6 @@
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Shaders/ShadersClasses.h"
-#include "Runtime/Shaders/SubProgramBlob.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Shaders/Vocabulary/ShaderTags.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -27,14 +24,6 @@
 
 namespace
 {
-std::string ReadSource(const char* name)
-{
-    std::ifstream file(std::string(TAVIX_BUILTIN_SHADER_FOLDER) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 bool WriteSeed(const std::string& path, Material& material)
 {
     BlockMemoryCacheWriter writer(kMemSerialization);
@@ -72,15 +61,10 @@ int main(int argc, char** argv)
     device.SetLogging(false);
     SetGfxDevice(&device);
 
-    const std::vector<uint8_t> programs =
-        PlayerData::MakeGlslSubProgramBlob({{{}, ReadSource("Internal-Colored.shader.0.glsl")}, {{}, ""}});
-    dynamic_array<uint8_t> compressed(kMemShader);
-    if (!CompressSubProgramBlob(programs.data(), uint32_t(programs.size()), compressed))
-        return 1;
     Shader* shader =
-        static_cast<Shader*>(Object::Produce(kClassShader, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    shader->SetCompressedSubProgramData(compressed.data(), uint32_t(compressed.size()), uint32_t(programs.size()));
-    shader->SetScript(ReadSource("Internal-Colored.shader"), false);
+        PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(), "Internal-Colored.shader");
+    if (shader == nullptr)
+        return 1;
 
     const std::string folder = std::string(argv[1]) + "/fuzz_material/";
     bool ok = true;

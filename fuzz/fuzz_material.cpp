@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,7 +32,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShadersClasses.h"
-#include "Runtime/Shaders/SubProgramBlob.h"
 #include "Runtime/Shaders/Vocabulary/ShaderLanguageModule.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -47,17 +44,6 @@ int DropConsoleLine(int32_t, const char*, va_list) { return 0; }
 
 RecordingGfxDevice* s_Device;
 TypeTree* s_MaterialTree;
-std::string s_ShaderText;
-dynamic_array<uint8_t>* s_CompressedPrograms;
-uint32_t s_ProgramsSize;
-
-std::string ReadSource(const char* name)
-{
-    std::ifstream file(std::string(TAVIX_BUILTIN_SHADER_FOLDER) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void SetUp()
 {
@@ -73,14 +59,6 @@ void SetUp()
     s_Device->SetLogging(false);
     SetGfxDevice(s_Device);
 
-    s_ShaderText = ReadSource("Internal-Colored.shader");
-    const std::vector<uint8_t> programs =
-        PlayerData::MakeGlslSubProgramBlob({{{}, ReadSource("Internal-Colored.shader.0.glsl")}, {{}, ""}});
-    s_CompressedPrograms = new dynamic_array<uint8_t>(kMemShader);
-    if (s_ShaderText.empty() || !CompressSubProgramBlob(programs.data(), uint32_t(programs.size()), *s_CompressedPrograms))
-        abort();
-    s_ProgramsSize = uint32_t(programs.size());
-
     Material* material =
         static_cast<Material*>(Object::Produce(kClassMaterial, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     s_MaterialTree = new TypeTree(kMemTypeTree);
@@ -90,12 +68,9 @@ void SetUp()
 
 Shader* MakeBuiltinShader()
 {
-    Shader* shader =
-        static_cast<Shader*>(Object::Produce(kClassShader, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    shader->SetCompressedSubProgramData(s_CompressedPrograms->data(), uint32_t(s_CompressedPrograms->size()),
-                                        s_ProgramsSize);
-    shader->SetScript(s_ShaderText, false);
-    if (shader->GetParsedShader() == nullptr)
+    Shader* shader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                              "Internal-Colored.shader");
+    if (shader == nullptr || shader->GetParsedShader() == nullptr)
         abort();
     return shader;
 }

@@ -221,6 +221,30 @@ bool WriteShaderWithPrograms(Shader& shader, const std::vector<uint8_t>& blob, s
     return true;
 }
 
+Shader* MakeBuiltinShaderFromSources(const std::string& sourceFolder, const char* resourceName)
+{
+    std::string text;
+    ShaderErrors errors;
+    std::vector<uint8_t> blob;
+    dynamic_array<uint8_t> packed(kMemShader);
+    if (ReadTextFile(sourceFolder + "/" + resourceName, text))
+    {
+        Tessary::ParserPtr<Tessary::ParserShader> tree = Tessary::ParseShader(text.data(), text.size(), 4, errors);
+        if (tree != nullptr && !errors.HasErrors() && MakeSubProgramData(sourceFolder, resourceName, *tree, blob) &&
+            CompressSubProgramBlob(blob.data(), uint32_t(blob.size()), packed))
+        {
+            Shader* shader = static_cast<Shader*>(
+                Object::Produce(kClassShader, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            shader->SetCompressedSubProgramData(packed.data(), uint32_t(packed.size()), uint32_t(blob.size()));
+            shader->SetScript(text, false);
+            return shader;
+        }
+    }
+    ErrorString(FormatString("The built-in shader \"%s/%s\" cannot be made from its sources.", sourceFolder.c_str(),
+                             resourceName));
+    return nullptr;
+}
+
 const std::string& GetBuiltinShaderFolder()
 {
     static const std::string s_Folder = TAVIX_BUILTIN_SHADER_FOLDER;

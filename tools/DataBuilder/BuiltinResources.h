@@ -28,6 +28,12 @@ extern const char* const kBuiltinResourcesFile; // "tavix default resources"
 // The folder of the built-in shader sources in this build's source tree.
 const std::string& GetBuiltinShaderFolder();
 
+// A live shader asset made from the built-in sources of that resource name
+// ("Internal-Colored.shader"), with its compiled programs, parsed on the
+// current device: for tests, fuzz targets and benchmarks. Null (logged)
+// when a source is missing or does not parse.
+Shader* MakeBuiltinShaderFromSources(const std::string& sourceFolder, const char* resourceName);
+
 // Places the built-in shaders and lists them in the ScriptMapper placed in
 // "globalgamemanagers" (when there is one). False (logged) when a source is
 // missing or does not parse.

@@ -1,12 +1,10 @@
-// A material on the built-in Internal-Colored shader (its text and GLSL
-// from the data builder's sources) drawn by the OpenGL ES device on Mesa:
+// A material on the built-in Internal-Colored shader (made from the data
+// builder's sources) drawn by the OpenGL ES device on Mesa:
 // the colour set with SetColor reaches the pixels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
@@ -18,6 +16,7 @@
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "tests/Shaders/Assets/ShaderAssetTestSupport.h"
+#include "tools/DataBuilder/BuiltinResources.h"
 
 namespace
 {
@@ -25,14 +24,6 @@ int32_t Level()
 {
     const char* override = std::getenv("MESA_GLES_VERSION_OVERRIDE");
     return override != nullptr && std::strncmp(override, "2.", 2) == 0 ? 1 : 2;
-}
-
-std::string ReadSource(const char* name)
-{
-    std::ifstream file(std::string(TAVIX_BUILTIN_SHADER_FOLDER) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 class MesaMaterialTest : public testing::Test
@@ -117,9 +108,9 @@ protected:
 
 TEST_F(MesaMaterialTest, TheColourSetOnTheMaterialIsDrawn)
 {
-    ShaderAssetPtr shader = MakeShaderAsset(ReadSource("Internal-Colored.shader"),
-                                            {TestProgram{{}, ReadSource("Internal-Colored.shader.0.glsl")},
-                                             TestProgram{{}, ""}});
+    ShaderAssetPtr shader(
+        PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(), "Internal-Colored.shader"));
+    ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->IsSupported());
     Material* material = Material::CreateFromShader(shader.get(), 0);
     ASSERT_NE(material, nullptr);
