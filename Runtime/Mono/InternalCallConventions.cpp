@@ -27,7 +27,7 @@ ScriptingArray* CreateScriptingArrayOfWrappers(ScriptingClass* elementClass, Obj
 
 void FillScriptingArrayWithWrappers(ScriptingArray* array, Object* const* objects, int32_t count)
 {
-    const int32_t length = ScriptingArrayGetLength(array);
+    const int32_t length = ScriptingArrayLength(array);
     for (int32_t i = 0; i < length; ++i)
         ScriptingArraySetObjectElement(array, i, i < count ? GetOrCreateScriptingWrapper(objects[i]) : nullptr);
 }
@@ -48,7 +48,7 @@ ScriptingListItems GetScriptingListItems(ScriptingObject* list)
     std::memcpy(&result.items, base + ScriptingFieldGetOffset(itemsField), sizeof(result.items));
     std::memcpy(&result.count, base + ScriptingFieldGetOffset(sizeField), sizeof(result.count));
     // A list never holds more items than its array; the count is trusted no further.
-    const int32_t capacity = ScriptingArrayGetLength(result.items);
+    const int32_t capacity = ScriptingArrayLength(result.items);
     if (result.count < 0 || result.count > capacity)
         result.count = result.count < 0 ? 0 : capacity;
     return result;

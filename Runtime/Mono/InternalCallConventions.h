@@ -106,7 +106,7 @@ struct ScriptingArrayArgument
 template<class T>
 ScriptingArrayArgument<T> GetScriptingArrayArgument(ScriptingArray* array)
 {
-    const int32_t length = ScriptingArrayGetLength(array);
+    const int32_t length = ScriptingArrayLength(array);
     if (length <= 0)
         return {nullptr, 0};
     return {static_cast<T*>(ScriptingArrayElementAddress(array, 0, int32_t(sizeof(T)))), length};

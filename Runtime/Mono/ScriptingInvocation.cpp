@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -17,6 +18,26 @@ ScriptingObject* ScriptingInvokeMethod(ScriptingMethod* method, ScriptingObject*
     MonoObject* thrown = nullptr;
     MonoObject* result =
         mono_runtime_invoke(method, target, arguments != nullptr ? arguments->GetArguments() : nullptr, &thrown);
+    *exception = reinterpret_cast<ScriptingException*>(thrown);
+    return thrown != nullptr ? nullptr : result;
+}
+
+ScriptingObject* ScriptingInvokeWithArguments(ScriptingMethod* method, ScriptingObject* target,
+                                              ScriptingArguments& arguments, ScriptingException** exception,
+                                              bool convertArguments)
+{
+    if (!convertArguments)
+        return ScriptingInvokeMethod(method, target, &arguments, exception);
+    *exception = nullptr;
+    if (method == nullptr)
+        return nullptr;
+    const int count = arguments.GetCount();
+    MonoArray* boxed = mono_array_new(mono_domain_get(), mono_get_object_class(), uintptr_t(count));
+    void** slots = arguments.GetArguments();
+    for (int i = 0; i < count; ++i)
+        mono_array_setref(boxed, i, static_cast<MonoObject*>(slots[i]));
+    MonoObject* thrown = nullptr;
+    MonoObject* result = mono_runtime_invoke_array(method, target, boxed, &thrown);
     *exception = reinterpret_cast<ScriptingException*>(thrown);
     return thrown != nullptr ? nullptr : result;
 }

@@ -31,12 +31,12 @@
 // null for a method without parameters. A null method gives null.
 ScriptingObject* ScriptingInvokeMethod(ScriptingMethod* method, ScriptingObject* target,
                                        ScriptingArguments* arguments, ScriptingException** exception);
-inline ScriptingObject* ScriptingInvokeWithArguments(ScriptingMethod* method, ScriptingObject* target,
-                                                     ScriptingArguments& arguments, ScriptingException** exception,
-                                                     bool /*convertArguments*/ = false)
-{
-    return ScriptingInvokeMethod(method, target, &arguments, exception);
-}
+// With convertArguments the slots are managed objects that the runtime
+// converts to the parameters' types (value types unboxed) before the call;
+// without, the slots are passed as they are.
+ScriptingObject* ScriptingInvokeWithArguments(ScriptingMethod* method, ScriptingObject* target,
+                                              ScriptingArguments& arguments, ScriptingException** exception,
+                                              bool convertArguments = false);
 
 // The runtime's unmanaged thunk of a method (made on first request, then
 // kept by the runtime): a plain function taking the target (for an instance

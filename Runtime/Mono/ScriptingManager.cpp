@@ -169,7 +169,7 @@ ScriptingClass* GetScriptingClassForClassID(ClassID classID)
     return manager != nullptr ? manager->ClassIDToScriptingClass(classID) : nullptr;
 }
 
-ScriptingObject* ScriptingObjectNewForClassID(ClassID classID)
+ScriptingObject* CreateScriptingObjectForClassID(ClassID classID)
 {
     const ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager == nullptr)

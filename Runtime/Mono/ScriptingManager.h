@@ -95,4 +95,4 @@ ScriptingManager& GetScriptingManager();
 ScriptingClass* GetScriptingClassForClassID(ClassID classID);
 // A new managed object (no constructor run) of the wrapper class of the
 // class ID, or of its nearest base class that has one; null when none does.
-ScriptingObject* ScriptingObjectNewForClassID(ClassID classID);
+ScriptingObject* CreateScriptingObjectForClassID(ClassID classID);

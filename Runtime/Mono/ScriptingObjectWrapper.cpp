@@ -19,7 +19,7 @@ ScriptingObject* GetOrCreateScriptingWrapper(Object* object)
     const ClassID classID = object->GetClassID();
     if (classID == kClassMonoBehaviour)
         return nullptr;
-    ScriptingObject* wrapper = ScriptingObjectNewForClassID(classID);
+    ScriptingObject* wrapper = CreateScriptingObjectForClassID(classID);
     if (wrapper == nullptr)
         return nullptr;
     return ConnectScriptingWrapper(wrapper, object);

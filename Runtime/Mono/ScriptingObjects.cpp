@@ -17,7 +17,7 @@ namespace
 {
 bool IsInside(ScriptingArray* array, int32_t index)
 {
-    const int32_t length = ScriptingArrayGetLength(array);
+    const int32_t length = ScriptingArrayLength(array);
     if (array != nullptr && index >= 0 && index < length)
         return true;
     ErrorString(FormatString("Index %d is outside a managed array of length %d.", index, length).c_str());
@@ -145,7 +145,7 @@ ScriptingArray* ScriptingArrayNew(ScriptingClass* elementClass, int32_t, int32_t
     return mono_array_new(domain, elementClass, uintptr_t(length));
 }
 
-int32_t ScriptingArrayGetLength(ScriptingArray* array)
+int32_t ScriptingArrayLength(ScriptingArray* array)
 {
     return array != nullptr ? int32_t(mono_array_length(array)) : 0;
 }
@@ -155,7 +155,7 @@ void* ScriptingArrayElementAddress(ScriptingArray* array, int32_t index, int32_t
     if (!IsInside(array, index))
         return nullptr;
     // A size larger than the array's own would reach past its end.
-    const size_t arrayBytes = size_t(ScriptingArrayGetLength(array)) *
+    const size_t arrayBytes = size_t(ScriptingArrayLength(array)) *
                               size_t(mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array))));
     if (elementSize < 0 || (size_t(index) + 1) * size_t(elementSize) > arrayBytes)
     {

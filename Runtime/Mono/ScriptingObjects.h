@@ -36,6 +36,10 @@ ScriptingObject* ScriptingValueBox(ScriptingClass* klass, const void* value);
 // The address of a boxed value (object + 16).
 void* ScriptingObjectUnbox(ScriptingObject* object);
 
+// The null managed object: what internal calls return when they have no
+// object to give.
+inline ScriptingObject* ScriptingNullObject() { return nullptr; }
+
 // Stores a reference into a field or element slot of a managed object.
 void ScriptingObjectStoreReference(ScriptingObject* object, void* slot, ScriptingObject* value);
 
@@ -54,7 +58,7 @@ void ScriptingObjectSetNativeHandle(ScriptingObject* holder, void* record);
 // element size is the callers' and not used.
 ScriptingArray* ScriptingArrayNew(ScriptingClass* elementClass, int32_t elementSize, int32_t length);
 // 0 for null.
-int32_t ScriptingArrayGetLength(ScriptingArray* array);
+int32_t ScriptingArrayLength(ScriptingArray* array);
 // Element addresses (array + 32 + index x size). An index outside the array
 // logs an error and gives null; nothing outside the array is ever touched.
 void* ScriptingArrayElementAddress(ScriptingArray* array, int32_t index, int32_t elementSize);

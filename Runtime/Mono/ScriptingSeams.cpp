@@ -95,7 +95,7 @@ void GetRequiredComponents(ScriptingClassPtr klass, std::vector<ScriptingClassPt
 {
     result.clear();
     ScriptingArray* types = GetRequiredComponentsOfClass(Managed(klass));
-    for (int32_t i = 0; i < ScriptingArrayGetLength(types); ++i)
+    for (int32_t i = 0; i < ScriptingArrayLength(types); ++i)
     {
         ScriptingObject* type = ScriptingArrayGetObjectElement(types, i);
         result.push_back(ScriptingClassFromSystemType(reinterpret_cast<ScriptingSystemType*>(type)));

@@ -54,7 +54,7 @@ TEST(InternalCalls, TheEngineAssemblyDeclaresExactlyTheRegisteredCallsWithTheirL
         reinterpret_cast<ScriptingArray*>(InvokeStatic(TestClass("InternalCallSurvey"), "List"));
     ASSERT_NE(survey, nullptr);
     std::map<std::string, std::string> declared;
-    for (int32_t i = 0; i < ScriptingArrayGetLength(survey); ++i)
+    for (int32_t i = 0; i < ScriptingArrayLength(survey); ++i)
     {
         const std::string line =
             ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(ScriptingArrayGetObjectElement(survey, i)));
@@ -176,7 +176,7 @@ TEST(InternalCallConventions, ObjectArraysHoldWrappersAndNullsNothingStale)
     Object* objects[] = {a, b};
 
     ScriptingArray* array = CreateScriptingArrayOfWrappers(gameObjectClass, objects, 2);
-    ASSERT_EQ(ScriptingArrayGetLength(array), 2);
+    ASSERT_EQ(ScriptingArrayLength(array), 2);
     EXPECT_EQ(ScriptingArrayGetObjectElement(array, 0), GetOrCreateScriptingWrapper(a));
     EXPECT_EQ(ScriptingArrayGetObjectElement(array, 1), GetOrCreateScriptingWrapper(b));
 
@@ -188,7 +188,7 @@ TEST(InternalCallConventions, ObjectArraysHoldWrappersAndNullsNothingStale)
     for (int32_t i = 1; i < 4; ++i)
         EXPECT_EQ(ScriptingArrayGetObjectElement(handedIn, i), nullptr) << i;
 
-    EXPECT_EQ(ScriptingArrayGetLength(CreateScriptingArrayOfWrappers(gameObjectClass, nullptr, 0)), 0);
+    EXPECT_EQ(ScriptingArrayLength(CreateScriptingArrayOfWrappers(gameObjectClass, nullptr, 0)), 0);
     DestroyHierarchy(a);
     DestroyHierarchy(b);
 }
@@ -216,7 +216,7 @@ TEST(InternalCallConventions, GenericListsReadAsTheirItemsInUse)
     ScriptingObject* list = InvokeStatic(TestClass("ConventionInputs"), "ListOfThree");
     const ScriptingListItems items = GetScriptingListItems(list);
     ASSERT_EQ(items.count, 3);
-    ASSERT_GE(ScriptingArrayGetLength(items.items), 8);
+    ASSERT_GE(ScriptingArrayLength(items.items), 8);
     EXPECT_EQ(*static_cast<int32_t*>(ScriptingArrayElementAddress(items.items, 2, 4)), 6);
 
     for (ScriptingObject* other : {static_cast<ScriptingObject*>(nullptr),

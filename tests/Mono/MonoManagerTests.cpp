@@ -135,7 +135,7 @@ TEST(MonoManager, ClassTablesJoinEngineAndManagedClasses)
     for (const Case& c : cases)
         EXPECT_EQ(manager.ScriptingClassToClassID(c.klass), c.classID) << ScriptingClassGetName(c.klass);
 
-    ScriptingObject* wrapper = ScriptingObjectNewForClassID(kClassMonoManager);
+    ScriptingObject* wrapper = CreateScriptingObjectForClassID(kClassMonoManager);
     EXPECT_EQ(ScriptingObjectGetClass(wrapper), globalManager);
     EXPECT_EQ(GetScriptingClassForClassID(kClassObject), object);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookup.h"
@@ -127,4 +128,29 @@ TEST(ScriptingExceptionLog, PrefixAndNestedExceptions)
     EXPECT_NE(text.stackTrace.find("[0x"), std::string::npos) << text.stackTrace;
     EXPECT_EQ(text.processedStackTrace.find("[0x"), std::string::npos) << text.processedStackTrace;
     EXPECT_NE(text.processedStackTrace.find(" (at "), std::string::npos) << text.processedStackTrace;
+}
+
+TEST(ScriptingInvocation, ConvertedArgumentsAreUnboxedToTheParameterTypes)
+{
+    ScriptingMethod* add = ScriptingFindMethod(TestClass("Calls"), "Add", 2);
+    ASSERT_NE(add, nullptr);
+    ScriptingClass* int32Class = ScriptingClassFromNameInImage(ScriptingGetCorlibImage(), "System", "Int32");
+    const int32_t two = 2, forty = 40;
+    ScriptingArguments arguments;
+    arguments.AddObject(ScriptingValueBox(int32Class, &two));
+    arguments.AddObject(ScriptingValueBox(int32Class, &forty));
+    ScriptingException* exception = nullptr;
+    ScriptingObject* result = ScriptingInvokeWithArguments(add, ScriptingNullObject(), arguments, &exception, true);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingObjectUnbox(result)), 42);
+
+    // Without conversion the slots go to the runtime as they are.
+    ScriptingArguments plain;
+    plain.AddInt(5);
+    plain.AddInt(6);
+    result = ScriptingInvokeWithArguments(add, nullptr, plain, &exception);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingObjectUnbox(result)), 11);
+    EXPECT_EQ(ScriptingArrayLength(nullptr), 0);
 }

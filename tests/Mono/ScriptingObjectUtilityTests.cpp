@@ -65,7 +65,7 @@ ScriptingObject* InvokeStatic(ScriptingClass* klass, const char* method, const c
 
 bool Contains(ScriptingArray* array, ScriptingObject* wrapper)
 {
-    for (int32_t i = 0; i < ScriptingArrayGetLength(array); ++i)
+    for (int32_t i = 0; i < ScriptingArrayLength(array); ++i)
     {
         if (ScriptingArrayGetObjectElement(array, i) == wrapper)
             return true;
@@ -205,12 +205,12 @@ TEST_F(ScriptObjectTest, FindInSceneModeSkipsInactiveComponentsButKeepsScriptObj
     // The wrapper's class decides: script objects only, ascending IDs.
     CreateScriptableObjectFromType(ScriptingClassGetSystemType(TestClass("DerivedAsset")), true);
     ScriptingArray* assets = FindObjectsOfTypeFromScript(ScriptingClassGetSystemType(TestClass("Asset")), 1);
-    ASSERT_EQ(ScriptingArrayGetLength(assets), 2);
+    ASSERT_EQ(ScriptingArrayLength(assets), 2);
     EXPECT_EQ(ScriptingArrayGetObjectElement(assets, 1), asset);  // older: higher (negative) ID
 
     ScriptingArray* none = FindObjectsOfTypeFromScript(ScriptingClassGetSystemType(TestClass("TextAsset", "TavixEngine")), 1);
     ASSERT_NE(none, nullptr);
-    EXPECT_EQ(ScriptingArrayGetLength(none), 0);
+    EXPECT_EQ(ScriptingArrayLength(none), 0);
 }
 
 TEST_F(ScriptObjectTest, FindRefusesTypesOutsideTheEngine)

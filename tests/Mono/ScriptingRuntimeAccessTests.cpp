@@ -219,7 +219,7 @@ TEST(ScriptingArrays, ElementsAreCheckedAndStoredThroughTheBarrier)
 {
     ScriptingClass* objectClass = Corlib("System", "Object");
     ScriptingArray* array = ScriptingArrayNew(objectClass, 8, 3);
-    ASSERT_EQ(ScriptingArrayGetLength(array), 3);
+    ASSERT_EQ(ScriptingArrayLength(array), 3);
     ScriptingString* text = ScriptingStringNew("element");
     ScriptingArraySetObjectElement(array, 2, reinterpret_cast<ScriptingObject*>(text));
     EXPECT_EQ(ScriptingArrayGetObjectElement(array, 2), reinterpret_cast<ScriptingObject*>(text));
@@ -239,7 +239,7 @@ TEST(ScriptingArrays, ElementsAreCheckedAndStoredThroughTheBarrier)
     EXPECT_EQ(ScriptingArrayElementAddress(shorts, 3, 4), nullptr);  // past the end with a wrong size
     EXPECT_EQ(log.entries.size(), 4u);
     EXPECT_EQ(ScriptingArrayNew(objectClass, 8, -1), nullptr);
-    EXPECT_EQ(ScriptingArrayGetLength(nullptr), 0);
+    EXPECT_EQ(ScriptingArrayLength(nullptr), 0);
 }
 
 TEST(ScriptingGC, HandlesKeepTheirObject)

@@ -33,7 +33,7 @@ std::string RequiredNames(ScriptingClass* klass)
     if (types == nullptr)
         return "none";
     std::string names;
-    for (int32_t i = 0; i < ScriptingArrayGetLength(types); ++i)
+    for (int32_t i = 0; i < ScriptingArrayLength(types); ++i)
     {
         ScriptingObject* type = ScriptingArrayGetObjectElement(types, i);
         names += (i == 0 ? "" : " ") + NameOf(ScriptingClassFromSystemType(reinterpret_cast<ScriptingSystemType*>(type)));

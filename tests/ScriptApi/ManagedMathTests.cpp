@@ -458,7 +458,7 @@ std::vector<int32_t> RunProbe(const char* op, const std::vector<float>& input, i
     invocation.Arguments().AddInt(inStride);
     invocation.Arguments().AddInt(outStride);
     ScriptingArray* result = ScriptingObjectAsArray(invocation.Invoke());
-    std::vector<int32_t> out(size_t(ScriptingArrayGetLength(result)));
+    std::vector<int32_t> out(size_t(ScriptingArrayLength(result)));
     if (!out.empty())
         std::memcpy(out.data(), ScriptingArrayElementAddress(result, 0, 4), out.size() * 4);
     return out;

@@ -76,7 +76,7 @@ bool RegisterManagedTests()
         std::fprintf(stderr, "Listing the tests of %s failed\n", kTestAssembly);
         return false;
     }
-    for (int32_t i = 0; i < ScriptingArrayGetLength(names); ++i)
+    for (int32_t i = 0; i < ScriptingArrayLength(names); ++i)
     {
         const std::string name =
             ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(ScriptingArrayGetObjectElement(names, i)));
