@@ -150,3 +150,46 @@ TEST_F(MaterialSavedFormTest, TruncatedDataReadsWithoutHarm)
         read->AwakeFromLoad(kDidLoadFromDisk);
     }
 }
+
+namespace
+{
+// An older material layout: no tags, no saved properties.
+struct MaterialWithoutTagsOrProperties
+{
+    std::string m_Name = "Old";
+    PPtr<Shader> m_Shader;
+    std::string m_ShaderKeywords = "KW_OLD";
+    static const char* GetTypeString() { return "Material"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Shader, "m_Shader");
+        transfer.Transfer(m_ShaderKeywords, "m_ShaderKeywords");
+    }
+};
+}
+
+TEST_F(MaterialSavedFormTest, OlderDataWithoutTagsOrPropertiesKeepsTheSavedValues)
+{
+    MaterialWithoutTagsOrProperties old;
+    old.m_Shader = shader.get();
+    const std::vector<uint8_t> bytes = WriteBytes(old, "Material");
+    TypeTree tree;
+    GenerateTypeTree(old, "Material", tree, 0);
+
+    MaterialPtr material = RichMaterial();
+    const size_t savedFloats = material->GetSavedProperties().m_Floats.size();
+    ASSERT_FALSE(material->GetStringTagMap().empty());
+    VectorCacheReader source(bytes, 7168);
+    VersionedRead transfer;
+    transfer.InitRead(tree.Root(), 0, bytes.size(), 0, kMemSerialization).InitRead(source, 0, bytes.size());
+    TransferObjectVersioned(*material, transfer);
+
+    EXPECT_STREQ(material->GetName(), "Old");
+    EXPECT_EQ(material->GetShaderKeywords(), "KW_OLD");
+    // Tags are rebuilt from what was read (nothing); saved properties stay.
+    EXPECT_TRUE(material->GetStringTagMap().empty());
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.size(), savedFloats);
+    EXPECT_EQ(material->GetLightmapFlags(), 1u);
+}
