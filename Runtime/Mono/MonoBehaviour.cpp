@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Mono/Coroutine.h"
+
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -53,6 +55,9 @@ MonoBehaviour::MonoBehaviour(int32_t memoryLabel, int32_t creationMode)
 MonoBehaviour::~MonoBehaviour()
 {
     RemoveFromManagerLists();
+    // Records still listed (never stopped) must not point back here.
+    while (m_FirstCoroutine != nullptr)
+        Coroutine::CleanupCoroutine(m_FirstCoroutine);
     if (m_GUIState != nullptr)
         TAVIX_DELETE(m_GUIState, kMemBaseObject);
     if (m_ScriptCache != nullptr)
@@ -63,6 +68,7 @@ void MonoBehaviour::CleanupBeforeDestroy()
 {
     Super::CleanupBeforeDestroy();
     RemoveFromManagerLists();
+    StopAllCoroutines();
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
     {
@@ -114,28 +120,6 @@ ScriptingMethod* MonoBehaviour::FindMethod(const char* name) const
     if (GetInstance() == nullptr)
         return nullptr;
     return ScriptingFindMethodAnyArgs(GetClass(), name, kScriptingMethodInstanceOnly);
-}
-
-bool MonoBehaviour::CallMethod(ScriptingMethod* method)
-{
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.object = GetInstance();
-    invocation.objectInstanceID = GetInstanceID();
-    ScriptingException* exception = nullptr;
-    invocation.Invoke(&exception);
-    return exception == nullptr;
-}
-
-ScriptingObject* MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethod* method, ScriptingObject* value)
-{
-    ScriptingInvocation invocation(method);
-    invocation.object = GetInstance();
-    invocation.objectInstanceID = GetInstanceID();
-    if (ScriptingMethodGetParamCount(method) > 0)
-        invocation.Arguments().AddObject(value);
-    // A returned enumerator starts as a coroutine once coroutines exist;
-    // until then the method has run its first part only.
-    return invocation.Invoke();
 }
 
 void MonoBehaviour::CallAwake()
@@ -409,7 +393,7 @@ void MonoBehaviour::RemoveFromManager()
 
 void MonoBehaviour::Deactivate(int32_t operation)
 {
-    // Coroutines stop here once they exist.
+    StopAllCoroutines();
     Super::Deactivate(operation);
 }
 
@@ -467,8 +451,7 @@ void MonoBehaviour::SmartReset()
     Super::SmartReset();
     if (GetInstance() == nullptr || IsWorldPlaying())
         return;
-    if (ScriptingMethod* reset = FindMethod("Reset"))
-        CallMethod(reset);
+    InvokeMethodByName("Reset");
 }
 
 const char* MonoBehaviour::GetName() const

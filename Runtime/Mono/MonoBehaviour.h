@@ -36,7 +36,9 @@
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/Seam.h"
 
+class Coroutine;
 class MonoScript;
+struct MessageData;
 class MonoScriptCache;
 struct ScriptingMethodEntry;
 
@@ -132,12 +134,43 @@ public:
     // The class's first instance method of that name (any parameters,
     // bases searched); null without an instance.
     ScriptingMethod* FindMethod(const char* name) const;
-    // Calls a method of the script without arguments; false when it threw
-    // (logged against this behaviour).
+    // ---- Calls into the script ----
+    // A method without arguments, only when it declares none; false when it
+    // threw (logged against this behaviour).
     bool CallMethod(ScriptingMethod* method);
-    // Calls the method with the value (when it takes one); a returned
-    // enumerator would run as a coroutine.
-    ScriptingObject* InvokeMethodOrCoroutine(ScriptingMethod* method, ScriptingObject* value);
+    // The parameterless method of that name (bases searched), called; false
+    // when the class has none.
+    bool InvokeMethodByName(const char* name);
+    // Calls the method with the value converted to its parameter (a value
+    // that does not fit goes through the managed SetupCoroutine.InvokeMember);
+    // the exception is returned, not logged.
+    ScriptingObject* InvokeMethodWithValue(ScriptingMethod* method, ScriptingObject* value,
+                                           ScriptingException** exception);
+    // InvokeMethodWithValue; an exception is logged; a returned enumerator
+    // starts as a coroutine, whose record is returned.
+    Coroutine* InvokeMethodOrCoroutine(ScriptingMethod* method, ScriptingObject* value);
+    // The general engine-message handler of the class and its test.
+    static void HandleMessage(void* receiver, int32_t messageID, MessageData& data);
+    static bool CanHandleMessage(void* receiver, int32_t messageID, MessageData& data);
+    static void InitializeClass();
+
+    // ---- Coroutines (Coroutine.h) ----
+    // Creates and runs the first step; the record while it still runs, else null.
+    Coroutine* StartCoroutineManaged(ScriptingObject* enumerator, ScriptingMethod* startingMethod);
+    // StartCoroutine with an enumerator or a method name: the managed handle or null.
+    ScriptingObject* StartCoroutineFromScript(ScriptingObject* enumerator);
+    ScriptingObject* StartCoroutineByName(const char* name, ScriptingObject* value);
+    // Starts the result when the method is declared as returning IEnumerator.
+    Coroutine* StartCoroutineIfEnumerator(ScriptingMethod* method, ScriptingObject* result);
+    void StopCoroutineByName(const char* name);
+    void StopCoroutineByEnumerator(ScriptingObject* enumerator);
+    void StopCoroutine(Coroutine* coroutine);
+    void StopAllCoroutines();
+    // The running coroutines in start order (list links of Coroutine).
+    Coroutine* GetFirstCoroutine() const { return m_FirstCoroutine; }
+    void AppendCoroutine(Coroutine* coroutine);
+    void RemoveCoroutine(Coroutine* coroutine);
+
     // Main then Start, once.
     void CallStartIfNeeded();
     // The delayed-call callback queued when joining the managers.
@@ -178,6 +211,8 @@ private:
     void EnableImageEffectAndAudioFilter();
 
     PPtr<MonoScript> m_Script;
+    Coroutine* m_FirstCoroutine = nullptr;
+    Coroutine* m_LastCoroutine = nullptr;
     std::string m_Name;
     MonoScriptCache* m_ScriptCache;
     // The cache's method table while an instance exists.

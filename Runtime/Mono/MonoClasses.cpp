@@ -7,7 +7,7 @@
 
 void RegisterMonoClasses()
 {
-    AddClassRegistration<MonoBehaviour>();
+    AddClassRegistration<MonoBehaviour>(&MonoBehaviour::InitializeClass);
     AddClassRegistration<MonoScript>();
     AddClassRegistration<MonoManager>();
 }

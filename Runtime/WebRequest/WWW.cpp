@@ -201,6 +201,8 @@ void WWW::FeedAssetBundleStream(bool finished)
     m_BytesFed = size;
 }
 
+DelayedCall* WWW::GetCallWhenDonePoll() { return &PollWaitRecord; }
+
 void WWW::CallWhenDone(WWW* download, DelayedCall* continuation, Object* behaviour, void* userData,
                        CleanupUserData* cleanup)
 {

@@ -96,6 +96,9 @@ public:
     // user data and the download is released.
     static void CallWhenDone(WWW* download, DelayedCall* continuation, Object* behaviour, void* userData,
                              CleanupUserData* cleanup);
+    // The delayed-call callback of those waits (a behaviour's StopAllCoroutines
+    // cancels them with its coroutine continuations).
+    static DelayedCall* GetCallWhenDonePoll();
 
 protected:
     WWW(bool cache, uint64_t cacheKeyLow, uint64_t cacheKeyHigh, uint32_t expectedCrc);

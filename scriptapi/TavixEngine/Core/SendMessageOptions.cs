@@ -1,7 +1,9 @@
 namespace TavixEngine
 {
-    // Shell: its values come with its own code.
+    // Whether a message by name must reach at least one method.
     public enum SendMessageOptions
     {
+        RequireReceiver = 0,
+        DontRequireReceiver = 1,
     }
 }

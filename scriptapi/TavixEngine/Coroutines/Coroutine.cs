@@ -3,13 +3,20 @@ using System.Runtime.InteropServices;
 
 namespace TavixEngine
 {
-    // Shell of a native-handle class: the first field holds the native record.
+    // A running (or finished) coroutine as scripts hold it; the first field
+    // holds the native record, freed once this handle is finalised.
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class Coroutine : YieldInstruction
     {
-        // The native record's address, read by every bound member.
 #pragma warning disable 649
         internal IntPtr m_Ptr;
 #pragma warning restore 649
+
+        private Coroutine() {}
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine();
+        }
     }
 }

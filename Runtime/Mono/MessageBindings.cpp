@@ -1,0 +1,70 @@
+// The native side of SendMessage, SendMessageUpwards and BroadcastMessage of
+// TavixEngine.Component and TavixEngine.GameObject.
+#include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
+
+#include <string>
+
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/InternalCallConventions.h"
+#include "Runtime/Mono/ScriptMessages.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+enum { kRequireReceiver = 0 };
+
+typedef bool (*MessageFunction)(GameObject&, const char*, ScriptingObject*);
+
+void Send(GameObject* go, MessageFunction send, ScriptingString* methodName, ScriptingObject* value, int32_t options)
+{
+    if (go == nullptr)
+        return;
+    const InstanceID id = go->GetInstanceID();
+    const std::string name = ScriptingStringToUTF8(methodName);
+    if (!send(*go, name.c_str(), value) && options == kRequireReceiver)
+        ErrorStringObject(FormatString("SendMessage %s has no receiver!", name.c_str()).c_str(), id);
+}
+
+GameObject* OwnerOf(ScriptingObject* self)
+{
+    Component* component = GetNativeSelf<Component>(self);
+    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
+}
+}
+
+void Component_SendMessage(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* value, int32_t options)
+{
+    Send(OwnerOf(self), &SendMessageFromScript, methodName, value, options);
+}
+
+void Component_SendMessageUpwards(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* value,
+                                  int32_t options)
+{
+    Send(OwnerOf(self), &SendMessageUpwardsFromScript, methodName, value, options);
+}
+
+void Component_BroadcastMessage(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* parameter,
+                                int32_t options)
+{
+    Send(OwnerOf(self), &BroadcastMessageFromScript, methodName, parameter, options);
+}
+
+void GameObject_SendMessage(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* value, int32_t options)
+{
+    Send(GetNativeSelf<GameObject>(self), &SendMessageFromScript, methodName, value, options);
+}
+
+void GameObject_SendMessageUpwards(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* value,
+                                   int32_t options)
+{
+    Send(GetNativeSelf<GameObject>(self), &SendMessageUpwardsFromScript, methodName, value, options);
+}
+
+void GameObject_BroadcastMessage(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* parameter,
+                                 int32_t options)
+{
+    Send(GetNativeSelf<GameObject>(self), &BroadcastMessageFromScript, methodName, parameter, options);
+}

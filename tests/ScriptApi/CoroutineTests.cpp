@@ -1,0 +1,251 @@
+// Coroutines over real player-loop frames: the fixtures of
+// CoroutineFixtures.cs record their steps while the test drives the clock;
+// rendering is a recording hook ("Render").
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameObject/BehaviourManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectUtility.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Preload/AsyncOperation.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Time/TimeSinceStartup.h"
+#include "tests/ScriptApi/ManagedTests.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectCleanup.h"
+
+namespace
+{
+double s_Now = 0.0;
+double FakeClock() { return s_Now; }
+
+void AddCall(const char* call)
+{
+    ScriptingInvocation add(ManagedTestClass("CallLog"), "Add");
+    add.Arguments().AddObject(ScriptingStringNew(call));
+    add.Invoke();
+}
+
+std::string TakeCalls()
+{
+    ScriptingInvocation take(ManagedTestClass("CallLog"), "Take");
+    return ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(take.Invoke()));
+}
+
+template<class T>
+void ProduceManager(int32_t slot)
+{
+    SetManagerPtrInContext(slot, Object::Produce(T::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
+}
+
+void DestroyManager(int32_t slot)
+{
+    Object* manager = GetManagerFromContext(slot);
+    SetManagerPtrInContext(slot, nullptr);
+    Object::DestroySingleObject(manager);
+}
+
+// An operation the test completes by hand.
+class ManualOperation : public AsyncOperation
+{
+public:
+    bool IsDone() const override { return done; }
+    float GetProgress() const override { return done ? 1.0f : 0.0f; }
+    bool done = false;
+};
+
+class CoroutineTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Before = LiveInstanceIDs();
+        TakeCalls();
+        s_Now = 100.0;
+        SetTimeSinceStartupSource(&FakeClock);
+        ProduceManager<TimeManager>(ManagerContext::kTimeManager);
+        static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager))->ResetTime(true);
+        ProduceManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
+        PlayerLoopServices& loop = Seam<PlayerLoopServices>();
+        loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
+        loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
+        loop.lateBehaviourUpdate = [] { GetLateBehaviourManager().Update(); };
+        loop.delayedCallUpdate = [](int32_t mask) {
+            ReleaseCoroutinesFinalizedByScripts();
+            GetDelayedCallManager().Update(mask);
+        };
+        loop.renderCamerasForDisplay = [](int32_t) { AddCall("Render"); };
+        Frame(0.016);
+        Frame(0.016);
+        TakeCalls();
+    }
+    void TearDown() override
+    {
+        DestroyObjectsCreatedSince(m_Before);
+        // Handles the scripts dropped free their finished records.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            ScriptingInvocation collect(ManagedTestClass("HandleOutlivesCoroutine"), "Collect");
+            collect.Invoke();
+            ReleaseCoroutinesFinalizedByScripts();
+        }
+        Seam<PlayerLoopServices>() = PlayerLoopServices();
+        DestroyManager(ManagerContext::kDelayedCallManager);
+        DestroyManager(ManagerContext::kTimeManager);
+        SetTimeSinceStartupSource(nullptr);
+        TakeCalls();
+    }
+
+    static void Frame(double seconds)
+    {
+        s_Now += seconds;
+        PlayerLoop();
+    }
+
+    static MonoBehaviour* AddBehaviour(const char* className)
+    {
+        GameObject* go = CreateGameObjectWithComponents(className, "Transform", nullptr);
+        return dynamic_object_cast<MonoBehaviour>(AddComponent(*go, kClassMonoBehaviour, ManagedTestClass(className)));
+    }
+
+    // Frames of that length and the calls recorded in them, one entry each.
+    static std::vector<std::string> Frames(int count, double seconds)
+    {
+        std::vector<std::string> frames;
+        for (int i = 0; i < count; ++i)
+        {
+            Frame(seconds);
+            frames.push_back(TakeCalls());
+        }
+        return frames;
+    }
+
+private:
+    std::vector<InstanceID> m_Before;
+};
+}
+
+TEST_F(CoroutineTest, YieldNullInStartResumesAfterUpdateOfTheNextFrame)
+{
+    AddBehaviour("YieldNullInStart");
+    EXPECT_EQ(Frames(3, 0.005),
+              (std::vector<std::string>{"Start Update LateUpdate Render",
+                                        "Update Resumed LateUpdate Render", "Update LateUpdate Render"}));
+}
+
+TEST_F(CoroutineTest, WaitForSecondsResumesAtTheFirstPassAfterUpdateOnceItsGameTimeHasPassed)
+{
+    AddBehaviour("WaitsHalfASecond");
+    // Start runs in the first frame; 0.5 s of game time have passed four
+    // frames of 0.125 s later.
+    EXPECT_EQ(Frames(6, 0.125), (std::vector<std::string>{"Update Render", "Update Render", "Update Render",
+                                                          "Update Render", "Update Waited Render", "Update Render"}));
+}
+
+TEST_F(CoroutineTest, WaitForFixedUpdateResumesAtTheEndOfTheNextFixedStep)
+{
+    AddBehaviour("WaitsForFixedUpdate");
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Update Render");
+    Frame(0.02);
+    EXPECT_EQ(TakeCalls(), "FixedUpdate AfterFixed Update Render");
+}
+
+TEST_F(CoroutineTest, WaitForEndOfFrameYieldedInUpdateResumesAfterRenderingOfTheSameFrame)
+{
+    AddBehaviour("EndOfFrameFromUpdate");
+    EXPECT_EQ(Frames(2, 0.005), (std::vector<std::string>{"Update Render EndOfFrame", "Update Render"}));
+}
+
+TEST_F(CoroutineTest, ANestedEnumeratorThatFinishesInItsFirstStepResumesTheOuterOneNextFrame)
+{
+    AddBehaviour("NestedFinishesAtOnce");
+    EXPECT_EQ(Frames(2, 0.005), (std::vector<std::string>{"Outer Inner Update Render", "Update OuterResumed Render"}));
+}
+
+TEST_F(CoroutineTest, AnOperationYieldedByTwoCoroutinesLogsForTheSecondWhichResumesNextFrame)
+{
+    LogCapture log;
+    ManualOperation* operation = new ManualOperation();
+    ScriptingObject* wrapper = ScriptingObjectNew(GetCoreScriptingClasses().asyncOperation);
+    ScriptingObjectSetNativeHandle(wrapper, operation);
+    ScriptingInvocation set(ManagedTestClass("YieldsOperation"), "SetOperation");
+    set.Arguments().AddObject(wrapper);
+    set.Invoke();
+
+    AddBehaviour("YieldsOperation");
+    EXPECT_EQ(Frames(2, 0.005), (std::vector<std::string>{"Update Render", "Update Second Render"}));
+    EXPECT_EQ(log.CountMessages("This asynchronous operation is already being yielded from another coroutine. An "
+                                "asynchronous operation can only be yielded once."),
+              1);
+    EXPECT_EQ(operation->GetRefCount(), 2);
+
+    operation->done = true;
+    operation->InvokeCompletionCallbacks();
+    EXPECT_EQ(TakeCalls(), "First");
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    EXPECT_FALSE(operation->HasCompletionCallback());
+
+    ScriptingInvocation clear(ManagedTestClass("YieldsOperation"), "SetOperation");
+    clear.Arguments().AddObject(nullptr);
+    clear.Invoke();
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, StoppingByNameAWaiterLetsTheCoroutineItWaitsForRunOn)
+{
+    AddBehaviour("StopsWaiterByName");
+    const int32_t before = GetLiveCoroutineRecordCount();
+    const std::vector<std::string> frames = Frames(6, 0.005);
+    EXPECT_EQ(frames, (std::vector<std::string>{"Render", "Render", "Other1 Render", "Other2 Render", "Render", "Render"}));
+    // Both ended; their handles (StartCoroutine's results) keep the records.
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 2);
+}
+
+TEST_F(CoroutineTest, StopAllCoroutinesInAStepEndsTheRunningOneAfterItAndTheOthers)
+{
+    MonoBehaviour* behaviour = AddBehaviour("StopsAllInAStep");
+    EXPECT_EQ(Frames(4, 0.05), (std::vector<std::string>{"Render", "Stopping AfterStop Render", "Render", "Render"}));
+    EXPECT_EQ(behaviour->GetFirstCoroutine(), nullptr);
+    EXPECT_EQ(GetDelayedCallManager().GetCallCount(), 0u);
+}
+
+TEST_F(CoroutineTest, AHandleFinalisedAfterItsCoroutineEndedFreesTheRecordOnTheMainThread)
+{
+    const int32_t before = GetLiveCoroutineRecordCount();
+    AddBehaviour("HandleOutlivesCoroutine");
+    EXPECT_EQ(Frames(2, 0.005), (std::vector<std::string>{"Render", "ShortDone Render"}));
+    // Finished, but the handle still points at the record.
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 1);
+    for (int attempt = 0; attempt < 5 && GetLiveCoroutineRecordCount() != before; ++attempt)
+    {
+        ScriptingInvocation collect(ManagedTestClass("HandleOutlivesCoroutine"), "Collect");
+        collect.Invoke();
+        ReleaseCoroutinesFinalizedByScripts();
+    }
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
+}
+
+TEST_F(CoroutineTest, ANestedCoroutineThrowsThenTheOuterHandleIsStopped)
+{
+    LogCapture log;
+    const int32_t before = GetLiveCoroutineRecordCount();
+    AddBehaviour("NestedThrowsThenOuterStopped");
+    EXPECT_EQ(Frames(5, 0.005), (std::vector<std::string>{"Render", "Render", "Render", "Stopped Render", "Render"}));
+    EXPECT_EQ(log.Count("inner failed on purpose"), 1);
+    // Both records ended; their handles keep them until finalised.
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 2);
+}

@@ -1,0 +1,185 @@
+// Script classes whose coroutines record their steps into CallLog, for the
+// native coroutine tests (CoroutineTests.cpp).
+using System;
+using System.Collections;
+
+namespace TavixEngine.Tests
+{
+    public class YieldNullInStart : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            CallLog.Add("Start");
+            yield return null;
+            CallLog.Add("Resumed");
+        }
+        void Update() { CallLog.Add("Update"); }
+        void LateUpdate() { CallLog.Add("LateUpdate"); }
+    }
+
+    public class WaitsHalfASecond : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            yield return new WaitForSeconds(0.5f);
+            CallLog.Add("Waited");
+        }
+        void Update() { CallLog.Add("Update"); }
+    }
+
+    public class WaitsForFixedUpdate : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            yield return new WaitForFixedUpdate();
+            CallLog.Add("AfterFixed");
+        }
+        void FixedUpdate() { CallLog.Add("FixedUpdate"); }
+        void Update() { CallLog.Add("Update"); }
+    }
+
+    public class EndOfFrameFromUpdate : MonoBehaviour
+    {
+        bool m_Started;
+        void Update()
+        {
+            CallLog.Add("Update");
+            if (!m_Started)
+            {
+                m_Started = true;
+                StartCoroutine(AtEndOfFrame());
+            }
+        }
+        IEnumerator AtEndOfFrame()
+        {
+            yield return new WaitForEndOfFrame();
+            CallLog.Add("EndOfFrame");
+        }
+    }
+
+    public class NestedFinishesAtOnce : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            CallLog.Add("Outer");
+            yield return Inner();
+            CallLog.Add("OuterResumed");
+        }
+        IEnumerator Inner()
+        {
+            CallLog.Add("Inner");
+            yield break;
+        }
+        void Update() { CallLog.Add("Update"); }
+    }
+
+    public class YieldsOperation : MonoBehaviour
+    {
+        public static AsyncOperation Operation;
+        public static void SetOperation(AsyncOperation operation) { Operation = operation; }
+
+        void Start()
+        {
+            StartCoroutine(Wait("First"));
+            StartCoroutine(Wait("Second"));
+        }
+        IEnumerator Wait(string name)
+        {
+            yield return Operation;
+            CallLog.Add(name);
+        }
+        void Update() { CallLog.Add("Update"); }
+    }
+
+    public class StopsWaiterByName : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            StartCoroutine("Waiter");
+            yield return null;
+            StopCoroutine("Waiter");
+        }
+        IEnumerator Waiter()
+        {
+            yield return StartCoroutine("Other");
+            CallLog.Add("WaiterResumed");
+        }
+        IEnumerator Other()
+        {
+            yield return null;
+            yield return null;
+            CallLog.Add("Other1");
+            yield return null;
+            CallLog.Add("Other2");
+        }
+    }
+
+    public class StopsAllInAStep : MonoBehaviour
+    {
+        void Start()
+        {
+            StartCoroutine(Stopper());
+            StartCoroutine(Bystander());
+        }
+        IEnumerator Stopper()
+        {
+            yield return null;
+            CallLog.Add("Stopping");
+            StopAllCoroutines();
+            CallLog.Add("AfterStop");
+            yield return null;
+            CallLog.Add("StopperResumed");
+        }
+        IEnumerator Bystander()
+        {
+            yield return new WaitForSeconds(0.05f);
+            CallLog.Add("BystanderResumed");
+        }
+    }
+
+    public class HandleOutlivesCoroutine : MonoBehaviour
+    {
+        public static WeakReference Handle;
+        void Start()
+        {
+            Handle = new WeakReference(StartCoroutine(Short()));
+        }
+        IEnumerator Short()
+        {
+            yield return null;
+            CallLog.Add("ShortDone");
+        }
+        public static void Collect()
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            GC.Collect();
+        }
+        public static bool HandleAlive() { return Handle != null && Handle.IsAlive; }
+    }
+
+    public class NestedThrowsThenOuterStopped : MonoBehaviour
+    {
+        Coroutine m_Outer;
+        int m_Frames;
+        void Start() { m_Outer = StartCoroutine(Outer()); }
+        IEnumerator Outer()
+        {
+            yield return StartCoroutine(Inner());
+            CallLog.Add("OuterResumed");
+        }
+        IEnumerator Inner()
+        {
+            yield return null;
+            throw new InvalidOperationException("inner failed on purpose");
+        }
+        void Update()
+        {
+            if (++m_Frames == 4)
+            {
+                StopCoroutine(m_Outer);
+                CallLog.Add("Stopped");
+            }
+        }
+    }
+}
