@@ -37,16 +37,15 @@ bool SendMessageFromScript(GameObject& gameObject, const char* name, ScriptingOb
 
 bool SendMessageUpwardsFromScript(GameObject& gameObject, const char* name, ScriptingObject* value)
 {
-    const InstanceID id = gameObject.GetInstanceID();
-    bool called = SendMessageFromScript(gameObject, name, value);
-    GameObject* go = static_cast<GameObject*>(FindLiveObject(id));
-    Transform* transform = go != nullptr ? go->GetTransformPtr() : nullptr;
-    if (transform == nullptr)
-        return called;
-    // Ancestors by ID: a receiver may destroy or move them.
+    // Ancestors by ID, taken first: a receiver may destroy its own game
+    // object (its ancestors still get the call) or destroy or move others.
     dynamic_array<InstanceID> ancestors(kMemTempAlloc);
-    for (Transform* parent = transform->GetParent(); parent != nullptr; parent = parent->GetParent())
-        ancestors.push_back(parent->GetGameObject().GetInstanceID());
+    if (Transform* transform = gameObject.GetTransformPtr())
+    {
+        for (Transform* parent = transform->GetParent(); parent != nullptr; parent = parent->GetParent())
+            ancestors.push_back(parent->GetGameObject().GetInstanceID());
+    }
+    bool called = SendMessageFromScript(gameObject, name, value);
     for (InstanceID ancestor : ancestors)
     {
         if (GameObject* parentObject = dynamic_object_cast<GameObject>(FindLiveObject(ancestor)))

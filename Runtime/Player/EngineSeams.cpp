@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineServices.h"
@@ -94,6 +95,9 @@ void UpdateManagerUpdate()
 }
 void DelayedCallUpdate(int32_t modeMask)
 {
+    // Coroutine records whose managed handles were finalised are freed here,
+    // on the main thread.
+    ReleaseCoroutinesFinalizedByScripts();
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(modeMask);
 }

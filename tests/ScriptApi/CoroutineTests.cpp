@@ -1,63 +1,15 @@
 // Coroutines over real player-loop frames: the fixtures of
 // CoroutineFixtures.cs record their steps while the test drives the clock;
 // rendering is a recording hook ("Render").
-#include <gtest/gtest.h>
+#include "tests/ScriptApi/ScriptFramesTest.h"
 
-#include <string>
-#include <vector>
-
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/GameObject/BehaviourManager.h"
-#include "Runtime/GameObject/GameObject.h"
-#include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
-#include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/ScriptingObjectUtility.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/ScriptingStrings.h"
-#include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Preload/AsyncOperation.h"
-#include "Runtime/Time/TimeManager.h"
-#include "Runtime/Time/TimeSinceStartup.h"
-#include "tests/ScriptApi/ManagedTests.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Support/ObjectCleanup.h"
 
 namespace
 {
-double s_Now = 0.0;
-double FakeClock() { return s_Now; }
-
-void AddCall(const char* call)
-{
-    ScriptingInvocation add(ManagedTestClass("CallLog"), "Add");
-    add.Arguments().AddObject(ScriptingStringNew(call));
-    add.Invoke();
-}
-
-std::string TakeCalls()
-{
-    ScriptingInvocation take(ManagedTestClass("CallLog"), "Take");
-    return ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(take.Invoke()));
-}
-
-template<class T>
-void ProduceManager(int32_t slot)
-{
-    SetManagerPtrInContext(slot, Object::Produce(T::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
-}
-
-void DestroyManager(int32_t slot)
-{
-    Object* manager = GetManagerFromContext(slot);
-    SetManagerPtrInContext(slot, nullptr);
-    Object::DestroySingleObject(manager);
-}
-
 // An operation the test completes by hand.
 class ManualOperation : public AsyncOperation
 {
@@ -67,74 +19,8 @@ public:
     bool done = false;
 };
 
-class CoroutineTest : public testing::Test
+class CoroutineTest : public ScriptFramesTest
 {
-protected:
-    void SetUp() override
-    {
-        m_Before = LiveInstanceIDs();
-        TakeCalls();
-        s_Now = 100.0;
-        SetTimeSinceStartupSource(&FakeClock);
-        ProduceManager<TimeManager>(ManagerContext::kTimeManager);
-        static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager))->ResetTime(true);
-        ProduceManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        PlayerLoopServices& loop = Seam<PlayerLoopServices>();
-        loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
-        loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
-        loop.lateBehaviourUpdate = [] { GetLateBehaviourManager().Update(); };
-        loop.delayedCallUpdate = [](int32_t mask) {
-            ReleaseCoroutinesFinalizedByScripts();
-            GetDelayedCallManager().Update(mask);
-        };
-        loop.renderCamerasForDisplay = [](int32_t) { AddCall("Render"); };
-        Frame(0.016);
-        Frame(0.016);
-        TakeCalls();
-    }
-    void TearDown() override
-    {
-        DestroyObjectsCreatedSince(m_Before);
-        // Handles the scripts dropped free their finished records.
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            ScriptingInvocation collect(ManagedTestClass("HandleOutlivesCoroutine"), "Collect");
-            collect.Invoke();
-            ReleaseCoroutinesFinalizedByScripts();
-        }
-        Seam<PlayerLoopServices>() = PlayerLoopServices();
-        DestroyManager(ManagerContext::kDelayedCallManager);
-        DestroyManager(ManagerContext::kTimeManager);
-        SetTimeSinceStartupSource(nullptr);
-        TakeCalls();
-    }
-
-    static void Frame(double seconds)
-    {
-        s_Now += seconds;
-        PlayerLoop();
-    }
-
-    static MonoBehaviour* AddBehaviour(const char* className)
-    {
-        GameObject* go = CreateGameObjectWithComponents(className, "Transform", nullptr);
-        return dynamic_object_cast<MonoBehaviour>(AddComponent(*go, kClassMonoBehaviour, ManagedTestClass(className)));
-    }
-
-    // Frames of that length and the calls recorded in them, one entry each.
-    static std::vector<std::string> Frames(int count, double seconds)
-    {
-        std::vector<std::string> frames;
-        for (int i = 0; i < count; ++i)
-        {
-            Frame(seconds);
-            frames.push_back(TakeCalls());
-        }
-        return frames;
-    }
-
-private:
-    std::vector<InstanceID> m_Before;
 };
 }
 
