@@ -46,8 +46,8 @@ TEST(InternalCalls, TheEngineAssemblyDeclaresExactlyTheRegisteredCallsWithTheirL
         const std::string name = table[i].name;
         classes.insert(name.substr(0, name.find("::")));
     }
-    EXPECT_EQ(585, count);
-    EXPECT_EQ(585u, registered.size());
+    EXPECT_EQ(587, count);
+    EXPECT_EQ(587u, registered.size());
     EXPECT_EQ(87u, classes.size());
 
     ScriptingArray* survey =
