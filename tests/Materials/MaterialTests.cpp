@@ -159,3 +159,4 @@ TEST_F(MaterialTest, CopiesTakeTheSourcesSavedValuesAndSettings)
     EXPECT_EQ(copy->GetLightmapFlags(), 2u);
     EXPECT_EQ(copy->GetSharedMaterialData().keywords, material->GetSharedMaterialData().keywords);
 }
+

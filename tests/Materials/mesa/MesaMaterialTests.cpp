@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -129,5 +130,11 @@ TEST_F(MesaMaterialTest, TheColourSetOnTheMaterialIsDrawn)
         for (int c = 0; c < 4; ++c)
             EXPECT_LE(std::abs(int(pixel[size_t(c)]) - int(expected[c])), 1) << "pixel " << x << "," << y << " channel " << c;
     }
+
+    // Applied again unchanged, the pass allocates nothing.
+    const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+    for (int draw = 0; draw < 10; ++draw)
+        material->ApplyPass(0, GetDefaultPassContext(), 0);
+    EXPECT_EQ(GetMemoryManager().GetHeapAllocationCount(), before);
     Object::DestroySingleObject(material);
 }
