@@ -437,9 +437,14 @@ bool GfxDevice::CanCreateRenderTexture(int32_t width, int32_t height, int32_t) c
 
 // --- Textures ----------------------------------------------------------------------------
 
-TextureID GfxDevice::CreateTextureID()
+TextureID AllocateTextureID()
 {
     return s_TextureIDCounter.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+TextureID GfxDevice::CreateTextureID()
+{
+    return AllocateTextureID();
 }
 
 void GfxDevice::FreeTextureID(TextureID) {}

@@ -88,6 +88,11 @@ TAVIX_SEAMS(GfxPluginSeams,
     int32_t (*renderingEvents)(GfxPluginRenderingEvent* out, int32_t maxCount);
 )
 
+// The next value of the process-wide texture ID counter (the first is 11):
+// what GfxDevice::CreateTextureID answers, reachable without a device (the
+// data builder names textures with it).
+TextureID AllocateTextureID();
+
 class GfxDevice
 {
 public:

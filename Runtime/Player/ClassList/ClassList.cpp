@@ -43,6 +43,9 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/TexturesClasses.h"
 #include "Runtime/Time/TimeClasses.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -56,7 +59,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterTimeClasses,        &RegisterInputClasses,        &RegisterSettingsClasses,
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
-    &RegisterShadersClasses,     &RegisterMaterialsClasses,
+    &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
 };
 }
 
@@ -78,8 +81,8 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(133, GUIElement, 8, true, None)                \
     AREA(8, Behaviour, 2, true, IC)                            \
     PLACEHOLDER(92, GUILayer, 8, false, IC)                    \
-    PLACEHOLDER(27, Texture, 130, true, IC)                    \
-    PLACEHOLDER(28, Texture2D, 27, false, IC)                  \
+    AREA(27, Texture, 130, true, IC)                           \
+    AREA(28, Texture2D, 27, false, IC)                         \
     PLACEHOLDER(84, RenderTexture, 27, false, None)            \
     PLACEHOLDER(148, NetworkView, 8, false, IC)                \
     AREA(224, RectTransform, 4, false, PC)                     \
@@ -113,8 +116,8 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(65, BoxCollider, 56, false, None)              \
     PLACEHOLDER(93, RuntimeAnimatorController, 130, true, None) \
     AREA(150, PreloadData, 130, false, None)                   \
-    PLACEHOLDER(89, Cubemap, 28, false, None)                  \
-    PLACEHOLDER(117, Texture3D, 27, false, None)               \
+    AREA(89, Cubemap, 28, false, None)                         \
+    AREA(117, Texture3D, 27, false, None)                      \
     AREA(3, LevelGameManager, 9, true, None)                   \
     AREA(9, GameManager, 0, true, None)                        \
     AREA(5, TimeManager, 6, false, None)                       \

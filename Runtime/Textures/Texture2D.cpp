@@ -1,0 +1,543 @@
+#include "Runtime/Textures/Texture2D.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Textures/TextureIDMap.h"
+#include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/VirtualFileSystem/File.h"
+#include "Runtime/VirtualFileSystem/FileSystemTypes.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
+
+namespace
+{
+// Transfer option: allocate the CPU pixels even when the texture is not
+// readable and the file holds none.
+constexpr uint32_t kAllocateTexturePixels = 0x1000000;
+// Awake mode bit: the pixels arrive later, nothing is uploaded now.
+constexpr int32_t kAwakeWithoutUpload = 0x20;
+constexpr int32_t kMaxTextureSide = 16384;
+constexpr int32_t kUsageModeDataSize = 6;
+
+int32_t FullChain(int32_t width, int32_t height)
+{
+    const int32_t count = CalculateMipMapCount3D(width, height, 1);
+    return count > 1 ? count : 1;
+}
+
+float InverseSide(int32_t side)
+{
+    return side > 0 ? 1.0f / float(side) : 1.0f;
+}
+
+// Why a stored texture cannot be kept, or null.
+const char* CheckStoredTexture(int32_t width, int32_t height, int32_t format, int32_t imageSize, int32_t imageCount,
+                               int32_t expectedImageCount, int32_t mipCount, int32_t maxMipCount, int32_t byteCount)
+{
+    if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide)
+        return "width or height out of range";
+    if (!IsValidTextureFormat(format))
+        return "invalid format";
+    if (imageCount != expectedImageCount)
+        return "wrong image count";
+    if (mipCount < 1 || mipCount > maxMipCount)
+        return "mip count out of range";
+    const uint32_t levelBytes = CalculateImageMipMapSize(width, height, format, mipCount);
+    if (imageSize < 0 || levelBytes == kImageSizeOverflow || uint32_t(imageSize) < levelBytes)
+        return "image size smaller than its levels";
+    const int64_t total = int64_t(imageSize) * int64_t(imageCount);
+    if (total + GetBytesPerPixel(format) > INT32_MAX)
+        return "image size too large";
+    if (byteCount != 0 && int64_t(byteCount) != total)
+        return "byte count does not match the images";
+    return nullptr;
+}
+
+void SwapPixels(uint8_t* data, size_t size, int32_t format)
+{
+    if (format == kTexFormatARGB4444 || format == kTexFormatRGB565 || format == kTexFormatRGBA4444)
+        SwapEndianArray(data, 2, size / 2);
+    else if (format == kTexFormatARGBFloat)
+        SwapEndianArray(data, 4, size / 4);
+}
+}
+
+int32_t GetTextureDeviceSize(int32_t side, bool mipMapped, int32_t format)
+{
+    if (side <= 0)
+        return 0;
+    const int32_t block = GetTextureFormatBlockSize(format);
+    int32_t size = (side + block - 1) / block * block;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (IsAnyCompressedTextureFormat(format) && caps.npotTextures <= kNPOTRestricted && caps.needsPOTCompressedTextures)
+        size = NextPowerOfTwoSize(size);
+    const bool usable = mipMapped ? caps.npotTextures == kNPOTFull : caps.npotTextures >= kNPOTRestricted;
+    return usable ? size : NextPowerOfTwoSize(size);
+}
+
+Texture2D::Texture2D(int32_t memoryLabel, int32_t creationMode) : Texture(memoryLabel, creationMode)
+{
+    m_UnscaledTexID = NewTextureID();
+}
+
+Texture2D::~Texture2D()
+{
+    ReleaseTextureData();
+    DeleteGfxTextures();
+}
+
+void Texture2D::CleanupBeforeDestroy()
+{
+    DeleteGfxTextures();
+    TextureIDMap::Erase(m_UnscaledTexID);
+    FreeTextureID(m_UnscaledTexID);
+    m_UnscaledTexID = 0;
+    Super::CleanupBeforeDestroy();
+}
+
+void Texture2D::Reset()
+{
+    Super::Reset();
+    m_TextureSettings.Reset();
+}
+
+int32_t Texture2D::GetDataMemoryLabel() const
+{
+    return GetMemoryLabel() == kMemTextureCache ? kMemTextureCache : kMemTexture;
+}
+
+void Texture2D::ReleaseTextureData()
+{
+    if (m_TexData != nullptr)
+    {
+        m_TexData->Release();
+        m_TexData = nullptr;
+    }
+}
+
+void Texture2D::DeleteGfxTextures()
+{
+    if ((m_Uploaded || m_UnscaledUploaded) && IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (m_Uploaded)
+            device.DeleteTexture(m_TexID);
+        if (m_UnscaledUploaded)
+            device.DeleteTexture(m_UnscaledTexID);
+    }
+    m_Uploaded = false;
+    m_UnscaledUploaded = false;
+}
+
+void Texture2D::UnshareTextureData()
+{
+    if (m_TexData == nullptr || m_TexData->GetRefCount() == 1)
+        return;
+    SharedTextureData* copy = m_TexData->Clone();
+    m_TexData->Release();
+    m_TexData = copy;
+}
+
+bool Texture2D::SupportsNonPowerOfTwo() const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.npotTextures == kNPOTNone)
+        return false;
+    if (caps.npotTextures == kNPOTRestricted && caps.needsPOTCompressedTextures &&
+        IsAnyCompressedTextureFormat(m_TextureFormat))
+        return false;
+    return HasMipMap() ? caps.npotTextures == kNPOTFull : caps.npotTextures >= kNPOTRestricted;
+}
+
+void Texture2D::UpdateSizesFromData(bool mipMapped)
+{
+    m_GLWidth = GetTextureDeviceSize(m_Width, mipMapped, m_TextureFormat);
+    m_GLHeight = GetTextureDeviceSize(m_Height, mipMapped, m_TextureFormat);
+    SetTexelSize(InverseSide(m_GLWidth), InverseSide(m_GLHeight));
+    m_PowerOfTwo = IsPowerOfTwoSize(m_Width) && IsPowerOfTwoSize(m_Height);
+    if (!m_PowerOfTwo && m_MipCount <= 1 && GetGraphicsCaps().npotTextures == kNPOTRestricted)
+        m_TextureSettings.m_WrapMode = 1;
+}
+
+// --- Initialisation ---------------------------------------------------------------------
+
+bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint32_t flags, int32_t imageCount,
+                            int32_t mipCount, intptr_t nativeTexture)
+{
+    if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide)
+    {
+        ErrorStringObject("Texture has out of range width / height", GetInstanceID());
+        return false;
+    }
+    if (!IsValidTextureFormat(format))
+    {
+        ErrorStringObject("TextureFormat is invalid!", GetInstanceID());
+        return false;
+    }
+    const bool mipMapped = (flags & kTextureCreateMipMap) != 0;
+    const uint32_t imageSize =
+        mipMapped ? CalculateMipMapChainSize(width, height, format) : CalculateImageSize(width, height, format);
+    if (imageCount < 1 || imageSize == kImageSizeOverflow ||
+        int64_t(imageSize) * imageCount + GetBytesPerPixel(format) > INT32_MAX)
+        return false;
+
+    if (nativeTexture != 0 && IsGfxDevice())
+    {
+        GetGfxDevice().RegisterNativeTexture(m_TexID, nativeTexture, kTexDim2D);
+        flags |= kTextureCreateNativeTexture;
+    }
+
+    ReleaseTextureData();
+    if ((flags & kTextureCreateKeepDeviceTexture) == 0)
+        DeleteGfxTextures();
+    m_CreationFlags = flags;
+    m_TextureDimension = kTexDim2D;
+    m_Width = width;
+    m_Height = height;
+    m_TextureFormat = format;
+    const int32_t glChain =
+        FullChain(GetTextureDeviceSize(width, mipMapped, format), GetTextureDeviceSize(height, mipMapped, format));
+    int32_t levels = 1;
+    if (mipCount == -1)
+        levels = mipMapped ? glChain : 1;
+    else if (mipCount >= 1 && mipCount <= glChain)
+        levels = mipCount;
+    SetMipCount(levels);
+    if ((flags & kTextureCreateNativeTexture) == 0)
+        m_TexData = SharedTextureData::Create(GetDataMemoryLabel(), width, height, format, int32_t(imageSize),
+                                              imageCount, levels,
+                                              (flags & kTextureCreateDontFillMemory) != 0
+                                                  ? kSharedTextureDataAllocate
+                                                  : kSharedTextureDataAllocate | kSharedTextureDataFill);
+    UpdateSizesFromData(mipMapped);
+    return true;
+}
+
+// --- Reading and writing ----------------------------------------------------------------
+
+template<class TransferFunction>
+void Texture2D::ReadTexture(TransferFunction& transfer)
+{
+    int32_t width = 0, height = 0, imageSize = 0, format = kTexFormatARGB32, mipCount = 1, imageCount = 1;
+    bool storedMipFlag = false;
+    transfer.Transfer(width, "m_Width", 16);
+    transfer.Transfer(height, "m_Height", 16);
+    transfer.Transfer(imageSize, "m_CompleteImageSize", 16);
+    transfer.Transfer(format, "m_TextureFormat", 1);
+    const bool oldForm = transfer.IsStoredVersionAtMost(1);
+    if (oldForm)
+        transfer.Transfer(storedMipFlag, "m_MipMap");
+    else
+        transfer.Transfer(mipCount, "m_MipCount", 16);
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", 16);
+    transfer.Align();
+    transfer.Transfer(imageCount, "m_ImageCount", 16);
+    transfer.Transfer(m_TextureDimension, "m_TextureDimension", 1);
+    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    int32_t byteCount = 0;
+    transfer.TransferTypelessDataSize(byteCount, "image data");
+
+    if (oldForm)
+        mipCount = storedMipFlag ? FullChain(GetTextureDeviceSize(width, true, format),
+                                             GetTextureDeviceSize(height, true, format))
+                                 : 1;
+    const bool mipMapped = mipCount > 1;
+    const int32_t maxMipCount =
+        std::max(FullChain(width, height), FullChain(GetTextureDeviceSize(width, mipMapped, format),
+                                                     GetTextureDeviceSize(height, mipMapped, format)));
+
+    // The old pixels and device copies go whatever the new data says.
+    ReleaseTextureData();
+    DeleteGfxTextures();
+
+    // A texture written without pixel data stores zeros and image count 0.
+    const bool empty = imageCount == 0 && byteCount == 0 && width == 0 && height == 0;
+    const char* problem = empty ? nullptr
+                                : CheckStoredTexture(width, height, format, imageSize, imageCount,
+                                                     GetExpectedImageCount(), mipCount, maxMipCount, byteCount);
+    if (problem != nullptr)
+    {
+        ErrorStringObject(FormatString("Texture '%s' has corrupt data (%s): it has no pixels", GetName(), problem),
+                          GetInstanceID());
+        transfer.TransferTypelessDataBytes(byteCount, nullptr);
+        transfer.Transfer(m_StreamData, "m_StreamData");
+        m_StreamData = StreamingInfo();
+        m_Width = m_Height = 0;
+        m_TextureFormat = kTexFormatARGB32;
+        SetMipCount(1);
+        UpdateSizesFromData(false);
+        return;
+    }
+
+    m_Width = width;
+    m_Height = height;
+    m_TextureFormat = format;
+    SetMipCount(mipCount);
+    UpdateSizesFromData(mipMapped);
+    if (!empty)
+    {
+        const bool allocate = byteCount != 0 || m_IsReadable || (transfer.GetFlags() & kAllocateTexturePixels) != 0;
+        m_TexData = SharedTextureData::Create(GetDataMemoryLabel(), width, height, format, imageSize, imageCount,
+                                              mipCount,
+                                              allocate ? kSharedTextureDataAllocate | kSharedTextureDataFill
+                                                       : kSharedTextureDataFill);
+    }
+    uint8_t* pixels = m_TexData != nullptr && byteCount != 0 ? m_TexData->GetData().data() : nullptr;
+    transfer.TransferTypelessDataBytes(byteCount, pixels);
+    if (pixels != nullptr && transfer.ConvertEndianess())
+        SwapPixels(pixels, size_t(byteCount), format);
+    transfer.Transfer(m_StreamData, "m_StreamData");
+}
+
+template<class TransferFunction>
+void Texture2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    if constexpr (TransferFunction::kIsReading)
+        ReadTexture(transfer);
+    else
+    {
+        if constexpr (TransferFunction::kIsWriting)
+            UnshareTextureData();
+        int32_t width = 0, height = 0, imageSize = 0, format = 0, mipCount = 1, imageCount = 0;
+        if (m_TexData != nullptr)
+        {
+            width = m_TexData->GetWidth();
+            height = m_TexData->GetHeight();
+            imageSize = m_TexData->GetImageSize();
+            format = m_TexData->GetFormat();
+            mipCount = m_TexData->GetMipCount();
+            imageCount = m_TexData->GetImageCount();
+        }
+        transfer.Transfer(width, "m_Width", 16);
+        transfer.Transfer(height, "m_Height", 16);
+        transfer.Transfer(imageSize, "m_CompleteImageSize", 16);
+        transfer.Transfer(format, "m_TextureFormat", 1);
+        transfer.Transfer(mipCount, "m_MipCount", 16);
+        transfer.Transfer(m_IsReadable, "m_IsReadable");
+        transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", 16);
+        transfer.Align();
+        transfer.Transfer(imageCount, "m_ImageCount", 16);
+        transfer.Transfer(m_TextureDimension, "m_TextureDimension", 1);
+        transfer.Transfer(m_TextureSettings, "m_TextureSettings");
+        transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+        transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+        const bool hasPixels = m_TexData != nullptr && m_TexData->HasPixels();
+        int32_t byteCount = hasPixels ? int32_t(m_TexData->GetImagesByteSize()) : 0;
+        transfer.TransferTypelessDataSize(byteCount, "image data");
+        transfer.TransferTypelessDataBytes(byteCount, hasPixels ? m_TexData->GetData().data() : nullptr);
+        transfer.Transfer(m_StreamData, "m_StreamData");
+    }
+}
+
+// --- Uploads ----------------------------------------------------------------------------
+
+void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& second)
+{
+    if (m_TextureDimension == kTexDim1D)
+        m_TextureDimension = kTexDim2D;
+    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
+    if (m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || SupportsNonPowerOfTwo()))
+    {
+        main = second = m_TexData;
+        m_TexData->AddRef();
+        m_TexData->AddRef();
+        SetTexelSize(InverseSide(m_Width), InverseSide(m_Height));
+        return;
+    }
+
+    const int32_t imageCount = m_TexData->GetImageCount();
+    const int32_t levels = HasMipMap() ? FullChain(m_GLWidth, m_GLHeight) : 1;
+    auto makeCopy = [&](int32_t format, bool pad) {
+        const uint32_t size = CalculateImageMipMapSize(m_GLWidth, m_GLHeight, format, levels);
+        SharedTextureData* copy =
+            SharedTextureData::Create(kMemTexture, m_GLWidth, m_GLHeight, format, int32_t(size), imageCount, levels,
+                                      kSharedTextureDataAllocate | kSharedTextureDataFill);
+        for (int32_t image = 0; image < imageCount; ++image)
+            for (int32_t level = 0; level < levels; ++level)
+                m_TexData->ConvertImage(*copy, image, level, pad, !pad);
+        return copy;
+    };
+    SharedTextureData* padded = makeCopy(m_TextureFormat, true);
+    if (m_LightmapFormat == kUsageModeDataSize)
+    {
+        main = padded;
+        second = m_TexData;
+        m_TexData->AddRef();
+    }
+    else
+    {
+        main = makeCopy(IsAnyCompressedTextureFormat(m_TextureFormat) ? kTexFormatRGBA32 : m_TextureFormat, false);
+        second = padded;
+    }
+    m_GLWidth = main->GetWidth();
+    m_GLHeight = main->GetHeight();
+    SetTexelSize(InverseSide(m_GLWidth), InverseSide(m_GLHeight));
+}
+
+void Texture2D::UploadTexture(bool force)
+{
+    if (m_TexData == nullptr || !m_TexData->HasPixels())
+    {
+        ErrorStringObject("No texture data available to upload", GetInstanceID());
+        return;
+    }
+    if (m_Width == 0 || m_Height == 0 || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+
+    SharedTextureData* main = nullptr;
+    SharedTextureData* second = nullptr;
+    PrepareUploadData(main, second);
+
+    // The data's own level count: never more levels than it holds.
+    const int32_t levels = main->GetMipCount();
+    const uint32_t extraFlags = (m_CreationFlags & kTextureCreateUploadFlag4) != 0 ? kUploadTextureFlag4 : 0;
+    const uint32_t flags = (force || !m_Uploaded ? kUploadTextureNew : kUploadTextureUpdate) | extraFlags |
+                           (m_IsReadable ? kUploadTextureReadable : 0);
+    const int32_t colorSpace = GetActiveStoredColorSpace();
+    const size_t imageBytes = std::min(size_t(main->GetImageSize()), main->GetData().size());
+    ::UploadTexture2D(m_TexID, main->GetData().data(), imageBytes, main->GetWidth(), main->GetHeight(), levels,
+                      main->GetFormat(), flags, m_LightmapFormat, colorSpace, GetMasterTextureLimit(), device);
+    TextureIDMap::Insert(m_TexID, this);
+    m_TextureSettings.Apply(m_TexID, m_TextureDimension, levels > 1, colorSpace, GetShadowSamplingMode());
+    m_Uploaded = true;
+    device.ReleaseSharedTextureData(main);
+
+    if (m_LightmapFormat != kUsageModeDataSize && (m_Width != m_GLWidth || m_Height != m_GLHeight))
+    {
+        const uint32_t secondFlags = (force || !m_UnscaledUploaded ? kUploadTextureNew : kUploadTextureUpdate) | extraFlags;
+        const size_t secondBytes = std::min(size_t(second->GetImageSize()), second->GetData().size());
+        ::UploadTexture2D(m_UnscaledTexID, second->GetData().data(), secondBytes, second->GetWidth(),
+                          second->GetHeight(), second->GetMipCount(), second->GetFormat(), secondFlags,
+                          m_LightmapFormat, colorSpace, GetMasterTextureLimit(), device);
+        TextureIDMap::Insert(m_UnscaledTexID, this);
+        m_TextureSettings.Apply(m_UnscaledTexID, m_TextureDimension, second->GetMipCount() > 1, colorSpace,
+                                GetShadowSamplingMode());
+        m_UnscaledUploaded = true;
+        device.ReleaseSharedTextureData(second);
+    }
+    else
+        second->Release();
+
+    device.SetTextureName(m_TexID, GetName());
+    if (!m_IsReadable)
+        ReleaseTextureData();
+}
+
+void Texture2D::ApplySettings()
+{
+    Super::ApplySettings();
+    if (m_UnscaledUploaded)
+        m_TextureSettings.Apply(m_UnscaledTexID, GetDimension(), HasMipMap(), GetActiveStoredColorSpace(),
+                                GetShadowSamplingMode());
+}
+
+void Texture2D::UnloadFromGfxDevice(bool forceUnloadAll)
+{
+    if (m_CpuCopyDiscarded && !forceUnloadAll)
+        return;
+    DeleteGfxTextures();
+}
+
+void Texture2D::UploadToGfxDevice()
+{
+    if (m_CpuCopyDiscarded)
+        return;
+    if ((m_TexData != nullptr && m_TexData->HasPixels()) || m_IsReadable)
+        UploadTexture(true);
+    // Reading the object again from its file is the persistent manager's;
+    // without pixels there is nothing to upload here.
+}
+
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    if (makeNoLongerReadable)
+    {
+        m_IsReadable = false;
+        m_CpuCopyDiscarded = true;
+    }
+    if (updateMipmaps && !IsAnyCompressedTextureFormat(m_TextureFormat))
+        UpdateImageData();
+    else
+        UpdateImageDataDontTouchMipmap();
+}
+
+void Texture2D::UpdateImageData()
+{
+    RebuildMipMap();
+    UploadTexture(false);
+}
+
+void Texture2D::UpdateImageDataDontTouchMipmap()
+{
+    UploadTexture(false);
+}
+
+// --- Loading ----------------------------------------------------------------------------
+
+bool Texture2D::ReadStreamedPixels()
+{
+    const size_t expected = m_TexData != nullptr ? m_TexData->GetImagesByteSize() : 0;
+    if (m_TexData == nullptr || expected == 0 || m_StreamData.size != expected)
+    {
+        ErrorStringObject(FormatString("Texture '%s': the streamed data does not match the texture", GetName()),
+                          GetInstanceID());
+        return false;
+    }
+    const std::string path = ToAbsolutePath(m_StreamData.path.c_str());
+    File file;
+    if (!file.Open(path.c_str(), kFilePermissionRead))
+    {
+        ErrorStringObject(FormatString("Texture '%s': cannot open its streamed data '%s'", GetName(), path.c_str()),
+                          GetInstanceID());
+        return false;
+    }
+    if (!m_TexData->HasPixels())
+    {
+        SharedTextureData* data = SharedTextureData::Create(
+            GetDataMemoryLabel(), m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
+            m_TexData->GetImageSize(), m_TexData->GetImageCount(), m_TexData->GetMipCount(),
+            kSharedTextureDataAllocate);
+        ReleaseTextureData();
+        m_TexData = data;
+    }
+    UnshareTextureData();
+    const bool complete = file.ReadAt(m_StreamData.offset, m_TexData->GetData().data(), expected) == expected;
+    file.Close();
+    if (!complete)
+        ErrorStringObject(FormatString("Texture '%s': its streamed data is cut short", GetName()), GetInstanceID());
+    return complete;
+}
+
+void Texture2D::AwakeFromLoad(int32_t awakeMode)
+{
+    Super::AwakeFromLoad(awakeMode);
+    if ((awakeMode & kAwakeWithoutUpload) != 0)
+        return;
+    if (!m_StreamData.path.empty())
+    {
+        // Until the asynchronous upload manager exists the stream file is
+        // read and uploaded at once; the pixels go afterwards either way.
+        if (ReadStreamedPixels())
+            UploadTexture(false);
+        ReleaseTextureData();
+        return;
+    }
+    if (m_TexData != nullptr && m_TexData->HasPixels())
+        UploadTexture(false);
+}
+
+IMPLEMENT_OBJECT_CLASS(Texture2D, false)

@@ -1,0 +1,54 @@
+#include "Runtime/Textures/TextureSettings.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+int32_t gUserMinAniso = 1;
+int32_t gUserMaxAniso = 16;
+}
+
+void GLTextureSettings::CheckConsistency()
+{
+    m_FilterMode = m_FilterMode < 0 ? 0 : (m_FilterMode > 2 ? 2 : m_FilterMode);
+    m_WrapMode = m_WrapMode < 0 ? 0 : (m_WrapMode > 1 ? 1 : m_WrapMode);
+}
+
+int32_t GLTextureSettings::GetEffectiveAniso() const
+{
+    if (m_Aniso == 0 || m_FilterMode == 0)
+        return 1;
+    int32_t aniso = m_Aniso;
+    if (aniso < gUserMinAniso)
+        aniso = gUserMinAniso;
+    if (aniso > gUserMaxAniso)
+        aniso = gUserMaxAniso;
+    return aniso;
+}
+
+void GLTextureSettings::Apply(TextureID texture, int32_t dimension, bool hasMipMap, int32_t colorSpace,
+                              int32_t shadowSamplingMode) const
+{
+    if (!IsGfxDevice())
+        return;
+    GetGfxDevice().SetTextureParams(texture, TextureDimension(dimension), m_FilterMode, m_WrapMode,
+                                    GetEffectiveAniso(), hasMipMap, colorSpace, m_MipBias, shadowSamplingMode);
+}
+
+void GLTextureSettings::SetAnisoLimits(int32_t minimum, int32_t maximum)
+{
+    gUserMinAniso = minimum;
+    gUserMaxAniso = maximum;
+    if (minimum < 1)
+        ErrorString("gUserMinAniso < 1");
+    if (maximum > 16)
+        ErrorString("gUserMaxAniso > 16");
+}
+
+void GLTextureSettings::GetAnisoLimits(int32_t& minimum, int32_t& maximum)
+{
+    minimum = gUserMinAniso;
+    maximum = gUserMaxAniso;
+}
