@@ -142,6 +142,10 @@ void SharedTextureData::ConvertImage(SharedTextureData& destination, int32_t ima
     const int32_t format = destination.GetFormat();
     if (pad && IsAnyCompressedTextureFormat(format))
     {
+        // Only 4x4-block formats are padded block by block; others keep
+        // their filled bytes.
+        if (GetTextureFormatBlockSize(format) != 4)
+            return;
         const int32_t width = GetMipLevelSide(destination.GetWidth(), mipLevel);
         const int32_t height = GetMipLevelSide(destination.GetHeight(), mipLevel);
         int32_t level = CalculateSkipMipLevels(m_Width, m_Height, width, height);
@@ -151,8 +155,12 @@ void SharedTextureData::ConvertImage(SharedTextureData& destination, int32_t ima
         const int32_t sourceHeight = GetMipLevelSide(m_Height, level);
         const size_t sourceOffset = GetLevelOffset(imageIndex, level);
         const size_t destinationOffset = destination.GetLevelOffset(imageIndex, mipLevel);
-        if (CalculateImageSize(sourceWidth, sourceHeight, m_Format) > GetBytesFrom(sourceOffset) ||
-            CalculateImageSize(width, height, format) > destination.GetBytesFrom(destinationOffset))
+        // Whole block grids: a level smaller than one block row still
+        // occupies full blocks, and so do the bytes the copy reads.
+        if (CalculateImageSize(RoundUpTo4(sourceWidth), RoundUpTo4(sourceHeight), m_Format) >
+                GetBytesFrom(sourceOffset) ||
+            CalculateImageSize(RoundUpTo4(width), RoundUpTo4(height), format) >
+                destination.GetBytesFrom(destinationOffset))
             return;
         PadCompressedImageBlocks(format, m_Data.data() + sourceOffset, sourceWidth, sourceHeight,
                                  destination.GetData().data() + destinationOffset, width, height, true);

@@ -205,10 +205,12 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint3
     m_TextureFormat = format;
     const int32_t glChain =
         FullChain(GetTextureDeviceSize(width, mipMapped, format), GetTextureDeviceSize(height, mipMapped, format));
+    // Without the mip flag the pixels hold one level, whatever count was
+    // asked for.
     int32_t levels = 1;
     if (mipCount == -1)
         levels = mipMapped ? glChain : 1;
-    else if (mipCount >= 1 && mipCount <= glChain)
+    else if (mipMapped && mipCount >= 1 && mipCount <= glChain)
         levels = mipCount;
     SetMipCount(levels);
     if ((flags & kTextureCreateNativeTexture) == 0)
@@ -283,11 +285,17 @@ void Texture2D::ReadTexture(TransferFunction& transfer)
     m_Width = width;
     m_Height = height;
     m_TextureFormat = format;
+    // A plain texture is one- or two-dimensional; any other stored code
+    // would reach the device as the texture's dimension.
+    if (m_TextureDimension != kTexDim1D && m_TextureDimension != kTexDim2D)
+        m_TextureDimension = kTexDim2D;
     SetMipCount(mipCount);
     UpdateSizesFromData(mipMapped);
     if (!empty)
     {
-        const bool allocate = byteCount != 0 || m_IsReadable || (transfer.GetFlags() & kAllocateTexturePixels) != 0;
+        // Without stored bytes the buffer is made when the streamed pixels
+        // are read (their file's size checked first), or when asked for.
+        const bool allocate = byteCount != 0 || (transfer.GetFlags() & kAllocateTexturePixels) != 0;
         m_TexData = SharedTextureData::Create(GetDataMemoryLabel(), width, height, format, imageSize, imageCount,
                                               mipCount,
                                               allocate ? kSharedTextureDataAllocate | kSharedTextureDataFill
@@ -497,11 +505,24 @@ bool Texture2D::ReadStreamedPixels()
                           GetInstanceID());
         return false;
     }
-    const std::string path = ToAbsolutePath(m_StreamData.path.c_str());
-    File file;
-    if (!file.Open(path.c_str(), kFilePermissionRead))
+    // The path comes from the asset: only files beside the data (or inside
+    // a mounted archive) are read, never an absolute local path or one
+    // climbing out through "..".
+    const std::string& stored = m_StreamData.path;
+    if (stored.empty() || stored[0] == '/' || stored == ".." || stored.compare(0, 3, "../") == 0 ||
+        stored.find("/../") != std::string::npos ||
+        (stored.size() >= 3 && stored.compare(stored.size() - 3, 3, "/..") == 0))
     {
-        ErrorStringObject(FormatString("Texture '%s': cannot open its streamed data '%s'", GetName(), path.c_str()),
+        ErrorStringObject(FormatString("Texture '%s': refused streamed data path '%s'", GetName(), stored.c_str()),
+                          GetInstanceID());
+        return false;
+    }
+    const std::string path = ToAbsolutePath(stored.c_str());
+    File file;
+    if (!file.Open(path.c_str(), kFilePermissionRead) ||
+        file.GetFileLength() < uint64_t(m_StreamData.offset) + uint64_t(m_StreamData.size))
+    {
+        ErrorStringObject(FormatString("Texture '%s': cannot read its streamed data '%s'", GetName(), path.c_str()),
                           GetInstanceID());
         return false;
     }

@@ -19,7 +19,9 @@
 // count (1; 6 for a cube map), a mip count from 1 to the full chain, an
 // image size at least its levels' bytes and a byte count of 0 or image size
 // x image count; otherwise the read logs an error and the texture has no
-// pixels.
+// pixels. A file without the bytes gets them from "m_StreamData" when the
+// texture awakens (read at once: the asynchronous upload manager's
+// stand-in; paths outside the data are refused).
 //
 // Main thread; a loading thread reads the fields.
 

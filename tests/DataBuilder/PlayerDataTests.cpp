@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "tests/DataBuilder/DataSetReader.h"
@@ -134,6 +135,30 @@ TEST(PlayerData, AssetsFilesStartWithPreloadData)
     DataSetReader data(BuildPlayerData());
     for (const char* name : {PlayerData::kGlobalGameManagersAssetsFile, PlayerData::kFirstSharedAssetsFile})
         EXPECT_NE(nullptr, data.Find<PreloadData>(name, 1)) << name;
+}
+
+TEST(PlayerData, TheCheckerTextureReadsBackWithItsPixelsAndMips)
+{
+    DataSetReader data(BuildPlayerData());
+    Texture2D* texture =
+        data.Find<Texture2D>(PlayerData::kFirstSharedAssetsFile, PlayerData::kCheckerTextureIdentifier);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ(PlayerData::kCheckerTextureName, texture->GetName());
+    EXPECT_EQ(4, texture->GetMipmapCount());
+    EXPECT_TRUE(texture->IsReadable());
+    ColorRGBA32 pixels[64];
+    ASSERT_TRUE(texture->GetPixels32(0, 0, 8, 8, 0, pixels, 0));
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        uint8_t expected[4];
+        PlayerData::GetCheckerTexturePixel(i % 8, i / 8, expected);
+        EXPECT_EQ(expected[0], pixels[i].r) << i;
+        EXPECT_EQ(expected[2], pixels[i].b) << i;
+    }
+    // Level 3 is the average of the whole picture.
+    ColorRGBA32 smallest;
+    ASSERT_TRUE(texture->GetPixels32(0, 0, 1, 1, 3, &smallest, 0));
+    EXPECT_NEAR(135, smallest.r, 2);
 }
 
 TEST(PlayerData, FirstSceneReadsBackAsItsTable)

@@ -3,11 +3,13 @@
 // clipping, and the stored forms (untrusted bytes included).
 #include "TextureTestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tests/Settings/SettingsTestSupport.h"
 
 namespace
@@ -201,6 +203,67 @@ TEST_F(Texture2DTest, ReadPixelsClipsToTheSourceAndTheTextureAndStopsWhenNothing
     EXPECT_EQ(2u, Logged("ReadbackImage").size());
 }
 
+TEST_F(Texture2DTest, WithoutTheMipFlagATextureHasOneLevelWhateverCountWasAsked)
+{
+    ObjectPtr<Texture2D> texture = MakeObject<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, 3, 0));
+    EXPECT_EQ(1, texture->GetMipmapCount());
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, kTextureCreateMipMap, 1, 3, 0));
+    EXPECT_EQ(3, texture->GetMipmapCount());
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, kTextureCreateMipMap, 1, 9, 0));
+    EXPECT_EQ(1, texture->GetMipmapCount());
+}
+
+TEST_F(Texture2DTest, StreamedPixelsAreReadFromTheirFileUploadedAndReleased)
+{
+    const bool ownFileSystem = GetFileSystem() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    const char* const kFile = "texture_stream_test.bytes";
+    std::vector<uint8_t> file(80);
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] = uint8_t(i);
+    FILE* out = std::fopen(kFile, "wb");
+    ASSERT_NE(nullptr, out);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+
+    ObjectPtr<Texture2D> texture = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    StreamingInfo stream;
+    stream.offset = 16;
+    stream.size = 64;
+    stream.path = kFile;
+    texture->SetStreamData(stream);
+    texture->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 16, file.end()), device.uploaded[texture->GetTextureID()]);
+    EXPECT_EQ(nullptr, texture->GetTextureData());
+
+    struct Refused
+    {
+        const char* path;
+        uint32_t offset;
+        const char* message;
+    };
+    const Refused refused[] = {{"/etc/hostname", 0, "refused streamed data path"},
+                               {"../texture_stream_test.bytes", 0, "refused streamed data path"},
+                               {"a/../../b", 0, "refused streamed data path"},
+                               {kFile, 17, "cannot read its streamed data"}};
+    for (const Refused& r : refused)
+    {
+        ObjectPtr<Texture2D> other = MakeTexture(4, 4, kTexFormatRGBA32, false);
+        stream.path = r.path;
+        stream.offset = r.offset;
+        other->SetStreamData(stream);
+        LogCapture log;
+        other->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(1, log.Count(r.message)) << r.path;
+        EXPECT_FALSE(other->IsUploaded()) << r.path;
+    }
+    std::remove(kFile);
+    if (ownFileSystem)
+        DestroyFileSystem();
+}
+
 // --- Stored forms -----------------------------------------------------------------------
 
 TEST_F(Texture2DTest, StoredTexturesReadBackTheSameThroughEveryReader)
@@ -294,6 +357,18 @@ TEST_F(Texture2DTest, StoredTexturesWithInconsistentFieldsAreKeptWithoutPixels)
     ReadBytes<BinaryRead>(shortened, *read);
     EXPECT_EQ(1, log.Count("byte count does not match the images"));
     EXPECT_EQ(nullptr, read->GetTextureData());
+}
+
+TEST_F(Texture2DTest, AStoredDimensionOtherThanOneOrTwoBecomesTwo)
+{
+    ObjectPtr<Texture2D> source = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    std::vector<uint8_t> bytes = WriteObject(*source);
+    const int32_t dimension = 7;
+    std::memcpy(&bytes[32], &dimension, 4);
+    ObjectPtr<Texture2D> read = MakeObject<Texture2D>();
+    ReadBytes<BinaryRead>(bytes, *read);
+    EXPECT_EQ(2, read->GetDimension());
+    ASSERT_NE(nullptr, read->GetTextureData());
 }
 
 TEST_F(Texture2DTest, AStoredCubemapNeedsSixImages)

@@ -10,6 +10,8 @@
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "tools/DataBuilder/BuiltinResources.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
@@ -20,6 +22,7 @@ const char* const kGlobalGameManagersFile = "globalgamemanagers";
 const char* const kGlobalGameManagersAssetsFile = "globalgamemanagers.assets";
 const char* const kFirstSceneFile = "level0";
 const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
+const char* const kCheckerTextureName = "Checker";
 const char* const kFirstScenePath = "Assets/level0.scene";
 const char* const kManagedFolder = "Managed";
 
@@ -152,13 +155,40 @@ bool AddFirstScene(PlayerDataBuilder& builder)
     return ok;
 }
 
+void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4])
+{
+    const bool light = ((x / 2) + (y / 2)) % 2 == 0;
+    rgba[0] = light ? 240 : 30;
+    rgba[1] = light ? 200 : 60;
+    rgba[2] = light ? 40 : 150;
+    rgba[3] = 255;
+}
+
+bool AddTextures(PlayerDataBuilder& builder)
+{
+    constexpr int32_t kSide = 8;
+    Texture2D* texture = builder.Produce<Texture2D>();
+    if (texture == nullptr || !texture->InitTexture(kSide, kSide, kTexFormatRGBA32, kTextureCreateMipMap, 1, -1, 0))
+        return false;
+    texture->SetName(kCheckerTextureName);
+    ImageReference level;
+    if (!texture->GetWriteImageReference(level, 0, 0))
+        return false;
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x)
+            GetCheckerTexturePixel(x, y, level.GetRowPtr(y) + x * 4);
+    texture->RebuildMipMap();
+    return builder.Place(kFirstSharedAssetsFile, texture, kCheckerTextureIdentifier) == kCheckerTextureIdentifier;
+}
+
 bool AddPlayerData(PlayerDataBuilder& builder)
 {
     const bool managers = AddGlobalGameManagers(builder);
     // After the managers: the ScriptMapper lists the built-in shaders.
     const bool resources = AddBuiltinResources(builder, GetBuiltinShaderFolder());
     const bool scene = AddFirstScene(builder);
-    return managers && resources && scene;
+    const bool textures = AddTextures(builder);
+    return managers && resources && scene && textures;
 }
 }
 

@@ -10,6 +10,9 @@
 //   its defaults are not what the game needs.
 // - "globalgamemanagers.assets" and "sharedassets0.assets": the PreloadData
 //   (local identifier 1) the loaders expect, with nothing to preload yet.
+// - "sharedassets0.assets" also holds the checker texture (local identifier
+//   2): an 8 x 8 RGBA32 Texture2D with its mips, readable, of two colours in
+//   2 x 2 squares.
 // - "Managed/": the script assemblies the script manager lists (the engine
 //   assembly), copied from the build (CopyScriptAssemblies).
 // - "tavix default resources": the built-in shaders (BuiltinResources.h),
@@ -18,6 +21,7 @@
 //   game objects (each with its Transform and listed components) in the
 //   order and hierarchy of the scene table.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,10 @@ extern const char* const kGlobalGameManagersFile; // "globalgamemanagers"
 extern const char* const kGlobalGameManagersAssetsFile; // "globalgamemanagers.assets"
 extern const char* const kFirstSceneFile; // "level0"
 extern const char* const kFirstSharedAssetsFile; // "sharedassets0.assets"
+extern const char* const kCheckerTextureName; // "Checker"
+constexpr int64_t kCheckerTextureIdentifier = 2;
+// The checker texture's pixel (x, y) of level 0 as bytes R, G, B, A.
+void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4]);
 // The path of scene 0 in the build settings' scene list.
 extern const char* const kFirstScenePath;
 // The script manager's assemblies, in load order, inside the data set's
@@ -53,6 +61,7 @@ const std::vector<SceneObject>& GetFirstSceneObjects();
 bool AddPlayerData(PlayerDataBuilder& builder);
 bool AddGlobalGameManagers(PlayerDataBuilder& builder);
 bool AddFirstScene(PlayerDataBuilder& builder);
+bool AddTextures(PlayerDataBuilder& builder);
 // Copies each listed assembly (with its debug file when there is one) from
 // the source folder into the data folder's "Managed"; false (logged) when an
 // assembly is missing or cannot be written.

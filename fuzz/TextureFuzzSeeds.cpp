@@ -1,0 +1,93 @@
+// Writes the seeds of fuzz_texture_read into <corpus>/fuzz_texture_read/:
+// small textures of several formats, mip chains, a cube map and a volume,
+// each as the engine writes it, behind the selector byte of each read
+// (plain, byte-swapped input taken as it is, versioned) and of restricted
+// non-power-of-two support.
+//   texture_fuzz_seeds fuzz/corpus
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
+#include "tools/DataBuilder/DataBuilderEngine.h"
+
+namespace
+{
+std::vector<uint8_t> Write(Object& object)
+{
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    BinaryWrite transfer(0, writer);
+    object.VirtualRedirectTransfer(transfer);
+    transfer.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, writer.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    return bytes;
+}
+
+bool WriteSeed(const std::string& path, uint8_t selector, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(&selector, 1, 1, file) == 1 &&
+                         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+template<class T>
+T* Make()
+{
+    return static_cast<T*>(Object::Produce(T::GetClassIDStatic(), kInstanceIDNone, kMemBaseObject,
+                                           kCreateObjectDefault));
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: texture_fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    InitializeDataBuilderEngine();
+    struct Seed
+    {
+        const char* name;
+        int32_t width, height, format;
+        bool mips;
+    };
+    const Seed plain[] = {{"rgba32_mips", 8, 8, kTexFormatRGBA32, true},    {"alpha8_npot", 6, 3, kTexFormatAlpha8, false},
+                          {"rgb565_mips", 4, 2, kTexFormatRGB565, true},    {"argbfloat", 2, 2, kTexFormatARGBFloat, false},
+                          {"etc_6x6", 6, 6, kTexFormatETC_RGB4, false},     {"dxt1_mips", 8, 8, kTexFormatDXT1, true}};
+    const std::string folder = std::string(argv[1]) + "/fuzz_texture_read/";
+    int failures = 0;
+    for (const Seed& seed : plain)
+    {
+        Texture2D* texture = Make<Texture2D>();
+        texture->InitTexture(seed.width, seed.height, seed.format, seed.mips ? kTextureCreateMipMap : 0, 1, -1, 0);
+        const std::vector<uint8_t> bytes = Write(*texture);
+        failures += !WriteSeed(folder + seed.name, 0x00, bytes);
+        failures += !WriteSeed(folder + seed.name + "_restricted", 0x10, bytes);
+        failures += !WriteSeed(folder + seed.name + "_swapped", 0x04, bytes);
+        Object::DestroySingleObject(texture);
+    }
+    Cubemap* cube = Make<Cubemap>();
+    cube->InitTexture(4, 4, kTexFormatRGBA32, kTextureCreateMipMap, 6, -1, 0);
+    failures += !WriteSeed(folder + "cube_mips", 0x01, Write(*cube));
+    Object::DestroySingleObject(cube);
+    Texture3D* volume = Make<Texture3D>();
+    volume->InitTexture(4, 2, 2, kTexFormatRGBA32, true);
+    failures += !WriteSeed(folder + "volume_mips", 0x02, Write(*volume));
+    Object::DestroySingleObject(volume);
+    CleanupDataBuilderEngine();
+    return failures == 0 ? 0 : 1;
+}
