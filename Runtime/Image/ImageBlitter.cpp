@@ -215,8 +215,9 @@ void ScaleIntegerImage(const ImageReference& src, const ImageReference& dst, int
         uint8_t* pixels;
         int32_t row;
     };
-    CachedRow cache[2] = {{buffers, -1}, {buffers + rowBytes, -1}};
-    uint8_t* scaledRow = buffers + rowBytes * srcBuffers;
+    // No pointer arithmetic on a null buffer (no conversion on either side).
+    CachedRow cache[2] = {{buffers, -1}, {buffers != nullptr ? buffers + rowBytes : nullptr, -1}};
+    uint8_t* scaledRow = buffers != nullptr ? buffers + rowBytes * srcBuffers : nullptr;
     auto sourceRow = [&](int32_t row, int32_t keep) -> const uint8_t* {
         if (srcBuffers == 0)
             return src.GetRowPtr(row);

@@ -119,12 +119,6 @@ void Texture::SetStoredColorSpace(int32_t colorSpace)
     ApplySettings();
 }
 
-template<class TransferFunction>
-void Texture::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
-
 // --- Global knobs -----------------------------------------------------------------------
 
 int32_t Texture::GetMasterTextureLimit()

@@ -131,8 +131,9 @@ public:
     // Back to the start values (limit 0, mode 1, limits 1 and 16).
     static void ResetGlobalSettings();
 
-    // Derived classes transfer these themselves, in their own field order.
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    // The name only: derived classes transfer the rest themselves, in their
+    // own field order.
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
 protected:
     void SetMipCount(int32_t count) { m_MipCount = count; }

@@ -74,6 +74,9 @@ int32_t GetTextureDeviceSize(int32_t side, bool mipMapped, int32_t format)
 {
     if (side <= 0)
         return 0;
+    // Sides past any texture's range (stored data) are answered as they are.
+    if (side > (1 << 30))
+        return side;
     const int32_t block = GetTextureFormatBlockSize(format);
     int32_t size = (side + block - 1) / block * block;
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -263,8 +266,15 @@ void Texture2D::ReadTexture(TransferFunction& transfer)
     ReleaseTextureData();
     DeleteGfxTextures();
 
-    // A texture written without pixel data stores zeros and image count 0.
+    // A texture written without pixel data stores zeros and image count 0:
+    // it is kept as one level of nothing.
     const bool empty = imageCount == 0 && byteCount == 0 && width == 0 && height == 0;
+    if (empty)
+    {
+        mipCount = 1;
+        if (!IsValidTextureFormat(format))
+            format = kTexFormatARGB32;
+    }
     const char* problem = empty ? nullptr
                                 : CheckStoredTexture(width, height, format, imageSize, imageCount,
                                                      GetExpectedImageCount(), mipCount, maxMipCount, byteCount);
@@ -562,3 +572,11 @@ void Texture2D::AwakeFromLoad(int32_t awakeMode)
 }
 
 IMPLEMENT_OBJECT_CLASS(Texture2D, false)
+
+// Cubemap's transfer runs this one first.
+template void Texture2D::Transfer<BinaryWrite>(BinaryWrite&);
+template void Texture2D::Transfer<BinaryRead>(BinaryRead&);
+template void Texture2D::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void Texture2D::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void Texture2D::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void Texture2D::Transfer<VersionedRead>(VersionedRead&);
