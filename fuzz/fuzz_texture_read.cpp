@@ -87,6 +87,21 @@ const ClassID kClasses[3] = {kClassTexture2D, kClassCubemap, kClassTexture3D};
 TouchingDevice* s_Device;
 TypeTree* s_Trees[3];
 
+// At exit, so that the leak check finds only what the runs left behind.
+void TearDown()
+{
+    SetGfxDevice(nullptr);
+    delete s_Device;
+    for (TypeTree*& tree : s_Trees)
+    {
+        delete tree;
+        tree = nullptr;
+    }
+    CleanupAllClasses();
+    ExecuteRuntimeCleanups();
+    CleanupMemory();
+}
+
 void SetUp()
 {
     InitializeMemory();
@@ -108,6 +123,7 @@ void SetUp()
         GenerateTypeTree(*object, *s_Trees[i], 0);
         Object::DestroySingleObject(object);
     }
+    std::atexit(&TearDown);
 }
 
 void Read(Object& object, const uint8_t* data, size_t size, int32_t kind, const TypeTree& tree)
