@@ -125,7 +125,7 @@ void FillList(ScriptingObject* list, const dynamic_array<Component*>& found)
     const int32_t count = int32_t(found.size());
     ScriptingArray* items = nullptr;
     std::memcpy(&items, base + ScriptingFieldGetOffset(itemsField), sizeof(items));
-    if (items == nullptr || ScriptingArrayGetLength(items) < count)
+    if (items == nullptr || ScriptingArrayLength(items) < count)
     {
         ScriptingClass* elementClass = ScriptingTypeGetClass(ScriptingFieldGetType(itemsField));
         items = ScriptingArrayNew(elementClass, sizeof(void*), count);
@@ -134,7 +134,7 @@ void FillList(ScriptingObject* list, const dynamic_array<Component*>& found)
         ScriptingObjectStoreReference(list, base + ScriptingFieldGetOffset(itemsField),
                                       reinterpret_cast<ScriptingObject*>(items));
     }
-    const int32_t length = ScriptingArrayGetLength(items);
+    const int32_t length = ScriptingArrayLength(items);
     for (int32_t i = 0; i < length; ++i)
         ScriptingArraySetObjectElement(items, i, i < count ? WrapperOf(found[size_t(i)]) : nullptr);
     std::memcpy(base + ScriptingFieldGetOffset(sizeField), &count, sizeof(count));

@@ -40,7 +40,7 @@ protected:
         request.recursive = true;
         request.includeInactive = includeInactive;
         request.searchUpwards = upwards;
-        return ScriptingArrayGetLength(ScriptingObjectAsArray(GetComponentsFromScript(request)));
+        return ScriptingArrayLength(ScriptingObjectAsArray(GetComponentsFromScript(request)));
     }
 };
 }
