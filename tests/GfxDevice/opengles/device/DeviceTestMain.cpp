@@ -1,12 +1,8 @@
 // The OpenGL ES device's suite on Mesa: a fresh device per test through the
 // test shell; property names interned for the whole run.
 
-#include <cstdlib>
-#include <cstring>
-
 #include <gtest/gtest.h>
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -18,32 +14,6 @@
 namespace
 {
 int QuietConsole(int32_t, const char*, va_list) { return 0; }
-}
-
-int32_t GetDeviceTestLevel()
-{
-    const char* override = std::getenv("MESA_GLES_VERSION_OVERRIDE");
-    return override != nullptr && std::strncmp(override, "2.", 2) == 0 ? 1 : 2;
-}
-
-GfxDeviceGLES* CreateTestDeviceGLES(int32_t level)
-{
-    GfxDeviceGLES* device = TAVIX_NEW(GfxDeviceGLES, kMemGfxDevice)();
-    if (!device->Init(level))
-    {
-        DestroyGfxDevice(device);
-        return nullptr;
-    }
-    SetGfxDevice(device);
-    return device;
-}
-
-void DestroyTestDeviceGLES(GfxDeviceGLES*& device)
-{
-    if (GetUncheckedGfxDevice() == device)
-        SetGfxDevice(nullptr);
-    DestroyGfxDevice(device);
-    device = nullptr;
 }
 
 int main(int argc, char** argv)
