@@ -7,22 +7,16 @@
 
 #include <mono/metadata/object.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingMethods.h"
-#include "Runtime/Player/ClassList/ClassList.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ScriptBenchEngine.h"
 
 namespace
 {
@@ -43,17 +37,7 @@ struct Engine
 Engine& GetEngine()
 {
     static Engine* s_Engine = [] {
-        InitializeMemory();
-        ExecuteRuntimeInitializations();
-        RegisterClassList();
-        RegisterAllClasses();
-        ManagerContext::Initialize();
-        InitializeAllClasses();
-        InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
-        MonoManager* manager =
-            static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"TavixEngine.dll", "TavixBenchEngine.dll"};
-        manager->AwakeFromLoad(kDidLoadFromDisk);
+        StartScriptBenchEngine({"TavixEngine.dll", "TavixBenchEngine.dll"});
         Engine* engine = new Engine;
         ScriptingClass* klass = FindScriptingClass("TavixBenchEngine.dll", "TavixBench", "CountingBehaviour");
         for (int i = 0; i < kBehaviours; ++i)

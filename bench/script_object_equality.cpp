@@ -11,11 +11,6 @@
 
 #include <mono/metadata/object.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -23,10 +18,9 @@
 #include "Runtime/Mono/ScriptingMethods.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Player/ClassList/ClassList.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ScriptBenchEngine.h"
 
 namespace
 {
@@ -64,17 +58,7 @@ ScriptingArray* MakeWrappers(bool destroy)
 Engine& GetEngine()
 {
     static Engine* s_Engine = [] {
-        InitializeMemory();
-        ExecuteRuntimeInitializations();
-        RegisterClassList();
-        RegisterAllClasses();
-        ManagerContext::Initialize();
-        InitializeAllClasses();
-        InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
-        MonoManager* manager =
-            static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"TavixEngine.dll", "TavixBenchEngine.dll"};
-        manager->AwakeFromLoad(kDidLoadFromDisk);
+        StartScriptBenchEngine({"TavixEngine.dll", "TavixBenchEngine.dll"});
         Engine* engine = new Engine;
         engine->live = MakeWrappers(false);
         engine->destroyed = MakeWrappers(true);

@@ -561,6 +561,16 @@ void MonoBehaviour::SetScript(InstanceID script, ScriptingObject* instance, bool
     SwitchScriptClass(scriptObject != nullptr ? scriptObject->GetClass() : nullptr, instance, scriptObject);
 }
 
+void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& source)
+{
+    // Never loads: cloning runs under the object mutex, and the source's
+    // script is in memory whenever the source took its class from it.
+    if (const MonoScript* script = source.FindLoadedScript())
+        SetScript(script->GetInstanceID(), nullptr);
+    else
+        CreateInstanceForClass(source.GetClass(), nullptr);
+}
+
 void MonoBehaviour::WarnIfScriptMissing() const
 {
     if (GetClass() != nullptr || !IsWorldPlaying())

@@ -113,6 +113,12 @@ public:
     // its parameterless constructor. True when an instance now exists.
     bool RebuildMonoInstance(ScriptingClass* klass, ScriptingObject* instance, MonoScript* script);
 
+    // A copy made by cloning takes the source's script (its instance is
+    // built at once; the copied data then finds the reference unchanged):
+    // through the source's script asset when it is in memory, else through
+    // its class.
+    void CopyScriptFrom(const MonoBehaviour& source);
+
     ScriptingObject* GetInstance() const { return static_cast<ScriptingObject*>(GetCachedScriptingObject()); }
     InstanceID GetScriptReference() const { return m_Script.GetInstanceID(); }
     // Stored without resolving or rebuilding (the loader's wiring).

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/ScriptComponentSeam.h"
 #include "Runtime/Mono/AttributeHelper.h"
@@ -119,6 +120,14 @@ bool IsBehaviourBeingDestroyed(Component* component)
     return behaviour != nullptr && behaviour->IsDestroying();
 }
 
+void CopyBehaviourScript(Object& clone, Object& source)
+{
+    MonoBehaviour* copy = dynamic_object_cast<MonoBehaviour>(&clone);
+    const MonoBehaviour* original = dynamic_object_cast<MonoBehaviour>(&source);
+    if (copy != nullptr && original != nullptr)
+        copy->CopyScriptFrom(*original);
+}
+
 void RaiseNull(const char* message) { RaiseNullException("%s", message); }
 void RaiseTavix(const char* message) { RaiseTavixException("%s", message); }
 
@@ -203,6 +212,7 @@ void InstallScriptingSeams()
 {
     Seam<ScriptComponentFunctions>() = kComponentFunctions;
     Seam<ScriptLoadingHooks>() = kLoadingHooks;
+    SetCloneScriptPreparation(&CopyBehaviourScript);
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = &GetScriptClassNameOfBehaviour;
     PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
     preload.getScriptDomain = &GetScriptDomain;
@@ -215,6 +225,7 @@ void UninstallScriptingSeams()
 {
     Seam<ScriptComponentFunctions>() = ScriptComponentFunctions{};
     Seam<ScriptLoadingHooks>() = ScriptLoadingHooks{};
+    SetCloneScriptPreparation(nullptr);
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = nullptr;
     PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
     preload.getScriptDomain = nullptr;

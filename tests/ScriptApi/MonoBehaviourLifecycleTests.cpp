@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -289,6 +290,33 @@ TEST_F(ScriptLifecycleTest, OnGUIWithoutTheGUIModulePrintsItsConsoleText)
                         "stripped.\n"),
               1);
     EXPECT_EQ(TakeCalls(), "");
+}
+
+TEST_F(ScriptLifecycleTest, ACloneTakesItsSourcesScriptAndIsAwakened)
+{
+    // One behaviour through its class alone, one through its script asset.
+    GameObject* go = nullptr;
+    AddBehaviour("FullLifecycle", &go);
+    MonoScript* script = CreateMonoScriptForClass(ManagedTestClass("OnlyStart"));
+    AddComponent(*go, kClassMonoBehaviour, ManagedTestClass("OnlyStart"));
+    TakeCalls();
+
+    GameObject* copy = dynamic_object_cast<GameObject>(CloneObject(go));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(TakeCalls(), "Awake OnEnable");
+    std::vector<std::string> classes;
+    for (int32_t i = 0; i < copy->GetComponentCount(); ++i)
+    {
+        if (const MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(&copy->GetComponentAtIndex(i)))
+        {
+            ASSERT_NE(behaviour->GetInstance(), nullptr);
+            classes.push_back(behaviour->GetScriptClassName());
+        }
+    }
+    EXPECT_EQ(classes, (std::vector<std::string>{"FullLifecycle", "OnlyStart"}));
+    Frame(0.005);
+    EXPECT_EQ(TakeCalls(), "Main Start Start Main Start Start Update Update LateUpdate LateUpdate");
+    Object::DestroySingleObject(script);
 }
 
 TEST_F(ScriptLifecycleTest, TheDerivedUpdateRunsEveryFrame)

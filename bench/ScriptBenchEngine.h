@@ -1,0 +1,30 @@
+#pragma once
+// The engine as the script runtime's benchmarks need it: memory, the class
+// list and its classes, the manager context, the script runtime on the
+// benchmarks' Managed folder and a script manager that has opened the given
+// assemblies. Call once, from the benchmark's first use.
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Player/ClassList/ClassList.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+inline void StartScriptBenchEngine(const std::vector<std::string>& assemblies)
+{
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    RegisterClassList();
+    RegisterAllClasses();
+    ManagerContext::Initialize();
+    InitializeAllClasses();
+    InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
+    MonoManager* manager =
+        static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
+    manager->m_AssemblyNames = assemblies;
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+}
