@@ -85,6 +85,15 @@ struct Scene
         record = &pass.GetState().FindStateObjects(uint32_t(data.renderStateKey));
         return true;
     }
+    // The device calls ApplyPass makes, with the given packed values.
+    void BindDirectly(const uint8_t* const* stageValues)
+    {
+        device->SetShadersThreadable(programs, parameters, stageValues);
+        device->SetBlendState(record->blendState);
+        device->SetDepthState(record->depthState);
+        device->SetRasterState(record->rasterState);
+        device->SetStencilState(record->stencilState, 0);
+    }
     void Destroy()
     {
         if (material != nullptr)
@@ -104,16 +113,11 @@ Scene* s_Scene = nullptr;
 void BM_DirectDeviceCalls(benchmark::State& state)
 {
     Scene& scene = *s_Scene;
-    GfxDeviceGLES& device = *scene.device;
     for (auto _ : state)
     {
         for (int i = 0; i < kDraws; ++i)
         {
-            device.SetShadersThreadable(scene.programs, scene.parameters, scene.values);
-            device.SetBlendState(scene.record->blendState);
-            device.SetDepthState(scene.record->depthState);
-            device.SetRasterState(scene.record->rasterState);
-            device.SetStencilState(scene.record->stencilState, 0);
+            scene.BindDirectly(scene.values);
             benchmark::ClobberMemory();
         }
     }
@@ -126,7 +130,6 @@ BENCHMARK(BM_DirectDeviceCalls)->Unit(benchmark::kMicrosecond);
 void BM_DirectDeviceCallsWithPacking(benchmark::State& state)
 {
     Scene& scene = *s_Scene;
-    GfxDeviceGLES& device = *scene.device;
     const ShaderPropertySheet* material = &scene.material->GetSharedMaterialData().properties;
     const ShaderPropertySheet* global = &GetDefaultPassContext().properties;
     dynamic_array<uint8_t> buffer(kMemShader);
@@ -150,11 +153,7 @@ void BM_DirectDeviceCallsWithPacking(benchmark::State& state)
                 if (scene.parameters[slot] != nullptr)
                     values[slot] = buffer.data() + offsets[slot];
             }
-            device.SetShadersThreadable(scene.programs, scene.parameters, values);
-            device.SetBlendState(scene.record->blendState);
-            device.SetDepthState(scene.record->depthState);
-            device.SetRasterState(scene.record->rasterState);
-            device.SetStencilState(scene.record->stencilState, 0);
+            scene.BindDirectly(values);
             benchmark::ClobberMemory();
         }
     }
