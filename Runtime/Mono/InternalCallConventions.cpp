@@ -2,8 +2,20 @@
 
 #include <cstring>
 
+#include "Runtime/GameObject/Component.h"
 #include "Runtime/Mono/ScriptingFields.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+
+GameObject* GetComponentGameObjectOrRaise(ScriptingObject* self)
+{
+    Component* component = GetNativeSelf<Component>(self);
+    if (component == nullptr)
+        return nullptr;
+    GameObject* go = component->GetGameObjectPtr();
+    if (go == nullptr)
+        RaiseTavixException("The component is not attached to any game object!");
+    return go;
+}
 
 ScriptingArray* CreateScriptingArrayFromBytes(ScriptingClass* elementClass, int32_t elementSize, const void* values,
                                               int32_t count)

@@ -44,6 +44,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
+class GameObject;
 class Object;
 
 // The receiver's native object; null (with System.NullReferenceException
@@ -61,6 +62,12 @@ T* GetNativeSelf(ScriptingObject* self)
     }
     return static_cast<T*>(native);
 }
+
+// The game object of the receiving component. A component without one (only
+// while it is being created or destroyed) cannot be used: the engine
+// exception "The component is not attached to any game object!" is raised
+// and null returned, as for a null or destroyed receiver (receiver rule).
+GameObject* GetComponentGameObjectOrRaise(ScriptingObject* self);
 
 // An optional engine object argument: its native object, null for a null
 // wrapper or a destroyed object. Never raises.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
@@ -31,6 +32,7 @@ namespace
 int s_Argc;
 char** s_Argv;
 MonoManager* s_Manager;
+TagManager* s_Tags;
 
 void StartScriptRuntime()
 {
@@ -39,6 +41,10 @@ void StartScriptRuntime()
         std::abort();
     RegisterTestInternalCalls();
     CreateRuntimeSceneManager();
+    // The project's tags: the built-in names, for tag reads and comparisons.
+    s_Tags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemManager, kCreateObjectDefault));
+    s_Tags->Reset();
+    SetManagerPtrInContext(ManagerContext::kTagManager, s_Tags);
     s_Manager = static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
     s_Manager->m_AssemblyNames = {"TavixEngine.dll", "TavixEngine.Tests.dll"};
     s_Manager->AwakeFromLoad(kDidLoadFromDisk);
@@ -52,6 +58,8 @@ void StopScriptRuntime()
     Object::DestroySingleObject(s_Manager);
     SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
     ShutdownScriptRuntime();
+    SetManagerPtrInContext(ManagerContext::kTagManager, nullptr);
+    Object::DestroySingleObject(s_Tags);
     DestroyRuntimeSceneManager();
 }
 }

@@ -73,6 +73,16 @@ int32_t CountKeptAcrossLoads()
     return int32_t(GetRuntimeSceneManager()->GetDontDestroyOnLoadList().size());
 }
 
+bool TakeTransformChanged(ScriptingObject* wrapper)
+{
+    Transform* transform = dynamic_object_cast<Transform>(ScriptingObjectGetCachedPtr(wrapper));
+    if (transform == nullptr)
+        return false;
+    const bool changed = transform->HasChanged();
+    transform->SetHasChanged(false);
+    return changed;
+}
+
 // The value-getter probe (ValueGetterProbe.cs).
 void GetPartial(Vector3f* value)
 {
@@ -110,6 +120,7 @@ const Helper kHelpers[] = {
     {"AddComponent", reinterpret_cast<const void*>(&AddComponent)},
     {"IsKeptAcrossLoads", reinterpret_cast<const void*>(&IsKeptAcrossLoads)},
     {"CountKeptAcrossLoads", reinterpret_cast<const void*>(&CountKeptAcrossLoads)},
+    {"TakeTransformChanged", reinterpret_cast<const void*>(&TakeTransformChanged)},
 };
 
 const Helper kValueProbes[] = {

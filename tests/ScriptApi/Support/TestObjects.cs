@@ -37,6 +37,10 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CountKeptAcrossLoads();
 
+        // Whether the transform notified a change since the last take; clears it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool TakeTransformChanged(Transform transform);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void GetWorldPosition(GameObject go, out Vector3 position);
 
