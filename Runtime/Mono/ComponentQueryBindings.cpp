@@ -10,10 +10,11 @@
 
 namespace
 {
-GameObject* OwnerOf(ScriptingObject* self)
+// The fast path's result slot: the 8 bytes before the address the caller
+// passes (a local of the managed caller).
+ScriptingObject** FastPathSlot(intptr_t oneFurtherThanResultValue)
 {
-    Component* component = GetNativeSelf<Component>(self);
-    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    return reinterpret_cast<ScriptingObject**>(oneFurtherThanResultValue) - 1;
 }
 
 ScriptingObject* FindOne(GameObject* go, ScriptingSystemType* type, bool recursive, bool includeInactive,
@@ -55,7 +56,7 @@ ScriptingArray* GameObject_GetComponentsInternal(ScriptingObject* self, Scriptin
 void Component_GetComponentsForListInternal(ScriptingObject* self, ScriptingSystemType* searchType,
                                             ScriptingObject* resultList)
 {
-    GameObject* go = OwnerOf(self);
+    GameObject* go = GetComponentGameObjectOrRaise(self);
     if (go == nullptr)
         return;
     GetComponentsRequest request;
@@ -85,6 +86,23 @@ ScriptingObject* GameObject_GetComponentInParent(ScriptingObject* self, Scriptin
 
 ScriptingObject* Component_GetComponent(ScriptingObject* self, ScriptingString* type)
 {
-    GameObject* go = OwnerOf(self);
+    GameObject* go = GetComponentGameObjectOrRaise(self);
     return go != nullptr ? GetComponentByNameFromScript(*go, ScriptingStringToUTF8(type).c_str()) : nullptr;
+}
+
+void GameObject_GetComponentFastPath(ScriptingObject* self, ScriptingSystemType* type, intptr_t oneFurtherThanResultValue)
+{
+    // The slot holds null before any exception is raised.
+    ScriptingObject** slot = FastPathSlot(oneFurtherThanResultValue);
+    *slot = nullptr;
+    if (GameObject* go = GetNativeSelf<GameObject>(self))
+        *slot = GetComponentFastPathFromScript(*go, type);
+}
+
+void Component_GetComponentFastPath(ScriptingObject* self, ScriptingSystemType* type, intptr_t oneFurtherThanResultValue)
+{
+    ScriptingObject** slot = FastPathSlot(oneFurtherThanResultValue);
+    *slot = nullptr;
+    if (GameObject* go = GetComponentGameObjectOrRaise(self))
+        *slot = GetComponentFastPathFromScript(*go, type);
 }

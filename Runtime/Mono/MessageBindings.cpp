@@ -28,28 +28,23 @@ void Send(GameObject* go, MessageFunction send, ScriptingString* methodName, Scr
         ErrorStringObject(FormatString("SendMessage %s has no receiver!", name.c_str()).c_str(), id);
 }
 
-GameObject* OwnerOf(ScriptingObject* self)
-{
-    Component* component = GetNativeSelf<Component>(self);
-    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
-}
 }
 
 void Component_SendMessage(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* value, int32_t options)
 {
-    Send(OwnerOf(self), &SendMessageFromScript, methodName, value, options);
+    Send(GetComponentGameObjectOrRaise(self), &SendMessageFromScript, methodName, value, options);
 }
 
 void Component_SendMessageUpwards(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* value,
                                   int32_t options)
 {
-    Send(OwnerOf(self), &SendMessageUpwardsFromScript, methodName, value, options);
+    Send(GetComponentGameObjectOrRaise(self), &SendMessageUpwardsFromScript, methodName, value, options);
 }
 
 void Component_BroadcastMessage(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* parameter,
                                 int32_t options)
 {
-    Send(OwnerOf(self), &BroadcastMessageFromScript, methodName, parameter, options);
+    Send(GetComponentGameObjectOrRaise(self), &BroadcastMessageFromScript, methodName, parameter, options);
 }
 
 void GameObject_SendMessage(ScriptingObject* self, ScriptingString* methodName, ScriptingObject* value, int32_t options)

@@ -4,6 +4,55 @@ namespace TavixEngine.Tests
 {
     public class GameObjectBindingTests
     {
+        // The managed callers' result slot: the component, then the address
+        // just past it that the binding is given.
+        struct FastPathSlot
+        {
+            public Component value;
+            public IntPtr end;
+        }
+
+        static unsafe Component FastPath(GameObject go, Type type)
+        {
+            var slot = new FastPathSlot { value = go.transform };
+            go.GetComponentFastPath(type, new IntPtr(&slot.end));
+            return slot.value;
+        }
+
+        static unsafe Component FastPath(Component component, Type type, out bool threw)
+        {
+            var slot = new FastPathSlot { value = component };
+            threw = false;
+            try
+            {
+                component.GetComponentFastPath(type, new IntPtr(&slot.end));
+            }
+            catch (NullReferenceException)
+            {
+                threw = true;
+            }
+            return slot.value;
+        }
+
+        [Test]
+        public void FastPathWritesTheFirstMatchOrNullIntoTheSlot()
+        {
+            GameObject go = TestObjects.NewGameObject("fast");
+            Component script = TestObjects.AddComponent(go, typeof(NeedsNothing));
+            Assert.AreSame(go.transform, FastPath(go, typeof(Transform)));
+            Assert.AreSame(go.transform, FastPath(go, typeof(Component)));
+            Assert.AreSame(script, FastPath(go, typeof(NeedsNothing)));
+            Assert.IsNull(FastPath(go, typeof(WithOnGUI)));
+            bool threw;
+            Assert.AreSame(script, FastPath(go.transform, typeof(MonoBehaviour), out threw));
+            Assert.IsFalse(threw);
+
+            Transform transform = go.transform;
+            Object.DestroyImmediate(go);
+            Assert.IsNull(FastPath(transform, typeof(Transform), out threw));
+            Assert.IsTrue(threw, "destroyed receiver");
+        }
+
         static GameObject Created(string name)
         {
             var go = new GameObject();
