@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
@@ -475,9 +476,22 @@ void Texture2D::UploadToGfxDevice()
     if (m_CpuCopyDiscarded)
         return;
     if ((m_TexData != nullptr && m_TexData->HasPixels()) || m_IsReadable)
+    {
         UploadTexture(true);
-    // Reading the object again from its file is the persistent manager's;
-    // without pixels there is nothing to upload here.
+        return;
+    }
+    // The pixels went after the first upload: read the object again from its
+    // file (which uploads it as it awakens), keeping the current sampler
+    // settings.
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr || !IsPersistent())
+        return;
+    const GLTextureSettings settings = m_TextureSettings;
+    if (manager->ReloadFromDisk(this))
+    {
+        m_TextureSettings = settings;
+        ApplySettings();
+    }
 }
 
 void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)

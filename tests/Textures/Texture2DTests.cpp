@@ -7,10 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "tests/Settings/SettingsTestSupport.h"
+#include "tools/DataBuilder/PlayerDataBuilder.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
 
 namespace
 {
@@ -260,6 +265,52 @@ TEST_F(Texture2DTest, StreamedPixelsAreReadFromTheirFileUploadedAndReleased)
         EXPECT_FALSE(other->IsUploaded()) << r.path;
     }
     std::remove(kFile);
+    if (ownFileSystem)
+        DestroyFileSystem();
+}
+
+TEST_F(Texture2DTest, ANonReadableTextureIsReadAgainFromItsFileWhenTheQualityLimitReloadsTextures)
+{
+    const bool ownFileSystem = GetFileSystem() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    CreatePersistentManager();
+    const std::string path = ToAbsolutePath("texture_reload_test.assets");
+    {
+        // The tool's checker texture, stored not readable.
+        PlayerDataBuilder builder;
+        ASSERT_TRUE(PlayerData::AddTextures(builder));
+        static_cast<Texture2D*>(builder.FindPlaced(PlayerData::kFirstSharedAssetsFile,
+                                                   PlayerData::kCheckerTextureIdentifier))
+            ->SetIsReadable(false);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(builder.WriteFile(PlayerData::kFirstSharedAssetsFile, bytes));
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, out);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    Texture2D* texture = PPtr<Texture2D>::FromInstanceID(
+        GetPersistentManager().LookupInstanceID(path, PlayerData::kCheckerTextureIdentifier));
+    ASSERT_NE(nullptr, texture);
+    EXPECT_TRUE(texture->IsUploaded());
+    EXPECT_EQ(nullptr, texture->GetTextureData());
+
+    texture->SetFilterMode(0);
+    device.ClearLog();
+    Texture::SetMasterTextureLimit(1, true);
+    const std::string id = FormatString("(%d, ", texture->GetTextureID());
+    EXPECT_EQ(1u, Logged("DeleteTexture" + id.substr(0, id.size() - 2) + ")").size());
+    ASSERT_EQ(1u, Logged("UploadTexture2D" + id).size());
+    EXPECT_NE(std::string::npos, Logged("UploadTexture2D" + id)[0].find(", 8, 8, 4, 4, 3, 0, 0)"));
+    EXPECT_EQ(0, texture->GetSettings().m_FilterMode);
+    EXPECT_EQ(FormatString("SetTextureParams(%d, 2, 0, 0, 1, true, 0, 0, 2)", texture->GetTextureID()),
+              Logged("SetTextureParams" + id).back());
+    EXPECT_EQ(nullptr, texture->GetTextureData());
+
+    Object::DestroySingleObject(texture);
+    CleanupPersistentManager();
+    std::remove(path.c_str());
     if (ownFileSystem)
         DestroyFileSystem();
 }
