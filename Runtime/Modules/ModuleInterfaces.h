@@ -54,6 +54,14 @@ public:
     virtual void EndOfFrame() {}
     // The player quits: sound stops for good.
     virtual void OnApplicationQuit() {}
+    // Script audio filters: a script behaviour whose class reads audio
+    // (OnAudioFilterRead) gets a filter made for it (null: none), whose DSP
+    // the mixer runs; the behaviour bypasses it while disabled and releases
+    // it before it is destroyed.
+    virtual void* CreateScriptAudioFilter(void* /*behaviour*/) { return nullptr; }
+    virtual void* GetScriptAudioFilterDSP(void* /*filter*/) { return nullptr; }
+    virtual void SetScriptAudioFilterBypass(void* /*dsp*/, bool /*bypass*/) {}
+    virtual void ReleaseScriptAudioFilter(void* /*filter*/) {}
 };
 
 // Registry slots, in order. Slots without a setter stay null in this engine

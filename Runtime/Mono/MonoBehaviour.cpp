@@ -48,7 +48,7 @@ const MessageBit kSupportedMessageBits[] = {
 MonoBehaviour::MonoBehaviour(int32_t memoryLabel, int32_t creationMode)
     : Behaviour(memoryLabel, creationMode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this),
       m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUIState(nullptr), m_OnGUIDisplayMask(1), m_InGUIList(false),
-      m_AwakeCalled(false), m_StartCalled(false), m_UseGUILayout(true), m_Destroying(false)
+      m_AwakeCalled(false), m_StartCalled(false), m_UseGUILayout(true), m_Destroying(false), m_AudioFilter(nullptr)
 {
 }
 
@@ -69,6 +69,12 @@ void MonoBehaviour::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
     RemoveFromManagerLists();
     StopAllCoroutines();
+    if (m_AudioFilter != nullptr)
+    {
+        if (IAudio* audio = GetIAudio())
+            audio->ReleaseScriptAudioFilter(m_AudioFilter);
+        m_AudioFilter = nullptr;
+    }
     m_Methods = nullptr;
     if (m_ScriptCache != nullptr)
     {
@@ -362,9 +368,35 @@ void MonoBehaviour::RemoveFromManagerLists()
     }
 }
 
-// Camera image filters and the audio filter join here once cameras and the
-// audio module offer them.
-void MonoBehaviour::EnableImageEffectAndAudioFilter() {}
+// Camera image filters join here once cameras offer them.
+void MonoBehaviour::EnableImageEffectAndAudioFilter()
+{
+    SetAudioFilterBypass(false);
+}
+
+void* MonoBehaviour::GetOrCreateAudioFilterDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioFilter == nullptr && HasMethod(kSlotOnAudioFilterRead) && IsGameObjectActive())
+        m_AudioFilter = audio->CreateScriptAudioFilter(this);
+    return m_AudioFilter != nullptr ? audio->GetScriptAudioFilterDSP(m_AudioFilter) : nullptr;
+}
+
+void* MonoBehaviour::GetAudioFilterDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->GetScriptAudioFilterDSP(m_AudioFilter) : nullptr;
+}
+
+void MonoBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    IAudio* audio = GetIAudio();
+    void* dsp = bypass ? GetAudioFilterDSP() : GetOrCreateAudioFilterDSP();
+    if (audio != nullptr && dsp != nullptr)
+        audio->SetScriptAudioFilterBypass(dsp, bypass);
+}
 
 void MonoBehaviour::RemoveFromManager()
 {
@@ -389,6 +421,7 @@ void MonoBehaviour::RemoveFromManager()
         if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
             delayed->CancelCallDelayed(GetInstanceID(), &DelayedStartCall, nullptr, nullptr);
     }
+    SetAudioFilterBypass(true);
 }
 
 void MonoBehaviour::Deactivate(int32_t operation)

@@ -195,6 +195,15 @@ public:
     bool IsStartCalled() const { return m_StartCalled; }
     bool IsDestroying() const { return m_Destroying; }
 
+    // The audio filter's DSP (OnAudioFilterRead): made through the audio
+    // module on first need when the class reads audio and the game object is
+    // active; null without the module. SetAudioFilterBypass hands the flag
+    // to the module (un-bypassing makes the filter when needed).
+    void* GetOrCreateAudioFilterDSP();
+    void SetAudioFilterBypass(bool bypass);
+    // The DSP only when a filter exists already.
+    void* GetAudioFilterDSP() const;
+
 private:
     void SwitchScriptClass(ScriptingClass* klass, ScriptingObject* instance, MonoScript* script);
     void ReleaseInstanceAndCache();
@@ -233,6 +242,8 @@ private:
     bool m_StartCalled;
     bool m_UseGUILayout;
     bool m_Destroying;
+    // The audio module's filter, made on first need.
+    void* m_AudioFilter;
 };
 
 // The script's own fields in each transfer kind, run after "m_Script" and

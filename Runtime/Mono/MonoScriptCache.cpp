@@ -79,9 +79,11 @@ void LogBuildError(const std::string& message, const Object* behaviour)
 
 const char* NameOrEmpty(const char* name) { return name != nullptr ? name : ""; }
 
+// The parameter's own class: an array parameter's is the array class (the
+// audio filter's float[]), not its element class.
 ScriptingClass* ParameterClass(ScriptingMethod* method, int32_t index)
 {
-    return ScriptingTypeGetClass(ScriptingMethodGetParamType(method, index));
+    return ScriptingClassFromType(ScriptingMethodGetParamType(method, index));
 }
 
 ScriptingMethodEntry Checked(const ScriptingMethodEntry& method, ScriptingClass* klass, const Object* behaviour,

@@ -319,6 +319,51 @@ TEST_F(ScriptLifecycleTest, ACloneTakesItsSourcesScriptAndIsAwakened)
     Object::DestroySingleObject(script);
 }
 
+namespace
+{
+// An audio module that records what script behaviours ask of it.
+class RecordingAudio : public IAudio
+{
+public:
+    void SetPause(bool) override {}
+    void* CreateScriptAudioFilter(void*) override
+    {
+        Add("create");
+        return &m_Filter;
+    }
+    void* GetScriptAudioFilterDSP(void* filter) override { return filter == &m_Filter ? &m_DSP : nullptr; }
+    void SetScriptAudioFilterBypass(void* dsp, bool bypass) override
+    {
+        Add(dsp == &m_DSP ? (bypass ? "bypass" : "play") : "wrong dsp");
+    }
+    void ReleaseScriptAudioFilter(void* filter) override { Add(filter == &m_Filter ? "release" : "wrong filter"); }
+
+    std::string calls;
+
+private:
+    void Add(const char* call) { calls += calls.empty() ? call : std::string(" ") + call; }
+    int m_Filter = 0;
+    int m_DSP = 0;
+};
+}
+
+TEST_F(ScriptLifecycleTest, AnAudioReadingScriptsFilterIsBypassedWhileDisabledAndReleasedWhenDestroyed)
+{
+    RecordingAudio audio;
+    SetIAudio(&audio);
+    AddBehaviour("FullLifecycle");
+    MonoBehaviour* reader = AddBehaviour("AudioReader");
+    reader->SetEnabled(false);
+    reader->SetEnabled(true);
+    DestroyObjectWithChecks(reader, kDestroyWithChecks);
+    SetIAudio(nullptr);
+    EXPECT_EQ(audio.calls, "create play bypass play bypass release");
+
+    // Without the module there is no filter.
+    MonoBehaviour* alone = AddBehaviour("AudioReader");
+    EXPECT_EQ(alone->GetOrCreateAudioFilterDSP(), nullptr);
+}
+
 TEST_F(ScriptLifecycleTest, TheDerivedUpdateRunsEveryFrame)
 {
     AddBehaviour("DerivedUpdate");

@@ -98,6 +98,11 @@ namespace TavixEngine.Tests
         void OnGUI() { CallLog.Add("OnGUI"); }
     }
 
+    public class AudioReader : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels) {}
+    }
+
     public abstract class AbstractScript : MonoBehaviour {}
 
     public class GenericScript<T> : MonoBehaviour {}
