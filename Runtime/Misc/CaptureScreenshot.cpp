@@ -1,13 +1,15 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <utility>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Image/ImageBlitter.h"
+#include "Runtime/Image/ImageEncoding.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
@@ -188,16 +190,17 @@ bool WriteScreenshotPNG(const ScreenshotImage& image, const std::string& path)
         image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
         return false;
 
+    // Stored as RGB24 with the bottom row first, the engine's image order
+    // (the encoder writes the last row at the top of the file).
+    const ImageReference captured(image.width, image.height, image.width * 4, kTexFormatRGBA32,
+                                  const_cast<uint8_t*>(image.rgba.data()));
+    Image rgb(image.width, image.height, kTexFormatRGB24);
+    if (!rgb.HasData())
+        return false;
+    BlitImageWithMode(captured, rgb, 0);
+    FlipImageRows(rgb);
     const std::string temporary = path + ".tmp";
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = uint32_t(image.width);
-    png.height = uint32_t(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    const bool written = png_image_write_to_file(&png, temporary.c_str(), 0, image.rgba.data(),
-                                                 png_int_32(image.width) * 4, nullptr) != 0;
-    png_image_free(&png);
+    const bool written = SaveImageAsPNG(rgb, temporary.c_str());
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
     {
         std::remove(temporary.c_str());
