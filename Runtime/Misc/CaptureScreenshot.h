@@ -61,7 +61,8 @@ void CaptureScreenshot();
 // requests that were never captured are dropped.
 void WaitForScreenshotThread();
 
-// Encodes and writes the image as PNG (temporary file, then rename). False
+// Stores the image as an RGB PNG through SaveImageAsPNG (the engine's file
+// system; temporary file, then rename), alpha dropped. False
 // for an empty or inconsistent image or when the file cannot be written.
 // Any thread.
 bool WriteScreenshotPNG(const ScreenshotImage& image, const std::string& path);

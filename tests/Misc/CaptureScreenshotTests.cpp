@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -64,10 +65,16 @@ protected:
         m_Folder = folder;
         SetScreenshotFolder(m_Folder);
         m_Log.Clear();
+        // Files are written through the engine's file system.
+        m_OwnFileSystem = GetFileSystem() == nullptr;
+        if (m_OwnFileSystem)
+            CreateFileSystem();
     }
     void TearDown() override
     {
         WaitForScreenshotThread();
+        if (m_OwnFileSystem)
+            DestroyFileSystem();
         Seam<ScreenshotSeams>().grabScreenshot = nullptr;
         SetScreenshotFolder("");
         std::string command = "rm -rf '" + m_Folder + "'";
@@ -75,6 +82,7 @@ protected:
     }
     std::string m_Folder;
     LogCapture m_Log;
+    bool m_OwnFileSystem = false;
 };
 }
 
@@ -125,6 +133,9 @@ TEST_F(Screenshots, CapturedFramesAreStoredInRequestOrder)
         int32_t width = 0, height = 0;
         ScreenshotImage expected;
         GrabTestFrame(superSize, expected);
+        // Stored as RGB: the alpha channel reads back opaque.
+        for (size_t i = 3; i < expected.rgba.size(); i += 4)
+            expected.rgba[i] = 255;
         EXPECT_EQ(expected.rgba, ReadPNG(path, width, height)) << path;
         EXPECT_EQ(3, width);
         EXPECT_EQ(2, height);

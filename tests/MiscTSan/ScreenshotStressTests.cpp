@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -28,6 +29,7 @@ TEST(ScreenshotStress, EveryCaptureIsStoredAcrossRestarts)
 {
     char folder[] = "/tmp/tavix_screenshot_stress_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(folder));
+    CreateFileSystem(); // the images are stored through it
     SetScreenshotFolder(folder);
     Seam<ScreenshotSeams>().grabScreenshot = &GrabNumberedFrame;
 
@@ -51,5 +53,6 @@ TEST(ScreenshotStress, EveryCaptureIsStoredAcrossRestarts)
 
     Seam<ScreenshotSeams>().grabScreenshot = nullptr;
     SetScreenshotFolder("");
+    DestroyFileSystem();
     EXPECT_EQ(0, std::system((std::string("rm -rf '") + folder + "'").c_str()));
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 const char* const kTexturedProgramText = "precision mediump float;\n"
                                          "varying vec2 uv;\n"
@@ -173,7 +174,14 @@ bool DeviceDrawTest::WritePNG(const std::vector<uint8_t>& pixels, const std::str
     const size_t row = size_t(targetWidth) * 4;
     for (int32_t y = 0; y < targetHeight; ++y)
         std::copy_n(pixels.data() + size_t(targetHeight - 1 - y) * row, row, image.rgba.data() + size_t(y) * row);
-    return WriteScreenshotPNG(image, fileName);
+    // The store goes through the engine's file system.
+    const bool ownFileSystem = GetFileSystem() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    const bool written = WriteScreenshotPNG(image, fileName);
+    if (ownFileSystem)
+        DestroyFileSystem();
+    return written;
 }
 
 int32_t DeviceDrawTest::MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
