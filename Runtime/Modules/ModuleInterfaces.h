@@ -33,6 +33,9 @@ public:
     {
         return false;
     }
+    // The managed GUIStyle class whose fields are serialized as styles;
+    // null while the module provides none.
+    virtual void* GetGUIStyleClass() { return nullptr; }
 };
 class IPhysics2D { public: virtual ~IPhysics2D() = default; };
 class IPhysics { public: virtual ~IPhysics() = default; };

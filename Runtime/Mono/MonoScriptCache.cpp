@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -377,6 +378,11 @@ bool CheckMethodParameters(ScriptingMethod* method, ScriptingClass* klass, Scrip
 MonoScriptCache::MonoScriptCache(ScriptingClass* klass, uint32_t identityHash)
     : m_Class(klass), m_Methods(kMemDynamicArray), m_ScriptKind(kScriptKindUnknown), m_IdentityHash(identityHash)
 {
+}
+
+MonoScriptCache::~MonoScriptCache()
+{
+    FreeScriptFieldCommandCache(m_FieldCommands.load());
 }
 
 MonoScriptCache* MonoScriptCache::Create(ScriptingClass* klass, uint32_t identityHash, const Object* behaviour)

@@ -41,6 +41,7 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
+struct ScriptFieldCommandCache;
 
 // What a class can be used for.
 enum ScriptKind : int32_t
@@ -134,9 +135,14 @@ public:
     // The slot's entry; an empty one outside the table.
     const ScriptingMethodEntry& GetMethod(int32_t slot) const;
 
+    // The class's script-field command lists (ScriptFieldCommands.h), null
+    // until first used; published once by compare-and-swap, freed with the
+    // cache.
+    std::atomic<ScriptFieldCommandCache*>& GetFieldCommandCacheSlot() { return m_FieldCommands; }
+
 private:
     MonoScriptCache(ScriptingClass* klass, uint32_t identityHash);
-    ~MonoScriptCache() = default;
+    ~MonoScriptCache();
     template<class T> friend void ::DeleteWithLabel(T* ptr, int32_t label);
     void Build(const Object* behaviour);
 
@@ -147,6 +153,7 @@ private:
     uint32_t m_IdentityHash;
     bool m_IsStateMachineBehaviour = false;
     bool m_IsSharedBetweenAnimators = false;
+    std::atomic<ScriptFieldCommandCache*> m_FieldCommands{nullptr};
 };
 
 // The kind of a class (see ScriptKind).

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 ScriptingObject* GetOrCreateScriptingWrapper(Object* object)
 {
@@ -49,6 +50,21 @@ ScriptingObject* GetScriptingWrapperForInstanceID(InstanceID instanceID)
     if (instanceID == kInstanceIDNone)
         return nullptr;
     return GetOrCreateScriptingWrapper(InstanceIDToObject(instanceID));
+}
+
+ScriptingObject* GetScriptingWrapperForInstanceIDThreaded(InstanceID instanceID, uint32_t transferFlags)
+{
+    if ((transferFlags & kThreadedSerialization) == 0)
+        return GetScriptingWrapperForInstanceID(instanceID);
+    if (instanceID == kInstanceIDNone)
+        return nullptr;
+    {
+        ObjectMutexLock lock;
+        if (Object* live = FindLiveObject(instanceID))
+            return GetOrCreateScriptingWrapper(live);
+    }
+    // Loaded with the mutex released: the persistent manager takes its own locks.
+    return GetOrCreateScriptingWrapper(InstanceIDToObjectOrLoadThreaded(instanceID, true));
 }
 
 ScriptingObject* GetOrCreateScriptingPeer(uint64_t* slot, ScriptingClass* klass)

@@ -39,6 +39,11 @@ ScriptingObject* ConnectScriptingWrapper(ScriptingObject* wrapper, Object* objec
 // The wrapper of the object with the ID (loaded when needed); 0 gives null.
 // Main thread.
 ScriptingObject* GetScriptingWrapperForInstanceID(InstanceID instanceID);
+// The same for a transfer: without the loading-thread flag (0x800000) as
+// above; with it, a live object's wrapper found under the object mutex, or
+// else the object loaded (the mutex released) and its wrapper; 0 and objects
+// that cannot be loaded give null.
+ScriptingObject* GetScriptingWrapperForInstanceIDThreaded(InstanceID instanceID, uint32_t transferFlags);
 
 // A managed peer of a native record: the slot holds a garbage-collector
 // handle (0 when none) to a managed object of the class whose first field

@@ -86,6 +86,11 @@ void ScriptingObjectStoreReference(ScriptingObject* object, void* slot, Scriptin
     mono_gc_wbarrier_set_field(object, slot, value);
 }
 
+void ScriptingStoreReferenceAt(void* slot, ScriptingObject* value)
+{
+    mono_gc_wbarrier_generic_store(slot, value);
+}
+
 namespace
 {
 // A field of native data at a fixed offset (no managed reference: no write

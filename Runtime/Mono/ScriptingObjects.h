@@ -42,6 +42,9 @@ inline ScriptingObject* ScriptingNullObject() { return nullptr; }
 
 // Stores a reference into a field or element slot of a managed object.
 void ScriptingObjectStoreReference(ScriptingObject* object, void* slot, ScriptingObject* value);
+// The same for a slot whose owner is not at hand (a field of a value held
+// inline in an object or array element).
+void ScriptingStoreReferenceAt(void* slot, ScriptingObject* value);
 
 // An engine wrapper's two fields (offsets 16 and 24). A null wrapper reads
 // 0 / null; the native object itself is never consulted.

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/RuntimeInitializeScriptHooks.h"
+#include "Runtime/Mono/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -214,6 +215,7 @@ void InstallScriptingSeams()
     Seam<ScriptLoadingHooks>() = kLoadingHooks;
     SetCloneScriptPreparation(&CopyBehaviourScript);
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = &GetScriptClassNameOfBehaviour;
+    Seam<ScriptFieldTransferSeams>().binaryRead = &TransferScriptFieldsBinaryRead;
     PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
     preload.getScriptDomain = &GetScriptDomain;
     preload.attachThreadToDomain = &AttachThreadToDomain;
@@ -227,6 +229,7 @@ void UninstallScriptingSeams()
     Seam<ScriptLoadingHooks>() = ScriptLoadingHooks{};
     SetCloneScriptPreparation(nullptr);
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = nullptr;
+    Seam<ScriptFieldTransferSeams>().binaryRead = nullptr;
     PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
     preload.getScriptDomain = nullptr;
     preload.attachThreadToDomain = nullptr;

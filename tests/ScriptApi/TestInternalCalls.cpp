@@ -137,4 +137,5 @@ void RegisterTestInternalCalls()
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.TestObjects::") + helper.name).c_str(), helper.function);
     for (const Helper& probe : kValueProbes)
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.ValueGetterProbe::") + probe.name).c_str(), probe.function);
+    RegisterScriptFieldTestCalls();
 }

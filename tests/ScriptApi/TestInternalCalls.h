@@ -5,3 +5,5 @@
 
 // Registers them; after the runtime starts.
 void RegisterTestInternalCalls();
+// The script-field tests' reader (ScriptFieldTestCalls.cpp).
+void RegisterScriptFieldTestCalls();

@@ -3,7 +3,7 @@ using System.Runtime.InteropServices;
 
 namespace TavixEngine
 {
-    // Shell of a native-handle class: the first field holds the native record.
+    // A native-handle class: the first field holds the native record.
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class RectOffset
     {
@@ -11,5 +11,9 @@ namespace TavixEngine
 #pragma warning disable 649
         internal IntPtr m_Ptr;
 #pragma warning restore 649
+
+        // The native value lives as long as the managed object.
+        public RectOffset() { Init(); }
+        ~RectOffset() { Cleanup(); }
     }
 }

@@ -1,0 +1,406 @@
+#include "Runtime/Mono/ScriptFieldBinaryRead.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/RectOffset.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+namespace
+{
+BinaryRead& ReaderOf(const ScriptFieldContext& context)
+{
+    return *static_cast<BinaryRead*>(context.transfer);
+}
+
+// ---- Values ----
+
+// Reads one stored value of a plain kind into the destination (may be null:
+// the bytes are consumed only).
+void ReadPlainValue(BinaryRead& transfer, ScriptFieldKind kind, void* destination)
+{
+    CachedReader& reader = transfer.GetCachedReader();
+    const ScriptFieldKindInfo& info = GetScriptFieldKindInfo(kind);
+    alignas(16) unsigned char value[64];
+    if (kind == kScriptFieldMatrix4x4)
+    {
+        // Stored row by row; held column by column.
+        float stored[16];
+        reader.Read(stored, sizeof(stored));
+        float* matrix = reinterpret_cast<float*>(value);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrix[c * 4 + r] = stored[r * 4 + c];
+    }
+    else
+        reader.Read(value, size_t(info.storedSize));
+    if (kind == kScriptFieldBool)
+        value[0] = value[0] != 0;
+    if (info.alignAfter)
+        transfer.Align();
+    if (destination != nullptr)
+        std::memcpy(destination, value, size_t(info.managedSize));
+}
+
+// A stored string as a new managed string (text up to the first zero byte;
+// invalid UTF-8 becomes U+FFFD); null only when the runtime cannot make one.
+ScriptingString* ReadString(BinaryRead& transfer, bool make)
+{
+    int32_t length;
+    transfer.ReadCount(length, 1);
+    CachedReader& reader = transfer.GetCachedReader();
+    char small[256];
+    char* bytes = small;
+    if (length > int32_t(sizeof(small)))
+        bytes = static_cast<char*>(TAVIX_MALLOC(kMemTempAlloc, size_t(length)));
+    if (length > 0)
+        reader.Read(bytes, size_t(length));
+    transfer.Align();
+    ScriptingString* string = nullptr;
+    if (make)
+        string = ScriptingStringNewWithLength(bytes, strnlen(bytes, size_t(length)));
+    if (bytes != small)
+        TAVIX_FREE(kMemTempAlloc, bytes);
+    return string;
+}
+
+// The wrapper of the stored reference's object when it is of the expected
+// class, else null.
+ScriptingObject* ReadReference(BinaryRead& transfer, ScriptingClass* expected)
+{
+    InstanceID instanceID = 0;
+    transfer.TransferPPtr(instanceID);
+    ScriptingObject* wrapper = GetScriptingWrapperForInstanceIDThreaded(instanceID, transfer.GetFlags());
+    if (wrapper == nullptr || expected == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), expected))
+        return nullptr;
+    return wrapper;
+}
+
+// The native value a wrapped kind's managed object owns.
+template<ScriptFieldKind kKind> struct WrappedNative;
+template<> struct WrappedNative<kScriptFieldAnimationCurve> { typedef AnimationCurve Type; };
+template<> struct WrappedNative<kScriptFieldGradient> { typedef GradientNEW Type; };
+template<> struct WrappedNative<kScriptFieldRectOffset> { typedef RectOffset Type; };
+
+// The managed object in the slot keeps its identity and receives the
+// value; a null slot gets a new object (its constructor makes the native
+// value), which store puts into the slot.
+template<class Native, class Store>
+void CopyIntoManagedWrapper(ScriptingObject* current, ScriptingClass* klass, const Native& value, Store store)
+{
+    ScriptingObject* object = current;
+    if (object == nullptr)
+    {
+        object = ScriptingObjectNew(klass);
+        ScriptingInvokeDefaultConstructor(object);
+        if (object == nullptr)
+            return;
+        store(object);
+    }
+    if (Native* native = static_cast<Native*>(ScriptingObjectGetNativeHandle(object)))
+        *native = value;
+}
+
+// ---- Single fields ----
+
+void ReadPlainField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    void* destination = context.instance.data != nullptr ? context.instance.FieldAddress(data.fieldOffset) : nullptr;
+    ReadPlainValue(ReaderOf(context), data.kind, destination);
+}
+
+// Scalars through the reader's inline path.
+template<class T, bool kAlign>
+void ReadScalarField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    BinaryRead& transfer = ReaderOf(context);
+    T value;
+    transfer.GetCachedReader().Read(value);
+    if constexpr (kAlign)
+        transfer.Align();
+    if (context.instance.data != nullptr)
+        std::memcpy(context.instance.FieldAddress(data.fieldOffset), &value, sizeof(T));
+}
+
+void ReadStringField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    const bool store = context.instance.data != nullptr;
+    ScriptingString* string = ReadString(ReaderOf(context), store);
+    if (store)
+        context.instance.StoreReference(data.fieldOffset, reinterpret_cast<ScriptingObject*>(string));
+}
+
+void ReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    ScriptingObject* wrapper = ReadReference(ReaderOf(context), data.valueClass);
+    if (context.instance.data != nullptr)
+        context.instance.StoreReference(data.fieldOffset, wrapper);
+}
+
+template<ScriptFieldKind kKind>
+void ReadWrappedField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    typename WrappedNative<kKind>::Type value;
+    ReaderOf(context).Transfer(value, "value");
+    const ScriptInstanceRef& instance = context.instance;
+    if (instance.data == nullptr)
+        return;
+    ScriptingObject* current = *static_cast<ScriptingObject**>(instance.FieldAddress(data.fieldOffset));
+    CopyIntoManagedWrapper(current, data.valueClass, value,
+                           [&](ScriptingObject* made) { instance.StoreReference(data.fieldOffset, made); });
+}
+
+void ReadNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    ScriptFieldCursor nested = context.cursor->TakeCommands(data.count);
+    const ScriptInstanceRef instance = GetNestedScriptInstance(data, context.instance);
+    RunNestedScriptFieldCommands(nested, context.transfer, instance);
+}
+
+void InvokeReadCallback(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    if (!data.after || context.instance.data == nullptr)
+        return;
+    ScriptingException* exception = nullptr;
+    ScriptingInvokeMethod(data.method, static_cast<ScriptingObject*>(context.instance.data), nullptr, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
+// ---- Arrays and lists ----
+
+void RunArrayFieldCommand(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    ScriptArrayFieldAccessor accessor(data, context.instance);
+    ScriptArrayPair pair = accessor.GetPair();
+    ScriptFieldContext elementContext = context;
+    elementContext.pair = &pair;
+    data.elementCommand(data, elementContext);
+    if (pair.length != -1)
+        accessor.StoreBack(pair);
+}
+
+// The managed array for count elements: the pair's own when its length is
+// the count, else a new one; null when there is no instance to hold it or
+// the runtime cannot make it. The pair then names it.
+ScriptingArray* PrepareArray(const ScriptFieldCommandData& data, ScriptFieldContext& context, int32_t count)
+{
+    if (context.instance.data == nullptr)
+        return nullptr;
+    ScriptArrayPair& pair = *context.pair;
+    if (pair.array == nullptr || pair.length != count)
+    {
+        ScriptingArray* array = ScriptingArrayNew(data.valueClass, data.elementSize, count);
+        if (array == nullptr)
+            return nullptr;
+        pair = {array, count};
+    }
+    return pair.array;
+}
+
+void ReadPlainArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    BinaryRead& transfer = ReaderOf(context);
+    const ScriptFieldKindInfo& info = GetScriptFieldKindInfo(data.kind);
+    int32_t count;
+    transfer.ReadCount(count, size_t(info.storedSize));
+    ScriptingArray* array = PrepareArray(data, context, count);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (array == nullptr)
+        reader.Skip(size_t(count) * size_t(info.storedSize));
+    else if (count > 0 && info.plainData && data.elementSize == info.storedSize)
+    {
+        // One block: the stored elements are the managed ones.
+        unsigned char* elements = static_cast<unsigned char*>(ScriptingArrayElementAddress(array, 0, data.elementSize));
+        reader.Read(elements, size_t(count) * size_t(info.storedSize));
+        if (data.kind == kScriptFieldBool)
+        {
+            for (int32_t i = 0; i < count; ++i)
+                elements[i] = elements[i] != 0;
+        }
+    }
+    else
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            void* element = ScriptingArrayElementAddress(array, i, data.elementSize);
+            if (data.kind == kScriptFieldMatrix4x4)
+                ReadPlainValue(transfer, data.kind, element);
+            else if (element != nullptr && data.elementSize >= info.storedSize)
+                reader.Read(element, size_t(info.storedSize));
+            else
+                reader.Skip(size_t(info.storedSize));
+        }
+    }
+    if (info.storedSize < 4)
+        transfer.Align();
+}
+
+void ReadStringArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    BinaryRead& transfer = ReaderOf(context);
+    int32_t count;
+    transfer.ReadCount(count, 4);
+    ScriptingArray* array = PrepareArray(data, context, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptingString* string = ReadString(transfer, array != nullptr);
+        if (array != nullptr)
+            ScriptingArraySetObjectElement(array, i, reinterpret_cast<ScriptingObject*>(string));
+    }
+}
+
+void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    BinaryRead& transfer = ReaderOf(context);
+    int32_t count;
+    transfer.ReadCount(count, 12);
+    ScriptingArray* array = PrepareArray(data, context, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptingObject* wrapper = ReadReference(transfer, data.valueClass);
+        if (array != nullptr)
+            ScriptingArraySetObjectElement(array, i, wrapper);
+    }
+}
+
+template<ScriptFieldKind kKind>
+void ReadWrappedArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    BinaryRead& transfer = ReaderOf(context);
+    int32_t count;
+    transfer.ReadCount(count, size_t(GetScriptFieldKindInfo(kKind).storedSize));
+    ScriptingArray* array = PrepareArray(data, context, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        typename WrappedNative<kKind>::Type value;
+        transfer.Transfer(value, "data");
+        if (array != nullptr)
+            CopyIntoManagedWrapper(ScriptingArrayGetObjectElement(array, i), data.valueClass, value,
+                                   [&](ScriptingObject* made) { ScriptingArraySetObjectElement(array, i, made); });
+    }
+}
+
+void ReadNestedClassArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    const ScriptFieldCursor elementCommands = context.cursor->TakeCommands(data.count);
+    BinaryRead& transfer = ReaderOf(context);
+    int32_t count;
+    // An element of a class with no stored bytes still counts one byte, so
+    // a corrupt count cannot make a huge array out of nothing.
+    transfer.ReadCount(count, size_t(data.minimumElementSize > 0 ? data.minimumElementSize : 1));
+    ScriptingArray* array = PrepareArray(data, context, count);
+    if (array == nullptr)
+    {
+        // Nowhere to put the elements: their bytes are consumed all the same.
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ScriptFieldCursor commands = elementCommands;
+            RunNestedScriptFieldCommands(commands, context.transfer, {true, nullptr, data.valueClass});
+        }
+        return;
+    }
+    ScriptArrayElementCursor elements(*context.pair, data.valueClass);
+    ScriptInstanceRef element;
+    while (elements.Next(element))
+    {
+        ScriptFieldCursor commands = elementCommands;
+        RunNestedScriptFieldCommands(commands, context.transfer, element);
+    }
+}
+
+// ---- Choice ----
+
+bool IsPlainKind(ScriptFieldKind kind)
+{
+    return kind >= kScriptFieldBool && kind <= kScriptFieldLayerMask && kind != kScriptFieldString;
+}
+
+ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
+{
+    switch (kind)
+    {
+        case kScriptFieldSInt8:
+        case kScriptFieldUInt8: return &ReadScalarField<uint8_t, true>;
+        case kScriptFieldSInt16:
+        case kScriptFieldUInt16:
+        case kScriptFieldChar: return &ReadScalarField<uint16_t, true>;
+        case kScriptFieldSInt32:
+        case kScriptFieldUInt32:
+        case kScriptFieldFloat:
+        case kScriptFieldColor32:
+        case kScriptFieldLayerMask: return &ReadScalarField<uint32_t, false>;
+        case kScriptFieldSInt64:
+        case kScriptFieldUInt64:
+        case kScriptFieldDouble: return &ReadScalarField<uint64_t, false>;
+        default: break;
+    }
+    if (IsPlainKind(kind))
+        return &ReadPlainField;
+    if (kind == kScriptFieldString)
+        return &ReadStringField;
+    if (kind == kScriptFieldObjectReference)
+        return &ReadReferenceField;
+    if (kind == kScriptFieldAnimationCurve)
+        return &ReadWrappedField<kScriptFieldAnimationCurve>;
+    if (kind == kScriptFieldGradient)
+        return &ReadWrappedField<kScriptFieldGradient>;
+    if (kind == kScriptFieldRectOffset)
+        return &ReadWrappedField<kScriptFieldRectOffset>;
+    return nullptr;
+}
+
+ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
+{
+    if (IsPlainKind(kind))
+        return &ReadPlainArray;
+    if (kind == kScriptFieldString)
+        return &ReadStringArray;
+    if (kind == kScriptFieldObjectReference)
+        return &ReadReferenceArray;
+    if (kind == kScriptFieldAnimationCurve)
+        return &ReadWrappedArray<kScriptFieldAnimationCurve>;
+    if (kind == kScriptFieldGradient)
+        return &ReadWrappedArray<kScriptFieldGradient>;
+    if (kind == kScriptFieldRectOffset)
+        return &ReadWrappedArray<kScriptFieldRectOffset>;
+    return nullptr;
+}
+
+const ScriptFieldKindFunctions kBinaryReadKind = {
+    {kScriptFieldBinaryRead, 0}, &ChooseField,         &ChooseElement,     &RunArrayFieldCommand,
+    &ReadNestedClassField,       &ReadNestedClassArray, &InvokeReadCallback,
+};
+}
+
+const ScriptFieldKindFunctions& GetScriptFieldBinaryReadKind()
+{
+    return kBinaryReadKind;
+}
+
+void TransferScriptFields(BinaryRead& transfer, ScriptingObject* instance, ScriptingClass* klass,
+                          MonoScriptCache* cache)
+{
+    TransferScriptFieldsWithKind(kBinaryReadKind, &transfer, instance, klass, cache);
+}
+
+void TransferScriptFieldsBinaryRead(BinaryRead& transfer, ScriptingObject* instance, MonoScriptCache& cache)
+{
+    // A clone reads what this process just wrote: while no writer of script
+    // fields is installed, its bytes end before them.
+    if ((transfer.GetFlags() & kIsCloningObject) != 0 && Seam<ScriptFieldTransferSeams>().binaryWrite == nullptr)
+        return;
+    TransferScriptFields(transfer, instance, cache.GetClass(), &cache);
+}

@@ -1,0 +1,233 @@
+#pragma once
+// Script field serialization runs cached command lists: for each script
+// class and transfer kind the serializable fields are turned once into a
+// flat list of commands (a function and its data per field; a nested
+// serializable class contributes a header command followed by its own
+// commands, inline), and a transfer then runs the list on an instance
+// without looking anything up by name.
+//
+// Which fields: not static, not read-only, not marked not-serialized; no
+// delegates; not a field of its own declaring class (unless that class
+// derives from the engine's Object); no dotted names; public, or marked
+// SerializeField, or in a class marked SerializePrivateVariables. Class,
+// array and list fields stop at nesting depth 8 (an object composition
+// cycle): "Serialization depth limit exceeded at ..." is logged once per
+// build of a class's lists.
+//
+// Each transfer kind supplies its functions through a ScriptFieldKindFunctions
+// record; the builder, executor and array view here are shared.
+//
+// Threads: lists are built and run on the transferring thread (main, or a
+// loading thread attached to the runtime). A class's cache is published once
+// by compare-and-swap and only read afterwards.
+
+#include <cstdint>
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Mono/ScriptFieldKinds.h"
+#include "Runtime/Mono/ScriptingTypes.h"
+
+struct CoreScriptingClasses;
+class MonoScriptCache;
+struct ScriptFieldCommandData;
+struct ScriptFieldContext;
+
+// Lists are built per {transfer kind code, references-only}.
+enum ScriptFieldTransferCode : uint8_t
+{
+    kScriptFieldBinaryRead = 1,
+    kScriptFieldBinaryReadSwapped = 2,
+    kScriptFieldBinaryWrite = 3,
+    kScriptFieldVersionedRead = 5,
+    kScriptFieldTypeTreeGenerate = 6,
+    kScriptFieldReferenceRemap = 7,
+};
+
+struct ScriptFieldCommandKey
+{
+    uint8_t kind;
+    uint8_t referencesOnly;
+    bool operator==(const ScriptFieldCommandKey& other) const
+    {
+        return kind == other.kind && referencesOnly == other.referencesOnly;
+    }
+};
+
+typedef void (*ScriptFieldCommandFunction)(const ScriptFieldCommandData& data, ScriptFieldContext& context);
+
+// The pair an array or list command works on: the managed array and its
+// length; length -1 means there is no array.
+struct ScriptArrayPair
+{
+    ScriptingArray* array;
+    int32_t length;
+};
+
+struct ScriptFieldCommandData
+{
+    ScriptingField* field;
+    const char* fieldName;
+    const char* className;
+    ScriptingClass* fieldClass;
+    int32_t typeKind;
+    // Within the declaring class, the 16-byte object header counted.
+    int32_t fieldOffset;
+    uint32_t metaFlags;
+    // The field's class, or an array or list field's element class.
+    ScriptingClass* valueClass;
+    int32_t valueKind;
+    ScriptFieldKind kind;
+    // Arrays: the element size inside the managed array.
+    int32_t elementSize;
+    const char* elementClassName;
+    ScriptFieldCommandFunction elementCommand;
+    // Commands directly behind this one that belong to it.
+    int32_t count;
+    // Least stored bytes of one element of an array of nested classes.
+    int32_t minimumElementSize;
+    // Callback commands: the method and which callback it is.
+    ScriptingMethod* method;
+    uint8_t before;
+    uint8_t after;
+};
+
+struct ScriptFieldCommand
+{
+    ScriptFieldCommandFunction function;
+    ScriptFieldCommandData data;
+};
+
+struct ScriptFieldCommandList
+{
+    dynamic_array<ScriptFieldCommand> commands;
+    // Set once the depth message was logged for this build.
+    bool depthReported = false;
+};
+
+struct ScriptFieldCursor
+{
+    const ScriptFieldCommand* first;
+    const ScriptFieldCommand* next;
+    const ScriptFieldCommand* end;
+    int32_t remaining;
+    int32_t total;
+
+    // The N commands behind the current position, which it then skips.
+    ScriptFieldCursor TakeCommands(int32_t count);
+};
+
+// The instance a command works on: a managed object (isObject), or a value
+// type's data held inline (a nested struct, a struct element of an array),
+// whose fields lie 16 bytes before their offsets.
+struct ScriptInstanceRef
+{
+    bool isObject;
+    void* data;
+    ScriptingClass* klass;
+
+    void* FieldAddress(int32_t fieldOffset) const
+    {
+        return static_cast<char*>(data) + fieldOffset - (isObject ? 0 : kScriptingObjectHeaderSize);
+    }
+    // Stores a managed reference into a field through the collector's write
+    // barrier.
+    void StoreReference(int32_t fieldOffset, ScriptingObject* value) const;
+};
+
+struct ScriptFieldContext
+{
+    ScriptInstanceRef instance;
+    ScriptFieldCursor* cursor;
+    void* transfer;
+    // The element function of an array command only.
+    ScriptArrayPair* pair;
+};
+
+struct ScriptFieldInfo;
+
+// What a transfer kind contributes.
+struct ScriptFieldKindFunctions
+{
+    ScriptFieldCommandKey key;
+    // The command of a single field of the kind (null: none).
+    ScriptFieldCommandFunction (*chooseField)(ScriptFieldKind kind);
+    // The element function of an array or list of the kind (null: none).
+    ScriptFieldCommandFunction (*chooseElement)(ScriptFieldKind kind);
+    ScriptFieldCommandFunction arrayCommand;
+    ScriptFieldCommandFunction nestedClassCommand;
+    ScriptFieldCommandFunction nestedArrayElement;
+    ScriptFieldCommandFunction callbackCommand;
+};
+
+// Builds the class's list (its callback commands, its base classes' fields,
+// its own) for the kind, at the given depth.
+void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, ScriptingClass* klass, int32_t depth,
+                              ScriptFieldCommandList& list);
+
+// A class's cached lists, in the order (1, 0), (3, 0), (6, 0), (7, 1),
+// (5, 0) of the kinds that exist: at most nine entries.
+struct ScriptFieldCommandCache
+{
+    int32_t count = 0;
+    struct Entry
+    {
+        ScriptFieldCommandKey key;
+        ScriptFieldCommandList list;
+    } entries[9];
+};
+
+// The script cache's list for the key, building and publishing the class's
+// cache on first use; null without a script cache or for a key it has no
+// list of.
+const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* cache, ScriptFieldCommandKey key);
+ScriptFieldCommandCache* BuildScriptFieldCommandCache(ScriptingClass* klass);
+void FreeScriptFieldCommandCache(ScriptFieldCommandCache* cache);
+
+// Runs the list on the instance / the cursor's remaining commands on it.
+void ExecuteScriptFieldCommands(const ScriptFieldCommandList& list, void* transfer, const ScriptInstanceRef& instance);
+void RunNestedScriptFieldCommands(ScriptFieldCursor& cursor, void* transfer, const ScriptInstanceRef& instance);
+
+// Runs a kind's list for one transfer: the cached list, or one built for
+// this transfer (no script cache, or a kind that is never cached).
+void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* transfer, ScriptingObject* instance,
+                                  ScriptingClass* klass, MonoScriptCache* cache);
+
+// The instance a nested class command works on: a struct in place, or the
+// object the field holds (created with its default constructor and stored
+// when null). Without an owning instance: a struct has none, a class a new
+// unstored object.
+ScriptInstanceRef GetNestedScriptInstance(const ScriptFieldCommandData& data, const ScriptInstanceRef& owner);
+
+// The view of one array or list field of one instance. A list's internals
+// are found by name ("_items", "_size"); a null list field is viewed through
+// a new list object, stored only by StoreBack.
+class ScriptArrayFieldAccessor
+{
+public:
+    ScriptArrayFieldAccessor(const ScriptFieldCommandData& data, const ScriptInstanceRef& owner);
+    ScriptArrayPair GetPair() const;
+    void StoreBack(const ScriptArrayPair& pair) const;
+
+private:
+    const ScriptFieldCommandData& m_Data;
+    ScriptInstanceRef m_Owner;
+    ScriptingObject* m_List;
+    ScriptingField* m_Items;
+    ScriptingField* m_Size;
+};
+
+// The walk over the elements of an array of nested classes: each element's
+// instance (a null class element is replaced by a new object, its default
+// constructor run, stored into the array).
+class ScriptArrayElementCursor
+{
+public:
+    ScriptArrayElementCursor(const ScriptArrayPair& pair, ScriptingClass* elementClass);
+    bool Next(ScriptInstanceRef& element);
+
+private:
+    ScriptArrayPair m_Pair;
+    ScriptingClass* m_ElementClass;
+    bool m_ValueType;
+    int32_t m_ElementSize;
+    int32_t m_Index;
+};
