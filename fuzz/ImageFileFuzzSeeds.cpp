@@ -1,5 +1,5 @@
-// Writes the seeds of fuzz_image_decoders (a format selector byte, then a
-// PNG or JPEG file) with the image tests' file writers:
+// Writes the seeds of fuzz_image_decoders and fuzz_load_image_texture (a
+// selector byte, then a PNG or JPEG file) with the image tests' file writers:
 //   image_file_fuzz_seeds <corpus folder>
 
 #include <png.h>
@@ -16,12 +16,17 @@ bool WriteSeed(const std::string& folder, int index, uint8_t selector, const std
 {
     std::vector<uint8_t> bytes = {selector};
     bytes.insert(bytes.end(), file.begin(), file.end());
-    const std::string path = folder + "/fuzz_image_decoders/seed" + std::to_string(index);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && ok;
+    for (const char* target : {"fuzz_image_decoders", "fuzz_load_image_texture"})
+    {
+        const std::string path = folder + "/" + target + "/seed" + std::to_string(index);
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr)
+            return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (std::fclose(out) != 0 || !ok)
+            return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> Pattern(size_t count)
@@ -70,7 +75,7 @@ int main(int argc, char** argv)
         ++index;
         if (!written)
         {
-            std::fprintf(stderr, "cannot write seeds into %s/fuzz_image_decoders\n", folder.c_str());
+            std::fprintf(stderr, "cannot write seeds into %s\n", folder.c_str());
             return 1;
         }
     }

@@ -103,6 +103,12 @@ public:
 
     // ---- State ----
     const SharedTextureData* GetTextureData() const { return m_TexData; }
+    // The pixel data made private first (UnshareTextureData); null without pixels.
+    SharedTextureData* GetWritableTextureData()
+    {
+        UnshareTextureData();
+        return m_TexData;
+    }
     int32_t GetImageCount() const { return m_TexData != nullptr ? m_TexData->GetImageCount() : 0; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
