@@ -19,13 +19,6 @@ protected:
             SetManagerPtrInContext(slot, nullptr);
     }
 
-    // A globalgamemanagers file whose object slot + 1 is the slot's own class.
-    void AddCorrectManagers()
-    {
-        for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
-            loader.AddFileObject(kManagersFile, slot + 1, GetManagerContext().m_ManagerClassIDs[slot]);
-    }
-
     FakePersistentLoader loader;
 };
 }
@@ -43,7 +36,7 @@ TEST_F(ManagerContextTest, InitializeFillsTheSlotClassesByName)
 
 TEST_F(ManagerContextTest, EarlyLoadFillsTheSixEssentialSlots)
 {
-    AddCorrectManagers();
+    loader.AddCorrectManagers(kManagersFile);
     EXPECT_EQ("", LoadEarlyGlobalGameManagers(kManagersFile));
     for (int32_t slot : {0, 1, 10, 6, 11, 19})
     {
@@ -56,7 +49,7 @@ TEST_F(ManagerContextTest, EarlyLoadFillsTheSixEssentialSlots)
 
 TEST_F(ManagerContextTest, EarlyLoadStopsAtTheFirstMistypedSlot)
 {
-    AddCorrectManagers();
+    loader.AddCorrectManagers(kManagersFile);
     loader.mapping[loader.LookupInstanceID(kManagersFile, 2)].classID = kClassTagManager;
     EXPECT_EQ("Failed to load InputManager (internal index #1).\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.",
               LoadEarlyGlobalGameManagers(kManagersFile));

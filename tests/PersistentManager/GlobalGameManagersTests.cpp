@@ -26,20 +26,13 @@ protected:
             SetManagerPtrInContext(slot, nullptr);
     }
 
-    // A globalgamemanagers file whose object slot + 1 is the slot's own class.
-    void AddCorrectManagers()
-    {
-        for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
-            loader.AddFileObject(kManagersFile, slot + 1, GetManagerContext().m_ManagerClassIDs[slot]);
-    }
-
     FakePersistentLoader loader;
 };
 }
 
 TEST_F(GlobalGameManagersTest, FullLoadHonoursTheMaskAndLoadsThePreloadList)
 {
-    AddCorrectManagers();
+    loader.AddCorrectManagers(kManagersFile);
     const InstanceID preloadID = loader.AddFileObject(kAssetsFile, 1, kClassPreloadData);
     const InstanceID shaderID = loader.AddFileObject(kAssetsFile, 2, kClassShader);
     PreloadData* preload = dynamic_object_cast<PreloadData>(InstanceIDToObject(preloadID));
@@ -62,7 +55,7 @@ TEST_F(GlobalGameManagersTest, FullLoadHonoursTheMaskAndLoadsThePreloadList)
 
 TEST_F(GlobalGameManagersTest, FullLoadReportsMissingPreloadDataAndFailedAssets)
 {
-    AddCorrectManagers();
+    loader.AddCorrectManagers(kManagersFile);
     EXPECT_EQ("PreloadData is missing. It should always be there.",
               LoadGlobalGameManagers(kManagersFile, kAssetsFile, -1));
     loader.AddFileObject(kAssetsFile, 1, kClassTextAsset);  // something else at identifier 1

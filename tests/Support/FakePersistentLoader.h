@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 
 class FakePersistentLoader : public PersistentObjectLoader
@@ -31,6 +32,14 @@ public:
             if (FindLiveObject(entry.first) == entry.second)
                 Object::DestroySingleObject(entry.second);
         }
+    }
+
+    // A managers file whose object slot + 1 is the class the manager context
+    // expects in the slot.
+    void AddCorrectManagers(const std::string& path)
+    {
+        for (int32_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+            AddFileObject(path, slot + 1, GetManagerContext().m_ManagerClassIDs[slot]);
     }
 
     InstanceID AddFileObject(const std::string& path, int64_t localIdentifier, ClassID classID)
