@@ -49,14 +49,16 @@ set(CMAKE_LINK_LIBRARY_USING_TAVIX_NO_AS_NEEDED_SUPPORTED TRUE)
 # folder's own .cpp files (not its subfolders). DEPENDS names only areas
 # below this one (tavix_check_layering refuses a cycle).
 #
-# Two areas are one library built from several folders, because their code
+# Three areas are one library built from several folders, because their code
 # calls each other in both directions: the base library tavix_base
 # (Runtime/Allocator, Logging, Threads and Utilities: the allocator logs, the
-# log routine allocates, both lock) and tavix_gameobject (Runtime/GameObject
+# log routine allocates, both lock), tavix_gameobject (Runtime/GameObject
 # and Runtime/Transform: a game object's hierarchy is its transforms, and a
-# transform is one of its components). Each of their folders calls
-# tavix_add_library with the shared name and keeps its own as an alias
-# (ALSO_NAMED tavix_threads, tavix_transform, ...).
+# transform is one of its components) and tavix_math (Runtime/Math and its
+# vector kernels, Runtime/Math/Simd: the kernels work on the math types, the
+# math code calls the kernels). Each of their folders calls tavix_add_library
+# with the shared name and keeps its own as an alias (ALSO_NAMED
+# tavix_threads, tavix_transform, tavix_simd, ...).
 function(tavix_add_library area)
   cmake_parse_arguments(ARG "" "ALSO_NAMED" "DEPENDS;PACKAGES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
@@ -79,12 +81,23 @@ function(tavix_add_library area)
 endfunction()
 
 # Refuses a cycle among the area libraries: an area depends only on areas
-# below it. Run once every area is added.
+# below it. Run once every area is added. Also writes, for the include check
+# (cmake/CheckLayering.cmake, the test layering_includes), each area
+# library's own files and the areas below it, so a header of an area above
+# (one the library does not link, directly or not) is found even where it
+# declares only types and no link would fail.
 function(tavix_check_layering)
   get_property(targets GLOBAL PROPERTY TAVIX_AREA_TARGETS)
+  set(map "")
   foreach(target IN LISTS targets)
     _tavix_visit_area(${target} "")
+    get_property(below GLOBAL PROPERTY _TAVIX_LAYER_BELOW_${target})
+    get_target_property(sources ${target} SOURCES)
+    string(APPEND map "list(APPEND areas ${target})\n"
+                      "set(below_${target} \"${below}\")\n"
+                      "set(sources_${target} \"${sources}\")\n")
   endforeach()
+  file(WRITE "${CMAKE_BINARY_DIR}/LayeringMap.cmake" "${map}")
 endfunction()
 
 function(_tavix_visit_area target path)
@@ -100,6 +113,7 @@ function(_tavix_visit_area target path)
     message(FATAL_ERROR "Area libraries depend on each other in a cycle: ${cycle}")
   endif()
   list(APPEND path ${target})
+  set(below "")  # a called function sees its caller's variables
   get_target_property(links ${target} LINK_LIBRARIES)
   foreach(link IN LISTS links)
     if(TARGET ${link})
@@ -109,9 +123,13 @@ function(_tavix_visit_area target path)
       endif()
       if(link MATCHES "^tavix_" AND NOT link STREQUAL target)
         _tavix_visit_area(${link} "${path}")
+        get_property(link_below GLOBAL PROPERTY _TAVIX_LAYER_BELOW_${link})
+        list(APPEND below ${link} ${link_below})
       endif()
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES below)
+  set_property(GLOBAL PROPERTY _TAVIX_LAYER_BELOW_${target} "${below}")
   set_property(GLOBAL PROPERTY _TAVIX_LAYER_DONE_${target} TRUE)
 endfunction()
 

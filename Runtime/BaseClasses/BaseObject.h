@@ -24,7 +24,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/InstanceID.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/BaseClasses/TransferKinds.h"
 
 class Object;
 

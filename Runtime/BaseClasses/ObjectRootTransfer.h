@@ -10,7 +10,7 @@
 // initialisation of TypeTreeGenerate.cpp and VersionedRead.cpp: no transfer
 // of those kinds exists without them).
 
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/BaseClasses/TransferKinds.h"
 #include "Runtime/Utilities/Seam.h"
 
 class Object;
