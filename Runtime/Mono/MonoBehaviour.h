@@ -33,7 +33,7 @@
 #include "Runtime/GameObject/Behaviour.h"
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/Mono/ScriptingTypes.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/BaseClasses/TransferKinds.h"
 #include "Runtime/Utilities/Seam.h"
 
 class Coroutine;
