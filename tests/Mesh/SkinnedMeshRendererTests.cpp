@@ -49,7 +49,8 @@ void FakeSkinningJob(void* userData)
         data->output[i] = Matrix4x4f::identity().SetTranslate(Vector3f(float(i), 0, 0));
 }
 
-const SkinnedMeshRendererFunctions kFakeMeshFunctions = {&FakeBindPoses, &FakePrepareJobData};
+// The skinning job is filled per test (SetUp), after the record is copied in.
+const SkinnedMeshRendererFunctions kFakeMeshFunctions = {&FakeBindPoses, &FakePrepareJobData, nullptr};
 
 class SkinnedMeshRendererTest : public testing::Test
 {
