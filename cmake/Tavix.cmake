@@ -33,7 +33,7 @@ endif()
 if(TAVIX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   # The stress tests need only line tables in their reports and run well at -O1:
-  # the build (one of CI's three) costs about half of -O2 with full debug info.
+  # the build (one of CI's three) costs about a third less than at -O2 -g.
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-O1> $<$<CONFIG:RelWithDebInfo>:-g1>)
   add_link_options(-fsanitize=thread)
   add_compile_definitions(TAVIX_TSAN=1)
