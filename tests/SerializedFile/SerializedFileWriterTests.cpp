@@ -1,6 +1,9 @@
 // Files written by the writer in every accepted form read back whole, and
 // written again from what was read they come out byte for byte the same.
 #include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "tests/SerializedFile/SerializedFileTestSupport.h"
@@ -49,7 +52,9 @@ void ExpectSample(SerializedFile& file, int64_t pathID, int32_t count, float val
 
 TEST(SerializedFileWriter, EveryFormReadsBackAndRewritesIdentically)
 {
-    const std::string path = testing::TempDir() + "serializedfile_roundtrip.assets";
+    // The process ID keeps test runs of other checkouts out of this one's file.
+    const std::string path =
+        testing::TempDir() + "serializedfile_roundtrip_" + std::to_string(getpid()) + ".assets";
     for (const FileForm& form : AllForms())
     {
         SCOPED_TRACE(FormName(form));
