@@ -1,6 +1,6 @@
 #pragma once
 // The engine as the script runtime's benchmarks need it: memory, the class
-// list and its classes, the manager context, the script runtime on the
+// list and its classes with the message handler, the manager context, the script runtime on the
 // benchmarks' Managed folder and a script manager that has opened the given
 // assemblies. Call once, from the benchmark's first use.
 #include <string>
@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Player/ClassList/ClassList.h"
@@ -20,8 +21,11 @@ inline void StartScriptBenchEngine(const std::vector<std::string>& assemblies)
     ExecuteRuntimeInitializations();
     RegisterClassList();
     RegisterAllClasses();
+    CreateMessageHandler();
     ManagerContext::Initialize();
     InitializeAllClasses();
+    PostInitializeAllClasses();
+    BuildMessageHandlerClassTables();
     InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
     MonoManager* manager =
         static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));

@@ -117,11 +117,15 @@ void Coroutine::ProcessCurrent(Coroutine* coroutine)
     ScriptingException* exception = nullptr;
     ScriptingObject* value =
         reinterpret_cast<CurrentThunk>(coroutine->m_CurrentThunk)(coroutine->m_Enumerator, &exception);
+    MonoBehaviour* behaviour = coroutine->m_Behaviour;
     if (exception != nullptr)
     {
-        LogScriptingException(exception, coroutine->m_Behaviour->GetInstanceID(), "");
+        LogScriptingException(exception, behaviour != nullptr ? behaviour->GetInstanceID() : kInstanceIDNone, "");
         return;
     }
+    // Stopped by its own Current: nothing more happens.
+    if (behaviour == nullptr)
+        return;
     if (value == nullptr)
     {
         Queue(coroutine, DelayedCallManager::kNextFrameMode, 0.0f);
@@ -139,7 +143,9 @@ void Coroutine::Queue(Coroutine* coroutine, int32_t mode, float delay)
 void Coroutine::QueueHoldingReference(Coroutine* coroutine, int32_t mode, float delay)
 {
     DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (manager == nullptr)
+    // Without a behaviour (stopped meanwhile, e.g. by a nested coroutine's
+    // first step) there is nothing to continue.
+    if (manager == nullptr || coroutine->m_Behaviour == nullptr)
     {
         Release(coroutine);
         return;

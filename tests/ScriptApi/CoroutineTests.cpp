@@ -135,3 +135,19 @@ TEST_F(CoroutineTest, ANestedCoroutineThrowsThenTheOuterHandleIsStopped)
     // Both records ended; their handles keep them until finalised.
     EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 2);
 }
+
+TEST_F(CoroutineTest, YieldingADownloadWhoseNativeObjectIsGoneEndsTheCoroutineSilently)
+{
+    // No engine download class exists yet: a stand-in takes its row.
+    CoreScriptingClasses& core = const_cast<CoreScriptingClasses&>(GetCoreScriptingClasses());
+    ScriptingClass* saved = core.www;
+    core.www = ManagedTestClass("DownloadStandIn");
+    LogCapture log;
+    const int32_t before = GetLiveCoroutineRecordCount();
+    MonoBehaviour* behaviour = AddBehaviour("YieldsGoneDownload");
+    EXPECT_EQ(Frames(3, 0.005), (std::vector<std::string>{"Start Render", "Render", "Render"}));
+    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_EQ(behaviour->GetFirstCoroutine(), nullptr);
+    EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
+    core.www = saved;
+}

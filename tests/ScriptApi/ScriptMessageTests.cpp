@@ -208,3 +208,31 @@ TEST_F(ScriptMessageTest, SendMessageUpwardsVisitsTheAncestorsNearestFirst)
     EXPECT_TRUE(SendMessageUpwardsFromScript(bottom->GetGameObject(), "Ping", nullptr));
     EXPECT_EQ(TakeCalls(), "Destroyer Recorder");
 }
+
+TEST_F(ScriptMessageTest, InvokeRepeatingRefusesATinyRateAndTreatsZeroAsOnce)
+{
+    MonoBehaviour* target = AddBehaviour("InvokeTarget");
+    EXPECT_FALSE(InvokeDelayedFromScript(*target, "Ping", 0.01f, 0.000001f));
+    EXPECT_FALSE(IsInvokingAnyFromScript(*target));
+    EXPECT_TRUE(InvokeDelayedFromScript(*target, "Ping", 0.01f, 0.0f));
+    EXPECT_TRUE(IsInvokingFromScript(*target, "Ping"));
+    EXPECT_EQ(Frames(3, 0.02), (std::vector<std::string>{"Ping Render", "Render", "Render"}));
+    EXPECT_FALSE(IsInvokingAnyFromScript(*target));
+}
+
+TEST_F(ScriptMessageTest, CancelInvokeWithANameRemovesOnlyThatNameAndRepeatsKeepRunning)
+{
+    MonoBehaviour* target = AddBehaviour("InvokeTarget");
+    InvokeDelayedFromScript(*target, "Ping", 0.01f, 0.0f);
+    InvokeDelayedFromScript(*target, "Ping", 0.02f, 0.0f);
+    InvokeDelayedFromScript(*target, "Other", 0.01f, 0.03f);
+    // A method that takes parameters is not called by a delayed call.
+    InvokeDelayedFromScript(*target, "Takes", 0.01f, 0.0f);
+    CancelInvokeFromScript(*target, "Ping");
+    EXPECT_FALSE(IsInvokingFromScript(*target, "Ping"));
+    EXPECT_TRUE(IsInvokingFromScript(*target, "Other"));
+    // Due at 0.01 s, then every 0.03 s: in the first two frames of 0.02 s, not the third.
+    EXPECT_EQ(Frames(3, 0.02), (std::vector<std::string>{"Other Render", "Other Render", "Render"}));
+    CancelAllInvokesFromScript(*target);
+    EXPECT_FALSE(IsInvokingAnyFromScript(*target));
+}

@@ -183,3 +183,26 @@ namespace TavixEngine.Tests
         }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // Stands in for the managed download class (its first field holds the
+    // native download, here none).
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
+    public class DownloadStandIn
+    {
+#pragma warning disable 649
+        internal IntPtr m_Ptr;
+#pragma warning restore 649
+    }
+
+    public class YieldsGoneDownload : MonoBehaviour
+    {
+        IEnumerator Start()
+        {
+            CallLog.Add("Start");
+            yield return new DownloadStandIn();
+            CallLog.Add("AfterDownload");
+        }
+    }
+}

@@ -48,6 +48,13 @@ namespace TavixEngine.Tests
         }
     }
 
+    public class InvokeTarget : MonoBehaviour
+    {
+        void Ping() { CallLog.Add("Ping"); }
+        void Other() { CallLog.Add("Other"); }
+        void Takes(int value) { CallLog.Add("Takes"); }
+    }
+
     public class PingRecorder : MonoBehaviour
     {
         void Ping() { CallLog.Add("Recorder"); }
