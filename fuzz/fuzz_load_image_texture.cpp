@@ -6,70 +6,21 @@
 // pixels that hold its whole level chain (or none when made non-readable)
 // and the answer is false only for the compressed path.
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "TextureFuzzSupport.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Textures/LoadImageIntoTexture.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 namespace
 {
-int DropConsoleLine(int32_t, const char*, va_list) { return 0; }
-
-class TouchingDevice : public RecordingGfxDevice
-{
-public:
-    TouchingDevice() : RecordingGfxDevice(kGfxRendererOpenGLES3x, 2) { SetLogging(false); }
-
-    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
-                         int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                         int32_t textureKind, int32_t colorSpace) override
-    {
-        if (CalculateImageMipMapSize(width, height, format, mipCount) > dataSize)
-            abort();
-        for (size_t i = 0; i < dataSize; ++i)
-            sum += data[i];
-        RecordingGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
-                                            uploadFlags, textureKind, colorSpace);
-    }
-
-    uint32_t sum = 0;
-};
-
-TouchingDevice* s_Device;
-
-void TearDown()
-{
-    SetGfxDevice(nullptr);
-    delete s_Device;
-    CleanupAllClasses();
-    ExecuteRuntimeCleanups();
-    CleanupMemory();
-}
-
 void SetUp()
 {
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    SetConsoleHook(&DropConsoleLine);
-    GetGraphicsCaps().maxTextureSize = 4096;
-    s_Device = new TouchingDevice();
-    SetGfxDevice(s_Device);
-    std::atexit(&TearDown);
+    StartTextureFuzzEngine();
+    std::atexit(&StopTextureFuzzEngine);
 }
 }
 

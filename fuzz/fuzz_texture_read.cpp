@@ -9,17 +9,11 @@
 // Streamed pixels are not followed: the input's path is dropped, so no run
 // reads another file.
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "TextureFuzzSupport.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
@@ -29,93 +23,26 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 namespace
 {
-int DropConsoleLine(int32_t, const char*, va_list) { return 0; }
-
-// Reads every byte of each upload, so that a size past the pixels is an
-// address-sanitizer report rather than a silent pass.
-class TouchingDevice : public RecordingGfxDevice
-{
-public:
-    TouchingDevice() : RecordingGfxDevice(kGfxRendererOpenGLES3x, 2) { SetLogging(false); }
-
-    void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,
-                         int32_t width, int32_t height, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                         int32_t textureKind, int32_t colorSpace) override
-    {
-        if (CalculateImageMipMapSize(width, height, format, mipCount) > dataSize)
-            abort();
-        Touch(data, dataSize);
-        RecordingGfxDevice::UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
-                                            uploadFlags, textureKind, colorSpace);
-    }
-    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int32_t faceDataSize,
-                           int32_t size, int32_t format, int32_t mipCount, uint32_t uploadFlags,
-                           int32_t colorSpace) override
-    {
-        if (size_t(faceDataSize) * 6 > dataSize || CalculateImageMipMapSize(size, size, format, mipCount) >
-                                                       uint32_t(faceDataSize))
-            abort();
-        Touch(data, dataSize);
-        RecordingGfxDevice::UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount,
-                                              uploadFlags, colorSpace);
-    }
-    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width, int32_t height,
-                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override
-    {
-        if (CalculateVolumeMipMapSize(width, height, depth, format, mipCount) > dataSize)
-            abort();
-        Touch(data, dataSize);
-        RecordingGfxDevice::UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount,
-                                            uploadFlags);
-    }
-
-    uint32_t sum = 0;
-
-private:
-    void Touch(const uint8_t* data, size_t size)
-    {
-        for (size_t i = 0; i < size; ++i)
-            sum += data[i];
-    }
-};
-
 const ClassID kClasses[3] = {kClassTexture2D, kClassCubemap, kClassTexture3D};
-TouchingDevice* s_Device;
 TypeTree* s_Trees[3];
 
-// At exit, so that the leak check finds only what the runs left behind.
 void TearDown()
 {
-    SetGfxDevice(nullptr);
-    delete s_Device;
     for (TypeTree*& tree : s_Trees)
     {
         delete tree;
         tree = nullptr;
     }
-    CleanupAllClasses();
-    ExecuteRuntimeCleanups();
-    CleanupMemory();
+    StopTextureFuzzEngine();
 }
 
 void SetUp()
 {
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    SetConsoleHook(&DropConsoleLine);
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.maxTextureSize = 4096;
-    caps.has3DTexture = true;
-    s_Device = new TouchingDevice();
-    SetGfxDevice(s_Device);
+    StartTextureFuzzEngine();
+    GetGraphicsCaps().has3DTexture = true;
     for (int i = 0; i < 3; ++i)
     {
         Object* object = Object::Produce(kClasses[i], kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
