@@ -23,12 +23,16 @@ if(TAVIX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
   # AddressSanitizer is on: the engine heaps poison as in the test build.
   add_compile_definitions(TAVIX_FUZZ=1 TAVIX_SANITIZE=1)
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
 endif()
 if(TAVIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(TAVIX_SANITIZE=1)
+  # Sanitizer reports need only line tables: full debug info made each test
+  # build several gigabytes and most of its link time.
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
 endif()
 if(TAVIX_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
