@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "tests/ScriptApi/ServiceFakes.h"
 
 namespace
 {
@@ -138,4 +139,5 @@ void RegisterTestInternalCalls()
     for (const Helper& probe : kValueProbes)
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.ValueGetterProbe::") + probe.name).c_str(), probe.function);
     RegisterScriptFieldTestCalls();
+    RegisterServiceFakes();
 }

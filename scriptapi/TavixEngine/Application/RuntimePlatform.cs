@@ -1,7 +1,10 @@
 namespace TavixEngine
 {
-    // Shell: its values come with its own code.
+    // The player platform numbers the engine reports and its settings queries
+    // take (this player reports IPhonePlayer).
     public enum RuntimePlatform
     {
+        IPhonePlayer = 8,
+        Android = 11,
     }
 }

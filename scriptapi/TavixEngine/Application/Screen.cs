@@ -2,7 +2,8 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: its members come with its own code.
+    // The screen's size in pixels, its dots per inch and the display modes it
+    // offers; every member is bound to the screen manager.
     public static partial class Screen
     {
     }

@@ -2,7 +2,7 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: its members come with its own code.
+    // What the platform tells about the device; bound to the platform layer.
     public static partial class SystemInfo
     {
     }

@@ -11,6 +11,8 @@ namespace TavixEngine
             Internal_CreateScriptableObject(this);
         }
 
+        // A new script object of the script class (bound: CreateInstance(name)),
+        // or null.
         public static ScriptableObject CreateInstance(Type type)
         {
             return CreateInstanceFromType(type);

@@ -1,8 +1,10 @@
 using System;
+using System.Runtime.InteropServices;
 
 namespace TavixEngine
 {
-    // Shell of an asynchronous load; its native operation is the base's.
+    // The loading of an asset bundle; assetBundle is null until it is loaded.
+    [StructLayout(LayoutKind.Sequential)]
     public partial class AssetBundleCreateRequest : AsyncOperation
     {
     }

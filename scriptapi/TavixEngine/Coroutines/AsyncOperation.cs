@@ -3,7 +3,9 @@ using System.Runtime.InteropServices;
 
 namespace TavixEngine
 {
-    // Shell of a native-handle class: the first field holds the native record.
+    // A running load (a scene, an asset, a bundle) that scripts poll or a
+    // coroutine waits on. The first field holds the engine's load operation,
+    // one reference of which this object owns until it is finalised.
     [StructLayout(LayoutKind.Sequential)]
     public partial class AsyncOperation : YieldInstruction
     {
@@ -11,5 +13,16 @@ namespace TavixEngine
 #pragma warning disable 649
         internal IntPtr m_Ptr;
 #pragma warning restore 649
+
+        public AsyncOperation()
+        {
+        }
+
+        // The base finaliser runs after the release even when it throws; the
+        // exception is raised again after it (the compiler's finally).
+        ~AsyncOperation()
+        {
+            InternalDestroy();
+        }
     }
 }

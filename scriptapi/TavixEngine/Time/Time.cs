@@ -2,7 +2,9 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: its members come with its own code.
+    // The frame clock: every member is bound to the time manager's values
+    // (single-precision seconds; frameCount counts frames). Setting timeScale
+    // to 0 pauses game time while the unscaled values keep running.
     public static partial class Time
     {
     }

@@ -1,0 +1,28 @@
+namespace TavixEngine
+{
+    // The texts the API's own script code writes (exception messages,
+    // separators and the patterns that cut assembly-qualified names), kept in
+    // one place.
+    internal static class ScriptApiTexts
+    {
+        // AssetBundle.LoadAsset's argument checks.
+        public const string AssetNameNull = "The asset name must not be null.";
+        public const string AssetNameEmpty = "The asset name must not be empty.";
+        public const string AssetTypeNull = "The asset type must not be null.";
+
+        // Listener calls.
+        public const string ListenerTarget = "target";
+        public const string ListenerMethod = "method";
+        public const string ListenerArgumentCount = "The event passed {0} arguments where the listener takes {1}.";
+        public const string ListenerArgumentType = "The event passed an argument of type {0} where the listener takes {1}.";
+
+        // Between an event's own text and its type's full name.
+        public const string EventTypeSeparator = " ";
+
+        // Removed from a stored assembly-qualified type name: the version,
+        // culture and public-key-token parts, each with its leading comma.
+        public const string VersionPattern = @",\s*Version=[0-9]+(\.[0-9]+)*";
+        public const string CulturePattern = @",\s*Culture=[^,\]]*";
+        public const string PublicKeyTokenPattern = @",\s*PublicKeyToken=[^,\]]*";
+    }
+}

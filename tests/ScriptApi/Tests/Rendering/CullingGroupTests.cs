@@ -1,0 +1,79 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace TavixEngine.Tests
+{
+    public class CullingGroupTests
+    {
+        [Test]
+        public void TheEngineDeliversEachRecordOfTheBatchByName()
+        {
+            Assert.AreEqual(8, Marshal.SizeOf(typeof(CullingGroupEvent)));
+            CullingGroup group = new CullingGroup();
+            string seen = "";
+            group.onStateChanged = sphere => seen += string.Format("{0}:{1}{2}{3} ", sphere.index, sphere.isVisible,
+                                                                   sphere.hasBecomeVisible, sphere.currentDistance);
+            Assert.AreEqual("", ServiceFakes.SendCullingGroupEvents(group, 3));
+            Assert.AreEqual("0:TrueTrue0 1:TrueTrue1 2:TrueTrue2 ", seen);
+        }
+
+        [Test]
+        public void NoRecordsOrNoCallbackDeliverNothing()
+        {
+            CullingGroup group = new CullingGroup();
+            Assert.AreEqual("", ServiceFakes.SendCullingGroupEvents(group, 2), "no callback");
+            int calls = 0;
+            group.onStateChanged = sphere => ++calls;
+            Assert.AreEqual("", ServiceFakes.SendCullingGroupEvents(group, 0));
+            Assert.AreEqual(0, calls);
+            Assert.AreEqual("NullReferenceException", ServiceFakes.SendCullingGroupEvents(null, 1), "no group");
+        }
+
+        [Test]
+        public void ACallbackThatClearsItselfMakesTheNextDeliveryOfTheBatchThrow()
+        {
+            CullingGroup group = new CullingGroup();
+            int calls = 0;
+            group.onStateChanged = sphere =>
+            {
+                ++calls;
+                group.onStateChanged = null;
+            };
+            Assert.AreEqual("NullReferenceException", ServiceFakes.SendCullingGroupEvents(group, 3));
+            Assert.AreEqual(1, calls);
+        }
+
+        [Test]
+        public void DisposeReleasesTheGroupAndClearsItsHandle()
+        {
+            CullingGroup group = new CullingGroup();
+            group.m_Ptr = new IntPtr(0x40);
+            group.Dispose();
+            Assert.AreEqual(IntPtr.Zero, group.m_Ptr);
+            group.Dispose();
+            Assert.AreEqual("Dispose(0x40)\nDispose((nil))\n", ServiceFakes.TakeCalls());
+        }
+
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static void MakeAndDrop(int handle, bool dispose)
+        {
+            CullingGroup group = new CullingGroup();
+            group.m_Ptr = new IntPtr(handle);
+            if (dispose)
+                group.Dispose();
+        }
+
+        [Test]
+        public void OnlyACollectedUndisposedGroupReportsTheMissingDisposal()
+        {
+            MakeAndDrop(0x50, false);
+            MakeAndDrop(0x60, true);
+            MakeAndDrop(0, false);
+            ServiceFakes.TakeCalls();
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            Assert.AreEqual("FinalizerFailure(0x50)\n", ServiceFakes.TakeCalls());
+        }
+    }
+}
