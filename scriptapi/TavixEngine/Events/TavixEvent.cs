@@ -1,0 +1,190 @@
+using System;
+using System.Reflection;
+
+namespace TavixEngine.Events
+{
+    // Script events taking none to four arguments. A raise stores its
+    // arguments (value types boxed) in one array the event keeps and reuses,
+    // so a nested raise of the same event replaces them for the outer raise's
+    // later listeners too. The parameterless event removes listeners through
+    // the base's RemoveListener(target, method).
+    [Serializable]
+    public class TavixEvent : TavixEventBase
+    {
+        readonly object[] m_RaiseArguments = new object[0];
+
+        public TavixEvent()
+        {
+        }
+
+        public void AddListener(TavixAction call)
+        {
+            AddRuntimeCall(new ListenerCall(call));
+        }
+
+        public void Invoke()
+        {
+            base.Invoke(m_RaiseArguments);
+        }
+
+        internal override MethodInfo FindMethodByName(string name, object targetObject)
+        {
+            return GetValidMethod(targetObject, name, new Type[0]);
+        }
+
+        internal override BaseListenerCall CreateCall(object targetObject, MethodInfo method)
+        {
+            return new ListenerCall(targetObject, method);
+        }
+    }
+
+    [Serializable]
+    public class TavixEvent<T0> : TavixEventBase
+    {
+        readonly object[] m_RaiseArguments = new object[1];
+
+        public TavixEvent()
+        {
+        }
+
+        public void AddListener(TavixAction<T0> call)
+        {
+            AddRuntimeCall(new ListenerCall<T0>(call));
+        }
+
+        public void RemoveListener(TavixAction<T0> call)
+        {
+            RemoveListener(call.Target, call.Method);
+        }
+
+        public void Invoke(T0 arg0)
+        {
+            m_RaiseArguments[0] = arg0;
+            base.Invoke(m_RaiseArguments);
+        }
+
+        internal override MethodInfo FindMethodByName(string name, object targetObject)
+        {
+            return GetValidMethod(targetObject, name, new Type[] { typeof(T0) });
+        }
+
+        internal override BaseListenerCall CreateCall(object targetObject, MethodInfo method)
+        {
+            return new ListenerCall<T0>(targetObject, method);
+        }
+    }
+
+    [Serializable]
+    public class TavixEvent<T0, T1> : TavixEventBase
+    {
+        readonly object[] m_RaiseArguments = new object[2];
+
+        public TavixEvent()
+        {
+        }
+
+        public void AddListener(TavixAction<T0, T1> call)
+        {
+            AddRuntimeCall(new ListenerCall<T0, T1>(call));
+        }
+
+        public void RemoveListener(TavixAction<T0, T1> call)
+        {
+            RemoveListener(call.Target, call.Method);
+        }
+
+        public void Invoke(T0 arg0, T1 arg1)
+        {
+            m_RaiseArguments[0] = arg0;
+            m_RaiseArguments[1] = arg1;
+            base.Invoke(m_RaiseArguments);
+        }
+
+        internal override MethodInfo FindMethodByName(string name, object targetObject)
+        {
+            return GetValidMethod(targetObject, name, new Type[] { typeof(T0), typeof(T1) });
+        }
+
+        internal override BaseListenerCall CreateCall(object targetObject, MethodInfo method)
+        {
+            return new ListenerCall<T0, T1>(targetObject, method);
+        }
+    }
+
+    [Serializable]
+    public class TavixEvent<T0, T1, T2> : TavixEventBase
+    {
+        readonly object[] m_RaiseArguments = new object[3];
+
+        public TavixEvent()
+        {
+        }
+
+        public void AddListener(TavixAction<T0, T1, T2> call)
+        {
+            AddRuntimeCall(new ListenerCall<T0, T1, T2>(call));
+        }
+
+        public void RemoveListener(TavixAction<T0, T1, T2> call)
+        {
+            RemoveListener(call.Target, call.Method);
+        }
+
+        public void Invoke(T0 arg0, T1 arg1, T2 arg2)
+        {
+            m_RaiseArguments[0] = arg0;
+            m_RaiseArguments[1] = arg1;
+            m_RaiseArguments[2] = arg2;
+            base.Invoke(m_RaiseArguments);
+        }
+
+        internal override MethodInfo FindMethodByName(string name, object targetObject)
+        {
+            return GetValidMethod(targetObject, name, new Type[] { typeof(T0), typeof(T1), typeof(T2) });
+        }
+
+        internal override BaseListenerCall CreateCall(object targetObject, MethodInfo method)
+        {
+            return new ListenerCall<T0, T1, T2>(targetObject, method);
+        }
+    }
+
+    [Serializable]
+    public class TavixEvent<T0, T1, T2, T3> : TavixEventBase
+    {
+        readonly object[] m_RaiseArguments = new object[4];
+
+        public TavixEvent()
+        {
+        }
+
+        public void AddListener(TavixAction<T0, T1, T2, T3> call)
+        {
+            AddRuntimeCall(new ListenerCall<T0, T1, T2, T3>(call));
+        }
+
+        public void RemoveListener(TavixAction<T0, T1, T2, T3> call)
+        {
+            RemoveListener(call.Target, call.Method);
+        }
+
+        public void Invoke(T0 arg0, T1 arg1, T2 arg2, T3 arg3)
+        {
+            m_RaiseArguments[0] = arg0;
+            m_RaiseArguments[1] = arg1;
+            m_RaiseArguments[2] = arg2;
+            m_RaiseArguments[3] = arg3;
+            base.Invoke(m_RaiseArguments);
+        }
+
+        internal override MethodInfo FindMethodByName(string name, object targetObject)
+        {
+            return GetValidMethod(targetObject, name, new Type[] { typeof(T0), typeof(T1), typeof(T2), typeof(T3) });
+        }
+
+        internal override BaseListenerCall CreateCall(object targetObject, MethodInfo method)
+        {
+            return new ListenerCall<T0, T1, T2, T3>(targetObject, method);
+        }
+    }
+}
