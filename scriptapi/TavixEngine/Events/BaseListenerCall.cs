@@ -27,30 +27,31 @@ namespace TavixEngine.Events
 
         // A static method's call, or one on a target that is not an engine
         // object, always runs; one on an engine object only while it is alive
-        // (a destroyed target is skipped, and the call stays).
-        public static bool CanInvoke(Delegate call)
+        // (a destroyed target is skipped, and the call stays). The delegate's
+        // target is looked at once, when the call is made.
+        Object m_TargetObject;
+
+        protected void SetInvokeTarget(Delegate call)
         {
-            object target = call.Target;
-            if (target == null)
-                return true;
-            Object engineObject = target as Object;
-            if (!ReferenceEquals(engineObject, null))
-                return engineObject != null;
-            return true;
+            m_TargetObject = call != null ? call.Target as Object : null;
         }
 
-        // Null passes; anything else must be a T.
-        protected static void CheckArgumentType<T>(object argument)
+        protected bool CanInvoke()
         {
-            if (argument == null || argument is T)
-                return;
-            throw new ArgumentException(string.Format(ScriptApiTexts.ListenerArgumentType, argument.GetType(), typeof(T)));
+            return ReferenceEquals(m_TargetObject, null) || m_TargetObject;
         }
 
-        protected static void CheckArgumentCount(object[] args, int count)
+        // The typed calls check each argument in their Invoke (written out
+        // there, as a raise checks every argument of every call): null
+        // passes, anything else must be an instance of the parameter's type.
+        protected static void ThrowArgumentType(object argument, Type expected)
         {
-            if (args.Length != count)
-                throw new ArgumentException(string.Format(ScriptApiTexts.ListenerArgumentCount, args.Length, count));
+            throw new ArgumentException(string.Format(ScriptApiTexts.ListenerArgumentType, argument.GetType(), expected));
+        }
+
+        protected static void ThrowArgumentCount(object[] args, int count)
+        {
+            throw new ArgumentException(string.Format(ScriptApiTexts.ListenerArgumentCount, args.Length, count));
         }
     }
 }

@@ -15,16 +15,18 @@ namespace TavixEngine.Events
         public ListenerCall(object target, MethodInfo method) : base(target, method)
         {
             m_Delegate += (TavixAction)Delegate.CreateDelegate(typeof(TavixAction), target, method);
+            SetInvokeTarget(m_Delegate);
         }
 
         public ListenerCall(TavixAction action)
         {
             m_Delegate += action;
+            SetInvokeTarget(m_Delegate);
         }
 
         public override void Invoke(object[] args)
         {
-            if (m_Delegate != null && CanInvoke(m_Delegate))
+            if (m_Delegate != null && CanInvoke())
                 m_Delegate();
         }
 
@@ -37,23 +39,29 @@ namespace TavixEngine.Events
     internal class ListenerCall<T0> : BaseListenerCall
     {
         TavixAction<T0> m_Delegate;
+        readonly Type m_Type0 = typeof(T0);
 
         public ListenerCall(object target, MethodInfo method) : base(target, method)
         {
             m_Delegate += (TavixAction<T0>)Delegate.CreateDelegate(typeof(TavixAction<T0>), target, method);
+            SetInvokeTarget(m_Delegate);
         }
 
         public ListenerCall(TavixAction<T0> action)
         {
             m_Delegate += action;
+            SetInvokeTarget(m_Delegate);
         }
 
         public override void Invoke(object[] args)
         {
-            CheckArgumentCount(args, 1);
-            CheckArgumentType<T0>(args[0]);
-            if (m_Delegate != null && CanInvoke(m_Delegate))
-                m_Delegate((T0)args[0]);
+            if (args.Length != 1)
+                ThrowArgumentCount(args, 1);
+            object arg0 = args[0];
+            if (arg0 != null && arg0.GetType() != m_Type0 && !(arg0 is T0))
+                ThrowArgumentType(arg0, typeof(T0));
+            if (m_Delegate != null && CanInvoke())
+                m_Delegate((T0)arg0);
         }
 
         public override bool Matches(object target, MethodInfo method)
@@ -69,20 +77,27 @@ namespace TavixEngine.Events
         public ListenerCall(object target, MethodInfo method) : base(target, method)
         {
             m_Delegate += (TavixAction<T0, T1>)Delegate.CreateDelegate(typeof(TavixAction<T0, T1>), target, method);
+            SetInvokeTarget(m_Delegate);
         }
 
         public ListenerCall(TavixAction<T0, T1> action)
         {
             m_Delegate += action;
+            SetInvokeTarget(m_Delegate);
         }
 
         public override void Invoke(object[] args)
         {
-            CheckArgumentCount(args, 2);
-            CheckArgumentType<T0>(args[0]);
-            CheckArgumentType<T1>(args[1]);
-            if (m_Delegate != null && CanInvoke(m_Delegate))
-                m_Delegate((T0)args[0], (T1)args[1]);
+            if (args.Length != 2)
+                ThrowArgumentCount(args, 2);
+            object arg0 = args[0];
+            if (arg0 != null && !(arg0 is T0))
+                ThrowArgumentType(arg0, typeof(T0));
+            object arg1 = args[1];
+            if (arg1 != null && !(arg1 is T1))
+                ThrowArgumentType(arg1, typeof(T1));
+            if (m_Delegate != null && CanInvoke())
+                m_Delegate((T0)arg0, (T1)arg1);
         }
 
         public override bool Matches(object target, MethodInfo method)
@@ -98,21 +113,30 @@ namespace TavixEngine.Events
         public ListenerCall(object target, MethodInfo method) : base(target, method)
         {
             m_Delegate += (TavixAction<T0, T1, T2>)Delegate.CreateDelegate(typeof(TavixAction<T0, T1, T2>), target, method);
+            SetInvokeTarget(m_Delegate);
         }
 
         public ListenerCall(TavixAction<T0, T1, T2> action)
         {
             m_Delegate += action;
+            SetInvokeTarget(m_Delegate);
         }
 
         public override void Invoke(object[] args)
         {
-            CheckArgumentCount(args, 3);
-            CheckArgumentType<T0>(args[0]);
-            CheckArgumentType<T1>(args[1]);
-            CheckArgumentType<T2>(args[2]);
-            if (m_Delegate != null && CanInvoke(m_Delegate))
-                m_Delegate((T0)args[0], (T1)args[1], (T2)args[2]);
+            if (args.Length != 3)
+                ThrowArgumentCount(args, 3);
+            object arg0 = args[0];
+            if (arg0 != null && !(arg0 is T0))
+                ThrowArgumentType(arg0, typeof(T0));
+            object arg1 = args[1];
+            if (arg1 != null && !(arg1 is T1))
+                ThrowArgumentType(arg1, typeof(T1));
+            object arg2 = args[2];
+            if (arg2 != null && !(arg2 is T2))
+                ThrowArgumentType(arg2, typeof(T2));
+            if (m_Delegate != null && CanInvoke())
+                m_Delegate((T0)arg0, (T1)arg1, (T2)arg2);
         }
 
         public override bool Matches(object target, MethodInfo method)
@@ -128,22 +152,33 @@ namespace TavixEngine.Events
         public ListenerCall(object target, MethodInfo method) : base(target, method)
         {
             m_Delegate += (TavixAction<T0, T1, T2, T3>)Delegate.CreateDelegate(typeof(TavixAction<T0, T1, T2, T3>), target, method);
+            SetInvokeTarget(m_Delegate);
         }
 
         public ListenerCall(TavixAction<T0, T1, T2, T3> action)
         {
             m_Delegate += action;
+            SetInvokeTarget(m_Delegate);
         }
 
         public override void Invoke(object[] args)
         {
-            CheckArgumentCount(args, 4);
-            CheckArgumentType<T0>(args[0]);
-            CheckArgumentType<T1>(args[1]);
-            CheckArgumentType<T2>(args[2]);
-            CheckArgumentType<T3>(args[3]);
-            if (m_Delegate != null && CanInvoke(m_Delegate))
-                m_Delegate((T0)args[0], (T1)args[1], (T2)args[2], (T3)args[3]);
+            if (args.Length != 4)
+                ThrowArgumentCount(args, 4);
+            object arg0 = args[0];
+            if (arg0 != null && !(arg0 is T0))
+                ThrowArgumentType(arg0, typeof(T0));
+            object arg1 = args[1];
+            if (arg1 != null && !(arg1 is T1))
+                ThrowArgumentType(arg1, typeof(T1));
+            object arg2 = args[2];
+            if (arg2 != null && !(arg2 is T2))
+                ThrowArgumentType(arg2, typeof(T2));
+            object arg3 = args[3];
+            if (arg3 != null && !(arg3 is T3))
+                ThrowArgumentType(arg3, typeof(T3));
+            if (m_Delegate != null && CanInvoke())
+                m_Delegate((T0)arg0, (T1)arg1, (T2)arg2, (T3)arg3);
         }
 
         public override bool Matches(object target, MethodInfo method)

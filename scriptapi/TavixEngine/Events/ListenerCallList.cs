@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 
 namespace TavixEngine.Events
 {
@@ -12,7 +13,10 @@ namespace TavixEngine.Events
     {
         readonly List<BaseListenerCall> m_BuiltCalls = new List<BaseListenerCall>();
         readonly List<BaseListenerCall> m_AddedCalls = new List<BaseListenerCall>();
-        readonly List<BaseListenerCall> m_Snapshot = new List<BaseListenerCall>();
+        // The snapshot: the first m_SnapshotCount elements (an array, read
+        // without a call per element on the raise's path).
+        BaseListenerCall[] m_Snapshot = new BaseListenerCall[0];
+        int m_SnapshotCount;
         bool m_SnapshotDirty = true;
 
         public void AddPersistentCall(BaseListenerCall call)
@@ -41,17 +45,27 @@ namespace TavixEngine.Events
             m_SnapshotDirty = true;
         }
 
+        // Rewritten in place while it is large enough, so a raise that is
+        // running goes on over the rebuilt snapshot by index.
+        void RebuildSnapshot()
+        {
+            int count = m_BuiltCalls.Count + m_AddedCalls.Count;
+            if (m_Snapshot.Length < count)
+                m_Snapshot = new BaseListenerCall[Math.Max(count, m_Snapshot.Length * 2)];
+            m_BuiltCalls.CopyTo(m_Snapshot, 0);
+            m_AddedCalls.CopyTo(m_Snapshot, m_BuiltCalls.Count);
+            Array.Clear(m_Snapshot, count, m_SnapshotCount > count ? m_SnapshotCount - count : 0);
+            m_SnapshotCount = count;
+            m_SnapshotDirty = false;
+        }
+
         // Listeners' exceptions end the raise and reach the raiser.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Invoke(object[] args)
         {
             if (m_SnapshotDirty)
-            {
-                m_Snapshot.Clear();
-                m_Snapshot.AddRange(m_BuiltCalls);
-                m_Snapshot.AddRange(m_AddedCalls);
-                m_SnapshotDirty = false;
-            }
-            for (int i = 0; i < m_Snapshot.Count; ++i)
+                RebuildSnapshot();
+            for (int i = 0; i < m_SnapshotCount; ++i)
                 m_Snapshot[i].Invoke(args);
         }
     }

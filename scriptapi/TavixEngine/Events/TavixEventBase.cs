@@ -1,5 +1,6 @@
 using System;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 using TavixEngine.Serialization;
 
 namespace TavixEngine.Events
@@ -88,9 +89,11 @@ namespace TavixEngine.Events
             m_CallList.RemoveListener(targetObject, method);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         protected void Invoke(object[] args)
         {
-            RebuildPersistentCalls();
+            if (m_PersistentDirty)
+                RebuildPersistentCalls();
             m_CallList.Invoke(args);
         }
 
