@@ -110,8 +110,8 @@ TEST(InternalCalls, ANameDifferingOnlyInLetterCaseDoesNotResolve)
 
 TEST(InternalCalls, AStubRaisesATavixExceptionNamingTheCall)
 {
-    EXPECT_EQ(InvokeForString(TestClass("EngineCalls"), "ReadDeltaTime"),
-              "TavixEngine.TavixException:The internal call TavixEngine.Time::get_deltaTime is not implemented in "
+    EXPECT_EQ(InvokeForString(TestClass("EngineCalls"), "HashStateName"),
+              "TavixEngine.TavixException:The internal call TavixEngine.Animator::StringToHash is not implemented in "
               "this build.");
 }
 

@@ -45,9 +45,9 @@ namespace TavixTests
             catch (Exception e) { return e.GetType().FullName + ":" + e.Message; }
         }
 
-        public static string ReadDeltaTime()
+        public static string HashStateName()
         {
-            try { return Time.deltaTime.ToString(); }
+            try { return Animator.StringToHash("Idle").ToString(); }
             catch (Exception e) { return e.GetType().FullName + ":" + e.Message; }
         }
     }
