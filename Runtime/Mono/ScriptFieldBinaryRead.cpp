@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -20,16 +21,52 @@
 
 namespace
 {
-BinaryRead& ReaderOf(const ScriptFieldContext& context)
+// Every command is built for both byte orders: Reader is BinaryRead or
+// BinaryReadSwapped, whose multi-byte values are reversed after reading.
+template<class Reader>
+Reader& ReaderOf(const ScriptFieldContext& context)
 {
-    return *static_cast<BinaryRead*>(context.transfer);
+    return *static_cast<Reader*>(context.transfer);
+}
+
+// The width of the scalars a stored value of the kind is made of (1: no
+// reversal; Color32 is four bytes in stored order).
+int ScalarWidth(ScriptFieldKind kind)
+{
+    switch (kind)
+    {
+        case kScriptFieldBool:
+        case kScriptFieldSInt8:
+        case kScriptFieldUInt8:
+        case kScriptFieldColor32: return 1;
+        case kScriptFieldChar:
+        case kScriptFieldSInt16:
+        case kScriptFieldUInt16: return 2;
+        case kScriptFieldSInt64:
+        case kScriptFieldUInt64:
+        case kScriptFieldDouble: return 8;
+        default: return 4;
+    }
+}
+
+// Reverses the scalars of count stored values of a plain kind in place.
+template<class Reader>
+void SwapStoredValues(ScriptFieldKind kind, void* values, size_t count)
+{
+    if constexpr (std::is_same_v<Reader, BinaryReadSwapped>)
+    {
+        const int width = ScalarWidth(kind);
+        if (width > 1)
+            SwapEndianArray(values, width, count * size_t(GetScriptFieldKindInfo(kind).storedSize) / size_t(width));
+    }
 }
 
 // ---- Values ----
 
 // Reads one stored value of a plain kind into the destination (may be null:
 // the bytes are consumed only).
-void ReadPlainValue(BinaryRead& transfer, ScriptFieldKind kind, void* destination)
+template<class Reader>
+void ReadPlainValue(Reader& transfer, ScriptFieldKind kind, void* destination)
 {
     CachedReader& reader = transfer.GetCachedReader();
     const ScriptFieldKindInfo& info = GetScriptFieldKindInfo(kind);
@@ -39,13 +76,17 @@ void ReadPlainValue(BinaryRead& transfer, ScriptFieldKind kind, void* destinatio
         // Stored row by row; held column by column.
         float stored[16];
         reader.Read(stored, sizeof(stored));
+        SwapStoredValues<Reader>(kind, stored, 1);
         float* matrix = reinterpret_cast<float*>(value);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 matrix[c * 4 + r] = stored[r * 4 + c];
     }
     else
+    {
         reader.Read(value, size_t(info.storedSize));
+        SwapStoredValues<Reader>(kind, value, 1);
+    }
     if (kind == kScriptFieldBool)
         value[0] = value[0] != 0;
     if (info.alignAfter)
@@ -56,7 +97,8 @@ void ReadPlainValue(BinaryRead& transfer, ScriptFieldKind kind, void* destinatio
 
 // A stored string as a new managed string (text up to the first zero byte;
 // invalid UTF-8 becomes U+FFFD); null only when the runtime cannot make one.
-ScriptingString* ReadString(BinaryRead& transfer, bool make)
+template<class Reader>
+ScriptingString* ReadString(Reader& transfer, bool make)
 {
     int32_t length;
     transfer.ReadCount(length, 1);
@@ -78,7 +120,8 @@ ScriptingString* ReadString(BinaryRead& transfer, bool make)
 
 // The wrapper of the stored reference's object when it is of the expected
 // class, else null.
-ScriptingObject* ReadReference(BinaryRead& transfer, ScriptingClass* expected)
+template<class Reader>
+ScriptingObject* ReadReference(Reader& transfer, ScriptingClass* expected)
 {
     InstanceID instanceID = 0;
     transfer.TransferPPtr(instanceID);
@@ -115,45 +158,50 @@ void CopyIntoManagedWrapper(ScriptingObject* current, ScriptingClass* klass, con
 
 // ---- Single fields ----
 
+template<class Reader>
 void ReadPlainField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
     void* destination = context.instance.data != nullptr ? context.instance.FieldAddress(data.fieldOffset) : nullptr;
-    ReadPlainValue(ReaderOf(context), data.kind, destination);
+    ReadPlainValue(ReaderOf<Reader>(context), data.kind, destination);
 }
 
 // Scalars through the reader's inline path.
-template<class T, bool kAlign>
+template<class Reader, class T, bool kAlign>
 void ReadScalarField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    BinaryRead& transfer = ReaderOf(context);
+    Reader& transfer = ReaderOf<Reader>(context);
     T value;
     transfer.GetCachedReader().Read(value);
+    if constexpr (std::is_same_v<Reader, BinaryReadSwapped>)
+        SwapEndianBytes(value);
     if constexpr (kAlign)
         transfer.Align();
     if (context.instance.data != nullptr)
         std::memcpy(context.instance.FieldAddress(data.fieldOffset), &value, sizeof(T));
 }
 
+template<class Reader>
 void ReadStringField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
     const bool store = context.instance.data != nullptr;
-    ScriptingString* string = ReadString(ReaderOf(context), store);
+    ScriptingString* string = ReadString(ReaderOf<Reader>(context), store);
     if (store)
         context.instance.StoreReference(data.fieldOffset, reinterpret_cast<ScriptingObject*>(string));
 }
 
+template<class Reader>
 void ReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    ScriptingObject* wrapper = ReadReference(ReaderOf(context), data.valueClass);
+    ScriptingObject* wrapper = ReadReference(ReaderOf<Reader>(context), data.valueClass);
     if (context.instance.data != nullptr)
         context.instance.StoreReference(data.fieldOffset, wrapper);
 }
 
-template<ScriptFieldKind kKind>
+template<class Reader, ScriptFieldKind kKind>
 void ReadWrappedField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
     typename WrappedNative<kKind>::Type value;
-    ReaderOf(context).Transfer(value, "value");
+    ReaderOf<Reader>(context).Transfer(value, "value");
     const ScriptInstanceRef& instance = context.instance;
     if (instance.data == nullptr)
         return;
@@ -210,9 +258,10 @@ ScriptingArray* PrepareArray(const ScriptFieldCommandData& data, ScriptFieldCont
     return pair.array;
 }
 
+template<class Reader>
 void ReadPlainArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    BinaryRead& transfer = ReaderOf(context);
+    Reader& transfer = ReaderOf<Reader>(context);
     const ScriptFieldKindInfo& info = GetScriptFieldKindInfo(data.kind);
     int32_t count;
     transfer.ReadCount(count, size_t(info.storedSize));
@@ -225,6 +274,7 @@ void ReadPlainArray(const ScriptFieldCommandData& data, ScriptFieldContext& cont
         // One block: the stored elements are the managed ones.
         unsigned char* elements = static_cast<unsigned char*>(ScriptingArrayElementAddress(array, 0, data.elementSize));
         reader.Read(elements, size_t(count) * size_t(info.storedSize));
+        SwapStoredValues<Reader>(data.kind, elements, size_t(count));
         if (data.kind == kScriptFieldBool)
         {
             for (int32_t i = 0; i < count; ++i)
@@ -239,7 +289,10 @@ void ReadPlainArray(const ScriptFieldCommandData& data, ScriptFieldContext& cont
             if (data.kind == kScriptFieldMatrix4x4)
                 ReadPlainValue(transfer, data.kind, element);
             else if (element != nullptr && data.elementSize >= info.storedSize)
+            {
                 reader.Read(element, size_t(info.storedSize));
+                SwapStoredValues<Reader>(data.kind, element, 1);
+            }
             else
                 reader.Skip(size_t(info.storedSize));
         }
@@ -248,9 +301,10 @@ void ReadPlainArray(const ScriptFieldCommandData& data, ScriptFieldContext& cont
         transfer.Align();
 }
 
+template<class Reader>
 void ReadStringArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    BinaryRead& transfer = ReaderOf(context);
+    Reader& transfer = ReaderOf<Reader>(context);
     int32_t count;
     transfer.ReadCount(count, 4);
     ScriptingArray* array = PrepareArray(data, context, count);
@@ -262,9 +316,10 @@ void ReadStringArray(const ScriptFieldCommandData& data, ScriptFieldContext& con
     }
 }
 
+template<class Reader>
 void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    BinaryRead& transfer = ReaderOf(context);
+    Reader& transfer = ReaderOf<Reader>(context);
     int32_t count;
     transfer.ReadCount(count, 12);
     ScriptingArray* array = PrepareArray(data, context, count);
@@ -276,10 +331,10 @@ void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldContext& 
     }
 }
 
-template<ScriptFieldKind kKind>
+template<class Reader, ScriptFieldKind kKind>
 void ReadWrappedArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    BinaryRead& transfer = ReaderOf(context);
+    Reader& transfer = ReaderOf<Reader>(context);
     int32_t count;
     transfer.ReadCount(count, size_t(GetScriptFieldKindInfo(kKind).storedSize));
     ScriptingArray* array = PrepareArray(data, context, count);
@@ -293,10 +348,11 @@ void ReadWrappedArray(const ScriptFieldCommandData& data, ScriptFieldContext& co
     }
 }
 
+template<class Reader>
 void ReadNestedClassArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
     const ScriptFieldCursor elementCommands = context.cursor->TakeCommands(data.count);
-    BinaryRead& transfer = ReaderOf(context);
+    Reader& transfer = ReaderOf<Reader>(context);
     int32_t count;
     // An element of a class with no stored bytes still counts one byte, so
     // a corrupt count cannot make a huge array out of nothing.
@@ -328,60 +384,75 @@ bool IsPlainKind(ScriptFieldKind kind)
     return kind >= kScriptFieldBool && kind <= kScriptFieldLayerMask && kind != kScriptFieldString;
 }
 
+template<class Reader>
 ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
 {
     switch (kind)
     {
         case kScriptFieldSInt8:
-        case kScriptFieldUInt8: return &ReadScalarField<uint8_t, true>;
+        case kScriptFieldUInt8: return &ReadScalarField<Reader, uint8_t, true>;
         case kScriptFieldSInt16:
         case kScriptFieldUInt16:
-        case kScriptFieldChar: return &ReadScalarField<uint16_t, true>;
+        case kScriptFieldChar: return &ReadScalarField<Reader, uint16_t, true>;
+        case kScriptFieldColor32:
+            // Four bytes in stored order, whatever the byte order.
+            if constexpr (std::is_same_v<Reader, BinaryReadSwapped>)
+                return &ReadPlainField<Reader>;
+            else
+                return &ReadScalarField<Reader, uint32_t, false>;
         case kScriptFieldSInt32:
         case kScriptFieldUInt32:
         case kScriptFieldFloat:
-        case kScriptFieldColor32:
-        case kScriptFieldLayerMask: return &ReadScalarField<uint32_t, false>;
+        case kScriptFieldLayerMask: return &ReadScalarField<Reader, uint32_t, false>;
         case kScriptFieldSInt64:
         case kScriptFieldUInt64:
-        case kScriptFieldDouble: return &ReadScalarField<uint64_t, false>;
+        case kScriptFieldDouble: return &ReadScalarField<Reader, uint64_t, false>;
         default: break;
     }
     if (IsPlainKind(kind))
-        return &ReadPlainField;
+        return &ReadPlainField<Reader>;
     if (kind == kScriptFieldString)
-        return &ReadStringField;
+        return &ReadStringField<Reader>;
     if (kind == kScriptFieldObjectReference)
-        return &ReadReferenceField;
+        return &ReadReferenceField<Reader>;
     if (kind == kScriptFieldAnimationCurve)
-        return &ReadWrappedField<kScriptFieldAnimationCurve>;
+        return &ReadWrappedField<Reader, kScriptFieldAnimationCurve>;
     if (kind == kScriptFieldGradient)
-        return &ReadWrappedField<kScriptFieldGradient>;
+        return &ReadWrappedField<Reader, kScriptFieldGradient>;
     if (kind == kScriptFieldRectOffset)
-        return &ReadWrappedField<kScriptFieldRectOffset>;
+        return &ReadWrappedField<Reader, kScriptFieldRectOffset>;
     return nullptr;
 }
 
+template<class Reader>
 ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 {
     if (IsPlainKind(kind))
-        return &ReadPlainArray;
+        return &ReadPlainArray<Reader>;
     if (kind == kScriptFieldString)
-        return &ReadStringArray;
+        return &ReadStringArray<Reader>;
     if (kind == kScriptFieldObjectReference)
-        return &ReadReferenceArray;
+        return &ReadReferenceArray<Reader>;
     if (kind == kScriptFieldAnimationCurve)
-        return &ReadWrappedArray<kScriptFieldAnimationCurve>;
+        return &ReadWrappedArray<Reader, kScriptFieldAnimationCurve>;
     if (kind == kScriptFieldGradient)
-        return &ReadWrappedArray<kScriptFieldGradient>;
+        return &ReadWrappedArray<Reader, kScriptFieldGradient>;
     if (kind == kScriptFieldRectOffset)
-        return &ReadWrappedArray<kScriptFieldRectOffset>;
+        return &ReadWrappedArray<Reader, kScriptFieldRectOffset>;
     return nullptr;
 }
 
 const ScriptFieldKindFunctions kBinaryReadKind = {
-    {kScriptFieldBinaryRead, 0}, &ChooseField,         &ChooseElement,     &RunArrayFieldCommand,
-    &ReadNestedClassField,       &ReadNestedClassArray, &InvokeReadCallback,
+    {kScriptFieldBinaryRead, 0},   &ChooseField<BinaryRead>,         &ChooseElement<BinaryRead>, &RunArrayFieldCommand,
+    &ReadNestedClassField,         &ReadNestedClassArray<BinaryRead>, &InvokeReadCallback,
+};
+
+// Never cached: built at every transfer and freed after it.
+const ScriptFieldKindFunctions kBinaryReadSwappedKind = {
+    {kScriptFieldBinaryReadSwapped, 0}, &ChooseField<BinaryReadSwapped>,
+    &ChooseElement<BinaryReadSwapped>,  &RunArrayFieldCommand,
+    &ReadNestedClassField,              &ReadNestedClassArray<BinaryReadSwapped>,
+    &InvokeReadCallback,
 };
 }
 
@@ -398,9 +469,21 @@ void TransferScriptFields(BinaryRead& transfer, ScriptingObject* instance, Scrip
 
 void TransferScriptFieldsBinaryRead(BinaryRead& transfer, ScriptingObject* instance, MonoScriptCache& cache)
 {
-    // A clone reads what this process just wrote: while no writer of script
-    // fields is installed, its bytes end before them.
-    if ((transfer.GetFlags() & kIsCloningObject) != 0 && Seam<ScriptFieldTransferSeams>().binaryWrite == nullptr)
-        return;
     TransferScriptFields(transfer, instance, cache.GetClass(), &cache);
+}
+
+const ScriptFieldKindFunctions& GetScriptFieldBinaryReadSwappedKind()
+{
+    return kBinaryReadSwappedKind;
+}
+
+void TransferScriptFields(BinaryReadSwapped& transfer, ScriptingObject* instance, ScriptingClass* klass)
+{
+    TransferScriptFieldsWithKind(kBinaryReadSwappedKind, &transfer, instance, klass, nullptr);
+}
+
+void TransferScriptFieldsBinaryReadSwapped(BinaryReadSwapped& transfer, ScriptingObject* instance,
+                                           MonoScriptCache& cache)
+{
+    TransferScriptFields(transfer, instance, cache.GetClass());
 }

@@ -1,6 +1,9 @@
 #pragma once
-// Script fields read from binary data in native byte order (BinaryRead):
-// the read kind's commands, run from the behaviour's transfer.
+// Script fields read from binary data in native byte order (BinaryRead), or
+// in the other byte order (BinaryReadSwapped: every 2-, 4- and 8-byte value
+// reversed; Color32 keeps its four bytes in stored order): the read kinds'
+// commands, run from the behaviour's transfer. The swapped kind's list is
+// never cached: it is built at every transfer and freed after it.
 //
 // Stored bytes are untrusted: a negative count, or one whose elements
 // cannot fit in the bytes left, is corrupt (one report, an empty array, no
@@ -15,10 +18,12 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class BinaryRead;
+class BinaryReadSwapped;
 class MonoScriptCache;
 struct ScriptFieldKindFunctions;
 
 const ScriptFieldKindFunctions& GetScriptFieldBinaryReadKind();
+const ScriptFieldKindFunctions& GetScriptFieldBinaryReadSwappedKind();
 
 // Reads the instance's script fields (its class's cached list when the
 // script cache is given).
@@ -26,3 +31,8 @@ void TransferScriptFields(BinaryRead& transfer, ScriptingObject* instance, Scrip
                           MonoScriptCache* cache);
 // The behaviour transfer's entry (ScriptFieldTransferSeams::binaryRead).
 void TransferScriptFieldsBinaryRead(BinaryRead& transfer, ScriptingObject* instance, MonoScriptCache& cache);
+
+void TransferScriptFields(BinaryReadSwapped& transfer, ScriptingObject* instance, ScriptingClass* klass);
+// ScriptFieldTransferSeams::binaryReadSwapped.
+void TransferScriptFieldsBinaryReadSwapped(BinaryReadSwapped& transfer, ScriptingObject* instance,
+                                           MonoScriptCache& cache);

@@ -11,6 +11,8 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
+#include "Runtime/Mono/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/ScriptFieldRemap.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingFields.h"
@@ -327,6 +329,10 @@ const ScriptFieldKindFunctions* CachedKind(ScriptFieldCommandKey key)
     const ScriptFieldKindFunctions* kind = nullptr;
     if (key.kind == kScriptFieldBinaryRead)
         kind = &GetScriptFieldBinaryReadKind();
+    else if (key.kind == kScriptFieldBinaryWrite)
+        kind = &GetScriptFieldBinaryWriteKind();
+    else if (key.kind == kScriptFieldReferenceRemap)
+        kind = &GetScriptFieldReferenceRemapKind();
     return kind != nullptr && kind->key == key ? kind : nullptr;
 }
 }

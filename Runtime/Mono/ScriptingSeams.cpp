@@ -12,6 +12,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/RuntimeInitializeScriptHooks.h"
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
+#include "Runtime/Mono/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/ScriptFieldRemap.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -216,6 +218,9 @@ void InstallScriptingSeams()
     SetCloneScriptPreparation(&CopyBehaviourScript);
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = &GetScriptClassNameOfBehaviour;
     Seam<ScriptFieldTransferSeams>().binaryRead = &TransferScriptFieldsBinaryRead;
+    Seam<ScriptFieldTransferSeams>().binaryWrite = &TransferScriptFieldsBinaryWrite;
+    Seam<ScriptFieldTransferSeams>().binaryReadSwapped = &TransferScriptFieldsBinaryReadSwapped;
+    Seam<ScriptFieldTransferSeams>().referenceRemap = &TransferScriptFieldsReferenceRemap;
     PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
     preload.getScriptDomain = &GetScriptDomain;
     preload.attachThreadToDomain = &AttachThreadToDomain;
@@ -230,6 +235,9 @@ void UninstallScriptingSeams()
     SetCloneScriptPreparation(nullptr);
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = nullptr;
     Seam<ScriptFieldTransferSeams>().binaryRead = nullptr;
+    Seam<ScriptFieldTransferSeams>().binaryWrite = nullptr;
+    Seam<ScriptFieldTransferSeams>().binaryReadSwapped = nullptr;
+    Seam<ScriptFieldTransferSeams>().referenceRemap = nullptr;
     PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
     preload.getScriptDomain = nullptr;
     preload.attachThreadToDomain = nullptr;

@@ -127,8 +127,10 @@ TEST(ScriptFieldCommands, FilterKeepsSerializableFieldsAndLogsUnsupportedEnums)
     EXPECT_TRUE(has("flag") && has("kept") && has("nodes") && has("label"));
     for (const char* left : {"hidden", "notSerialized", "shared", "fixedValue", "callback", "notRead"})
         EXPECT_FALSE(has(left)) << left;
-    EXPECT_EQ(1, LogCapture::Count("Unsupported enum type 'TavixEngine.Tests.LongEnum' used for field 'notRead' in "
-                                   "class 'FieldZoo'"));
+    // Once per list built for the class (one per cached transfer kind).
+    EXPECT_EQ(zoo.cache->GetFieldCommandCacheSlot().load()->count,
+              LogCapture::Count("Unsupported enum type 'TavixEngine.Tests.LongEnum' used for field 'notRead' in "
+                                "class 'FieldZoo'"));
     // Callbacks open and close the class's list.
     EXPECT_EQ(1, list->commands[0].data.before);
     EXPECT_EQ(1, list->commands[list->commands.size() - 1].data.after);

@@ -140,4 +140,5 @@ void RegisterTestInternalCalls()
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.ValueGetterProbe::") + probe.name).c_str(), probe.function);
     RegisterScriptFieldTestCalls();
     RegisterServiceFakes();
+    RegisterScriptFieldTransferTestCalls();
 }

@@ -7,3 +7,5 @@
 void RegisterTestInternalCalls();
 // The script-field tests' reader (ScriptFieldTestCalls.cpp).
 void RegisterScriptFieldTestCalls();
+// Their writer, swapped reader and remapper (ScriptFieldTransferTestCalls.cpp).
+void RegisterScriptFieldTransferTestCalls();

@@ -124,12 +124,26 @@ namespace TavixEngine.Tests
         public static extern int TransformIDOf(GameObject go);
     }
 
-    // Little-endian stored bytes, as the binary writer lays them out.
+    // Stored bytes as the binary writer lays them out: little-endian, or
+    // big-endian for the swapped read.
     public class StoredBytes
     {
         readonly System.IO.MemoryStream m_Stream = new System.IO.MemoryStream();
         readonly System.IO.BinaryWriter m_Writer;
-        public StoredBytes() { m_Writer = new System.IO.BinaryWriter(m_Stream); }
+        readonly bool m_BigEndian;
+        public StoredBytes() : this(false) {}
+        public StoredBytes(bool bigEndian)
+        {
+            m_Writer = new System.IO.BinaryWriter(m_Stream);
+            m_BigEndian = bigEndian;
+        }
+        StoredBytes Put(byte[] littleEndian)
+        {
+            if (m_BigEndian)
+                Array.Reverse(littleEndian);
+            m_Writer.Write(littleEndian);
+            return this;
+        }
         public StoredBytes Align()
         {
             while (m_Stream.Length % 4 != 0)
@@ -137,20 +151,22 @@ namespace TavixEngine.Tests
             return this;
         }
         public StoredBytes Byte(byte value) { m_Writer.Write(value); return Align(); }
-        public StoredBytes Short(short value) { m_Writer.Write(value); return Align(); }
-        public StoredBytes Int(int value) { m_Writer.Write(value); return this; }
-        public StoredBytes Long(long value) { m_Writer.Write(value); return this; }
-        public StoredBytes Float(params float[] values) { foreach (float v in values) m_Writer.Write(v); return this; }
-        public StoredBytes Double(double value) { m_Writer.Write(value); return this; }
+        public StoredBytes Short(short value) { Put(BitConverter.GetBytes(value)); return Align(); }
+        // 16-bit values with no alignment between them (array elements).
+        public StoredBytes Shorts(params short[] values) { foreach (short v in values) Put(BitConverter.GetBytes(v)); return this; }
+        public StoredBytes Int(int value) { return Put(BitConverter.GetBytes(value)); }
+        public StoredBytes Long(long value) { return Put(BitConverter.GetBytes(value)); }
+        public StoredBytes Float(params float[] values) { foreach (float v in values) Put(BitConverter.GetBytes(v)); return this; }
+        public StoredBytes Double(double value) { return Put(BitConverter.GetBytes(value)); }
         public StoredBytes Raw(params byte[] values) { m_Writer.Write(values); return this; }
         public StoredBytes String(string value)
         {
             byte[] utf8 = System.Text.Encoding.UTF8.GetBytes(value);
-            m_Writer.Write(utf8.Length);
+            Int(utf8.Length);
             m_Writer.Write(utf8);
             return Align();
         }
-        public StoredBytes Reference(int instanceID) { m_Writer.Write(instanceID); m_Writer.Write(0L); return this; }
+        public StoredBytes Reference(int instanceID) { return Int(instanceID).Long(0L); }
         public byte[] ToArray() { return m_Stream.ToArray(); }
         public int Length { get { return (int)m_Stream.Length; } }
     }

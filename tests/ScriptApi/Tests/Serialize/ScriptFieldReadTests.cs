@@ -4,9 +4,12 @@ namespace TavixEngine.Tests
 {
     public class ScriptFieldReadTests
     {
-        static StoredBytes ZooBytes(int goID, int transformID, int wrongID)
+        // The zoo's stored bytes (big-endian for the swapped read); the second
+        // of the names is invalid UTF-8 unless given.
+        internal static StoredBytes ZooBytes(int goID, int transformID, int wrongID, bool bigEndian = false,
+                                             string secondName = null)
         {
-            var b = new StoredBytes();
+            var b = new StoredBytes(bigEndian);
             b.Byte(1).Long(-5000000000L);                    // flag, big: a bool takes 4 bytes, no 8-byte alignment
             b.Byte(200).Byte(0x80).Short(-300).Short(unchecked((short)60000)).Short((short)'Z'); // u8, s8 (-128), s16, u16, ch
             b.Int(-7).Int(-1).Long(-2).Float(1.5f).Double(2.25);    // i32, u32, u64, f, d
@@ -22,8 +25,12 @@ namespace TavixEngine.Tests
             b.Int(3).Int(10).Int(20).Int(30);                 // ints
             b.Int(2).Int(5).Int(6);                           // intList
             b.Int(5).Raw(1, 0, 1, 1, 0).Align();              // bools
-            b.Int(3).Raw(1, 0, 2, 0, 3, 0).Align();           // shorts
-            b.Int(2).String("a").Int(2).Raw(0xff, (byte)'b').Align(); // names, the second invalid UTF-8
+            b.Int(3).Shorts(1, 2, 3).Align();                 // shorts
+            b.Int(2).String("a");                             // names
+            if (secondName != null)
+                b.String(secondName);
+            else
+                b.Int(2).Raw(0xff, (byte)'b').Align();        // invalid UTF-8
             b.Int(2).Int(1).Float(1.5f).Int(2).Float(2.5f);   // points
             b.Int(2).Int(1).String("one").Int(2).String("two"); // nodes
             b.Int(2).Reference(goID).Reference(transformID);  // gos: the Transform is refused
@@ -39,7 +46,7 @@ namespace TavixEngine.Tests
             return b;
         }
 
-        static void CheckZoo(FieldZoo zoo, GameObject go)
+        internal static void CheckZoo(FieldZoo zoo, GameObject go)
         {
             Assert.IsTrue(zoo.flag);
             Assert.AreEqual(-5000000000L, zoo.big);

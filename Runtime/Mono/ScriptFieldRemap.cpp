@@ -1,0 +1,188 @@
+#include "Runtime/Mono/ScriptFieldRemap.h"
+
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Serialize/ReferenceRemap.h"
+
+namespace
+{
+ReferenceRemap& RemapOf(const ScriptFieldContext& context)
+{
+    return *static_cast<ReferenceRemap*>(context.transfer);
+}
+
+// Hands the ID to the functor with the command's flags pushed; the answer
+// replaces it when writing back.
+void RemapInstanceID(ReferenceRemap& transfer, int32_t& instanceID, uint32_t metaFlags)
+{
+    transfer.PushMetaFlag(metaFlags);
+    const int32_t answer = transfer.GetFunctor().GenerateInstanceID(instanceID, transfer.GetMetaFlags());
+    if (transfer.IsWriteBack())
+        instanceID = answer;
+    transfer.PopMetaFlag();
+}
+
+// The wrapper of the ID's object when it is of the expected class, else null
+// (whatever the functor answered, a field only ever holds its own class).
+ScriptingObject* WrapperOfClass(ReferenceRemap& transfer, int32_t instanceID, ScriptingClass* expected)
+{
+    ScriptingObject* wrapper = GetScriptingWrapperForInstanceIDThreaded(instanceID, transfer.GetFlags());
+    if (wrapper == nullptr || expected == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), expected))
+        return nullptr;
+    return wrapper;
+}
+
+int32_t InstanceIDOf(ScriptingObject* wrapper)
+{
+    return wrapper != nullptr ? ScriptingObjectGetInstanceID(wrapper) : 0;
+}
+
+// Kinds that hold no references: never run, since the list keeps only
+// fields that may hold references, but claiming them keeps such a field
+// from being taken for a nested class.
+void VisitNothing(const ScriptFieldCommandData&, ScriptFieldContext&)
+{
+}
+
+void RemapObjectReferenceField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    if (context.instance.data == nullptr)
+        return;
+    ReferenceRemap& transfer = RemapOf(context);
+    ScriptingObject* current = *static_cast<ScriptingObject**>(context.instance.FieldAddress(data.fieldOffset));
+    int32_t instanceID = InstanceIDOf(current);
+    RemapInstanceID(transfer, instanceID, data.metaFlags);
+    context.instance.StoreReference(data.fieldOffset, WrapperOfClass(transfer, instanceID, data.valueClass));
+}
+
+void RemapObjectReferenceArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    ReferenceRemap& transfer = RemapOf(context);
+    ScriptArrayPair& pair = *context.pair;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.resize_uninitialized(size_t(pair.length));
+    for (int32_t i = 0; i < pair.length; ++i)
+        ids[size_t(i)] = InstanceIDOf(ScriptingArrayGetObjectElement(pair.array, i));
+
+    transfer.PushMetaFlag(data.metaFlags);
+    GenerateIDFunctor& functor = transfer.GetFunctor();
+    const uint32_t metaFlags = transfer.GetMetaFlags();
+    for (int32_t& instanceID : ids)
+    {
+        const int32_t answer = functor.GenerateInstanceID(instanceID, metaFlags);
+        if (transfer.IsWriteBack())
+            instanceID = answer;
+    }
+    transfer.PopMetaFlag();
+
+    // A list's element array longer than its count is replaced by one of
+    // the count's length.
+    if (pair.array == nullptr || ScriptingArrayLength(pair.array) != pair.length)
+    {
+        ScriptingArray* array = ScriptingArrayNew(data.valueClass, data.elementSize, pair.length);
+        if (array == nullptr)
+            return;
+        pair.array = array;
+    }
+    for (int32_t i = 0; i < pair.length; ++i)
+        ScriptingArraySetObjectElement(pair.array, i, WrapperOfClass(transfer, ids[size_t(i)], data.valueClass));
+}
+
+void RemapNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    ScriptFieldCursor nested = context.cursor->TakeCommands(data.count);
+    const ScriptInstanceRef instance = GetNestedScriptInstance(data, context.instance);
+    ReferenceRemap& transfer = RemapOf(context);
+    transfer.PushMetaFlag(data.metaFlags);
+    RunNestedScriptFieldCommands(nested, context.transfer, instance);
+    transfer.PopMetaFlag();
+}
+
+void RemapNestedClassArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    const ScriptFieldCursor elementCommands = context.cursor->TakeCommands(data.count);
+    ReferenceRemap& transfer = RemapOf(context);
+    transfer.PushMetaFlag(data.metaFlags);
+    ScriptArrayElementCursor elements(*context.pair, data.valueClass);
+    ScriptInstanceRef element;
+    while (elements.Next(element))
+    {
+        ScriptFieldCursor commands = elementCommands;
+        RunNestedScriptFieldCommands(commands, context.transfer, element);
+    }
+    transfer.PopMetaFlag();
+}
+
+// The field's array or list (an empty array when there is none), the
+// element command on it, and with write-back the pair stored back: a null
+// array or list field then holds an empty one.
+void RunArrayFieldCommand(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    ScriptArrayFieldAccessor accessor(data, context.instance);
+    ScriptArrayPair pair{nullptr, -1};
+    if (context.instance.data != nullptr)
+        pair = accessor.GetPair();
+    if (pair.length == -1)
+    {
+        ScriptingArray* empty = ScriptingArrayNew(data.valueClass, data.elementSize, 0);
+        pair = empty != nullptr ? ScriptArrayPair{empty, 0} : ScriptArrayPair{nullptr, -1};
+    }
+    ScriptFieldContext elementContext = context;
+    elementContext.pair = &pair;
+    if (pair.length >= 0)
+        data.elementCommand(data, elementContext);
+    if (RemapOf(context).IsWriteBack() && pair.length != -1)
+        accessor.StoreBack(pair);
+}
+
+// OnBeforeSerialize before the class's references are visited;
+// OnAfterDeserialize after them, only when they were written back.
+void InvokeRemapCallback(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    if (context.instance.data == nullptr || !context.instance.isObject)
+        return;
+    if (data.after && !RemapOf(context).IsWriteBack())
+        return;
+    ScriptingException* exception = nullptr;
+    ScriptingInvokeMethod(data.method, static_cast<ScriptingObject*>(context.instance.data), nullptr, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
+ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
+{
+    return kind == kScriptFieldObjectReference ? &RemapObjectReferenceField : &VisitNothing;
+}
+
+ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
+{
+    return kind == kScriptFieldObjectReference ? &RemapObjectReferenceArray : &VisitNothing;
+}
+
+const ScriptFieldKindFunctions kReferenceRemapKind = {
+    {kScriptFieldReferenceRemap, 1}, &ChooseField,          &ChooseElement,       &RunArrayFieldCommand,
+    &RemapNestedClassField,          &RemapNestedClassArray, &InvokeRemapCallback,
+};
+}
+
+const ScriptFieldKindFunctions& GetScriptFieldReferenceRemapKind()
+{
+    return kReferenceRemapKind;
+}
+
+void TransferScriptFields(ReferenceRemap& transfer, ScriptingObject* instance, ScriptingClass* klass,
+                          MonoScriptCache* cache)
+{
+    TransferScriptFieldsWithKind(kReferenceRemapKind, &transfer, instance, klass, cache);
+}
+
+void TransferScriptFieldsReferenceRemap(ReferenceRemap& transfer, ScriptingObject* instance, MonoScriptCache& cache)
+{
+    TransferScriptFields(transfer, instance, cache.GetClass(), &cache);
+}

@@ -1,0 +1,117 @@
+using System;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+
+namespace TavixEngine.Tests
+{
+    // Fixtures of the script-field write, swapped read and reference remap.
+    [Serializable]
+    public class OneString
+    {
+        public string s;
+    }
+
+    [Serializable]
+    public class ShortThenInt
+    {
+        public short s;
+        public int i;
+    }
+
+    [Serializable]
+    public class ArrayShapes
+    {
+        public bool[] bools;
+        public short[] shorts;
+        public List<int> list;
+        public int[] none;
+        public List<int> noneList;
+        public string[] names;
+        public int[][] jagged;
+        public int[,] square;
+    }
+
+    [Serializable]
+    public class NullValues
+    {
+        public AnimationCurve curve;
+        public RectOffset offset;
+        public GameObject go;
+        public ZooNode node;
+        public ZooNode[] nodes;
+        public AnimationCurve[] curves;
+    }
+
+    [Serializable]
+    public class RefHolder
+    {
+        public GameObject go;
+    }
+
+    [Serializable]
+    public class RemapZoo : ISerializationCallbackReceiver
+    {
+        public static List<string> Calls = new List<string>();
+
+        public int number;
+        public GameObject go;
+        public GameObject[] gos;
+        public List<GameObject> goList;
+        public GameObject[] noGos;
+        public RefHolder holder;
+        public RefHolder[] holders;
+        public Transform transformRef;
+
+        static string Name(GameObject target) { return target == null ? "null" : target.name; }
+        public void OnBeforeSerialize() { Calls.Add("before " + Name(go)); }
+        public void OnAfterDeserialize() { Calls.Add("after " + Name(go)); }
+    }
+
+    [Serializable]
+    public class NoReferences
+    {
+        public int a;
+        public string b;
+        public ZooPoint p;
+        public int[] c;
+    }
+
+    public class RefersToItsChild : MonoBehaviour
+    {
+        public GameObject child;
+        public GameObject outside;
+        public int number;
+        public List<Transform> transforms;
+    }
+
+    // The host's writer, swapped reader and remapper
+    // (tests/ScriptApi/ScriptFieldTransferTestCalls.cpp).
+    public static class ScriptFieldTransferProbe
+    {
+        // Writes the target's fields (references in file form when asked);
+        // copies what fits into output, returns the length written.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int Write(object target, byte[] output, bool fileForm);
+
+        // Reads the target's fields from big-endian bytes; the bytes consumed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ReadSwapped(object target, byte[] bytes);
+
+        // Remaps the target's references with a functor answering from the
+        // {from, to} pairs of map (others unchanged); fills seen with the
+        // {instance ID, meta flags} of each call, returns the call count.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int Remap(object target, int[] map, int[] seen, bool writeBack);
+
+        public static byte[] Written(object target, bool fileForm = false)
+        {
+            var buffer = new byte[1 << 16];
+            int length = Write(target, buffer, fileForm);
+            Assert.IsTrue(length <= buffer.Length);
+            Array.Resize(ref buffer, length);
+            return buffer;
+        }
+
+        public static string Hex(byte[] bytes) { return BitConverter.ToString(bytes); }
+    }
+}
