@@ -35,6 +35,7 @@ struct GfxDrawStats
     uint32_t vertices = 0;
     uint32_t renderTargetChanges = 0;
     uint32_t setPassCalls = 0;
+    uint32_t renderTextureGrabs = 0;   // copies of the active target into render textures
     GfxBatchStats staticBatching;
     GfxBatchStats dynamicBatching;
     double dynamicBatchingTime = 0.0;  // seconds
@@ -78,6 +79,10 @@ public:
     int32_t GetScreenHeight() const { return m_ScreenHeight; }
     int64_t GetScreenBytes() const { return m_ScreenBytes; }
 
+    // Bytes held by render textures' surfaces (not reset per frame).
+    void ChangeRenderTextureBytes(int64_t delta) { m_RenderTextureBytes += delta; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+
 private:
     GfxDrawStats m_Draw;
     bool m_Timing = false;
@@ -89,4 +94,5 @@ private:
     int32_t m_ScreenSizeC = 4;
     int32_t m_ScreenSamples = 0;
     int64_t m_ScreenBytes = 49152;
+    int64_t m_RenderTextureBytes = 0;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -146,26 +147,9 @@ void BindPrograms(GfxDevice& device, Tessary::SubProgram* const* variants, const
     GpuProgram* programs[kSlotCount] = {};
     const GpuProgramParameters* parameters[kSlotCount] = {};
     const uint8_t* values[kSlotCount] = {};
-    size_t offsets[kSlotCount] = {};
     dynamic_array<uint8_t>& buffer = GetValueBuffer();
     buffer.clear();
-    for (int32_t slot = 1; slot < kSlotCount; ++slot)
-    {
-        Tessary::SubProgram* variant = variants[slot];
-        if (variant == nullptr)
-            continue;
-        programs[slot] = variant->GetOrCreateGpuProgram();
-        GpuProgramParameters& params = variant->GetParameters();
-        parameters[slot] = &params;
-        offsets[slot] = buffer.size();
-        params.PrepareValues(material, global, buffer, 0, nullptr, nullptr);
-    }
-    // The buffer may have moved while it grew: pointers are taken last.
-    for (int32_t slot = 1; slot < kSlotCount; ++slot)
-    {
-        if (parameters[slot] != nullptr)
-            values[slot] = buffer.data() + offsets[slot];
-    }
+    SetupShaderStageParameters(buffer, programs, parameters, values, variants, material, global);
     threadable->SetShadersThreadable(programs, parameters, values);
 }
 

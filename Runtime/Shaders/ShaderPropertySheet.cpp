@@ -32,8 +32,10 @@ uint8_t* Append(uint8_t* out, const void* data, size_t size)
 }
 }
 
-void AssignTextureToProperty(TexturePropertyRecord& record, TextureID textureID, int32_t dimension,
-                             int32_t propertyName)
+namespace
+{
+template<class Record>
+void AssignTextureToRecord(Record& record, TextureID textureID, int32_t dimension, int32_t propertyName)
 {
     record.textureID = textureID;
     record.dimension = dimension;
@@ -45,6 +47,19 @@ void AssignTextureToProperty(TexturePropertyRecord& record, TextureID textureID,
                                  GetTextureDimensionName(dimension), GetTextureDimensionName(record.requiredDimension),
                                  ShaderPropertyName::GetName(propertyName)));
     }
+}
+}
+
+void AssignTextureToProperty(TexturePropertyRecord& record, TextureID textureID, int32_t dimension,
+                             int32_t propertyName)
+{
+    AssignTextureToRecord(record, textureID, dimension, propertyName);
+}
+
+void AssignTextureToProperty(BuiltinTextureRecord& record, TextureID textureID, int32_t dimension,
+                             int32_t propertyName)
+{
+    AssignTextureToRecord(record, textureID, dimension, propertyName);
 }
 
 ShaderPropertySheet::ShaderPropertySheet(int32_t label)

@@ -47,6 +47,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Containers/ThreadSharedObject.h"
+#include "Runtime/GfxDevice/BuiltinParamValues.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
@@ -93,6 +94,9 @@ static_assert(sizeof(TexturePropertyRecord) == 28);
 // "Error assigning %s texture to %s texture property '%s': Dimensions must
 // match"; the values are stored all the same.
 void AssignTextureToProperty(TexturePropertyRecord& record, TextureID textureID, int32_t dimension,
+                             int32_t propertyName);
+// The same for a record of the device's built-in block.
+void AssignTextureToProperty(BuiltinTextureRecord& record, TextureID textureID, int32_t dimension,
                              int32_t propertyName);
 
 class ShaderPropertySheet : public ThreadSharedObject

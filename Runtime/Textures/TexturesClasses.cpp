@@ -1,9 +1,15 @@
 #include "Runtime/Textures/TexturesClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
 #include "Runtime/Shaders/ShaderTextureServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/ShaderPassApply.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderSurfaceMap.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureIDMap.h"
@@ -25,19 +31,57 @@ void GetTextureInfo(const Texture& texture, ShaderTextureInfo& info)
     info.colorSpace = texture.GetStoredColorSpace();
 }
 
-const ShaderTextureServices* s_InstalledServices = nullptr;
+// A material's saved texture: the live object of the instance ID, loaded
+// when needed.
+const Texture* ResolveTextureObject(int32_t instanceID)
+{
+    return dynamic_object_cast<Texture>(ReadObjectThroughPersistentManager(instanceID));
+}
+
+bool s_InstalledServices = false;
+
+bool GetActiveRenderTextureSize(int32_t* width, int32_t* height)
+{
+    RenderTexture* active = RenderTexture::GetActive(0);
+    if (active == nullptr)
+        return false;
+    *width = active->GetWidth();
+    *height = active->GetHeight();
+    return true;
+}
+
+void GrabPixelsForPass(Texture* texture, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    RenderTexture* target = dynamic_object_cast<RenderTexture>(texture);
+    if (target == nullptr)
+        return;
+    target->GrabPixels(x, y, width, height);
+    target->SetTexelSizeYSign(true);
+    target->SetFilterMode(1);
+}
+
+void ActivateBackBuffer() { RenderTexture::SetActive(nullptr); }
 
 void InitializeTextureClass()
 {
     TextureIDMap::Initialize();
+    RenderSurfaceMap::Initialize();
     InstallTextureServices();
 }
 
 void CleanupTextureClass()
 {
-    if (GetShaderTextureServices() == s_InstalledServices && s_InstalledServices != nullptr)
+    if (s_InstalledServices)
         SetShaderTextureServices(nullptr);
-    s_InstalledServices = nullptr;
+    s_InstalledServices = false;
+    GrabPassSeams& grab = Seam<GrabPassSeams>();
+    if (grab.grabPixels == &GrabPixelsForPass)
+        grab.grabPixels = nullptr;
+    if (grab.getActiveRenderTextureSize == &GetActiveRenderTextureSize)
+        grab.getActiveRenderTextureSize = nullptr;
+    if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == &ActivateBackBuffer)
+        Seam<GfxDeviceSetupSeams>().activateBackBuffer = nullptr;
+    RenderSurfaceMap::Cleanup();
     TextureIDMap::Cleanup();
     Texture::ResetGlobalSettings();
 }
@@ -47,12 +91,20 @@ void InstallTextureServices()
 {
     if (GetShaderTextureServices() == nullptr)
     {
-        static ShaderTextureServices services;
+        ShaderTextureServices services{};
         services.getTextureInfo = &GetTextureInfo;
-        services.getDefaultTextureID = nullptr;
+        services.getDefaultTextureID = &GetDefaultTextureIDOfDimension;
+        services.resolveTexture = &ResolveTextureObject;
         SetShaderTextureServices(&services);
-        s_InstalledServices = &services;
+        s_InstalledServices = true;
     }
+    GrabPassSeams& grab = Seam<GrabPassSeams>();
+    if (grab.getActiveRenderTextureSize == nullptr)
+        grab.getActiveRenderTextureSize = &GetActiveRenderTextureSize;
+    if (grab.grabPixels == nullptr)
+        grab.grabPixels = &GrabPixelsForPass;
+    if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == nullptr)
+        Seam<GfxDeviceSetupSeams>().activateBackBuffer = &ActivateBackBuffer;
     SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
     if (hooks.setAnisotropicFilteringMode == nullptr)
         hooks.setAnisotropicFilteringMode = [](int32_t mode) { Texture::SetAnisoLimit(mode); };
@@ -66,4 +118,5 @@ void RegisterTexturesClasses()
     AddClassRegistration<Texture2D>();
     AddClassRegistration<Cubemap>();
     AddClassRegistration<Texture3D>();
+    AddClassRegistration<RenderTexture>();
 }

@@ -44,6 +44,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TexturesClasses.h"
 #include "Runtime/Time/TimeClasses.h"
@@ -83,7 +84,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(92, GUILayer, 8, false, IC)                    \
     AREA(27, Texture, 130, true, IC)                           \
     AREA(28, Texture2D, 27, false, IC)                         \
-    PLACEHOLDER(84, RenderTexture, 27, false, None)            \
+    AREA(84, RenderTexture, 27, false, None)                   \
     PLACEHOLDER(148, NetworkView, 8, false, IC)                \
     AREA(224, RectTransform, 4, false, PC)                     \
     AREA(4, Transform, 2, false, None)                         \

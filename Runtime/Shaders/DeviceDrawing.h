@@ -1,0 +1,134 @@
+#pragma once
+// The routines between the shader code and the graphics device: binding
+// render targets through one setup record, clearing the current target
+// (through the device, or with a quad of the internal clear shader when
+// only part of the target is covered), the full-screen quad of an image
+// blit, drawing a mesh or one of its submeshes with the current pass,
+// procedural draws, and packing the values of the programs of every shader
+// stage into one buffer.
+//
+// Meshes and cameras live above this layer: the mesh calls go through
+// MeshDrawSeams, the render manager's current camera through
+// RenderCameraSeams (filled by their owners; tests fill them).
+//
+// Main thread (the device's thread); no state of its own.
+
+#include <cstdint>
+
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/Seam.h"
+
+class GfxDevice;
+class GpuProgram;
+class GpuProgramParameters;
+class Mesh;
+class RenderTexture;
+class ShaderPropertySheet;
+
+// The buffers of a mesh for a channel mask: the index buffer, up to four
+// vertex streams and the vertex declaration; stream 0's buffer is null when
+// the mesh has no geometry.
+struct MeshDrawBuffers
+{
+    GfxBuffer* indexBuffer = nullptr;
+    VertexStreamSource streams[4];
+    int32_t streamCount = 0;
+    VertexDeclaration* declaration = nullptr;
+};
+
+TAVIX_SEAMS(MeshDrawSeams,
+    // The number of submeshes of a mesh.
+    int32_t (*getSubMeshCount)(const Mesh* mesh);
+    // Fills the mesh's buffers for the channel mask of a pass.
+    void (*getMeshBuffers)(Mesh* mesh, uint32_t channelMask, MeshDrawBuffers* buffers);
+    // The draw range of a submesh; with patches, a submesh of patch-capable
+    // topology is drawn as plain triangles from its alternate index range.
+    DrawBuffersRange (*getSubMeshDrawRange)(const Mesh* mesh, int32_t subMesh, bool patches);
+)
+
+TAVIX_SEAMS(RenderCameraSeams,
+    // The screen viewport rectangle (pixels) of the render manager's current
+    // camera while it is rendering; false when there is none.
+    bool (*getRenderingCameraViewport)(Rectf* viewport);
+    // The current camera's world-to-camera matrix; false when the render
+    // manager has no current camera.
+    bool (*getCurrentCameraWorldToCamera)(Matrix4x4f* matrix);
+    // Every camera drops its references to a surface of a render texture
+    // about to be destroyed.
+    void (*dropSurfaceReferences)(RenderSurfaceBase* surface, RenderTexture* texture);
+)
+
+// Binds count colour surfaces and the depth surface: the setup takes each
+// surface with its pending load and store actions, which are then reset to
+// 0 on the surface, and is handed to GfxDevice::SetRenderTargets. The
+// device's setup carries colour 0's load action and the depth load action;
+// the store actions are the surfaces' own business on every device here.
+void SetRenderTargets(GfxDevice& device, int32_t count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                      int32_t mipLevel, int32_t cubeFace, uint32_t flags);
+
+// Clears the current target (flags: bit 0 colour, bit 1 depth, bit 2
+// stencil) through the device when the viewport covers the whole target or
+// the device clears partial viewports itself; otherwise with the quad.
+void ClearRenderTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth, int32_t stencil,
+                       const ShaderPropertySheet* properties);
+// Draws a full-screen quad with pass (flags & 7) of the clear shader;
+// nothing when the clear shader is missing or its active subshader has not
+// exactly 8 passes.
+void ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color, const ShaderPropertySheet* properties);
+
+// The full-screen quad of an image blit, texture coordinates (0..u, 0..v),
+// flipped vertically when asked.
+void DrawBlitQuad(GfxDevice& device, const VertexChannelBindings* channels, bool flip, float u, float v);
+
+// One submesh (clamped to the last) with the streams the pass needs.
+void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int32_t subMesh);
+// A whole small mesh (text and GUI meshes): submesh 0 on every renderer
+// of this engine.
+void DrawMeshImmediate(const VertexChannelBindings& channels, Mesh& mesh, uint32_t channelMask);
+// Draws with a temporary world matrix (and the current camera's view):
+// every submesh in order for -1. The device's world and view matrices are
+// restored afterwards.
+void DrawMeshWithMatrix(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix,
+                        int32_t subMesh, int32_t transformType);
+void DrawMeshWithMatrix(const VertexChannelBindings& channels, Mesh& mesh, const Matrix4x4f& matrix,
+                        int32_t subMesh);
+
+// Draws without vertex buffers. Several instances need instancing ("Can't
+// do instanced Graphics.DrawProcedural"); the indirect form also indirect
+// draws ("Can't do indirect Graphics.DrawProcedural") and a buffer
+// ("Graphics.DrawProcedural with invalid buffer").
+void DrawProcedural(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount);
+void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t byteOffset);
+
+// For each of the kShaderTypeCount stages with a sub-program: its
+// parameters made ready, its values appended to buffer (local sheet, then
+// global), its device program and parameters given out; value pointers are
+// formed after the last append. Stages without a sub-program get nulls.
+void SetupShaderStageParameters(dynamic_array<uint8_t>& buffer, GpuProgram** programs,
+                                const GpuProgramParameters** parameters, const uint8_t** values,
+                                Tessary::SubProgram* const* subPrograms, const ShaderPropertySheet* localSheet,
+                                const ShaderPropertySheet* globalSheet);
+
+// An orthographic projection of the unit square with identity view and
+// world on the current device.
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane);
+
+// Saves the current device's world, view and projection matrices and
+// restores them when it goes.
+class DeviceMatricesScope
+{
+public:
+    DeviceMatricesScope();
+    ~DeviceMatricesScope();
+    DeviceMatricesScope(const DeviceMatricesScope&) = delete;
+    DeviceMatricesScope& operator=(const DeviceMatricesScope&) = delete;
+
+private:
+    Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
