@@ -375,6 +375,11 @@ void Shader::SetErrorShader(Shader* shader)
     s_ErrorShader = shader;
 }
 
+void Shader::SetClearShader(Shader* shader)
+{
+    s_ClearShader = shader;
+}
+
 Shader* GetErrorShader()
 {
     if (s_ErrorShader != nullptr)

@@ -118,6 +118,8 @@ public:
     // run without the built-in resources); null forgets it. The default
     // shader is left as it is.
     static void SetErrorShader(Shader* shader);
+    // The same for the clear shader.
+    static void SetClearShader(Shader* shader);
 
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
