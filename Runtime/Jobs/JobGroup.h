@@ -41,22 +41,30 @@ enum : uint32_t
 // unclaimed job list; once claimed (odd version) the list of jobs of other
 // groups waiting for this one. state.counter: the version, which only grows:
 // V parked, V + 1 claimed, V + 2 done (the next use starts at V + 2).
-struct alignas(16) JobGroup
+//
+// The group's first job node is part of it (a one-job group takes nothing
+// from the node pools); the fields the scheduling thread writes share the
+// group's first cache line.
+struct alignas(64) JobGroup
 {
     AtomicPointerPair state;
     std::atomic<uint32_t> remaining;
+    // Read by stale waiters while the group is reused: atomic, relaxed.
+    std::atomic<int32_t> kind;
     JobNode* lastJob;
     JobCompletionFunc completion;
     void* completionData;
-    // The node that carries this group through a group queue (data[0] is the
-    // group). Queues hand out other node objects with the same payload; the
-    // one handed out becomes the group's node.
-    AtomicNode* queueNode;
     JobGroup* dependency;
     uint32_t dependencyVersion;
-    // Read by stale waiters while the group is reused: atomic, relaxed.
-    std::atomic<int32_t> kind;
     uint32_t jobCount;
+    // The node that carries this group through the shared group queue and
+    // the shared free stack (data[0] is the group). The queue hands out
+    // other node objects with the same payload; the one handed out becomes
+    // the group's node.
+    AtomicNode* queueNode;
+    // While free: the next free group of the same chain.
+    JobGroup* nextFree;
+    JobNode firstJob;
 };
 
 // The version half of the state. The pointer half is loaded after it (and

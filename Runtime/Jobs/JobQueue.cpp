@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/JobGroup.h"
+#include "Runtime/Jobs/JobLane.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -35,6 +36,44 @@ bool CompareExchangeState(JobGroup* group, AtomicPointerPair& expected, void* po
 }
 
 JobNode* AsJob(void* pointer) { return static_cast<JobNode*>(pointer); }
+
+// A worker's queue and lane; null on other threads.
+thread_local JobQueue* t_WorkerQueue = nullptr;
+thread_local JobLane* t_WorkerLane = nullptr;
+// Which outside lane this thread tries first (the same one every time, so
+// that its free lists stay with it).
+thread_local uint32_t t_OutsideSlot = UINT32_MAX;
+std::atomic<uint32_t> s_NextOutsideSlot{0};
+
+// Groups a worker takes from another lane at once.
+const uint32_t kStealBatch = 16;
+
+// Fetches a cache line in the exclusive state: the stores that follow do not
+// wait for another core to give it up.
+inline void PrefetchForWrite(const void* address)
+{
+#if defined(__x86_64__)
+    __asm__ volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address, 1);
+#endif
+}
+
+// Parks a job list in a group nobody else can see yet: threads holding old
+// fences of the group only read its version, which stays, so a plain store
+// of the list does (no locked instruction on the scheduling path).
+inline void ParkJobs(JobGroup* group, JobNode* jobs)
+{
+    __atomic_store_n(&group->state.pointer, static_cast<void*>(jobs), __ATOMIC_RELEASE);
+}
+
+AtomicNode* PopSpare(AtomicNode*& spare)
+{
+    AtomicNode* node = spare;
+    if (node != nullptr)
+        spare = node->Next();
+    return node;
+}
 }
 
 JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threadName)
@@ -51,7 +90,13 @@ JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threa
     m_FreeGroups = CreateAtomicStack();
     m_GroupQueue = CreateAtomicQueue();
     m_MainThreadQueue = CreateAtomicQueue();
-    m_RootGroup = AllocateGroup();
+    m_RootGroup = AllocateGroup(nullptr);
+
+    m_FirstOutsideLane = m_WorkerCount;
+    m_LaneCount = m_WorkerCount + kOutsideLanes;
+    m_Lanes = static_cast<JobLane*>(TAVIX_MALLOC_ALIGNED(kMemThread, sizeof(JobLane) * m_LaneCount, alignof(JobLane)));
+    for (int32_t i = 0; i < m_LaneCount; ++i)
+        new (&m_Lanes[i]) JobLane();
 
     if (m_WorkerCount > 0)
     {
@@ -99,15 +144,44 @@ void JobQueue::Shutdown()
     m_RootGroup->~JobGroup();
     TAVIX_FREE(kMemThread, m_RootGroup);
     m_RootGroup = nullptr;
-    while (AtomicNode* node = m_FreeGroups->Pop())
+    auto freeGroups = [](JobGroup* group) {
+        while (group != nullptr)
+        {
+            JobGroup* next = group->nextFree;
+            TAVIX_FREE(kMemThread, group->queueNode);
+            group->~JobGroup();
+            TAVIX_FREE(kMemThread, group);
+            group = next;
+        }
+    };
+    auto freeJobs = [](AtomicNode* node) {
+        while (node != nullptr)
+        {
+            AtomicNode* next = node->Next();
+            TAVIX_FREE(kMemThread, node);
+            node = next;
+        }
+    };
+    for (int32_t i = 0; i < m_LaneCount; ++i)
     {
-        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
-        group->~JobGroup();
-        TAVIX_FREE(kMemThread, group);
-        TAVIX_FREE(kMemThread, node);
+        JobLane& lane = m_Lanes[i];
+        freeGroups(lane.freeGroups);
+        freeGroups(lane.spareGroups);
+        freeJobs(lane.freeJobs.first);
+        freeJobs(lane.spareJobs);
+        lane.~JobLane();
     }
-    while (AtomicNode* node = m_FreeJobNodes->Pop())
-        TAVIX_FREE(kMemThread, node);
+    TAVIX_FREE(kMemThread, m_Lanes);
+    m_Lanes = nullptr;
+    m_LaneCount = 0;
+    // The shared stack holds chains of groups, each by its first group's node.
+    for (AtomicNode* node = m_FreeGroups->PopAll(); node != nullptr;)
+    {
+        AtomicNode* next = node->Next();
+        freeGroups(static_cast<JobGroup*>(node->data[0]));
+        node = next;
+    }
+    freeJobs(m_FreeJobNodes->PopAll());
 
     DestroyAtomicQueue(m_MainThreadQueue);
     DestroyAtomicQueue(m_GroupQueue);
@@ -121,16 +195,76 @@ void JobQueue::Shutdown()
 // ---------------------------------------------------------------------------
 // Groups and nodes
 
-JobGroup* JobQueue::AllocateGroup()
+JobLane* JobQueue::HoldLane()
 {
-    if (AtomicNode* node = m_FreeGroups->Pop())
+    if (t_WorkerQueue == this)
+        return t_WorkerLane;
+    if (t_OutsideSlot == UINT32_MAX)
+        t_OutsideSlot = s_NextOutsideSlot.fetch_add(1, std::memory_order_relaxed);
+    JobLane* lane = &m_Lanes[m_FirstOutsideLane + static_cast<int32_t>(t_OutsideSlot % kOutsideLanes)];
+    return lane->TryHold() ? lane : nullptr;
+}
+
+JobLane* JobQueue::LaneOfThisThread() const
+{
+    if (t_WorkerQueue == this)
+        return t_WorkerLane;
+    if (t_OutsideSlot == UINT32_MAX)
+        return nullptr;
+    return &m_Lanes[m_FirstOutsideLane + static_cast<int32_t>(t_OutsideSlot % kOutsideLanes)];
+}
+
+void JobQueue::ReleaseLane(JobLane* lane)
+{
+    if (lane != nullptr && lane != t_WorkerLane)
+        lane->Release();
+}
+
+JobGroup* JobQueue::AllocateGroup(JobLane* lane)
+{
+    JobGroup* group = nullptr;
+    if (lane != nullptr)
     {
-        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
-        group->queueNode = node;
-        return group;
+        if (lane->freeGroups != nullptr)
+        {
+            group = lane->freeGroups;
+            lane->freeGroups = group->nextFree;
+            --lane->freeGroupCount;
+        }
+        else
+        {
+            if (lane->spareGroups == nullptr)
+            {
+                if (AtomicNode* chain = m_FreeGroups->Pop())
+                    lane->spareGroups = static_cast<JobGroup*>(chain->data[0]);
+            }
+            group = lane->spareGroups;
+            if (group != nullptr)
+                lane->spareGroups = group->nextFree;
+        }
+        // Free groups were last written by the threads that finished them:
+        // start fetching the next one now.
+        if (JobGroup* next = lane->freeGroups != nullptr ? lane->freeGroups : lane->spareGroups)
+        {
+            const char* line = reinterpret_cast<const char*>(next);
+            for (size_t offset = 0; offset < sizeof(JobGroup); offset += 64)
+                PrefetchForWrite(line + offset);
+        }
     }
+    else if (AtomicNode* chain = m_FreeGroups->Pop())
+    {
+        group = static_cast<JobGroup*>(chain->data[0]);
+        if (JobGroup* rest = group->nextFree)
+        {
+            rest->queueNode->data[0] = rest;
+            m_FreeGroups->Push(rest->queueNode);
+        }
+    }
+    if (group != nullptr)
+        return group;
+
     void* memory = TAVIX_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup));
-    JobGroup* group = new (memory) JobGroup();
+    group = new (memory) JobGroup();
     group->state.pointer = nullptr;
     group->state.counter = 0;
     group->remaining.store(0);
@@ -142,30 +276,77 @@ JobGroup* JobQueue::AllocateGroup()
     return group;
 }
 
-JobNode* JobQueue::AllocateJobNode()
+JobNode* JobQueue::AllocateJobNode(JobLane* lane)
 {
-    if (AtomicNode* node = m_FreeJobNodes->Pop())
+    AtomicNode* node = nullptr;
+    if (lane != nullptr)
+    {
+        node = lane->freeJobs.Pop();
+        if (node == nullptr)
+            node = PopSpare(lane->spareJobs);
+        if (node == nullptr)
+        {
+            lane->spareJobs = m_FreeJobNodes->PopAll();
+            node = PopSpare(lane->spareJobs);
+        }
+    }
+    else
+        node = m_FreeJobNodes->Pop();
+    if (node != nullptr)
         return JobNode::FromLink(node);
     return static_cast<JobNode*>(TAVIX_MALLOC(kMemThread, sizeof(JobNode)));
 }
 
-void JobQueue::RecycleGroup(JobGroup* group)
+void JobQueue::Recycle(JobNode* job, JobGroup* group)
 {
-    AtomicNode* node = group->queueNode;
-    node->data[0] = group;
-    m_FreeGroups->Push(node);
+    JobLane* lane = HoldLane();
+    if (lane == nullptr)
+    {
+        if (job != nullptr)
+            m_FreeJobNodes->Push(&job->link);
+        if (group != nullptr)
+        {
+            group->nextFree = nullptr;
+            group->queueNode->data[0] = group;
+            m_FreeGroups->Push(group->queueNode);
+        }
+        return;
+    }
+    if (job != nullptr)
+    {
+        lane->freeJobs.Push(&job->link);
+        if (lane->freeJobs.count >= JobLane::kFreeChainSpill)
+        {
+            m_FreeJobNodes->PushAll(lane->freeJobs.first, lane->freeJobs.last);
+            lane->freeJobs.Clear();
+        }
+    }
+    if (group != nullptr)
+    {
+        group->nextFree = lane->freeGroups;
+        lane->freeGroups = group;
+        if (++lane->freeGroupCount >= JobLane::kFreeChainSpill)
+        {
+            // The whole chain goes onto the shared stack as one entry.
+            group->queueNode->data[0] = group;
+            m_FreeGroups->Push(group->queueNode);
+            lane->freeGroups = nullptr;
+            lane->freeGroupCount = 0;
+        }
+    }
+    ReleaseLane(lane);
 }
 
 // Builds the group and its job chain; the caller fills the nodes' functions
 // and data, then Schedule parks and publishes it.
-JobGroup* JobQueue::CreateGroup(uint32_t jobCount, JobFence dependency, JobNode*& firstJob)
+JobGroup* JobQueue::CreateGroup(JobLane* lane, uint32_t jobCount, JobFence dependency, JobNode*& firstJob)
 {
-    JobGroup* group = AllocateGroup();
+    JobGroup* group = AllocateGroup(lane);
     JobNode* first = nullptr;
     JobNode* last = nullptr;
     for (uint32_t i = 0; i < jobCount; ++i)
     {
-        JobNode* node = AllocateJobNode();
+        JobNode* node = i == 0 ? &group->firstJob : AllocateJobNode(lane);
         node->group = group;
         node->index = 0;
         node->SetNext(nullptr);
@@ -200,7 +381,7 @@ bool JobQueue::IsFenceDone(JobFence fence) { return IsGroupDone(fence.group, fen
 // ---------------------------------------------------------------------------
 // Scheduling
 
-JobFence JobQueue::Schedule(JobGroup* group, JobNode* first, int32_t kind)
+JobFence JobQueue::Schedule(JobLane* lane, JobGroup* group, JobNode* first, int32_t kind)
 {
     kind &= ~2;
     // The group is ours until published: only stale fences read its version.
@@ -211,6 +392,7 @@ JobFence JobQueue::Schedule(JobGroup* group, JobNode* first, int32_t kind)
 
     if (kind == kJobKindImmediate)
     {
+        ReleaseLane(lane);
         group->remaining.store(group->jobCount, std::memory_order_relaxed);
         while (!CompareExchangeState(group, expected, nullptr, version + 1))
         {
@@ -227,16 +409,21 @@ JobFence JobQueue::Schedule(JobGroup* group, JobNode* first, int32_t kind)
     // thread at any moment: nothing of it is read after the enqueue.
     const uint32_t jobCount = group->jobCount;
     group->remaining.store(jobCount | kGroupQueuedBit, std::memory_order_relaxed);
-    while (!CompareExchangeState(group, expected, first, version))
-    {
-    }
-    group->queueNode->data[0] = group;
+    ParkJobs(group, first);
     if (kind == kJobKindMainThread)
     {
+        ReleaseLane(lane);
+        group->queueNode->data[0] = group;
         m_MainThreadQueue->Enqueue(group->queueNode);
         return fence;
     }
-    m_GroupQueue->Enqueue(group->queueNode);
+    const bool inLane = lane != nullptr && lane->Push(group);
+    ReleaseLane(lane);
+    if (!inLane)
+    {
+        group->queueNode->data[0] = group;
+        m_GroupQueue->Enqueue(group->queueNode);
+    }
     WakeWorkers(jobCount);
     return fence;
 }
@@ -244,10 +431,11 @@ JobFence JobQueue::Schedule(JobGroup* group, JobNode* first, int32_t kind)
 JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int32_t kind)
 {
     JobNode* node = nullptr;
-    JobGroup* group = CreateGroup(1, dependency, node);
+    JobLane* lane = HoldLane();
+    JobGroup* group = CreateGroup(lane, 1, dependency, node);
     node->function = function;
     node->userData = userData;
-    return Schedule(group, node, kind);
+    return Schedule(lane, group, node, kind);
 }
 
 JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, uint32_t count,
@@ -261,7 +449,8 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
     }
     count &= kGroupCountMask;
     JobNode* first = nullptr;
-    JobGroup* group = CreateGroup(count, dependency, first);
+    JobLane* lane = HoldLane();
+    JobGroup* group = CreateGroup(lane, count, dependency, first);
     uint32_t index = 0;
     for (JobNode* node = first; node != nullptr; node = node->Next(), ++index)
     {
@@ -272,7 +461,7 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
     }
     group->completion = completion;
     group->completionData = userData;
-    return Schedule(group, first, kind);
+    return Schedule(lane, group, first, kind);
 }
 
 JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, uint32_t count, JobFence dependency, int32_t kind)
@@ -281,28 +470,28 @@ JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, uint32_t cou
         return JobFence();
     count &= kGroupCountMask;
     JobNode* first = nullptr;
-    JobGroup* group = CreateGroup(count, dependency, first);
+    JobLane* lane = HoldLane();
+    JobGroup* group = CreateGroup(lane, count, dependency, first);
     uint32_t index = 0;
     for (JobNode* node = first; node != nullptr; node = node->Next(), ++index)
     {
         node->function = jobs[index].function;
         node->userData = jobs[index].userData;
     }
-    return Schedule(group, first, kind);
+    return Schedule(lane, group, first, kind);
 }
 
 JobGroup* JobQueue::CreateSingleJobGroup(JobFunc function, void* userData, JobFence dependency)
 {
     JobNode* first = nullptr;
-    JobGroup* group = CreateGroup(1, dependency, first);
+    JobLane* lane = HoldLane();
+    JobGroup* group = CreateGroup(lane, 1, dependency, first);
+    ReleaseLane(lane);
     first->function = function;
     first->userData = userData;
     // Parked and marked queued now; SubmitQueuedChain publishes it.
-    AtomicPointerPair expected = LoadState(group);
     group->remaining.store(1 | kGroupQueuedBit, std::memory_order_relaxed);
-    while (!CompareExchangeState(group, expected, first, expected.counter))
-    {
-    }
+    ParkJobs(group, first);
     group->queueNode->data[0] = group;
     return group;
 }
@@ -439,7 +628,7 @@ void JobQueue::ReleaseQueuedBit(JobGroup* group)
     uint32_t spins = 0;
     while ((LoadGroupVersion(group) & 1) != 0)
         SpinWait(spins);
-    RecycleGroup(group);
+    Recycle(nullptr, group);
 }
 
 // A group's queue node, just dequeued: the node becomes the group's own;
@@ -461,19 +650,76 @@ void JobQueue::TakeQueueNode(AtomicNode* node)
     ReleaseQueuedBit(group);
 }
 
+void JobQueue::TakeGroup(JobGroup* group)
+{
+    AtomicPointerPair state = LoadState(group);
+    JobNode* jobs = nullptr;
+    if ((state.counter & 1) == 0 && ClaimParkedJobs(group, static_cast<uint32_t>(state.counter), jobs))
+        StartClaimedJobs(group, jobs, kGroupQueuedBit);
+    else
+        ReleaseQueuedBit(group);
+}
+
+// The calling worker's own lane first (oldest group first), then the other
+// lanes, where a worker takes half of what it finds (the rest goes into its
+// own lane, where others may take it in turn), then the shared queue.
 bool JobQueue::ExpandOneGroup()
 {
-    if (m_GroupQueue->IsEmpty())
-        return false;
-    m_ExpandingThreads.fetch_add(1, std::memory_order_acq_rel);
-    AtomicNode* node = m_GroupQueue->Dequeue();
-    if (node == nullptr)
+    JobLane* own = t_WorkerQueue == this ? t_WorkerLane : nullptr;
+    JobGroup* taken[kStealBatch];
+    if (own != nullptr && own->Take(taken, 1, false) == 1)
     {
-        m_ExpandingThreads.fetch_sub(1, std::memory_order_release);
-        return false;
+        TakeGroup(taken[0]);
+        return true;
     }
-    TakeQueueNode(node);
-    return true;
+    const int32_t start = own != nullptr ? static_cast<int32_t>(own - m_Lanes) + 1 : 0;
+    for (int32_t i = 0; i < m_LaneCount; ++i)
+    {
+        JobLane& lane = m_Lanes[(start + i) % m_LaneCount];
+        if (&lane == own || lane.LooksEmpty())
+            continue;
+        const uint32_t count = lane.Take(taken, own != nullptr ? kStealBatch : 1, true);
+        if (count == 0)
+            continue;
+        for (uint32_t k = 1; k < count; ++k)
+        {
+            if (!own->Push(taken[k]))
+            {
+                taken[k]->queueNode->data[0] = taken[k];
+                m_GroupQueue->Enqueue(taken[k]->queueNode);
+            }
+        }
+        TakeGroup(taken[0]);
+        return true;
+    }
+    if (!m_GroupQueue->IsEmpty())
+    {
+        m_ExpandingThreads.fetch_add(1, std::memory_order_acq_rel);
+        if (AtomicNode* node = m_GroupQueue->Dequeue())
+        {
+            TakeQueueNode(node);
+            return true;
+        }
+        m_ExpandingThreads.fetch_sub(1, std::memory_order_release);
+    }
+    return false;
+}
+
+JobGroup* JobQueue::TakeAnyQueuedGroup()
+{
+    if (AtomicNode* node = m_GroupQueue->Dequeue())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        group->queueNode = node;
+        return group;
+    }
+    JobGroup* taken = nullptr;
+    for (int32_t i = 0; i < m_LaneCount; ++i)
+    {
+        if (!m_Lanes[i].LooksEmpty() && m_Lanes[i].Take(&taken, 1, false) == 1)
+            return taken;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -491,14 +737,18 @@ bool JobQueue::RunJob(JobNode* node, uint32_t amount)
         node->function(node->userData);
 
     uint32_t remaining = group->remaining.fetch_sub(amount, std::memory_order_acq_rel) - amount;
-    m_FreeJobNodes->Push(&node->link);
+    // The group's own first node comes back with the group.
+    JobNode* freed = node == &group->firstJob ? nullptr : node;
     if ((remaining & kGroupCountMask) != 0)
+    {
+        Recycle(freed, nullptr);
         return false;
-    FinishGroup(group, remaining);
+    }
+    Recycle(freed, FinishGroup(group, remaining) ? group : nullptr);
     return true;
 }
 
-void JobQueue::FinishGroup(JobGroup* group, uint32_t remaining)
+bool JobQueue::FinishGroup(JobGroup* group, uint32_t remaining)
 {
     if (group->completion != nullptr)
         group->completion(group->completionData);
@@ -520,8 +770,7 @@ void JobQueue::FinishGroup(JobGroup* group, uint32_t remaining)
         }
         PushReady(waiting, last, count);
     }
-    if (remaining == 0)
-        RecycleGroup(group);
+    return remaining == 0;
 }
 
 bool JobQueue::HelpWithOneJob()
@@ -584,10 +833,18 @@ void JobQueue::WaitForJobGroup(JobFence fence, bool isMainThread)
     JobGroup* group = fence.group;
     if (group != nullptr && !IsGroupDone(group, fence.version))
     {
-        // Still parked: claim the jobs and start them here.
+        // Still parked: claim the jobs and start them here. When the group
+        // is the oldest of this thread's own lane it is taken out of it as
+        // well, so that no other thread has to visit it later.
         JobNode* jobs = nullptr;
-        if (group->kind.load(std::memory_order_relaxed) != kJobKindMainThread && ClaimParkedJobs(group, fence.version - 2, jobs))
-            StartClaimedJobs(group, jobs, 0);
+        if (group->kind.load(std::memory_order_relaxed) != kJobKindMainThread)
+        {
+            JobLane* lane = LaneOfThisThread();
+            if (lane != nullptr && lane->TakeIfOldest(group))
+                TakeGroup(group);
+            else if (ClaimParkedJobs(group, fence.version - 2, jobs))
+                StartClaimedJobs(group, jobs, 0);
+        }
         HelpUntilDone(group, fence.version, isMainThread);
     }
 
@@ -595,10 +852,8 @@ void JobQueue::WaitForJobGroup(JobFence fence, bool isMainThread)
     // from the queue, so the queue cannot grow without bound.
     if (m_WorkerCount == 0)
     {
-        if (AtomicNode* node = m_GroupQueue->Dequeue())
+        if (JobGroup* queued = TakeAnyQueuedGroup())
         {
-            JobGroup* queued = static_cast<JobGroup*>(node->data[0]);
-            queued->queueNode = node;
             AtomicPointerPair state = LoadState(queued);
             JobNode* jobs = nullptr;
             if ((state.counter & 1) == 0 && ClaimParkedJobs(queued, static_cast<uint32_t>(state.counter), jobs))
@@ -625,6 +880,8 @@ void* JobQueue::WorkerEntry(void* queue)
 
 void JobQueue::WorkerLoop()
 {
+    t_WorkerQueue = this;
+    t_WorkerLane = &m_Lanes[m_NextWorkerLane.fetch_add(1, std::memory_order_relaxed)];
     int spins = 0;
     while (m_Quit.load(std::memory_order_acquire) == 0)
     {

@@ -8,10 +8,15 @@
 // run queued jobs until the group is done, so a wait makes progress even
 // when every worker is busy or there are no workers at all.
 //
-// Job nodes and groups travel through AtomicStack / AtomicQueue and are
-// recycled through the queue's own free stacks; a group's state is one
-// 16-byte {pointer, version} pair changed only by 16-byte compare-and-swap.
-// The only blocking is the workers' semaphore when there is nothing to do.
+// Each worker, and each of a few threads outside the pool at a time, has a
+// lane (JobLane.h): queued groups go into the scheduling thread's lane and
+// idle workers take them from any lane (half of what a lane holds at once);
+// finished groups and job nodes go back to the finishing thread's free
+// lists, passed on in whole chains through the queue's shared free stacks.
+// A thread without a lane at that moment uses the shared group queue and
+// free stacks. A group's state is one 16-byte {pointer, version} pair
+// changed only by 16-byte compare-and-swap. The only blocking is the
+// workers' semaphore when there is nothing to do.
 //
 // Threads: any thread may schedule, wait and help. Main-thread groups (kind
 // 4) run only on the main thread, through RunOneMainThreadJob or a wait on
@@ -31,12 +36,13 @@ class AtomicQueue;
 class AtomicStack;
 class Thread;
 struct AtomicNode;
+struct JobLane;
 struct JobNode;
 
 class JobQueue
 {
 public:
-    enum { kMaxWorkers = 128 };
+    enum { kMaxWorkers = 128, kOutsideLanes = 8 };
 
     // Starts workerCount workers (0 is allowed: waiting threads run every
     // job), each a Thread named threadName. The names are not copied.
@@ -84,11 +90,22 @@ private:
     static void* WorkerEntry(void* queue);
     void WorkerLoop();
 
-    JobGroup* CreateGroup(uint32_t jobCount, JobFence dependency, JobNode*& firstJob);
-    JobGroup* AllocateGroup();
-    JobNode* AllocateJobNode();
-    JobFence Schedule(JobGroup* group, JobNode* first, int32_t kind);
-    void RecycleGroup(JobGroup* group);
+    // The calling thread's lane (held until ReleaseLane when it is one
+    // shared by outside threads), or null when none is free.
+    JobLane* HoldLane();
+    void ReleaseLane(JobLane* lane);
+    // The lane the calling thread schedules into, not held (taking groups
+    // from a lane needs no hold).
+    JobLane* LaneOfThisThread() const;
+
+    JobGroup* CreateGroup(JobLane* lane, uint32_t jobCount, JobFence dependency, JobNode*& firstJob);
+    JobGroup* AllocateGroup(JobLane* lane);
+    JobNode* AllocateJobNode(JobLane* lane);
+    // Releases the lane before anything that may run jobs.
+    JobFence Schedule(JobLane* lane, JobGroup* group, JobNode* first, int32_t kind);
+    // Returns a finished job node and/or a finished group (either may be
+    // null) to the calling thread's free lists.
+    void Recycle(JobNode* node, JobGroup* group);
 
     bool IsRealDependency(JobGroup* group) const { return group != nullptr && group != m_RootGroup; }
     bool ClaimParkedJobs(JobGroup* group, uint32_t parkedVersion, JobNode*& jobs);
@@ -98,10 +115,16 @@ private:
     void PushReady(JobNode* first, JobNode* last, uint32_t count);
     bool ExpandOneGroup();
     void TakeQueueNode(AtomicNode* node);
+    // A group taken from a lane: started here, or only its queued bit
+    // released when a waiter claimed its jobs first.
+    void TakeGroup(JobGroup* group);
+    // One queued group from the shared queue or any lane, or null.
+    JobGroup* TakeAnyQueuedGroup();
     void ReleaseQueuedBit(JobGroup* group);
     // Runs one job; true when it finished its group.
     bool RunJob(JobNode* node, uint32_t amount);
-    void FinishGroup(JobGroup* group, uint32_t newRemaining);
+    // True when the group is to be recycled (nobody holds its queued bit).
+    bool FinishGroup(JobGroup* group, uint32_t newRemaining);
     void HelpUntilDone(JobGroup* group, uint32_t fenceVersion, bool isMainThread);
 
     void WakeWorkers(uint32_t count);
@@ -113,6 +136,12 @@ private:
     AtomicStack* m_FreeJobNodes = nullptr;
     AtomicStack* m_FreeGroups = nullptr;
     JobGroup* m_RootGroup = nullptr;
+
+    // Worker lanes first, then kOutsideLanes shared by other threads.
+    JobLane* m_Lanes = nullptr;
+    int32_t m_LaneCount = 0;
+    int32_t m_FirstOutsideLane = 0;
+    std::atomic<int32_t> m_NextWorkerLane{0};
 
     int32_t m_WorkerCount = 0;
     // Wake tokens minus sleeping workers, at most m_WorkerCount.

@@ -202,6 +202,24 @@ TEST_P(JobSystemTest, SyncOnDoneOrClearedFenceReturnsAndRecycledFencesStayDone)
     EXPECT_EQ(count.load(), 22);
 }
 
+// More pending groups than one thread's lane holds: the rest go through the
+// shared queue, and every group still runs once and is recycled.
+TEST_P(JobSystemTest, ThousandsOfPendingGroupsAllRun)
+{
+    const int kGroups = 6000;
+    std::atomic<int> count{0};
+    std::vector<JobFence> fences(kGroups);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (JobFence& f : fences)
+            ScheduleJob(f, Increment, &count);
+        // Newest first: the oldest groups are still queued behind them.
+        for (int i = kGroups - 1; i >= 0; --i)
+            SyncJobFence(fences[i]);
+    }
+    EXPECT_EQ(count.load(), 2 * kGroups);
+}
+
 TEST_P(JobSystemTest, SchedulingIntoAPendingFenceWaitsForItFirst)
 {
     std::atomic<int> count{0};

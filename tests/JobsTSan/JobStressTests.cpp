@@ -101,6 +101,14 @@ TEST(JobStress, ThreeProducersOneWorker)
     StressQueue(queue, 3, 150);
 }
 
+// More scheduling threads than the queue has lanes for outside threads:
+// some schedule through the shared queue and free stacks at the same time.
+TEST(JobStress, TwelveProducersTwoWorkers)
+{
+    JobQueue queue(2, "Stress", "Worker Thread");
+    StressQueue(queue, 12, 40);
+}
+
 TEST(JobStress, TwoProducersNoWorkers)
 {
     JobQueue queue(0, "Stress", "Worker Thread");
