@@ -18,7 +18,6 @@ struct ScriptingNetworkMessageInfo;
 struct ScriptingNetworkPlayer;
 struct ScriptingNetworkViewID;
 struct ScriptingResolution;
-struct ScriptingScene;
 struct ScriptingStyleDrawArguments;
 struct ScriptingStyleTextSelectionArguments;
 
@@ -42,6 +41,13 @@ struct ScriptingTouch
     float azimuthAngle;
 };
 static_assert(sizeof(ScriptingTouch) == 68, "TavixEngine.Touch is 17 words");
+
+// TavixEngine.SceneManagement.Scene: the scene manager's handle of a scene.
+struct ScriptingScene
+{
+    int32_t handle;
+};
+static_assert(sizeof(ScriptingScene) == 4, "TavixEngine.SceneManagement.Scene is one word");
 
 // TavixEngine.RaycastHit: what a 3D cast hit (48 bytes; arrays of hits use
 // this stride).

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/SceneBindings.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineServices.h"
@@ -95,9 +96,10 @@ void UpdateManagerUpdate()
 }
 void DelayedCallUpdate(int32_t modeMask)
 {
-    // Coroutine records whose managed handles were finalised are freed here,
-    // on the main thread.
+    // Coroutine records and operations whose managed handles were finalised
+    // are released here, on the main thread.
     ReleaseCoroutinesFinalizedByScripts();
+    ReleaseAsyncOperationsFinalizedByScripts();
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(modeMask);
 }

@@ -76,6 +76,16 @@ namespace TavixEngine.Tests
         }
 
         [Test]
+        public void AnOperationWithoutItsNativeOperationRaisesGetRef()
+        {
+            AsyncOperation operation = new AsyncOperation();
+            Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => { bool done = operation.isDone; }).Message);
+            Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => { float p = operation.progress; }).Message);
+            Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => operation.priority = 1).Message);
+            Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => operation.allowSceneActivation = true).Message);
+        }
+
+        [Test]
         public void LoadAssetChecksItsArgumentsBeforeAskingTheEngine()
         {
             AssetBundle bundle = new AssetBundle();
