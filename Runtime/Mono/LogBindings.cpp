@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 
@@ -23,10 +24,16 @@ uint32_t LogTypeToLogMode(int32_t logType)
     return index < 5 ? kModes[index] : kModes[1];
 }
 
+// Where script log entries say they come from (the mode lets the console
+// leave the line out).
+static const char kScriptLogFile[] = "artifacts/generated/common/runtime/TavixEngineDebugBindings.gen";
+static const int32_t kScriptLogLine = 37;
+
 void DebugLogHandler_Internal_Log(int32_t logType, ScriptingString* message, ScriptingObject* context)
 {
     const std::string text = ScriptingStringToUTF8(message);
-    LogMessage(text.c_str(), 0, "", 0, LogTypeToLogMode(logType), ScriptingObjectGetInstanceID(context));
+    LogMessage(text.c_str(), 0, kScriptLogFile, kScriptLogLine, LogTypeToLogMode(logType),
+               ScriptingObjectGetInstanceID(context));
 }
 
 void DebugLogHandler_Internal_LogException(ScriptingException* exception, ScriptingObject* context)
@@ -34,6 +41,12 @@ void DebugLogHandler_Internal_LogException(ScriptingException* exception, Script
     if (exception == nullptr)
         return;
     LogScriptingException(exception, ScriptingObjectGetInstanceID(context), "");
+}
+
+ScriptingBool Debug_get_isDebugBuild()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->isDebugBuild;
 }
 
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()

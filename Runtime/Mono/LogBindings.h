@@ -7,6 +7,8 @@
 //   instance ID (0 for null) names the object.
 // - DebugLogHandler_Internal_LogException: the exception's message and stack
 //   trace, under the context's instance ID.
+// - Debug_get_isDebugBuild: the build settings' development-build flag
+//   (false before the settings are loaded).
 // - UnhandledExceptionHandler_NativeUnhandledExceptionHandler: an exception
 //   nothing caught ends the process when it reached the main thread; on any
 //   other thread it returns.

@@ -6,26 +6,22 @@
 
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingStrings.h"
-#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
-enum { kRequireReceiver = 0 };
-
 typedef bool (*MessageFunction)(GameObject&, const char*, ScriptingObject*);
 
-void Send(GameObject* go, MessageFunction send, ScriptingString* methodName, ScriptingObject* value, int32_t options)
+// The options are accepted and not acted on: a message nobody receives is
+// no error, whatever they say.
+void Send(GameObject* go, MessageFunction send, ScriptingString* methodName, ScriptingObject* value, int32_t)
 {
     if (go == nullptr)
         return;
-    const InstanceID id = go->GetInstanceID();
     const std::string name = ScriptingStringToUTF8(methodName);
-    if (!send(*go, name.c_str(), value) && options == kRequireReceiver)
-        ErrorStringObject(FormatString("SendMessage %s has no receiver!", name.c_str()).c_str(), id);
+    send(*go, name.c_str(), value);
 }
 
 }

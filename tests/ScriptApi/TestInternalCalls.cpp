@@ -141,4 +141,5 @@ void RegisterTestInternalCalls()
     RegisterScriptFieldTestCalls();
     RegisterServiceFakes();
     RegisterScriptFieldTransferTestCalls();
+    RegisterLogTestCalls();
 }

@@ -9,3 +9,5 @@ void RegisterTestInternalCalls();
 void RegisterScriptFieldTestCalls();
 // Their writer, swapped reader and remapper (ScriptFieldTransferTestCalls.cpp).
 void RegisterScriptFieldTransferTestCalls();
+// The log recorder of TavixEngine.Tests.TestLog (LogTestCalls.cpp).
+void RegisterLogTestCalls();

@@ -29,7 +29,5 @@ namespace TavixEngine
         {
             SceneManager.LoadScene(name, LoadSceneMode.Single);
         }
-
-        static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread) {}
     }
 }

@@ -3,7 +3,9 @@ using System.Collections;
 
 namespace TavixEngine
 {
-    // The base of script components.
+    // The base of script components: the engine calls its message methods;
+    // scripts start and stop coroutines and schedule calls of their own
+    // methods by name. The bound members are in the generated part.
     public partial class MonoBehaviour : Behaviour
     {
         public Coroutine StartCoroutine(IEnumerator routine)
@@ -34,6 +36,11 @@ namespace TavixEngine
         public bool IsInvoking()
         {
             return Internal_IsInvokingAll();
+        }
+
+        public static void print(object message)
+        {
+            Debug.Log(message);
         }
     }
 }

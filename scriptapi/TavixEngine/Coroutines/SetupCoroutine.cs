@@ -5,7 +5,7 @@ namespace TavixEngine
 {
     // Calls a script method by name with a value that does not fit its
     // parameter directly (converted by reflection).
-    public sealed class SetupCoroutine
+    public static class SetupCoroutine
     {
         static object InvokeMember(object behaviour, string name, object variable)
         {

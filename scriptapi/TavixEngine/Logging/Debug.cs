@@ -2,7 +2,9 @@ using System;
 
 namespace TavixEngine
 {
-    // Script-side logging through a replaceable logger.
+    // Script-side logging through a replaceable logger: every call goes
+    // through the ILogger and ILogHandler interfaces, so a script may replace
+    // the default logger's handler. isDebugBuild is in the generated part.
     public static partial class Debug
     {
         static readonly ILogger s_Logger = new Logger(new DebugLogHandler());
@@ -15,6 +17,11 @@ namespace TavixEngine
         public static void Log(object message)
         {
             s_Logger.Log(LogType.Log, message);
+        }
+
+        public static void Log(object message, Object context)
+        {
+            s_Logger.Log(LogType.Log, message, context);
         }
 
         public static void LogError(object message)

@@ -15,7 +15,7 @@ namespace TavixEngine
     //   at Namespace.Class.Method (ParameterType name) [0x0001c] in /path/file.cs:12
     // which PostprocessStacktrace brings to
     //   Namespace.Class.Method (ParameterType name) (at /path/file.cs:12)
-    public class StackTraceUtility
+    public static class StackTraceUtility
     {
         static string projectFolder = "";
 

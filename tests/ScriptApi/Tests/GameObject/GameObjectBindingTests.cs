@@ -55,9 +55,7 @@ namespace TavixEngine.Tests
 
         static GameObject Created(string name)
         {
-            var go = new GameObject();
-            GameObject.Internal_CreateGameObject(go, name);
-            return go;
+            return new GameObject(name);
         }
 
         [Test]
