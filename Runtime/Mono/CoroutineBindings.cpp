@@ -8,22 +8,25 @@
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 
+// The calls that take a routine, a method name to start or a Coroutine test
+// that argument before the receiver: a null one raises "(null)" even on a
+// destroyed behaviour.
+
 ScriptingObject* MonoBehaviour_StartCoroutine_Auto(ScriptingObject* self, ScriptingObject* routine)
 {
+    if (RaiseIfNull(routine) == nullptr)
+        return nullptr;
     MonoBehaviour* behaviour = GetNativeSelf<MonoBehaviour>(self);
     if (behaviour == nullptr)
         return nullptr;
-    if (routine == nullptr)
-    {
-        RaiseNullException("routine is null");
-        return nullptr;
-    }
     return behaviour->StartCoroutineFromScript(routine);
 }
 
 ScriptingObject* MonoBehaviour_StartCoroutine(ScriptingObject* self, ScriptingString* methodName,
                                               ScriptingObject* value)
 {
+    if (RaiseIfNull(methodName) == nullptr)
+        return nullptr;
     MonoBehaviour* behaviour = GetNativeSelf<MonoBehaviour>(self);
     if (behaviour == nullptr)
         return nullptr;
@@ -38,14 +41,21 @@ void MonoBehaviour_StopCoroutine(ScriptingObject* self, ScriptingString* methodN
 
 void MonoBehaviour_StopCoroutineViaEnumerator_Auto(ScriptingObject* self, ScriptingObject* routine)
 {
+    if (RaiseIfNull(routine) == nullptr)
+        return;
     if (MonoBehaviour* behaviour = GetNativeSelf<MonoBehaviour>(self))
         behaviour->StopCoroutineByEnumerator(routine);
 }
 
+// A Coroutine without its native record (released) counts as null.
 void MonoBehaviour_StopCoroutine_Auto(ScriptingObject* self, ScriptingObject* routine)
 {
+    Coroutine* coroutine =
+        routine != nullptr ? static_cast<Coroutine*>(ScriptingObjectGetNativeHandle(routine)) : nullptr;
+    if (RaiseIfNull(coroutine) == nullptr)
+        return;
     if (MonoBehaviour* behaviour = GetNativeSelf<MonoBehaviour>(self))
-        behaviour->StopCoroutine(static_cast<Coroutine*>(ScriptingObjectGetNativeHandle(routine)));
+        behaviour->StopCoroutine(coroutine);
 }
 
 void MonoBehaviour_StopAllCoroutines(ScriptingObject* self)

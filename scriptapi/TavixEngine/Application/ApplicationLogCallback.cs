@@ -11,7 +11,7 @@ namespace TavixEngine
         internal static volatile LogCallback s_LogCallbackHandlerThreaded;
 
         // Called by native code by name for each forwarded log entry.
-        static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)
+        internal static void CallLogCallback(string logString, string stackTrace, LogType type, bool invokedOnMainThread)
         {
             if (invokedOnMainThread)
             {

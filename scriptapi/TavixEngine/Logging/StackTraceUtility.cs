@@ -21,8 +21,9 @@ namespace TavixEngine
 
         // Frames of the runtime's own call machinery, never shown.
         const string SkipMarker = "at (wrapper ";
-        // With stripping on, the trace ends at the runtime's invoke frames.
-        const string EndMarker = "at System.Reflection.MonoMethod.InternalInvoke";
+        // With stripping on, the trace ends at the runtime's reflection
+        // invoke (scripts called by name through SetupCoroutine).
+        const string EndMarker = "at System.Reflection.RuntimeMethodInfo.Invoke";
         // An engine frame keeps its name but not its location.
         const string CutMarker = " (at ";
         static readonly string[] DropMarkers =
@@ -35,7 +36,11 @@ namespace TavixEngine
         const string ClosingBracketMarker = ")";
         const string FramePrefix = "at ";
         const string OffsetMarker = "[0x";
-        const string FilePositionMarker = "<filename unknown>:0";
+        // A frame without symbols: "  in <filename unknown>:0" or, from this
+        // runtime, "  in <module version id>:0" (what the offset's removal
+        // leaves of " [0x....] in <...>:0").
+        const string FilePositionMarker = "  in <";
+        const string FilePositionEnd = ">:0";
         // What is left of " [0x....] in " once the offset is gone.
         const string LocationMarker = "  in ";
         const string LocationPrefix = " (at ";
@@ -67,7 +72,7 @@ namespace TavixEngine
             return ExtractFormattedStackTrace(trace);
         }
 
-        static bool IsSystemStacktraceType(object name)
+        internal static bool IsSystemStacktraceType(object name)
         {
             string text = (string)name;
             foreach (string prefix in SystemPrefixes)
@@ -188,7 +193,9 @@ namespace TavixEngine
                 int closing = offset != -1 ? line.IndexOf("]", offset, StringComparison.Ordinal) : -1;
                 if (offset != -1 && closing > offset)
                     line = line.Remove(offset, closing - offset + 1);
-                line = line.Replace(FilePositionMarker, "");
+                int unknownFile = line.IndexOf(FilePositionMarker, StringComparison.Ordinal);
+                if (unknownFile != -1 && line.EndsWith(FilePositionEnd, StringComparison.Ordinal))
+                    line = line.Substring(0, unknownFile);
                 if (projectFolder.Length > 0)
                     line = line.Replace(projectFolder, "");
                 line = line.Replace('\\', '/');

@@ -11,7 +11,7 @@ namespace TavixEngine
             AppDomain.CurrentDomain.UnhandledException += HandleUnhandledException;
         }
 
-        static void HandleUnhandledException(object sender, UnhandledExceptionEventArgs args)
+        internal static void HandleUnhandledException(object sender, UnhandledExceptionEventArgs args)
         {
             Exception e = args.ExceptionObject as Exception;
             if (e != null)
@@ -19,7 +19,7 @@ namespace TavixEngine
             NativeUnhandledExceptionHandler();
         }
 
-        static void PrintException(string title, Exception e)
+        internal static void PrintException(string title, Exception e)
         {
             Debug.LogError(title + e.ToString());
             if (e.InnerException != null)
