@@ -2,7 +2,10 @@
 // small textures of several formats, mip chains, a cube map and a volume,
 // each as the engine writes it, behind the selector byte of each read
 // (plain, byte-swapped input taken as it is, versioned) and of restricted
-// non-power-of-two support.
+// non-power-of-two support; and those of fuzz_sprite_read into
+// <corpus>/fuzz_sprite_read/: sprites with meshes, trimming, borders and
+// each packing rotation, behind the selector byte of each read, of the live
+// texture and of a held mesh.
 //   texture_fuzz_seeds fuzz/corpus
 
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "tools/DataBuilder/DataBuilderEngine.h"
@@ -88,6 +92,38 @@ int main(int argc, char** argv)
     volume->InitTexture(4, 2, 2, kTexFormatRGBA32, true);
     failures += !WriteSeed(folder + "volume_mips", 0x02, Write(*volume));
     Object::DestroySingleObject(volume);
+
+    const std::string sprites = std::string(argv[1]) + "/fuzz_sprite_read/";
+    for (uint32_t rotation = 0; rotation <= 4; ++rotation)
+    {
+        Sprite* sprite = Make<Sprite>();
+        sprite->SetName("seed");
+        sprite->SetRect(Rectf(0, 0, 40, 20));
+        sprite->SetOffset(Vector2f(2.0f, -1.0f));
+        sprite->SetBorder(Vector4f(3, 4, 5, 6));
+        SpriteRenderData& data = sprite->GetRenderData();
+        data.textureRect = Rectf(10, 20, 30, 16);
+        data.textureRectOffset = Vector2f(4, 2);
+        data.uvTransform = Vector4f(1.0f, 30.0f, 2.0f, 28.0f);
+        data.SetPackingRotation(rotation);
+        SharedSpriteRenderData& mesh = *data.GetSharedData();
+        const float corners[4][2] = {{-15, -8}, {15, -8}, {15, 8}, {-15, 8}};
+        for (const auto& corner : corners)
+        {
+            SpriteVertex vertex{};
+            vertex.pos = Vector3f(corner[0], corner[1], 0.0f);
+            mesh.vertices.push_back(vertex);
+        }
+        mesh.indices = {0, 1, 2, 2, 3, 0};
+        const std::vector<uint8_t> bytes = Write(*sprite);
+        const std::string name = "rotation" + std::to_string(rotation);
+        failures += !WriteSeed(sprites + name, 0x04, bytes);
+        failures += !WriteSeed(sprites + name + "_held", 0x0C, bytes);
+        failures += !WriteSeed(sprites + name + "_swapped", 0x05, bytes);
+        failures += !WriteSeed(sprites + name + "_versioned", 0x06, bytes);
+        failures += !WriteSeed(sprites + name + "_unresolved", 0x00, bytes);
+        Object::DestroySingleObject(sprite);
+    }
     CleanupDataBuilderEngine();
     return failures == 0 ? 0 : 1;
 }

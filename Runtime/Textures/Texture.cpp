@@ -11,6 +11,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TextureIDMap.h"
 
 namespace
@@ -149,6 +150,8 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
         if (load)
             texture->UploadToGfxDevice();
     }
+    // Device sizes may have changed: sprites recompute their uv.
+    Sprite::MarkAllRenderDataDirty();
 }
 
 int32_t Texture::GetAnisoMode()

@@ -126,7 +126,8 @@ public:
     static void SetAnisoLimit(int32_t mode, bool force = false);
     static int32_t GetAnisoMode();
     // Drops (with the force flag) and/or re-creates every texture's device
-    // copy: device resources lost or rebuilt.
+    // copy: device resources lost or rebuilt. Every sprite's uv are marked
+    // dirty afterwards.
     static void ReloadAll(bool unload, bool load, bool forceUnloadAll);
     // Back to the start values (limit 0, mode 1, limits 1 and 16).
     static void ResetGlobalSettings();

@@ -10,6 +10,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderSurfaceMap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureIDMap.h"
@@ -119,4 +120,5 @@ void RegisterTexturesClasses()
     AddClassRegistration<Cubemap>();
     AddClassRegistration<Texture3D>();
     AddClassRegistration<RenderTexture>();
+    AddClassRegistration<Sprite>();
 }

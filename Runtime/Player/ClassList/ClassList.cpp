@@ -45,6 +45,7 @@
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TexturesClasses.h"
 #include "Runtime/Time/TimeClasses.h"
@@ -91,7 +92,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(48, Shader, 49, false, C)                             \
     AREA(49, TextAsset, 130, false, None)                      \
     AREA(21, Material, 130, false, C)                          \
-    PLACEHOLDER(213, Sprite, 130, false, None)                 \
+    AREA(213, Sprite, 130, false, None)                        \
     PLACEHOLDER(212, SpriteRenderer, 25, false, IC)            \
     PLACEHOLDER(20, Camera, 8, false, IC)                      \
     AREA(114, MonoBehaviour, 8, false, IC)                     \
