@@ -3,6 +3,10 @@
 // run:
 //   - PngDecoder into ARGB32 against libpng's simplified reader into ARGB;
 //   - JpegDecoder into RGB24 against libjpeg-turbo reading RGB scanlines.
+// Beside them LoadImageIntoTexture of the same bytes into a 1024x1024
+// Texture2D without mips of the decoded format (ARGB32, RGB24) on the
+// recording device (its upload draws nothing), against the same library
+// decodes.
 // "x_library" is the engine's time over the library's (goal: at most 1.15).
 // The PNG is written by the engine's encoder, the JPEG by libjpeg (quality
 // 90); the picture is a smooth gradient with noise.
@@ -13,16 +17,26 @@
 #include <png.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "bench/EngineMemoryMain.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/ImageEncoding.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/ClassList/ClassList.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Textures/LoadImageIntoTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -169,11 +183,68 @@ void BM_JpegDecoderRGB24(benchmark::State& state)
     if (g_LibjpegSeconds > 0.0)
         state.counters["x_library"] = seconds / g_LibjpegSeconds;
 }
+
+// The texture keeps its size and format from one load to the next, as a
+// script reloading a picture of the same kind would.
+void LoadIntoTexture(benchmark::State& state, const std::vector<uint8_t>& bytes, int32_t format,
+                     double librarySeconds)
+{
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::Produce(kClassTexture2D, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    if (!texture->InitTexture(kSide, kSide, format, 0, 1, 1, 0))
+    {
+        state.SkipWithError("texture initialisation failed");
+        Object::DestroySingleObject(texture);
+        return;
+    }
+    bool loaded = true;
+    const double seconds = Run(state, [&] {
+        loaded = LoadImageIntoTexture(*texture, bytes.data(), bytes.size(), false, false) && loaded;
+    });
+    if (!loaded || texture->GetDataWidth() != kSide || texture->GetTextureFormat() != format)
+        state.SkipWithError("the picture did not load");
+    else if (librarySeconds > 0.0)
+        state.counters["x_library"] = seconds / librarySeconds;
+    Object::DestroySingleObject(texture);
+}
+
+void BM_LoadImageIntoTexturePNG(benchmark::State& state)
+{
+    LoadIntoTexture(state, PngBytes(), kTexFormatARGB32, g_LibpngSeconds);
+}
+
+void BM_LoadImageIntoTextureJPEG(benchmark::State& state)
+{
+    LoadIntoTexture(state, JpegBytes(), kTexFormatRGB24, g_LibjpegSeconds);
+}
+
+int QuietConsole(int32_t, const char*, va_list) { return 0; }
 }
 
 BENCHMARK(BM_LibpngDecodeARGB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngDecoderARGB32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadImageIntoTexturePNG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegDecodeRGB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegDecoderRGB24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadImageIntoTextureJPEG)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return RunBenchmarksWithEngineMemory(argc, argv); }
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    SetConsoleHook(&QuietConsole);
+    ExecuteRuntimeInitializations();
+    RegisterClassList();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    PostInitializeAllClasses();
+    GetGraphicsCaps().maxTextureSize = 4096;
+    RecordingGfxDevice device(kGfxRendererOpenGLES3x, 2);
+    device.SetLogging(false);
+    SetGfxDevice(&device);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetGfxDevice(nullptr);
+    SetConsoleHook(nullptr);
+    return 0;
+}
