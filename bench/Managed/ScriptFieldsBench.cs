@@ -22,3 +22,13 @@ namespace TavixBench
         public string s0, s1, s2, s3, s4, s5, s6, s7;
     }
 }
+
+namespace TavixBench
+{
+    // The script-field remap benchmark's fixture: 1,000 engine references.
+    [Serializable]
+    public class ThousandReferences
+    {
+        public TavixEngine.TextAsset[] refs;
+    }
+}
