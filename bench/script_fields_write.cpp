@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/CacheWriterBase.h"
 #include "Runtime/Serialize/ReferenceRemap.h"
 #include "bench/InterleavedMain.h"
 #include "bench/ScriptBenchEngine.h"
@@ -26,6 +27,31 @@
 namespace
 {
 const int32_t kReferences = 1000;
+
+// One 64 KB block: the write without the clone sink's 256-byte block
+// changes (a figure of the commands alone, beside the real sink's).
+class FlatCacheWriter : public CacheWriterBase
+{
+public:
+    bool CompleteWriting(size_t size) override
+    {
+        m_Size = size;
+        return true;
+    }
+    void LockCacheBlock(int32_t, uint8_t** begin, uint8_t** end) override
+    {
+        *begin = m_Buffer.data();
+        *end = m_Buffer.data() + m_Buffer.size();
+    }
+    void UnlockCacheBlock(int32_t) override {}
+    size_t GetCacheSize() const override { return m_Buffer.size(); }
+    const char* GetPathName() const override { return "FlatStream"; }
+    size_t GetDataLength() const override { return m_Size; }
+
+private:
+    std::vector<uint8_t> m_Buffer = std::vector<uint8_t>(size_t(1) << 16);
+    size_t m_Size = 0;
+};
 
 // Answers every ID with itself, as a clone's table does for references
 // outside the copied objects.
@@ -116,7 +142,7 @@ const Fixture& GetFixture(const char* className)
     return s_References;
 }
 
-size_t WriteOnce(const Fixture& fixture, BlockMemoryCacheWriter& writer)
+size_t WriteOnce(const Fixture& fixture, CacheWriterBase& writer)
 {
     BinaryWrite write(0, writer);
     TransferScriptFields(write, fixture.instance, fixture.klass, fixture.cache);
@@ -125,10 +151,11 @@ size_t WriteOnce(const Fixture& fixture, BlockMemoryCacheWriter& writer)
     return length;
 }
 
+template<class Sink>
 void WriteFields(benchmark::State& state, const char* className)
 {
     const Fixture& fixture = GetFixture(className);
-    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    Sink writer;
     size_t length = WriteOnce(fixture, writer);
     for (auto _ : state)
         length = WriteOnce(fixture, writer);
@@ -150,11 +177,19 @@ void Memcpy(benchmark::State& state, const char* className)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(length));
 }
 
-void BM_Write32Floats(benchmark::State& state) { WriteFields(state, "ThirtyTwoFloats"); }
+// The clone sink (256-byte blocks).
+struct BlockSink : BlockMemoryCacheWriter
+{
+    BlockSink() : BlockMemoryCacheWriter(kMemTempAlloc) {}
+};
+
+void BM_Write32Floats(benchmark::State& state) { WriteFields<BlockSink>(state, "ThirtyTwoFloats"); }
+void BM_Write32FloatsFlatSink(benchmark::State& state) { WriteFields<FlatCacheWriter>(state, "ThirtyTwoFloats"); }
 void BM_Memcpy32Floats(benchmark::State& state) { Memcpy(state, "ThirtyTwoFloats"); }
-void BM_WriteIntArray1000(benchmark::State& state) { WriteFields(state, "ThousandInts"); }
+void BM_WriteIntArray1000(benchmark::State& state) { WriteFields<BlockSink>(state, "ThousandInts"); }
+void BM_WriteIntArray1000FlatSink(benchmark::State& state) { WriteFields<FlatCacheWriter>(state, "ThousandInts"); }
 void BM_MemcpyIntArray1000(benchmark::State& state) { Memcpy(state, "ThousandInts"); }
-void BM_Write8ShortStrings(benchmark::State& state) { WriteFields(state, "EightStrings"); }
+void BM_Write8ShortStrings(benchmark::State& state) { WriteFields<BlockSink>(state, "EightStrings"); }
 void BM_Memcpy8ShortStrings(benchmark::State& state) { Memcpy(state, "EightStrings"); }
 
 void BM_RemapReferenceArray1000(benchmark::State& state)
@@ -194,8 +229,10 @@ void BM_RemapLoop1000(benchmark::State& state)
 }
 
 BENCHMARK(BM_Write32Floats);
+BENCHMARK(BM_Write32FloatsFlatSink);
 BENCHMARK(BM_Memcpy32Floats);
 BENCHMARK(BM_WriteIntArray1000);
+BENCHMARK(BM_WriteIntArray1000FlatSink);
 BENCHMARK(BM_MemcpyIntArray1000);
 BENCHMARK(BM_Write8ShortStrings);
 BENCHMARK(BM_Memcpy8ShortStrings);

@@ -7,10 +7,8 @@
 #include "Runtime/Mono/ScriptingFields.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
-namespace
-{
 // {stored size, managed size, plain data, align after, may hold references}
-const ScriptFieldKindInfo kKindInfo[kScriptFieldKindCount] = {
+const ScriptFieldKindInfo kScriptFieldKindInfo[kScriptFieldKindCount] = {
     {0, 0, false, false, false},    // none
     {1, 1, true, true, false},      // bool
     {2, 2, true, true, false},      // char
@@ -41,12 +39,6 @@ const ScriptFieldKindInfo kKindInfo[kScriptFieldKindCount] = {
     {0, 8, false, false, true},     // GUIStyle
     {12, 8, false, false, true},    // object reference
 };
-}
-
-const ScriptFieldKindInfo& GetScriptFieldKindInfo(ScriptFieldKind kind)
-{
-    return kKindInfo[kind < kScriptFieldKindCount ? kind : kScriptFieldNone];
-}
 
 ScriptFieldKindChoice ChooseScriptFieldKind(ScriptingClass* klass, int32_t typeKind, const CoreScriptingClasses& core,
                                             ScriptingField* field)

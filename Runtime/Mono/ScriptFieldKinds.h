@@ -69,7 +69,12 @@ struct ScriptFieldKindInfo
     bool mayHoldReferences;
 };
 
-const ScriptFieldKindInfo& GetScriptFieldKindInfo(ScriptFieldKind kind);
+// One row per kind (commands read it while they run).
+extern const ScriptFieldKindInfo kScriptFieldKindInfo[kScriptFieldKindCount];
+inline const ScriptFieldKindInfo& GetScriptFieldKindInfo(ScriptFieldKind kind)
+{
+    return kScriptFieldKindInfo[kind < kScriptFieldKindCount ? kind : kScriptFieldNone];
+}
 
 struct ScriptFieldKindChoice
 {

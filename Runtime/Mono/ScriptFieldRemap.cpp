@@ -43,6 +43,18 @@ int32_t InstanceIDOf(ScriptingObject* wrapper)
     return wrapper != nullptr ? ScriptingObjectGetInstanceID(wrapper) : 0;
 }
 
+// The wrapper a slot holding current receives for the ID. A wrapper still
+// holding the ID is that live object's one wrapper (destroying an object
+// clears its wrapper's ID), already of the slot's class: it is kept without
+// a lookup.
+ScriptingObject* ResolveWrapper(ReferenceRemap& transfer, ScriptingObject* current, int32_t instanceID,
+                                ScriptingClass* expected)
+{
+    if (current != nullptr && instanceID != 0 && ScriptingObjectGetInstanceID(current) == instanceID)
+        return current;
+    return WrapperOfClass(transfer, instanceID, expected);
+}
+
 // Kinds that hold no references: never run, since the list keeps only
 // fields that may hold references, but claiming them keeps such a field
 // from being taken for a nested class.
@@ -58,32 +70,48 @@ void RemapObjectReferenceField(const ScriptFieldCommandData& data, ScriptFieldCo
     ScriptingObject* current = *static_cast<ScriptingObject**>(context.instance.FieldAddress(data.fieldOffset));
     int32_t instanceID = InstanceIDOf(current);
     RemapInstanceID(transfer, instanceID, data.metaFlags);
-    context.instance.StoreReference(data.fieldOffset, WrapperOfClass(transfer, instanceID, data.valueClass));
+    ScriptingObject* wrapper = ResolveWrapper(transfer, current, instanceID, data.valueClass);
+    if (wrapper != current)
+        context.instance.StoreReference(data.fieldOffset, wrapper);
 }
 
 void RemapObjectReferenceArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
     ReferenceRemap& transfer = RemapOf(context);
     ScriptArrayPair& pair = *context.pair;
-    dynamic_array<int32_t> ids(kMemTempAlloc);
+    // The pair's length never exceeds its array's.
+    ScriptingObject* const* elements =
+        pair.length > 0 ? ScriptingArrayObjectElementAddress(pair.array, 0) : nullptr;
+    if (elements == nullptr && pair.length > 0)
+        pair.length = 0;
+    struct Entry
+    {
+        int32_t first;   // the element's ID
+        int32_t second;  // the ID it receives
+    };
+    dynamic_array<Entry> ids(kMemTempAlloc);
     ids.resize_uninitialized(size_t(pair.length));
     for (int32_t i = 0; i < pair.length; ++i)
-        ids[size_t(i)] = InstanceIDOf(ScriptingArrayGetObjectElement(pair.array, i));
+    {
+        const int32_t instanceID = InstanceIDOf(elements[i]);
+        ids[size_t(i)] = {instanceID, instanceID};
+    }
 
     transfer.PushMetaFlag(data.metaFlags);
     GenerateIDFunctor& functor = transfer.GetFunctor();
     const uint32_t metaFlags = transfer.GetMetaFlags();
-    for (int32_t& instanceID : ids)
+    for (Entry& entry : ids)
     {
-        const int32_t answer = functor.GenerateInstanceID(instanceID, metaFlags);
+        const int32_t answer = functor.GenerateInstanceID(entry.first, metaFlags);
         if (transfer.IsWriteBack())
-            instanceID = answer;
+            entry.second = answer;
     }
     transfer.PopMetaFlag();
 
     // A list's element array longer than its count is replaced by one of
     // the count's length.
-    if (pair.array == nullptr || ScriptingArrayLength(pair.array) != pair.length)
+    const bool kept = pair.array != nullptr && ScriptingArrayLength(pair.array) == pair.length;
+    if (!kept)
     {
         ScriptingArray* array = ScriptingArrayNew(data.valueClass, data.elementSize, pair.length);
         if (array == nullptr)
@@ -91,7 +119,16 @@ void RemapObjectReferenceArray(const ScriptFieldCommandData& data, ScriptFieldCo
         pair.array = array;
     }
     for (int32_t i = 0; i < pair.length; ++i)
-        ScriptingArraySetObjectElement(pair.array, i, WrapperOfClass(transfer, ids[size_t(i)], data.valueClass));
+    {
+        ScriptingObject* current = elements[i];
+        const Entry& entry = ids[size_t(i)];
+        // An element keeps its wrapper when its (non-zero) ID stays.
+        ScriptingObject* wrapper = entry.first == entry.second && entry.first != 0
+                                       ? current
+                                       : WrapperOfClass(transfer, entry.second, data.valueClass);
+        if (!kept || wrapper != current)
+            ScriptingArraySetObjectElement(pair.array, i, wrapper);
+    }
 }
 
 void RemapNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContext& context)

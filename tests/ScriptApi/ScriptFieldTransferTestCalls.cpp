@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GarbageCollector/GarbageCollector.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/ScriptFieldBinaryWrite.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Mono/ScriptFieldRemap.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -23,6 +26,7 @@
 #include "tests/ScriptApi/ManagedTests.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -111,6 +115,17 @@ int32_t Remap(ScriptingObject* target, ScriptingArray* map, ScriptingArray* seen
         std::memcpy(ScriptingArrayElementAddress(seen, 0, 4), functor.seen.data(), copied * 4);
     return int32_t(functor.seen.size() / 2);
 }
+
+ScriptingObject* NewTextAsset()
+{
+    return GetOrCreateScriptingWrapper(
+        Object::Produce(kClassTextAsset, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+}
+
+int32_t CollectUnusedAssets()
+{
+    return UnloadUnusedAssets(false);
+}
 }
 
 void RegisterScriptFieldTransferTestCalls()
@@ -119,4 +134,25 @@ void RegisterScriptFieldTransferTestCalls()
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::ReadSwapped",
                              reinterpret_cast<const void*>(&ReadSwapped));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::Remap", reinterpret_cast<const void*>(&Remap));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::NewTextAsset",
+                             reinterpret_cast<const void*>(&NewTextAsset));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::CollectUnusedAssets",
+                             reinterpret_cast<const void*>(&CollectUnusedAssets));
+}
+
+TEST(ScriptFieldSwappedRead, ListIsBuiltAtEveryReadWithItsDepthMessage)
+{
+    LogCapture log;
+    ScriptingClass* klass = ManagedTestClass("CycleA");
+    ScriptingObject* instance = ScriptingObjectNew(klass);
+    const std::vector<uint8_t> zeros(256, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        VectorCacheReader source(zeros, 64);
+        BinaryReadSwapped read(0, kMemTempAlloc);
+        read.GetCachedReader().InitRead(source, 0, zeros.size());
+        TransferScriptFields(read, instance, klass);
+        read.GetCachedReader().End();
+    }
+    EXPECT_EQ(2, LogCapture::Count("Serialization depth limit exceeded at 'TavixEngine.Tests::Cycle"));
 }

@@ -84,6 +84,11 @@ namespace TavixEngine.Tests
         public List<Transform> transforms;
     }
 
+    public class HoldsAnAsset : MonoBehaviour
+    {
+        public TextAsset text;
+    }
+
     // The host's writer, swapped reader and remapper
     // (tests/ScriptApi/ScriptFieldTransferTestCalls.cpp).
     public static class ScriptFieldTransferProbe
@@ -102,6 +107,13 @@ namespace TavixEngine.Tests
         // {instance ID, meta flags} of each call, returns the call count.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int Remap(object target, int[] map, int[] seen, bool writeBack);
+
+        // A new text asset made from code, and one collection of unused
+        // assets (the script heap not counted); the number unloaded.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern TextAsset NewTextAsset();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CollectUnusedAssets();
 
         public static byte[] Written(object target, bool fileForm = false)
         {

@@ -121,5 +121,20 @@ namespace TavixEngine.Tests
             Assert.AreSame(outside.transform, copied.transforms[1]);
             Assert.IsFalse(ReferenceEquals(script.transforms, copied.transforms));
         }
+
+        [Test]
+        public void UnloadingUnusedAssetsKeepsWhatScriptFieldsReference()
+        {
+            GameObject go = TestObjects.NewGameObject("holder");
+            var script = (HoldsAnAsset)TestObjects.AddComponent(go, typeof(HoldsAnAsset));
+            TextAsset kept = ScriptFieldTransferProbe.NewTextAsset();
+            TextAsset dropped = ScriptFieldTransferProbe.NewTextAsset();
+            int droppedID = dropped.GetInstanceID();
+            script.text = kept;
+            ScriptFieldTransferProbe.CollectUnusedAssets();
+            Assert.IsTrue(TestObjects.IsAlive(kept.GetInstanceID()));
+            Assert.IsFalse(TestObjects.IsAlive(droppedID));
+            Assert.AreSame(kept, script.text);
+        }
     }
 }
