@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptFieldRemap.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Serialize/ReferenceRemap.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 namespace
 {
@@ -43,14 +45,26 @@ int32_t InstanceIDOf(ScriptingObject* wrapper)
     return wrapper != nullptr ? ScriptingObjectGetInstanceID(wrapper) : 0;
 }
 
-// The wrapper a slot holding current receives for the ID. A wrapper still
-// holding the ID is that live object's one wrapper (destroying an object
-// clears its wrapper's ID), already of the slot's class: it is kept without
-// a lookup.
-ScriptingObject* ResolveWrapper(ReferenceRemap& transfer, ScriptingObject* current, int32_t instanceID,
-                                ScriptingClass* expected)
+// Whether the wrapper, whose own ID is the non-zero currentID, is still the
+// wrapper its object answers for the ID (destroying an object clears its
+// wrapper's ID; a behaviour that changed script has a new one). Such a
+// wrapper is kept without a lookup: it is already of the slot's class. On a
+// loading thread the lookup, under the object mutex, always answers.
+bool IsBoundWrapper(const ReferenceRemap& transfer, ScriptingObject* wrapper, int32_t currentID, int32_t instanceID)
 {
-    if (current != nullptr && instanceID != 0 && ScriptingObjectGetInstanceID(current) == instanceID)
+    if (wrapper == nullptr || currentID == 0 || currentID != instanceID ||
+        (transfer.GetFlags() & kThreadedSerialization) != 0)
+        return false;
+    const Object* object = ScriptingObjectGetCachedPtr(wrapper);
+    return object != nullptr && object->GetInstanceID() == instanceID && object->GetCachedScriptingObject() == wrapper;
+}
+
+// The wrapper a slot holding current (whose own ID was currentID) receives
+// for the ID.
+ScriptingObject* ResolveWrapper(ReferenceRemap& transfer, ScriptingObject* current, int32_t currentID,
+                                int32_t instanceID, ScriptingClass* expected)
+{
+    if (IsBoundWrapper(transfer, current, currentID, instanceID))
         return current;
     return WrapperOfClass(transfer, instanceID, expected);
 }
@@ -68,9 +82,10 @@ void RemapObjectReferenceField(const ScriptFieldCommandData& data, ScriptFieldCo
         return;
     ReferenceRemap& transfer = RemapOf(context);
     ScriptingObject* current = *static_cast<ScriptingObject**>(context.instance.FieldAddress(data.fieldOffset));
-    int32_t instanceID = InstanceIDOf(current);
+    const int32_t currentID = InstanceIDOf(current);
+    int32_t instanceID = currentID;
     RemapInstanceID(transfer, instanceID, data.metaFlags);
-    ScriptingObject* wrapper = ResolveWrapper(transfer, current, instanceID, data.valueClass);
+    ScriptingObject* wrapper = ResolveWrapper(transfer, current, currentID, instanceID, data.valueClass);
     if (wrapper != current)
         context.instance.StoreReference(data.fieldOffset, wrapper);
 }
@@ -122,10 +137,7 @@ void RemapObjectReferenceArray(const ScriptFieldCommandData& data, ScriptFieldCo
     {
         ScriptingObject* current = elements[i];
         const Entry& entry = ids[size_t(i)];
-        // An element keeps its wrapper when its (non-zero) ID stays.
-        ScriptingObject* wrapper = entry.first == entry.second && entry.first != 0
-                                       ? current
-                                       : WrapperOfClass(transfer, entry.second, data.valueClass);
+        ScriptingObject* wrapper = ResolveWrapper(transfer, current, entry.first, entry.second, data.valueClass);
         if (!kept || wrapper != current)
             ScriptingArraySetObjectElement(pair.array, i, wrapper);
     }
