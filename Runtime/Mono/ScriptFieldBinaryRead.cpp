@@ -219,12 +219,8 @@ void ReadNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContext
 
 void InvokeReadCallback(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    if (!data.after || context.instance.data == nullptr)
-        return;
-    ScriptingException* exception = nullptr;
-    ScriptingInvokeMethod(data.method, static_cast<ScriptingObject*>(context.instance.data), nullptr, &exception);
-    if (exception != nullptr)
-        LogScriptingException(exception, 0, "");
+    if (data.after)
+        InvokeScriptFieldCallback(data, context.instance);
 }
 
 // ---- Arrays and lists ----

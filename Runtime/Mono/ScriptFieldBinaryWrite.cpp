@@ -8,8 +8,6 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/RectOffset.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -176,12 +174,8 @@ void WriteNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContex
 
 void InvokeWriteCallback(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    if (!data.before || context.instance.data == nullptr || !context.instance.isObject)
-        return;
-    ScriptingException* exception = nullptr;
-    ScriptingInvokeMethod(data.method, static_cast<ScriptingObject*>(context.instance.data), nullptr, &exception);
-    if (exception != nullptr)
-        LogScriptingException(exception, 0, "");
+    if (data.before)
+        InvokeScriptFieldCallback(data, context.instance);
 }
 
 // ---- Arrays and lists ----

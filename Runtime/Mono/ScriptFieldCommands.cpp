@@ -422,6 +422,16 @@ void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* tr
     ExecuteScriptFieldCommands(*list, transfer, {true, instance, klass});
 }
 
+void InvokeScriptFieldCallback(const ScriptFieldCommandData& data, const ScriptInstanceRef& instance)
+{
+    if (instance.data == nullptr || data.method == nullptr)
+        return;
+    ScriptingException* exception = nullptr;
+    ScriptingInvokeMethod(data.method, static_cast<ScriptingObject*>(instance.data), nullptr, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
 ScriptInstanceRef GetNestedScriptInstance(const ScriptFieldCommandData& data, const ScriptInstanceRef& owner)
 {
     const bool valueType = data.typeKind == kScriptingTypeValueType;

@@ -191,6 +191,10 @@ void RunNestedScriptFieldCommands(ScriptFieldCursor& cursor, void* transfer, con
 void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* transfer, ScriptingObject* instance,
                                   ScriptingClass* klass, MonoScriptCache* cache);
 
+// Invokes a callback command's method on the instance (a struct's inline
+// data as it is), logging a managed exception; nothing without an instance.
+void InvokeScriptFieldCallback(const ScriptFieldCommandData& data, const ScriptInstanceRef& instance);
+
 // The instance a nested class command works on: a struct in place, or the
 // object the field holds (created with its default constructor and stored
 // when null). Without an owning instance: a struct has none, a class a new

@@ -5,8 +5,6 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingClasses.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Serialize/ReferenceRemap.h"
@@ -194,14 +192,8 @@ void RunArrayFieldCommand(const ScriptFieldCommandData& data, ScriptFieldContext
 // OnAfterDeserialize after them, only when they were written back.
 void InvokeRemapCallback(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
-    if (context.instance.data == nullptr || !context.instance.isObject)
-        return;
-    if (data.after && !RemapOf(context).IsWriteBack())
-        return;
-    ScriptingException* exception = nullptr;
-    ScriptingInvokeMethod(data.method, static_cast<ScriptingObject*>(context.instance.data), nullptr, &exception);
-    if (exception != nullptr)
-        LogScriptingException(exception, 0, "");
+    if (data.before || RemapOf(context).IsWriteBack())
+        InvokeScriptFieldCallback(data, context.instance);
 }
 
 ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)

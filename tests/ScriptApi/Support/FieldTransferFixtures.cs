@@ -43,6 +43,22 @@ namespace TavixEngine.Tests
     }
 
     [Serializable]
+    public struct TellingPoint : ISerializationCallbackReceiver
+    {
+        public static List<string> Calls = new List<string>();
+        public int a;
+        public void OnBeforeSerialize() { Calls.Add("before " + a); }
+        public void OnAfterDeserialize() { Calls.Add("after " + a); }
+    }
+
+    [Serializable]
+    public class HoldsTellingPoints
+    {
+        public TellingPoint point;
+        public TellingPoint[] points;
+    }
+
+    [Serializable]
     public class RefHolder
     {
         public GameObject go;

@@ -116,5 +116,17 @@ namespace TavixEngine.Tests
             Assert.AreEqual(Hex(new byte[12]), Hex(Written(holder, true)));
             Assert.AreEqual(Hex(new byte[12]), Hex(Written(new RefHolder(), true)));
         }
+
+        [Test]
+        public void StructCallbacksRunOnTheStructInPlace()
+        {
+            var holder = new HoldsTellingPoints { point = new TellingPoint { a = 5 }, points = new[] { new TellingPoint { a = 6 } } };
+            TellingPoint.Calls.Clear();
+            Written(holder);
+            Assert.AreEqual("before 5,before 6", string.Join(",", TellingPoint.Calls.ToArray()));
+            TellingPoint.Calls.Clear();
+            ScriptFieldProbe.Read(holder, new StoredBytes().Int(7).Int(1).Int(8).ToArray(), false);
+            Assert.AreEqual("after 7,after 8", string.Join(",", TellingPoint.Calls.ToArray()));
+        }
     }
 }
