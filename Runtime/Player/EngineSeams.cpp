@@ -14,11 +14,13 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/ApplicationBindings.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/SceneBindings.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/SceneManager/SceneManagerSeams.h"
 #include "Runtime/Shaders/Shader.h"
@@ -184,6 +186,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<AssetBundleScriptingSeams>().objectFitsScriptingClass, &ObjectFitsScriptingClass);
     visit(Seam<PlayerPauseServices>().restartFrameTiming, &RestartFrameTiming);
     visit(Seam<ModuleInterfaceSeams>().desiredColorSpace, &DesiredColorSpace);
+    visit(Seam<ApplicationSeams>().setTargetFrameRate, &SetTargetFrameRate);
 }
 }
 
