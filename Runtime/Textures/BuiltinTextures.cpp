@@ -270,7 +270,7 @@ void SetPointFiltering(Texture& texture)
 Texture* FindBuiltin(BuiltinTexture slot)
 {
     const InstanceID id = s_State.instanceIDs[slot];
-    return id != kInstanceIDNone ? dynamic_object_cast<Texture>(InstanceIDToObject(id)) : nullptr;
+    return id != kInstanceIDNone ? dynamic_object_cast<Texture>(FindLiveObject(id)) : nullptr;
 }
 
 TextureID GetBuiltinTextureID(BuiltinTexture slot)
@@ -397,7 +397,7 @@ void DestroyBuiltinTextures()
     {
         if (id == kInstanceIDNone)
             continue;
-        if (Object* object = InstanceIDToObject(id))
+        if (Object* object = FindLiveObject(id))
             Object::DestroySingleObject(object);
     }
     s_State = MakeInitialState();

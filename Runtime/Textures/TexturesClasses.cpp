@@ -11,6 +11,7 @@
 #include "Runtime/Textures/RenderSurfaceMap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureIDMap.h"
@@ -61,6 +62,17 @@ void GrabPixelsForPass(Texture* texture, int32_t x, int32_t y, int32_t width, in
     target->SetFilterMode(1);
 }
 
+Texture* GetGrabTempBuffer(int32_t width, int32_t height, int32_t depth, int32_t format, int32_t antiAliasing,
+                           const char* name)
+{
+    return TempBufferPool::GetTempBuffer(width, height, depth, format, antiAliasing, name);
+}
+
+void ReleaseGrabTempBuffer(Texture* texture)
+{
+    TempBufferPool::ReleaseTempBuffer(dynamic_object_cast<RenderTexture>(texture));
+}
+
 void ActivateBackBuffer() { RenderTexture::SetActive(nullptr); }
 
 void InitializeTextureClass()
@@ -68,6 +80,14 @@ void InitializeTextureClass()
     TextureIDMap::Initialize();
     RenderSurfaceMap::Initialize();
     InstallTextureServices();
+}
+
+// Stands in for the render settings' post-initialisation until that class
+// exists: graphics start-up, with the device made.
+void PostInitializeTextureClass()
+{
+    if (IsGfxDevice())
+        CreateBuiltinTextures();
 }
 
 void CleanupTextureClass()
@@ -80,6 +100,12 @@ void CleanupTextureClass()
         grab.grabPixels = nullptr;
     if (grab.getActiveRenderTextureSize == &GetActiveRenderTextureSize)
         grab.getActiveRenderTextureSize = nullptr;
+    if (grab.getTempBuffer == &GetGrabTempBuffer)
+        grab.getTempBuffer = nullptr;
+    if (grab.releaseTempBuffer == &ReleaseGrabTempBuffer)
+        grab.releaseTempBuffer = nullptr;
+    TempBufferPool::DestroyAll();
+    DestroyBuiltinTextures();
     if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == &ActivateBackBuffer)
         Seam<GfxDeviceSetupSeams>().activateBackBuffer = nullptr;
     RenderSurfaceMap::Cleanup();
@@ -104,6 +130,10 @@ void InstallTextureServices()
         grab.getActiveRenderTextureSize = &GetActiveRenderTextureSize;
     if (grab.grabPixels == nullptr)
         grab.grabPixels = &GrabPixelsForPass;
+    if (grab.getTempBuffer == nullptr)
+        grab.getTempBuffer = &GetGrabTempBuffer;
+    if (grab.releaseTempBuffer == nullptr)
+        grab.releaseTempBuffer = &ReleaseGrabTempBuffer;
     if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == nullptr)
         Seam<GfxDeviceSetupSeams>().activateBackBuffer = &ActivateBackBuffer;
     SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
@@ -115,7 +145,7 @@ void InstallTextureServices()
 
 void RegisterTexturesClasses()
 {
-    AddClassRegistration<Texture>(&InitializeTextureClass, nullptr, &CleanupTextureClass);
+    AddClassRegistration<Texture>(&InitializeTextureClass, &PostInitializeTextureClass, &CleanupTextureClass);
     AddClassRegistration<Texture2D>();
     AddClassRegistration<Cubemap>();
     AddClassRegistration<Texture3D>();

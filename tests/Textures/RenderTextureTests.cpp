@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Textures/RenderSurfaceMap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "tests/Settings/SettingsTestSupport.h"
 
 namespace
@@ -328,5 +329,29 @@ TEST_F(RenderTextureTest, TheSurfaceMapKeepsOneEntryPerSurfaceAndGrowsAndShrinks
     EXPECT_EQ(nullptr, RenderSurfaceMap::Find(&surfaces[6]));
     for (int i = 0; i < 6; ++i)
         RenderSurfaceMap::Unregister(&surfaces[i]);
+}
+}
+
+namespace
+{
+TEST_F(RenderTextureTest, TheTemporaryPoolHandsOutMatchingFreeTexturesAgain)
+{
+    RenderTexture* first = TempBufferPool::GetTempBuffer(64, 32, 16, 0, 1, "Grab");
+    RenderTexture* second = TempBufferPool::GetTempBuffer(64, 32, 16, 0, 1, "Grab");
+    ASSERT_NE(nullptr, first);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(1, first->GetDepthFormat());
+    EXPECT_EQ(61, first->GetHideFlags());
+    TempBufferPool::ReleaseTempBuffer(first);
+    EXPECT_EQ(first, TempBufferPool::GetTempBuffer(64, 32, 16, 0, 1, "Grab"));
+    // Any other setting makes a new one.
+    TempBufferPool::ReleaseTempBuffer(first);
+    RenderTexture* deeper = TempBufferPool::GetTempBuffer(64, 32, 24, 0, 1, "Grab");
+    EXPECT_NE(first, deeper);
+    EXPECT_EQ(2, deeper->GetDepthFormat());
+    EXPECT_EQ(3, TempBufferPool::GetPooledCount());
+    EXPECT_EQ(2, TempBufferPool::GetTakenCount());
+    TempBufferPool::DestroyAll();
+    EXPECT_EQ(0, TempBufferPool::GetPooledCount());
 }
 }

@@ -83,7 +83,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(133, GUIElement, 8, true, None)                \
     AREA(8, Behaviour, 2, true, IC)                            \
     PLACEHOLDER(92, GUILayer, 8, false, IC)                    \
-    AREA(27, Texture, 130, true, IC)                           \
+    AREA(27, Texture, 130, true, IPC)                          \
     AREA(28, Texture2D, 27, false, IC)                         \
     AREA(84, RenderTexture, 27, false, None)                   \
     PLACEHOLDER(148, NetworkView, 8, false, IC)                \
