@@ -3,15 +3,20 @@
 // headless context drawing into a 64 x 64 render texture, with a textured
 // quad's program, texture, buffers and declaration made once.
 
+#include <cstdio>
 #include <cstring>
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 
 namespace bench_gles
 {
@@ -121,4 +126,34 @@ struct DrawSetup
     }
 };
 
+
+inline int QuietConsole(int32_t, const char*, va_list) { return 0; }
+
+// The engine pieces the draws need around a made set-up: run(setup) runs
+// the benchmarks (1 and a message when there is no device).
+template<class Run>
+int RunWithDrawSetup(Run run)
+{
+    InitializeMemory();
+    SetConsoleHook(&QuietConsole);
+    InitializeShaderPropertyNames();
+    CreateNativeTextureMaps();
+    InstallHostContextGLES();
+    int result = 0;
+    {
+        DrawSetup setup;
+        if (setup.Create())
+            run(setup);
+        else
+        {
+            std::fprintf(stderr, "No OpenGL ES device (Mesa's EGL surfaceless platform)\n");
+            result = 1;
+        }
+    }
+    DestroyNativeTextureMaps();
+    CleanupShaderPropertyNames();
+    SetConsoleHook(nullptr);
+    CleanupMemory();
+    return result;
+}
 }

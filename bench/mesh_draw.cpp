@@ -6,14 +6,8 @@
 // draws.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include "OpenGLESDrawSetup.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/GfxDevice/NativeTextureMap.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
-#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 
 // The benchmark's mesh: one submesh over the set-up's quad.
 class Mesh
@@ -25,8 +19,6 @@ public:
 namespace
 {
 constexpr int kDraws = 1000;
-
-int QuietConsole(int32_t, const char*, va_list) { return 0; }
 
 int32_t SubMeshCount(const Mesh*) { return 1; }
 void MeshBuffers(Mesh* mesh, uint32_t, MeshDrawBuffers* buffers)
@@ -73,33 +65,14 @@ BENCHMARK(BM_DrawMeshRaw)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    InitializeShaderPropertyNames();
-    CreateNativeTextureMaps();
-    InstallHostContextGLES();
     Seam<MeshDrawSeams>() = MeshDrawSeams{&SubMeshCount, &MeshBuffers, &SubMeshRange};
-    int result = 0;
-    {
-        bench_gles::DrawSetup setup;
-        if (setup.Create())
-        {
-            s_Setup = &setup;
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-            s_Setup = nullptr;
-        }
-        else
-        {
-            std::fprintf(stderr, "No OpenGL ES device (Mesa's EGL surfaceless platform)\n");
-            result = 1;
-        }
-    }
+    const int result = bench_gles::RunWithDrawSetup([&](bench_gles::DrawSetup& setup) {
+        s_Setup = &setup;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        s_Setup = nullptr;
+    });
     Seam<MeshDrawSeams>() = MeshDrawSeams{};
-    DestroyNativeTextureMaps();
-    CleanupShaderPropertyNames();
-    SetConsoleHook(nullptr);
-    CleanupMemory();
     return result;
 }

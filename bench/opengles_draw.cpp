@@ -10,22 +10,15 @@
 // at most 3 x the copy.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "OpenGLESDrawSetup.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 
 namespace
 {
 constexpr int kDraws = 1000;
-
-int QuietConsole(int32_t, const char*, va_list) { return 0; }
 
 using bench_gles::DrawSetup;
 
@@ -93,31 +86,12 @@ BENCHMARK(BM_ConvertTextureSlicesARGB32ToRGBA32)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    InitializeShaderPropertyNames();
-    CreateNativeTextureMaps();
-    InstallHostContextGLES();
-    int result = 0;
-    {
-        DrawSetup setup;
-        if (setup.Create())
-        {
-            s_Setup = &setup;
-            benchmark::Initialize(&argc, argv);
-            benchmark::RunSpecifiedBenchmarks();
-            benchmark::Shutdown();
-            s_Setup = nullptr;
-        }
-        else
-        {
-            std::fprintf(stderr, "No OpenGL ES device (Mesa's EGL surfaceless platform)\n");
-            result = 1;
-        }
-    }
-    DestroyNativeTextureMaps();
-    CleanupShaderPropertyNames();
-    SetConsoleHook(nullptr);
-    CleanupMemory();
+    const int result = bench_gles::RunWithDrawSetup([&](bench_gles::DrawSetup& setup) {
+        s_Setup = &setup;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        s_Setup = nullptr;
+    });
     return result;
 }

@@ -13,11 +13,7 @@
 #include <cstdlib>
 
 #include "TextureFuzzSupport.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/VersionedRead.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -39,30 +35,6 @@ void SetUp()
     GenerateTypeTree(*object, *s_Tree, 0);
     Object::DestroySingleObject(object);
     std::atexit(&TearDown);
-}
-
-void Read(Object& object, const uint8_t* data, size_t size, int32_t kind)
-{
-    uint8_t* block = const_cast<uint8_t*>(data);
-    MemoryCacherReadBlocks source(&block, size, size);
-    if (kind == 2)
-    {
-        VersionedRead transfer;
-        transfer.InitRead(s_Tree->Root(), 0, size, 0, kMemSerialization).InitRead(source, 0, size);
-        TransferObjectVersioned(object, transfer);
-    }
-    else if (kind == 1)
-    {
-        BinaryReadSwapped transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
-    else
-    {
-        BinaryRead transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
 }
 
 void SetCaps(uint8_t selector)
@@ -95,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RenderTexture* texture = static_cast<RenderTexture*>(
         Object::Produce(kClassRenderTexture, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     texture->SetDimension(kDimensions[data[1] % 3]);
-    Read(*texture, data + 2, size - 2, ((data[0] & 3) % 3));
+    ReadTextureFuzzObject(*texture, data + 2, size - 2, (data[0] & 3) % 3, *s_Tree);
     texture->AwakeFromLoad(kDidLoadFromDisk);
 
     if (texture->Create())

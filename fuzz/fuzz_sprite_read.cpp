@@ -12,11 +12,7 @@
 #include <cstdlib>
 
 #include "TextureFuzzSupport.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/VersionedRead.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -47,30 +43,6 @@ void SetUp()
     std::atexit(&TearDown);
 }
 
-void Read(Object& object, const uint8_t* data, size_t size, int32_t kind)
-{
-    uint8_t* block = const_cast<uint8_t*>(data);
-    MemoryCacherReadBlocks source(&block, size, size);
-    if (kind == 2)
-    {
-        VersionedRead transfer;
-        transfer.InitRead(s_Tree->Root(), 0, size, 0, kMemSerialization).InitRead(source, 0, size);
-        TransferObjectVersioned(object, transfer);
-    }
-    else if (kind == 1)
-    {
-        BinaryReadSwapped transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
-    else
-    {
-        BinaryRead transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
-}
-
 void CheckMesh(const SharedSpriteRenderData& mesh)
 {
     for (const uint16_t index : mesh.indices)
@@ -98,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (holdMesh)
         held->AddRef();
 
-    Read(*sprite, data + 1, size - 1, kind);
+    ReadTextureFuzzObject(*sprite, data + 1, size - 1, kind, *s_Tree);
     CheckMesh(*renderData.GetSharedData());
     if (pointAtTexture)
         renderData.texture = s_Texture;

@@ -14,11 +14,7 @@
 
 #include "TextureFuzzSupport.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/VersionedRead.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -51,30 +47,6 @@ void SetUp()
         Object::DestroySingleObject(object);
     }
     std::atexit(&TearDown);
-}
-
-void Read(Object& object, const uint8_t* data, size_t size, int32_t kind, const TypeTree& tree)
-{
-    uint8_t* block = const_cast<uint8_t*>(data);
-    MemoryCacherReadBlocks source(&block, size, size);
-    if (kind == 2)
-    {
-        VersionedRead transfer;
-        transfer.InitRead(tree.Root(), 0, size, 0, kMemSerialization).InitRead(source, 0, size);
-        TransferObjectVersioned(object, transfer);
-    }
-    else if (kind == 1)
-    {
-        BinaryReadSwapped transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
-    else
-    {
-        BinaryRead transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
 }
 
 void CheckTexture2D(Texture2D& texture)
@@ -118,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetGraphicsCaps().npotTextures = (data[0] & 16) != 0 ? kNPOTRestricted : kNPOTFull;
 
     Object* object = Object::Produce(kClasses[which], kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
-    Read(*object, data + 1, size - 1, kind, *s_Trees[which]);
+    ReadTextureFuzzObject(*object, data + 1, size - 1, kind, *s_Trees[which]);
     if (which == 2)
     {
         Texture3D& texture = static_cast<Texture3D&>(*object);
