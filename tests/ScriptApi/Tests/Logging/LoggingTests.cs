@@ -160,6 +160,17 @@ namespace TavixEngine.Tests
         }
 
         [Test]
+        public void AMessageLoggedByAScriptCarriesItsCallersFramesWithTheEngineFramesTrimmed()
+        {
+            LoggedEntry entry = TestLog.Single(() => GameScripts.Talker.Say());
+            Assert.AreEqual("said", entry.message);
+            string[] lines = entry.stackTrace.Split('\n');
+            Assert.AreEqual("TavixEngine.Debug:Log(Object)", lines[0], entry.stackTrace);
+            Assert.IsTrue(lines[1].StartsWith("GameScripts.Talker:Say() (at ") && lines[1].Contains("LoggingTests.cs:"),
+                          entry.stackTrace);
+        }
+
+        [Test]
         public void TheMainThreadHandlerIsCalledOnlyOnTheMainThreadTheThreadedOneAlways()
         {
             var calls = new List<string>();
@@ -214,13 +225,22 @@ namespace TavixEngine.Tests
 
 namespace GameScripts
 {
-    // A frame outside the engine's namespace, as a game script's would be.
+    // Frames outside the engine's namespace, as a game script's would be.
     static class Thrower
     {
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
         public static void Throw()
         {
             throw new System.InvalidOperationException("boom");
+        }
+    }
+
+    static class Talker
+    {
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        public static void Say()
+        {
+            TavixEngine.Debug.Log("said");
         }
     }
 }
