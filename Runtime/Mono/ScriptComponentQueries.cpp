@@ -195,8 +195,7 @@ ScriptingObject* GetComponentsFromScript(const GetComponentsRequest& request)
 
 ScriptingObject* GetComponentFastPathFromScript(GameObject& gameObject, ScriptingSystemType* type)
 {
-    ScriptingClass* klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
-    const ClassID classID = klass != nullptr ? GetScriptingManager().ScriptingClassToClassID(klass) : kClassIDNone;
+    const ClassID classID = SystemTypeToClassID(type);
     if (classID != kClassIDNone)
     {
         Component* component = gameObject.QueryComponent(classID);

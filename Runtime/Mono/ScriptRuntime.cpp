@@ -16,6 +16,7 @@
 #include "Runtime/GarbageCollector/GarbageCollectorScripting.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/HotInternalCalls.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGC.h"
@@ -119,6 +120,7 @@ bool InitializeScriptRuntime(const char* managedFolder, const char*, int argc, c
     // The runtime refuses registrations before it runs.
     if (Seam<ScriptRuntimeSeams>().registerInternalCalls != nullptr)
         Seam<ScriptRuntimeSeams>().registerInternalCalls();
+    RegisterHotInternalCallsWithoutTransition();
     InstallSeams();
     return true;
 }

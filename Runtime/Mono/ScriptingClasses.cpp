@@ -162,6 +162,19 @@ ScriptingClass* ScriptingClassFromSystemType(ScriptingSystemType* systemType)
     return mono_class_from_mono_type(mono_reflection_type_get_type(systemType));
 }
 
+ScriptingSystemTypeLayout ScriptingCheckSystemTypeLayout(ScriptingClass* probeClass)
+{
+    ScriptingSystemTypeLayout layout;
+    ScriptingSystemType* probe = ScriptingClassGetSystemType(probeClass);
+    if (probe == nullptr)
+        return layout;
+    // Header (vtable, sync word), then the type pointer.
+    const void* const* words = reinterpret_cast<const void* const*>(probe);
+    if (words[2] == mono_reflection_type_get_type(probe) && words[2] == mono_class_get_type(probeClass))
+        layout.vtable = words[0];
+    return layout;
+}
+
 ScriptingClass* ScriptingClassGetArrayClass(ScriptingClass* elementClass, int32_t rank)
 {
     if (elementClass == nullptr || rank < 1)

@@ -56,6 +56,28 @@ ScriptingClass* ScriptingClassFromType(ScriptingType* type);
 // The System.Type object of a class and back; null for null.
 ScriptingSystemType* ScriptingClassGetSystemType(ScriptingClass* klass);
 ScriptingClass* ScriptingClassFromSystemType(ScriptingSystemType* systemType);
+
+// Reading the type a System.Type object stands for straight from the object,
+// for per-call lookups: the runtime's API switches the thread's GC mode on
+// every call, which costs more than the lookup itself. The layout (the
+// vtable word of run-time type objects and the type pointer after the object
+// header) is checked once against the API with a probe class; `vtable` is
+// null when it does not match, and then nothing is read.
+struct ScriptingSystemTypeLayout
+{
+    const void* vtable = nullptr;
+};
+ScriptingSystemTypeLayout ScriptingCheckSystemTypeLayout(ScriptingClass* probeClass);
+// The type, or null for an object that is not a run-time type object (a
+// user-made or emitted Type) or when the layout did not check.
+inline ScriptingType* ScriptingSystemTypeReadType(ScriptingSystemType* systemType,
+                                                  const ScriptingSystemTypeLayout& layout)
+{
+    const void* const* words = reinterpret_cast<const void* const*>(systemType);
+    if (systemType == nullptr || layout.vtable == nullptr || words[0] != layout.vtable)
+        return nullptr;
+    return static_cast<ScriptingType*>(const_cast<void*>(words[2]));
+}
 ScriptingClass* ScriptingClassGetArrayClass(ScriptingClass* elementClass, int32_t rank);
 // The type of the element class (arrays: element; enums: underlying type),
 // null when the class is its own element class.

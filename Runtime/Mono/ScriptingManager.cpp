@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -33,8 +34,16 @@ ScriptingManager::ScriptingManager(int32_t memoryLabel, int32_t creationMode)
     SetManagerPtrInContext(ManagerContext::kMonoManager, this);
 }
 
+namespace
+{
+// The manager whose class tables SystemTypeToClassID reads.
+std::atomic<const ScriptingManager*> s_ClassTablesOwner{nullptr};
+}
+
 ScriptingManager::~ScriptingManager()
 {
+    const ScriptingManager* self = this;
+    s_ClassTablesOwner.compare_exchange_strong(self, nullptr);
     // The registry's own references; holders keep theirs.
     Mutex::AutoLock lock(m_ScriptCacheMutex);
     std::map<uint32_t, MonoScriptCache*> caches;
@@ -100,6 +109,14 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
         std::unique(m_ScriptingClassToClassID.begin(), m_ScriptingClassToClassID.end(),
                     [](const ClassAndID& a, const ClassAndID& b) { return a.first == b.first; }),
         m_ScriptingClassToClassID.end());
+
+    m_ScriptingTypeToClassID.clear();
+    for (const ClassAndID& entry : m_ScriptingClassToClassID)
+        m_ScriptingTypeToClassID.emplace_back(ScriptingClassGetType(entry.first), entry.second);
+    std::sort(m_ScriptingTypeToClassID.begin(), m_ScriptingTypeToClassID.end());
+    m_SystemTypeLayout = managedObject != nullptr ? ScriptingCheckSystemTypeLayout(managedObject)
+                                                  : ScriptingSystemTypeLayout();
+    s_ClassTablesOwner.store(this, std::memory_order_release);
 }
 
 ScriptingClass* ScriptingManager::ClassIDToScriptingClass(ClassID classID) const
@@ -116,6 +133,28 @@ ClassID ScriptingManager::ScriptingClassToClassID(ScriptingClass* klass) const
     if (found == m_ScriptingClassToClassID.end() || found->first != klass)
         return kClassIDNone;
     return found->second;
+}
+
+ClassID ScriptingManager::SystemTypeToClassID(ScriptingSystemType* type) const
+{
+    if (type == nullptr)
+        return kClassIDNone;
+    ScriptingType* read = ScriptingSystemTypeReadType(type, m_SystemTypeLayout);
+    if (read == nullptr)
+        return ScriptingClassToClassID(ScriptingClassFromSystemType(type));
+    auto found = std::lower_bound(m_ScriptingTypeToClassID.begin(), m_ScriptingTypeToClassID.end(), read,
+                                  [](const std::pair<ScriptingType*, ClassID>& entry, ScriptingType* key) {
+                                      return entry.first < key;
+                                  });
+    if (found == m_ScriptingTypeToClassID.end() || found->first != read)
+        return kClassIDNone;
+    return found->second;
+}
+
+ClassID SystemTypeToClassID(ScriptingSystemType* type)
+{
+    const ScriptingManager* owner = s_ClassTablesOwner.load(std::memory_order_acquire);
+    return owner != nullptr ? owner->SystemTypeToClassID(type) : kClassIDNone;
 }
 
 ScriptingObject* ScriptingManager::CreateInstance(ScriptingClass* klass) const { return ScriptingObjectNew(klass); }

@@ -25,6 +25,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptSet.h"
+#include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Threads/Mutex.h"
@@ -55,6 +56,10 @@ public:
     ScriptingClass* ClassIDToScriptingClass(ClassID classID) const;
     // The class ID of exactly this class (binary search), or -1.
     ClassID ScriptingClassToClassID(ScriptingClass* klass) const;
+    // The same for the class a System.Type object stands for; a run-time
+    // type object is looked up without the runtime's API (no GC mode switch),
+    // so the per-frame component lookups can afford it.
+    ClassID SystemTypeToClassID(ScriptingSystemType* type) const;
     // A new instance of the class, no constructor run; null for null.
     ScriptingObject* CreateInstance(ScriptingClass* klass) const;
 
@@ -83,9 +88,17 @@ private:
 
     std::vector<ScriptingClass*> m_ClassIDToScriptingClass;
     std::vector<ClassAndID> m_ScriptingClassToClassID;
+    // The same pairs by the classes' type pointers, for SystemTypeToClassID.
+    std::vector<std::pair<ScriptingType*, ClassID>> m_ScriptingTypeToClassID;
+    ScriptingSystemTypeLayout m_SystemTypeLayout;
     std::map<uint32_t, MonoScriptCache*> m_ScriptCaches;
     Mutex m_ScriptCacheMutex;
 };
+
+// The class tables' owner's SystemTypeToClassID, reached without the manager
+// context's checked lookup (it costs more than the lookup itself):
+// kClassIDNone while no script manager has built its tables.
+ClassID SystemTypeToClassID(ScriptingSystemType* type);
 
 // The script manager of context slot 5, seen as ScriptingManager (null
 // when there is none).
