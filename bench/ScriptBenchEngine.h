@@ -11,6 +11,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingGC.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -31,4 +34,14 @@ inline void StartScriptBenchEngine(const std::vector<std::string>& assemblies)
         static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
     manager->m_AssemblyNames = assemblies;
     manager->AwakeFromLoad(kDidLoadFromDisk);
+}
+
+// A managed array of the engine assembly's class that the runtime keeps for
+// the rest of the run (a strong handle).
+inline ScriptingArray* NewKeptArray(const char* className, int32_t length)
+{
+    ScriptingClass* klass = FindScriptingClass("TavixEngine.dll", "TavixEngine", className);
+    ScriptingArray* array = ScriptingArrayNew(klass, sizeof(ScriptingObject*), length);
+    ScriptingGCHandleNew(reinterpret_cast<ScriptingObject*>(array));
+    return array;
 }

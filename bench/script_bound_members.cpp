@@ -41,15 +41,6 @@ ScriptingObject* EmptyMember(ScriptingObject*)
     return nullptr;
 }
 
-// A managed array the runtime keeps (a strong handle).
-ScriptingArray* NewKeptArray(const char* className)
-{
-    ScriptingClass* klass = FindScriptingClass("TavixEngine.dll", "TavixEngine", className);
-    ScriptingArray* array = ScriptingArrayNew(klass, sizeof(ScriptingObject*), kObjects);
-    ScriptingGCHandleNew(reinterpret_cast<ScriptingObject*>(array));
-    return array;
-}
-
 Engine& GetEngine()
 {
     static Engine* s_Engine = [] {
@@ -59,8 +50,8 @@ Engine& GetEngine()
         };
         StartScriptBenchEngine({"TavixEngine.dll", "TavixBenchEngine.dll"});
         Engine* engine = new Engine;
-        engine->transforms = NewKeptArray("Component");
-        engine->gameObjects = NewKeptArray("GameObject");
+        engine->transforms = NewKeptArray("Component", kObjects);
+        engine->gameObjects = NewKeptArray("GameObject", kObjects);
         for (int i = 0; i < kObjects; ++i)
         {
             GameObject* go = CreateGameObjectWithComponents("bench", "Transform", nullptr);

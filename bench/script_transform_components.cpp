@@ -44,23 +44,14 @@ struct Engine
     AllocatedBytes allocatedBytes = nullptr;
 };
 
-// A managed array the runtime keeps (a strong handle).
-ScriptingArray* NewKeptArray(const char* className)
-{
-    ScriptingClass* klass = FindScriptingClass("TavixEngine.dll", "TavixEngine", className);
-    ScriptingArray* array = ScriptingArrayNew(klass, sizeof(ScriptingObject*), kObjects);
-    ScriptingGCHandleNew(reinterpret_cast<ScriptingObject*>(array));
-    return array;
-}
-
 Engine& GetEngine()
 {
     static Engine* s_Engine = [] {
         Seam<ScriptRuntimeSeams>().registerInternalCalls = [] { RegisterAllInternalCalls(); };
         StartScriptBenchEngine({"TavixEngine.dll", "TavixBenchEngine.dll"});
         Engine* engine = new Engine;
-        engine->managedTransforms = NewKeptArray("Transform");
-        engine->managedGameObjects = NewKeptArray("GameObject");
+        engine->managedTransforms = NewKeptArray("Transform", kObjects);
+        engine->managedGameObjects = NewKeptArray("GameObject", kObjects);
         for (int i = 0; i < kObjects; ++i)
         {
             GameObject* go = CreateGameObjectWithComponents("bench", "Transform", nullptr);
