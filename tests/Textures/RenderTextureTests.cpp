@@ -9,6 +9,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/RenderSurfaceMap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
@@ -353,5 +354,22 @@ TEST_F(RenderTextureTest, TheTemporaryPoolHandsOutMatchingFreeTexturesAgain)
     EXPECT_EQ(2, TempBufferPool::GetTakenCount());
     TempBufferPool::DestroyAll();
     EXPECT_EQ(0, TempBufferPool::GetPooledCount());
+}
+}
+
+namespace
+{
+TEST_F(RenderTextureTest, TheLowerResolutionBlitTextureIsATextureWithoutPixelsLeavingTheNativeMapAtCleanUp)
+{
+    LowerResBlitTexture* texture = LowerResBlitTexture::Create(320, 240);
+    EXPECT_EQ(kClassTexture, texture->GetClassID());
+    EXPECT_NE(kInstanceIDNone, texture->GetInstanceID());
+    EXPECT_EQ(2, texture->GetDimension());
+    EXPECT_EQ(320, texture->GetDataWidth());
+    EXPECT_EQ(240, texture->GetDataHeight());
+    const TextureID id = texture->GetTextureID();
+    device.ClearLog();
+    Object::DestroySingleObject(texture);
+    EXPECT_EQ(1u, Logged(FormatString("UnregisterNativeTexture(%d)", id)).size());
 }
 }
