@@ -116,19 +116,6 @@ ScriptingObject* LoadResource(ScriptingString* path, ScriptingSystemType* type)
     return nullptr;
 }
 
-// TavixEngine.CullingGroup: both release the group and clear the handle.
-void DisposeCullingGroup(ScriptingObject* self)
-{
-    Record("Dispose(" + Handle(self) + ")");
-    ScriptingObjectSetNativeHandle(self, nullptr);
-}
-
-void CullingGroupFinalizerFailure(ScriptingObject* self)
-{
-    Record("FinalizerFailure(" + Handle(self) + ")");
-    ScriptingObjectSetNativeHandle(self, nullptr);
-}
-
 // The C# side's helpers (TavixEngine.Tests.ServiceFakes).
 ScriptingString* TakeCalls()
 {
@@ -201,8 +188,6 @@ const Fake kFakes[] = {
     {"TavixEngine.AssetBundle::LoadAsset_Internal", reinterpret_cast<const void*>(&LoadAsset)},
     {"TavixEngine.AssetBundle::LoadAssetWithSubAssets_Internal", reinterpret_cast<const void*>(&LoadAssetWithSubAssets)},
     {"TavixEngine.Resources::Load", reinterpret_cast<const void*>(&LoadResource)},
-    {"TavixEngine.CullingGroup::Dispose", reinterpret_cast<const void*>(&DisposeCullingGroup)},
-    {"TavixEngine.CullingGroup::FinalizerFailure", reinterpret_cast<const void*>(&CullingGroupFinalizerFailure)},
     {"TavixEngine.Tests.ServiceFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
     {"TavixEngine.Tests.ServiceFakes::SetScene", reinterpret_cast<const void*>(&SetScene)},
     {"TavixEngine.Tests.ServiceFakes::SetActiveScene", reinterpret_cast<const void*>(&SetActiveScene)},

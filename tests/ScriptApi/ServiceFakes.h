@@ -1,6 +1,6 @@
 #pragma once
-// Recording stand-ins for the natives of resources, asset bundles and
-// culling groups that the engine does not implement yet, and for the scene
+// Recording stand-ins for the natives of resources and asset bundles that
+// the engine does not implement yet, and for the scene
 // natives whose real forms need a player that loads scenes (those are tested
 // as functions in SceneBindingTests.cpp): registered over the registered
 // functions under the same internal-call names, they write each call into a

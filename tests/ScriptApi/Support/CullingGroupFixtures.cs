@@ -1,0 +1,29 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace TavixEngine.Tests
+{
+    // Culling groups left to the collector (CullingGroupBindingTests.cpp).
+    public static class CullingGroupDrops
+    {
+        [MethodImpl(MethodImplOptions.NoInlining)]
+        static void Drop(int handle, bool dispose)
+        {
+            CullingGroup group = new CullingGroup();
+            group.m_Ptr = new IntPtr(handle);
+            if (dispose)
+                group.Dispose();
+        }
+
+        // One group dropped undisposed, one disposed, one that never had a
+        // native group; then every finaliser has run.
+        public static void DropAndCollect()
+        {
+            Drop(0x50, false);
+            Drop(0x60, true);
+            Drop(0, false);
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+    }
+}
