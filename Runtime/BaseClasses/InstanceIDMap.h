@@ -23,20 +23,24 @@
 #include "Runtime/Allocator/SparseHashAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 
-// Robert Jenkins' 32-bit integer hash: IDs step by 2 and stay dense, the mix
-// spreads them over the power-of-two bucket array.
+// IDs step by 2 (up for stored objects, down for the others) and stay
+// dense. Eight neighbouring IDs land in neighbouring buckets, so the objects
+// of one load or one walk share cache lines; the runs of eight themselves
+// are spread over the power-of-two bucket array by Robert Jenkins' 32-bit
+// integer hash.
 struct InstanceIDHashFunctor
 {
     size_t operator()(InstanceID key) const
     {
-        uint32_t a = uint32_t(key);
+        const uint32_t id = uint32_t(key);
+        uint32_t a = id >> 4;
         a = (a + 0x7ed55d16u) + (a << 12);
         a = (a ^ 0xc761c23cu) ^ (a >> 19);
         a = (a + 0x165667b1u) + (a << 5);
         a = (a + 0xd3a2646cu) ^ (a << 9);
         a = (a + 0xfd7046c5u) + (a << 3);
         a = (a ^ 0xb55a4f09u) ^ (a >> 16);
-        return a;
+        return (size_t(a) << 3) | ((id >> 1) & 7u);
     }
 };
 

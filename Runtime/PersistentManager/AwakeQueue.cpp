@@ -111,8 +111,17 @@ void AwakeQueue::Add(Object& object)
     m_Arrays[GetQueueIndex(classID)].PushBack(Item{&object, object.GetInstanceID(), classID});
 }
 
+void AwakeQueue::Add(Object& object, InstanceID instanceID, ClassID classID, int32_t index)
+{
+    m_Arrays[index].PushBack(Item{&object, instanceID, classID});
+}
+
 void AwakeQueue::RegisterInstanceIDs()
 {
+    // In ascending ID order, as the passes after it walk them: neighbouring
+    // IDs share the instance-ID table's cache lines.
+    for (Array& array : m_Arrays)
+        std::sort(array.begin(), array.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
     GetObjectMutexLocked();
     for (Array& array : m_Arrays)
     {

@@ -72,6 +72,9 @@ public:
     void ReserveArray(int32_t index, size_t count);
     // Files {object, its instance ID, its class ID} under its class's array.
     void Add(Object& object);
+    // The same for a caller that already knows the object's ID, class and
+    // array (GetQueueIndex of the class), without reading the object.
+    void Add(Object& object, InstanceID instanceID, ClassID classID, int32_t index);
     // The array an object of the class goes to (first match wins: Animator
     // 8, MonoBehaviour 9, 156 1, rigid bodies 5, 2D colliders 6, GameObject
     // 7, Canvas 3, RectTransform 4, components 7, game managers 0, else 2).

@@ -71,6 +71,46 @@ bool InstanceIDRemapper::InstanceIDToSerializedObjectIdentifier(InstanceID insta
     return false;
 }
 
+InstanceID* InstanceIDRemapper::DenseSlot(const SerializedObjectIdentifier& identifier, bool grow)
+{
+    const int64_t local = identifier.localIdentifierInFile;
+    const int32_t file = identifier.serializedFileIndex;
+    if (file < 0 || local < 0 || local >= kDenseLocalLimit)
+        return nullptr;
+    if (size_t(file) >= m_DenseTables.size())
+    {
+        if (!grow)
+            return nullptr;
+        m_DenseTables.resize(size_t(file) + 1);
+    }
+    DenseTable& table = m_DenseTables[size_t(file)];
+    if (size_t(local) >= table.size())
+    {
+        if (!grow)
+            return nullptr;
+        table.resize(std::max(size_t(local) + 1, std::min(table.size() * 2, size_t(kDenseLocalLimit))), 0);
+    }
+    return &table[size_t(local)];
+}
+
+void InstanceIDRemapper::CollectFile(int32_t fileIndex, std::vector<std::pair<int64_t, InstanceID>>& entries) const
+{
+    if (fileIndex >= 0 && size_t(fileIndex) < m_DenseTables.size())
+    {
+        const DenseTable& table = m_DenseTables[size_t(fileIndex)];
+        for (size_t local = 0; local < table.size(); ++local)
+        {
+            if (table[local] != kInstanceIDNone)
+                entries.emplace_back(int64_t(local), table[local]);
+        }
+    }
+    for (IdentifierToID::const_iterator it = m_IdentifierToID.begin(); it != m_IdentifierToID.end(); ++it)
+    {
+        if (it->first.serializedFileIndex == fileIndex)
+            entries.emplace_back(it->first.localIdentifierInFile, it->second);
+    }
+}
+
 InstanceID InstanceIDRemapper::SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.serializedFileIndex == -1)
@@ -95,6 +135,17 @@ InstanceID InstanceIDRemapper::SerializedObjectIdentifierToInstanceID(const Seri
         }
         // Past the arithmetic block: through the maps, so no later ID collides.
     }
+    if (InstanceID* slot = DenseSlot(identifier, true))
+    {
+        if (*slot != kInstanceIDNone)
+            return *slot;
+        const InstanceID instanceID = NextInstanceID();
+        if (instanceID == kInstanceIDNone)
+            return instanceID;
+        *slot = instanceID;
+        m_IDToIdentifier.insert(std::make_pair(instanceID, identifier));
+        return instanceID;
+    }
     IdentifierToID::const_iterator it = m_IdentifierToID.find(identifier);
     if (it != m_IdentifierToID.end())
         return it->second;
@@ -110,18 +161,20 @@ void InstanceIDRemapper::RemoveFile(int32_t fileIndex, std::vector<InstanceID>& 
 {
     // In local identifier order, as an ordered walk of the file would give.
     std::vector<std::pair<int64_t, InstanceID>> ofFile;
-    for (IdentifierToID::const_iterator it = m_IdentifierToID.begin(); it != m_IdentifierToID.end(); ++it)
-    {
-        if (it->first.serializedFileIndex == fileIndex)
-            ofFile.emplace_back(it->first.localIdentifierInFile, it->second);
-    }
+    CollectFile(fileIndex, ofFile);
     std::sort(ofFile.begin(), ofFile.end());
     for (const std::pair<int64_t, InstanceID>& entry : ofFile)
     {
         removed.push_back(entry.second);
         m_IDToIdentifier.erase(entry.second);
-        m_IdentifierToID.erase(SerializedObjectIdentifier(fileIndex, entry.first));
+        const SerializedObjectIdentifier identifier(fileIndex, entry.first);
+        if (InstanceID* slot = DenseSlot(identifier, false))
+            *slot = kInstanceIDNone;
+        else
+            m_IdentifierToID.erase(identifier);
     }
+    if (fileIndex >= 0 && size_t(fileIndex) < m_DenseTables.size())
+        DenseTable().swap(m_DenseTables[size_t(fileIndex)]);
 }
 
 void InstanceIDRemapper::RemoveInstanceID(InstanceID instanceID)
@@ -129,17 +182,22 @@ void InstanceIDRemapper::RemoveInstanceID(InstanceID instanceID)
     IDToIdentifier::iterator it = m_IDToIdentifier.find(instanceID);
     if (it == m_IDToIdentifier.end())
         return;
-    m_IdentifierToID.erase(it->second);
+    if (InstanceID* slot = DenseSlot(it->second, false))
+        *slot = kInstanceIDNone;
+    else
+        m_IdentifierToID.erase(it->second);
     m_IDToIdentifier.erase(it);
 }
 
 void InstanceIDRemapper::GetLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<InstanceID>& loaded) const
 {
+    std::vector<std::pair<int64_t, InstanceID>> ofFile;
+    CollectFile(fileIndex, ofFile);
     GetObjectMutexLocked();
-    for (IdentifierToID::const_iterator it = m_IdentifierToID.begin(); it != m_IdentifierToID.end(); ++it)
+    for (const std::pair<int64_t, InstanceID>& entry : ofFile)
     {
-        if (it->first.serializedFileIndex == fileIndex && FindLiveObject(it->second) != nullptr)
-            loaded.insert(it->second);
+        if (FindLiveObject(entry.second) != nullptr)
+            loaded.insert(entry.second);
     }
     ReleaseObjectMutex();
 }

@@ -52,13 +52,19 @@ struct SerializedObjectIdentifier
     }
 };
 
+// Local identifiers are mostly small and consecutive within a file: eight
+// neighbours land in neighbouring buckets (a file's objects are looked up in
+// order), and the runs of eight are spread by a 64-bit mix with the file.
 struct SerializedObjectIdentifierHash
 {
     size_t operator()(const SerializedObjectIdentifier& identifier) const
     {
-        uint64_t h = uint64_t(identifier.localIdentifierInFile) * 0x9E3779B97F4A7C15ull;
-        h ^= uint64_t(uint32_t(identifier.serializedFileIndex)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-        return size_t(h ^ (h >> 31));
+        const uint64_t local = uint64_t(identifier.localIdentifierInFile);
+        uint64_t h = (local >> 3) ^ (uint64_t(uint32_t(identifier.serializedFileIndex)) * 0x9E3779B97F4A7C15ull);
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+        h ^= h >> 31;
+        return size_t((h << 3) | (local & 7u));
     }
 };
 
@@ -110,11 +116,22 @@ private:
 
     // highest + 2, or 0 (logged) when no even positive ID is left.
     InstanceID NextInstanceID();
+    // The slot of a small local identifier of a file (a table indexed by
+    // local identifier: most files number their objects 1, 2, 3, ... and
+    // load them in that order), or null for one the maps hold.
+    InstanceID* DenseSlot(const SerializedObjectIdentifier& identifier, bool grow);
+    // The mapped IDs of a file with their local identifiers, both stores.
+    void CollectFile(int32_t fileIndex, std::vector<std::pair<int64_t, InstanceID>>& entries) const;
     bool InArithmeticBlock(int64_t localIdentifier) const
     {
         return m_BlockStart != 0 && localIdentifier >= 0 && localIdentifier <= m_BlockLargest;
     }
 
+    enum { kDenseLocalLimit = 1 << 16 };
+    typedef std::vector<InstanceID, StlAllocator<InstanceID, kMemSerialization>> DenseTable;
+    // Per file index: the IDs of local identifiers below kDenseLocalLimit
+    // (0: none); larger ones go through m_IdentifierToID.
+    std::vector<DenseTable, StlAllocator<DenseTable, kMemSerialization>> m_DenseTables;
     IdentifierToID m_IdentifierToID;
     IDToIdentifier m_IDToIdentifier;
     InstanceID m_HighestInstanceID;

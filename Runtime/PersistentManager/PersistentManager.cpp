@@ -700,6 +700,7 @@ Object* PersistentManager::FindOrProduceThreadedObject(SerializedFile& file, int
         return nullptr;
     ThreadedAwakeData& entry = m_ThreadedObjectActivationMap[instanceID];
     entry.object = object;
+    entry.classID = object->GetClassID();
     entry.loadStarted = markRead;
     entry.completed = false;
     return object;
@@ -1050,19 +1051,25 @@ bool PersistentManager::TakeAllThreadedObjects(AwakeQueue& queue)
     // Exact room per class array: a whole file's objects would otherwise
     // reserve ten times their number.
     size_t counts[AwakeQueue::kArrayCount] = {};
+    // The class index of each entry, worked out once for both passes.
+    std::vector<int8_t> indexes;
+    indexes.reserve(m_ThreadedObjectActivationMap.size());
     for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
          it != m_ThreadedObjectActivationMap.end(); ++it)
     {
-        if (it->second.object != nullptr)
-            ++counts[AwakeQueue::GetQueueIndex(it->second.object->GetClassID())];
+        const int8_t index = it->second.object != nullptr ? int8_t(AwakeQueue::GetQueueIndex(it->second.classID)) : -1;
+        indexes.push_back(index);
+        if (index >= 0)
+            ++counts[index];
     }
     for (int32_t index = 0; index < AwakeQueue::kArrayCount; ++index)
         queue.ReserveArray(index, counts[index]);
+    size_t position = 0;
     for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
-         it != m_ThreadedObjectActivationMap.end(); ++it)
+         it != m_ThreadedObjectActivationMap.end(); ++it, ++position)
     {
-        if (it->second.object != nullptr)
-            queue.Add(*it->second.object);
+        if (indexes[position] >= 0)
+            queue.Add(*it->second.object, it->first, it->second.classID, indexes[position]);
     }
     ResetActivationMap();
     return true;

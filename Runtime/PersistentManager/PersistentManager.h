@@ -211,8 +211,11 @@ private:
     };
     struct ThreadedAwakeData
     {
-        ThreadedAwakeData() : object(nullptr), loadStarted(false), completed(false) {}
+        ThreadedAwakeData() : object(nullptr), classID(0), loadStarted(false), completed(false) {}
         Object* object;
+        // The object's class, kept here so that handing a whole load to the
+        // awake queue does not visit every object again.
+        ClassID classID;
         bool loadStarted; // reading has begun
         bool completed;   // reading has finished
     };
