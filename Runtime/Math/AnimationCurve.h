@@ -161,11 +161,12 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        // Members are hidden from editors (meta flag 1).
         transfer.SetVersion(2);
-        transfer.Transfer(m_Curve, "m_Curve");
-        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-        transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+        transfer.Transfer(m_Curve, "m_Curve", 1);
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder", 1);
         if constexpr (TransferFunction::kIsReading)
             InvalidateCache();
     }

@@ -106,6 +106,7 @@ inline uint32_t LerpPackedColor(uint32_t c0, uint32_t c1, uint32_t f)
     return rb | ga;
 }
 
+// Every member is hidden from editors (meta flag 1).
 template<class TransferFunction>
 void GradientNEW::Transfer(TransferFunction& transfer)
 {
@@ -117,14 +118,14 @@ void GradientNEW::Transfer(TransferFunction& transfer)
     for (int i = 0; i < kMaxKeys; ++i)
     {
         PackedColorField field{m_Keys[i]};
-        transfer.Transfer(field, kKeyNames[i]);
+        transfer.Transfer(field, kKeyNames[i], 1);
     }
     for (int i = 0; i < kMaxKeys; ++i)
-        transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i]);
+        transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i], 1);
     for (int i = 0; i < kMaxKeys; ++i)
-        transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i]);
-    transfer.Transfer(m_NumColorKeys, "m_NumColorKeys");
-    transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys");
+        transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i], 1);
+    transfer.Transfer(m_NumColorKeys, "m_NumColorKeys", 1);
+    transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys", 1);
     transfer.Align();
     if constexpr (TransferFunction::kIsReading)
         RepairKeyCounts();

@@ -12,7 +12,10 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/ScriptFieldFormerNames.h"
 #include "Runtime/Mono/ScriptFieldRemap.h"
+#include "Runtime/Mono/ScriptFieldTypeTree.h"
+#include "Runtime/Mono/ScriptFieldVersionedRead.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingFields.h"
@@ -319,6 +322,14 @@ void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, ScriptingCla
         return;
     Builder builder{kind, GetCoreScriptingClasses(), MulticastDelegateClass()};
     builder.BuildClass(klass, depth, list, false);
+    // The kind that looks fields up by name also accepts their former names.
+    if (kind.key.kind == kScriptFieldVersionedRead && list.formerNames == nullptr)
+        list.formerNames = GatherScriptFieldFormerNames(klass, list);
+}
+
+ScriptFieldCommandList::~ScriptFieldCommandList()
+{
+    FreeScriptFieldFormerNames(formerNames);
 }
 
 namespace
@@ -333,6 +344,10 @@ const ScriptFieldKindFunctions* CachedKind(ScriptFieldCommandKey key)
         kind = &GetScriptFieldBinaryWriteKind();
     else if (key.kind == kScriptFieldReferenceRemap)
         kind = &GetScriptFieldReferenceRemapKind();
+    else if (key.kind == kScriptFieldTypeTreeGenerate)
+        kind = &GetScriptFieldTypeTreeKind();
+    else if (key.kind == kScriptFieldVersionedRead)
+        kind = &GetScriptFieldVersionedReadKind();
     return kind != nullptr && kind->key == key ? kind : nullptr;
 }
 }
@@ -406,20 +421,45 @@ void ExecuteScriptFieldCommands(const ScriptFieldCommandList& list, void* transf
     RunNestedScriptFieldCommands(cursor, transfer, instance);
 }
 
+ScriptFieldListForTransfer::ScriptFieldListForTransfer(const ScriptFieldKindFunctions& kind, ScriptingClass* klass,
+                                                       MonoScriptCache* cache)
+    : m_List(kind.key.kind != kScriptFieldBinaryReadSwapped ? GetScriptFieldCommandList(cache, kind.key) : nullptr)
+{
+    if (m_List == nullptr)
+    {
+        BuildScriptFieldCommands(kind, klass, 0, m_Temporary);
+        m_List = &m_Temporary;
+    }
+}
+
 void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* transfer, ScriptingObject* instance,
                                   ScriptingClass* klass, MonoScriptCache* cache)
 {
     if (instance == nullptr || klass == nullptr)
         return;
-    const ScriptFieldCommandList* list =
-        kind.key.kind != kScriptFieldBinaryReadSwapped ? GetScriptFieldCommandList(cache, kind.key) : nullptr;
-    ScriptFieldCommandList temporary;
-    if (list == nullptr)
+    ScriptFieldListForTransfer list(kind, klass, cache);
+    ExecuteScriptFieldCommands(list.Get(), transfer, {true, instance, klass});
+}
+
+void InvokeAfterDeserializeCommand(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    if (data.after)
+        InvokeScriptFieldCallback(data, context.instance);
+}
+
+ScriptingArray* PrepareScriptArray(const ScriptFieldCommandData& data, ScriptFieldContext& context, int32_t count)
+{
+    if (context.instance.data == nullptr)
+        return nullptr;
+    ScriptArrayPair& pair = *context.pair;
+    if (pair.array == nullptr || pair.length != count)
     {
-        BuildScriptFieldCommands(kind, klass, 0, temporary);
-        list = &temporary;
+        ScriptingArray* array = ScriptingArrayNew(data.valueClass, data.elementSize, count);
+        if (array == nullptr)
+            return nullptr;
+        pair = {array, count};
     }
-    ExecuteScriptFieldCommands(*list, transfer, {true, instance, klass});
+    return pair.array;
 }
 
 void InvokeScriptFieldCallback(const ScriptFieldCommandData& data, const ScriptInstanceRef& instance)

@@ -96,11 +96,20 @@ struct ScriptFieldCommand
     ScriptFieldCommandData data;
 };
 
+struct ScriptFieldFormerNames;
+
 struct ScriptFieldCommandList
 {
     dynamic_array<ScriptFieldCommand> commands;
     // Set once the depth message was logged for this build.
     bool depthReported = false;
+    // The versioned read's list: its fields' former names (null: none).
+    ScriptFieldFormerNames* formerNames = nullptr;
+
+    ScriptFieldCommandList() = default;
+    ScriptFieldCommandList(const ScriptFieldCommandList&) = delete;
+    ScriptFieldCommandList& operator=(const ScriptFieldCommandList&) = delete;
+    ~ScriptFieldCommandList();
 };
 
 struct ScriptFieldCursor
@@ -186,14 +195,35 @@ void FreeScriptFieldCommandCache(ScriptFieldCommandCache* cache);
 void ExecuteScriptFieldCommands(const ScriptFieldCommandList& list, void* transfer, const ScriptInstanceRef& instance);
 void RunNestedScriptFieldCommands(ScriptFieldCursor& cursor, void* transfer, const ScriptInstanceRef& instance);
 
-// Runs a kind's list for one transfer: the cached list, or one built for
-// this transfer (no script cache, or a kind that is never cached).
+// The list one transfer runs: the script cache's, or one built for this
+// transfer (no script cache, or a kind that is never cached).
+class ScriptFieldListForTransfer
+{
+public:
+    ScriptFieldListForTransfer(const ScriptFieldKindFunctions& kind, ScriptingClass* klass, MonoScriptCache* cache);
+    const ScriptFieldCommandList& Get() const { return *m_List; }
+
+private:
+    const ScriptFieldCommandList* m_List;
+    ScriptFieldCommandList m_Temporary;
+};
+
+// Runs a kind's list (ScriptFieldListForTransfer) on the instance.
 void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* transfer, ScriptingObject* instance,
                                   ScriptingClass* klass, MonoScriptCache* cache);
 
 // Invokes a callback command's method on the instance (a struct's inline
 // data as it is), logging a managed exception; nothing without an instance.
 void InvokeScriptFieldCallback(const ScriptFieldCommandData& data, const ScriptInstanceRef& instance);
+
+// The callback command of the reading kinds: OnAfterDeserialize after a
+// class level's fields (exceptions logged); nothing for OnBeforeSerialize.
+void InvokeAfterDeserializeCommand(const ScriptFieldCommandData& data, ScriptFieldContext& context);
+
+// The managed array for count elements of an array command: the pair's own
+// when its length is the count, else a new one, which the pair then names;
+// null when there is no instance to hold it or the runtime cannot make it.
+ScriptingArray* PrepareScriptArray(const ScriptFieldCommandData& data, ScriptFieldContext& context, int32_t count);
 
 // The instance a nested class command works on: a struct in place, or the
 // object the field holds (created with its default constructor and stored

@@ -24,6 +24,11 @@ ScriptingType* ScriptingFieldGetType(ScriptingField* field);
 // As ScriptingClassHasAttribute, for the field's custom attributes. The
 // class argument is not used (the field knows its class).
 bool ScriptingFieldHasAttribute(ScriptingClass* klass, ScriptingField* field, ScriptingClass* attributeClass);
+// Appends the first constructor argument of each of the field's custom
+// attributes of exactly that class, when it is a non-null string; read from
+// the metadata, no attribute object is made.
+void ScriptingFieldGetAttributeStrings(ScriptingField* field, ScriptingClass* attributeClass,
+                                       std::vector<std::string>& strings);
 
 // System.Collections.Generic.List`1 of the core library, in any instantiation.
 bool ScriptingClassIsGenericList(ScriptingClass* klass);

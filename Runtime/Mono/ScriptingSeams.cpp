@@ -14,6 +14,8 @@
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/ScriptFieldBinaryWrite.h"
 #include "Runtime/Mono/ScriptFieldRemap.h"
+#include "Runtime/Mono/ScriptFieldTypeTree.h"
+#include "Runtime/Mono/ScriptFieldVersionedRead.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -221,6 +223,8 @@ void InstallScriptingSeams()
     Seam<ScriptFieldTransferSeams>().binaryWrite = &TransferScriptFieldsBinaryWrite;
     Seam<ScriptFieldTransferSeams>().binaryReadSwapped = &TransferScriptFieldsBinaryReadSwapped;
     Seam<ScriptFieldTransferSeams>().referenceRemap = &TransferScriptFieldsReferenceRemap;
+    Seam<ScriptFieldTransferSeams>().typeTreeGenerate = &TransferScriptFieldsTypeTree;
+    Seam<ScriptFieldTransferSeams>().versionedRead = &TransferScriptFieldsVersionedRead;
     PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
     preload.getScriptDomain = &GetScriptDomain;
     preload.attachThreadToDomain = &AttachThreadToDomain;
@@ -238,6 +242,8 @@ void UninstallScriptingSeams()
     Seam<ScriptFieldTransferSeams>().binaryWrite = nullptr;
     Seam<ScriptFieldTransferSeams>().binaryReadSwapped = nullptr;
     Seam<ScriptFieldTransferSeams>().referenceRemap = nullptr;
+    Seam<ScriptFieldTransferSeams>().typeTreeGenerate = nullptr;
+    Seam<ScriptFieldTransferSeams>().versionedRead = nullptr;
     PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
     preload.getScriptDomain = nullptr;
     preload.attachThreadToDomain = nullptr;

@@ -48,6 +48,7 @@ public:
     bool ConvertEndianess() const { return (m_Flags & kSwapEndianess) != 0; }
     // A per-read rename table (consulted before the global one), or null.
     void SetRenameTable(const FieldRenameTable* table) { m_RenameTable = table; }
+    const FieldRenameTable* GetRenameTable() const { return m_RenameTable; }
 
     int BeginField(const char* name, const char* typeName, ConversionFunction** conversion, bool acceptAnyType);
     void EndField();
@@ -57,6 +58,10 @@ public:
     void EndArrayField();
     // Whether the last lookup has been closed.
     bool DidReadLastField() const { return m_DidReadLastField; }
+    // After BeginArrayField: false (and the read marked corrupt) when count
+    // elements of the open array's stored element cannot fit in the bytes
+    // left; a negative count is corrupt too.
+    bool CheckStoredCount(int32_t count);
 
     void SetVersion(int version);
     bool IsCurrentVersion() const;
@@ -199,9 +204,6 @@ private:
     int64_t SkipNode(TypeTreeIterator node, int64_t position);
     int64_t Clamp(int64_t position) const { return position < m_Start ? m_Start : (position > m_End ? m_End : position); }
     int32_t ReadStoredCount(int64_t position);
-    // False (and the read marked corrupt) when count elements of the open
-    // array's stored element cannot fit in the bytes left.
-    bool CheckStoredCount(int32_t count);
     void ReadBasicArray(void* data, size_t count, size_t elementSize, const char* typeName, bool isBool);
     template<class Element>
     void ReadBasicArray(Element* data, size_t count)

@@ -142,4 +142,5 @@ void RegisterTestInternalCalls()
     RegisterServiceFakes();
     RegisterScriptFieldTransferTestCalls();
     RegisterLogTestCalls();
+    RegisterScriptFieldLayoutTestCalls();
 }

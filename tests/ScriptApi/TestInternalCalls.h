@@ -11,3 +11,6 @@ void RegisterScriptFieldTestCalls();
 void RegisterScriptFieldTransferTestCalls();
 // The log recorder of TavixEngine.Tests.TestLog (LogTestCalls.cpp).
 void RegisterLogTestCalls();
+// The script-field layout tests' generator and versioned reader
+// (ScriptFieldLayoutTestCalls.cpp).
+void RegisterScriptFieldLayoutTestCalls();

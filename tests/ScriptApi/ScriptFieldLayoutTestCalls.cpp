@@ -1,0 +1,366 @@
+// Script fields as type-tree nodes and read back by a stored tree: the C#
+// layout tests' native reader (TavixEngine.Tests.ScriptFieldLayoutProbe)
+// and the node tables seen from the engine's side.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Mono/ScriptFieldTypeTree.h"
+#include "Runtime/Mono/ScriptFieldVersionedRead.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingFields.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Mono/ScriptingThreads.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Serialize/VersionedRead.h"
+#include "Runtime/Serialize/Writer/SerializedFileWriter.h"
+#include "tests/ScriptApi/ManagedTests.h"
+#include "tests/ScriptApi/TestInternalCalls.h"
+#include "tests/Serialize/SerializeTestUtilities.h"
+#include "tests/Support/ObjectCleanup.h"
+
+namespace
+{
+struct ScriptCache
+{
+    explicit ScriptCache(ScriptingClass* klass) : cache(MonoScriptCache::Create(klass, 0)) {}
+    ~ScriptCache() { cache->Release(); }
+    MonoScriptCache* cache;
+};
+
+// The script fields under a root "Base", as the behaviour's transfer opens it.
+void GenerateScriptTree(ScriptingObject* instance, TypeTree& tree)
+{
+    ScriptingClass* klass = ScriptingObjectGetClass(instance);
+    ScriptCache cache(klass);
+    tree.Reset();
+    TypeTreeGenerate transfer(tree, 0);
+    transfer.BeginField("Base", "MonoBehaviour", nullptr, 0);
+    TransferScriptFields(transfer, instance, klass, cache.cache);
+    transfer.EndField();
+}
+
+void ReadByTree(ScriptingObject* target, const TypeTree& stored, const std::vector<uint8_t>& bytes, uint32_t flags)
+{
+    ScriptingClass* klass = ScriptingObjectGetClass(target);
+    ScriptCache cache(klass);
+    // Small blocks: values cross block ends.
+    VectorCacheReader source(bytes, 64);
+    VersionedRead read;
+    CachedReader& reader = read.InitRead(stored.Root(), 0, bytes.size(), flags, kMemTempAlloc);
+    reader.InitRead(source, 0, bytes.size());
+    read.BeginField("Base", "MonoBehaviour", nullptr, false);
+    TransferScriptFields(read, target, klass, cache.cache);
+    read.EndField();
+    reader.End();
+}
+
+int32_t ReadWithLayoutOf(ScriptingObject* target, ScriptingObject* stored, ScriptingArray* bytes, bool swapBytes,
+                         bool loadingThread)
+{
+    std::vector<uint8_t> data(size_t(ScriptingArrayLength(bytes)));
+    if (!data.empty())
+        std::memcpy(data.data(), ScriptingArrayElementAddress(bytes, 0, 1), data.size());
+    int32_t result = 1;
+    auto run = [&] {
+        TypeTree tree;
+        GenerateScriptTree(stored, tree);
+        if (swapBytes && !SwapObjectBytesByTypeTree(data, tree))
+        {
+            result = 0;
+            return;
+        }
+        uint32_t flags = swapBytes ? uint32_t(kSwapEndianess) : 0u;
+        if (loadingThread)
+            flags |= kThreadedSerialization;
+        ReadByTree(target, tree, data, flags);
+    };
+    if (loadingThread)
+    {
+        ScriptingDomain* domain = ScriptingGetDomain();
+        std::thread thread([&] {
+            ScriptingThread* attached = ScriptingThreadAttach(domain);
+            run();
+            ScriptingThreadDetach(attached);
+        });
+        thread.join();
+    }
+    else
+        run();
+    return result;
+}
+
+ScriptingObject* NewManaged(const char* className)
+{
+    ScriptingObject* object = ScriptingObjectNew(ManagedTestClass(className));
+    ScriptingInvokeDefaultConstructor(object);
+    return object;
+}
+
+// The node at a path of field names ("c/Array/data"); null when absent.
+TypeTreeIterator Find(const TypeTree& tree, const std::string& path)
+{
+    TypeTreeIterator node = tree.Root();
+    size_t start = 0;
+    while (!node.IsNull() && start <= path.size())
+    {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        TypeTreeIterator child = node.Children();
+        while (!child.IsNull() && name != child.GetName())
+            child = child.Next();
+        node = child;
+        start = end + 1;
+    }
+    return node;
+}
+}
+
+void RegisterScriptFieldLayoutTestCalls()
+{
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldLayoutProbe::ReadWithLayoutOf",
+                             reinterpret_cast<const void*>(&ReadWithLayoutOf));
+}
+
+TEST(ScriptFieldTypeTree, EveryFormMatchesItsStoredLayout)
+{
+    ScriptingObject* shape = NewManaged("TreeShape");
+    TypeTree tree;
+    GenerateScriptTree(shape, tree);
+    const uint32_t kAlign = kAlignBytesFlag;
+    const uint32_t kChildAligns = kAnyChildUsesAlignBytesFlag;
+    const struct
+    {
+        const char* path;
+        const char* type;
+        int32_t byteSize;
+        uint32_t metaFlags;
+        int version;
+    } expected[] = {
+        {"a", "int", 4, 0x800, 1},
+        {"b", "UInt8", 1, 0x900 | kAlign, 1},
+        {"c", "string", -1, 0x800 | kChildAligns, 1},
+        {"c/Array", "Array", -1, 0x801 | kAlign, 1},
+        {"c/Array/size", "int", 4, 0x801, 1},
+        {"c/Array/data", "char", 1, 0x801, 1},
+        {"ch", "UInt16", 2, 0x2000800 | kAlign, 1},
+        {"floats", "vector", -1, 0x800, 1},
+        {"floats/Array", "Array", -1, 0x800, 1},
+        {"floats/Array/data", "float", 4, 0x800, 1},
+        {"flags", "vector", -1, 0x900 | kAlign | kChildAligns, 1},
+        {"flags/Array", "Array", -1, 0x900 | kAlign, 1},
+        {"flags/Array/data", "UInt8", 1, 0x900, 1},
+        {"shorts", "vector", -1, 0x800 | kAlign, 1},
+        {"shorts/Array", "Array", -1, 0x800, 1},
+        {"names", "vector", -1, 0x800 | kChildAligns, 1},
+        {"names/Array/data", "string", -1, 0x800 | kChildAligns, 1},
+        {"names/Array/data/Array", "Array", -1, 0x801 | kAlign, 1},
+        {"points/Array/data", "Vector3f", 12, 0x200800, 1},
+        {"points/Array/data/z", "float", 4, 0x200800, 1},
+        {"item", "TreeItem", -1, 0x800 | kChildAligns, 1},
+        {"item/id", "int", 4, 0x800, 1},
+        {"item/name", "string", -1, 0x800 | kChildAligns, 1},
+        {"items", "TreeItem", -1, 0x800 | kChildAligns, 1},
+        {"items/Array/data", "Generic Mono", -1, 0x800 | kChildAligns, 1},
+        {"items/Array/data/id", "int", 4, 0x800, 1},
+        {"items/Array/data/name", "string", -1, 0x800 | kChildAligns, 1},
+        {"target", "PPtr<$Transform>", 12, 0x800, 1},
+        {"target/m_FileID", "int", 4, 0x801, 1},
+        {"target/m_PathID", "SInt64", 8, 0x801, 1},
+        {"targets/Array/data", "PPtr<$Transform>", 12, 0x800, 1},
+        {"c32", "ColorRGBA", 4, 0x800, 2},
+        {"c32/rgba", "unsigned int", 4, 0x801, 1},
+        {"color", "ColorRGBA", 16, 0x200800, 1},
+        {"color/a", "float", 4, 0x200801, 1},
+        {"m", "Matrix4x4f", 64, 0x800, 1},
+        {"m/e13", "float", 4, 0x800, 1},
+        {"bounds", "AABB", 24, 0x800, 1},
+        {"bounds/m_Extent", "Vector3f", 12, 0x200800, 1},
+        {"bounds/m_Extent/y", "float", 4, 0x200800, 1},
+        {"offset", "RectOffset", 16, 0x800, 1},
+        {"offset/m_Bottom", "int", 4, 0x800, 1},
+        {"curve", "AnimationCurve", -1, 0x800, 2},
+        {"curve/m_Curve/Array/data", "Keyframe", 16, 0x801, 1},
+        {"curve/m_RotationOrder", "int", 4, 0x801, 1},
+        {"empty", "TreeEmpty", 0, 0x800, 1},
+    };
+    for (const auto& row : expected)
+    {
+        TypeTreeIterator node = Find(tree, row.path);
+        ASSERT_FALSE(node.IsNull()) << row.path;
+        EXPECT_STREQ(row.type, node.GetType()) << row.path;
+        EXPECT_EQ(row.byteSize, node->m_ByteSize) << row.path;
+        EXPECT_EQ(row.metaFlags, node->m_MetaFlag) << row.path << std::hex << " 0x" << node->m_MetaFlag;
+        EXPECT_EQ(row.version, node->m_Version) << row.path;
+    }
+    EXPECT_TRUE(Find(tree, "empty").Children().IsNull());
+    EXPECT_EQ(1, Find(tree, "c/Array")->m_IsArray);
+    // The first nodes in field order; the items' elements are described once.
+    const char* order[] = {"a", "b", "c", "ch", "floats"};
+    TypeTreeIterator field = tree.Root().Children();
+    for (const char* name : order)
+    {
+        ASSERT_FALSE(field.IsNull());
+        EXPECT_STREQ(name, field.GetName());
+        field = field.Next();
+    }
+    // Fields held in the instance record their offset in it, marked.
+    ScriptingField* a = ScriptingClassGetField(ManagedTestClass("TreeShape"), "a");
+    EXPECT_EQ(int32_t(uint32_t(ScriptingFieldGetOffset(a)) | 0x80000000u), Find(tree, "a").GetByteOffset());
+}
+
+TEST(ScriptFieldTypeTree, ArrayLengthsDoNotChangeTheTreeAndNullNestedFieldsGetObjects)
+{
+    ScriptingClass* klass = ManagedTestClass("TreeShape");
+    ScriptingObject* empty = NewManaged("TreeShape");
+    ScriptingObject* full = NewManaged("TreeShape");
+    ScriptingField* items = ScriptingClassGetField(klass, "items");
+    ScriptingField* floats = ScriptingClassGetField(klass, "floats");
+    ScriptingField* item = ScriptingClassGetField(klass, "item");
+    ScriptingArray* itemArray = ScriptingArrayNew(ManagedTestClass("TreeItem"), sizeof(void*), 1000);
+    ScriptingClass* floatArrayClass = ScriptingClassFromType(ScriptingFieldGetType(floats));
+    ScriptingArray* floatArray = ScriptingArrayNew(ScriptingClassFromType(ScriptingClassGetElementType(floatArrayClass)), 4, 1000);
+    ScriptingObjectStoreReference(full, reinterpret_cast<char*>(full) + ScriptingFieldGetOffset(items),
+                                  reinterpret_cast<ScriptingObject*>(itemArray));
+    ScriptingObjectStoreReference(full, reinterpret_cast<char*>(full) + ScriptingFieldGetOffset(floats),
+                                  reinterpret_cast<ScriptingObject*>(floatArray));
+    auto nestedItem = [&](ScriptingObject* shape) {
+        return *reinterpret_cast<ScriptingObject**>(reinterpret_cast<char*>(shape) + ScriptingFieldGetOffset(item));
+    };
+    ASSERT_EQ(nullptr, nestedItem(empty));
+
+    TypeTree emptyTree;
+    TypeTree fullTree;
+    GenerateScriptTree(empty, emptyTree);
+    GenerateScriptTree(full, fullTree);
+    EXPECT_TRUE(TypeTree::IsEqual(emptyTree.Root(), fullTree.Root()));
+    EXPECT_EQ(emptyTree.Dump(), fullTree.Dump());
+    // The null class-typed field now holds a new object, which stays.
+    ScriptingObject* made = nestedItem(empty);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(ManagedTestClass("TreeItem"), ScriptingObjectGetClass(made));
+    GenerateScriptTree(empty, emptyTree);
+    EXPECT_EQ(made, nestedItem(empty));
+}
+
+namespace
+{
+MonoScript* MakeScript(const char* className)
+{
+    MonoScript* script = static_cast<MonoScript*>(
+        Object::Produce(kClassMonoScript, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    script->Init("", className, "TavixEngine.Tests", "TavixEngine.Tests.dll", false);
+    return script;
+}
+
+template<class T>
+T FieldValue(ScriptingObject* instance, const char* name)
+{
+    ScriptingField* field = ScriptingClassGetField(ScriptingObjectGetClass(instance), name);
+    T value{};
+    std::memcpy(&value, reinterpret_cast<char*>(instance) + ScriptingFieldGetOffset(field), sizeof(T));
+    return value;
+}
+
+class ScriptFieldFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Before = LiveInstanceIDs();
+        m_Folder = testing::TempDir() + "scriptfieldlayouts" + std::to_string(getpid());
+        std::filesystem::create_directories(m_Folder);
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        DestroyObjectsCreatedSince(m_Before);
+        CleanupPersistentManager();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+    }
+
+    std::vector<InstanceID> m_Before;
+    std::string m_Folder;
+};
+}
+
+// A script object written by an older build (the stored tree holds that
+// build's fields) loads into the script as it is now.
+TEST_F(ScriptFieldFileTest, AScriptObjectStoredWithAnOlderLayoutLoads)
+{
+    // The older layout, generated from a behaviour of the older class.
+    MonoScript* oldScript = MakeScript("OldRecord");
+    MonoBehaviour* old = static_cast<MonoBehaviour*>(
+        Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    old->SetScript(oldScript->GetInstanceID(), nullptr);
+    ASSERT_NE(nullptr, old->GetInstance());
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(*old, tree, 0);
+    ASSERT_FALSE(Find(tree, "oldName").IsNull());
+
+    MonoScript* newScript = MakeScript("NewRecord");
+    SerializedFileWriter writer;
+    writer.AddType(kClassMonoBehaviour, &tree);
+    writer.AddObject(1, *newScript);
+    // The behaviour's own fields: no game object, enabled, m_Script = this
+    // file's path ID 1, empty name; then OldRecord's.
+    std::vector<uint8_t> bytes(32, 0);
+    bytes[12] = 1;
+    bytes[20] = 1;
+    auto append = [&](const void* value, size_t size) {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+    };
+    const int32_t count = 5;
+    const float position[2] = {1, 2};
+    const int32_t oldName = 11;
+    const char label[8] = {5, 0, 0, 0, 'h', 'e', 'l', 'l'};
+    append(&count, 4);
+    append(position, 8);
+    append(&oldName, 4);
+    append(label, 8);
+    append("o\0\0\0", 4);
+    writer.AddObject(2, kClassMonoBehaviour, int16_t(kClassMonoBehaviour), bytes.data(), bytes.size(),
+                     writer.AddScriptReference(0, 1));
+    Object::DestroySingleObject(old);
+    Object::DestroySingleObject(oldScript);
+    Object::DestroySingleObject(newScript);
+    const std::string path = m_Folder + "/records.assets";
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    GetPersistentManager().SetPathRemap("records.assets", path);
+
+    // The script first: a behaviour read before its script gets its
+    // instance only when awakened, after its data was read.
+    ASSERT_NE(nullptr, InstanceIDToObject(GetPersistentManager().LookupInstanceID("records.assets", 1)));
+    MonoBehaviour* loaded = dynamic_object_cast<MonoBehaviour>(
+        InstanceIDToObject(GetPersistentManager().LookupInstanceID("records.assets", 2)));
+    ASSERT_NE(nullptr, loaded);
+    ScriptingObject* instance = loaded->GetInstance();
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(ManagedTestClass("NewRecord"), ScriptingObjectGetClass(instance));
+    EXPECT_EQ(5.0f, FieldValue<float>(instance, "count"));
+    EXPECT_EQ(11, FieldValue<int32_t>(instance, "newName"));
+    EXPECT_EQ(6, FieldValue<int32_t>(instance, "added"));
+    const float expected[3] = {1, 2, 7};
+    float read[3];
+    std::memcpy(read, reinterpret_cast<char*>(instance) + ScriptingFieldGetOffset(ScriptingClassGetField(
+                                                                ScriptingObjectGetClass(instance), "position")),
+                sizeof(read));
+    EXPECT_EQ(0, std::memcmp(expected, read, sizeof(read)));
+    ScriptingString* text = FieldValue<ScriptingString*>(instance, "label");
+    EXPECT_EQ("hello", ScriptingStringToUTF8(text));
+}
