@@ -4,12 +4,10 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/RectOffset.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptFieldWrappedValues.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -118,42 +116,12 @@ ScriptingString* ReadString(Reader& transfer, bool make)
     return string;
 }
 
-// The wrapper of the stored reference's object when it is of the expected
-// class, else null.
 template<class Reader>
 ScriptingObject* ReadReference(Reader& transfer, ScriptingClass* expected)
 {
     InstanceID instanceID = 0;
     transfer.TransferPPtr(instanceID);
-    ScriptingObject* wrapper = GetScriptingWrapperForInstanceIDThreaded(instanceID, transfer.GetFlags());
-    if (wrapper == nullptr || expected == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), expected))
-        return nullptr;
-    return wrapper;
-}
-
-// The native value a wrapped kind's managed object owns.
-template<ScriptFieldKind kKind> struct WrappedNative;
-template<> struct WrappedNative<kScriptFieldAnimationCurve> { typedef AnimationCurve Type; };
-template<> struct WrappedNative<kScriptFieldGradient> { typedef GradientNEW Type; };
-template<> struct WrappedNative<kScriptFieldRectOffset> { typedef RectOffset Type; };
-
-// The managed object in the slot keeps its identity and receives the
-// value; a null slot gets a new object (its constructor makes the native
-// value), which store puts into the slot.
-template<class Native, class Store>
-void CopyIntoManagedWrapper(ScriptingObject* current, ScriptingClass* klass, const Native& value, Store store)
-{
-    ScriptingObject* object = current;
-    if (object == nullptr)
-    {
-        object = ScriptingObjectNew(klass);
-        ScriptingInvokeDefaultConstructor(object);
-        if (object == nullptr)
-            return;
-        store(object);
-    }
-    if (Native* native = static_cast<Native*>(ScriptingObjectGetNativeHandle(object)))
-        *native = value;
+    return GetScriptFieldReferenceWrapper(instanceID, transfer.GetFlags(), expected);
 }
 
 // ---- Single fields ----
@@ -217,12 +185,6 @@ void ReadNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContext
     RunNestedScriptFieldCommands(nested, context.transfer, instance);
 }
 
-void InvokeReadCallback(const ScriptFieldCommandData& data, ScriptFieldContext& context)
-{
-    if (data.after)
-        InvokeScriptFieldCallback(data, context.instance);
-}
-
 // ---- Arrays and lists ----
 
 void RunArrayFieldCommand(const ScriptFieldCommandData& data, ScriptFieldContext& context)
@@ -236,24 +198,6 @@ void RunArrayFieldCommand(const ScriptFieldCommandData& data, ScriptFieldContext
         accessor.StoreBack(pair);
 }
 
-// The managed array for count elements: the pair's own when its length is
-// the count, else a new one; null when there is no instance to hold it or
-// the runtime cannot make it. The pair then names it.
-ScriptingArray* PrepareArray(const ScriptFieldCommandData& data, ScriptFieldContext& context, int32_t count)
-{
-    if (context.instance.data == nullptr)
-        return nullptr;
-    ScriptArrayPair& pair = *context.pair;
-    if (pair.array == nullptr || pair.length != count)
-    {
-        ScriptingArray* array = ScriptingArrayNew(data.valueClass, data.elementSize, count);
-        if (array == nullptr)
-            return nullptr;
-        pair = {array, count};
-    }
-    return pair.array;
-}
-
 template<class Reader>
 void ReadPlainArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
@@ -261,7 +205,7 @@ void ReadPlainArray(const ScriptFieldCommandData& data, ScriptFieldContext& cont
     const ScriptFieldKindInfo& info = GetScriptFieldKindInfo(data.kind);
     int32_t count;
     transfer.ReadCount(count, size_t(info.storedSize));
-    ScriptingArray* array = PrepareArray(data, context, count);
+    ScriptingArray* array = PrepareScriptArray(data, context, count);
     CachedReader& reader = transfer.GetCachedReader();
     if (array == nullptr)
         reader.Skip(size_t(count) * size_t(info.storedSize));
@@ -303,7 +247,7 @@ void ReadStringArray(const ScriptFieldCommandData& data, ScriptFieldContext& con
     Reader& transfer = ReaderOf<Reader>(context);
     int32_t count;
     transfer.ReadCount(count, 4);
-    ScriptingArray* array = PrepareArray(data, context, count);
+    ScriptingArray* array = PrepareScriptArray(data, context, count);
     for (int32_t i = 0; i < count; ++i)
     {
         ScriptingString* string = ReadString(transfer, array != nullptr);
@@ -318,7 +262,7 @@ void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldContext& 
     Reader& transfer = ReaderOf<Reader>(context);
     int32_t count;
     transfer.ReadCount(count, 12);
-    ScriptingArray* array = PrepareArray(data, context, count);
+    ScriptingArray* array = PrepareScriptArray(data, context, count);
     for (int32_t i = 0; i < count; ++i)
     {
         ScriptingObject* wrapper = ReadReference(transfer, data.valueClass);
@@ -333,7 +277,7 @@ void ReadWrappedArray(const ScriptFieldCommandData& data, ScriptFieldContext& co
     Reader& transfer = ReaderOf<Reader>(context);
     int32_t count;
     transfer.ReadCount(count, size_t(GetScriptFieldKindInfo(kKind).storedSize));
-    ScriptingArray* array = PrepareArray(data, context, count);
+    ScriptingArray* array = PrepareScriptArray(data, context, count);
     for (int32_t i = 0; i < count; ++i)
     {
         typename WrappedNative<kKind>::Type value;
@@ -353,7 +297,7 @@ void ReadNestedClassArray(const ScriptFieldCommandData& data, ScriptFieldContext
     // An element of a class with no stored bytes still counts one byte, so
     // a corrupt count cannot make a huge array out of nothing.
     transfer.ReadCount(count, size_t(data.minimumElementSize > 0 ? data.minimumElementSize : 1));
-    ScriptingArray* array = PrepareArray(data, context, count);
+    ScriptingArray* array = PrepareScriptArray(data, context, count);
     if (array == nullptr)
     {
         // Nowhere to put the elements: their bytes are consumed all the same.
@@ -440,7 +384,7 @@ ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 
 const ScriptFieldKindFunctions kBinaryReadKind = {
     {kScriptFieldBinaryRead, 0},   &ChooseField<BinaryRead>,         &ChooseElement<BinaryRead>, &RunArrayFieldCommand,
-    &ReadNestedClassField,         &ReadNestedClassArray<BinaryRead>, &InvokeReadCallback,
+    &ReadNestedClassField,         &ReadNestedClassArray<BinaryRead>, &InvokeAfterDeserializeCommand,
 };
 
 // Never cached: built at every transfer and freed after it.
@@ -448,7 +392,7 @@ const ScriptFieldKindFunctions kBinaryReadSwappedKind = {
     {kScriptFieldBinaryReadSwapped, 0}, &ChooseField<BinaryReadSwapped>,
     &ChooseElement<BinaryReadSwapped>,  &RunArrayFieldCommand,
     &ReadNestedClassField,              &ReadNestedClassArray<BinaryReadSwapped>,
-    &InvokeReadCallback,
+    &InvokeAfterDeserializeCommand,
 };
 }
 

@@ -3,11 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/RectOffset.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptFieldWrappedValues.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -77,11 +75,6 @@ void WriteReference(BinaryWrite& transfer, ScriptingObject* wrapper)
     int32_t instanceID = wrapper != nullptr ? ScriptingObjectGetInstanceID(wrapper) : 0;
     transfer.TransferPPtr(instanceID);
 }
-
-template<ScriptFieldKind kKind> struct WrappedNative;
-template<> struct WrappedNative<kScriptFieldAnimationCurve> { typedef AnimationCurve Type; };
-template<> struct WrappedNative<kScriptFieldGradient> { typedef GradientNEW Type; };
-template<> struct WrappedNative<kScriptFieldRectOffset> { typedef RectOffset Type; };
 
 // The native value the managed object owns, assigned to value. For a null
 // slot it is what a newly constructed object of the class holds; that object

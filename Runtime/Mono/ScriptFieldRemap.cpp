@@ -4,6 +4,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/ScriptFieldWrappedValues.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -32,10 +33,7 @@ void RemapInstanceID(ReferenceRemap& transfer, int32_t& instanceID, uint32_t met
 // (whatever the functor answered, a field only ever holds its own class).
 ScriptingObject* WrapperOfClass(ReferenceRemap& transfer, int32_t instanceID, ScriptingClass* expected)
 {
-    ScriptingObject* wrapper = GetScriptingWrapperForInstanceIDThreaded(instanceID, transfer.GetFlags());
-    if (wrapper == nullptr || expected == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), expected))
-        return nullptr;
-    return wrapper;
+    return GetScriptFieldReferenceWrapper(instanceID, transfer.GetFlags(), expected);
 }
 
 int32_t InstanceIDOf(ScriptingObject* wrapper)

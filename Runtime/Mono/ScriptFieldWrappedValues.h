@@ -1,8 +1,8 @@
 #pragma once
-// What the reading kinds of script fields share for values they do not read
+// What the transfer kinds of script fields share for values that do not lie
 // in place: the native value behind each wrapped kind, the copy of a read
-// native value into its managed object, and the wrapper a stored reference
-// names.
+// native value into its managed object, and the wrapper a stored or
+// remapped reference names.
 
 #include <cstdint>
 

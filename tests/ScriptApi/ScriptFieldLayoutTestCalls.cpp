@@ -104,6 +104,20 @@ int32_t ReadWithLayoutOf(ScriptingObject* target, ScriptingObject* stored, Scrip
     return result;
 }
 
+int32_t SwapByTreeOf(ScriptingObject* stored, ScriptingArray* bytes)
+{
+    const size_t length = size_t(ScriptingArrayLength(bytes));
+    uint8_t* elements = length > 0 ? static_cast<uint8_t*>(ScriptingArrayElementAddress(bytes, 0, 1)) : nullptr;
+    std::vector<uint8_t> data(elements, elements + length);
+    TypeTree tree;
+    GenerateScriptTree(stored, tree);
+    if (!SwapObjectBytesByTypeTree(data, tree))
+        return 0;
+    if (length > 0)
+        std::memcpy(elements, data.data(), length);
+    return 1;
+}
+
 ScriptingObject* NewManaged(const char* className)
 {
     ScriptingObject* object = ScriptingObjectNew(ManagedTestClass(className));
@@ -134,6 +148,8 @@ void RegisterScriptFieldLayoutTestCalls()
 {
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldLayoutProbe::ReadWithLayoutOf",
                              reinterpret_cast<const void*>(&ReadWithLayoutOf));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldLayoutProbe::SwapByTreeOf",
+                             reinterpret_cast<const void*>(&SwapByTreeOf));
 }
 
 TEST(ScriptFieldTypeTree, EveryFormMatchesItsStoredLayout)

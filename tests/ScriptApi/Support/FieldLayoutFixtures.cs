@@ -133,5 +133,11 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ReadWithLayoutOf(object target, object stored, byte[] bytes, bool swapBytes,
                                                   bool loadingThread);
+
+        // Puts the bytes into the other byte order in place, guided by the
+        // type tree of the stored object's script fields; 0 when the tree
+        // does not describe them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SwapByTreeOf(object stored, byte[] bytes);
     }
 }

@@ -36,6 +36,31 @@ namespace TavixEngine.Tests
             ReadZooByItsOwnTree(false, true);
         }
 
+        [Test]
+        public void ZooTreeDescribesTheWrittenBytes()
+        {
+            GameObject go = TestObjects.NewGameObject("referenced");
+            var zoo = new FieldZoo();
+            ScriptFieldProbe.Read(zoo, ScriptFieldReadTests.ZooBytes(go.GetInstanceID(), 0, 0).ToArray(), false);
+            byte[] written = ScriptFieldTransferProbe.Written(zoo);
+            // Read by the generated tree: the same values as the binary read.
+            var byTree = new FieldZoo();
+            Assert.AreEqual(1, ScriptFieldLayoutProbe.ReadWithLayoutOf(byTree, zoo, written, false, false));
+            ScriptFieldReadTests.CheckZoo(byTree, go);
+            // Swapped by the tree, the swapped binary read takes every byte.
+            byte[] swapped = (byte[])written.Clone();
+            Assert.AreEqual(1, ScriptFieldLayoutProbe.SwapByTreeOf(zoo, swapped));
+            var fromSwapped = new FieldZoo();
+            Assert.AreEqual(swapped.Length, ScriptFieldTransferProbe.ReadSwapped(fromSwapped, swapped));
+            // The one difference: the swapped read keeps a Color32's bytes in
+            // stored order, while the tree describes the colour as one
+            // "unsigned int", which the tree-guided swap reverses.
+            Assert.AreEqual(zoo.c32.a, fromSwapped.c32.r);
+            Assert.AreEqual(zoo.c32.g, fromSwapped.c32.b);
+            fromSwapped.c32 = zoo.c32;
+            ScriptFieldReadTests.CheckZoo(fromSwapped, go);
+        }
+
         // OldShape's fields as its build stored them.
         static NewShape ReadOldShape()
         {
