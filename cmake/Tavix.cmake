@@ -52,7 +52,7 @@ set(CMAKE_LINK_LIBRARY_USING_TAVIX_NO_AS_NEEDED_SUPPORTED TRUE)
 
 # tavix_add_library(<area> [DEPENDS targets...] [PACKAGES imported targets...]
 #                   [ALSO_NAMED alias])
-# One static library per area folder, named tavix_<area>, built from the
+# One library per area folder (static, shared in the sanitizer build), named tavix_<area>, built from the
 # folder's own .cpp files (not its subfolders). DEPENDS names only areas
 # below this one (tavix_check_layering refuses a cycle).
 #
@@ -66,6 +66,16 @@ set(CMAKE_LINK_LIBRARY_USING_TAVIX_NO_AS_NEEDED_SUPPORTED TRUE)
 # math code calls the kernels). Each of their folders calls tavix_add_library
 # with the shared name and keeps its own as an alias (ALSO_NAMED
 # tavix_threads, tavix_transform, tavix_simd, ...).
+# The sanitizer test build links the areas as shared libraries: with static
+# ones each of its ~170 test programs carried its own instrumented copy of the
+# engine (about 10 GB a build, and most of its time spent linking).
+if(TAVIX_SANITIZE)
+  set(TAVIX_AREA_LIBRARY_TYPE SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+  set(TAVIX_AREA_LIBRARY_TYPE STATIC)
+endif()
+
 function(tavix_add_library area)
   cmake_parse_arguments(ARG "" "ALSO_NAMED" "DEPENDS;PACKAGES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
@@ -75,7 +85,7 @@ function(tavix_add_library area)
   if(TARGET ${target})
     target_sources(${target} PRIVATE ${sources} ${headers})
   else()
-    add_library(${target} STATIC ${sources} ${headers})
+    add_library(${target} ${TAVIX_AREA_LIBRARY_TYPE} ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
     target_compile_options(${target} PUBLIC ${TAVIX_ARCH_FLAGS})
@@ -146,14 +156,15 @@ set(TAVIX_SCRIPT_RUNTIME_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/script-runtime-leaks.supp:print_suppressions=0")
 
 # tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN | ENGINE_MAIN | MEMORY_MAIN]
-#                [LABELS labels...] [ENVIRONMENT vars...])
+#                [LABELS labels...] [ENVIRONMENT vars...] [TIMEOUT seconds])
 # One GoogleTest binary per tests/<area> folder from its .cpp files. The
 # main is GoogleTest's, the suite's own (OWN_MAIN; usually one call of
 # RunTestsInEngine, tests/Support/TestEngine.h), the engine's usual start-up
 # around the tests (ENGINE_MAIN), or the memory manager's alone (MEMORY_MAIN).
 # ENVIRONMENT: NAME=value settings for every test of the binary.
+# TIMEOUT: seconds each test may run (300 unless given).
 function(tavix_add_test area)
-  cmake_parse_arguments(ARG "OWN_MAIN;ENGINE_MAIN;MEMORY_MAIN" "" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;ENGINE_MAIN;MEMORY_MAIN" "TIMEOUT" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -181,7 +192,10 @@ function(tavix_add_test area)
     endif()
     add_dependencies(tavix_tsan_tests_all ${target})
   endif()
-  set(properties LABELS "${ARG_LABELS}" TIMEOUT 300)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(properties LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
@@ -242,4 +256,22 @@ function(tavix_add_assembly target)
   if(ARG_DEPENDS)
     add_dependencies(${target} ${ARG_DEPENDS})
   endif()
+endfunction()
+
+# Links the global operator new and delete family (tavix_newdelete) into every
+# program of the build. Run once, after every program is added.
+function(tavix_link_global_new_delete)
+  set(pending "${CMAKE_SOURCE_DIR}")
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_link_libraries(${target} PRIVATE tavix_newdelete)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

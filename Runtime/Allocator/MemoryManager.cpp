@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/NewDelete/GlobalNewDelete.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/TavixDefaultAllocator.h"
@@ -549,11 +550,10 @@ void* OperatorNewWithLabel(uint64_t size, int32_t label, int32_t alignment, cons
 void OperatorDeleteWithLabel(void* ptr, int32_t label) { GetMemoryManager().Deallocate(ptr, label); }
 
 // ---------------------------------------------------------------------------
-// The global operator new and delete family: label 7 "NewDelete".
+// The bodies of the global operator new and delete family (label 7
+// "NewDelete"); the operators themselves are in NewDelete/GlobalNewDelete.cpp.
 
-namespace
-{
-void* OperatorNew(std::size_t size, int32_t alignment, const char* file)
+void* GlobalOperatorNew(std::size_t size, int32_t alignment, const char* file)
 {
     void* ptr = GetMemoryManager().AllocateInline(size, alignment, kMemNewDelete, 0, file, 0);
     // C++ callers of a throwing operator new cannot handle null, and the
@@ -563,46 +563,9 @@ void* OperatorNew(std::size_t size, int32_t alignment, const char* file)
     return ptr;
 }
 
-void* OperatorNewNoThrow(std::size_t size, int32_t alignment, const char* file) noexcept
+void* GlobalOperatorNewNoThrow(std::size_t size, int32_t alignment, const char* file) noexcept
 {
     return GetMemoryManager().Allocate(size, alignment, kMemNewDelete, 0, file, 0);
 }
 
-void OperatorDelete(void* ptr) noexcept { GetMemoryManager().DeallocateInline(ptr, kMemNewDelete); }
-
-int32_t AlignmentOf(std::align_val_t alignment) { return int32_t(static_cast<std::size_t>(alignment)); }
-}
-
-void* operator new(std::size_t size) { return OperatorNew(size == 0 ? 4 : size, 16, "Overloaded New"); }
-void* operator new[](std::size_t size) { return OperatorNew(size == 0 ? 4 : size, 16, "Overloaded New[]"); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return OperatorNewNoThrow(size, 16, "Overloaded New"); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return OperatorNewNoThrow(size, 16, "Overloaded New[]"); }
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    return OperatorNew(size == 0 ? 4 : size, AlignmentOf(alignment), "Overloaded New");
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return OperatorNew(size == 0 ? 4 : size, AlignmentOf(alignment), "Overloaded New[]");
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return OperatorNewNoThrow(size, AlignmentOf(alignment), "Overloaded New");
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    return OperatorNewNoThrow(size, AlignmentOf(alignment), "Overloaded New[]");
-}
-
-void operator delete(void* ptr) noexcept { OperatorDelete(ptr); }
-void operator delete[](void* ptr) noexcept { OperatorDelete(ptr); }
-void operator delete(void* ptr, const std::nothrow_t&) noexcept { OperatorDelete(ptr); }
-void operator delete[](void* ptr, const std::nothrow_t&) noexcept { OperatorDelete(ptr); }
-void operator delete(void* ptr, std::size_t) noexcept { OperatorDelete(ptr); }
-void operator delete[](void* ptr, std::size_t) noexcept { OperatorDelete(ptr); }
-void operator delete(void* ptr, std::align_val_t) noexcept { OperatorDelete(ptr); }
-void operator delete[](void* ptr, std::align_val_t) noexcept { OperatorDelete(ptr); }
-void operator delete(void* ptr, std::size_t, std::align_val_t) noexcept { OperatorDelete(ptr); }
-void operator delete[](void* ptr, std::size_t, std::align_val_t) noexcept { OperatorDelete(ptr); }
-void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { OperatorDelete(ptr); }
-void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { OperatorDelete(ptr); }
+void GlobalOperatorDelete(void* ptr) noexcept { GetMemoryManager().DeallocateInline(ptr, kMemNewDelete); }
