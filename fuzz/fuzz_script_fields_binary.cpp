@@ -8,10 +8,8 @@
 // Whatever was read is then written, read back into a new instance and
 // written again: the two writes must be the same bytes.
 //
-// The script runtime cannot start twice in a process: it starts once, in
-// LLVMFuzzerInitialize (or on the first input when replayed).
+// The engine and the fixture start once (fuzz/ScriptFieldFuzzSupport.h).
 
-#include <cstdarg>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -20,83 +18,28 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/ScriptFieldBinaryWrite.h"
-#include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Player/ClassList/ClassList.h"
-#include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Serialize/TransferFlags.h"
-#include "Runtime/Threads/CurrentThread.h"
-#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
-
-// The script runtime keeps what it allocates for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
+#include "fuzz/ScriptFieldFuzzSupport.h"
 
 namespace
 {
-int DropConsoleLine(int32_t, const char*, va_list)
-{
-    return 0;
-}
-
-struct Fixture
-{
-    ScriptingClass* klass;
-    MonoScriptCache* cache;
-};
-Fixture s_Fixtures[2];
-bool s_Started = false;
+using Fixture = FieldZooFuzzClass;
+const Fixture* s_Fixtures = nullptr;
 
 void Start(int argc, char** argv)
 {
-    if (s_Started)
-        return;
-    s_Started = true;
-    SetCurrentThreadAsMain();
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    InitializeFieldRenames();
-    RegisterBasicTypeConversions();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
-    SetConsoleHook(&DropConsoleLine);
-    Seam<ScriptRuntimeSeams>().registerInternalCalls = &RegisterAllInternalCalls;
-    if (!InitializeScriptRuntime(TAVIX_FUZZ_MANAGED_FOLDER, TAVIX_FUZZ_MANAGED_FOLDER, argc, argv))
-        std::abort();
-    MonoManager* manager =
-        static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
-    manager->m_AssemblyNames = {"TavixEngine.dll", "FieldZoo.dll"};
-    manager->AwakeFromLoad(kDidLoadFromDisk);
-    const char* names[] = {"FieldZoo", "CountHolder"};
-    for (int i = 0; i < 2; ++i)
-    {
-        ScriptingClass* klass = FindScriptingClass("FieldZoo.dll", "TavixEngine.Tests", names[i]);
-        if (klass == nullptr)
-            std::abort();
-        s_Fixtures[i] = {klass, MonoScriptCache::Create(klass, 0)};
-    }
+    s_Fixtures = StartFieldZooFuzzing(argc, argv);
 }
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+// The engine and script runtime of the script-field fuzz targets: memory,
+// every class, a silent console, the runtime on the fuzz build's managed
+// folder and the field-zoo fixture's two classes ("FieldZoo": every field
+// kind; "CountHolder": arrays of nested classes) with their script caches.
+// The script runtime cannot start twice in a process: it starts once, in
+// LLVMFuzzerInitialize (or on the first input when replayed). Included by
+// one file of each target.
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Player/ClassList/ClassList.h"
+#include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
+#include "Runtime/Serialize/SerializeConversions.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+// The script runtime keeps what it allocates for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
+struct FieldZooFuzzClass
+{
+    ScriptingClass* klass;
+    MonoScriptCache* cache;
+};
+
+inline int DropFuzzConsoleLine(int32_t, const char*, va_list)
+{
+    return 0;
+}
+
+// Starts everything on the first call and answers the two fixture classes.
+inline const FieldZooFuzzClass* StartFieldZooFuzzing(int argc, char** argv)
+{
+    static FieldZooFuzzClass s_Classes[2];
+    static bool s_Started = false;
+    if (s_Started)
+        return s_Classes;
+    s_Started = true;
+    SetCurrentThreadAsMain();
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    InitializeFieldRenames();
+    RegisterBasicTypeConversions();
+    RegisterClassList();
+    RegisterAllClasses();
+    CreateMessageHandler();
+    ManagerContext::Initialize();
+    InitializeAllClasses();
+    PostInitializeAllClasses();
+    BuildMessageHandlerClassTables();
+    SetConsoleHook(&DropFuzzConsoleLine);
+    Seam<ScriptRuntimeSeams>().registerInternalCalls = &RegisterAllInternalCalls;
+    if (!InitializeScriptRuntime(TAVIX_FUZZ_MANAGED_FOLDER, TAVIX_FUZZ_MANAGED_FOLDER, argc, argv))
+        std::abort();
+    MonoManager* manager =
+        static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
+    manager->m_AssemblyNames = {"TavixEngine.dll", "FieldZoo.dll"};
+    manager->AwakeFromLoad(kDidLoadFromDisk);
+    const char* names[] = {"FieldZoo", "CountHolder"};
+    for (int i = 0; i < 2; ++i)
+    {
+        ScriptingClass* klass = FindScriptingClass("FieldZoo.dll", "TavixEngine.Tests", names[i]);
+        if (klass == nullptr)
+            std::abort();
+        s_Classes[i] = {klass, MonoScriptCache::Create(klass, 0)};
+    }
+    return s_Classes;
+}
