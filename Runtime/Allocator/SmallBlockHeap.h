@@ -41,15 +41,6 @@ constexpr int32_t kMaxHeaps = 64;
 extern thread_local constinit void* t_Caches[kMaxHeaps];
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVIX_CLANG_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef TAVIX_CLANG_ADDRESS_SANITIZER
-#define TAVIX_CLANG_ADDRESS_SANITIZER 0
-#endif
-
 class SmallBlockHeap
 {
 public:
@@ -69,8 +60,7 @@ public:
     // an AddressSanitizer build: its leak checker looks for pointers in the
     // system heap's blocks, not in slabs, and every block must stay a system
     // heap block of its own to be reported when leaked.
-    // (gcc says so with __SANITIZE_ADDRESS__, clang only through __has_feature.)
-#if defined(TAVIX_SANITIZE) && (defined(__SANITIZE_ADDRESS__) || TAVIX_CLANG_ADDRESS_SANITIZER)
+#if TAVIX_ADDRESS_SANITIZER
     static constexpr bool kUsedByAllocators = false;
 #else
     static constexpr bool kUsedByAllocators = true;
