@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/Serialize/SerializeConversions.h"
@@ -81,4 +82,14 @@ inline const FieldZooFuzzClass* StartFieldZooFuzzing(int argc, char** argv)
         s_Classes[i] = {klass, MonoScriptCache::Create(klass, 0)};
     }
     return s_Classes;
+}
+
+// The fixture's callbacks record every call in a static list; cleared per
+// input so that a long run does not grow it without end.
+inline void ClearFieldZooCalls()
+{
+    ScriptingInvocation clear(StartFieldZooFuzzing(0, nullptr)[0].klass, "ClearCalls");
+    if (!clear.Check())
+        std::abort();  // the fixture assembly lacks the method
+    clear.Invoke();
 }

@@ -104,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();  // the write and the read disagree
     ScriptingGCHandleFree(copyHandle);
     ScriptingGCHandleFree(handle);
+    ClearFieldZooCalls();
     return 0;
 }

@@ -170,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     read.GetCachedReader().End();
     ScriptingGCHandleFree(handle);
+    ClearFieldZooCalls();
     return 0;
 }

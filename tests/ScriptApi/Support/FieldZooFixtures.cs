@@ -32,6 +32,7 @@ namespace TavixEngine.Tests
     public class FieldZoo : ISerializationCallbackReceiver
     {
         public static List<string> Calls = new List<string>();
+        public static void ClearCalls() { Calls.Clear(); }
 
         public bool flag;
         public long big;
