@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Serialize/TransferMath.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderTextureServices.h"
@@ -14,21 +15,6 @@ namespace
 // What a name field holds before a versioned read finds it: a name is
 // interned only when its field was actually read.
 const char kUnreadName[] = "\x01unread";
-
-// The meta flag of vector fields in type trees.
-const uint32_t kVectorFieldMetaFlag = 0x200000;
-
-struct Vector2fField
-{
-    Vector2f& value;
-    static const char* GetTypeString() { return "Vector2f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-    }
-};
 
 // Writes a map's entries in strcmp order of their names (the same bytes as
 // the map itself, whose order is by name ID).
@@ -68,10 +54,8 @@ template<class TransferFunction>
 void TavixTexEnv::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(texture, "m_Texture");
-    Vector2fField scaleField{scale};
-    transfer.Transfer(scaleField, "m_Scale", kVectorFieldMetaFlag);
-    Vector2fField offsetField{offset};
-    transfer.Transfer(offsetField, "m_Offset", kVectorFieldMetaFlag);
+    transfer.Transfer(scale, "m_Scale", kVectorNodeFlag);
+    transfer.Transfer(offset, "m_Offset", kVectorNodeFlag);
 }
 
 template<class TransferFunction>

@@ -34,4 +34,6 @@ enum TransferMetaFlags : uint32_t
     kAlignBytesFlag = 0x4000,
     // Some descendant carries kAlignBytesFlag.
     kAnyChildUsesAlignBytesFlag = 0x8000,
+    // Set on the nodes of vector, quaternion and rectangle fields.
+    kVectorNodeFlag = 0x200000,
 };

@@ -215,7 +215,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(companyName, "companyName");
     transfer.Transfer(productName, "productName");
     transfer.Transfer(defaultCursor, "defaultCursor");
-    TransferWrapped<Vector2fField>(transfer, cursorHotspot, "cursorHotspot", kVectorFieldMetaFlag);
+    transfer.Transfer(cursorHotspot, "cursorHotspot", kVectorNodeFlag);
     transfer.Transfer(m_ReservedByte0, "m_Reserved0");
     transfer.Align();
     transfer.Transfer(m_VirtualRealitySplashScreen, "m_VirtualRealitySplashScreen");

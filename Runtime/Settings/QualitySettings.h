@@ -120,7 +120,7 @@ void QualitySetting::Transfer(TransferFunction& transfer)
     transfer.Transfer(shadowDistance, "shadowDistance", m);
     transfer.Transfer(shadowNearPlaneOffset, "shadowNearPlaneOffset", m);
     transfer.Transfer(shadowCascade2Split, "shadowCascade2Split", m);
-    TransferWrapped<Vector3fField>(transfer, shadowCascade4Split, "shadowCascade4Split", m | kVectorFieldMetaFlag);
+    transfer.Transfer(shadowCascade4Split, "shadowCascade4Split", m | kVectorNodeFlag);
     transfer.Transfer(blendWeights, "blendWeights", m);
     transfer.Transfer(textureQuality, "textureQuality", m);
     transfer.Transfer(anisotropicTextures, "anisotropicTextures", m);

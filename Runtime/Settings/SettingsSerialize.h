@@ -1,46 +1,17 @@
 #pragma once
 // Stored forms the settings managers share, kept as small wrapper types so
-// they add no transfer rules for the engine-wide math and hash types:
-// - "Vector2f" / "Vector3f": the floats "x", "y" (, "z");
+// they add no transfer rules for the engine-wide hash type (the math types'
+// rules are Runtime/Serialize/TransferMath.h):
 // - "Hash128": Hash128Field (Runtime/Serialize/TransferHash128.h);
 // - SortedEntryArray: a sorted array stored under the type name "map".
 
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Math/Vector2.h"
-#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferMath.h"
 #include "Runtime/Serialize/TransferHash128.h"
 #include "Runtime/Utilities/Hash128.h"
-
-// The meta flag vector fields carry in type trees.
-enum : uint32_t { kVectorFieldMetaFlag = 0x200000 };
-
-struct Vector2fField
-{
-    Vector2f& value;
-    static const char* GetTypeString() { return "Vector2f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-    }
-};
-
-struct Vector3fField
-{
-    Vector3f& value;
-    static const char* GetTypeString() { return "Vector3f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-    }
-};
 
 // {first, second} pair entries of the build's hash tables, stored as "pair".
 struct ClassHashEntry

@@ -3,64 +3,12 @@
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferMath.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Transform/TransformSerialize.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
-// The meta flag of vector nodes in type trees.
-constexpr uint32_t kVectorNodeMetaFlag = 0x200000;
-
-// "Rectf" (version 2): "x", "y", "width", "height".
-struct RectfField
-{
-    Rectf& value;
-    static const char* GetTypeString() { return "Rectf"; }
-    static constexpr size_t kMinimumStoredSize = 16;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.width, "width");
-        transfer.Transfer(value.height, "height");
-    }
-};
-
-// "Vector4f": "x", "y", "z", "w".
-struct Vector4fField
-{
-    Vector4f& value;
-    static const char* GetTypeString() { return "Vector4f"; }
-    static constexpr size_t kMinimumStoredSize = 16;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value.x, "x");
-        transfer.Transfer(value.y, "y");
-        transfer.Transfer(value.z, "z");
-        transfer.Transfer(value.w, "w");
-    }
-};
-
-template<class TransferFunction>
-void TransferRect(TransferFunction& transfer, Rectf& rect, const char* name)
-{
-    RectfField field{rect};
-    transfer.Transfer(field, name);
-}
-
-template<class TransferFunction>
-void TransferVector4(TransferFunction& transfer, Vector4f& vector, const char* name)
-{
-    Vector4fField field{vector};
-    transfer.Transfer(field, name, kVectorNodeMetaFlag);
-}
-
 // The device size of a resolved texture; false when the reference does not
 // resolve.
 bool GetTextureDeviceSize(const PPtr<Texture2D>& reference, float& width, float& height)
@@ -80,10 +28,10 @@ template<class TransferFunction>
 void SpriteVertex::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(pos, "pos", kVectorNodeMetaFlag);
+    transfer.Transfer(pos, "pos", kVectorNodeFlag);
     // Older assets stored the texture coordinate with the position.
     if (transfer.IsStoredVersion(1))
-        transfer.Transfer(uv, "uv", kVectorNodeMetaFlag);
+        transfer.Transfer(uv, "uv", kVectorNodeFlag);
 }
 
 // --- SharedSpriteRenderData ---------------------------------------------------------------
@@ -224,10 +172,10 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     transfer.Transfer(shared.vertices, "vertices");
     transfer.Transfer(shared.indices, "indices");
     transfer.Align();
-    TransferRect(transfer, textureRect, "textureRect");
-    transfer.Transfer(textureRectOffset, "textureRectOffset", kVectorNodeMetaFlag);
+    transfer.Transfer(textureRect, "textureRect");
+    transfer.Transfer(textureRectOffset, "textureRectOffset", kVectorNodeFlag);
     transfer.Transfer(settingsRaw, "settingsRaw");
-    TransferVector4(transfer, uvTransform, "uvTransform");
+    transfer.Transfer(uvTransform, "uvTransform", kVectorNodeFlag);
 }
 
 // --- Sprite -------------------------------------------------------------------------------
@@ -322,9 +270,9 @@ template<class TransferFunction>
 void Sprite::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    TransferRect(transfer, m_Rect, "m_Rect");
-    transfer.Transfer(m_Offset, "m_Offset", kVectorNodeMetaFlag);
-    TransferVector4(transfer, m_Border, "m_Border");
+    transfer.Transfer(m_Rect, "m_Rect");
+    transfer.Transfer(m_Offset, "m_Offset", kVectorNodeFlag);
+    transfer.Transfer(m_Border, "m_Border", kVectorNodeFlag);
     transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
     transfer.Transfer(m_Extrude, "m_Extrude");
     transfer.Transfer(m_IsPolygon, "m_IsPolygon");

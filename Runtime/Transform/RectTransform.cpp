@@ -4,13 +4,11 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Transform/TransformSerialize.h"
+#include "Runtime/Serialize/TransferMath.h"
 
 namespace
 {
 
-// The meta flag on stored vector nodes.
-const uint32_t kVectorNodeMetaFlag = 0x200000;
 
 void SendDimensionsChanged(Transform& transform)
 {
@@ -229,11 +227,11 @@ template<class TransferFunction>
 void RectTransform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_AnchorMin, "m_AnchorMin", kVectorNodeMetaFlag);
-    transfer.Transfer(m_AnchorMax, "m_AnchorMax", kVectorNodeMetaFlag);
-    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition", kVectorNodeMetaFlag);
-    transfer.Transfer(m_SizeDelta, "m_SizeDelta", kVectorNodeMetaFlag);
-    transfer.Transfer(m_Pivot, "m_Pivot", kVectorNodeMetaFlag);
+    transfer.Transfer(m_AnchorMin, "m_AnchorMin", kVectorNodeFlag);
+    transfer.Transfer(m_AnchorMax, "m_AnchorMax", kVectorNodeFlag);
+    transfer.Transfer(m_AnchoredPosition, "m_AnchoredPosition", kVectorNodeFlag);
+    transfer.Transfer(m_SizeDelta, "m_SizeDelta", kVectorNodeFlag);
+    transfer.Transfer(m_Pivot, "m_Pivot", kVectorNodeFlag);
 }
 
 IMPLEMENT_OBJECT_CLASS(RectTransform, false)

@@ -14,7 +14,7 @@
 #include "Runtime/Serialize/TransferObjectPointer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Transform/RectTransform.h"
-#include "Runtime/Transform/TransformSerialize.h"
+#include "Runtime/Serialize/TransferMath.h"
 
 namespace
 {
@@ -1070,7 +1070,7 @@ template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    const uint32_t poseFlags = 0x800 | 0x200000;
+    const uint32_t poseFlags = 0x800 | kVectorNodeFlag;
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", poseFlags);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", poseFlags);
     transfer.Transfer(m_LocalScale, "m_LocalScale", poseFlags);

@@ -10,7 +10,7 @@
 
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Textures/Sprite.h"
-#include "Runtime/Transform/TransformSerialize.h"
+#include "Runtime/Serialize/TransferMath.h"
 #include "tests/Settings/SettingsTestSupport.h"
 
 namespace
