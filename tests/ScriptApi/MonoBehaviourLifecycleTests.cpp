@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/CloneObject.h"
-#include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -25,91 +22,18 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
-#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
-#include "Runtime/Player/PlayerLoopServices.h"
-#include "Runtime/Time/TimeManager.h"
-#include "Runtime/Time/TimeSinceStartup.h"
-#include "tests/ScriptApi/ManagedTests.h"
+#include "tests/ScriptApi/ScriptFramesTest.h"
 #include "tests/Support/LogCapture.h"
-#include "tests/Support/ObjectCleanup.h"
 
 namespace
 {
-double s_Now = 0.0;
-double FakeClock() { return s_Now; }
-
-// The calls the fixtures recorded since the last take.
-std::string TakeCalls()
-{
-    ScriptingInvocation take(ManagedTestClass("CallLog"), "Take");
-    ScriptingObject* calls = take.Invoke();
-    return ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(calls));
-}
-
-template<class T>
-T* ProduceManager(int32_t slot)
-{
-    T* manager = static_cast<T*>(Object::Produce(T::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
-    SetManagerPtrInContext(slot, manager);
-    return manager;
-}
-
-void DestroyManager(int32_t slot)
-{
-    Object* manager = GetManagerFromContext(slot);
-    SetManagerPtrInContext(slot, nullptr);
-    Object::DestroySingleObject(manager);
-}
-
-class ScriptLifecycleTest : public testing::Test
+// The lifecycle's call records leave rendering out.
+class ScriptLifecycleTest : public ScriptFramesTest
 {
 protected:
-    void SetUp() override
-    {
-        m_Before = LiveInstanceIDs();
-        TakeCalls();
-        s_Now = 100.0;
-        SetTimeSinceStartupSource(&FakeClock);
-        ProduceManager<TimeManager>(ManagerContext::kTimeManager)->ResetTime(true);
-        ProduceManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-        PlayerLoopServices& loop = Seam<PlayerLoopServices>();
-        loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
-        loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
-        loop.lateBehaviourUpdate = [] { GetLateBehaviourManager().Update(); };
-        loop.delayedCallUpdate = [](int32_t mask) { GetDelayedCallManager().Update(mask); };
-        // The frames of the reset: time 0.02 s, no fixed step pending.
-        Frame(0.016);
-        Frame(0.016);
-    }
-    void TearDown() override
-    {
-        DestroyObjectsCreatedSince(m_Before);
-        Seam<PlayerLoopServices>() = PlayerLoopServices();
-        DestroyManager(ManagerContext::kDelayedCallManager);
-        DestroyManager(ManagerContext::kTimeManager);
-        SetTimeSinceStartupSource(nullptr);
-        TakeCalls();
-    }
-
-    static void Frame(double seconds)
-    {
-        s_Now += seconds;
-        PlayerLoop();
-    }
-
-    // A behaviour of the fixture class on a new active game object.
-    static MonoBehaviour* AddBehaviour(const char* className, GameObject** gameObject = nullptr)
-    {
-        GameObject* go = CreateGameObjectWithComponents(className, "Transform", nullptr);
-        if (gameObject != nullptr)
-            *gameObject = go;
-        return dynamic_object_cast<MonoBehaviour>(AddComponent(*go, kClassMonoBehaviour, ManagedTestClass(className)));
-    }
-
-private:
-    std::vector<InstanceID> m_Before;
+    ScriptLifecycleTest() { m_RecordRender = false; }
 };
 }
 

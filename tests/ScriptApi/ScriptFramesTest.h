@@ -1,8 +1,9 @@
 #pragma once
 // A fixture that runs frames of the real player loop on a clock the test
 // drives (time, delayed calls and behaviour managers of their own; rendering
-// is a recording hook that logs "Render"), for the tests of script calls
-// whose fixtures record into CallLog (tests/ScriptApi/Support/*.cs).
+// is a recording hook that logs "Render" unless a derived fixture turns it
+// off), for the tests of script calls whose fixtures record into CallLog
+// (tests/ScriptApi/Support/*.cs).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,7 +77,8 @@ protected:
             ReleaseCoroutinesFinalizedByScripts();
             GetDelayedCallManager().Update(mask);
         };
-        loop.renderCamerasForDisplay = [](int32_t) { AddCall("Render"); };
+        if (m_RecordRender)
+            loop.renderCamerasForDisplay = [](int32_t) { AddCall("Render"); };
         Frame(0.016);
         Frame(0.016);
         TakeCalls();
@@ -104,9 +106,12 @@ protected:
         PlayerLoop();
     }
 
-    static MonoBehaviour* AddBehaviour(const char* className)
+    // A behaviour of the fixture class on a new active game object.
+    static MonoBehaviour* AddBehaviour(const char* className, GameObject** gameObject = nullptr)
     {
         GameObject* go = CreateGameObjectWithComponents(className, "Transform", nullptr);
+        if (gameObject != nullptr)
+            *gameObject = go;
         return dynamic_object_cast<MonoBehaviour>(AddComponent(*go, kClassMonoBehaviour, ManagedTestClass(className)));
     }
 
@@ -121,6 +126,8 @@ protected:
         }
         return frames;
     }
+
+    bool m_RecordRender = true;
 
 private:
     std::vector<InstanceID> m_Before;
