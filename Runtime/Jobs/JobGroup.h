@@ -9,16 +9,25 @@
 #include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/ExtendedAtomicOps.h"
 
-// A job. link comes first so that an AtomicNode* from a stack converts back
-// to the JobNode that holds it.
+// A job: the link's payload words hold its function, the function's data
+// and its group (40 bytes, so that a group with its first job fits in two
+// cache lines). link comes first so that an AtomicNode* from a stack converts
+// back to the JobNode that holds it.
 struct JobNode
 {
     AtomicNode link;
-    JobFunc function;
-    void* userData;
-    JobGroup* group;
     // Bit 31 set: a parallel-for job called with the index in bits 0-30.
     uint32_t index;
+
+    JobFunc Function() const { return reinterpret_cast<JobFunc>(link.data[0]); }
+    void* UserData() const { return link.data[1]; }
+    JobGroup* Group() const { return static_cast<JobGroup*>(link.data[2]); }
+    void SetJob(JobFunc function, void* userData)
+    {
+        link.data[0] = reinterpret_cast<void*>(function);
+        link.data[1] = userData;
+    }
+    void SetGroup(JobGroup* group) { link.data[2] = group; }
 
     JobNode* Next() const { return reinterpret_cast<JobNode*>(link.Next()); }
     void SetNext(JobNode* next) { link.SetNext(next ? &next->link : nullptr); }
@@ -62,10 +71,9 @@ struct alignas(64) JobGroup
     // other node objects with the same payload; the one handed out becomes
     // the group's node.
     AtomicNode* queueNode;
-    // While free: the next free group of the same chain.
-    JobGroup* nextFree;
     JobNode firstJob;
 };
+static_assert(sizeof(JobGroup) == 128, "a group and its first job take two cache lines");
 
 // The version half of the state. The pointer half is loaded after it (and
 // discarded): the pair is one atomic object at the pointer's address, and

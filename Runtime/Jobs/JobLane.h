@@ -2,11 +2,11 @@
 // One thread's share of a JobQueue (internal to Runtime/Jobs): the groups it
 // queued, and its own free groups and job nodes.
 //
-// Every worker owns one lane for its lifetime; threads outside the pool
-// share a few lanes, each held by one thread at a time (TryHold / Release)
-// and only for a short step that runs no job. Whatever the holder does to
-// its lane needs no atomic read-modify-write: the free lists are plain
-// chains and the ring's tail has one writer. Other threads only take groups
+// Every worker owns one lane for its lifetime; each of a few threads outside
+// the pool holds one of the outside lanes from its first schedule until it
+// ends (TryHold / Release), so that scheduling needs no locked instruction.
+// Whatever the holder does to its lane needs no atomic read-modify-write:
+// the free lists are plain and the ring's tail has one writer. Other threads only take groups
 // from the ring's head (one compare-and-swap for a whole run of groups), so
 // a burst of schedules from one thread reaches the workers in a few steps
 // instead of one shared queue operation each.
@@ -52,6 +52,21 @@ struct JobFreeChain
     }
 };
 
+// Free groups passed between threads in one step: a worker that finishes
+// more groups than it schedules hands them on to a thread that schedules
+// more than it finishes. An array rather than a chain through the groups, so
+// that the taker reads the pointers at once instead of one group (last
+// written on another core) after the other.
+struct JobGroupBatch
+{
+    enum : uint32_t { kSize = 64 };
+    AtomicNode link; // first: a node from a stack converts back
+    uint32_t count;
+    JobGroup* groups[kSize];
+
+    static JobGroupBatch* FromLink(AtomicNode* node) { return reinterpret_cast<JobGroupBatch*>(node); }
+};
+
 struct alignas(64) JobLane
 {
     enum : uint32_t
@@ -61,19 +76,22 @@ struct alignas(64) JobLane
         // one step (threads that free more than they allocate pass nodes on
         // to those that allocate).
         kFreeChainSpill = 64,
+        // Free groups kept by the lane; when full, the oldest batch of them
+        // goes to the shared stack.
+        kFreeGroupCapacity = 2 * JobGroupBatch::kSize,
     };
 
     // --- the holder's side (no other thread reads this line)
-    std::atomic<int32_t> held{0};
     uint64_t cachedHead = 0; // head as last read; never ahead of the real one
-    // Free groups chained through nextFree, and free job nodes.
-    JobGroup* freeGroups = nullptr;
     uint32_t freeGroupCount = 0;
     JobFreeChain freeJobs;
-    // Chains taken whole from the shared free stacks, used before allocating.
-    JobGroup* spareGroups = nullptr;
+    // A chain taken whole from the shared free stack, used before allocating.
     AtomicNode* spareJobs = nullptr;
+    JobGroup* freeGroups[kFreeGroupCapacity];
 
+    // --- outside lanes: set while a thread holds the lane (read by threads
+    // looking for a lane, written only when one is taken or given back)
+    alignas(64) std::atomic<int32_t> held{0};
     // --- read by every thread looking for work: written once per group
     alignas(64) std::atomic<uint64_t> tail{0};
     // --- taken by any thread

@@ -1,5 +1,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <sched.h>
 
@@ -24,9 +26,13 @@ inline void SpinWait(uint32_t& spins)
         sched_yield();
 }
 
-// A worker that runs out of work polls this many times before it sleeps, so
-// that a burst of small schedules does not pay a wake-up each.
-const int kWorkerSpinsBeforeSleep = 2000;
+// A worker that runs out of work looks again this many times before it
+// sleeps, so that a burst of small schedules does not pay a wake-up each.
+// Between looks it waits longer and longer (up to kMaxIdlePauses pauses):
+// a look reads every lane's tail, the line a scheduling thread writes per
+// group, and fewer readers let that thread's stores go through at once.
+const uint32_t kIdleLooksBeforeSleep = 400;
+const uint32_t kMaxIdlePauses = 256;
 
 AtomicPointerPair LoadState(JobGroup* group) { return AtomicLoadPair(&group->state); }
 
@@ -40,10 +46,29 @@ JobNode* AsJob(void* pointer) { return static_cast<JobNode*>(pointer); }
 // A worker's queue and lane; null on other threads.
 thread_local JobQueue* t_WorkerQueue = nullptr;
 thread_local JobLane* t_WorkerLane = nullptr;
-// Which outside lane this thread tries first (the same one every time, so
-// that its free lists stay with it).
+
+// The outside lanes this thread holds, one per queue (trivial, so that a
+// look-up costs no initialisation check). An entry whose queue has gone
+// stays until its place is needed: the serial tells it from a later queue
+// at the same address.
+struct HeldLane
+{
+    const JobQueue* queue;
+    uint64_t serial;
+    JobLane* lane;
+};
+const uint32_t kMaxHeldLanes = 8;
+thread_local HeldLane t_HeldLanes[kMaxHeldLanes];
+thread_local uint32_t t_HeldLaneCount = 0;
+// Which outside lane this thread tries first.
 thread_local uint32_t t_OutsideSlot = UINT32_MAX;
 std::atomic<uint32_t> s_NextOutsideSlot{0};
+
+// The live queues: a thread that ends gives back only lanes of queues still
+// in the list, and a queue leaves it before its lanes are freed.
+std::mutex s_LiveQueuesMutex;
+JobQueue* s_LiveQueues = nullptr;
+uint64_t s_LastSerial = 0;
 
 // Groups a worker takes from another lane at once.
 const uint32_t kStealBatch = 16;
@@ -74,6 +99,61 @@ AtomicNode* PopSpare(AtomicNode*& spare)
         spare = node->Next();
     return node;
 }
+
+void PrefetchGroup(const JobGroup* group)
+{
+    const char* line = reinterpret_cast<const char*>(group);
+    for (size_t offset = 0; offset < sizeof(JobGroup); offset += 64)
+        PrefetchForWrite(line + offset);
+}
+}
+
+// The thread's end: gives back the outside lanes it holds in live queues.
+struct JobOutsideLanes
+{
+    ~JobOutsideLanes() { ReleaseAll(); }
+
+    // s_LiveQueuesMutex held.
+    static bool IsLive(const JobQueue* queue, uint64_t serial)
+    {
+        for (const JobQueue* live = s_LiveQueues; live != nullptr; live = live->m_NextLive)
+        {
+            if (live == queue)
+                return live->m_Serial == serial;
+        }
+        return false;
+    }
+
+    static void ReleaseAll()
+    {
+        std::lock_guard<std::mutex> lock(s_LiveQueuesMutex);
+        for (uint32_t i = 0; i < t_HeldLaneCount; ++i)
+        {
+            if (IsLive(t_HeldLanes[i].queue, t_HeldLanes[i].serial))
+                t_HeldLanes[i].lane->Release();
+        }
+        t_HeldLaneCount = 0;
+    }
+
+    // Drops the entries of queues that have gone.
+    static void ForgetDeadQueues()
+    {
+        std::lock_guard<std::mutex> lock(s_LiveQueuesMutex);
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < t_HeldLaneCount; ++i)
+        {
+            if (IsLive(t_HeldLanes[i].queue, t_HeldLanes[i].serial))
+                t_HeldLanes[kept++] = t_HeldLanes[i];
+        }
+        t_HeldLaneCount = kept;
+    }
+};
+
+namespace
+{
+// Touched when a thread first holds a lane: its destructor runs when the
+// thread ends.
+thread_local JobOutsideLanes t_OutsideLanesAtExit;
 }
 
 JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threadName)
@@ -88,6 +168,8 @@ JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threa
     m_ReadyStack = CreateAtomicStack();
     m_FreeJobNodes = CreateAtomicStack();
     m_FreeGroups = CreateAtomicStack();
+    m_FreeGroupBatches = CreateAtomicStack();
+    m_EmptyBatches = CreateAtomicStack();
     m_GroupQueue = CreateAtomicQueue();
     m_MainThreadQueue = CreateAtomicQueue();
     m_RootGroup = AllocateGroup(nullptr);
@@ -97,6 +179,12 @@ JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threa
     m_Lanes = static_cast<JobLane*>(TAVIX_MALLOC_ALIGNED(kMemThread, sizeof(JobLane) * m_LaneCount, alignof(JobLane)));
     for (int32_t i = 0; i < m_LaneCount; ++i)
         new (&m_Lanes[i]) JobLane();
+    {
+        std::lock_guard<std::mutex> lock(s_LiveQueuesMutex);
+        m_Serial = ++s_LastSerial;
+        m_NextLive = s_LiveQueues;
+        s_LiveQueues = this;
+    }
 
     if (m_WorkerCount > 0)
     {
@@ -140,19 +228,23 @@ void JobQueue::Shutdown()
             busy = true;
     }
 
-    TAVIX_FREE(kMemThread, m_RootGroup->queueNode);
-    m_RootGroup->~JobGroup();
-    TAVIX_FREE(kMemThread, m_RootGroup);
-    m_RootGroup = nullptr;
-    auto freeGroups = [](JobGroup* group) {
-        while (group != nullptr)
+    // Threads that end from now on leave the lanes alone.
+    {
+        std::lock_guard<std::mutex> lock(s_LiveQueuesMutex);
+        for (JobQueue** link = &s_LiveQueues; *link != nullptr; link = &(*link)->m_NextLive)
         {
-            JobGroup* next = group->nextFree;
-            TAVIX_FREE(kMemThread, group->queueNode);
-            group->~JobGroup();
-            TAVIX_FREE(kMemThread, group);
-            group = next;
+            if (*link == this)
+            {
+                *link = m_NextLive;
+                break;
+            }
         }
+    }
+
+    auto freeGroup = [](JobGroup* group) {
+        TAVIX_FREE(kMemThread, group->queueNode);
+        group->~JobGroup();
+        TAVIX_FREE(kMemThread, group);
     };
     auto freeJobs = [](AtomicNode* node) {
         while (node != nullptr)
@@ -162,11 +254,13 @@ void JobQueue::Shutdown()
             node = next;
         }
     };
+    freeGroup(m_RootGroup);
+    m_RootGroup = nullptr;
     for (int32_t i = 0; i < m_LaneCount; ++i)
     {
         JobLane& lane = m_Lanes[i];
-        freeGroups(lane.freeGroups);
-        freeGroups(lane.spareGroups);
+        for (uint32_t k = 0; k < lane.freeGroupCount; ++k)
+            freeGroup(lane.freeGroups[k]);
         freeJobs(lane.freeJobs.first);
         freeJobs(lane.spareJobs);
         lane.~JobLane();
@@ -174,11 +268,25 @@ void JobQueue::Shutdown()
     TAVIX_FREE(kMemThread, m_Lanes);
     m_Lanes = nullptr;
     m_LaneCount = 0;
-    // The shared stack holds chains of groups, each by its first group's node.
     for (AtomicNode* node = m_FreeGroups->PopAll(); node != nullptr;)
     {
         AtomicNode* next = node->Next();
-        freeGroups(static_cast<JobGroup*>(node->data[0]));
+        freeGroup(static_cast<JobGroup*>(node->data[0]));
+        node = next;
+    }
+    for (AtomicNode* node = m_FreeGroupBatches->PopAll(); node != nullptr;)
+    {
+        AtomicNode* next = node->Next();
+        JobGroupBatch* batch = JobGroupBatch::FromLink(node);
+        for (uint32_t k = 0; k < batch->count; ++k)
+            freeGroup(batch->groups[k]);
+        TAVIX_FREE(kMemThread, batch);
+        node = next;
+    }
+    for (AtomicNode* node = m_EmptyBatches->PopAll(); node != nullptr;)
+    {
+        AtomicNode* next = node->Next();
+        TAVIX_FREE(kMemThread, node);
         node = next;
     }
     freeJobs(m_FreeJobNodes->PopAll());
@@ -186,10 +294,12 @@ void JobQueue::Shutdown()
     DestroyAtomicQueue(m_MainThreadQueue);
     DestroyAtomicQueue(m_GroupQueue);
     DestroyAtomicStack(m_FreeGroups);
+    DestroyAtomicStack(m_FreeGroupBatches);
+    DestroyAtomicStack(m_EmptyBatches);
     DestroyAtomicStack(m_FreeJobNodes);
     DestroyAtomicStack(m_ReadyStack);
     m_MainThreadQueue = m_GroupQueue = nullptr;
-    m_FreeGroups = m_FreeJobNodes = m_ReadyStack = nullptr;
+    m_FreeGroups = m_FreeGroupBatches = m_EmptyBatches = m_FreeJobNodes = m_ReadyStack = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -199,25 +309,64 @@ JobLane* JobQueue::HoldLane()
 {
     if (t_WorkerQueue == this)
         return t_WorkerLane;
-    if (t_OutsideSlot == UINT32_MAX)
-        t_OutsideSlot = s_NextOutsideSlot.fetch_add(1, std::memory_order_relaxed);
-    JobLane* lane = &m_Lanes[m_FirstOutsideLane + static_cast<int32_t>(t_OutsideSlot % kOutsideLanes)];
-    return lane->TryHold() ? lane : nullptr;
+    if (t_HeldLaneCount != 0 && t_HeldLanes[0].queue == this && t_HeldLanes[0].serial == m_Serial)
+        return t_HeldLanes[0].lane;
+    return HoldOutsideLane();
 }
 
 JobLane* JobQueue::LaneOfThisThread() const
 {
     if (t_WorkerQueue == this)
         return t_WorkerLane;
-    if (t_OutsideSlot == UINT32_MAX)
-        return nullptr;
-    return &m_Lanes[m_FirstOutsideLane + static_cast<int32_t>(t_OutsideSlot % kOutsideLanes)];
+    for (uint32_t i = 0; i < t_HeldLaneCount; ++i)
+    {
+        if (t_HeldLanes[i].queue == this && t_HeldLanes[i].serial == m_Serial)
+            return t_HeldLanes[i].lane;
+    }
+    return nullptr;
 }
 
-void JobQueue::ReleaseLane(JobLane* lane)
+// Takes a free outside lane for the calling thread, until it ends. A thread
+// that finds none uses the shared structures and tries again next time.
+JobLane* JobQueue::HoldOutsideLane()
 {
-    if (lane != nullptr && lane != t_WorkerLane)
-        lane->Release();
+    if (JobLane* lane = LaneOfThisThread())
+        return lane;
+    // An entry for an earlier queue at this address: that queue has gone.
+    uint32_t entry = t_HeldLaneCount;
+    for (uint32_t i = 0; i < t_HeldLaneCount; ++i)
+    {
+        if (t_HeldLanes[i].queue == this)
+            entry = i;
+    }
+    if (entry == kMaxHeldLanes)
+    {
+        JobOutsideLanes::ForgetDeadQueues();
+        entry = t_HeldLaneCount;
+        if (entry == kMaxHeldLanes)
+            return nullptr;
+    }
+    if (t_OutsideSlot == UINT32_MAX)
+        t_OutsideSlot = s_NextOutsideSlot.fetch_add(1, std::memory_order_relaxed);
+    for (uint32_t i = 0; i < kOutsideLanes; ++i)
+    {
+        JobLane* lane = &m_Lanes[m_FirstOutsideLane + static_cast<int32_t>((t_OutsideSlot + i) % kOutsideLanes)];
+        if (!lane->TryHold())
+            continue;
+        (void)&t_OutsideLanesAtExit;
+        t_HeldLanes[entry] = HeldLane{this, m_Serial, lane};
+        if (entry == t_HeldLaneCount)
+            ++t_HeldLaneCount;
+        // The most recent queue is looked up first.
+        if (entry != 0)
+        {
+            const HeldLane held = t_HeldLanes[entry];
+            t_HeldLanes[entry] = t_HeldLanes[0];
+            t_HeldLanes[0] = held;
+        }
+        return lane;
+    }
+    return nullptr;
 }
 
 JobGroup* JobQueue::AllocateGroup(JobLane* lane)
@@ -225,40 +374,36 @@ JobGroup* JobQueue::AllocateGroup(JobLane* lane)
     JobGroup* group = nullptr;
     if (lane != nullptr)
     {
-        if (lane->freeGroups != nullptr)
+        if (lane->freeGroupCount == 0)
         {
-            group = lane->freeGroups;
-            lane->freeGroups = group->nextFree;
-            --lane->freeGroupCount;
-        }
-        else
-        {
-            if (lane->spareGroups == nullptr)
+            if (AtomicNode* node = m_FreeGroupBatches->Pop())
             {
-                if (AtomicNode* chain = m_FreeGroups->Pop())
-                    lane->spareGroups = static_cast<JobGroup*>(chain->data[0]);
+                JobGroupBatch* batch = JobGroupBatch::FromLink(node);
+                memcpy(lane->freeGroups, batch->groups, batch->count * sizeof(JobGroup*));
+                lane->freeGroupCount = batch->count;
+                m_EmptyBatches->Push(node);
+                for (uint32_t k = 1; k <= 2 && k <= lane->freeGroupCount; ++k)
+                    PrefetchGroup(lane->freeGroups[lane->freeGroupCount - k]);
             }
-            group = lane->spareGroups;
-            if (group != nullptr)
-                lane->spareGroups = group->nextFree;
+            else if (AtomicNode* single = m_FreeGroups->Pop())
+                lane->freeGroups[lane->freeGroupCount++] = static_cast<JobGroup*>(single->data[0]);
         }
-        // Free groups were last written by the threads that finished them:
-        // start fetching the next one now.
-        if (JobGroup* next = lane->freeGroups != nullptr ? lane->freeGroups : lane->spareGroups)
+        if (lane->freeGroupCount != 0)
         {
-            const char* line = reinterpret_cast<const char*>(next);
-            for (size_t offset = 0; offset < sizeof(JobGroup); offset += 64)
-                PrefetchForWrite(line + offset);
+            group = lane->freeGroups[--lane->freeGroupCount];
+            // Free groups were last written by the threads that finished
+            // them: start fetching the one after next now.
+            if (lane->freeGroupCount >= 2)
+                PrefetchGroup(lane->freeGroups[lane->freeGroupCount - 2]);
         }
     }
-    else if (AtomicNode* chain = m_FreeGroups->Pop())
+    else if (AtomicNode* single = m_FreeGroups->Pop())
+        group = static_cast<JobGroup*>(single->data[0]);
+    else if (AtomicNode* node = m_FreeGroupBatches->Pop())
     {
-        group = static_cast<JobGroup*>(chain->data[0]);
-        if (JobGroup* rest = group->nextFree)
-        {
-            rest->queueNode->data[0] = rest;
-            m_FreeGroups->Push(rest->queueNode);
-        }
+        JobGroupBatch* batch = JobGroupBatch::FromLink(node);
+        group = batch->groups[--batch->count];
+        (batch->count != 0 ? m_FreeGroupBatches : m_EmptyBatches)->Push(node);
     }
     if (group != nullptr)
         return group;
@@ -274,6 +419,20 @@ JobGroup* JobQueue::AllocateGroup(JobLane* lane)
     node->data[1] = node->data[2] = nullptr;
     group->queueNode = node;
     return group;
+}
+
+// The lane's oldest free groups go to the shared stack in one batch.
+void JobQueue::SpillFreeGroups(JobLane* lane)
+{
+    AtomicNode* node = m_EmptyBatches->Pop();
+    if (node == nullptr)
+        node = static_cast<AtomicNode*>(TAVIX_MALLOC(kMemThread, sizeof(JobGroupBatch)));
+    JobGroupBatch* batch = JobGroupBatch::FromLink(node);
+    batch->count = JobGroupBatch::kSize;
+    memcpy(batch->groups, lane->freeGroups, sizeof(batch->groups));
+    lane->freeGroupCount -= JobGroupBatch::kSize;
+    memmove(lane->freeGroups, lane->freeGroups + JobGroupBatch::kSize, lane->freeGroupCount * sizeof(JobGroup*));
+    m_FreeGroupBatches->Push(node);
 }
 
 JobNode* JobQueue::AllocateJobNode(JobLane* lane)
@@ -306,7 +465,6 @@ void JobQueue::Recycle(JobNode* job, JobGroup* group)
             m_FreeJobNodes->Push(&job->link);
         if (group != nullptr)
         {
-            group->nextFree = nullptr;
             group->queueNode->data[0] = group;
             m_FreeGroups->Push(group->queueNode);
         }
@@ -323,18 +481,10 @@ void JobQueue::Recycle(JobNode* job, JobGroup* group)
     }
     if (group != nullptr)
     {
-        group->nextFree = lane->freeGroups;
-        lane->freeGroups = group;
-        if (++lane->freeGroupCount >= JobLane::kFreeChainSpill)
-        {
-            // The whole chain goes onto the shared stack as one entry.
-            group->queueNode->data[0] = group;
-            m_FreeGroups->Push(group->queueNode);
-            lane->freeGroups = nullptr;
-            lane->freeGroupCount = 0;
-        }
+        lane->freeGroups[lane->freeGroupCount++] = group;
+        if (lane->freeGroupCount == JobLane::kFreeGroupCapacity)
+            SpillFreeGroups(lane);
     }
-    ReleaseLane(lane);
 }
 
 // Builds the group and its job chain; the caller fills the nodes' functions
@@ -347,7 +497,7 @@ JobGroup* JobQueue::CreateGroup(JobLane* lane, uint32_t jobCount, JobFence depen
     for (uint32_t i = 0; i < jobCount; ++i)
     {
         JobNode* node = i == 0 ? &group->firstJob : AllocateJobNode(lane);
-        node->group = group;
+        node->SetGroup(group);
         node->index = 0;
         node->SetNext(nullptr);
         if (last != nullptr)
@@ -392,7 +542,6 @@ JobFence JobQueue::Schedule(JobLane* lane, JobGroup* group, JobNode* first, int3
 
     if (kind == kJobKindImmediate)
     {
-        ReleaseLane(lane);
         group->remaining.store(group->jobCount, std::memory_order_relaxed);
         while (!CompareExchangeState(group, expected, nullptr, version + 1))
         {
@@ -412,13 +561,11 @@ JobFence JobQueue::Schedule(JobLane* lane, JobGroup* group, JobNode* first, int3
     ParkJobs(group, first);
     if (kind == kJobKindMainThread)
     {
-        ReleaseLane(lane);
         group->queueNode->data[0] = group;
         m_MainThreadQueue->Enqueue(group->queueNode);
         return fence;
     }
     const bool inLane = lane != nullptr && lane->Push(group);
-    ReleaseLane(lane);
     if (!inLane)
     {
         group->queueNode->data[0] = group;
@@ -433,8 +580,7 @@ JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence depend
     JobNode* node = nullptr;
     JobLane* lane = HoldLane();
     JobGroup* group = CreateGroup(lane, 1, dependency, node);
-    node->function = function;
-    node->userData = userData;
+    node->SetJob(function, userData);
     return Schedule(lane, group, node, kind);
 }
 
@@ -455,8 +601,7 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, u
     for (JobNode* node = first; node != nullptr; node = node->Next(), ++index)
     {
         // Stored as a plain job function; the index bit says how to call it.
-        node->function = reinterpret_cast<JobFunc>(reinterpret_cast<void (*)()>(function));
-        node->userData = userData;
+        node->SetJob(reinterpret_cast<JobFunc>(reinterpret_cast<void (*)()>(function)), userData);
         node->index = index | kJobForEachBit;
     }
     group->completion = completion;
@@ -475,8 +620,7 @@ JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, uint32_t cou
     uint32_t index = 0;
     for (JobNode* node = first; node != nullptr; node = node->Next(), ++index)
     {
-        node->function = jobs[index].function;
-        node->userData = jobs[index].userData;
+        node->SetJob(jobs[index].function, jobs[index].userData);
     }
     return Schedule(lane, group, first, kind);
 }
@@ -486,9 +630,7 @@ JobGroup* JobQueue::CreateSingleJobGroup(JobFunc function, void* userData, JobFe
     JobNode* first = nullptr;
     JobLane* lane = HoldLane();
     JobGroup* group = CreateGroup(lane, 1, dependency, first);
-    ReleaseLane(lane);
-    first->function = function;
-    first->userData = userData;
+    first->SetJob(function, userData);
     // Parked and marked queued now; SubmitQueuedChain publishes it.
     group->remaining.store(1 | kGroupQueuedBit, std::memory_order_relaxed);
     ParkJobs(group, first);
@@ -727,16 +869,25 @@ JobGroup* JobQueue::TakeAnyQueuedGroup()
 
 bool JobQueue::RunJob(JobNode* node, uint32_t amount)
 {
-    JobGroup* group = node->group;
+    JobGroup* group = node->Group();
     if (group->dependency != nullptr && !IsGroupDone(group->dependency, group->dependencyVersion))
         HelpUntilDone(group->dependency, group->dependencyVersion, false);
 
     if ((node->index & kJobForEachBit) != 0)
-        reinterpret_cast<JobForEachFunc>(reinterpret_cast<void (*)()>(node->function))(node->userData, node->index & kGroupCountMask);
+        reinterpret_cast<JobForEachFunc>(reinterpret_cast<void (*)()>(node->Function()))(node->UserData(),
+                                                                                        node->index & kGroupCountMask);
     else
-        node->function(node->userData);
+        node->Function()(node->UserData());
 
-    uint32_t remaining = group->remaining.fetch_sub(amount, std::memory_order_acq_rel) - amount;
+    uint32_t remaining = 0;
+    if (amount == 1 + kGroupQueuedBit && group->jobCount == 1)
+    {
+        // The only job, claimed by the thread that also took the group out
+        // of its queue: nobody else changes the count.
+        group->remaining.store(0, std::memory_order_relaxed);
+    }
+    else
+        remaining = group->remaining.fetch_sub(amount, std::memory_order_acq_rel) - amount;
     // The group's own first node comes back with the group.
     JobNode* freed = node == &group->firstJob ? nullptr : node;
     if ((remaining & kGroupCountMask) != 0)
@@ -818,7 +969,7 @@ void JobQueue::HelpUntilDone(JobGroup* group, uint32_t fenceVersion, bool isMain
         if (AtomicNode* node = m_ReadyStack->Pop())
         {
             JobNode* job = JobNode::FromLink(node);
-            const bool awaited = job->group == group;
+            const bool awaited = job->Group() == group;
             if (RunJob(job, 1) && awaited)
                 return;
             spins = 0;
@@ -882,24 +1033,35 @@ void JobQueue::WorkerLoop()
 {
     t_WorkerQueue = this;
     t_WorkerLane = &m_Lanes[m_NextWorkerLane.fetch_add(1, std::memory_order_relaxed)];
-    int spins = 0;
+    uint32_t idleLooks = 0;
+    uint32_t pauses = 1;
     while (m_Quit.load(std::memory_order_acquire) == 0)
     {
         if (HelpWithOneJob())
         {
-            spins = 0;
+            idleLooks = 0;
+            pauses = 1;
             continue;
         }
         // Another thread is expanding a group: its jobs appear at once.
-        if (m_ExpandingThreads.load(std::memory_order_acquire) > 0 || ++spins < kWorkerSpinsBeforeSleep)
+        if (m_ExpandingThreads.load(std::memory_order_acquire) > 0)
         {
             __builtin_ia32_pause();
-            if ((spins & 63) == 63)
-                sched_yield();
             continue;
         }
-        spins = 0;
-        WorkerSleep();
+        if (++idleLooks >= kIdleLooksBeforeSleep)
+        {
+            idleLooks = 0;
+            pauses = 1;
+            WorkerSleep();
+            continue;
+        }
+        for (uint32_t i = 0; i < pauses; ++i)
+            __builtin_ia32_pause();
+        if (pauses < kMaxIdlePauses)
+            pauses *= 2;
+        else
+            sched_yield();
     }
 }
 

@@ -8,13 +8,13 @@
 // run queued jobs until the group is done, so a wait makes progress even
 // when every worker is busy or there are no workers at all.
 //
-// Each worker, and each of a few threads outside the pool at a time, has a
-// lane (JobLane.h): queued groups go into the scheduling thread's lane and
-// idle workers take them from any lane (half of what a lane holds at once);
-// finished groups and job nodes go back to the finishing thread's free
-// lists, passed on in whole chains through the queue's shared free stacks.
-// A thread without a lane at that moment uses the shared group queue and
-// free stacks. A group's state is one 16-byte {pointer, version} pair
+// Each worker, and each of the first few threads outside the pool that
+// schedule (until they end), has a lane (JobLane.h): queued groups go into
+// the scheduling thread's lane and idle workers take them from any lane
+// (half of what a lane holds at once); finished groups and job nodes go back
+// to the finishing thread's free lists, passed on in whole batches through
+// the queue's shared free stacks. A thread without a lane uses the shared
+// group queue and free stacks. A group's state is one 16-byte {pointer, version} pair
 // changed only by 16-byte compare-and-swap. The only blocking is the
 // workers' semaphore when there is nothing to do.
 //
@@ -38,6 +38,7 @@ class Thread;
 struct AtomicNode;
 struct JobLane;
 struct JobNode;
+struct JobOutsideLanes;
 
 class JobQueue
 {
@@ -90,18 +91,19 @@ private:
     static void* WorkerEntry(void* queue);
     void WorkerLoop();
 
-    // The calling thread's lane (held until ReleaseLane when it is one
-    // shared by outside threads), or null when none is free.
+    friend struct JobOutsideLanes;
+    // The calling thread's lane: a worker's own, or the outside lane this
+    // thread holds (taken on its first call, until the thread ends); null
+    // when every outside lane is held by another thread.
     JobLane* HoldLane();
-    void ReleaseLane(JobLane* lane);
-    // The lane the calling thread schedules into, not held (taking groups
-    // from a lane needs no hold).
+    JobLane* HoldOutsideLane();
+    // The lane the calling thread already holds, or null.
     JobLane* LaneOfThisThread() const;
 
     JobGroup* CreateGroup(JobLane* lane, uint32_t jobCount, JobFence dependency, JobNode*& firstJob);
     JobGroup* AllocateGroup(JobLane* lane);
+    void SpillFreeGroups(JobLane* lane);
     JobNode* AllocateJobNode(JobLane* lane);
-    // Releases the lane before anything that may run jobs.
     JobFence Schedule(JobLane* lane, JobGroup* group, JobNode* first, int32_t kind);
     // Returns a finished job node and/or a finished group (either may be
     // null) to the calling thread's free lists.
@@ -134,8 +136,18 @@ private:
     AtomicQueue* m_GroupQueue = nullptr;
     AtomicQueue* m_MainThreadQueue = nullptr;
     AtomicStack* m_FreeJobNodes = nullptr;
+    // Single free groups (by their queue node), from threads without a
+    // lane; batches of free groups; empty batches.
     AtomicStack* m_FreeGroups = nullptr;
+    AtomicStack* m_FreeGroupBatches = nullptr;
+    AtomicStack* m_EmptyBatches = nullptr;
     JobGroup* m_RootGroup = nullptr;
+
+    // In the list of live queues (a thread that ends gives back the lanes it
+    // holds only in queues still on it); the serial tells a queue from an
+    // earlier one at the same address.
+    uint64_t m_Serial = 0;
+    JobQueue* m_NextLive = nullptr;
 
     // Worker lanes first, then kOutsideLanes shared by other threads.
     JobLane* m_Lanes = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -113,4 +114,59 @@ TEST(JobStress, TwoProducersNoWorkers)
 {
     JobQueue queue(0, "Stress", "Worker Thread");
     StressQueue(queue, 2, 150);
+}
+
+namespace
+{
+void Increment(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
+}
+
+// A thread keeps the lane it schedules through until it ends. Threads end
+// before, while and after their queue shuts down, queues come and go at the
+// same address, and one thread schedules into more queues at once than it
+// keeps lanes for: every job runs, and no thread touches a queue that has
+// gone (AddressSanitizer, ThreadSanitizer).
+TEST(JobStress, SchedulingThreadsEndBeforeDuringAndAfterTheirQueue)
+{
+    for (int round = 0; round < 12; ++round)
+    {
+        std::atomic<int> count{0};
+        std::atomic<int> finished{0};
+        std::atomic<bool> mayEnd{false};
+        auto queue = std::make_unique<JobQueue>(round % 3, "Lifetime", "Worker Thread");
+        const int kThreads = 12;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 20; ++i)
+                    queue->WaitForJobGroup(queue->ScheduleJob(Increment, &count, JobFence(), i % 2), false);
+                finished.fetch_add(1);
+                // Half end at once, half once the queue is shutting down.
+                if (t % 2 == 1)
+                    while (!mayEnd.load())
+                        std::this_thread::yield();
+            });
+        }
+        while (finished.load() != kThreads)
+            std::this_thread::yield();
+        for (int t = 0; t < kThreads; t += 2)
+            threads[t].join();
+        mayEnd = true;
+        queue.reset();
+        for (int t = 1; t < kThreads; t += 2)
+            threads[t].join();
+        EXPECT_EQ(count.load(), kThreads * 20);
+    }
+
+    std::atomic<int> count{0};
+    std::vector<std::unique_ptr<JobQueue>> queues;
+    for (int q = 0; q < 11; ++q)
+        queues.push_back(std::make_unique<JobQueue>(q % 2, "Many", "Worker Thread"));
+    for (int i = 0; i < 3; ++i)
+    {
+        for (auto& queue : queues)
+            queue->WaitForJobGroup(queue->ScheduleJob(Increment, &count, JobFence(), kJobKindQueued), false);
+    }
+    EXPECT_EQ(count.load(), 3 * 11);
 }
