@@ -4,6 +4,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,9 +21,40 @@ const uint64_t kOverflowBit = uint64_t(1) << 8;
 // The distance field holds 23 bits.
 const int32_t kMaxAlignment = 1 << 22;
 
+// A block's state word: used offset above, live allocations below. A block
+// holds at most block size / 32 allocations, and the offset may run past the
+// block size by one request per thread that finds the block full.
+const int kLiveBits = 26;
+const uint64_t kLiveMask = (uint64_t(1) << kLiveBits) - 1;
+const int32_t kMaxBlockSize = 1 << 30;
+
+// Per thread, the block each allocator was last served from, in slots picked
+// by the allocator's identifier (two allocators in one slot only cost each
+// other their hints).
+struct BlockHint
+{
+    uint32_t allocator;
+    int32_t index;
+};
+const uint32_t kHintSlots = 8;
+thread_local constinit BlockHint t_Hints[kHintSlots] = {};
+
 uint64_t EffectiveAlignment(int32_t alignment)
 {
     return alignment <= 16 ? 16 : static_cast<uint64_t>(alignment);
+}
+
+// 1 + the frame counter, never 0 (0 marks a block no thread has taken).
+uint32_t OwnerStampOf(uint64_t frameState)
+{
+    const uint32_t stamp = static_cast<uint32_t>(frameState >> 2) + 1;
+    return stamp == 0 ? 1 : stamp;
+}
+
+uint64_t PageSize()
+{
+    static const uint64_t size = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    return size;
 }
 
 // Headers lie in memory that stays poisoned under the sanitizer (so that an
@@ -54,38 +88,58 @@ void LogInvalidPointer()
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t blockCapacity, const char* name)
     : BaseAllocator(name)
-    , m_BlockSize(blockSize < 64 ? 64 : blockSize)
+    , m_BlockSize(blockSize < 64 ? 64 : (blockSize > kMaxBlockSize ? kMaxBlockSize : blockSize))
     , m_BlockCapacity(blockCapacity < 1 ? 1 : (blockCapacity > 256 ? 256 : blockCapacity))
 {
-    m_Blocks = static_cast<BlockDescriptor*>(std::calloc(m_BlockCapacity, sizeof(BlockDescriptor)));
+    if ((m_BlockSize & (m_BlockSize - 1)) == 0)
+        m_BlockShift = __builtin_ctz(static_cast<uint32_t>(m_BlockSize));
+    m_Blocks = static_cast<BlockDescriptor*>(std::aligned_alloc(alignof(BlockDescriptor),
+                                                                sizeof(BlockDescriptor) * m_BlockCapacity));
     if (m_Blocks == nullptr)
         return; // every request overflows
     for (int32_t i = 0; i < m_BlockCapacity; ++i)
-        new (&m_Blocks[i]) BlockDescriptor{ nullptr, {0}, {0} };
+        new (&m_Blocks[i]) BlockDescriptor{ {0}, {0} };
     m_OverheadBytes = sizeof(BlockDescriptor) * m_BlockCapacity;
-    m_Blocks[0].memory = static_cast<char*>(std::malloc(m_BlockSize));
-    if (m_Blocks[0].memory != nullptr)
-    {
-        TAVIX_POISON_MEMORY(m_Blocks[0].memory, m_BlockSize);
-        m_BlockCount.store(1);
+    // Address space for every block; a block's pages are committed when it
+    // is first taken.
+    const uint64_t range = (static_cast<uint64_t>(m_BlockSize) * m_BlockCapacity + PageSize() - 1) & ~(PageSize() - 1);
+    void* mapping = mmap(nullptr, range, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED)
+        return;
+    m_Base = static_cast<char*>(mapping);
+    m_ReservedRange = range;
+    if (CommitBlock(0))
         m_CurrentBlockIndex.store(0);
-    }
 }
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (m_Blocks == nullptr)
-        return;
-    for (int32_t i = 0; i < m_BlockCount.load(); ++i)
+    if (m_Base != nullptr)
     {
-        TAVIX_UNPOISON_MEMORY(m_Blocks[i].memory, m_BlockSize);
-        std::free(m_Blocks[i].memory);
+        TAVIX_UNPOISON_MEMORY(m_Base, static_cast<uint64_t>(m_BlockCount.load()) * m_BlockSize);
+        munmap(m_Base, m_ReservedRange);
+        m_Base = nullptr;
     }
     std::free(m_Blocks);
     m_Blocks = nullptr;
     m_BlockCount.store(0);
     m_CurrentBlockIndex.store(-1);
+}
+
+bool ThreadsafeLinearAllocator::CommitBlock(int32_t index)
+{
+    const uint64_t page = PageSize();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(BlockMemory(index));
+    const uintptr_t first = start & ~(page - 1);
+    const uintptr_t end = (start + m_BlockSize + page - 1) & ~(page - 1);
+    if (mprotect(reinterpret_cast<void*>(first), end - first, PROT_READ | PROT_WRITE) != 0)
+        return false;
+    TAVIX_POISON_MEMORY(BlockMemory(index), m_BlockSize);
+    m_Blocks[index].state.store(0, std::memory_order_relaxed);
+    m_Blocks[index].ownerStamp.store(0, std::memory_order_relaxed);
+    m_BlockCount.store(index + 1, std::memory_order_release);
+    return true;
 }
 
 void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
@@ -96,27 +150,40 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     if (size > (uint64_t(1) << 62))
         return nullptr;
     const uint64_t need = size + align + 15;
+    const uint64_t frameState = m_FrameState.load(std::memory_order_relaxed);
 
     char* raw = nullptr;
     int32_t index = -1;
     if (need < static_cast<uint64_t>(m_BlockSize))
     {
-        const int32_t needBytes = static_cast<int32_t>(need);
+        const BlockHint hint = t_Hints[GetIdentifier() % kHintSlots];
+        index = hint.allocator == GetIdentifier() ? hint.index : -1;
         for (;;)
         {
-            index = m_CurrentBlockIndex.load(std::memory_order_acquire);
             if (index < 0)
-                break;
-            BlockDescriptor& block = m_Blocks[index];
-            block.liveAllocations.fetch_add(1);
-            int32_t newOffset = block.usedOffset.fetch_add(needBytes) + needBytes;
-            if (newOffset <= m_BlockSize)
             {
-                raw = block.memory + newOffset - needBytes;
+                // Exhausted: straight to the overflow, without the lock.
+                if (m_CurrentBlockIndex.load(std::memory_order_acquire) < 0)
+                    break;
+                index = TakeBlock(-1, need);
+                if (index < 0)
+                    break;
+            }
+            BlockDescriptor& block = m_Blocks[index];
+            const uint64_t old = block.state.fetch_add((need << kLiveBits) + 1, std::memory_order_acq_rel);
+            const uint64_t offset = old >> kLiveBits;
+            if (offset + need <= static_cast<uint64_t>(m_BlockSize))
+            {
+                raw = BlockMemory(index) + offset;
+                const uint32_t stamp = OwnerStampOf(frameState);
+                if (block.ownerStamp.load(std::memory_order_relaxed) != stamp)
+                    block.ownerStamp.store(stamp, std::memory_order_relaxed);
                 break;
             }
-            block.liveAllocations.fetch_sub(1);
-            SwitchBlock(index);
+            ReleaseOne(index);
+            index = TakeBlock(index, need);
+            if (index < 0)
+                break;
         }
     }
 
@@ -141,7 +208,7 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     const uint64_t distance = static_cast<uint64_t>(user - raw);
     flags |= distance << 9;
     flags |= kLiveMarker << 32;
-    flags |= static_cast<uint64_t>(m_FrameGeneration.load(std::memory_order_relaxed)) << 60;
+    flags |= (frameState & 3) << 60;
     WriteHeader(user, size, flags);
     TAVIX_UNPOISON_MEMORY(user, size);
     if ((flags & kOverflowBit) != 0)
@@ -152,49 +219,96 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     return user;
 }
 
-void ThreadsafeLinearAllocator::SwitchBlock(int32_t exhaustedIndex)
+bool ThreadsafeLinearAllocator::OwnedByAnotherThread(int32_t index, uint32_t stamp) const
+{
+    const uint32_t owner = m_Blocks[index].ownerStamp.load(std::memory_order_relaxed);
+    return owner != 0 && stamp - owner <= 1;
+}
+
+bool ThreadsafeLinearAllocator::TryReset(int32_t index)
+{
+    uint64_t state = m_Blocks[index].state.load(std::memory_order_acquire);
+    if ((state & kLiveMask) != 0)
+        return false;
+    return m_Blocks[index].state.compare_exchange_strong(state, 0, std::memory_order_acq_rel);
+}
+
+int32_t ThreadsafeLinearAllocator::TakeBlock(int32_t leaving, uint64_t need)
 {
     Mutex::AutoLock lock(m_Mutex);
-    if (m_CurrentBlockIndex.load() != exhaustedIndex)
-        return; // another thread switched already
+    const uint32_t stamp = OwnerStampOf(m_FrameState.load(std::memory_order_relaxed));
+    if (leaving >= 0)
+        m_Blocks[leaving].ownerStamp.store(0, std::memory_order_relaxed);
+    const int32_t current = m_CurrentBlockIndex.load();
     const int32_t count = m_BlockCount.load();
-    for (int32_t i = 0; i < count; ++i)
+    auto hasRoom = [&](int32_t index) {
+        return (m_Blocks[index].state.load() >> kLiveBits) + need <= static_cast<uint64_t>(m_BlockSize);
+    };
+
+    int32_t chosen = -1;
+    // The current block while it has room and no other thread allocates from
+    // it (another thread may have switched already).
+    if (current >= 0 && hasRoom(current) && !OwnedByAnotherThread(current, stamp))
+        chosen = current;
+    // The first idle block, other than the full one, that no other thread
+    // allocates from.
+    for (int32_t i = 0; i < count && chosen < 0; ++i)
     {
-        if (i != exhaustedIndex && m_Blocks[i].liveAllocations.load() == 0)
-        {
-            m_Blocks[i].usedOffset.store(0);
-            m_CurrentBlockIndex.store(i, std::memory_order_release);
-            return;
-        }
+        if (i != leaving && !OwnedByAnotherThread(i, stamp) && TryReset(i))
+            chosen = i;
     }
-    if (count < m_BlockCapacity)
+    if (chosen < 0 && count < m_BlockCapacity && CommitBlock(count))
+        chosen = count;
+    // At the capacity, an idle block another thread allocates from is taken
+    // over (the two share it from then on), so a thread that stopped
+    // allocating never keeps its block from serving; then the current block
+    // shared; then the full block itself once idle.
+    for (int32_t i = 0; i < count && chosen < 0; ++i)
     {
-        char* memory = static_cast<char*>(std::malloc(m_BlockSize));
-        if (memory != nullptr)
-        {
-            TAVIX_POISON_MEMORY(memory, m_BlockSize);
-            m_Blocks[count].memory = memory;
-            m_Blocks[count].usedOffset.store(0);
-            m_Blocks[count].liveAllocations.store(0);
-            m_BlockCount.store(count + 1, std::memory_order_release);
-            m_CurrentBlockIndex.store(count, std::memory_order_release);
-            return;
-        }
+        if (i != leaving && TryReset(i))
+            chosen = i;
     }
-    m_CurrentBlockIndex.store(-1, std::memory_order_release);
+    if (chosen < 0 && current >= 0 && hasRoom(current))
+        chosen = current;
+    if (chosen < 0 && leaving >= 0 && TryReset(leaving))
+        chosen = leaving;
+
+    m_CurrentBlockIndex.store(chosen, std::memory_order_release);
+    if (chosen >= 0)
+        m_Blocks[chosen].ownerStamp.store(stamp, std::memory_order_relaxed);
+    t_Hints[GetIdentifier() % kHintSlots] = BlockHint{ GetIdentifier(), chosen };
+    return chosen;
+}
+
+void ThreadsafeLinearAllocator::ReleaseOne(int32_t index)
+{
+    // The last live allocation of a block takes its offset back to 0 with it:
+    // the next requests reuse the memory just freed, while it is still in
+    // the cache, instead of walking on through the block.
+    BlockDescriptor& block = m_Blocks[index];
+    uint64_t state = block.state.load(std::memory_order_relaxed);
+    uint64_t next;
+    do
+        next = (state & kLiveMask) == 1 ? 0 : state - 1;
+    while (!block.state.compare_exchange_weak(state, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if ((next & kLiveMask) != 0 || m_CurrentBlockIndex.load(std::memory_order_acquire) != -1)
+        return;
+    // Every block was busy: this idle one serves again.
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_CurrentBlockIndex.load() == -1 && TryReset(index))
+        m_CurrentBlockIndex.store(index, std::memory_order_release);
 }
 
 int32_t ThreadsafeLinearAllocator::FindBlock(const void* ptr) const
 {
-    const char* p = static_cast<const char*>(ptr);
+    const uint64_t offset = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Base);
     const int32_t count = m_BlockCount.load(std::memory_order_acquire);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const char* memory = m_Blocks[i].memory;
-        if (p >= memory + kHeaderSize && p < memory + m_BlockSize)
-            return i;
-    }
-    return -1;
+    if (m_Base == nullptr || offset >= static_cast<uint64_t>(count) * m_BlockSize)
+        return -1;
+    const uint64_t index = m_BlockShift >= 0 ? offset >> m_BlockShift : offset / m_BlockSize;
+    if (offset - index * m_BlockSize < kHeaderSize)
+        return -1;
+    return static_cast<int32_t>(index);
 }
 
 bool ThreadsafeLinearAllocator::ValidateHeader(const void* ptr, uint64_t& flags) const
@@ -209,6 +323,8 @@ bool ThreadsafeLinearAllocator::ValidateHeader(const void* ptr, uint64_t& flags)
         flags = ReadFlags(ptr);
         return Marker(flags) == kLiveMarker && (flags & kOverflowBit) == 0 && static_cast<int32_t>(flags & 0xFF) == index;
     }
+    if (m_LiveOverflowAllocations.load(std::memory_order_relaxed) == 0)
+        return false;
     Mutex::AutoLock lock(m_Mutex);
     if (m_OverflowBlocks.find(ptr) == m_OverflowBlocks.end())
         return false;
@@ -247,19 +363,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
         m_LiveOverflowAllocations.fetch_sub(1);
         return;
     }
-
-    const int32_t index = static_cast<int32_t>(flags & 0xFF);
-    BlockDescriptor& block = m_Blocks[index];
-    if (block.liveAllocations.fetch_sub(1) == 1 && m_CurrentBlockIndex.load() == -1)
-    {
-        // Every block was busy: this idle one serves again.
-        Mutex::AutoLock lock(m_Mutex);
-        if (m_CurrentBlockIndex.load() == -1 && block.liveAllocations.load() == 0)
-        {
-            block.usedOffset.store(0);
-            m_CurrentBlockIndex.store(index, std::memory_order_release);
-        }
-    }
+    ReleaseOne(static_cast<int32_t>(flags & 0xFF));
 }
 
 void* ThreadsafeLinearAllocator::Reallocate(void* ptr, uint64_t size, int32_t alignment)
@@ -303,10 +407,11 @@ uint64_t ThreadsafeLinearAllocator::UsedBytes() const
     const int32_t count = m_BlockCount.load(std::memory_order_acquire);
     for (int32_t i = 0; i < count; ++i)
     {
-        if (m_Blocks[i].liveAllocations.load() > 0)
+        const uint64_t state = m_Blocks[i].state.load();
+        if ((state & kLiveMask) > 0)
         {
-            int32_t offset = m_Blocks[i].usedOffset.load();
-            used += static_cast<uint64_t>(offset > m_BlockSize ? m_BlockSize : offset);
+            const uint64_t offset = state >> kLiveBits;
+            used += offset > static_cast<uint64_t>(m_BlockSize) ? static_cast<uint64_t>(m_BlockSize) : offset;
         }
     }
     uint64_t peak = m_PeakUsed.load();
@@ -332,15 +437,20 @@ int32_t ThreadsafeLinearAllocator::AllocationCount() const
     int32_t live = m_LiveOverflowAllocations.load();
     const int32_t count = m_BlockCount.load(std::memory_order_acquire);
     for (int32_t i = 0; i < count; ++i)
-        live += m_Blocks[i].liveAllocations.load();
+        live += static_cast<int32_t>(m_Blocks[i].state.load() & kLiveMask);
     return live;
 }
 
 void ThreadsafeLinearAllocator::EndFrame(bool cleanup)
 {
     UsedBytes(); // samples the peak once per frame
-    int32_t generation = m_FrameGeneration.load();
-    m_FrameGeneration.store(generation >= 2 ? 0 : generation + 1);
+    uint64_t state = m_FrameState.load();
+    uint64_t next;
+    do
+    {
+        const uint64_t generation = state & 3;
+        next = (((state >> 2) + 1) << 2) | (generation >= 2 ? 0 : generation + 1);
+    } while (!m_FrameState.compare_exchange_weak(state, next));
     if (!cleanup)
         return;
     if (AllocationCount() > 0)

@@ -162,3 +162,76 @@ TEST(ThreadsafeLinearAllocator, EndFrameCyclesTheGenerationAndReportsLeaksOnlyAt
     allocator.EndFrame(true);
     EXPECT_EQ(CountOf(log.Text(), kLeak), 1u);
 }
+
+TEST(ThreadsafeLinearAllocator, ABlockIsReusedFromItsStartOnlyOnceEveryAllocationInItIsFreed)
+{
+    ThreadsafeLinearAllocator allocator(262144, 64, "ALLOC_TEMP_JOB");
+    char* a = static_cast<char*>(allocator.Allocate(100, 16));
+    char* b = static_cast<char*>(allocator.Allocate(100, 16));
+    allocator.Deallocate(a);
+    char* c = static_cast<char*>(allocator.Allocate(100, 16));
+    EXPECT_GT(c, b) << "b is still live: nothing below it is handed out again";
+    std::memset(c, 'c', 100);
+    allocator.Deallocate(b);
+    allocator.Deallocate(c);
+    EXPECT_EQ(allocator.UsedBytes(), 0u);
+    char* d = static_cast<char*>(allocator.Allocate(100, 16));
+    EXPECT_EQ(d, a);
+    EXPECT_EQ(allocator.UsedBytes(), 100u + 16 + 15);
+    EXPECT_EQ(allocator.GetBlockCount(), 1);
+    allocator.Deallocate(d);
+}
+
+TEST(ThreadsafeLinearAllocator, PointersBeyondTheBlocksInUseAreRefusedWithoutReadingThem)
+{
+    // Powers of two and other block sizes find a pointer's block alike.
+    for (int32_t blockSize : { 4096, 1000 })
+    {
+        ThreadsafeLinearAllocator allocator(blockSize, 4, "ALLOC_TEMP_JOB");
+        std::vector<char*> blocks;
+        while (allocator.GetBlockCount() < 2)
+            blocks.push_back(static_cast<char*>(allocator.Allocate(200, 16)));
+        char* inSecond = blocks.back();
+        EXPECT_TRUE(allocator.Contains(inSecond)) << blockSize;
+        EXPECT_EQ(allocator.BlockSize(inSecond), 200u);
+        // The first request of a fresh allocator starts its first block.
+        char* start = blocks.front() - 16;
+        for (char* outside : { start + 2 * blockSize + 64, start + 3 * blockSize + 16, start + blockSize + 8 })
+        {
+            LogCapture log;
+            EXPECT_FALSE(allocator.Contains(outside)) << blockSize;
+            allocator.Deallocate(outside);
+            EXPECT_EQ(CountOf(log.Text(), kInvalidPointer), 1u) << blockSize;
+        }
+        for (char* p : blocks)
+            allocator.Deallocate(p);
+        EXPECT_EQ(allocator.AllocationCount(), 0) << blockSize;
+    }
+}
+
+TEST(ThreadsafeLinearAllocator, ABlockLastUsedByAThreadThatStoppedAllocatingServesOthers)
+{
+    // Blocks of 1024 bytes hold 7 allocations of 100 (131 bytes each).
+    {
+        ThreadsafeLinearAllocator allocator(1024, 2, "ALLOC_TEMP_JOB");
+        RunOnThreads(1, [&](int) { allocator.Deallocate(allocator.Allocate(100, 16)); });
+        // The other thread's block is taken over once the capacity is reached
+        // instead of every request overflowing.
+        std::vector<void*> held;
+        for (int i = 0; i < 14; ++i)
+            held.push_back(allocator.Allocate(100, 16));
+        EXPECT_EQ(allocator.GetLiveOverflowAllocations(), 0);
+        EXPECT_EQ(allocator.GetBlockCount(), 2);
+        for (void* p : held)
+            allocator.Deallocate(p);
+    }
+    {
+        // Two frames later its block is reused before a new one is made.
+        ThreadsafeLinearAllocator allocator(1024, 2, "ALLOC_TEMP_JOB");
+        RunOnThreads(1, [&](int) { allocator.Deallocate(allocator.Allocate(100, 16)); });
+        allocator.EndFrame(false);
+        allocator.EndFrame(false);
+        allocator.Deallocate(allocator.Allocate(100, 16));
+        EXPECT_EQ(allocator.GetBlockCount(), 1);
+    }
+}

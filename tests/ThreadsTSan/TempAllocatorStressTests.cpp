@@ -93,3 +93,55 @@ TEST(ThreadsafeLinearAllocator, StressAllocateOnOneThreadFreeOnAnother)
     DestroyAtomicQueue(handOver);
     DestroyAtomicStack(freeNodes);
 }
+
+TEST(ThreadsafeLinearAllocator, StressMoreThreadsThanBlocksWhileFramesEnd)
+{
+    // Six threads over two blocks: threads share blocks, take over idle ones
+    // and rewind emptied ones while frames end; each thread hands blocks to
+    // the others through slots and frees what it finds there.
+    const int kThreads = 6;
+    const int kRounds = 3000;
+    const int kSlots = 16;
+    ThreadsafeLinearAllocator allocator(2048, 2, "ALLOC_TEMP_JOB");
+    std::atomic<void*> slots[kSlots];
+    for (std::atomic<void*>& slot : slots)
+        slot.store(nullptr);
+    std::atomic<int> damaged{0};
+    auto release = [&](void* p) {
+        if (p == nullptr)
+            return;
+        unsigned char* bytes = static_cast<unsigned char*>(p);
+        const size_t size = allocator.BlockSize(p);
+        for (size_t i = 0; i < size; ++i)
+        {
+            if (bytes[i] != static_cast<unsigned char>(size))
+            {
+                damaged++;
+                break;
+            }
+        }
+        allocator.Deallocate(p);
+    };
+    RunOnThreads(kThreads, [&](int index) {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            const size_t size = 8 + static_cast<size_t>((i * 53 + index * 17) % 300);
+            void* own = allocator.Allocate(size, 16);
+            ASSERT_NE(own, nullptr);
+            std::memset(own, static_cast<unsigned char>(size), size);
+            void* handed = allocator.Allocate(size, 16);
+            ASSERT_NE(handed, nullptr);
+            std::memset(handed, static_cast<unsigned char>(size), size);
+            release(slots[(i + index) % kSlots].exchange(handed));
+            release(own);
+            if (index == 0 && i % 100 == 0)
+                allocator.EndFrame(false);
+        }
+    });
+    for (std::atomic<void*>& slot : slots)
+        release(slot.exchange(nullptr));
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(allocator.AllocationCount(), 0);
+    EXPECT_EQ(allocator.GetLiveOverflowAllocations(), 0);
+    EXPECT_LE(allocator.GetBlockCount(), 2);
+}
