@@ -53,7 +53,9 @@ void SendToGameObject(Transform* transform, const MessageIdentifier& message)
 }
 }
 
-uint8_t CombineTransformType(uint8_t accumulated, uint8_t own)
+namespace
+{
+constexpr uint8_t CombineTypes(uint8_t accumulated, uint8_t own)
 {
     uint8_t result = uint8_t((accumulated | own) & (kUniformScaleTransform | kNonUniformScaleTransform));
     // Mirrors cancel in pairs: the parity of the chain.
@@ -63,6 +65,26 @@ uint8_t CombineTransformType(uint8_t accumulated, uint8_t own)
     return result;
 }
 
+// Every combination of the three bits, for the world-matrix loop (a load in
+// place of a dozen instructions per level).
+struct CombinedTypeTable
+{
+    uint8_t types[8][8];
+};
+constexpr CombinedTypeTable kCombinedTypes = [] {
+    CombinedTypeTable table{};
+    for (uint8_t accumulated = 0; accumulated < 8; ++accumulated)
+        for (uint8_t own = 0; own < 8; ++own)
+            table.types[accumulated][own] = CombineTypes(accumulated, own);
+    return table;
+}();
+}
+
+uint8_t CombineTransformType(uint8_t accumulated, uint8_t own)
+{
+    return CombineTypes(accumulated, own);
+}
+
 // ---------------------------------------------------------------------------
 // Lifecycle
 
@@ -70,7 +92,8 @@ Transform::Transform(int32_t memoryLabel, int32_t creationMode)
     : Component(memoryLabel, creationMode), m_LocalRotation(0.0f, 0.0f, 0.0f, 1.0f), m_LocalPosition(0.0f, 0.0f, 0.0f),
       m_LocalScale(1.0f, 1.0f, 1.0f), m_SupportsTransformChanged(0), m_CachedTransformType(0),
       m_HasCachedTransformMatrix(0), m_HasChanged(1), m_PendingChangeMask(kPoseChanged), m_InternalTransformType(0),
-      m_Father(nullptr), m_SceneRootNode(this), m_Scene(nullptr)
+      m_HasLocalRotationScale(0),
+      m_Father(nullptr), m_FirstChildHint(nullptr), m_SceneRootNode(this), m_Scene(nullptr)
 {
 }
 
@@ -161,6 +184,7 @@ void Transform::CheckConsistency()
             *value = 0.0f;
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    LocalRotationScaleChanged();
 
     // A parent the load's checks set aside, or of another scene or file, is
     // cut: this transform keeps its children and becomes a root.
@@ -258,6 +282,7 @@ Transform* Transform::FindParentLoopEntry()
 
 void Transform::RecalculateScaleType()
 {
+    LocalRotationScaleChanged();
     const Vector3f& s = m_LocalScale;
     const bool uniform = std::fabs(s.x - s.y) <= kScaleEpsilon && std::fabs(s.y - s.z) <= kScaleEpsilon &&
                          std::fabs(s.x - s.z) <= kScaleEpsilon;
@@ -298,7 +323,7 @@ uint8_t Transform::CalculateTransformMatrix(Matrix4x4f& matrix) const
 // keeps the topmost run of invalid caches (the list wraps around) and computes
 // that run from its cached base (or from the root). Every level is computed
 // once and cached, so deep chains cost no more per transform than short ones.
-void Transform::FillCachedTransformMatrices() const
+TAVIX_AVX_CLONES void Transform::FillCachedTransformMatrices() const
 {
     static_assert((kMaxCachedChain & (kMaxCachedChain - 1)) == 0, "the list wraps with a mask");
     const uint32_t mask = kMaxCachedChain - 1;
@@ -320,7 +345,7 @@ void Transform::FillCachedTransformMatrices() const
         uint32_t i = total;
         auto finish = [&](const Transform* entry) {
             StoreMatrixColumns(current, entry->m_CachedTransformMatrix);
-            type = CombineTransformType(type, entry->m_InternalTransformType);
+            type = kCombinedTypes.types[type & 7][entry->m_InternalTransformType & 7];
             entry->m_CachedTransformType = type;
             entry->m_HasCachedTransformMatrix = 1;
         };
@@ -338,7 +363,7 @@ void Transform::FillCachedTransformMatrices() const
         while (i-- > first)
         {
             const Transform* entry = chain[i & mask];
-            ComposeTRS(&current, entry->m_LocalPosition, entry->m_LocalRotation, entry->LocalScaleOrNull(), current);
+            ComposeRotationScale(current, entry->GetLocalRotationScale(), entry->m_LocalPosition, current);
             finish(entry);
         }
         if (first == 0)
@@ -558,6 +583,7 @@ void Transform::StoreLocalRotation(const Quaternionf& rotation)
     if (rotation == m_LocalRotation)
         return;
     m_LocalRotation = rotation;
+    LocalRotationScaleChanged();
     SendTransformChanged(kRotationChanged);
 }
 
@@ -615,6 +641,7 @@ void Transform::SetPositionWithoutNotification(const Vector3f& position)
 void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
 {
     m_LocalRotation = m_Father != nullptr ? Conjugate(m_Father->GetRotation()) * rotation : rotation;
+    LocalRotationScaleChanged();
 }
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
@@ -632,6 +659,7 @@ void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& positi
         m_LocalPosition = position;
         m_LocalRotation = NormalizeSafe(rotation);
     }
+    LocalRotationScaleChanged();
 }
 
 void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale)
@@ -650,6 +678,7 @@ void Transform::CopyLocalTRS(const Transform& other)
     m_LocalPosition = other.m_LocalPosition;
     m_LocalScale = other.m_LocalScale;
     m_InternalTransformType = other.m_InternalTransformType;
+    LocalRotationScaleChanged();
 }
 
 void Transform::SetLocalPositionDeferred(const Vector3f& position)
@@ -666,6 +695,7 @@ void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
         SqrMagnitude(rotation + m_LocalRotation) <= kDivideEpsilon * kDivideEpsilon)
         return;
     m_LocalRotation = rotation;
+    LocalRotationScaleChanged();
     m_PendingChangeMask |= kRotationChanged;
 }
 
@@ -723,12 +753,41 @@ void Transform::SendTransformChanged(uint32_t mask)
         m_Children[i]->SendTransformChanged(childMask);
 }
 
+// Every transform of the subtree, whatever its own flags say (a changed flag
+// may have been cleared below a transform whose flag is still set). The order
+// is free: only flags are written. Later children are walked by recursion and
+// the first child by the loop, so a chain costs no stack. The walk to the
+// first child goes through m_FirstChildHint, a copy of the first child's
+// pointer read from the transform itself: checked against the list before
+// it is used, but the processor can go on down with it while the check
+// (two dependent loads: the list's storage, then its first entry) is under
+// way, so a deep chain costs one load per level instead of two.
 void Transform::InvalidateCachesRecursive()
 {
-    m_HasCachedTransformMatrix = 0;
-    m_HasChanged = 1;
-    for (Transform* child : m_Children)
-        child->InvalidateCachesRecursive();
+    Transform* transform = this;
+    for (;;)
+    {
+        transform->m_HasCachedTransformMatrix = 0;
+        transform->m_HasChanged = 1;
+        const TransformChildren& children = transform->m_Children;
+        auto it = children.begin();
+        const auto end = children.end();
+        if (it == end)
+            return;
+        Transform* next = transform->m_FirstChildHint;
+        // An opaque copy is compared, so that the compiler cannot replace the
+        // hint by the (equal) list entry it was checked against.
+        Transform* checked = next;
+        asm("" : "+r"(checked));
+        if (checked != *it)
+        {
+            next = *it;
+            transform->m_FirstChildHint = next;
+        }
+        while (++it != end)
+            (*it)->InvalidateCachesRecursive();
+        transform = next;
+    }
 }
 
 void Transform::SendBeforeParentChanged()
@@ -1074,6 +1133,7 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", poseFlags);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", poseFlags);
     transfer.Transfer(m_LocalScale, "m_LocalScale", poseFlags);
+    LocalRotationScaleChanged();
     if constexpr (TransferFunction::kIsReading)
         RecalculateScaleType();
 

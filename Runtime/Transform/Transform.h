@@ -25,6 +25,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Simd/ComposeTRS.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Seam.h"
 
@@ -194,6 +195,7 @@ public:
         m_LocalPosition = position;
         m_LocalRotation = rotation;
         m_LocalScale = scale;
+        LocalRotationScaleChanged();
     }
     bool GetSupportsTransformChanged() const { return m_SupportsTransformChanged != 0; }
     void SetSupportsTransformChanged(bool supports) { m_SupportsTransformChanged = supports ? 1 : 0; }
@@ -210,19 +212,38 @@ private:
     {
         return m_InternalTransformType != kNoScaleTransform ? &m_LocalScale : nullptr;
     }
+    // The local rotation and scale as matrix columns, kept until the rotation,
+    // the scale or its type changes: a parent's move recomputes every world
+    // matrix below it, their rotations stay.
+    const RotationScale& GetLocalRotationScale() const
+    {
+        if (!m_HasLocalRotationScale)
+        {
+            ComputeRotationScale(m_LocalRotation, LocalScaleOrNull(), m_LocalRotationScale);
+            m_HasLocalRotationScale = 1;
+        }
+        return m_LocalRotationScale;
+    }
+    // Every write of the local rotation, scale or scale type calls this.
+    void LocalRotationScaleChanged() { m_HasLocalRotationScale = 0; }
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     uint8_t m_SupportsTransformChanged;
     mutable Matrix4x4f m_CachedTransformMatrix;
+    mutable RotationScale m_LocalRotationScale;
     mutable uint8_t m_CachedTransformType;
     mutable uint8_t m_HasCachedTransformMatrix;
     uint8_t m_HasChanged;
     uint8_t m_PendingChangeMask;
     uint8_t m_InternalTransformType;
+    mutable uint8_t m_HasLocalRotationScale;
     TransformChildren m_Children;
     Transform* m_Father;
+    // The first child when last walked (InvalidateCachesRecursive); only
+    // compared with the list, never followed unless equal to its first entry.
+    mutable Transform* m_FirstChildHint;
     ListNode<Transform> m_SceneRootNode;
     RuntimeScene* m_Scene;
 };

@@ -376,3 +376,42 @@ TEST(ComposeTRSKernel, MatchesLocalMatrixTimesParentBitForBit)
         }
     }
 }
+
+// A rotation and scale computed once and composed later with any parent give
+// the bits of the one-step composition, in place too.
+TEST(ComposeTRSKernel, KeptRotationAndScaleComposeToTheSameBits)
+{
+    Random rnd(11);
+    for (int round = 0; round < 200; ++round)
+    {
+        const Matrix4x4f parentMatrix = RandomMatrix(rnd);
+        const Vector3f position(rnd.Range(-50.0f, 50.0f), rnd.Range(-50.0f, 50.0f), rnd.Range(-50.0f, 50.0f));
+        const Quaternionf rotation = NormalizeSafe(
+            Quaternionf(rnd.Range(-1.0f, 1.0f), rnd.Range(-1.0f, 1.0f), rnd.Range(-1.0f, 1.0f), rnd.Range(-1.0f, 1.0f)));
+        const Vector3f scale(rnd.Range(-3.0f, 3.0f), rnd.Range(0.1f, 3.0f), rnd.Range(-3.0f, 3.0f));
+        for (const Vector3f* s : {static_cast<const Vector3f*>(nullptr), &scale})
+        {
+            MatrixColumns parent;
+            LoadMatrixColumns(parentMatrix, parent);
+            MatrixColumns expected;
+            ComposeTRS(&parent, position, rotation, s, expected);
+
+            RotationScale kept;
+            ComputeRotationScale(rotation, s, kept);
+            MatrixColumns composed;
+            ComposeRotationScale(parent, kept, position, composed);
+            MatrixColumns inPlace = parent;
+            ComposeRotationScale(inPlace, kept, position, inPlace);
+
+            Matrix4x4f e, c, p;
+            StoreMatrixColumns(expected, e);
+            StoreMatrixColumns(composed, c);
+            StoreMatrixColumns(inPlace, p);
+            for (int i = 0; i < 16; ++i)
+            {
+                ASSERT_EQ(e.m_Data[i], c.m_Data[i]) << "element " << i << " round " << round;
+                ASSERT_EQ(e.m_Data[i], p.m_Data[i]) << "element " << i << " round " << round;
+            }
+        }
+    }
+}

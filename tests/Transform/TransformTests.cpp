@@ -1,6 +1,7 @@
 #include "tests/GameObject/HierarchyTestSupport.h"
 
 #include <cmath>
+#include <functional>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
@@ -316,4 +317,167 @@ TEST_F(TransformTest, RelativePathsAndWholeNameMatching)
     DestroyHierarchy(root);
     DestroyHierarchy(topA);
     DestroyHierarchy(topAB);
+}
+
+namespace
+{
+// World matrices as the plain product of the local matrices, level by level.
+std::vector<Matrix4x4f> ProductsOfLocals(const std::vector<GameObject*>& chain)
+{
+    std::vector<Matrix4x4f> products;
+    for (GameObject* go : chain)
+    {
+        const Transform& t = go->GetTransform();
+        Matrix4x4f local;
+        if (t.GetScaleType() != kNoScaleTransform)
+            local.SetTRS(t.GetLocalPosition(), t.GetLocalRotation(), t.GetLocalScale());
+        else
+            local.SetTR(t.GetLocalPosition(), t.GetLocalRotation());
+        if (products.empty())
+            products.push_back(local);
+        else
+            products.push_back(products.back() * local);
+    }
+    return products;
+}
+
+// Every level's cached world matrix has the bits of the plain product (== on
+// floats: zeros may differ in sign only).
+void ExpectProductsOfLocals(const std::vector<GameObject*>& chain, const char* step)
+{
+    const std::vector<Matrix4x4f> expected = ProductsOfLocals(chain);
+    for (size_t level = 0; level < chain.size(); ++level)
+    {
+        Matrix4x4f m;
+        chain[level]->GetTransform().CalculateTransformMatrix(m);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(expected[level].m_Data[i], m.m_Data[i]) << step << ": level " << level << " element " << i;
+    }
+}
+}
+
+// Longer than the levels computed in one pass, with every kind of scale
+// (none, within the unit tolerance, uniform, non-uniform, mirrored).
+TEST_F(TransformTest, WorldMatricesHaveTheBitsOfTheProductOfLocalsAfterEveryKindOfLocalChange)
+{
+    const Vector3f scales[] = {{1, 1, 1}, {1, 1, 1.00005f}, {2, 2, 2}, {1, 2, 0.5f}, {-1, 1, 1}, {-1.5f, -1.5f, -1.5f}};
+    std::vector<GameObject*> chain;
+    for (int i = 0; i < 150; ++i)
+    {
+        chain.push_back(MakeGameObject("Link", i == 0 ? nullptr : chain.back(), false));
+        Transform& t = chain.back()->GetTransform();
+        t.SetLocalPosition(Vector3f(0.1f * float(i % 9), 1.0f, -0.05f * float(i % 5)));
+        t.SetLocalRotation(Rot(0.3f * float(i % 7), 0.2f, -0.15f * float(i % 4)));
+        t.SetLocalScale(scales[i % 6]);
+    }
+    // The leaf first: every level is filled on the way, top down.
+    Matrix4x4f leaf;
+    chain.back()->GetTransform().CalculateTransformMatrix(leaf);
+    ExpectProductsOfLocals(chain, "first fill");
+
+    // A change in the middle; a level below it is asked before the leaf.
+    chain[70]->GetTransform().SetLocalPosition(Vector3f(3, 2, 1));
+    chain[100]->GetTransform().CalculateTransformMatrix(leaf);
+    ExpectProductsOfLocals(chain, "middle change");
+
+    // Each way of writing a local rotation or scale, then a root change (the
+    // silent writers leave the announcing to their callers).
+    Transform& t = chain[40]->GetTransform();
+    const Transform& other = chain[43]->GetTransform();
+    const Matrix3x3f worldRotationAndScale = chain[90]->GetTransform().GetWorldRotationAndScale();
+    struct Writer
+    {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Writer writers[] = {
+        {"SetLocalRotation", [&] { t.SetLocalRotation(Rot(1, 2, 3)); }},
+        {"SetLocalScale", [&] { t.SetLocalScale(Vector3f(1, 3, 1)); }},
+        {"SetLocalTRS", [&] { t.SetLocalTRS(Vector3f(1, 1, 1), Rot(0.5f, 0, 0), Vector3f(2, 2, 2)); }},
+        {"SetLocalEulerAngles", [&] { t.SetLocalEulerAngles(Vector3f(10, 20, 30)); }},
+        {"SetRotationWithoutNotification", [&] { t.SetRotationWithoutNotification(Rot(0, 1, 0)); }},
+        {"SetPositionAndRotationWithoutNotification",
+         [&] { t.SetPositionAndRotationWithoutNotification(Vector3f(4, 5, 6), Rot(0, 0, 1)); }},
+        {"SetWorldRotationAndScale", [&] { t.SetWorldRotationAndScale(worldRotationAndScale); }},
+        {"CopyLocalTRS", [&] { t.CopyLocalTRS(other); }},
+        {"SetLocalRotationDeferred", [&] { t.SetLocalRotationDeferred(Rot(2, 0, 0)); }},
+        {"SetLocalScaleDeferred", [&] { t.SetLocalScaleDeferred(Vector3f(-1, 1, 1)); }},
+        {"SetLocalPoseInternal", [&] { t.SetLocalPoseInternal(Vector3f(1, 2, 3), Rot(0, 0, 2), Vector3f(3, 3, 3)); }},
+        {"CheckConsistency", [&] {
+             // An unnormalised rotation is used as it is until the check
+             // normalises it.
+             t.SetLocalPoseInternal(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 2), Vector3f(1, 1, 1));
+             chain[0]->GetTransform().InvalidateCachesRecursive();
+             ExpectProductsOfLocals(chain, "unnormalised");
+             t.CheckConsistency();
+         }},
+        {"Reset", [&] { t.Reset(); }},
+    };
+    for (const Writer& writer : writers)
+    {
+        writer.write();
+        chain[0]->GetTransform().InvalidateCachesRecursive();
+        ExpectProductsOfLocals(chain, writer.name);
+    }
+    DestroyHierarchy(chain[0]);
+}
+
+// The walk reaches every descendant whatever the flags below say, after
+// children were reordered, moved away or destroyed between two walks, and
+// nothing outside the subtree.
+TEST_F(TransformTest, CacheInvalidationReachesExactlyTheSubtreeAfterHierarchyChanges)
+{
+    //   Root
+    //   +- A - A1 - A2
+    //   +- B - B1
+    //   +- C
+    GameObject* root = MakeGameObject("Root", nullptr, false);
+    GameObject* a = MakeGameObject("A", root, false);
+    GameObject* a1 = MakeGameObject("A1", a, false);
+    MakeGameObject("A2", a1, false);
+    GameObject* b = MakeGameObject("B", root, false);
+    MakeGameObject("B1", b, false);
+    GameObject* c = MakeGameObject("C", root, false);
+    GameObject* outside = MakeGameObject("Outside", nullptr, false);
+
+    auto settle = [](Transform& t, auto& self) -> void {
+        Matrix4x4f m;
+        t.CalculateTransformMatrix(m);
+        t.SetHasChanged(false);
+        for (int32_t i = 0; i < t.GetChildrenCount(); ++i)
+            self(t.GetChild(i), self);
+    };
+    auto expectAllInvalid = [](Transform& t, const char* step, auto& self) -> void {
+        EXPECT_FALSE(t.IsCacheValid()) << step << ": " << t.GetName();
+        EXPECT_TRUE(t.HasChanged()) << step << ": " << t.GetName();
+        for (int32_t i = 0; i < t.GetChildrenCount(); ++i)
+            self(t.GetChild(i), step, self);
+    };
+    Transform& rt = root->GetTransform();
+    auto expectAllKept = [](Transform& t, const char* step, auto& self) -> void {
+        EXPECT_TRUE(t.IsCacheValid()) << step << ": " << t.GetName();
+        EXPECT_FALSE(t.HasChanged()) << step << ": " << t.GetName();
+        for (int32_t i = 0; i < t.GetChildrenCount(); ++i)
+            self(t.GetChild(i), step, self);
+    };
+    auto walk = [&](const char* step) {
+        settle(rt, settle);
+        settle(outside->GetTransform(), settle);
+        rt.InvalidateCachesRecursive();
+        expectAllInvalid(rt, step, expectAllInvalid);
+        expectAllKept(outside->GetTransform(), step, expectAllKept);
+    };
+
+    walk("first");
+    c->GetTransform().SetSiblingIndex(0);
+    walk("reordered");
+    a1->GetTransform().SetParent(&rt);
+    walk("first child moved up");
+    DestroyHierarchy(c);
+    walk("first child destroyed");
+    // The old first child, now in another hierarchy, is left alone.
+    a->GetTransform().SetParent(&outside->GetTransform());
+    walk("first child moved out");
+    DestroyHierarchy(root);
+    DestroyHierarchy(outside);
 }

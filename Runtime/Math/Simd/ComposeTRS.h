@@ -21,6 +21,19 @@
 #include <emmintrin.h>
 #endif
 
+// Put on the definition of a function whose loop composes matrices
+// (ComposeRotationScale): on x86-64 it is built twice, for AVX and for plain
+// SSE2, and the loader picks the one the processor runs (no AVX instruction
+// reaches an older processor). With AVX each broadcast factor is a single
+// load; the results are the same bits (no fused multiply-add). Call such a
+// function only from its own source file: clang names the dispatcher apart
+// from the plain declaration.
+#if defined(TAVIX_SIMD_SSE2) && defined(__x86_64__) && defined(__ELF__)
+#define TAVIX_AVX_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define TAVIX_AVX_CLONES
+#endif
+
 // A 4x4 matrix as four columns.
 struct MatrixColumns
 {
@@ -100,6 +113,52 @@ inline void StoreMatrixColumns(const MatrixColumns& columns, Matrix4x4f& out)
 #endif
 }
 
+#if defined(TAVIX_SIMD_SSE2)
+namespace ComposeTRSDetail
+{
+// The upper 3x3 of SetTRS as three columns (lane 3 of each: 0 times the
+// column's factor, i.e. 0 for finite input).
+inline void RotationScaleColumns(const Quaternionf& rotation, const Vector3f* scale, __m128& c0, __m128& c1, __m128& c2)
+{
+    const __m128 q = _mm_loadu_ps(&rotation.x); // x y z w
+    // column 0: 1 - 2(yy + zz), 2(xy + wz), 2(xz - wy)
+    c0 = Column(_mm_mul_ps(Pick<1, 0, 0>(q), Pick<1, 1, 2>(q)), _mm_mul_ps(Pick<2, 3, 3>(q), Pick<2, 2, 1>(q)),
+                _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f), _mm_setr_ps(-2.0f, 2.0f, 2.0f, 0.0f),
+                _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f));
+    // column 1: 2(xy - wz), 1 - 2(xx + zz), 2(yz + wx)
+    c1 = Column(_mm_mul_ps(Pick<0, 0, 1>(q), Pick<1, 0, 2>(q)), _mm_mul_ps(Pick<3, 2, 3>(q), Pick<2, 2, 0>(q)),
+                _mm_setr_ps(-0.0f, 0.0f, 0.0f, 0.0f), _mm_setr_ps(2.0f, -2.0f, 2.0f, 0.0f),
+                _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f));
+    // column 2: 2(xz + wy), 2(yz - wx), 1 - 2(xx + yy)
+    c2 = Column(_mm_mul_ps(Pick<0, 1, 0>(q), Pick<2, 2, 0>(q)), _mm_mul_ps(Pick<3, 3, 1>(q), Pick<1, 0, 1>(q)),
+                _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f), _mm_setr_ps(2.0f, 2.0f, -2.0f, 0.0f),
+                _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f));
+    if (scale != nullptr)
+    {
+        c0 = _mm_mul_ps(c0, _mm_set1_ps(scale->x));
+        c1 = _mm_mul_ps(c1, _mm_set1_ps(scale->y));
+        c2 = _mm_mul_ps(c2, _mm_set1_ps(scale->z));
+    }
+}
+
+}
+#else
+inline void ComposeRotationScaleColumns(const MatrixColumns& parent, const float r[3][3], const Vector3f& position,
+                                        MatrixColumns& out)
+{
+    const float* p = parent.m;
+    float result[16];
+    for (int e = 0; e < 4; ++e)
+    {
+        for (int c = 0; c < 3; ++c)
+            result[c * 4 + e] = p[e] * r[c][0] + p[4 + e] * r[c][1] + p[8 + e] * r[c][2];
+        result[12 + e] = p[e] * position.x + p[4 + e] * position.y + p[8 + e] * position.z + p[12 + e];
+    }
+    for (int i = 0; i < 16; ++i)
+        out.m[i] = result[i];
+}
+#endif
+
 // out = parent * TRS; parent null: out = TRS. scale null: no scale. parent
 // may be &out.
 inline void ComposeTRS(const MatrixColumns* parent, const Vector3f& position, const Quaternionf& rotation,
@@ -107,25 +166,8 @@ inline void ComposeTRS(const MatrixColumns* parent, const Vector3f& position, co
 {
 #if defined(TAVIX_SIMD_SSE2)
     using namespace ComposeTRSDetail;
-    const __m128 q = _mm_loadu_ps(&rotation.x); // x y z w
-    // column 0: 1 - 2(yy + zz), 2(xy + wz), 2(xz - wy)
-    __m128 c0 = Column(_mm_mul_ps(Pick<1, 0, 0>(q), Pick<1, 1, 2>(q)), _mm_mul_ps(Pick<2, 3, 3>(q), Pick<2, 2, 1>(q)),
-                       _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f), _mm_setr_ps(-2.0f, 2.0f, 2.0f, 0.0f),
-                       _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f));
-    // column 1: 2(xy - wz), 1 - 2(xx + zz), 2(yz + wx)
-    __m128 c1 = Column(_mm_mul_ps(Pick<0, 0, 1>(q), Pick<1, 0, 2>(q)), _mm_mul_ps(Pick<3, 2, 3>(q), Pick<2, 2, 0>(q)),
-                       _mm_setr_ps(-0.0f, 0.0f, 0.0f, 0.0f), _mm_setr_ps(2.0f, -2.0f, 2.0f, 0.0f),
-                       _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f));
-    // column 2: 2(xz + wy), 2(yz - wx), 1 - 2(xx + yy)
-    __m128 c2 = Column(_mm_mul_ps(Pick<0, 1, 0>(q), Pick<2, 2, 0>(q)), _mm_mul_ps(Pick<3, 3, 1>(q), Pick<1, 0, 1>(q)),
-                       _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f), _mm_setr_ps(2.0f, 2.0f, -2.0f, 0.0f),
-                       _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f));
-    if (scale != nullptr)
-    {
-        c0 = _mm_mul_ps(c0, _mm_set1_ps(scale->x));
-        c1 = _mm_mul_ps(c1, _mm_set1_ps(scale->y));
-        c2 = _mm_mul_ps(c2, _mm_set1_ps(scale->z));
-    }
+    __m128 c0, c1, c2;
+    RotationScaleColumns(rotation, scale, c0, c1, c2);
     if (parent == nullptr)
     {
         // Lane 3 of each column is 0 + factor 0 * (..): force the exact 0.
@@ -163,16 +205,66 @@ inline void ComposeTRS(const MatrixColumns* parent, const Vector3f& position, co
         o[15] = 1.0f;
         return;
     }
-    const float* p = parent->m;
-    float result[16];
-    for (int e = 0; e < 4; ++e)
+    ComposeRotationScaleColumns(*parent, r, position, out);
+#endif
+}
+
+// The rotation and scale of a TRS kept apart, for a transform whose parent
+// moves more often than its own rotation and scale: ComputeRotationScale once
+// per change of those, ComposeRotationScale each time the parent's matrix is
+// new. The pair gives the bits of ComposeTRS.
+struct RotationScale
+{
+    float columns[3][4];
+};
+
+// scale null: no scale.
+inline void ComputeRotationScale(const Quaternionf& rotation, const Vector3f* scale, RotationScale& out)
+{
+#if defined(TAVIX_SIMD_SSE2)
+    __m128 c0, c1, c2;
+    ComposeTRSDetail::RotationScaleColumns(rotation, scale, c0, c1, c2);
+    _mm_storeu_ps(out.columns[0], c0);
+    _mm_storeu_ps(out.columns[1], c1);
+    _mm_storeu_ps(out.columns[2], c2);
+#else
+    float r[3][3];
+    RotationScaleColumns(rotation, scale, r);
+    for (int c = 0; c < 3; ++c)
     {
-        for (int c = 0; c < 3; ++c)
-            result[c * 4 + e] = p[e] * r[c][0] + p[4 + e] * r[c][1] + p[8 + e] * r[c][2];
-        result[12 + e] = p[e] * position.x + p[4 + e] * position.y + p[8 + e] * position.z + p[12 + e];
+        for (int e = 0; e < 3; ++e)
+            out.columns[c][e] = r[c][e];
+        out.columns[c][3] = 0.0f;
     }
-    for (int i = 0; i < 16; ++i)
-        o[i] = result[i];
+#endif
+}
+
+// out = parent * [rotationScale | position]; out may be parent.
+inline void ComposeRotationScale(const MatrixColumns& parent, const RotationScale& rotationScale,
+                                 const Vector3f& position, MatrixColumns& out)
+{
+#if defined(TAVIX_SIMD_SSE2)
+    // Each factor is broadcast from memory: one load with AVX, where callers
+    // compile a clone for it.
+    const MatrixColumns& p = parent;
+    auto column = [&p](const float* r) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(p.c[0], _mm_set1_ps(r[0])), _mm_mul_ps(p.c[1], _mm_set1_ps(r[1]))),
+                          _mm_mul_ps(p.c[2], _mm_set1_ps(r[2])));
+    };
+    __m128 t = _mm_add_ps(_mm_mul_ps(p.c[0], _mm_set1_ps(position.x)), _mm_mul_ps(p.c[1], _mm_set1_ps(position.y)));
+    t = _mm_add_ps(_mm_add_ps(t, _mm_mul_ps(p.c[2], _mm_set1_ps(position.z))), p.c[3]);
+    const __m128 o0 = column(rotationScale.columns[0]), o1 = column(rotationScale.columns[1]),
+                 o2 = column(rotationScale.columns[2]);
+    out.c[0] = o0;
+    out.c[1] = o1;
+    out.c[2] = o2;
+    out.c[3] = t;
+#else
+    float r[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int e = 0; e < 3; ++e)
+            r[c][e] = rotationScale.columns[c][e];
+    ComposeRotationScaleColumns(parent, r, position, out);
 #endif
 }
 
