@@ -27,9 +27,10 @@ class AllocatorStatistics
 public:
     enum { kThreadSlots = 16 };
 
-    void Add(uint64_t used)
+    void Add(uint64_t used) { AddInSlot(ThreadSlot(), used); }
+    // The same for a caller that has the thread's slot at hand already.
+    void AddInSlot(int32_t slot, uint64_t used)
     {
-        int32_t slot = ThreadSlot();
         Stripe& stripe = m_Stripes[slot];
         int64_t newUsed;
         if (slot < kThreadSlots)
@@ -50,9 +51,9 @@ public:
         }
     }
 
-    void Remove(uint64_t used)
+    void Remove(uint64_t used) { RemoveInSlot(ThreadSlot(), used); }
+    void RemoveInSlot(int32_t slot, uint64_t used)
     {
-        int32_t slot = ThreadSlot();
         Stripe& stripe = m_Stripes[slot];
         if (slot < kThreadSlots)
         {
@@ -83,8 +84,9 @@ public:
     }
 
 private:
-    // One cache line each, so that threads do not share lines.
-    struct Stripe
+    // One cache line each, so that threads do not share lines (the owner
+    // places the object on a line boundary).
+    struct alignas(64) Stripe
     {
         std::atomic<int64_t> used{0};
         std::atomic<int64_t> count{0};
@@ -120,9 +122,9 @@ private:
 class EventCounter
 {
 public:
-    void Increment()
+    void Increment() { IncrementInSlot(AllocatorStatistics::ThreadSlot()); }
+    void IncrementInSlot(int32_t slot)
     {
-        const int32_t slot = AllocatorStatistics::ThreadSlot();
         std::atomic<uint64_t>& count = m_Stripes[slot].count;
         if (slot < AllocatorStatistics::kThreadSlots)
             count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);

@@ -35,7 +35,9 @@ typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
 typedef TLSAllocator<StackAllocator> ThreadTempAllocator;
 typedef ThreadsafeLinearAllocator JobTempAllocator;
 
-constexpr size_t kArenaAlignment = 16;
+// A cache line: the allocators' per-thread statistics stripes must not
+// share lines with their neighbours.
+constexpr size_t kArenaAlignment = 64;
 constexpr size_t ArenaSlot(size_t size) { return (size + kArenaAlignment - 1) & ~(kArenaAlignment - 1); }
 
 // Everything that is ever placed in the arena, in creation order.
@@ -43,7 +45,7 @@ constexpr size_t kArenaContents = ArenaSlot(sizeof(MemoryManager)) + ArenaSlot(s
                                   ArenaSlot(sizeof(DefaultAllocator)) + ArenaSlot(sizeof(ThreadTempAllocator)) +
                                   ArenaSlot(sizeof(JobTempAllocator)) +
                                   ArenaSlot(sizeof(IphoneNewLabelAllocator)) + 3 * ArenaSlot(sizeof(DefaultAllocator));
-constexpr size_t kArenaSize = 11008;
+constexpr size_t kArenaSize = 11520;
 static_assert(kArenaContents <= kArenaSize, "the memory manager's objects no longer fit its static arena");
 
 alignas(kArenaAlignment) unsigned char s_Arena[kArenaSize];
@@ -53,6 +55,7 @@ MemoryManager* s_MemoryManager;
 template<class T, class... Args>
 T* NewInArena(Args&&... args)
 {
+    static_assert(alignof(T) <= kArenaAlignment, "the arena cannot align this object");
     size_t slot = ArenaSlot(sizeof(T));
     if (s_ArenaUsed + slot > kArenaSize)
         __builtin_trap();
@@ -71,6 +74,50 @@ constexpr size_t kOverviewLineSize = 256;
 // Heap allocations made (GetHeapAllocationCount); outside the arena, which
 // has no room for the stripes. Constant-initialised.
 EventCounter s_HeapAllocations;
+
+// Each label's allocator again where it is a default allocator whose small
+// blocks the entry points serve inline (null elsewhere and while routing is
+// off). Apart from the manager so that the common way starts with one load
+// from a fixed address.
+DefaultAllocator* s_SmallBlockAllocators[kMemLabelCount];
+
+// The calling thread's own statistics slot, or -1 before its first use
+// and for threads beyond the slots (the full way serves those).
+inline int32_t OwnStatisticsSlot()
+{
+    const int32_t slot = AllocatorStatisticsDetail::t_Slot;
+    return uint32_t(slot) < uint32_t(AllocatorStatistics::kThreadSlots) ? slot : -1;
+}
+
+// Small blocks of the default allocators' labels straight from the calling
+// thread's cache, or null (the full way then serves the request). Nothing
+// here calls out, so that the entry points' common way needs no stack frame;
+// one statistics slot serves both counts.
+__attribute__((always_inline)) inline void* AllocateSmallBlock(uint64_t size, int32_t alignment, int32_t label)
+{
+    if (uint32_t(label) >= uint32_t(kMemLabelCount) || uint32_t(alignment) > 16u)
+        return nullptr;
+    DefaultAllocator* allocator = s_SmallBlockAllocators[label];
+    const int32_t slot = OwnStatisticsSlot();
+    if (allocator == nullptr || slot < 0)
+        return nullptr;
+    void* ptr = allocator->AllocateCached(size, alignment, slot);
+    if (ptr != nullptr)
+        s_HeapAllocations.IncrementInSlot(slot);
+    return ptr;
+}
+
+// Frees a small block of the label's own allocator. The ownership test is
+// exact: a null or foreign pointer, or a block of another allocator, is left
+// to the full way (false).
+__attribute__((always_inline)) inline bool FreeSmallBlock(void* ptr, int32_t label)
+{
+    if (uint32_t(label) >= uint32_t(kMemLabelCount))
+        return false;
+    DefaultAllocator* allocator = s_SmallBlockAllocators[label];
+    const int32_t slot = OwnStatisticsSlot();
+    return allocator != nullptr && slot >= 0 && allocator->TryFreeCached(ptr, slot);
+}
 
 // The out-of-memory report is built here rather than in a heap string: the
 // heap is what just failed.
@@ -176,6 +223,14 @@ void MemoryManager::CreateAllocators()
     m_RoutedThreadTempAllocator = m_ThreadTempAllocator;
     m_AllocatorsInitialized = true;
     m_IsActive = true;
+    RouteSmallBlocks();
+}
+
+void MemoryManager::RouteSmallBlocks()
+{
+    const bool served = m_IsActive && SmallBlockHeap::kUsedByAllocators;
+    for (int32_t label = 0; label < kMemLabelCount; ++label)
+        s_SmallBlockAllocators[label] = served ? dynamic_cast<DefaultAllocator*>(m_LabelAllocators[label]) : nullptr;
 }
 
 // Routing after a shutdown: the same allocators as before.
@@ -197,6 +252,7 @@ void MemoryManager::RouteLabels()
     m_ThreadTempAllocator = m_RoutedThreadTempAllocator;
     m_LabelAllocators[kMemTempAlloc] = m_ThreadTempAllocator != nullptr ? m_ThreadTempAllocator : m_Allocators[1];
     m_IsActive = true;
+    RouteSmallBlocks();
 }
 
 void MemoryManager::AttachThread(uint64_t stackSize)
@@ -249,6 +305,7 @@ void MemoryManager::DetachThread()
     m_IsActive = false;
     for (BaseAllocator*& allocator : m_LabelAllocators)
         allocator = m_FallbackAllocator;
+    RouteSmallBlocks();
 }
 
 void MemoryManager::EndFrame(bool cleanup)
@@ -298,12 +355,15 @@ BaseAllocator* MemoryManager::AllocatorForLabel(int32_t label) const
 void* MemoryManager::Allocate(uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file,
                               int32_t line)
 {
+    if (void* ptr = AllocateSmallBlock(size, alignment, label))
+        return ptr;
     return AllocateInline(size, alignment, label, options, file, line);
 }
 
 void MemoryManager::Deallocate(void* ptr, int32_t label)
 {
-    DeallocateInline(ptr, label);
+    if (!FreeSmallBlock(ptr, label))
+        DeallocateInline(ptr, label);
 }
 
 __attribute__((always_inline)) inline void* MemoryManager::AllocateInline(uint64_t size, int32_t alignment,
@@ -529,9 +589,26 @@ void MemoryManager::RemoveCustomAllocator(int32_t label)
 void InitializeMemory() { GetMemoryManager().AttachThread(0); }
 void CleanupMemory() { GetMemoryManager().DetachThread(); }
 
-void* AllocateMemory(uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file, int32_t line)
+namespace
+{
+// The entry points' full ways, apart so that their fast ways stay frameless.
+__attribute__((noinline)) void* AllocateMemoryFully(uint64_t size, int32_t alignment, int32_t label, int32_t options,
+                                                    const char* file, int32_t line)
 {
     return GetMemoryManager().AllocateInline(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void FreeMemoryFully(void* ptr, int32_t label)
+{
+    GetMemoryManager().DeallocateInline(ptr, label);
+}
+}
+
+void* AllocateMemory(uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file, int32_t line)
+{
+    if (void* ptr = AllocateSmallBlock(size, alignment, label))
+        return ptr;
+    return AllocateMemoryFully(size, alignment, label, options, file, line);
 }
 
 void* ReallocateMemory(void* ptr, uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file,
@@ -540,7 +617,12 @@ void* ReallocateMemory(void* ptr, uint64_t size, int32_t alignment, int32_t labe
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeMemory(void* ptr, int32_t label) { GetMemoryManager().DeallocateInline(ptr, label); }
+void FreeMemory(void* ptr, int32_t label)
+{
+    if (FreeSmallBlock(ptr, label))
+        return;
+    FreeMemoryFully(ptr, label);
+}
 
 void* OperatorNewWithLabel(uint64_t size, int32_t label, int32_t alignment, const char* file, int32_t line)
 {

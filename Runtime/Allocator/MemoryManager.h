@@ -125,6 +125,7 @@ private:
     void CreateAllocators();
     void RouteLabels();
     void RegisterAllocator(BaseAllocator* allocator);
+    void RouteSmallBlocks();
     void AttachThreadTempAllocator(uint64_t blockSize);
     void FreeToOwner(void* ptr);
     void OutOfMemory(uint64_t size, int32_t alignment, int32_t label, int32_t line, const char* file);

@@ -145,7 +145,6 @@ void SmallBlockHeap::DrainRemoteFrees(ThreadCache* cache)
             char* following = *reinterpret_cast<char**>(block);
             *reinterpret_cast<char**>(block) = slab->localFree;
             slab->localFree = block;
-            --slab->used;
             block = following;
         }
         MakeAvailable(cache, slab);
@@ -195,7 +194,6 @@ SmallBlockHeap::Slab* SmallBlockHeap::NewSlab(ThreadCache* cache, uint32_t strid
     slab->strideReciprocal = uint32_t((uint64_t(1) << 32) / stride + 1);
     slab->capacity = uint32_t((kSlabSize - kFirstBlockOffset + 8) / stride);
     slab->bumped = 0;
-    slab->used = 0;
     slab->localFree = nullptr;
     slab->nextAvailable = nullptr;
     slab->available = false;

@@ -83,6 +83,24 @@ public:
             return AllocateSlow(cache, size);
         return Hand(slab, user, size);
     }
+    // The same when the calling thread's cache can hand the block out at
+    // once; null otherwise (no cache yet, or the current slab is used up),
+    // and Allocate then does the rest. Nothing here calls out, so that the
+    // memory manager's routing can inline it whole.
+    void* AllocateCached(uint64_t size)
+    {
+        if (__builtin_expect(m_Index < 0, 0))
+            return nullptr;
+        ThreadCache* cache = static_cast<ThreadCache*>(SmallBlockHeapDetail::t_Caches[m_Index]);
+        if (cache == nullptr)
+            return nullptr;
+        const uint32_t stride = Stride(size);
+        Slab* slab = cache->current[stride / 16 - 1];
+        char* user = slab != nullptr ? slab->Take(stride) : nullptr;
+        if (user == nullptr)
+            return nullptr;
+        return Hand(slab, user, size);
+    }
 
     // Whether ptr lies in this heap's range (any block of it, live or not).
     bool Owns(const void* ptr) const { return uintptr_t(ptr) - m_Base < m_Size; }
@@ -103,7 +121,6 @@ public:
         }
         *reinterpret_cast<char**>(user) = slab->localFree;
         slab->localFree = user;
-        --slab->used;
         if (!slab->available && cache->current[slab->stride / 16 - 1] != slab)
             MakeAvailable(cache, slab);
     }
@@ -144,7 +161,6 @@ private:
         uint32_t capacity;
         // Owner only.
         uint32_t bumped;
-        uint32_t used;
         char* localFree;
         Slab* nextAvailable;
         bool available;
@@ -199,9 +215,8 @@ private:
         const uint64_t word = size << 1;
         std::memcpy(user - 8, &word, 8);
     }
-    void* Hand(Slab* slab, char* user, uint64_t size)
+    static void* Hand(Slab* slab, char* user, uint64_t size)
     {
-        ++slab->used;
         TAVIX_UNPOISON_MEMORY(user - 8, size + 8);
         WriteHeader(user, size);
         // The stride's slack is never the caller's.

@@ -17,6 +17,7 @@
 // aligned (smaller alignments are raised to 16).
 
 #include "Runtime/Allocator/AddressMap.h"
+#include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/AllocatorStatistics.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/SmallBlockHeap.h"
@@ -42,6 +43,30 @@ public:
     uint64_t PeakUsedBytes() const override;
     uint64_t OverheadBytes() const override;
     int32_t AllocationCount() const override;
+
+    // The memory manager's way for small blocks, inlined into its routing:
+    // a block from the calling thread's small-block cache, counted in the
+    // thread's statistics slot, or null when the cache cannot hand one out
+    // at once (Allocate then does, whatever the request).
+    void* AllocateCached(uint64_t size, int32_t alignment, int32_t slot)
+    {
+        if (!SmallBlockHeap::kUsedByAllocators || !SmallBlockHeap::Serves(size, alignment))
+            return nullptr;
+        void* user = m_SmallBlocks.AllocateCached(size);
+        if (user != nullptr)
+            m_Statistics.AddInSlot(slot, size);
+        return user;
+    }
+    // Frees ptr when it is a live small block of this allocator (the exact
+    // ownership test of TryDeallocate); false leaves it alone.
+    bool TryFreeCached(void* ptr, int32_t slot)
+    {
+        if (!SmallBlockHeap::kUsedByAllocators || !m_SmallBlocks.Contains(ptr))
+            return false;
+        m_Statistics.RemoveInSlot(slot, AllocationHeader::Size(ptr));
+        m_SmallBlocks.Free(ptr);
+        return true;
+    }
 
 private:
     // The system heap's way: a block with its header, recorded in the map.

@@ -6,10 +6,12 @@
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,6 +383,59 @@ TEST(MemoryManager, RuntimeInitialisationRunsOnARoutedManager)
     TruncateRuntimeInitializeAndCleanup(start);
     Manager().EndFrame(false);
     Manager().EndThreadFrame();
+}
+
+// The default allocators' small blocks: a thread's first ones take the
+// allocator's full way (no cache or statistics slot yet), later ones the
+// routing's inline way. Either way what the manager reports stays exact,
+// blocks freed on another thread included, and each block counts once as a
+// heap allocation.
+TEST(MemoryManager, SmallBlockStatisticsStayExact)
+{
+    const uint64_t sizes[] = {1, 16, 100, 1008, 1009, 5000};
+    uint64_t total = 0;
+    for (uint64_t size : sizes)
+        total += size;
+    for (int32_t label : {kMemDefault, kMemBaseObject})
+    {
+        BaseAllocator* allocator = Manager().AllocatorForLabel(label);
+        const uint64_t usedBefore = allocator->UsedBytes();
+        const int32_t countBefore = allocator->AllocationCount();
+        std::vector<void*> blocks;
+        blocks.reserve(2 * std::size(sizes));
+        uint64_t made = 0;
+        std::thread([&] {
+            const uint64_t before = Manager().GetHeapAllocationCount();
+            for (int round = 0; round < 2; ++round)
+            {
+                for (uint64_t size : sizes)
+                    blocks.push_back(AllocateMemory(size, 16, label));
+            }
+            made = Manager().GetHeapAllocationCount() - before;
+        }).join();
+        EXPECT_EQ(made, 2 * std::size(sizes)) << label;
+        EXPECT_EQ(allocator->UsedBytes(), usedBefore + 2 * total) << label;
+        EXPECT_EQ(allocator->AllocationCount(), countBefore + 2 * int32_t(std::size(sizes))) << label;
+        for (void* block : blocks)
+        {
+            EXPECT_EQ(Manager().FindOwner(block), allocator) << label;
+            FreeMemory(block, label);
+        }
+        EXPECT_EQ(allocator->UsedBytes(), usedBefore) << label;
+        EXPECT_EQ(allocator->AllocationCount(), countBefore) << label;
+    }
+
+    // The high-water mark of one thread's blocks is exact.
+    BaseAllocator* allocator = Manager().AllocatorForLabel(kMemDefault);
+    const uint64_t usedBefore = allocator->UsedBytes();
+    const uint64_t peakBefore = allocator->PeakUsedBytes();
+    std::vector<void*> blocks(4096);
+    for (void*& block : blocks)
+        block = AllocateMemory(1000, 16, kMemDefault);
+    for (void* block : blocks)
+        FreeMemory(block, kMemDefault);
+    EXPECT_EQ(allocator->UsedBytes(), usedBefore);
+    EXPECT_EQ(allocator->PeakUsedBytes(), std::max(peakBefore, usedBefore + 4096 * 1000));
 }
 
 TEST(MemoryManager, ConcurrentAllocationAcrossLabels)
