@@ -62,7 +62,9 @@ struct alignas(64) JobGroup
     std::atomic<int32_t> kind;
     JobNode* lastJob;
     JobCompletionFunc completion;
-    void* completionData;
+    // Where the group went in its scheduling thread's lane ring (a hint for
+    // that thread's waits; read by stale waiters too: atomic, relaxed).
+    std::atomic<uint64_t> queuedAt;
     JobGroup* dependency;
     uint32_t dependencyVersion;
     uint32_t jobCount;
@@ -71,6 +73,7 @@ struct alignas(64) JobGroup
     // other node objects with the same payload; the one handed out becomes
     // the group's node.
     AtomicNode* queueNode;
+    void* completionData;
     JobNode firstJob;
 };
 static_assert(sizeof(JobGroup) == 128, "a group and its first job take two cache lines");

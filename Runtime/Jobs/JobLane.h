@@ -152,6 +152,26 @@ struct alignas(64) JobLane
         return head.compare_exchange_strong(h, h + 1, std::memory_order_acq_rel, std::memory_order_acquire);
     }
 
+    // Holder only: the group queued at position at, when the ring still
+    // holds it there and is not full with newer ones (a hint), or null.
+    JobGroup* QueuedAt(uint64_t at) const
+    {
+        const uint64_t t = tail.load(std::memory_order_relaxed);
+        if (at >= t || t - at > kCapacity)
+            return nullptr;
+        return slots[at & (kCapacity - 1)].load(std::memory_order_relaxed);
+    }
+
+    // Any thread: the oldest queued group as seen now (a hint: another
+    // thread may take it at any moment), or null.
+    JobGroup* PeekOldest() const
+    {
+        const uint64_t h = head.load(std::memory_order_relaxed);
+        if (h >= tail.load(std::memory_order_relaxed))
+            return nullptr;
+        return slots[h & (kCapacity - 1)].load(std::memory_order_relaxed);
+    }
+
     bool LooksEmpty() const
     {
         return head.load(std::memory_order_relaxed) >= tail.load(std::memory_order_relaxed);

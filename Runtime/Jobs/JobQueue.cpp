@@ -100,6 +100,12 @@ AtomicNode* PopSpare(AtomicNode*& spare)
     return node;
 }
 
+// A wait fetches the group queued this much later (see WaitForJobGroup).
+const uint64_t kWaitAhead = 8;
+
+// Free groups fetched ahead of their use.
+const uint32_t kPrefetchGroups = 4;
+
 void PrefetchGroup(const JobGroup* group)
 {
     const char* line = reinterpret_cast<const char*>(group);
@@ -382,7 +388,7 @@ JobGroup* JobQueue::AllocateGroup(JobLane* lane)
                 memcpy(lane->freeGroups, batch->groups, batch->count * sizeof(JobGroup*));
                 lane->freeGroupCount = batch->count;
                 m_EmptyBatches->Push(node);
-                for (uint32_t k = 1; k <= 2 && k <= lane->freeGroupCount; ++k)
+                for (uint32_t k = 1; k <= kPrefetchGroups && k <= lane->freeGroupCount; ++k)
                     PrefetchGroup(lane->freeGroups[lane->freeGroupCount - k]);
             }
             else if (AtomicNode* single = m_FreeGroups->Pop())
@@ -393,8 +399,8 @@ JobGroup* JobQueue::AllocateGroup(JobLane* lane)
             group = lane->freeGroups[--lane->freeGroupCount];
             // Free groups were last written by the threads that finished
             // them: start fetching the one after next now.
-            if (lane->freeGroupCount >= 2)
-                PrefetchGroup(lane->freeGroups[lane->freeGroupCount - 2]);
+            if (lane->freeGroupCount >= kPrefetchGroups)
+                PrefetchGroup(lane->freeGroups[lane->freeGroupCount - kPrefetchGroups]);
         }
     }
     else if (AtomicNode* single = m_FreeGroups->Pop())
@@ -491,6 +497,13 @@ void JobQueue::Recycle(JobNode* job, JobGroup* group)
 // and data, then Schedule parks and publishes it.
 JobGroup* JobQueue::CreateGroup(JobLane* lane, uint32_t jobCount, JobFence dependency, JobNode*& firstJob)
 {
+    // Idle threads keep reading the lane's tail and slots: ask for the lines
+    // now, so that the group's push does not hold up this thread's stores.
+    if (lane != nullptr)
+    {
+        PrefetchForWrite(&lane->tail);
+        PrefetchForWrite(&lane->slots[lane->tail.load(std::memory_order_relaxed) & (JobLane::kCapacity - 1)]);
+    }
     JobGroup* group = AllocateGroup(lane);
     JobNode* first = nullptr;
     JobNode* last = nullptr;
@@ -565,6 +578,8 @@ JobFence JobQueue::Schedule(JobLane* lane, JobGroup* group, JobNode* first, int3
         m_MainThreadQueue->Enqueue(group->queueNode);
         return fence;
     }
+    if (lane != nullptr)
+        group->queuedAt.store(lane->tail.load(std::memory_order_relaxed), std::memory_order_relaxed);
     const bool inLane = lane != nullptr && lane->Push(group);
     if (!inLane)
     {
@@ -811,6 +826,9 @@ bool JobQueue::ExpandOneGroup()
     JobGroup* taken[kStealBatch];
     if (own != nullptr && own->Take(taken, 1, false) == 1)
     {
+        // The next one was written on another core: fetch it meanwhile.
+        if (JobGroup* next = own->PeekOldest())
+            PrefetchGroup(next);
         TakeGroup(taken[0]);
         return true;
     }
@@ -823,6 +841,8 @@ bool JobQueue::ExpandOneGroup()
         const uint32_t count = lane.Take(taken, own != nullptr ? kStealBatch : 1, true);
         if (count == 0)
             continue;
+        for (uint32_t k = 0; k < count && k < 2; ++k)
+            PrefetchGroup(taken[k]);
         for (uint32_t k = 1; k < count; ++k)
         {
             if (!own->Push(taken[k]))
@@ -982,7 +1002,23 @@ void JobQueue::HelpUntilDone(JobGroup* group, uint32_t fenceVersion, bool isMain
 void JobQueue::WaitForJobGroup(JobFence fence, bool isMainThread)
 {
     JobGroup* group = fence.group;
-    if (group != nullptr && !IsGroupDone(group, fence.version))
+    const bool done = IsGroupDone(group, fence.version);
+    // Groups scheduled together are mostly waited for in the order they
+    // were scheduled: start fetching the one queued kWaitAhead later in this
+    // thread's lane, so that its wait does not stall on its state.
+    if (group != nullptr)
+    {
+        if (JobLane* lane = LaneOfThisThread())
+        {
+            const uint64_t at = group->queuedAt.load(std::memory_order_relaxed);
+            if (lane->QueuedAt(at) == group)
+            {
+                if (JobGroup* later = lane->QueuedAt(at + kWaitAhead))
+                    __builtin_prefetch(later, 0, 3);
+            }
+        }
+    }
+    if (!done)
     {
         // Still parked: claim the jobs and start them here. When the group
         // is the oldest of this thread's own lane it is taken out of it as
