@@ -72,6 +72,12 @@ std::string MakeAbsolute(const char* path)
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? std::string(path) : absolute.lexically_normal().string();
 }
+
+size_t FileLengthOf(CacherReadService& service, const std::string& path)
+{
+    size_t length = 0;
+    return service.GetFileLength(path.c_str(), length) ? length : 0;
+}
 }
 
 CacherReadService& GetSynchronousCacherReadService()
@@ -94,10 +100,9 @@ FileCacherRead::FileCacherRead(const char* path, size_t blockSize)
 }
 
 FileCacherRead::FileCacherRead(const char* path, size_t blockSize, CacherReadService& service)
-    : m_Path(MakeAbsolute(path)), m_FileSize(0), m_CacheSize(blockSize == 0 ? 1 : blockSize), m_Service(service)
+    : m_Path(MakeAbsolute(path)), m_FileSize(FileLengthOf(service, m_Path)), m_CacheSize(blockSize == 0 ? 1 : blockSize),
+      m_Service(service), m_ReadAhead(service, m_Path, m_FileSize, m_CacheSize)
 {
-    if (!m_Service.GetFileLength(m_Path.c_str(), m_FileSize))
-        m_FileSize = 0;
     for (Slot& slot : m_Slots)
     {
         slot.buffer = static_cast<uint8_t*>(TAVIX_MALLOC_ALIGNED(kMemFile, m_CacheSize, 16));
@@ -108,6 +113,7 @@ FileCacherRead::FileCacherRead(const char* path, size_t blockSize, CacherReadSer
 
 FileCacherRead::~FileCacherRead()
 {
+    m_ReadAhead.Stop();
     for (Slot& slot : m_Slots)
     {
         m_Service.Wait(slot.command);
@@ -166,6 +172,33 @@ bool FileCacherRead::FinishCommand(Slot& slot)
     return false;
 }
 
+bool FileCacherRead::InReadAhead(int32_t block) const
+{
+    const size_t offset = static_cast<size_t>(block) * m_CacheSize;
+    return m_ReadAhead.CoveredFrom(offset) > 0;
+}
+
+bool FileCacherRead::TakeFromReadAhead(int index, int32_t block)
+{
+    const size_t offset = static_cast<size_t>(block) * m_CacheSize;
+    if (!InReadAhead(block))
+        return false;
+    m_ReadAhead.Advance(offset);
+    const size_t size = std::min(m_CacheSize, m_FileSize - offset);
+    Slot& slot = m_Slots[index];
+    if (!m_ReadAhead.Covers(offset, size) || !m_ReadAhead.Copy(slot.buffer, offset, size))
+        return false;
+    slot.block = block;
+    slot.command.buffer = slot.buffer;
+    slot.command.offset = offset;
+    slot.command.size = size;
+    slot.command.state.store(kAsyncReadDone, std::memory_order_release);
+    // The file's last block: nothing is left to read ahead.
+    if (offset + size >= m_FileSize)
+        m_ReadAhead.Stop();
+    return true;
+}
+
 bool FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
     int chosen = -1;
@@ -183,10 +216,12 @@ bool FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** en
             chosen = m_Slots[0].locked ? 1 : 0;
             FinishCommand(m_Slots[chosen]);
         }
-        RequestBlock(chosen, block);
+        if (block < 0 || !TakeFromReadAhead(chosen, block))
+            RequestBlock(chosen, block);
     }
+    // The block after it, unless the window already reads it.
     Slot& other = m_Slots[1 - chosen];
-    if (!IsPending(other) && other.block != block + 1 && !other.locked)
+    if (!IsPending(other) && other.block != block + 1 && !other.locked && !InReadAhead(block + 1))
         RequestBlock(1 - chosen, block + 1);
 
     Slot& slot = m_Slots[chosen];
@@ -213,6 +248,19 @@ void FileCacherRead::UnlockCacheBlock(int32_t block)
     }
 }
 
+bool FileCacherRead::ReadDirect(void* destination, size_t position, size_t size)
+{
+    m_DirectCommand.buffer = destination;
+    m_DirectCommand.offset = position;
+    m_DirectCommand.size = size;
+    m_Service.Request(m_DirectCommand);
+    m_Service.Wait(m_DirectCommand);
+    if (m_DirectCommand.GetStatus() == kAsyncReadDone)
+        return true;
+    std::memset(destination, 0, size);
+    return false;
+}
+
 bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 {
     size_t available = size;
@@ -224,19 +272,45 @@ bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
     }
     if (available == 0)
         return available == size;
-    m_DirectCommand.buffer = destination;
-    m_DirectCommand.offset = position;
-    m_DirectCommand.size = available;
-    m_Service.Request(m_DirectCommand);
-    // A reader that reads a large array directly wants the block after it
-    // next (the array's tail, the next object): that read then overlaps this
-    // one instead of waiting a turn of its own.
-    ReadAhead(static_cast<int32_t>((position + available) / m_CacheSize));
-    m_Service.Wait(m_DirectCommand);
-    if (m_DirectCommand.GetStatus() != kAsyncReadDone)
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const size_t end = position + available;
+
+    // Inside the window: the bytes it holds are copied, the rest (a range
+    // longer than the window) is read directly meanwhile. A read behind the
+    // window ends it: the reading is no longer in order.
+    if (m_ReadAhead.IsActive() && position < m_ReadAhead.GetBegin())
+        m_ReadAhead.Stop();
+    const size_t fromWindow = std::min(available, m_ReadAhead.CoveredFrom(position));
+    const size_t direct = available - fromWindow;
+    if (direct > 0)
     {
-        std::memset(destination, 0, available);
-        return false;
+        m_DirectCommand.buffer = out + fromWindow;
+        m_DirectCommand.offset = position + fromWindow;
+        m_DirectCommand.size = direct;
+        m_Service.Request(m_DirectCommand);
     }
-    return available == size;
+    size_t failedPrefix = 0;
+    if (fromWindow > 0 && !m_ReadAhead.Copy(out, position, fromWindow))
+        failedPrefix = fromWindow; // not taken from the window: read below
+    // A reader that reads a large array directly reads on after it (the
+    // array's tail, the next objects): the window keeps those bytes coming
+    // while this range is read. When the window cannot start (the file's
+    // last block, no window free) the block after goes into an idle slot.
+    if (end >= m_FileSize)
+        m_ReadAhead.Stop();
+    else if (m_ReadAhead.IsActive())
+        m_ReadAhead.Advance(end);
+    else if (!m_ReadAhead.Start(end))
+        ReadAhead(static_cast<int32_t>(end / m_CacheSize));
+    bool ok = true;
+    if (direct > 0)
+    {
+        m_Service.Wait(m_DirectCommand);
+        ok = m_DirectCommand.GetStatus() == kAsyncReadDone;
+        if (!ok)
+            std::memset(out + fromWindow, 0, direct);
+    }
+    if (failedPrefix > 0)
+        ok = ReadDirect(out, position, failedPrefix) && ok;
+    return ok && available == size;
 }

@@ -2,8 +2,13 @@
 // The block source of serialized files: two cache blocks over a file, each
 // filled by a read command, and read-ahead of the block after the one being
 // locked (or after a direct read's range) whenever the other slot is idle, so
-// sequential reading overlaps file input with decoding. Shared by every read of one file, by one thread at a
-// time.
+// sequential reading overlaps file input with decoding. Shared by every read
+// of one file, by one thread at a time.
+//
+// Large reads (direct reads of whole blocks: the arrays of big objects) also
+// start a read-ahead window (FileReadAhead) after their range: while it
+// lasts, blocks and direct reads inside it are copied from its chunks, and
+// the read thread keeps filling the chunks ahead of the reader.
 //
 // The commands go through a CacherReadService: by default the asynchronous
 // read thread when it exists (GetDefaultCacherReadService), else a service
@@ -13,6 +18,7 @@
 
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/FileReadAhead.h"
 
 class CacherReadService
 {
@@ -64,6 +70,12 @@ private:
     void ReadAhead(int32_t block);
     // Waits for the slot's read; false (the slot emptied) when it failed.
     bool FinishCommand(Slot& slot);
+    // Fills the slot with the block from the read-ahead window when the
+    // window holds it; false when it does not (or its read failed).
+    bool TakeFromReadAhead(int slot, int32_t block);
+    // Reads a range through the direct command and waits for it.
+    bool ReadDirect(void* destination, size_t position, size_t size);
+    bool InReadAhead(int32_t block) const;
 
     std::string m_Path;
     size_t m_FileSize;
@@ -71,4 +83,5 @@ private:
     CacherReadService& m_Service;
     Slot m_Slots[2];
     AsyncReadCommand m_DirectCommand;
+    FileReadAhead m_ReadAhead;
 };
