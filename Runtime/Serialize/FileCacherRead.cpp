@@ -292,15 +292,17 @@ bool FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
     size_t failedPrefix = 0;
     if (fromWindow > 0 && !m_ReadAhead.Copy(out, position, fromWindow))
         failedPrefix = fromWindow; // not taken from the window: read below
-    // A reader that reads a large array directly reads on after it (the
-    // array's tail, the next objects): the window keeps those bytes coming
-    // while this range is read. When the window cannot start (the file's
-    // last block, no window free) the block after goes into an idle slot.
+    // A reader in the middle of an object (it holds a block) that reads a
+    // large array directly reads on after it (the array's tail, the next
+    // objects): the window keeps those bytes coming while this range is
+    // read. Otherwise (a file's header, no window free, the file's last
+    // block) the block after goes into an idle slot.
+    const bool inObject = m_Slots[0].locked || m_Slots[1].locked;
     if (end >= m_FileSize)
         m_ReadAhead.Stop();
     else if (m_ReadAhead.IsActive())
         m_ReadAhead.Advance(end);
-    else if (!m_ReadAhead.Start(end))
+    else if (!inObject || !m_ReadAhead.Start(end))
         ReadAhead(static_cast<int32_t>(end / m_CacheSize));
     bool ok = true;
     if (direct > 0)

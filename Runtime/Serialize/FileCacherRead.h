@@ -5,10 +5,11 @@
 // sequential reading overlaps file input with decoding. Shared by every read
 // of one file, by one thread at a time.
 //
-// Large reads (direct reads of whole blocks: the arrays of big objects) also
-// start a read-ahead window (FileReadAhead) after their range: while it
-// lasts, blocks and direct reads inside it are copied from its chunks, and
-// the read thread keeps filling the chunks ahead of the reader.
+// A large read in the middle of an object (a direct read while a block is
+// locked: the array of a big object) also starts a read-ahead window
+// (FileReadAhead) after its range: while it lasts, blocks and direct reads
+// inside it are copied from its chunks, and the read thread keeps filling
+// the chunks ahead of the reader.
 //
 // The commands go through a CacherReadService: by default the asynchronous
 // read thread when it exists (GetDefaultCacherReadService), else a service

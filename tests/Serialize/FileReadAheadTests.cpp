@@ -178,13 +178,17 @@ TEST(FileReadAhead, FailedChunkIsNotTakenTheRangeIsReadAsWithoutTheWindow)
     service.readable = 150000;
     FileCacherRead cacher("level0", kBlock, service);
     LogCapture log;
-    std::vector<uint8_t> out(9 * kBlock);
-    ASSERT_TRUE(cacher.DirectRead(out.data(), 0, out.size())); // starts the window at block 9
-    std::vector<uint8_t> inside(30000);
-    EXPECT_TRUE(cacher.DirectRead(inside.data(), 9 * kBlock, inside.size()));
-    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 9 * kBlock, file.begin() + 9 * kBlock + 30000), inside);
     uint8_t* begin;
     uint8_t* end;
+    // A direct read while a block is locked (as a reader in an object does)
+    // starts the window: here at block 10.
+    ASSERT_TRUE(cacher.LockCacheBlock(0, &begin, &end));
+    std::vector<uint8_t> out(9 * kBlock);
+    ASSERT_TRUE(cacher.DirectRead(out.data(), kBlock, out.size()));
+    cacher.UnlockCacheBlock(0);
+    std::vector<uint8_t> inside(30000);
+    EXPECT_TRUE(cacher.DirectRead(inside.data(), 10 * kBlock, inside.size()));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 10 * kBlock, file.begin() + 10 * kBlock + 30000), inside);
     ASSERT_TRUE(cacher.LockCacheBlock(19, &begin, &end));
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 19 * kBlock, file.begin() + 20 * kBlock), std::vector<uint8_t>(begin, end));
     cacher.UnlockCacheBlock(19);
@@ -198,17 +202,29 @@ TEST(FileReadAhead, FailedChunkIsNotTakenTheRangeIsReadAsWithoutTheWindow)
     EXPECT_EQ(0, log.Count("m_FileSize - position < size")) << "the length read at opening still holds";
 }
 
-// Windows are few (each holds half a megabyte): a cacher that finds none free
-// reads the block after its direct read into a slot, and a window is free
-// again once its cacher is gone.
+// Windows start inside objects and are few (each holds half a megabyte): a
+// cacher that finds none free reads the block after its direct read into a
+// slot, and a window is free again once its cacher is gone.
 TEST(FileReadAhead, WindowsAreSharedOutAndGivenBack)
 {
     const std::vector<uint8_t> file = FileContent(1 << 20);
     auto startsWindow = [&](MemoryReadService& service, FileCacherRead& cacher) {
+        uint8_t* begin;
+        uint8_t* end;
+        EXPECT_TRUE(cacher.LockCacheBlock(0, &begin, &end));
         std::vector<uint8_t> out(2 * kBlock);
         EXPECT_TRUE(cacher.DirectRead(out.data(), kBlock, out.size()));
+        cacher.UnlockCacheBlock(0);
         return service.requests.back().second > kBlock;
     };
+    {
+        // A direct read outside an object (a file's header) starts none.
+        MemoryReadService service(file);
+        FileCacherRead cacher("level0", kBlock, service);
+        std::vector<uint8_t> out(2 * kBlock);
+        EXPECT_TRUE(cacher.DirectRead(out.data(), kBlock, out.size()));
+        EXPECT_EQ(std::make_pair(3 * kBlock, kBlock), service.requests.back());
+    }
     for (int round = 0; round < 3; ++round)
     {
         std::vector<std::unique_ptr<MemoryReadService>> services;
@@ -224,10 +240,10 @@ TEST(FileReadAhead, WindowsAreSharedOutAndGivenBack)
     // A window that reached the file's end is given back at once.
     MemoryReadService service(file);
     FileCacherRead cacher("level0", kBlock, service);
-    std::vector<uint8_t> out(file.size());
-    EXPECT_TRUE(cacher.DirectRead(out.data(), 0, 2 * kBlock));
-    EXPECT_TRUE(cacher.DirectRead(out.data() + 2 * kBlock, 2 * kBlock, file.size() - 2 * kBlock));
-    EXPECT_EQ(file, out);
+    ASSERT_TRUE(startsWindow(service, cacher));
+    std::vector<uint8_t> out(file.size() - 3 * kBlock);
+    EXPECT_TRUE(cacher.DirectRead(out.data(), 3 * kBlock, out.size()));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 3 * kBlock, file.end()), out);
     std::vector<std::unique_ptr<MemoryReadService>> services;
     std::vector<std::unique_ptr<FileCacherRead>> cachers;
     for (int i = 0; i < FileReadAhead::kMaxWindows; ++i)
