@@ -182,7 +182,12 @@ bool FileCacherRead::TakeFromReadAhead(int index, int32_t block)
 {
     const size_t offset = static_cast<size_t>(block) * m_CacheSize;
     if (!InReadAhead(block))
+    {
+        // The reader went elsewhere (another object, out of order): the
+        // window's chunks will not be read; its memory goes back now.
+        m_ReadAhead.Stop();
         return false;
+    }
     m_ReadAhead.Advance(offset);
     const size_t size = std::min(m_CacheSize, m_FileSize - offset);
     Slot& slot = m_Slots[index];

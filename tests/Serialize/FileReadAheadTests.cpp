@@ -237,13 +237,22 @@ TEST(FileReadAhead, WindowsAreSharedOutAndGivenBack)
         }
         EXPECT_EQ(std::make_pair(3 * kBlock, kBlock), services.back()->requests.back());
     }
-    // A window that reached the file's end is given back at once.
-    MemoryReadService service(file);
-    FileCacherRead cacher("level0", kBlock, service);
-    ASSERT_TRUE(startsWindow(service, cacher));
+    // A window is given back at once when its reader reaches the file's end
+    // or locks a block outside it.
+    MemoryReadService toEnd(file);
+    FileCacherRead cacherToEnd("level0", kBlock, toEnd);
+    ASSERT_TRUE(startsWindow(toEnd, cacherToEnd));
     std::vector<uint8_t> out(file.size() - 3 * kBlock);
-    EXPECT_TRUE(cacher.DirectRead(out.data(), 3 * kBlock, out.size()));
+    EXPECT_TRUE(cacherToEnd.DirectRead(out.data(), 3 * kBlock, out.size()));
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 3 * kBlock, file.end()), out);
+    MemoryReadService elsewhere(file);
+    FileCacherRead cacherElsewhere("level0", kBlock, elsewhere);
+    ASSERT_TRUE(startsWindow(elsewhere, cacherElsewhere));
+    uint8_t* begin;
+    uint8_t* end;
+    ASSERT_TRUE(cacherElsewhere.LockCacheBlock(100, &begin, &end));
+    EXPECT_EQ(file[100 * kBlock + 5], begin[5]);
+    cacherElsewhere.UnlockCacheBlock(100);
     std::vector<std::unique_ptr<MemoryReadService>> services;
     std::vector<std::unique_ptr<FileCacherRead>> cachers;
     for (int i = 0; i < FileReadAhead::kMaxWindows; ++i)
