@@ -188,18 +188,20 @@ SmallBlockHeap::Slab* SmallBlockHeap::NewSlab(ThreadCache* cache, uint32_t strid
             return nullptr;
         m_SlabCount.store(count + 1, std::memory_order_release);
     }
-    Slab* slab = new (memory) Slab();
+    const uintptr_t colour = ColourOffset(reinterpret_cast<uintptr_t>(memory));
+    Slab* slab = new (memory + colour) Slab();
     slab->owner = cache;
     slab->stride = stride;
     slab->strideReciprocal = uint32_t((uint64_t(1) << 32) / stride + 1);
-    slab->capacity = uint32_t((kSlabSize - kFirstBlockOffset + 8) / stride);
+    const uint64_t blockBytes = kSlabSize - colour - kFirstBlockOffset + 8;
+    slab->capacity = uint32_t(blockBytes / stride);
     slab->bumped = 0;
     slab->localFree = nullptr;
     slab->nextAvailable = nullptr;
     slab->available = false;
     slab->nextRemote = nullptr;
     // Blocks not handed out yet are nobody's.
-    TAVIX_POISON_MEMORY(slab->First() - 8, kSlabSize - kFirstBlockOffset + 8);
+    TAVIX_POISON_MEMORY(slab->First() - 8, blockBytes);
     return slab;
 }
 

@@ -10,7 +10,8 @@
 // and carry the same header as the allocator's other blocks (size << 1, no
 // padding), so BlockSize reads them alike. Ownership is a range test; a block
 // is live while its header is not 0 (freeing clears it), so Contains needs no
-// map.
+// map. A slab's own header, then its blocks, start at one of 16 cache lines
+// chosen by the slab's place (SlabOf finds it from the address alone).
 //
 // Threads: each thread takes a cache of its own (per heap) on its first small
 // allocation and gives it back when it ends; the next new thread adopts it.
@@ -49,6 +50,7 @@ public:
         kSlabSize = 65536,
         kMaxBlockSize = 1008,
         kStrideClasses = 64, // strides 16, 32, ... 1024
+        kColours = 16,
     };
 
     SmallBlockHeap();
@@ -132,11 +134,11 @@ public:
         if (offset >= m_Size || offset / kSlabSize >= m_SlabCount.load(std::memory_order_acquire))
             return false; // not ours, or never committed
         const Slab* slab = SlabOf(ptr);
-        const uint32_t inSlab = uint32_t(offset % kSlabSize);
-        if (inSlab < kFirstBlockOffset)
+        // Below the first block (the header, or the colour's gap) it wraps.
+        const uint64_t fromFirst = uintptr_t(ptr) - uintptr_t(slab->First());
+        if (fromFirst >= kSlabSize)
             return false;
-        const uint32_t fromFirst = inSlab - uint32_t(kFirstBlockOffset);
-        const uint32_t index = uint32_t((uint64_t(fromFirst) * slab->strideReciprocal) >> 32);
+        const uint32_t index = uint32_t((fromFirst * slab->strideReciprocal) >> 32);
         if (index * slab->stride != fromFirst)
             return false; // inside a block
         TAVIX_UNPOISON_MEMORY(const_cast<char*>(static_cast<const char*>(ptr)) - 8, 8);
@@ -169,6 +171,7 @@ private:
         Slab* nextRemote;
 
         char* First() { return reinterpret_cast<char*>(this) + kFirstBlockOffset; }
+        const char* First() const { return reinterpret_cast<const char*>(this) + kFirstBlockOffset; }
         char* Take(uint32_t stride)
         {
             if (char* user = localFree)
@@ -197,7 +200,16 @@ private:
     };
 
     static uint32_t Stride(uint64_t size) { return uint32_t((size + 8 + 15) & ~uint64_t(15)); }
-    static Slab* SlabOf(const void* ptr) { return reinterpret_cast<Slab*>(uintptr_t(ptr) & ~(uintptr_t(kSlabSize) - 1)); }
+    // A slab's header, and its blocks after it, start at one of kColours
+    // cache lines, by the slab's place in the range: the headers and first
+    // blocks of a thread's slabs (all of them aligned to the slab size) would
+    // otherwise all fall into the same set of every cache level.
+    static uintptr_t ColourOffset(uintptr_t slabStart) { return (slabStart / kSlabSize) % kColours * 64; }
+    static Slab* SlabOf(const void* ptr)
+    {
+        const uintptr_t start = uintptr_t(ptr) & ~(uintptr_t(kSlabSize) - 1);
+        return reinterpret_cast<Slab*>(start + ColourOffset(start));
+    }
 
     ThreadCache* CurrentCache()
     {
