@@ -65,6 +65,14 @@ inline __m128 Product(const MatrixColumns& p, __m128 column)
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(p.c[0], Splat<0>(column)), _mm_mul_ps(p.c[1], Splat<1>(column))),
                       _mm_mul_ps(p.c[2], Splat<2>(column)));
 }
+
+// Column 3 of parent * [.. | position].
+inline __m128 Translation(const MatrixColumns& p, const Vector3f& position)
+{
+    const __m128 t =
+        _mm_add_ps(_mm_mul_ps(p.c[0], _mm_set1_ps(position.x)), _mm_mul_ps(p.c[1], _mm_set1_ps(position.y)));
+    return _mm_add_ps(_mm_add_ps(t, _mm_mul_ps(p.c[2], _mm_set1_ps(position.z))), p.c[3]);
+}
 }
 #else
 // The 3x3 rotation of q with column c scaled by scale[c] (scale null: no
@@ -179,8 +187,7 @@ inline void ComposeTRS(const MatrixColumns* parent, const Vector3f& position, co
         return;
     }
     const MatrixColumns& p = *parent;
-    __m128 t = _mm_add_ps(_mm_mul_ps(p.c[0], _mm_set1_ps(position.x)), _mm_mul_ps(p.c[1], _mm_set1_ps(position.y)));
-    t = _mm_add_ps(_mm_add_ps(t, _mm_mul_ps(p.c[2], _mm_set1_ps(position.z))), p.c[3]);
+    const __m128 t = Translation(p, position);
     const __m128 o0 = Product(p, c0), o1 = Product(p, c1), o2 = Product(p, c2);
     out.c[0] = o0;
     out.c[1] = o1;
@@ -246,13 +253,13 @@ inline void ComposeRotationScale(const MatrixColumns& parent, const RotationScal
 #if defined(TAVIX_SIMD_SSE2)
     // Each factor is broadcast from memory: one load with AVX, where callers
     // compile a clone for it.
+    using namespace ComposeTRSDetail;
     const MatrixColumns& p = parent;
     auto column = [&p](const float* r) {
         return _mm_add_ps(_mm_add_ps(_mm_mul_ps(p.c[0], _mm_set1_ps(r[0])), _mm_mul_ps(p.c[1], _mm_set1_ps(r[1]))),
                           _mm_mul_ps(p.c[2], _mm_set1_ps(r[2])));
     };
-    __m128 t = _mm_add_ps(_mm_mul_ps(p.c[0], _mm_set1_ps(position.x)), _mm_mul_ps(p.c[1], _mm_set1_ps(position.y)));
-    t = _mm_add_ps(_mm_add_ps(t, _mm_mul_ps(p.c[2], _mm_set1_ps(position.z))), p.c[3]);
+    const __m128 t = Translation(p, position);
     const __m128 o0 = column(rotationScale.columns[0]), o1 = column(rotationScale.columns[1]),
                  o2 = column(rotationScale.columns[2]);
     out.c[0] = o0;
