@@ -206,7 +206,7 @@ private:
     void AddToSceneRootList(bool awakening);
     void RemoveFromSceneRootList();
     void LocalMatrix(Matrix4x4f& matrix) const;
-    void FillCachedTransformMatrices() const;
+    TAVIX_AVX_CLONES void FillCachedTransformMatrices() const;
     // The scale the local matrix applies (null for a unit scale).
     const Vector3f* LocalScaleOrNull() const
     {

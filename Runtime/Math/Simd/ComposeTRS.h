@@ -21,13 +21,14 @@
 #include <emmintrin.h>
 #endif
 
-// Put on the definition of a function whose loop composes matrices
-// (ComposeRotationScale): on x86-64 it is built twice, for AVX and for plain
-// SSE2, and the loader picks the one the processor runs (no AVX instruction
-// reaches an older processor). With AVX each broadcast factor is a single
-// load; the results are the same bits (no fused multiply-add). Call such a
-// function only from its own source file: clang names the dispatcher apart
-// from the plain declaration.
+// Put on the declaration and the definition of a function whose loop
+// composes matrices (ComposeRotationScale): on x86-64 it is built twice, for
+// AVX and for plain SSE2, and the loader picks the one the processor runs (no
+// AVX instruction reaches an older processor). With AVX each broadcast factor
+// is a single load; the results are the same bits (no fused multiply-add).
+// clang wants the attribute on the first declaration (before any call) and
+// names the dispatcher apart, so call such a function only from its own
+// source file.
 #if defined(TAVIX_SIMD_SSE2) && defined(__x86_64__) && defined(__ELF__)
 #define TAVIX_AVX_CLONES __attribute__((target_clones("avx", "default")))
 #else
