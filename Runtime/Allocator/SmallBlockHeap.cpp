@@ -123,9 +123,9 @@ void SmallBlockHeap::ReleaseCache(ThreadCache* cache)
 void SmallBlockHeap::MakeAvailable(ThreadCache* cache, Slab* slab)
 {
     const uint32_t cls = slab->stride / 16 - 1;
-    if (slab->available || cache->current[cls] == slab)
+    if (slab->state != kFull)
         return;
-    slab->available = true;
+    slab->state = kListed;
     slab->nextAvailable = cache->available[cls];
     cache->available[cls] = slab;
 }
@@ -165,10 +165,13 @@ void* SmallBlockHeap::AllocateSlow(ThreadCache* cache, uint64_t size)
         if (slab != nullptr)
         {
             cache->available[cls] = slab->nextAvailable;
-            slab->available = false;
         }
         else if ((slab = NewSlab(cache, stride)) == nullptr)
             return nullptr;
+        // The slab given up has no free block left.
+        if (Slab* previous = cache->current[cls])
+            previous->state = kFull;
+        slab->state = kCurrent;
         cache->current[cls] = slab;
         user = slab->Take(stride);
     }
@@ -198,7 +201,7 @@ SmallBlockHeap::Slab* SmallBlockHeap::NewSlab(ThreadCache* cache, uint32_t strid
     slab->bumped = 0;
     slab->localFree = nullptr;
     slab->nextAvailable = nullptr;
-    slab->available = false;
+    slab->state = kFull;
     slab->nextRemote = nullptr;
     // Blocks not handed out yet are nobody's.
     TAVIX_POISON_MEMORY(slab->First() - 8, blockBytes);

@@ -123,7 +123,7 @@ public:
         }
         *reinterpret_cast<char**>(user) = slab->localFree;
         slab->localFree = user;
-        if (!slab->available && cache->current[slab->stride / 16 - 1] != slab)
+        if (slab->state == kFull)
             MakeAvailable(cache, slab);
     }
     // Whether ptr is the user pointer of a live block. Inline, and without a
@@ -153,6 +153,16 @@ public:
 private:
     struct ThreadCache;
 
+    // Where a slab stands in its owner's cache: its stride's current slab,
+    // on the stride's list of slabs with free blocks, or neither (it was
+    // full when it stopped being current; its first freed block lists it).
+    enum SlabState : uint8_t
+    {
+        kFull,
+        kListed,
+        kCurrent,
+    };
+
     struct Slab
     {
         ThreadCache* owner;
@@ -165,7 +175,7 @@ private:
         uint32_t bumped;
         char* localFree;
         Slab* nextAvailable;
-        bool available;
+        uint8_t state; // SlabState
         // Any thread.
         std::atomic<char*> remoteFree;
         Slab* nextRemote;
