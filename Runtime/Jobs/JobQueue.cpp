@@ -1,5 +1,6 @@
 #include "Runtime/Jobs/JobQueue.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -72,6 +73,20 @@ uint64_t s_LastSerial = 0;
 
 // Groups a worker takes from another lane at once.
 const uint32_t kStealBatch = 16;
+
+// A worker that took a single group from another lane leaves the other
+// lanes alone for a moment (its own lane, the ready jobs and the shared
+// queue it still serves): a lane looked at less often holds more groups per
+// look, and its scheduling thread's tail stores find the line their own
+// instead of waiting for the idle readers to give it up.
+const int64_t kNoStealAfterSingleNs = 8000;
+thread_local int64_t t_NoStealUntil = 0;
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Fetches a cache line in the exclusive state: the stores that follow do not
 // wait for another core to give it up.
@@ -833,7 +848,15 @@ bool JobQueue::ExpandOneGroup()
         return true;
     }
     const int32_t start = own != nullptr ? static_cast<int32_t>(own - m_Lanes) + 1 : 0;
-    for (int32_t i = 0; i < m_LaneCount; ++i)
+    int32_t lanesToLook = m_LaneCount;
+    if (own != nullptr && t_NoStealUntil != 0)
+    {
+        if (NowNs() < t_NoStealUntil)
+            lanesToLook = 0;
+        else
+            t_NoStealUntil = 0;
+    }
+    for (int32_t i = 0; i < lanesToLook; ++i)
     {
         JobLane& lane = m_Lanes[(start + i) % m_LaneCount];
         if (&lane == own || lane.LooksEmpty())
@@ -843,6 +866,8 @@ bool JobQueue::ExpandOneGroup()
             continue;
         for (uint32_t k = 0; k < count && k < 2; ++k)
             PrefetchGroup(taken[k]);
+        if (count == 1 && own != nullptr)
+            t_NoStealUntil = NowNs() + kNoStealAfterSingleNs;
         for (uint32_t k = 1; k < count; ++k)
         {
             if (!own->Push(taken[k]))
