@@ -142,6 +142,68 @@ bool ThreadsafeLinearAllocator::CommitBlock(int32_t index)
     return true;
 }
 
+__attribute__((always_inline)) inline void ThreadsafeLinearAllocator::ReleaseOne(int32_t index)
+{
+    // The last live allocation of a block takes its offset back to 0 with it:
+    // the next requests reuse the memory just freed, while it is still in
+    // the cache, instead of walking on through the block.
+    BlockDescriptor& block = m_Blocks[index];
+    uint64_t state = block.state.load(std::memory_order_relaxed);
+    uint64_t next;
+    do
+        next = (state & kLiveMask) == 1 ? 0 : state - 1;
+    while (!block.state.compare_exchange_weak(state, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if ((next & kLiveMask) == 0 && m_CurrentBlockIndex.load(std::memory_order_acquire) == -1)
+        LeaveExhaustion(index);
+}
+
+void ThreadsafeLinearAllocator::LeaveExhaustion(int32_t index)
+{
+    // Every block was busy: this idle one serves again.
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_CurrentBlockIndex.load() == -1 && TryReset(index))
+        m_CurrentBlockIndex.store(index, std::memory_order_release);
+}
+
+__attribute__((always_inline)) inline int32_t ThreadsafeLinearAllocator::FindBlock(const void* ptr) const
+{
+    const uint64_t offset = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Base);
+    const int32_t count = m_BlockCount.load(std::memory_order_acquire);
+    if (m_Base == nullptr || offset >= static_cast<uint64_t>(count) * m_BlockSize)
+        return -1;
+    const uint64_t index = m_BlockShift >= 0 ? offset >> m_BlockShift : offset / m_BlockSize;
+    if (offset - index * m_BlockSize < kHeaderSize)
+        return -1;
+    return static_cast<int32_t>(index);
+}
+
+__attribute__((always_inline)) inline bool ThreadsafeLinearAllocator::ValidateHeader(const void* ptr,
+                                                                                     uint64_t& flags) const
+{
+    if (ptr == nullptr)
+        return false;
+    // Only read a header known to lie in memory of ours: a pointer into a
+    // block, or the user pointer of a live overflow block.
+    int32_t index = FindBlock(ptr);
+    if (index >= 0)
+    {
+        flags = ReadFlags(ptr);
+        return Marker(flags) == kLiveMarker && (flags & kOverflowBit) == 0 && static_cast<int32_t>(flags & 0xFF) == index;
+    }
+    if (m_LiveOverflowAllocations.load(std::memory_order_relaxed) == 0)
+        return false;
+    return ValidateOverflowHeader(ptr, flags);
+}
+
+bool ThreadsafeLinearAllocator::ValidateOverflowHeader(const void* ptr, uint64_t& flags) const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_OverflowBlocks.find(ptr) == m_OverflowBlocks.end())
+        return false;
+    flags = ReadFlags(ptr);
+    return Marker(flags) == kLiveMarker && (flags & kOverflowBit) != 0;
+}
+
 void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
 {
     if (alignment > kMaxAlignment)
@@ -278,58 +340,6 @@ int32_t ThreadsafeLinearAllocator::TakeBlock(int32_t leaving, uint64_t need)
         m_Blocks[chosen].ownerStamp.store(stamp, std::memory_order_relaxed);
     t_Hints[GetIdentifier() % kHintSlots] = BlockHint{ GetIdentifier(), chosen };
     return chosen;
-}
-
-void ThreadsafeLinearAllocator::ReleaseOne(int32_t index)
-{
-    // The last live allocation of a block takes its offset back to 0 with it:
-    // the next requests reuse the memory just freed, while it is still in
-    // the cache, instead of walking on through the block.
-    BlockDescriptor& block = m_Blocks[index];
-    uint64_t state = block.state.load(std::memory_order_relaxed);
-    uint64_t next;
-    do
-        next = (state & kLiveMask) == 1 ? 0 : state - 1;
-    while (!block.state.compare_exchange_weak(state, next, std::memory_order_acq_rel, std::memory_order_relaxed));
-    if ((next & kLiveMask) != 0 || m_CurrentBlockIndex.load(std::memory_order_acquire) != -1)
-        return;
-    // Every block was busy: this idle one serves again.
-    Mutex::AutoLock lock(m_Mutex);
-    if (m_CurrentBlockIndex.load() == -1 && TryReset(index))
-        m_CurrentBlockIndex.store(index, std::memory_order_release);
-}
-
-int32_t ThreadsafeLinearAllocator::FindBlock(const void* ptr) const
-{
-    const uint64_t offset = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Base);
-    const int32_t count = m_BlockCount.load(std::memory_order_acquire);
-    if (m_Base == nullptr || offset >= static_cast<uint64_t>(count) * m_BlockSize)
-        return -1;
-    const uint64_t index = m_BlockShift >= 0 ? offset >> m_BlockShift : offset / m_BlockSize;
-    if (offset - index * m_BlockSize < kHeaderSize)
-        return -1;
-    return static_cast<int32_t>(index);
-}
-
-bool ThreadsafeLinearAllocator::ValidateHeader(const void* ptr, uint64_t& flags) const
-{
-    if (ptr == nullptr)
-        return false;
-    // Only read a header known to lie in memory of ours: a pointer into a
-    // block, or the user pointer of a live overflow block.
-    int32_t index = FindBlock(ptr);
-    if (index >= 0)
-    {
-        flags = ReadFlags(ptr);
-        return Marker(flags) == kLiveMarker && (flags & kOverflowBit) == 0 && static_cast<int32_t>(flags & 0xFF) == index;
-    }
-    if (m_LiveOverflowAllocations.load(std::memory_order_relaxed) == 0)
-        return false;
-    Mutex::AutoLock lock(m_Mutex);
-    if (m_OverflowBlocks.find(ptr) == m_OverflowBlocks.end())
-        return false;
-    flags = ReadFlags(ptr);
-    return Marker(flags) == kLiveMarker && (flags & kOverflowBit) != 0;
 }
 
 bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)

@@ -81,6 +81,7 @@ private:
     int32_t FindBlock(const void* ptr) const;
     // Whether ptr is a live allocation of this allocator; fills its flags.
     bool ValidateHeader(const void* ptr, uint64_t& flags) const;
+    bool ValidateOverflowHeader(const void* ptr, uint64_t& flags) const;
     // The block the calling thread allocates from next (its hint is set), or
     // -1 when every block is busy. leaving: the block the caller found full.
     int32_t TakeBlock(int32_t leaving, uint64_t need);
@@ -92,6 +93,7 @@ private:
     // One live allocation of the block gone; the block serves again when the
     // allocator was exhausted.
     void ReleaseOne(int32_t index);
+    void LeaveExhaustion(int32_t index);
 
     // Read on every request, written rarely.
     char* m_Base = nullptr;
