@@ -80,6 +80,9 @@ EventCounter s_HeapAllocations;
 // off). Apart from the manager so that the common way starts with one load
 // from a fixed address.
 DefaultAllocator* s_SmallBlockAllocators[kMemLabelCount];
+// The job allocator again while routing is on (null otherwise): label 2's
+// common requests are served inline from it.
+JobTempAllocator* s_JobTempAllocator;
 
 // The calling thread's own statistics slot, or -1 before its first use
 // and for threads beyond the slots (the full way serves those).
@@ -231,6 +234,7 @@ void MemoryManager::RouteSmallBlocks()
     const bool served = m_IsActive && SmallBlockHeap::kUsedByAllocators;
     for (int32_t label = 0; label < kMemLabelCount; ++label)
         s_SmallBlockAllocators[label] = served ? dynamic_cast<DefaultAllocator*>(m_LabelAllocators[label]) : nullptr;
+    s_JobTempAllocator = m_IsActive ? dynamic_cast<JobTempAllocator*>(m_LabelAllocators[kMemTempJobAlloc]) : nullptr;
 }
 
 // Routing after a shutdown: the same allocators as before.
@@ -606,8 +610,18 @@ __attribute__((noinline)) void FreeMemoryFully(void* ptr, int32_t label)
 
 void* AllocateMemory(uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file, int32_t line)
 {
-    if (void* ptr = AllocateSmallBlock(size, alignment, label))
+    if (label == kMemTempJobAlloc)
+    {
+        if (JobTempAllocator* allocator = s_JobTempAllocator)
+        {
+            if (void* ptr = allocator->TryAllocateFast(size, alignment))
+                return ptr;
+        }
+    }
+    else if (void* ptr = AllocateSmallBlock(size, alignment, label))
+    {
         return ptr;
+    }
     return AllocateMemoryFully(size, alignment, label, options, file, line);
 }
 
@@ -619,8 +633,18 @@ void* ReallocateMemory(void* ptr, uint64_t size, int32_t alignment, int32_t labe
 
 void FreeMemory(void* ptr, int32_t label)
 {
-    if (FreeSmallBlock(ptr, label))
+    if (label == kMemTempJobAlloc)
+    {
+        if (JobTempAllocator* allocator = s_JobTempAllocator)
+        {
+            allocator->DeallocateFast(ptr);
+            return;
+        }
+    }
+    else if (FreeSmallBlock(ptr, label))
+    {
         return;
+    }
     FreeMemoryFully(ptr, label);
 }
 

@@ -11,45 +11,23 @@
 #include <cstring>
 #include <new>
 
+using namespace ThreadsafeLinearAllocatorDetail;
+
+thread_local constinit BlockHint ThreadsafeLinearAllocatorDetail::t_Hints[kHintSlots] = {};
+
 namespace
 {
-const uint64_t kHeaderSize = 16;
-const uint64_t kLiveMarker = 0xA11C0DE;
-const uint64_t kFreedMarker = 0xF4EED0E;
-const uint64_t kMarkerMask = 0xFFFFFFF;
-const uint64_t kOverflowBit = uint64_t(1) << 8;
 // The distance field holds 23 bits.
 const int32_t kMaxAlignment = 1 << 22;
 
-// A block's state word: used offset above, live allocations below. A block
-// holds at most block size / 32 allocations, and the offset may run past the
-// block size by one request per thread that finds the block full.
-const int kLiveBits = 26;
-const uint64_t kLiveMask = (uint64_t(1) << kLiveBits) - 1;
 const int32_t kMaxBlockSize = 1 << 30;
 
-// Per thread, the block each allocator was last served from, in slots picked
-// by the allocator's identifier (two allocators in one slot only cost each
-// other their hints).
-struct BlockHint
-{
-    uint32_t allocator;
-    int32_t index;
-};
-const uint32_t kHintSlots = 8;
-thread_local constinit BlockHint t_Hints[kHintSlots] = {};
 
 uint64_t EffectiveAlignment(int32_t alignment)
 {
     return alignment <= 16 ? 16 : static_cast<uint64_t>(alignment);
 }
 
-// 1 + the frame counter, never 0 (0 marks a block no thread has taken).
-uint32_t OwnerStampOf(uint64_t frameState)
-{
-    const uint32_t stamp = static_cast<uint32_t>(frameState >> 2) + 1;
-    return stamp == 0 ? 1 : stamp;
-}
 
 uint64_t PageSize()
 {
@@ -57,28 +35,8 @@ uint64_t PageSize()
     return size;
 }
 
-// Headers lie in memory that stays poisoned under the sanitizer (so that an
-// overflow of the block below is reported); only these routines touch them.
-TAVIX_NO_SANITIZE_ADDRESS uint64_t ReadSize(const void* ptr)
-{
-    return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 16);
-}
-TAVIX_NO_SANITIZE_ADDRESS uint64_t ReadFlags(const void* ptr)
-{
-    return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 8);
-}
-TAVIX_NO_SANITIZE_ADDRESS void WriteHeader(void* ptr, uint64_t size, uint64_t flags)
-{
-    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 16) = size;
-    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 8) = flags;
-}
-TAVIX_NO_SANITIZE_ADDRESS void WriteFlags(void* ptr, uint64_t flags)
-{
-    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 8) = flags;
-}
 
 uint64_t Distance(uint64_t flags) { return (flags >> 9) & 0x7FFFFF; }
-uint64_t Marker(uint64_t flags) { return (flags >> 32) & kMarkerMask; }
 
 void LogInvalidPointer()
 {
@@ -142,39 +100,12 @@ bool ThreadsafeLinearAllocator::CommitBlock(int32_t index)
     return true;
 }
 
-__attribute__((always_inline)) inline void ThreadsafeLinearAllocator::ReleaseOne(int32_t index)
-{
-    // The last live allocation of a block takes its offset back to 0 with it:
-    // the next requests reuse the memory just freed, while it is still in
-    // the cache, instead of walking on through the block.
-    BlockDescriptor& block = m_Blocks[index];
-    uint64_t state = block.state.load(std::memory_order_relaxed);
-    uint64_t next;
-    do
-        next = (state & kLiveMask) == 1 ? 0 : state - 1;
-    while (!block.state.compare_exchange_weak(state, next, std::memory_order_acq_rel, std::memory_order_relaxed));
-    if ((next & kLiveMask) == 0 && m_CurrentBlockIndex.load(std::memory_order_acquire) == -1)
-        LeaveExhaustion(index);
-}
-
 void ThreadsafeLinearAllocator::LeaveExhaustion(int32_t index)
 {
     // Every block was busy: this idle one serves again.
     Mutex::AutoLock lock(m_Mutex);
     if (m_CurrentBlockIndex.load() == -1 && TryReset(index))
         m_CurrentBlockIndex.store(index, std::memory_order_release);
-}
-
-__attribute__((always_inline)) inline int32_t ThreadsafeLinearAllocator::FindBlock(const void* ptr) const
-{
-    const uint64_t offset = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Base);
-    const int32_t count = m_BlockCount.load(std::memory_order_acquire);
-    if (m_Base == nullptr || offset >= static_cast<uint64_t>(count) * m_BlockSize)
-        return -1;
-    const uint64_t index = m_BlockShift >= 0 ? offset >> m_BlockShift : offset / m_BlockSize;
-    if (offset - index * m_BlockSize < kHeaderSize)
-        return -1;
-    return static_cast<int32_t>(index);
 }
 
 __attribute__((always_inline)) inline bool ThreadsafeLinearAllocator::ValidateHeader(const void* ptr,
@@ -206,6 +137,8 @@ bool ThreadsafeLinearAllocator::ValidateOverflowHeader(const void* ptr, uint64_t
 
 void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
 {
+    if (void* user = TryAllocateFast(size, alignment))
+        return user;
     if (alignment > kMaxAlignment)
         return nullptr;
     const uint64_t align = EffectiveAlignment(alignment);
@@ -249,35 +182,25 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
         }
     }
 
-    uint64_t flags;
-    if (raw == nullptr)
-    {
-        raw = static_cast<char*>(AllocateMemory(need, 16, kMemTempOverflow, 0, "", __LINE__));
-        if (raw == nullptr)
-            return nullptr;
-        m_LiveOverflowAllocations.fetch_add(1);
-        flags = kOverflowBit;
-        // The slack and the header of an overflow block are ours to poison
-        // too; the whole block is unpoisoned again before it goes back.
-        TAVIX_POISON_MEMORY(raw, need);
-    }
-    else
-    {
-        flags = static_cast<uint64_t>(index);
-    }
+    if (raw != nullptr)
+        return WriteBlockAllocation(raw, size, align, index, frameState);
 
+    raw = static_cast<char*>(AllocateMemory(need, 16, kMemTempOverflow, 0, "", __LINE__));
+    if (raw == nullptr)
+        return nullptr;
+    m_LiveOverflowAllocations.fetch_add(1);
+    // The slack and the header of an overflow block are ours to poison too;
+    // the whole block is unpoisoned again before it goes back.
+    TAVIX_POISON_MEMORY(raw, need);
     char* user = reinterpret_cast<char*>((reinterpret_cast<uint64_t>(raw) + align + 15) & ~(align - 1));
-    const uint64_t distance = static_cast<uint64_t>(user - raw);
-    flags |= distance << 9;
+    uint64_t flags = kOverflowBit;
+    flags |= static_cast<uint64_t>(user - raw) << 9;
     flags |= kLiveMarker << 32;
     flags |= (frameState & 3) << 60;
     WriteHeader(user, size, flags);
     TAVIX_UNPOISON_MEMORY(user, size);
-    if ((flags & kOverflowBit) != 0)
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        m_OverflowBlocks.insert(user);
-    }
+    Mutex::AutoLock lock(m_Mutex);
+    m_OverflowBlocks.insert(user);
     return user;
 }
 
@@ -349,6 +272,11 @@ bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
 }
 
 void ThreadsafeLinearAllocator::Deallocate(void* ptr)
+{
+    DeallocateFast(ptr);
+}
+
+void ThreadsafeLinearAllocator::DeallocateSlow(void* ptr)
 {
     if (ptr == nullptr)
         return;

@@ -30,6 +30,7 @@
 // The allocator-wide current block (-1 when exhausted) is the one most
 // recently taken; threads without a hint start from it.
 
+#include "Runtime/Allocator/AllocatorPoisoning.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -37,13 +38,74 @@
 #include <cstdint>
 #include <unordered_set>
 
-class ThreadsafeLinearAllocator : public BaseAllocator
+// Constants and header access shared by the allocator and its inline common
+// ways (used by the memory manager's entry points).
+namespace ThreadsafeLinearAllocatorDetail
+{
+constexpr uint64_t kHeaderSize = 16;
+constexpr uint64_t kLiveMarker = 0xA11C0DE;
+constexpr uint64_t kFreedMarker = 0xF4EED0E;
+constexpr uint64_t kMarkerMask = 0xFFFFFFF;
+constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
+
+// A block's state word: used offset above, live allocations below. A block
+// holds at most block size / 32 allocations, and the offset may run past the
+// block size by one request per thread that finds the block full.
+constexpr int kLiveBits = 26;
+constexpr uint64_t kLiveMask = (uint64_t(1) << kLiveBits) - 1;
+
+// Per thread, the block each allocator was last served from, in slots picked
+// by the allocator's identifier (two allocators in one slot only cost each
+// other their hints).
+struct BlockHint
+{
+    uint32_t allocator;
+    int32_t index;
+};
+constexpr uint32_t kHintSlots = 8;
+extern thread_local constinit BlockHint t_Hints[kHintSlots];
+
+// 1 + the frame counter, never 0 (0 marks a block no thread has taken).
+inline uint32_t OwnerStampOf(uint64_t frameState)
+{
+    const uint32_t stamp = static_cast<uint32_t>(frameState >> 2) + 1;
+    return stamp == 0 ? 1 : stamp;
+}
+
+// Headers lie in memory that stays poisoned under the sanitizer (so that an
+// overflow of the block below is reported); only these routines touch them.
+TAVIX_NO_SANITIZE_ADDRESS inline uint64_t ReadSize(const void* ptr)
+{
+    return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 16);
+}
+TAVIX_NO_SANITIZE_ADDRESS inline uint64_t ReadFlags(const void* ptr)
+{
+    return *reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - 8);
+}
+TAVIX_NO_SANITIZE_ADDRESS inline void WriteHeader(void* ptr, uint64_t size, uint64_t flags)
+{
+    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 16) = size;
+    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 8) = flags;
+}
+TAVIX_NO_SANITIZE_ADDRESS inline void WriteFlags(void* ptr, uint64_t flags)
+{
+    *reinterpret_cast<uint64_t*>(static_cast<char*>(ptr) - 8) = flags;
+}
+inline uint64_t Marker(uint64_t flags) { return (flags >> 32) & kMarkerMask; }
+}
+
+class ThreadsafeLinearAllocator final : public BaseAllocator
 {
 public:
     ThreadsafeLinearAllocator(int32_t blockSize, int32_t blockCapacity, const char* name);
     ~ThreadsafeLinearAllocator() override;
 
     void* Allocate(uint64_t size, int32_t alignment) override;
+    // The common request inline: an allocation of at most 16-byte alignment
+    // from the calling thread's block. Null when Allocate must serve it.
+    void* TryAllocateFast(uint64_t size, int32_t alignment);
+    // Deallocate, its common way inline.
+    void DeallocateFast(void* ptr);
     void* Reallocate(void* ptr, uint64_t size, int32_t alignment) override;
     void Deallocate(void* ptr) override;
     bool TryDeallocate(void* ptr) override;
@@ -94,6 +156,10 @@ private:
     // allocator was exhausted.
     void ReleaseOne(int32_t index);
     void LeaveExhaustion(int32_t index);
+    // Null pointers, overflow blocks and refused pointers.
+    void DeallocateSlow(void* ptr);
+    // Writes the header of an allocation at raw; returns the user pointer.
+    void* WriteBlockAllocation(char* raw, uint64_t size, uint64_t align, int32_t index, uint64_t frameState);
 
     // Read on every request, written rarely.
     char* m_Base = nullptr;
@@ -115,3 +181,88 @@ private:
     // header is only read where one was written.
     std::unordered_set<const void*> m_OverflowBlocks;
 };
+
+__attribute__((always_inline)) inline int32_t ThreadsafeLinearAllocator::FindBlock(const void* ptr) const
+{
+    const uint64_t offset = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Base);
+    const int32_t count = m_BlockCount.load(std::memory_order_acquire);
+    if (m_Base == nullptr || offset >= static_cast<uint64_t>(count) * m_BlockSize)
+        return -1;
+    const uint64_t index = m_BlockShift >= 0 ? offset >> m_BlockShift : offset / m_BlockSize;
+    if (offset - index * m_BlockSize < ThreadsafeLinearAllocatorDetail::kHeaderSize)
+        return -1;
+    return static_cast<int32_t>(index);
+}
+
+__attribute__((always_inline)) inline void ThreadsafeLinearAllocator::ReleaseOne(int32_t index)
+{
+    using namespace ThreadsafeLinearAllocatorDetail;
+    // The last live allocation of a block takes its offset back to 0 with it:
+    // the next requests reuse the memory just freed, while it is still in
+    // the cache, instead of walking on through the block.
+    BlockDescriptor& block = m_Blocks[index];
+    uint64_t state = block.state.load(std::memory_order_relaxed);
+    uint64_t next;
+    do
+        next = (state & kLiveMask) == 1 ? 0 : state - 1;
+    while (!block.state.compare_exchange_weak(state, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if ((next & kLiveMask) == 0 && m_CurrentBlockIndex.load(std::memory_order_acquire) == -1)
+        LeaveExhaustion(index);
+}
+
+__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::WriteBlockAllocation(char* raw, uint64_t size,
+                                                                                            uint64_t align, int32_t index,
+                                                                                            uint64_t frameState)
+{
+    using namespace ThreadsafeLinearAllocatorDetail;
+    char* user = reinterpret_cast<char*>((reinterpret_cast<uint64_t>(raw) + align + 15) & ~(align - 1));
+    uint64_t flags = static_cast<uint64_t>(index);
+    flags |= static_cast<uint64_t>(user - raw) << 9;
+    flags |= kLiveMarker << 32;
+    flags |= (frameState & 3) << 60;
+    WriteHeader(user, size, flags);
+    TAVIX_UNPOISON_MEMORY(user, size);
+    return user;
+}
+
+__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::TryAllocateFast(uint64_t size, int32_t alignment)
+{
+    using namespace ThreadsafeLinearAllocatorDetail;
+    if (static_cast<uint32_t>(alignment) > 16 || size == 0 || size >= static_cast<uint64_t>(m_BlockSize))
+        return nullptr;
+    const uint64_t need = size + 16 + 15;
+    const BlockHint hint = t_Hints[GetIdentifier() % kHintSlots];
+    if (hint.allocator != GetIdentifier() || hint.index < 0 || need >= static_cast<uint64_t>(m_BlockSize))
+        return nullptr;
+    BlockDescriptor& block = m_Blocks[hint.index];
+    const uint64_t old = block.state.fetch_add((need << kLiveBits) + 1, std::memory_order_acq_rel);
+    const uint64_t offset = old >> kLiveBits;
+    if (offset + need > static_cast<uint64_t>(m_BlockSize))
+    {
+        ReleaseOne(hint.index);
+        return nullptr;
+    }
+    const uint64_t frameState = m_FrameState.load(std::memory_order_relaxed);
+    const uint32_t stamp = OwnerStampOf(frameState);
+    if (block.ownerStamp.load(std::memory_order_relaxed) != stamp)
+        block.ownerStamp.store(stamp, std::memory_order_relaxed);
+    return WriteBlockAllocation(BlockMemory(hint.index) + offset, size, 16, hint.index, frameState);
+}
+
+__attribute__((always_inline)) inline void ThreadsafeLinearAllocator::DeallocateFast(void* ptr)
+{
+    using namespace ThreadsafeLinearAllocatorDetail;
+    const int32_t index = FindBlock(ptr);
+    if (index >= 0)
+    {
+        const uint64_t flags = ReadFlags(ptr);
+        if (Marker(flags) == kLiveMarker && (flags & kOverflowBit) == 0 && static_cast<int32_t>(flags & 0xFF) == index)
+        {
+            WriteFlags(ptr, (flags & ~(kMarkerMask << 32)) | (kFreedMarker << 32));
+            TAVIX_POISON_MEMORY(ptr, ReadSize(ptr));
+            ReleaseOne(index);
+            return;
+        }
+    }
+    DeallocateSlow(ptr);
+}
