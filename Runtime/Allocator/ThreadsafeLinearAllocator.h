@@ -3,8 +3,10 @@
 // job may take on one thread and free on another within a few frames.
 //
 // Threads: every operation may be called from any thread. Allocation is one
-// atomic add on a block's state word, a free one atomic subtract; only
-// switching blocks and leaving the exhausted state take the mutex.
+// atomic add on a block's state word, a free one compare-and-swap; only
+// switching blocks and leaving the exhausted state take the mutex. The
+// common allocation and free are inline (TryAllocateFast, DeallocateFast),
+// so that the memory manager's entry points serve label 2 without a call.
 //
 // Memory comes from up to `capacity` fixed blocks of `blockSize` bytes, bump
 // allocated; a block is recycled as a whole once its live count drops to 0
@@ -21,12 +23,17 @@
 // found by arithmetic. Each block's offset and live count share one 64-bit
 // word on the block's own cache line: an allocation adds both at once, and
 // a block is reset only by a compare-and-swap that sees no live allocation,
-// so no allocation can slip into a block while it is reset.
+// so no allocation can slip into a block while it is reset. The last free of
+// a block's allocations takes its offset back to 0, so freed memory is
+// reused while it is still in the cache.
 //
 // Each thread keeps a hint to the block it allocates from, so that threads
 // allocating at once work on different lines. A hint never keeps a block
-// alive: the thread that switches blocks takes any idle block, only
-// preferring blocks no other thread has used this frame or the last one.
+// alive: a thread switching blocks prefers, in order, the current block if
+// it has room and no other thread used it this frame or the last, idle
+// blocks no other thread used then, a new block below the capacity, any idle
+// block (shared from then on), the current block shared, and the full block
+// itself once idle.
 // The allocator-wide current block (-1 when exhausted) is the one most
 // recently taken; threads without a hint start from it.
 
