@@ -15,8 +15,9 @@
 //
 // Memory: kChunkCount chunks of about kChunkBytes, taken when the window
 // starts and given back when it stops (the reader reaches the file's end,
-// reads a block outside the window or a range behind it, the cacher ends). At most kMaxWindows windows exist in the
-// process at once; a cacher that finds none free reads as it would without.
+// reads a block outside the window or a range behind it, the cacher ends).
+// At most kMaxWindows windows exist in the process at once; a cacher that
+// finds none free reads as it would without.
 // Used by the one thread that reads through its cacher.
 
 #include <atomic>
