@@ -4,7 +4,9 @@
 // handing blocks to each other never get overlapping blocks (a damaged fill
 // pattern would show it).
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/SmallBlockHeap.h"
 #include "Runtime/Allocator/TavixDefaultAllocator.h"
 
@@ -206,4 +208,60 @@ TEST(SmallBlockHeap, StressThreadsFreeEachOthersBlocks)
         heap.Free(entry.first);
     }
     EXPECT_EQ(damaged.load(), 0);
+}
+
+// The same through the memory manager's routing, whose inline way serves the
+// default allocators' small blocks: threads allocate under two labels, free
+// half of their blocks and the other half of a neighbour's. The blocks stay
+// intact and the statistics read through the manager come back exactly.
+TEST(SmallBlockHeap, ManagerRoutingAcrossThreadsKeepsStatisticsExact)
+{
+    const int kThreads = 4;
+    const int kBlocks = 4000;
+    const int32_t labels[] = {kMemDefault, kMemBaseObject};
+    struct Counts { uint64_t used; int32_t count; };
+    Counts before[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        BaseAllocator* allocator = GetMemoryManager().AllocatorForLabel(labels[i]);
+        before[i] = {allocator->UsedBytes(), allocator->AllocationCount()};
+    }
+    std::vector<std::vector<std::pair<void*, uint64_t>>> kept(kThreads);
+    std::atomic<int> damaged{0};
+    auto run = [&](auto&& body) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back(body, i);
+        for (std::thread& t : threads)
+            t.join();
+    };
+    run([&](int index) {
+        kept[index].reserve(kBlocks / 2);
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            const uint64_t size = 1 + uint64_t(i * 37 + index) % SmallBlockHeap::kMaxBlockSize;
+            void* block = AllocateMemory(size, 16, labels[i % 2]);
+            Fill(block, size, uint8_t(size));
+            if (i % 4 < 2)
+                kept[index].emplace_back(block, size);
+            else
+                FreeMemory(block, labels[i % 2]);
+        }
+    });
+    run([&](int index) {
+        for (size_t i = 0; i < kept[(index + 1) % kThreads].size(); ++i)
+        {
+            const auto& entry = kept[(index + 1) % kThreads][i];
+            if (!Holds(entry.first, entry.second, uint8_t(entry.second)))
+                ++damaged;
+            FreeMemory(entry.first, labels[i % 2]);
+        }
+    });
+    EXPECT_EQ(damaged.load(), 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        BaseAllocator* allocator = GetMemoryManager().AllocatorForLabel(labels[i]);
+        EXPECT_EQ(allocator->UsedBytes(), before[i].used) << labels[i];
+        EXPECT_EQ(allocator->AllocationCount(), before[i].count) << labels[i];
+    }
 }
