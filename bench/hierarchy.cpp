@@ -86,6 +86,28 @@ void BM_WorldMatrixAfterRootChange(benchmark::State& state)
 }
 BENCHMARK(BM_WorldMatrixAfterRootChange)->Arg(64);
 
+// The same chain with every level's rotation changed before each read (as an
+// animation writes them), so nothing below the root is reused either.
+void BM_WorldMatrixAfterEveryLocalRotation(benchmark::State& state)
+{
+    StartEngine();
+    static std::vector<Transform*> chain = MakeChain(int(state.range(0)));
+    const Quaternionf rotations[2] = {EulerToQuaternion(Vector3f(0.01f, 0.02f, 0)),
+                                      EulerToQuaternion(Vector3f(0.02f, 0.01f, 0))};
+    Matrix4x4f m;
+    int flip = 0;
+    for (auto _ : state)
+    {
+        flip ^= 1;
+        for (Transform* t : chain)
+            t->SetLocalRotationDeferred(rotations[flip]);
+        chain.front()->InvalidateCachesRecursive();
+        chain.back()->CalculateTransformMatrix(m);
+        benchmark::DoNotOptimize(m);
+    }
+}
+BENCHMARK(BM_WorldMatrixAfterEveryLocalRotation)->Arg(64);
+
 void BM_WorldMatrixUncachedProduct(benchmark::State& state)
 {
     StartEngine();
