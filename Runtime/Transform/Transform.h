@@ -2,8 +2,9 @@
 // Transform (class 4): a game object's pose relative to its parent, its
 // parent and its ordered children. World values are derived on demand by
 // walking up the parent chain; only the local-to-world matrix is cached per
-// transform, and every change invalidates the caches of the whole subtree
-// and is announced to the game objects with a TransformChangeMask.
+// transform (with the local rotation and scale as matrix columns, kept until
+// they are written), and every change invalidates the caches of the whole
+// subtree and is announced to the game objects with a TransformChangeMask.
 //
 // Threads: main thread only, no locking (the path-lookup depth counter is
 // one process-wide integer).
