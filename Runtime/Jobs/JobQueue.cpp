@@ -369,9 +369,16 @@ JobLane* JobQueue::HoldOutsideLane()
     }
     if (t_OutsideSlot == UINT32_MAX)
         t_OutsideSlot = s_NextOutsideSlot.fetch_add(1, std::memory_order_relaxed);
+    // The first outside lane is kept for the main thread, so that threads
+    // that live as long as the process and schedule now and then cannot
+    // leave the thread that schedules most without a lane.
+    const bool isMainThread = CurrentThread::IsMainThread();
     for (uint32_t i = 0; i < kOutsideLanes; ++i)
     {
-        JobLane* lane = &m_Lanes[m_FirstOutsideLane + static_cast<int32_t>((t_OutsideSlot + i) % kOutsideLanes)];
+        const uint32_t index = isMainThread ? i : 1 + (t_OutsideSlot + i) % (kOutsideLanes - 1);
+        if (!isMainThread && i == kOutsideLanes - 1)
+            break;
+        JobLane* lane = &m_Lanes[m_FirstOutsideLane + static_cast<int32_t>(index)];
         if (!lane->TryHold())
             continue;
         (void)&t_OutsideLanesAtExit;

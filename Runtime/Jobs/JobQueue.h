@@ -9,7 +9,8 @@
 // when every worker is busy or there are no workers at all.
 //
 // Each worker, and each of the first few threads outside the pool that
-// schedule (until they end), has a lane (JobLane.h): queued groups go into
+// schedule (until they end; one lane is kept for the main thread), has a
+// lane (JobLane.h): queued groups go into
 // the scheduling thread's lane and idle workers take them from any lane
 // (half of what a lane holds at once); finished groups and job nodes go back
 // to the finishing thread's free lists, passed on in whole batches through
