@@ -606,22 +606,26 @@ __attribute__((noinline)) void FreeMemoryFully(void* ptr, int32_t label)
 {
     GetMemoryManager().DeallocateInline(ptr, label);
 }
+
+// Label 2 apart, so that the small blocks' way keeps no stack frame.
+__attribute__((noinline)) void* AllocateJobTempMemory(uint64_t size, int32_t alignment, int32_t options,
+                                                      const char* file, int32_t line)
+{
+    if (JobTempAllocator* allocator = s_JobTempAllocator)
+    {
+        if (void* ptr = allocator->TryAllocateFast(size, alignment))
+            return ptr;
+    }
+    return AllocateMemoryFully(size, alignment, kMemTempJobAlloc, options, file, line);
+}
 }
 
 void* AllocateMemory(uint64_t size, int32_t alignment, int32_t label, int32_t options, const char* file, int32_t line)
 {
     if (label == kMemTempJobAlloc)
-    {
-        if (JobTempAllocator* allocator = s_JobTempAllocator)
-        {
-            if (void* ptr = allocator->TryAllocateFast(size, alignment))
-                return ptr;
-        }
-    }
-    else if (void* ptr = AllocateSmallBlock(size, alignment, label))
-    {
+        return AllocateJobTempMemory(size, alignment, options, file, line);
+    if (void* ptr = AllocateSmallBlock(size, alignment, label))
         return ptr;
-    }
     return AllocateMemoryFully(size, alignment, label, options, file, line);
 }
 

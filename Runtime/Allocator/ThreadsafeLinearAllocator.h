@@ -193,7 +193,7 @@ __attribute__((always_inline)) inline int32_t ThreadsafeLinearAllocator::FindBlo
 {
     const uint64_t offset = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Base);
     const int32_t count = m_BlockCount.load(std::memory_order_acquire);
-    if (m_Base == nullptr || offset >= static_cast<uint64_t>(count) * m_BlockSize)
+    if (offset >= static_cast<uint64_t>(count) * m_BlockSize) // no blocks without a reserved range
         return -1;
     const uint64_t index = m_BlockShift >= 0 ? offset >> m_BlockShift : offset / m_BlockSize;
     if (offset - index * m_BlockSize < ThreadsafeLinearAllocatorDetail::kHeaderSize)
@@ -246,7 +246,10 @@ __attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::TryAlloca
     const uint64_t offset = old >> kLiveBits;
     if (offset + need > static_cast<uint64_t>(m_BlockSize))
     {
-        ReleaseOne(hint.index);
+        // Allocate follows and finds the block full again; its own undo then
+        // rewinds an emptied block and leaves the exhausted state, so this
+        // way stays free of calls.
+        block.state.fetch_sub(1, std::memory_order_acq_rel);
         return nullptr;
     }
     const uint64_t frameState = m_FrameState.load(std::memory_order_relaxed);
