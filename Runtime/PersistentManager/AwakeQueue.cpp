@@ -13,6 +13,14 @@
 namespace
 {
 const ClassID kClassTerrainData = 156;
+
+// Ascending IDs; a batch's later passes find it sorted already and only check.
+void SortByInstanceID(AwakeQueue::Array& array)
+{
+    auto less = [](const AwakeQueue::Item& a, const AwakeQueue::Item& b) { return a.instanceID < b.instanceID; };
+    if (!std::is_sorted(array.begin(), array.end(), less))
+        std::sort(array.begin(), array.end(), less);
+}
 }
 
 // ---------------------------------------------------------------------------
@@ -121,8 +129,11 @@ void AwakeQueue::RegisterInstanceIDs()
     // In ascending ID order, as the passes after it walk them: neighbouring
     // IDs share the instance-ID table's cache lines.
     for (Array& array : m_Arrays)
-        std::sort(array.begin(), array.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        SortByInstanceID(array);
     GetObjectMutexLocked();
+    // The table grows once for the whole batch instead of step by step.
+    if (InstanceIDMap* table = GetInstanceIDMap())
+        table->resize(table->size() + GetItemCount());
     for (Array& array : m_Arrays)
     {
         for (Item& item : array)
@@ -136,8 +147,7 @@ void AwakeQueue::CheckConsistencyAll()
     ConsistencyCheckBatch batch;
     for (Array& array : m_Arrays)
     {
-        std::sort(array.begin(), array.end(),
-                  [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        SortByInstanceID(array);
         for (size_t i = 0; i < array.size(); ++i)
         {
             // Never loads: a check may only meet objects that are here.
@@ -151,8 +161,7 @@ void AwakeQueue::AwakeFromLoadAll()
 {
     for (Array& array : m_Arrays)
     {
-        std::sort(array.begin(), array.end(),
-                  [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        SortByInstanceID(array);
         for (size_t i = 0; i < array.size(); ++i)
         {
             Object* object = InstanceIDToObject(array.m_Data[i].instanceID);

@@ -23,6 +23,50 @@ InstanceIDRemapper::InstanceIDRemapper()
     m_IDToIdentifier.set_deleted_key(kInstanceIDTableDeletedKey);
 }
 
+InstanceIDRemapper::~InstanceIDRemapper()
+{
+    for (ReverseEntry* page : m_ReversePages)
+    {
+        if (page != nullptr)
+            TAVIX_FREE(kMemSerialization, page);
+    }
+}
+
+InstanceIDRemapper::ReverseEntry* InstanceIDRemapper::ReverseSlot(InstanceID instanceID, bool grow)
+{
+    if (instanceID <= 0 || (instanceID & 1) != 0)
+        return nullptr;
+    const uint32_t index = uint32_t(instanceID) >> 1;
+    const size_t pageIndex = index >> kReversePageShift;
+    if (pageIndex >= m_ReversePages.size())
+    {
+        if (!grow)
+            return nullptr;
+        m_ReversePages.resize(pageIndex + 1, nullptr);
+    }
+    ReverseEntry*& page = m_ReversePages[pageIndex];
+    if (page == nullptr)
+    {
+        if (!grow)
+            return nullptr;
+        page = static_cast<ReverseEntry*>(TAVIX_MALLOC(kMemSerialization, sizeof(ReverseEntry) * kReversePageEntries));
+        std::fill(page, page + kReversePageEntries, ReverseEntry{-1, 0});
+    }
+    return &page[index & (kReversePageEntries - 1)];
+}
+
+const InstanceIDRemapper::ReverseEntry* InstanceIDRemapper::FindReverse(InstanceID instanceID) const
+{
+    if (instanceID <= 0 || (instanceID & 1) != 0)
+        return nullptr;
+    const uint32_t index = uint32_t(instanceID) >> 1;
+    const size_t pageIndex = index >> kReversePageShift;
+    if (pageIndex >= m_ReversePages.size() || m_ReversePages[pageIndex] == nullptr)
+        return nullptr;
+    const ReverseEntry* entry = &m_ReversePages[pageIndex][index & (kReversePageEntries - 1)];
+    return entry->fileIndex >= 0 ? entry : nullptr;
+}
+
 InstanceID InstanceIDRemapper::NextInstanceID()
 {
     if (m_HighestInstanceID > INT32_MAX - 2)
@@ -60,6 +104,11 @@ bool InstanceIDRemapper::InstanceIDToSerializedObjectIdentifier(InstanceID insta
             identifier = SerializedObjectIdentifier(m_ActiveFileIndex, block->second);
             return true;
         }
+    }
+    if (const ReverseEntry* entry = FindReverse(instanceID))
+    {
+        identifier = SerializedObjectIdentifier(entry->fileIndex, entry->localIdentifier);
+        return true;
     }
     IDToIdentifier::const_iterator it = m_IDToIdentifier.find(instanceID);
     if (it != m_IDToIdentifier.end())
@@ -142,8 +191,9 @@ InstanceID InstanceIDRemapper::SerializedObjectIdentifierToInstanceID(const Seri
         const InstanceID instanceID = NextInstanceID();
         if (instanceID == kInstanceIDNone)
             return instanceID;
+        ReverseEntry* reverse = ReverseSlot(instanceID, true);
         *slot = instanceID;
-        m_IDToIdentifier.insert(std::make_pair(instanceID, identifier));
+        *reverse = ReverseEntry{identifier.serializedFileIndex, int32_t(identifier.localIdentifierInFile)};
         return instanceID;
     }
     IdentifierToID::const_iterator it = m_IdentifierToID.find(identifier);
@@ -166,12 +216,17 @@ void InstanceIDRemapper::RemoveFile(int32_t fileIndex, std::vector<InstanceID>& 
     for (const std::pair<int64_t, InstanceID>& entry : ofFile)
     {
         removed.push_back(entry.second);
-        m_IDToIdentifier.erase(entry.second);
         const SerializedObjectIdentifier identifier(fileIndex, entry.first);
         if (InstanceID* slot = DenseSlot(identifier, false))
+        {
             *slot = kInstanceIDNone;
+            ReverseSlot(entry.second, false)->fileIndex = -1;
+        }
         else
+        {
             m_IdentifierToID.erase(identifier);
+            m_IDToIdentifier.erase(entry.second);
+        }
     }
     if (fileIndex >= 0 && size_t(fileIndex) < m_DenseTables.size())
         DenseTable().swap(m_DenseTables[size_t(fileIndex)]);
@@ -179,14 +234,31 @@ void InstanceIDRemapper::RemoveFile(int32_t fileIndex, std::vector<InstanceID>& 
 
 void InstanceIDRemapper::RemoveInstanceID(InstanceID instanceID)
 {
+    if (const ReverseEntry* entry = FindReverse(instanceID))
+    {
+        *DenseSlot(SerializedObjectIdentifier(entry->fileIndex, entry->localIdentifier), false) = kInstanceIDNone;
+        ReverseSlot(instanceID, false)->fileIndex = -1;
+        return;
+    }
     IDToIdentifier::iterator it = m_IDToIdentifier.find(instanceID);
     if (it == m_IDToIdentifier.end())
         return;
-    if (InstanceID* slot = DenseSlot(it->second, false))
-        *slot = kInstanceIDNone;
-    else
-        m_IdentifierToID.erase(it->second);
+    m_IdentifierToID.erase(it->second);
     m_IDToIdentifier.erase(it);
+}
+
+void InstanceIDRemapper::ReserveForFile(int32_t fileIndex, const int64_t* localIdentifiers, size_t count)
+{
+    if (fileIndex < 0 || fileIndex == m_ActiveFileIndex)
+        return;
+    int64_t largestDense = -1;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (localIdentifiers[i] < kDenseLocalLimit)
+            largestDense = std::max(largestDense, localIdentifiers[i]);
+    }
+    if (largestDense >= 0)
+        DenseSlot(SerializedObjectIdentifier(fileIndex, largestDense), true);
 }
 
 void InstanceIDRemapper::GetLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<InstanceID>& loaded) const

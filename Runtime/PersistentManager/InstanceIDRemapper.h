@@ -15,6 +15,10 @@
 // long as the block; identifiers of the block's file outside 0..largest go
 // through the ordinary maps, so they never collide with later IDs.
 //
+// Identifiers with small local identifiers (the usual 1, 2, 3, ... of a
+// file) are kept in arrays both ways: per file indexed by local identifier,
+// and back in pages indexed by ID. The others are in hash maps.
+//
 // Threads: no lock of its own; the persistent manager calls it only with its
 // main mutex held.
 
@@ -72,6 +76,9 @@ class InstanceIDRemapper
 {
 public:
     InstanceIDRemapper();
+    ~InstanceIDRemapper();
+    InstanceIDRemapper(const InstanceIDRemapper&) = delete;
+    InstanceIDRemapper& operator=(const InstanceIDRemapper&) = delete;
 
     // {-1, 0} and false when the ID maps to nothing.
     bool InstanceIDToSerializedObjectIdentifier(InstanceID instanceID, SerializedObjectIdentifier& identifier) const;
@@ -83,6 +90,9 @@ public:
     void RemoveInstanceID(InstanceID instanceID);
     // IDs mapped to the file whose objects are live in the instance-ID table.
     void GetLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<InstanceID>& loaded) const;
+    // Before the IDs of many identifiers of one file are asked: the file's
+    // table of small local identifiers grows once rather than step by step.
+    void ReserveForFile(int32_t fileIndex, const int64_t* localIdentifiers, size_t count);
 
     // Fresh-block load of a file: its identifiers 0..largestLocalIdentifier
     // get IDs from highest + 2 on, two apart. One block at a time.
@@ -120,6 +130,15 @@ private:
     // local identifier: most files number their objects 1, 2, 3, ... and
     // load them in that order), or null for one the maps hold.
     InstanceID* DenseSlot(const SerializedObjectIdentifier& identifier, bool grow);
+    // The reverse entry of an ID (even, positive), in pages of consecutive
+    // IDs; null when its page does not exist and grow is false.
+    struct ReverseEntry
+    {
+        int32_t fileIndex; // -1: none
+        int32_t localIdentifier;
+    };
+    ReverseEntry* ReverseSlot(InstanceID instanceID, bool grow);
+    const ReverseEntry* FindReverse(InstanceID instanceID) const;
     // The mapped IDs of a file with their local identifiers, both stores.
     void CollectFile(int32_t fileIndex, std::vector<std::pair<int64_t, InstanceID>>& entries) const;
     bool InArithmeticBlock(int64_t localIdentifier) const
@@ -132,6 +151,11 @@ private:
     // Per file index: the IDs of local identifiers below kDenseLocalLimit
     // (0: none); larger ones go through m_IdentifierToID.
     std::vector<DenseTable, StlAllocator<DenseTable, kMemSerialization>> m_DenseTables;
+    // The way back for the IDs of the dense tables: IDs are handed out in
+    // ascending order, so a page of 4,096 entries covers 8,192 consecutive
+    // IDs and a file's IDs fill few pages. Other IDs are in m_IDToIdentifier.
+    enum { kReversePageShift = 12, kReversePageEntries = 1 << kReversePageShift };
+    std::vector<ReverseEntry*, StlAllocator<ReverseEntry*, kMemSerialization>> m_ReversePages;
     IdentifierToID m_IdentifierToID;
     IDToIdentifier m_IDToIdentifier;
     InstanceID m_HighestInstanceID;

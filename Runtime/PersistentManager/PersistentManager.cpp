@@ -577,7 +577,26 @@ InstanceID PersistentManager::LocalSerializedObjectIdentifierToInstanceID(
 {
     if (identifier.localIdentifierInFile == 0)
         return kInstanceIDNone;
+    // A load resolves every reference it reads while it holds the main
+    // mutex: taking it again per reference would only add its cost.
+    if (m_Mutex.IsHeldByCurrentThread())
+        return ResolveLocalIdentifier(fileIndex, identifier);
     MainLock lock(*this);
+    return ResolveLocalIdentifier(fileIndex, identifier);
+}
+
+InstanceID PersistentManager::ActiveReadReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier)
+{
+    if (identifier.localIdentifierInFile == 0)
+        return kInstanceIDNone;
+    if (m_Mutex.IsHeldByCurrentThread())
+        return ResolveLocalIdentifier(m_ActiveNameSpace, identifier);
+    MainLock lock(*this);
+    return ResolveLocalIdentifier(m_ActiveNameSpace, identifier);
+}
+
+InstanceID PersistentManager::ResolveLocalIdentifier(int32_t fileIndex, const LocalSerializedObjectIdentifier& identifier)
+{
     int32_t globalIndex = fileIndex;
     if (identifier.localSerializedFileIndex != 0)
     {
@@ -928,11 +947,13 @@ int32_t PersistentManager::LoadFileCompletelyThreaded(const std::string& pathNam
             largest = std::max(largest, localIdentifiers[size_t(i)]);
         m_Remapper->BeginBlock(index, largest);
     }
+    m_Remapper->ReserveForFile(index, localIdentifiers.data(), size_t(count));
     for (int32_t i = 0; i < count; ++i)
         instanceIDs[size_t(i)] = m_Remapper->SerializedObjectIdentifierToInstanceID(
             SerializedObjectIdentifier(index, localIdentifiers[size_t(i)]));
     if (!freshBlock)
         RemoveAlreadyLoadedInstanceIDs(instanceIDs.data(), count);
+    ReserveActivationMap(instanceIDs.data(), count);
 
     if (!(freshBlock && count == 0))
     {
@@ -1006,6 +1027,15 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 // ---------------------------------------------------------------------------
 // Integration
 // ---------------------------------------------------------------------------
+
+void PersistentManager::ReserveActivationMap(const InstanceID* instanceIDs, int32_t count)
+{
+    size_t toRead = 0;
+    for (int32_t i = 0; i < count; ++i)
+        toRead += instanceIDs[i] != kInstanceIDNone;
+    TrackedMutex::AutoLock lock(m_IntegrationMutex);
+    m_ThreadedObjectActivationMap.resize(m_ThreadedObjectActivationMap.size() + toRead);
+}
 
 void PersistentManager::ResetActivationMap()
 {

@@ -133,6 +133,8 @@ public:
     // A reference read from file fileIndex; 0 for a null or unresolvable one.
     InstanceID LocalSerializedObjectIdentifierToInstanceID(int32_t fileIndex,
                                                            const LocalSerializedObjectIdentifier& identifier);
+    // The same, relative to the file being read (GetActiveReadFileIndex).
+    InstanceID ActiveReadReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier);
     // Relative to the file being written; {0, 0} when none is.
     LocalSerializedObjectIdentifier InstanceIDToLocalSerializedObjectIdentifier(InstanceID instanceID);
     // File objects from 10002 on, run-time objects below -10000.
@@ -237,6 +239,8 @@ private:
     void CloseStream(int32_t index, bool freeDestroyedList);
     SerializedFile* GetSerializedFileForObject(int32_t fileIndex, int64_t localIdentifier);
     bool IsDestroyed(const StreamNameSpace& slot, int64_t localIdentifier) const;
+    // LocalSerializedObjectIdentifierToInstanceID with the main mutex held.
+    InstanceID ResolveLocalIdentifier(int32_t fileIndex, const LocalSerializedObjectIdentifier& identifier);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID instanceID);
     Object* FindOrProduceThreadedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
                                         InstanceID instanceID, bool markRead);
@@ -246,6 +250,8 @@ private:
     void LoadRemainingThreadedObjects();
     void RemoveAlreadyLoadedInstanceIDs(InstanceID* instanceIDs, int32_t count);
     void ResetActivationMap();
+    // Room for the listed objects (0: none) in the activation map at once.
+    void ReserveActivationMap(const InstanceID* instanceIDs, int32_t count);
     void CollectLocalIdentifiers(int32_t index, std::vector<int64_t>& localIdentifiers, std::vector<int32_t>* classIDs);
     void LockIntegrationMutex();
     // Moves every pending object into the queue and resets the activation

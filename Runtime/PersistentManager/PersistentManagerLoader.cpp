@@ -39,16 +39,10 @@ public:
     }
     InstanceID LocalFileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) override
     {
-        PersistentManager& manager = GetPersistentManager();
         LocalSerializedObjectIdentifier identifier;
         identifier.localSerializedFileIndex = fileID;
         identifier.localIdentifierInFile = pathID;
-        // Relative to the file being read; the read holds the main mutex.
-        manager.Lock();
-        const InstanceID instanceID =
-            manager.LocalSerializedObjectIdentifierToInstanceID(manager.GetActiveReadFileIndex(), identifier);
-        manager.Unlock();
-        return instanceID;
+        return GetPersistentManager().ActiveReadReferenceToInstanceID(identifier);
     }
     void LoadObjectsThreaded(const InstanceID* instanceIDs, int32_t count) override
     {

@@ -186,6 +186,10 @@ bool SerializedFile::ExtractOldScriptReferences()
 
 const SerializedFile::ObjectInfo* SerializedFile::FindObject(int64_t pathID) const
 {
+    // Path IDs are ascending, and most files number their objects 1, 2, 3, ...:
+    // the entry at pathID - 1 is then the one.
+    if (pathID >= 1 && uint64_t(pathID) <= m_Objects.size() && m_Objects[size_t(pathID - 1)].pathID == pathID)
+        return &m_Objects[size_t(pathID - 1)];
     std::vector<ObjectInfo>::const_iterator it =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                          [](const ObjectInfo& entry, int64_t id) { return entry.pathID < id; });
