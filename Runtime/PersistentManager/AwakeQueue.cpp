@@ -21,6 +21,16 @@ void SortByInstanceID(AwakeQueue::Array& array)
     if (!std::is_sorted(array.begin(), array.end(), less))
         std::sort(array.begin(), array.end(), less);
 }
+
+// A batch's objects are cold by the time a pass reaches them: each pass asks
+// for the object a few items ahead while it works on the current one (a
+// stale pointer is harmless to a prefetch).
+inline void PrefetchAhead(const AwakeQueue::Array& array, size_t i)
+{
+    const size_t ahead = i + 8;
+    if (ahead < array.size())
+        __builtin_prefetch(array[ahead].object);
+}
 }
 
 // ---------------------------------------------------------------------------
@@ -136,8 +146,11 @@ void AwakeQueue::RegisterInstanceIDs()
         table->resize(table->size() + GetItemCount());
     for (Array& array : m_Arrays)
     {
-        for (Item& item : array)
-            Object::RegisterLoadedObject(item.object);
+        for (size_t i = 0; i < array.size(); ++i)
+        {
+            PrefetchAhead(array, i);
+            Object::RegisterLoadedObject(array.m_Data[i].object);
+        }
     }
     ReleaseObjectMutex();
 }
@@ -150,6 +163,7 @@ void AwakeQueue::CheckConsistencyAll()
         SortByInstanceID(array);
         for (size_t i = 0; i < array.size(); ++i)
         {
+            PrefetchAhead(array, i);
             // Never loads: a check may only meet objects that are here.
             if (Object* object = FindLiveObject(array.m_Data[i].instanceID))
                 object->CheckConsistency();
@@ -164,6 +178,7 @@ void AwakeQueue::AwakeFromLoadAll()
         SortByInstanceID(array);
         for (size_t i = 0; i < array.size(); ++i)
         {
+            PrefetchAhead(array, i);
             Object* object = InstanceIDToObject(array.m_Data[i].instanceID);
             if (object != nullptr)
                 object->AwakeFromLoad(kDidLoadFromDisk);

@@ -136,7 +136,6 @@ PersistentManager::PersistentManager() : m_ActiveNameSpace(-1), m_ActiveWriteNam
     // derived class are reached through the global from here on.
     s_PersistentManager = this;
     m_Remapper = TAVIX_NEW(InstanceIDRemapper, kMemSerialization)();
-    ResetActivationMap();
     RegisterBasicTypeConversions();
 }
 
@@ -153,13 +152,11 @@ PersistentManager::~PersistentManager()
     {
         // Objects read but never integrated belong to no one else.
         TrackedMutex::AutoLock lock(m_IntegrationMutex);
-        for (ActivationMap::iterator it = m_ThreadedObjectActivationMap.begin();
-             it != m_ThreadedObjectActivationMap.end(); ++it)
-        {
-            if (it->second.object != nullptr)
-                Object::DeleteDetachedObject(it->second.object);
-        }
-        m_ThreadedObjectActivationMap.clear();
+        m_ThreadedObjectActivationMap.ForEach([](const ActivationMap::Entry& entry) {
+            if (entry.object != nullptr)
+                Object::DeleteDetachedObject(entry.object);
+        });
+        m_ThreadedObjectActivationMap.Reset();
     }
     if (s_PersistentManager == this)
         s_PersistentManager = nullptr;
@@ -685,9 +682,8 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
         Object* scriptObject = nullptr;
         {
             TrackedMutex::AutoLock lock(m_IntegrationMutex);
-            ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(scriptID);
-            if (found != m_ThreadedObjectActivationMap.end())
-                scriptObject = found->second.object;
+            if (const ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(scriptID))
+                scriptObject = found->object;
         }
         if (scriptObject == nullptr)
         {
@@ -704,44 +700,67 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
 }
 
 Object* PersistentManager::FindOrProduceThreadedObject(SerializedFile& file, int32_t fileIndex,
-                                                       int64_t localIdentifier, InstanceID instanceID, bool markRead)
+                                                       int64_t localIdentifier, InstanceID instanceID, bool markRead,
+                                                       PendingRead* pending)
 {
     TrackedMutex::AutoLock lock(m_IntegrationMutex);
-    ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-    if (found != m_ThreadedObjectActivationMap.end())
+    if (pending != nullptr && pending->object != nullptr)
+        CompleteThreadedRead(*pending);
+    Object* object;
+    uint32_t position;
+    if (ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID))
     {
         if (markRead)
-            found->second.loadStarted = true;
-        return found->second.object;
+            found->loadStarted = true;
+        object = found->object;
+        position = uint32_t(found - &m_ThreadedObjectActivationMap.At(0));
     }
-    Object* object = ProduceObject(file, fileIndex, localIdentifier, instanceID);
-    if (object == nullptr)
-        return nullptr;
-    ThreadedAwakeData& entry = m_ThreadedObjectActivationMap[instanceID];
-    entry.object = object;
-    entry.classID = object->GetClassID();
-    entry.loadStarted = markRead;
-    entry.completed = false;
+    else
+    {
+        object = ProduceObject(file, fileIndex, localIdentifier, instanceID);
+        if (object == nullptr)
+            return nullptr;
+        position = m_ThreadedObjectActivationMap.Add(instanceID, object, object->GetClassID(), markRead);
+    }
+    if (pending != nullptr && markRead && object != nullptr)
+    {
+        pending->object = object;
+        pending->instanceID = instanceID;
+        pending->position = position;
+    }
     return object;
 }
 
-void PersistentManager::MarkThreadedObjectCompleted(InstanceID instanceID, Object& object)
+void PersistentManager::CompleteThreadedRead(PendingRead& pending)
 {
-    TrackedMutex::AutoLock lock(m_IntegrationMutex);
-    object.AwakeFromLoadThreaded();
-    ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-    if (found != m_ThreadedObjectActivationMap.end())
-        found->second.completed = true;
+    pending.object->AwakeFromLoadThreaded();
+    if (ActivationMap::Entry* entry =
+            m_ThreadedObjectActivationMap.Find(pending.instanceID, pending.object, pending.position))
+        entry->completed = true;
+    pending = PendingRead();
 }
 
-void PersistentManager::ReadIntoEntry(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
-                                      Object& object, bool setPersistent)
+void PersistentManager::MarkThreadedObjectCompleted(PendingRead& pending)
+{
+    if (pending.object == nullptr)
+        return;
+    TrackedMutex::AutoLock lock(m_IntegrationMutex);
+    CompleteThreadedRead(pending);
+}
+
+void PersistentManager::ReadPendingObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
+                                          Object& object)
 {
     const int32_t previous = m_ActiveNameSpace;
     m_ActiveNameSpace = fileIndex;
-    file.ReadObject(localIdentifier, true, setPersistent, nullptr, nullptr, object);
+    file.ReadObject(localIdentifier, true, true, nullptr, nullptr, object);
     m_ActiveNameSpace = previous;
-    MarkThreadedObjectCompleted(object.GetInstanceID(), object);
+}
+
+void PersistentManager::ReportObjectRead(LoadProgress* progress, Object* object)
+{
+    if (progress != nullptr && object != nullptr)
+        progress->ObjectRead(object);
 }
 
 Object* PersistentManager::ReadObjectThreaded(InstanceID instanceID)
@@ -749,9 +768,9 @@ Object* PersistentManager::ReadObjectThreaded(InstanceID instanceID)
     MainLock lock(*this);
     {
         TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-        ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-        if (found != m_ThreadedObjectActivationMap.end() && found->second.loadStarted)
-            return found->second.object;
+        const ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID);
+        if (found != nullptr && found->loadStarted)
+            return found->object;
     }
     SerializedObjectIdentifier identifier;
     if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
@@ -759,19 +778,21 @@ Object* PersistentManager::ReadObjectThreaded(InstanceID instanceID)
     SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
     if (file == nullptr)
         return nullptr;
+    PendingRead pending;
     Object* object = FindOrProduceThreadedObject(*file, identifier.serializedFileIndex,
-                                                 identifier.localIdentifierInFile, instanceID, true);
+                                                 identifier.localIdentifierInFile, instanceID, true, &pending);
     if (object == nullptr)
         return nullptr;
-    ReadIntoEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
+    ReadPendingObject(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object);
+    MarkThreadedObjectCompleted(pending);
     return object;
 }
 
 Object* PersistentManager::ReadObject(InstanceID instanceID)
 {
     LockIntegrationMutex();
-    ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-    if (found != m_ThreadedObjectActivationMap.end() && found->second.completed)
+    const ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID);
+    if (found != nullptr && found->completed)
         return IntegrateThreadedObject(instanceID);
     m_IntegrationMutex.Unlock();
 
@@ -805,9 +826,8 @@ Object* PersistentManager::LoadObject(InstanceID instanceID)
     }
     {
         TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-        ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-        if (found != m_ThreadedObjectActivationMap.end())
-            return found->second.object;
+        if (const ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID))
+            return found->object;
     }
     // Objects created here are read by the enclosing load; outside one they
     // would wait for the next.
@@ -833,12 +853,10 @@ void PersistentManager::LoadRemainingThreadedObjects()
         unread.clear();
         {
             TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-            for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
-                 it != m_ThreadedObjectActivationMap.end(); ++it)
-            {
-                if (!it->second.loadStarted)
-                    unread.push_back(it->first);
-            }
+            m_ThreadedObjectActivationMap.ForEach([&unread](const ActivationMap::Entry& entry) {
+                if (!entry.loadStarted)
+                    unread.push_back(entry.instanceID);
+            });
         }
         if (unread.empty())
             return;
@@ -849,12 +867,12 @@ void PersistentManager::LoadRemainingThreadedObjects()
             // Its file no longer provides it: keep the created object as it
             // is, so the loop ends and references to it stay valid.
             TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-            ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-            if (found != m_ThreadedObjectActivationMap.end() && !found->second.loadStarted)
+            ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID);
+            if (found != nullptr && !found->loadStarted)
             {
                 ErrorStringObject("A referenced object could not be read from its file.", instanceID);
-                found->second.loadStarted = true;
-                found->second.completed = true;
+                found->loadStarted = true;
+                found->completed = true;
             }
         }
     }
@@ -866,9 +884,8 @@ void PersistentManager::RemoveAlreadyLoadedInstanceIDs(InstanceID* instanceIDs, 
     {
         TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
         pending.reserve(m_ThreadedObjectActivationMap.size());
-        for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
-             it != m_ThreadedObjectActivationMap.end(); ++it)
-            pending.push_back(it->first);
+        m_ThreadedObjectActivationMap.ForEach(
+            [&pending](const ActivationMap::Entry& entry) { pending.push_back(entry.instanceID); });
     }
     std::sort(pending.begin(), pending.end());
     for (int32_t i = 0; i < count; ++i)
@@ -887,6 +904,10 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int32
     MainLock lock(*this);
     std::vector<InstanceID> ids(instanceIDs, instanceIDs + count);
     RemoveAlreadyLoadedInstanceIDs(ids.data(), count);
+    ReserveActivationMap(ids.data(), count);
+    // Each object's read is completed in the same hold of the threaded-object
+    // mutex that makes the next one; the callbacks see completed objects.
+    PendingRead pending;
     for (InstanceID instanceID : ids)
     {
         if (progress != nullptr)
@@ -900,14 +921,17 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int32
             GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
         if (file == nullptr)
             continue;
+        Object* read = pending.object;
         Object* object = FindOrProduceThreadedObject(*file, identifier.serializedFileIndex,
-                                                     identifier.localIdentifierInFile, instanceID, true);
+                                                     identifier.localIdentifierInFile, instanceID, true, &pending);
+        ReportObjectRead(progress, read);
         if (object == nullptr)
             continue;
-        ReadIntoEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
-        if (progress != nullptr)
-            progress->ObjectRead(object);
+        ReadPendingObject(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object);
     }
+    Object* read = pending.object;
+    MarkThreadedObjectCompleted(pending);
+    ReportObjectRead(progress, read);
     LoadRemainingThreadedObjects();
 }
 
@@ -959,6 +983,8 @@ int32_t PersistentManager::LoadFileCompletelyThreaded(const std::string& pathNam
     {
         const int32_t previous = m_ActiveNameSpace;
         m_ActiveNameSpace = index;
+        // As in LoadObjectsThreaded: one hold of the threaded-object mutex per object.
+        PendingRead pending;
         for (int32_t i = 0; i < count; ++i)
         {
             if (progress != nullptr)
@@ -967,14 +993,16 @@ int32_t PersistentManager::LoadFileCompletelyThreaded(const std::string& pathNam
             if (instanceID == kInstanceIDNone)
                 continue;
             const int64_t localIdentifier = localIdentifiers[size_t(i)];
-            Object* object = FindOrProduceThreadedObject(*file, index, localIdentifier, instanceID, true);
+            Object* read = pending.object;
+            Object* object = FindOrProduceThreadedObject(*file, index, localIdentifier, instanceID, true, &pending);
+            ReportObjectRead(progress, read);
             if (object == nullptr)
                 continue;
             file->ReadObject(localIdentifier, true, !freshBlock, nullptr, nullptr, *object);
-            MarkThreadedObjectCompleted(instanceID, *object);
-            if (progress != nullptr)
-                progress->ObjectRead(object);
         }
+        Object* read = pending.object;
+        MarkThreadedObjectCompleted(pending);
+        ReportObjectRead(progress, read);
         m_ActiveNameSpace = previous;
     }
     LoadRemainingThreadedObjects();
@@ -1034,15 +1062,7 @@ void PersistentManager::ReserveActivationMap(const InstanceID* instanceIDs, int3
     for (int32_t i = 0; i < count; ++i)
         toRead += instanceIDs[i] != kInstanceIDNone;
     TrackedMutex::AutoLock lock(m_IntegrationMutex);
-    m_ThreadedObjectActivationMap.resize(m_ThreadedObjectActivationMap.size() + toRead);
-}
-
-void PersistentManager::ResetActivationMap()
-{
-    ActivationMap fresh;
-    fresh.set_empty_key(kInstanceIDTableEmptyKey);
-    fresh.set_deleted_key(kInstanceIDTableDeletedKey);
-    m_ThreadedObjectActivationMap.swap(fresh);
+    m_ThreadedObjectActivationMap.Reserve(toRead);
 }
 
 Object* PersistentManager::IntegrateThreadedObject(InstanceID instanceID)
@@ -1051,14 +1071,14 @@ Object* PersistentManager::IntegrateThreadedObject(InstanceID instanceID)
     // this thread does not hold.
     if (!RequireIntegrationMutex("IntegrateThreadedObject"))
         return nullptr;
-    ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-    if (found == m_ThreadedObjectActivationMap.end() || !found->second.completed)
+    ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID);
+    if (found == nullptr || !found->completed)
     {
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    Object* object = found->second.object;
-    m_ThreadedObjectActivationMap.erase(found);
+    Object* object = found->object;
+    m_ThreadedObjectActivationMap.Erase(*found);
     if (object != nullptr)
     {
         ObjectMutexLock objectLock;
@@ -1081,27 +1101,18 @@ bool PersistentManager::TakeAllThreadedObjects(AwakeQueue& queue)
     // Exact room per class array: a whole file's objects would otherwise
     // reserve ten times their number.
     size_t counts[AwakeQueue::kArrayCount] = {};
-    // The class index of each entry, worked out once for both passes.
-    std::vector<int8_t> indexes;
-    indexes.reserve(m_ThreadedObjectActivationMap.size());
-    for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
-         it != m_ThreadedObjectActivationMap.end(); ++it)
-    {
-        const int8_t index = it->second.object != nullptr ? int8_t(AwakeQueue::GetQueueIndex(it->second.classID)) : -1;
-        indexes.push_back(index);
-        if (index >= 0)
-            ++counts[index];
-    }
+    m_ThreadedObjectActivationMap.ForEach([&counts](const ActivationMap::Entry& entry) {
+        if (entry.object != nullptr)
+            ++counts[AwakeQueue::GetQueueIndex(entry.classID)];
+    });
     for (int32_t index = 0; index < AwakeQueue::kArrayCount; ++index)
         queue.ReserveArray(index, counts[index]);
-    size_t position = 0;
-    for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
-         it != m_ThreadedObjectActivationMap.end(); ++it, ++position)
-    {
-        if (indexes[position] >= 0)
-            queue.Add(*it->second.object, it->first, it->second.classID, indexes[position]);
-    }
-    ResetActivationMap();
+    // In the order the objects were made: a load's objects arrive sorted.
+    m_ThreadedObjectActivationMap.ForEach([&queue](const ActivationMap::Entry& entry) {
+        if (entry.object != nullptr)
+            queue.Add(*entry.object, entry.instanceID, entry.classID, AwakeQueue::GetQueueIndex(entry.classID));
+    });
+    m_ThreadedObjectActivationMap.Reset();
     return true;
 }
 
@@ -1138,21 +1149,20 @@ void PersistentManager::CopyThreadedObjectsToAwakeQueue(const InstanceID* instan
     awakeQueue.Reserve(size_t(std::max(count, 0)));
     for (int32_t i = 0; i < count; ++i)
     {
-        ActivationMap::iterator found = m_ThreadedObjectActivationMap.find(instanceIDs[i]);
-        if (found == m_ThreadedObjectActivationMap.end())
+        ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceIDs[i]);
+        if (found == nullptr)
             continue;
-        if (found->second.object != nullptr)
-            awakeQueue.Add(*found->second.object);
-        m_ThreadedObjectActivationMap.erase(found);
+        if (found->object != nullptr)
+            awakeQueue.Add(*found->object);
+        m_ThreadedObjectActivationMap.Erase(*found);
     }
 }
 
 void PersistentManager::QueueThreadedObjectIDs(InstanceIDSink sink, void* userData)
 {
     TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-    for (ActivationMap::const_iterator it = m_ThreadedObjectActivationMap.begin();
-         it != m_ThreadedObjectActivationMap.end(); ++it)
-        sink(it->first, userData);
+    m_ThreadedObjectActivationMap.ForEach(
+        [sink, userData](const ActivationMap::Entry& entry) { sink(entry.instanceID, userData); });
 }
 
 void PersistentManager::QueueThreadedObjectIDs(std::vector<InstanceID>& queue)
@@ -1165,15 +1175,15 @@ void PersistentManager::QueueThreadedObjectIDs(std::vector<InstanceID>& queue)
 Object* PersistentManager::FindThreadedObject(InstanceID instanceID)
 {
     TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-    ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-    return found != m_ThreadedObjectActivationMap.end() ? found->second.object : nullptr;
+    const ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID);
+    return found != nullptr ? found->object : nullptr;
 }
 
 Object* PersistentManager::FindCompletedThreadedObject(InstanceID instanceID)
 {
     TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
-    ActivationMap::const_iterator found = m_ThreadedObjectActivationMap.find(instanceID);
-    return found != m_ThreadedObjectActivationMap.end() && found->second.completed ? found->second.object : nullptr;
+    const ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID);
+    return found != nullptr && found->completed ? found->object : nullptr;
 }
 
 bool PersistentManager::HasThreadedObjects()

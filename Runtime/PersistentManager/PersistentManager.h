@@ -44,6 +44,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceID.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/PersistentManager/ActivationMap.h"
 #include "Runtime/PersistentManager/InstanceIDRemapper.h"
 #include "Runtime/PersistentManager/LoadProgress.h"
 #include "Runtime/PersistentManager/TrackedMutex.h"
@@ -174,7 +175,7 @@ public:
     void IntegrateAllThreadedObjects();
     void LoadAndIntegratePendingObjects();
     void CopyThreadedObjectsToAwakeQueue(const InstanceID* instanceIDs, int32_t count, AwakeQueue& awakeQueue);
-    // Appends the ID of every pending object (bucket order).
+    // Appends the ID of every pending object (in the order they were made).
     typedef void (*InstanceIDSink)(InstanceID instanceID, void* userData);
     void QueueThreadedObjectIDs(InstanceIDSink sink, void* userData);
     void QueueThreadedObjectIDs(std::vector<InstanceID>& queue);
@@ -211,15 +212,13 @@ private:
         int32_t loadError = 0;
         ResourceImageGroup resourceImages;
     };
-    struct ThreadedAwakeData
+    // A read whose completion is left for the next hold of the
+    // threaded-object mutex (FindOrProduceThreadedObject).
+    struct PendingRead
     {
-        ThreadedAwakeData() : object(nullptr), classID(0), loadStarted(false), completed(false) {}
-        Object* object;
-        // The object's class, kept here so that handing a whole load to the
-        // awake queue does not visit every object again.
-        ClassID classID;
-        bool loadStarted; // reading has begun
-        bool completed;   // reading has finished
+        Object* object = nullptr;
+        InstanceID instanceID = kInstanceIDNone;
+        uint32_t position = 0;
     };
     struct CaseInsensitiveLess
     {
@@ -228,9 +227,6 @@ private:
     typedef std::map<int32_t, int32_t, std::less<int32_t>,
                      StlAllocator<std::pair<const int32_t, int32_t>, kMemSerialization>>
         FileIDMap;
-    typedef google::dense_hash_map<InstanceID, ThreadedAwakeData, InstanceIDHashFunctor, std::equal_to<InstanceID>,
-                                   SparseHashAllocator<std::pair<const InstanceID, ThreadedAwakeData>, kMemSerialization>>
-        ActivationMap;
 
     // The slot, its file opened on first use; null for an unknown index.
     StreamNameSpace* GetStreamEntry(int32_t index);
@@ -242,14 +238,20 @@ private:
     // LocalSerializedObjectIdentifierToInstanceID with the main mutex held.
     InstanceID ResolveLocalIdentifier(int32_t fileIndex, const LocalSerializedObjectIdentifier& identifier);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID instanceID);
+    // The pending object of the ID, else a new one. With a pending read
+    // given, that read is completed first, in the same hold of the
+    // threaded-object mutex, and the read to come (markRead) takes its place.
     Object* FindOrProduceThreadedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
-                                        InstanceID instanceID, bool markRead);
-    void ReadIntoEntry(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, Object& object,
-                       bool setPersistent);
-    void MarkThreadedObjectCompleted(InstanceID instanceID, Object& object);
+                                        InstanceID instanceID, bool markRead, PendingRead* pending = nullptr);
+    // AwakeFromLoadThreaded, and the entry is marked completed (the caller
+    // holds the threaded-object mutex); the pending read is cleared.
+    void CompleteThreadedRead(PendingRead& pending);
+    void MarkThreadedObjectCompleted(PendingRead& pending);
+    // The object's data from its file, as a read of that file (main mutex held).
+    void ReadPendingObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, Object& object);
+    static void ReportObjectRead(LoadProgress* progress, Object* object);
     void LoadRemainingThreadedObjects();
     void RemoveAlreadyLoadedInstanceIDs(InstanceID* instanceIDs, int32_t count);
-    void ResetActivationMap();
     // Room for the listed objects (0: none) in the activation map at once.
     void ReserveActivationMap(const InstanceID* instanceIDs, int32_t count);
     void CollectLocalIdentifiers(int32_t index, std::vector<int64_t>& localIdentifiers, std::vector<int32_t>* classIDs);

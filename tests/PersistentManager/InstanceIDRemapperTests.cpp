@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <set>
+#include <vector>
 
 #include "Runtime/PersistentManager/InstanceIDRemapper.h"
 
@@ -120,4 +121,46 @@ TEST(InstanceIDRemapper, RemoveFileReturnsExactlyThatFilesIDs)
     SerializedObjectIdentifier identifier;
     EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(a, identifier));
     EXPECT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(4, identifier));
+}
+
+TEST(InstanceIDRemapper, SmallLocalIdentifiersMapBothWaysAcrossManyIDsAndHighOnes)
+{
+    InstanceIDRemapper remapper;
+    // Enough IDs to fill several thousand-entry stretches of the way back.
+    const int64_t kCount = 20000;
+    std::vector<int64_t> locals;
+    for (int64_t local = 1; local <= kCount; ++local)
+        locals.push_back(local);
+    remapper.ReserveForFile(3, locals.data(), locals.size());
+    for (int64_t local : locals)
+        ASSERT_EQ(InstanceID(2 * local), remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, local)));
+    SerializedObjectIdentifier identifier;
+    for (int64_t local : {int64_t(1), int64_t(4095), int64_t(4096), int64_t(4097), int64_t(8192), kCount})
+    {
+        ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(InstanceID(2 * local), identifier));
+        EXPECT_EQ(Identifier(3, local), identifier);
+    }
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(2 * kCount + 2, identifier));
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(4097, identifier));
+
+    // A removed ID maps to nothing, its identifier to a fresh ID.
+    remapper.RemoveInstanceID(8192);
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(8192, identifier));
+    EXPECT_EQ(2 * kCount + 2, remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, 4096)));
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(2 * kCount + 2, identifier));
+    EXPECT_EQ(Identifier(3, 4096), identifier);
+
+    // The highest ID there is.
+    remapper.RaiseHighestInstanceID(INT32_MAX - 3);
+    const InstanceID high = remapper.SerializedObjectIdentifierToInstanceID(Identifier(4, 9));
+    EXPECT_EQ(INT32_MAX - 1, high);
+    ASSERT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(high, identifier));
+    EXPECT_EQ(Identifier(4, 9), identifier);
+
+    std::vector<InstanceID> removed;
+    remapper.RemoveFile(3, removed);
+    EXPECT_EQ(size_t(kCount), removed.size());
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(2, identifier));
+    EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(2 * kCount + 2, identifier));
+    EXPECT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(high, identifier));
 }

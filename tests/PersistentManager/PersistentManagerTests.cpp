@@ -267,6 +267,35 @@ TEST_F(PersistentManagerTest, ProgressCountsObjectsAndCallsBackPerObjectRead)
     EXPECT_EQ(seen[3], FindLiveObject(Lookup("a.assets", 5)));
 }
 
+// The callbacks hand objects on for integration: each object they see has
+// finished reading, in both kinds of threaded load.
+TEST_F(PersistentManagerTest, ObjectsReportedAsReadAreCompleted)
+{
+    PersistentManager& manager = GetPersistentManager();
+    struct Seen
+    {
+        int reported = 0;
+        int completed = 0;
+    } seen;
+    LoadProgress progress;
+    progress.callbacks.push_back({[](Object* object, void* user) {
+                                      Seen& seen = *static_cast<Seen*>(user);
+                                      ++seen.reported;
+                                      if (GetPersistentManager().FindCompletedThreadedObject(object->GetInstanceID()) ==
+                                          object)
+                                          ++seen.completed;
+                                  },
+                                  &seen});
+    const InstanceID ids[] = {Lookup("a.assets", 1), Lookup("a.assets", 2)};
+    manager.LoadObjectsThreaded(ids, 2, &progress);
+    std::vector<int64_t> locals;
+    std::vector<InstanceID> loaded;
+    manager.LoadFileCompletelyThreaded("b.assets", locals, loaded, -1, 0, &progress);
+    EXPECT_EQ(2 + int(locals.size()), seen.reported);
+    EXPECT_EQ(seen.reported, seen.completed);
+    manager.IntegrateAllThreadedObjects();
+}
+
 TEST_F(PersistentManagerTest, ExternalStreamsLoadOnceAndUnload)
 {
     PersistentManager& manager = GetPersistentManager();
