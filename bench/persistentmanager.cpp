@@ -3,7 +3,10 @@
 // resolution across files, registration and AwakeFromLoad in class order)
 // against the bare loop that produces and reads the same objects straight
 // from the open files, in one run. Destroying the objects (and creating and
-// destroying the manager) is left out of the timing in both.
+// destroying the manager) is left out of the timing in both; both destroy
+// them in the order they were made, so each timed pass finds the allocator's
+// free lists in the same state (freed in table order, the next pass's
+// objects would land on scattered addresses).
 
 #include <benchmark/benchmark.h>
 
@@ -163,7 +166,7 @@ void BM_PersistentManagerLoadAll(benchmark::State& state)
         for (int file = 0; file < kFileCount; ++file)
             manager.LoadFileCompletely(PathName(file));
         state.PauseTiming();
-        Object::FindAllDerivedObjects(ClassID(7), loaded, false);
+        Object::FindAllDerivedObjects(ClassID(7), loaded, true);
         if (loaded.size() != size_t(kFileCount) * kObjectsPerFile)
             state.SkipWithError("not every object was loaded");
         for (Object* object : loaded)

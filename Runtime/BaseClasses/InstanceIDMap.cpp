@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
@@ -13,6 +14,7 @@ namespace
 const size_t kInstanceIDMapExpectedItems = 65535;
 
 InstanceIDMap* s_InstanceIDMap;
+std::atomic<uint64_t> s_InstanceIDMapRemovals{0};
 InstanceID s_LowestInstanceID = -10;
 bool s_DisableImmediateDestruction = false;
 
@@ -83,7 +85,10 @@ void EraseFromMap(const Object* object)
         return;
     InstanceIDMap::iterator it = s_InstanceIDMap->find(instanceID);
     if (it != s_InstanceIDMap->end() && it->second == object)
+    {
         s_InstanceIDMap->erase(it);
+        s_InstanceIDMapRemovals.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void DestructAndFree(Object* object)
@@ -115,6 +120,12 @@ void DestroyInstanceIDMap()
 {
     TAVIX_DELETE(s_InstanceIDMap, kMemBaseObject);
     s_InstanceIDMap = nullptr;
+    s_InstanceIDMapRemovals.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GetInstanceIDMapRemovalCount()
+{
+    return s_InstanceIDMapRemovals.load(std::memory_order_relaxed);
 }
 
 void GetObjectMutexLocked()

@@ -53,6 +53,9 @@ InstanceIDMap* GetInstanceIDMap();
 // Made and freed by the object core's run-time initialise / clean-up.
 void CreateInstanceIDMap();
 void DestroyInstanceIDMap();
+// How many times an object has left the table (or the table went): while it
+// stays the same, an object just entered is still the one under its ID.
+uint64_t GetInstanceIDMapRemovalCount();
 
 // The global object mutex (recursive). In the engine's lock order it comes
 // last: after the persistent manager's main and threaded-object mutexes.

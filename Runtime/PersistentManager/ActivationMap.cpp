@@ -8,12 +8,20 @@ ActivationMap::ActivationMap()
 
 ActivationMap::Entry* ActivationMap::Find(InstanceID instanceID)
 {
-    Positions::const_iterator found = m_Positions.find(instanceID);
-    return found != m_Positions.end() ? &m_Entries[found->second] : nullptr;
+    return const_cast<Entry*>(static_cast<const ActivationMap*>(this)->Find(instanceID));
 }
 
 const ActivationMap::Entry* ActivationMap::Find(InstanceID instanceID) const
 {
+    const int64_t offset = int64_t(instanceID) - int64_t(m_LineStart);
+    if (offset >= 0 && offset % 2 == 0 && size_t(offset / 2) < m_Entries.size())
+    {
+        const Entry& entry = m_Entries[size_t(offset / 2)];
+        if (entry.instanceID == instanceID)
+            return &entry;
+    }
+    if (m_Positions.empty())
+        return nullptr;
     Positions::const_iterator found = m_Positions.find(instanceID);
     return found != m_Positions.end() ? &m_Entries[found->second] : nullptr;
 }
@@ -32,29 +40,35 @@ ActivationMap::Entry* ActivationMap::Find(InstanceID instanceID, const Object* o
 uint32_t ActivationMap::Add(InstanceID instanceID, Object* object, ClassID classID, bool loadStarted)
 {
     const uint32_t position = uint32_t(m_Entries.size());
+    if (position == 0)
+        m_LineStart = instanceID;
     m_Entries.push_back(Entry{instanceID, classID, object, loadStarted, false});
-    m_Positions.insert(std::make_pair(instanceID, position));
+    if (!OnLine(instanceID, position))
+        m_Positions.insert(std::make_pair(instanceID, position));
+    ++m_Count;
     return position;
 }
 
 void ActivationMap::Erase(Entry& entry)
 {
-    m_Positions.erase(entry.instanceID);
+    if (!OnLine(entry.instanceID, size_t(&entry - m_Entries.data())))
+        m_Positions.erase(entry.instanceID);
     entry.instanceID = kInstanceIDNone;
     entry.object = nullptr;
-    if (m_Positions.empty())
+    if (--m_Count == 0)
         Reset();
 }
 
 void ActivationMap::Reserve(size_t additional)
 {
     m_Entries.reserve(m_Entries.size() + additional);
-    m_Positions.resize(m_Positions.size() + additional);
 }
 
 void ActivationMap::Reset()
 {
     decltype(m_Entries)().swap(m_Entries);
+    m_LineStart = kInstanceIDNone;
+    m_Count = 0;
     Positions fresh;
     fresh.set_empty_key(kInstanceIDTableEmptyKey);
     fresh.set_deleted_key(kInstanceIDTableDeletedKey);

@@ -125,12 +125,14 @@ int32_t AwakeQueue::GetQueueIndex(ClassID classID)
 
 void AwakeQueue::Add(Object& object)
 {
+    m_AllRegistered = false;
     const ClassID classID = object.GetClassID();
     m_Arrays[GetQueueIndex(classID)].PushBack(Item{&object, object.GetInstanceID(), classID});
 }
 
 void AwakeQueue::Add(Object& object, InstanceID instanceID, ClassID classID, int32_t index)
 {
+    m_AllRegistered = false;
     m_Arrays[index].PushBack(Item{&object, instanceID, classID});
 }
 
@@ -141,9 +143,12 @@ void AwakeQueue::RegisterInstanceIDs()
     for (Array& array : m_Arrays)
         SortByInstanceID(array);
     GetObjectMutexLocked();
+    InstanceIDMap* table = GetInstanceIDMap();
+    const size_t itemCount = GetItemCount();
+    const size_t before = table != nullptr ? table->size() : 0;
     // The table grows once for the whole batch instead of step by step.
-    if (InstanceIDMap* table = GetInstanceIDMap())
-        table->resize(table->size() + GetItemCount());
+    if (table != nullptr)
+        table->resize(before + itemCount);
     for (Array& array : m_Arrays)
     {
         for (size_t i = 0; i < array.size(); ++i)
@@ -152,7 +157,17 @@ void AwakeQueue::RegisterInstanceIDs()
             Object::RegisterLoadedObject(array.m_Data[i].object);
         }
     }
+    // Every item entered as itself: none of their IDs was taken already.
+    m_AllRegistered = table != nullptr && table->size() == before + itemCount;
+    m_RemovalsAtRegistration = GetInstanceIDMapRemovalCount();
     ReleaseObjectMutex();
+}
+
+Object* AwakeQueue::FindLiveItem(const Item& item) const
+{
+    if (m_AllRegistered && GetInstanceIDMapRemovalCount() == m_RemovalsAtRegistration)
+        return item.object;
+    return FindLiveObject(item.instanceID);
 }
 
 void AwakeQueue::CheckConsistencyAll()
@@ -165,7 +180,7 @@ void AwakeQueue::CheckConsistencyAll()
         {
             PrefetchAhead(array, i);
             // Never loads: a check may only meet objects that are here.
-            if (Object* object = FindLiveObject(array.m_Data[i].instanceID))
+            if (Object* object = FindLiveItem(array.m_Data[i]))
                 object->CheckConsistency();
         }
     }
@@ -179,7 +194,9 @@ void AwakeQueue::AwakeFromLoadAll()
         for (size_t i = 0; i < array.size(); ++i)
         {
             PrefetchAhead(array, i);
-            Object* object = InstanceIDToObject(array.m_Data[i].instanceID);
+            Object* object = FindLiveItem(array.m_Data[i]);
+            if (object == nullptr)
+                object = InstanceIDToObject(array.m_Data[i].instanceID);
             if (object != nullptr)
                 object->AwakeFromLoad(kDidLoadFromDisk);
         }
@@ -260,12 +277,14 @@ size_t AwakeQueue::GetItemCount() const
 
 void AwakeQueue::Clear()
 {
+    m_AllRegistered = false;
     for (Array& array : m_Arrays)
         array.Free();
 }
 
 void AwakeQueue::ClearArray(int32_t index)
 {
+    m_AllRegistered = false;
     if (index >= 0 && index < kArrayCount)
         m_Arrays[index].Free();
 }

@@ -81,7 +81,8 @@ public:
     static int32_t GetQueueIndex(ClassID classID);
 
     // Under the object mutex: every object, array by array, gets its class
-    // ID bits and is entered into the instance-ID table.
+    // ID bits and is entered into the instance-ID table (an ID already
+    // there keeps its object).
     void RegisterInstanceIDs();
     // Array by array, sorted by ascending instance ID: CheckConsistency on
     // every object that is live under its ID, as one consistency-check batch
@@ -108,6 +109,14 @@ public:
     void ClearArray(int32_t index);
 
 private:
+    // The object an item's ID resolves to now without loading (null: none).
+    // Right after RegisterInstanceIDs entered every item, and while nothing
+    // has left the instance-ID table since, that is the item's own object
+    // and the table is not asked.
+    Object* FindLiveItem(const Item& item) const;
+
     int32_t m_MemoryLabel;
     Array m_Arrays[kArrayCount];
+    bool m_AllRegistered = false;
+    uint64_t m_RemovalsAtRegistration = 0;
 };

@@ -55,3 +55,29 @@ TEST(ActivationMap, APositionFindsItsEntryOnlyWhileItIsStillThere)
     EXPECT_EQ(nullptr, map.Find(4, FakeObject(4), again));
     EXPECT_TRUE(IDsInOrder(map).empty());
 }
+
+// IDs that ascend two by two from the first are found by position, others
+// by the map; a break in the run (an object made out of order) and erasures
+// of either kind must not confuse the two.
+TEST(ActivationMap, FindsEntriesOnAndOffTheRunOfAscendingIDs)
+{
+    ActivationMap map;
+    const std::vector<InstanceID> added = {10, 12, 14, 100, 18, 16, 6};
+    for (InstanceID id : added)
+        map.Add(id, FakeObject(uintptr_t(id)), 7, false);
+    for (InstanceID id : added)
+    {
+        ASSERT_NE(nullptr, map.Find(id)) << id;
+        EXPECT_EQ(FakeObject(uintptr_t(id)), map.Find(id)->object);
+    }
+    for (InstanceID id : {8, 20, 22, 11, 0, -2})
+        EXPECT_EQ(nullptr, map.Find(id)) << id;
+
+    map.Erase(*map.Find(12));
+    map.Erase(*map.Find(16));
+    EXPECT_EQ(nullptr, map.Find(12));
+    EXPECT_EQ(nullptr, map.Find(16));
+    EXPECT_EQ(FakeObject(18), map.Find(18)->object);
+    EXPECT_EQ((std::vector<InstanceID>{10, 14, 100, 18, 6}), IDsInOrder(map));
+    EXPECT_EQ(5u, map.size());
+}

@@ -57,6 +57,32 @@ TEST(AwakeQueue, RegistersThenAwakensEachArrayInAscendingInstanceIDOrder)
         Object::DestroySingleObject(object);
 }
 
+// The passes after registration must notice objects an earlier awakening
+// destroyed, whether or not any object went before the pass began.
+TEST(AwakeQueue, AnObjectDestroyedByAnEarlierAwakeningIsNotAwakened)
+{
+    for (bool otherDestroyedFirst : {false, true})
+    {
+        SCOPED_TRACE(otherDestroyedFirst);
+        TakeAwakeLog();
+        std::vector<LinkedAsset*> objects = MakeUnregistered({900102, 900104, 900106, 900108});
+        AwakeQueue queue(kMemTempAlloc);
+        for (LinkedAsset* object : objects)
+            queue.Add(*object);
+        queue.RegisterInstanceIDs();
+        if (otherDestroyedFirst)
+            Object::DestroySingleObject(
+                Object::Produce(ClassID(kClassLinkedAsset), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        LinkedAssetBehaviour::s_DestroyNextOnAwake = true;
+        queue.AwakeFromLoadAll();
+        LinkedAssetBehaviour::s_DestroyNextOnAwake = false;
+        const std::vector<std::pair<InstanceID, int32_t>> expected = {{900102, 3}, {900106, 3}};
+        EXPECT_EQ(expected, TakeAwakeLog());
+        Object::DestroySingleObject(objects[0]);
+        Object::DestroySingleObject(objects[2]);
+    }
+}
+
 namespace
 {
 std::map<InstanceID, InstanceID> s_ScriptOf;

@@ -21,6 +21,7 @@ std::atomic<bool> LinkedAssetBehaviour::s_ResolveLinksWhileReading{false};
 std::atomic<bool> LinkedAssetBehaviour::s_DereferenceWhileReading{false};
 std::atomic<bool> LinkedAssetBehaviour::s_DereferenceOnAwake{false};
 std::atomic<bool> LinkedAssetBehaviour::s_WaitForAnotherThreadsLoadOnAwake{false};
+std::atomic<bool> LinkedAssetBehaviour::s_DestroyNextOnAwake{false};
 std::atomic<int> LinkedAssetBehaviour::s_AwakenedHoldingManagerLock{0};
 std::atomic<int> LinkedAssetBehaviour::s_AnotherThreadsLoadBlocked{0};
 
@@ -72,6 +73,11 @@ void LinkedAsset::AwakeFromLoad(int32_t awakeMode)
     }
     if (GetPersistentManagerPtr() != nullptr && GetPersistentManagerPtr()->IsLockedByCurrentThread())
         ++LinkedAssetBehaviour::s_AwakenedHoldingManagerLock;
+    if (LinkedAssetBehaviour::s_DestroyNextOnAwake)
+    {
+        if (Object* next = FindLiveObject(GetInstanceID() + 2))
+            Object::DestroySingleObject(next);
+    }
     if (LinkedAssetBehaviour::s_DereferenceOnAwake)
     {
         for (const PPtr<LinkedAsset>& link : m_Links)
@@ -185,6 +191,7 @@ void PersistentManagerTest::SetUp()
     LinkedAssetBehaviour::s_DereferenceWhileReading = false;
     LinkedAssetBehaviour::s_DereferenceOnAwake = false;
     LinkedAssetBehaviour::s_WaitForAnotherThreadsLoadOnAwake = false;
+    LinkedAssetBehaviour::s_DestroyNextOnAwake = false;
     LinkedAssetBehaviour::s_AwakenedHoldingManagerLock = 0;
     LinkedAssetBehaviour::s_AnotherThreadsLoadBlocked = 0;
     CreatePersistentManager();

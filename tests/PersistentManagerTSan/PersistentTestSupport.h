@@ -34,6 +34,8 @@ struct LinkedAssetBehaviour
     // In AwakeFromLoad, wait (up to 10 s) for another thread that takes the
     // manager's main mutex, as a load on another thread would.
     static std::atomic<bool> s_WaitForAnotherThreadsLoadOnAwake;
+    // In AwakeFromLoad, destroy the live object whose ID is two above.
+    static std::atomic<bool> s_DestroyNextOnAwake;
 
     // Counted by every AwakeFromLoad (reset per test): awakenings while the
     // calling thread held one of the manager's mutexes, and waits for
