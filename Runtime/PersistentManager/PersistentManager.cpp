@@ -1101,16 +1101,27 @@ bool PersistentManager::TakeAllThreadedObjects(AwakeQueue& queue)
     // Exact room per class array: a whole file's objects would otherwise
     // reserve ten times their number.
     size_t counts[AwakeQueue::kArrayCount] = {};
-    m_ThreadedObjectActivationMap.ForEach([&counts](const ActivationMap::Entry& entry) {
+    // A load's objects come in runs of one class: the last class's array is kept.
+    ClassID lastClass = -1;
+    int32_t lastIndex = 0;
+    auto queueIndex = [&lastClass, &lastIndex](ClassID classID) {
+        if (classID != lastClass)
+        {
+            lastClass = classID;
+            lastIndex = AwakeQueue::GetQueueIndex(classID);
+        }
+        return lastIndex;
+    };
+    m_ThreadedObjectActivationMap.ForEach([&counts, &queueIndex](const ActivationMap::Entry& entry) {
         if (entry.object != nullptr)
-            ++counts[AwakeQueue::GetQueueIndex(entry.classID)];
+            ++counts[queueIndex(entry.classID)];
     });
     for (int32_t index = 0; index < AwakeQueue::kArrayCount; ++index)
         queue.ReserveArray(index, counts[index]);
     // In the order the objects were made: a load's objects arrive sorted.
-    m_ThreadedObjectActivationMap.ForEach([&queue](const ActivationMap::Entry& entry) {
+    m_ThreadedObjectActivationMap.ForEach([&queue, &queueIndex](const ActivationMap::Entry& entry) {
         if (entry.object != nullptr)
-            queue.Add(*entry.object, entry.instanceID, entry.classID, AwakeQueue::GetQueueIndex(entry.classID));
+            queue.Add(*entry.object, entry.instanceID, entry.classID, queueIndex(entry.classID));
     });
     m_ThreadedObjectActivationMap.Reset();
     return true;
