@@ -19,22 +19,20 @@ namespace
 {
 // The distance field holds 23 bits.
 const int32_t kMaxAlignment = 1 << 22;
-
+// So that a block's live allocations (at most a 32nd of its size) fit the
+// state word's count.
 const int32_t kMaxBlockSize = 1 << 30;
-
 
 uint64_t EffectiveAlignment(int32_t alignment)
 {
     return alignment <= 16 ? 16 : static_cast<uint64_t>(alignment);
 }
 
-
 uint64_t PageSize()
 {
     static const uint64_t size = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     return size;
 }
-
 
 uint64_t Distance(uint64_t flags) { return (flags >> 9) & 0x7FFFFF; }
 
@@ -183,7 +181,7 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     }
 
     if (raw != nullptr)
-        return WriteBlockAllocation(raw, size, align, index, frameState);
+        return WriteAllocation(raw, size, align, static_cast<uint64_t>(index), frameState);
 
     raw = static_cast<char*>(AllocateMemory(need, 16, kMemTempOverflow, 0, "", __LINE__));
     if (raw == nullptr)
@@ -192,13 +190,7 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     // The slack and the header of an overflow block are ours to poison too;
     // the whole block is unpoisoned again before it goes back.
     TAVIX_POISON_MEMORY(raw, need);
-    char* user = reinterpret_cast<char*>((reinterpret_cast<uint64_t>(raw) + align + 15) & ~(align - 1));
-    uint64_t flags = kOverflowBit;
-    flags |= static_cast<uint64_t>(user - raw) << 9;
-    flags |= kLiveMarker << 32;
-    flags |= (frameState & 3) << 60;
-    WriteHeader(user, size, flags);
-    TAVIX_UNPOISON_MEMORY(user, size);
+    void* user = WriteAllocation(raw, size, align, kOverflowBit, frameState);
     Mutex::AutoLock lock(m_Mutex);
     m_OverflowBlocks.insert(user);
     return user;

@@ -166,7 +166,8 @@ private:
     // Null pointers, overflow blocks and refused pointers.
     void DeallocateSlow(void* ptr);
     // Writes the header of an allocation at raw; returns the user pointer.
-    void* WriteBlockAllocation(char* raw, uint64_t size, uint64_t align, int32_t index, uint64_t frameState);
+    // place: the block index, or the overflow bit.
+    void* WriteAllocation(char* raw, uint64_t size, uint64_t align, uint64_t place, uint64_t frameState);
 
     // Read on every request, written rarely.
     char* m_Base = nullptr;
@@ -217,13 +218,13 @@ __attribute__((always_inline)) inline void ThreadsafeLinearAllocator::ReleaseOne
         LeaveExhaustion(index);
 }
 
-__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::WriteBlockAllocation(char* raw, uint64_t size,
-                                                                                            uint64_t align, int32_t index,
-                                                                                            uint64_t frameState)
+__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::WriteAllocation(char* raw, uint64_t size,
+                                                                                       uint64_t align, uint64_t place,
+                                                                                       uint64_t frameState)
 {
     using namespace ThreadsafeLinearAllocatorDetail;
     char* user = reinterpret_cast<char*>((reinterpret_cast<uint64_t>(raw) + align + 15) & ~(align - 1));
-    uint64_t flags = static_cast<uint64_t>(index);
+    uint64_t flags = place;
     flags |= static_cast<uint64_t>(user - raw) << 9;
     flags |= kLiveMarker << 32;
     flags |= (frameState & 3) << 60;
@@ -256,7 +257,7 @@ __attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::TryAlloca
     const uint32_t stamp = OwnerStampOf(frameState);
     if (block.ownerStamp.load(std::memory_order_relaxed) != stamp)
         block.ownerStamp.store(stamp, std::memory_order_relaxed);
-    return WriteBlockAllocation(BlockMemory(hint.index) + offset, size, 16, hint.index, frameState);
+    return WriteAllocation(BlockMemory(hint.index) + offset, size, 16, static_cast<uint64_t>(hint.index), frameState);
 }
 
 __attribute__((always_inline)) inline void ThreadsafeLinearAllocator::DeallocateFast(void* ptr)
