@@ -75,15 +75,10 @@ public:
     // when none can be had here (the caller takes another way).
     void* Allocate(uint64_t size)
     {
+        if (void* user = AllocateCached(size))
+            return user;
         ThreadCache* cache = CurrentCache();
-        if (cache == nullptr)
-            return nullptr;
-        const uint32_t stride = Stride(size);
-        Slab* slab = cache->current[stride / 16 - 1];
-        char* user = slab != nullptr ? slab->Take(stride) : nullptr;
-        if (user == nullptr)
-            return AllocateSlow(cache, size);
-        return Hand(slab, user, size);
+        return cache != nullptr ? AllocateSlow(cache, size) : nullptr;
     }
     // The same when the calling thread's cache can hand the block out at
     // once; null otherwise (no cache yet, or the current slab is used up),
