@@ -32,8 +32,8 @@ inline void SpinWait(uint32_t& spins)
 // Between looks it waits longer and longer (up to kMaxIdlePauses pauses):
 // a look reads every lane's tail, the line a scheduling thread writes per
 // group, and fewer readers let that thread's stores go through at once.
-const uint32_t kIdleLooksBeforeSleep = 400;
-const uint32_t kMaxIdlePauses = 256;
+const uint32_t kIdleLooksBeforeSleep = 2000;
+const uint32_t kMaxIdlePauses = 16;
 
 AtomicPointerPair LoadState(JobGroup* group) { return AtomicLoadPair(&group->state); }
 
