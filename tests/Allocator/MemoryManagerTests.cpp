@@ -346,7 +346,9 @@ TEST(MemoryManager, ShutdownRoutesToTheFallbackAndKeepsOwnersReachable)
     EXPECT_STREQ(OwnerName(moved), "ALLOC_FALLBACK");
     EXPECT_FALSE(gameObjects->Contains(routed));
     EXPECT_EQ(static_cast<unsigned char*>(moved)[39], 5);
-    uintptr_t objectAddress = reinterpret_cast<uintptr_t>(object);
+    // Only the address is asked about; volatile keeps the compiler from
+    // reading that as a use of the freed block.
+    volatile uintptr_t objectAddress = reinterpret_cast<uintptr_t>(object);
     ::operator delete(object);
     EXPECT_EQ(Manager().FindOwner(reinterpret_cast<void*>(objectAddress)), nullptr);
 
