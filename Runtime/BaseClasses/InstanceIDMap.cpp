@@ -15,6 +15,12 @@ const size_t kInstanceIDMapExpectedItems = 65535;
 
 InstanceIDMap* s_InstanceIDMap;
 std::atomic<uint64_t> s_InstanceIDMapRemovals{0};
+// No live object has a positive ID above s_PositiveIDBound: it is raised by
+// every positive entry and drops to 0 once the last positive entry leaves
+// (stored objects are usually unloaded together), so a load of new IDs
+// need not look each one up. Changed with the table, under its mutex.
+InstanceID s_PositiveIDBound = 0;
+size_t s_PositiveIDCount = 0;
 InstanceID s_LowestInstanceID = -10;
 bool s_DisableImmediateDestruction = false;
 
@@ -72,7 +78,12 @@ void InsertIntoMap(Object* object)
     if (s_InstanceIDMap == nullptr)
         return;
     // An ID that is already present keeps its first object.
-    s_InstanceIDMap->insert(std::make_pair(instanceID, object));
+    if (s_InstanceIDMap->insert(std::make_pair(instanceID, object)).second && instanceID > 0)
+    {
+        ++s_PositiveIDCount;
+        if (instanceID > s_PositiveIDBound)
+            s_PositiveIDBound = instanceID;
+    }
 }
 
 // Erases the object's entry. An object that was never entered (its ID was
@@ -88,6 +99,8 @@ void EraseFromMap(const Object* object)
     {
         s_InstanceIDMap->erase(it);
         s_InstanceIDMapRemovals.fetch_add(1, std::memory_order_relaxed);
+        if (instanceID > 0 && --s_PositiveIDCount == 0)
+            s_PositiveIDBound = 0;
     }
 }
 
@@ -121,6 +134,8 @@ void DestroyInstanceIDMap()
     TAVIX_DELETE(s_InstanceIDMap, kMemBaseObject);
     s_InstanceIDMap = nullptr;
     s_InstanceIDMapRemovals.fetch_add(1, std::memory_order_relaxed);
+    s_PositiveIDBound = 0;
+    s_PositiveIDCount = 0;
 }
 
 uint64_t GetInstanceIDMapRemovalCount()
@@ -361,9 +376,10 @@ bool IsObjectAvailable(InstanceID instanceID)
 
 void RemoveLiveInstanceIDs(InstanceID* instanceIDs, int32_t count)
 {
+    // IDs above the bound (a load's newly handed-out IDs) cannot be live.
     for (int32_t i = 0; i < count; ++i)
     {
-        if (FindLiveObject(instanceIDs[i]) != nullptr)
+        if (instanceIDs[i] <= s_PositiveIDBound && FindLiveObject(instanceIDs[i]) != nullptr)
             instanceIDs[i] = kInstanceIDNone;
     }
 }

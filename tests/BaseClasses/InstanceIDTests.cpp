@@ -204,6 +204,33 @@ TEST(InstanceIDs, RemoveLiveInstanceIDsZeroesOnlyLiveOnes)
     Object::DestroySingleObject(live);
 }
 
+// Positive IDs above every live one are not looked up: the bound must follow
+// entries and departures exactly, including an object whose ID was taken.
+TEST(InstanceIDs, RemoveLiveInstanceIDsFindsPositiveIDsAsTheTableChanges)
+{
+    auto produceAt = [](InstanceID id) { return Object::Produce(kClassMesh, id, kMemBaseObject, kCreateObjectDefault); };
+    Object* high = produceAt(500);
+    Object* low = produceAt(300);
+    Object* duplicate = produceAt(500);  // not entered: 500 keeps its first object
+    InstanceID ids[] = {500, 300, 502};
+    RemoveLiveInstanceIDs(ids, 3);
+    EXPECT_EQ((std::vector<InstanceID>{0, 0, 502}), std::vector<InstanceID>(ids, ids + 3));
+
+    Object::DestroySingleObject(duplicate);
+    Object::DestroySingleObject(low);
+    InstanceID stillLive[] = {500};
+    RemoveLiveInstanceIDs(stillLive, 1);
+    EXPECT_EQ(0, stillLive[0]);
+
+    Object::DestroySingleObject(high);
+    Object* lower = produceAt(100);  // after the last positive entry left
+    InstanceID again[] = {100, 500};
+    RemoveLiveInstanceIDs(again, 2);
+    EXPECT_EQ(0, again[0]);
+    EXPECT_EQ(500, again[1]);
+    Object::DestroySingleObject(lower);
+}
+
 TEST(InstanceIDs, FindAllDerivedObjectsFiltersByClassAndSorts)
 {
     Object* texture = ProduceRuntime(kClassTexture2D);
