@@ -108,29 +108,27 @@ int32_t SerializedFile::Parse(int64_t readableEnd)
         std::memcpy(type.typeHash, record.typeHash, sizeof(type.typeHash));
         type.typeTree = std::move(record.typeTree);
     }
+    // Substitutions see each object's final script: files that store no
+    // script per object get theirs from the object data first.
+    const bool scriptsFromData = header.formatVersion < kSerializedFileVersionScriptTypes;
     m_Objects.reserve(metadata.objects.size());
     for (const SerializedObjectEntry& entry : metadata.objects)
-        m_Objects.push_back({entry.pathID, entry.byteStart + header.dataOffset, entry.byteSize, entry.typeID,
-                             entry.classID, entry.scriptTypeIndex, entry.flags});
+    {
+        ObjectInfo info{entry.pathID,  entry.byteStart + header.dataOffset, entry.byteSize, entry.typeID,
+                        entry.classID, entry.scriptTypeIndex,               entry.flags};
+        if (!scriptsFromData)
+            ApplyClassIDSubstitution(info.classID, info.scriptTypeIndex, metadata.scripts, metadata.externals);
+        m_Objects.push_back(info);
+    }
     m_ScriptTypes = std::move(metadata.scripts);
     m_Externals = std::move(metadata.externals);
 
-    if (header.formatVersion < kSerializedFileVersionScriptTypes && !ExtractOldScriptReferences())
-        return kSerializedFileInvalid;
-
-    // Substitutions work on the format tables: hand them the final state.
-    for (size_t i = 0; i < m_Objects.size(); ++i)
+    if (scriptsFromData)
     {
-        metadata.objects[i].classID = m_Objects[i].classID;
-        metadata.objects[i].scriptTypeIndex = m_Objects[i].scriptTypeIndex;
-    }
-    metadata.scripts = m_ScriptTypes;
-    metadata.externals = m_Externals;
-    ApplyClassIDSubstitutions(metadata);
-    for (size_t i = 0; i < m_Objects.size(); ++i)
-    {
-        m_Objects[i].classID = metadata.objects[i].classID;
-        m_Objects[i].scriptTypeIndex = metadata.objects[i].scriptTypeIndex;
+        if (!ExtractOldScriptReferences())
+            return kSerializedFileInvalid;
+        for (ObjectInfo& info : m_Objects)
+            ApplyClassIDSubstitution(info.classID, info.scriptTypeIndex, m_ScriptTypes, m_Externals);
     }
     return kSerializedFileOk;
 }

@@ -240,31 +240,44 @@ bool ReadExternalReferences(MetadataCursor& in, uint32_t version, SerializedFile
     return true;
 }
 
-// Whole-table checks the reader's lookups rely on.
+// Whole-table checks the reader's lookups rely on, in one walk of the
+// objects (a file's table can hold tens of thousands).
 bool ValidateTables(uint32_t version, const SerializedFileMetadata& metadata)
 {
-    const std::vector<SerializedObjectEntry>& objects = metadata.objects;
-    for (size_t i = 1; i < objects.size(); ++i)
-        if (objects[i - 1].pathID >= objects[i].pathID)
-            return false;
-    // From version 13 every object names a type record; before, the records
-    // are listed only when the file carries type trees.
-    if (version >= kSerializedFileVersionTypeHashes || !metadata.types.empty())
-    {
-        std::vector<int32_t> ids;
-        for (const SerializedTypeRecord& record : metadata.types)
-            ids.push_back(record.typeID);
-        std::sort(ids.begin(), ids.end());
-        for (const SerializedObjectEntry& entry : objects)
-            if (!std::binary_search(ids.begin(), ids.end(), entry.typeID))
-                return false;
-    }
-    for (const SerializedObjectEntry& entry : objects)
-        if (entry.scriptTypeIndex < -1 || (entry.scriptTypeIndex >= 0 && size_t(entry.scriptTypeIndex) >= metadata.scripts.size()))
-            return false;
     for (const SerializedScriptReference& script : metadata.scripts)
         if (script.localSerializedFileIndex < 0 || size_t(script.localSerializedFileIndex) > metadata.externals.size())
             return false;
+    // From version 13 every object names a type record; before, the records
+    // are listed only when the file carries type trees.
+    const bool checkTypes = version >= kSerializedFileVersionTypeHashes || !metadata.types.empty();
+    std::vector<int32_t> ids;
+    if (checkTypes)
+    {
+        ids.reserve(metadata.types.size());
+        for (const SerializedTypeRecord& record : metadata.types)
+            ids.push_back(record.typeID);
+        std::sort(ids.begin(), ids.end());
+    }
+    const std::vector<SerializedObjectEntry>& objects = metadata.objects;
+    // Neighbouring objects mostly share a type: it is looked up once per run.
+    bool typeChecked = false;
+    int32_t checkedType = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const SerializedObjectEntry& entry = objects[i];
+        if (i > 0 && objects[i - 1].pathID >= entry.pathID)
+            return false;
+        if (checkTypes && !(typeChecked && entry.typeID == checkedType))
+        {
+            if (!std::binary_search(ids.begin(), ids.end(), entry.typeID))
+                return false;
+            typeChecked = true;
+            checkedType = entry.typeID;
+        }
+        if (entry.scriptTypeIndex < -1 ||
+            (entry.scriptTypeIndex >= 0 && size_t(entry.scriptTypeIndex) >= metadata.scripts.size()))
+            return false;
+    }
     return true;
 }
 }
@@ -394,34 +407,39 @@ int64_t FindScriptReferenceOffset(const TypeTree& tree)
     return -1;
 }
 
+void ApplyClassIDSubstitution(int16_t& classID, int16_t& scriptTypeIndex,
+                              const std::vector<SerializedScriptReference>& scripts,
+                              const std::vector<SerializedExternalReference>& externals)
+{
+    switch (classID)
+    {
+        case kClassMonoBehaviour:
+        {
+            if (scriptTypeIndex < 0 || size_t(scriptTypeIndex) >= scripts.size())
+                break;
+            const SerializedScriptReference& script = scripts[size_t(scriptTypeIndex)];
+            int32_t file = script.localSerializedFileIndex;
+            if (file <= 0 || size_t(file) > externals.size() || script.localIdentifierInFile != 12000)
+                break;
+            const SerializedExternalReference& external = externals[size_t(file) - 1];
+            const uint32_t* g = external.guid;
+            if (external.pathName == kDefaultResourcesPathName || (g[0] == 0 && g[1] == 0 && g[2] == 14 && g[3] == 0))
+            {
+                classID = 218;
+                scriptTypeIndex = -1;
+            }
+            break;
+        }
+        case 241: classID = 240; break;
+        case 243: classID = 273; break;
+        case 245: classID = 272; break;
+        case 1012: classID = 1011; break;
+        default: break;
+    }
+}
+
 void ApplyClassIDSubstitutions(SerializedFileMetadata& metadata)
 {
     for (SerializedObjectEntry& entry : metadata.objects)
-    {
-        switch (entry.classID)
-        {
-            case kClassMonoBehaviour:
-            {
-                if (entry.scriptTypeIndex < 0 || size_t(entry.scriptTypeIndex) >= metadata.scripts.size())
-                    break;
-                const SerializedScriptReference& script = metadata.scripts[size_t(entry.scriptTypeIndex)];
-                int32_t file = script.localSerializedFileIndex;
-                if (file <= 0 || size_t(file) > metadata.externals.size() || script.localIdentifierInFile != 12000)
-                    break;
-                const SerializedExternalReference& external = metadata.externals[size_t(file) - 1];
-                const uint32_t* g = external.guid;
-                if (external.pathName == kDefaultResourcesPathName || (g[0] == 0 && g[1] == 0 && g[2] == 14 && g[3] == 0))
-                {
-                    entry.classID = 218;
-                    entry.scriptTypeIndex = -1;
-                }
-                break;
-            }
-            case 241: entry.classID = 240; break;
-            case 243: entry.classID = 273; break;
-            case 245: entry.classID = 272; break;
-            case 1012: entry.classID = 1011; break;
-            default: break;
-        }
-    }
+        ApplyClassIDSubstitution(entry.classID, entry.scriptTypeIndex, metadata.scripts, metadata.externals);
 }

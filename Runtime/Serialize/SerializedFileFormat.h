@@ -169,3 +169,7 @@ int64_t FindScriptReferenceOffset(const TypeTree& tree);
 // resources script becomes 218; 241, 243, 245, 1012 become their current
 // classes).
 void ApplyClassIDSubstitutions(SerializedFileMetadata& metadata);
+// The same for one object, given its file's script and external tables.
+void ApplyClassIDSubstitution(int16_t& classID, int16_t& scriptTypeIndex,
+                              const std::vector<SerializedScriptReference>& scripts,
+                              const std::vector<SerializedExternalReference>& externals);

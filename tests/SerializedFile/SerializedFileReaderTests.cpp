@@ -452,6 +452,34 @@ TEST(SerializedFileReader, OldFilesTakeScriptReferencesFromObjectData)
     }
 }
 
+// A file that stores no script per object: the substitution must see the
+// script taken from the object's data.
+TEST(SerializedFileReader, OldFilesSubstituteAfterTakingScriptsFromObjectData)
+{
+    StoredBehaviour behaviour;
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(behaviour, "MonoBehaviour", tree, 0);
+    SerializedFileWriter writer(10, false, true);
+    writer.AddType(kClassMonoBehaviour, &tree);
+    writer.AddExternalReference("library/tavix default resources");
+    for (auto [pathID, script] : {std::pair<int64_t, int32_t>{1, 12000}, {2, 12001}})
+    {
+        std::vector<uint8_t> bytes = StructBytes(behaviour);
+        const int32_t fileID = 1;
+        std::memcpy(bytes.data() + 16, &fileID, 4);
+        std::memcpy(bytes.data() + 20, &script, 4);
+        writer.AddObject(pathID, kClassMonoBehaviour, kClassMonoBehaviour, bytes.data(), bytes.size());
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writer.Write(bytes));
+    OpenedFile file(bytes);
+    ASSERT_EQ(file.result, kSerializedFileOk);
+    EXPECT_EQ(file->GetClassID(1), 218);
+    EXPECT_EQ(file->GetObjects()[0].scriptTypeIndex, -1);
+    EXPECT_EQ(file->GetClassID(2), kClassMonoBehaviour);
+    EXPECT_EQ(file->GetObjects()[1].scriptTypeIndex, 1);
+}
+
 TEST(SerializedFileReader, ClassIDSubstitutions)
 {
     SerializedFileWriter writer(15, false, false);
