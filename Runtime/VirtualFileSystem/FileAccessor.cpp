@@ -56,6 +56,11 @@ bool FileAccessor::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64
            m_Entry.m_AccessorHandler->ReadAt(m_Entry, position, size, buffer, bytesRead);
 }
 
+bool FileAccessor::SupportsConcurrentReadAt() const
+{
+    return m_Entry.m_AccessorHandler != nullptr && m_Entry.m_AccessorHandler->SupportsConcurrentReadAt();
+}
+
 bool FileAccessor::Write(uint64_t size, const void* data, uint64_t* bytesWritten)
 {
     *bytesWritten = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // FileAccessor: an open file over its own FileEntry. Every operation goes to
 // the entry's accessor handler (false / 0 without one). The destructor closes
-// what is still open. One thread at a time.
+// what is still open. One thread at a time, except ReadAt where
+// SupportsConcurrentReadAt says several threads may read at once.
 
 #include <cstdint>
 
@@ -30,6 +31,7 @@ public:
     uint64_t Position();
     bool SetFileLength(uint64_t length);
     uint64_t Size();
+    bool SupportsConcurrentReadAt() const;
     // Not open: true.
     bool Close();
 

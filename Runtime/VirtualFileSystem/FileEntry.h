@@ -54,7 +54,7 @@ public:
     char m_Path[kPathBufferSize];
     FileSystemHandler* m_Handler;
     FileAccessorHandler* m_AccessorHandler;
-    void* m_Handle;   // open file: a FILE* (local) or an IFile* (memory, archive)
+    void* m_Handle;   // open file: the local handler's own record, or an IFile* (memory, archive)
     int32_t m_Error;  // FileSystemError of the last recording operation
 
 private:

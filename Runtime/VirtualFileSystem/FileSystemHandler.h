@@ -31,6 +31,9 @@ public:
     virtual uint64_t Position(FileEntry& entry) = 0;
     virtual bool SetFileLength(FileEntry& entry, uint64_t length) = 0;
     virtual uint64_t Size(FileEntry& entry) = 0;
+    // Whether several threads may call ReadAt on one open entry at once (and
+    // nothing else on it meanwhile). Default: false, one thread per entry.
+    virtual bool SupportsConcurrentReadAt() const { return false; }
 };
 
 class FileSystemHandler : public FileAccessorHandler

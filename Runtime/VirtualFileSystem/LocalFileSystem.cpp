@@ -1,7 +1,9 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +32,44 @@ Mutex& FolderMutex()
 char g_ApplicationPath[kPathBufferSize] = "";
 char g_UserCachesPath[kPathBufferSize] = "";
 
-inline FILE* StreamOf(FileEntry& entry) { return static_cast<FILE*>(entry.m_Handle); }
+// An open local file. Positional reads go to the descriptor (pread), so
+// several threads may read one open file at once; the stream catches up
+// with where the last of them ended only when its own position is next used.
+struct LocalOpenFile
+{
+    FILE* stream = nullptr;
+    int descriptor = -1;
+    bool writable = false;
+    // End of the last positional read not yet applied to the stream; -1 none.
+    std::atomic<int64_t> readEnd{ -1 };
+};
+
+inline LocalOpenFile* FileOf(FileEntry& entry) { return static_cast<LocalOpenFile*>(entry.m_Handle); }
+inline FILE* StreamOf(FileEntry& entry) { return entry.m_Handle != nullptr ? FileOf(entry)->stream : nullptr; }
 
 inline void RecordErrno(FileEntry& entry) { entry.m_Error = FileSystemErrorFromErrno(errno); }
+
+// The error record of a read that may run beside other positional reads of
+// the same entry.
+inline void RecordReadError(FileEntry& entry, int32_t error)
+{
+    std::atomic_ref<int32_t>(entry.m_Error).store(error, std::memory_order_relaxed);
+}
+
+// Before an operation that uses the stream's own position: a positional
+// read leaves the position after the bytes it read, as a seek and a read
+// would have.
+bool SettlePosition(FileEntry& entry)
+{
+    LocalOpenFile* file = FileOf(entry);
+    const int64_t end = file->readEnd.exchange(-1, std::memory_order_relaxed);
+    if (end < 0 || ftello(file->stream) == off_t(end))
+        return true;
+    if (fseeko(file->stream, off_t(end), SEEK_SET) == 0)
+        return true;
+    RecordErrno(entry);
+    return false;
+}
 }
 
 void SetApplicationPath(const char* path)
@@ -86,40 +123,69 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, int32_t permission, uint32_t)
             entry.m_Error = kFileSystemErrorFailure;
             return false;
     }
-    entry.m_Handle = stream;
-    entry.m_Error = stream != nullptr ? kFileSystemErrorNone : FileSystemErrorFromErrno(errno);
-    return stream != nullptr;
+    if (stream == nullptr)
+    {
+        entry.m_Error = FileSystemErrorFromErrno(errno);
+        return false;
+    }
+    LocalOpenFile* file = TAVIX_NEW(LocalOpenFile, kMemFile)();
+    file->stream = stream;
+    file->descriptor = fileno(stream);
+    file->writable = permission != kFilePermissionRead;
+    entry.m_Handle = file;
+    entry.m_Error = kFileSystemErrorNone;
+    return true;
 }
 
 bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    LocalOpenFile* file = FileOf(entry);
+    if (file == nullptr)
         return false;
     *bytesRead = 0;
-    // Reading on from where the last read stopped (the streaming case) needs
-    // no seek: ftello answers from the stream's own record, fseeko always
-    // asks the system.
-    if (ftello(stream) != off_t(position) && fseeko(stream, off_t(position), SEEK_SET) != 0)
+    if (position > uint64_t(INT64_MAX))
     {
-        RecordErrno(entry);
+        RecordReadError(entry, FileSystemErrorFromErrno(EINVAL));
         return false;
     }
-    clearerr(stream);
-    *bytesRead = std::fread(buffer, 1, size, stream);
-    if (std::ferror(stream))
+    size = std::min(size, uint64_t(INT64_MAX) - position);
+    // Bytes written through the stream and still in its buffer belong to
+    // the file the read sees.
+    if (file->writable && std::fflush(file->stream) != 0)
     {
-        RecordErrno(entry);
+        RecordReadError(entry, FileSystemErrorFromErrno(errno));
         return false;
     }
-    entry.m_Error = kFileSystemErrorNone;
-    return true;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint64_t done = 0;
+    bool ok = true;
+    while (done < size)
+    {
+        // One call moves at most about 2 GiB.
+        const size_t want = size_t(std::min<uint64_t>(size - done, 1u << 30));
+        const ssize_t n = pread(file->descriptor, out + done, want, off_t(position + done));
+        if (n > 0)
+            done += uint64_t(n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+        {
+            RecordReadError(entry, FileSystemErrorFromErrno(errno));
+            ok = false;
+            break;
+        }
+    }
+    *bytesRead = done;
+    file->readEnd.store(int64_t(position + done), std::memory_order_relaxed);
+    if (ok)
+        RecordReadError(entry, kFileSystemErrorNone);
+    return ok;
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
     FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    if (stream == nullptr || !SettlePosition(entry))
         return false;
     clearerr(stream);
     *bytesRead = std::fread(buffer, 1, size, stream);
@@ -135,7 +201,7 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, u
 bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
     FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    if (stream == nullptr || !SettlePosition(entry))
         return false;
     if (fseeko(stream, off_t(position), SEEK_SET) != 0)
     {
@@ -149,7 +215,7 @@ bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t
 bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
     FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    if (stream == nullptr || !SettlePosition(entry))
         return false;
     // An empty write may come with no buffer at all; fwrite must not see it.
     if (size == 0)
@@ -170,9 +236,11 @@ bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* da
 
 bool LocalFileSystemPosix::Close(FileEntry& entry)
 {
-    FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    LocalOpenFile* file = FileOf(entry);
+    if (file == nullptr)
         return true;
+    FILE* stream = file->stream;
+    TAVIX_DELETE(file, kMemFile);
     entry.m_Handle = nullptr;
     entry.m_Error = kFileSystemErrorNone;
     if (std::fclose(stream) != 0)
@@ -186,7 +254,7 @@ bool LocalFileSystemPosix::Close(FileEntry& entry)
 bool LocalFileSystemPosix::Seek(FileEntry& entry, int64_t offset, int32_t origin)
 {
     FILE* stream = StreamOf(entry);
-    if (stream == nullptr)
+    if (stream == nullptr || !SettlePosition(entry))
         return false;
     const int whence = origin == kFileOriginCurrent ? SEEK_CUR : origin == kFileOriginEnd ? SEEK_END : SEEK_SET;
     return fseeko(stream, off_t(offset), whence) == 0;
@@ -197,6 +265,9 @@ uint64_t LocalFileSystemPosix::Position(FileEntry& entry)
     FILE* stream = StreamOf(entry);
     if (stream == nullptr)
         return 0;
+    const int64_t readEnd = FileOf(entry)->readEnd.load(std::memory_order_relaxed);
+    if (readEnd >= 0)
+        return uint64_t(readEnd);
     const off_t position = ftello(stream);
     return position < 0 ? 0 : uint64_t(position);
 }
@@ -221,7 +292,7 @@ uint64_t LocalFileSystemPosix::Size(FileEntry& entry)
     {
         // What was written through the stream counts too.
         std::fflush(stream);
-        if (fstat(fileno(stream), &status) == 0)
+        if (fstat(FileOf(entry)->descriptor, &status) == 0)
             return uint64_t(status.st_size);
     }
     if (stat(entry.m_Path, &status) != 0)

@@ -1,14 +1,20 @@
 #pragma once
 // The local handler: the machine's own file system through POSIX and C
-// streams (an open file is a FILE* in the entry's handle). It serves every
-// path no mounted handler claims, and answers the platform-folder queries.
+// streams (an open file's handle holds its FILE* and descriptor). It serves
+// every path no mounted handler claims, and answers the platform-folder
+// queries.
 //
 // LocalFileSystemPosix is the portable handler; LocalFileSystemiPhone is the
 // one the FileSystem creates (the device refinement: bundle and caches paths
 // come from the application shell, and the backup-exclusion flag, which has
 // no meaning on this platform, is accepted and ignored).
 //
-// Threads: no lock of its own; any thread, one thread per entry.
+// Threads: no lock of its own; any thread, one thread per entry, except
+// that several threads may read one open entry with ReadAt at once.
+//
+// A positional read leaves the entry's position after the bytes it read,
+// as a seek and a read would; the stream itself moves there only when the
+// next operation that uses its position (Read, Write, Seek, WriteAt) runs.
 
 #include <mutex>
 #include <string>
@@ -32,6 +38,8 @@ public:
     uint64_t Position(FileEntry& entry) override;
     bool SetFileLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(FileEntry& entry) override;
+    // Positional reads go through pread and touch no shared stream state.
+    bool SupportsConcurrentReadAt() const override { return true; }
 
     bool HandlesPath(const char*) override { return true; }
     // Absolute paths unchanged; "~rest" = home folder + rest; else joined

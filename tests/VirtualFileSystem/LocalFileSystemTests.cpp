@@ -60,6 +60,47 @@ TEST_F(FileSystemTest, LocalOpenModesAndEndOfFile)
     EXPECT_FALSE(reader.Open(Path("rw").c_str(), 7, 0)); // no such permission
 }
 
+// A positional read leaves the position after the bytes it read, for every
+// operation that follows, and sees what a file open for writing still holds
+// in its buffer.
+TEST_F(FileSystemTest, LocalPositionalReadsMoveThePosition)
+{
+    Write(Path("f"), "0123456789");
+    FileAccessor file;
+    ASSERT_TRUE(file.Open(Path("f").c_str(), kFilePermissionReadWrite, 0));
+    EXPECT_TRUE(file.SupportsConcurrentReadAt());
+    char buffer[16] = {};
+    uint64_t count = 0;
+    ASSERT_TRUE(file.ReadAt(2, 3, buffer, &count));
+    EXPECT_EQ(std::string(buffer, count), "234");
+    EXPECT_EQ(file.Position(), 5u);
+    ASSERT_TRUE(file.Read(2, buffer, &count)); // goes on from there
+    EXPECT_EQ(std::string(buffer, count), "56");
+    ASSERT_TRUE(file.ReadAt(8, sizeof(buffer), buffer, &count)); // short at the end
+    EXPECT_EQ(count, 2u);
+    ASSERT_TRUE(file.Seek(-3, kFileOriginCurrent));
+    EXPECT_EQ(file.Position(), 7u);
+    ASSERT_TRUE(file.ReadAt(0, 1, buffer, &count));
+    ASSERT_TRUE(file.Write(2, "ab", &count)); // at 1
+    ASSERT_TRUE(file.ReadAt(0, 4, buffer, &count)); // the written bytes, still buffered
+    EXPECT_EQ(std::string(buffer, count), "0ab3");
+    ASSERT_TRUE(file.Write(1, "c", &count)); // at 4
+    ASSERT_TRUE(file.ReadAt(9, 1, buffer, &count));
+    ASSERT_TRUE(file.WriteAt(0, 1, "X", &count));
+    EXPECT_EQ(file.Position(), 1u);
+    EXPECT_FALSE(file.ReadAt(uint64_t(1) << 63, 1, buffer, &count)); // beyond any offset
+    EXPECT_EQ(count, 0u);
+    EXPECT_NE(file.GetEntry().GetError(), kFileSystemErrorNone);
+    EXPECT_EQ(file.Position(), 1u);
+    file.Close();
+    EXPECT_EQ(Read(Path("f")), "Xab3c56789");
+
+    FileAccessor writeOnly;
+    ASSERT_TRUE(writeOnly.Open(Path("f").c_str(), kFilePermissionWrite, 0));
+    EXPECT_FALSE(writeOnly.ReadAt(0, 1, buffer, &count));
+    EXPECT_NE(writeOnly.GetEntry().GetError(), kFileSystemErrorNone);
+}
+
 TEST_F(FileSystemTest, EmptyTransfersNeedNoBuffer)
 {
     FileAccessor file;
