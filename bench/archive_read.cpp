@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -64,10 +65,8 @@ void FillMember(std::vector<uint8_t>& out, uint64_t seed)
     }
 }
 
-void Setup()
+void BuildArchive()
 {
-    if (g_Reader != nullptr)
-        return;
     CreateFileSystem();
     GetFileSystem()->AcquireMemoryFileSystem();
     char pattern[] = "/var/tmp/tavix_bench_archive_XXXXXX";
@@ -112,6 +111,13 @@ void Setup()
         packed += b.compressedSize;
     fprintf(stderr, "archive: %llu MiB in %zu blocks, %.1f %% after LZ4\n", (unsigned long long)(kTotal >> 20),
             g_Reader->GetBlocks().size(), 100.0 * double(packed) / double(kTotal));
+}
+
+// Every thread of a multi-threaded run calls this first: one builds.
+void Setup()
+{
+    static std::once_flag once;
+    std::call_once(once, BuildArchive);
 }
 
 void BM_RawLz4(benchmark::State& state)
@@ -176,7 +182,8 @@ BENCHMARK(BM_RawLz4)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMi
 BENCHMARK(BM_ArchiveReader)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReaderMemoryFile)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Prints the rows as usual and keeps their throughput for the summary.
+// Prints the rows as usual and keeps their throughput for the summary: the
+// median of repetitions when there are some, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -186,7 +193,11 @@ public:
         for (const Run& run : runs)
         {
             const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+            if (it == run.counters.end())
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                throughput[run.run_name.str()] = it->second.value;
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
                 throughput[run.benchmark_name()] = it->second.value;
         }
     }

@@ -73,6 +73,7 @@ ArchiveStorageReader::ArchiveStorageReader()
     , m_File(nullptr)
     , m_DataStart(0)
     , m_OpenCount(0)
+    , m_ConcurrentReads(false)
     , m_KnownFileSize(0)
     , m_SkipLzmaSizeField(false)
     , m_UseCounter(0)
@@ -283,6 +284,7 @@ bool ArchiveStorageReader::OpenFile()
         LogArchiveError("Unable to open archive file: %s", m_Path.GetPath());
         return false;
     }
+    m_ConcurrentReads.store(m_File->SupportsConcurrentReadAt(), std::memory_order_release);
     return true;
 }
 
@@ -291,6 +293,7 @@ void ArchiveStorageReader::CloseFile()
     Mutex::AutoLock lock(m_FileMutex);
     if (m_OpenCount <= 0 || --m_OpenCount > 0)
         return;
+    m_ConcurrentReads.store(false, std::memory_order_relaxed);
     if (m_File != nullptr)
     {
         m_File->Close();
@@ -303,9 +306,17 @@ void ArchiveStorageReader::CloseFile()
 int ArchiveStorageReader::ReadStoredBytes(uint64_t offset, uint64_t size, void* destination, uint64_t* bytesRead)
 {
     *bytesRead = 0;
-    uint8_t* dest = static_cast<uint8_t*>(destination);
-    uint64_t done = 0;
+    // The caller is a user of the open file, so it stays open meanwhile; a
+    // file whose positional reads may run side by side needs no lock.
+    if (m_ConcurrentReads.load(std::memory_order_acquire))
+        return ReadFileBytes(offset, size, static_cast<uint8_t*>(destination), bytesRead);
     Mutex::AutoLock lock(m_FileMutex);
+    return ReadFileBytes(offset, size, static_cast<uint8_t*>(destination), bytesRead);
+}
+
+int ArchiveStorageReader::ReadFileBytes(uint64_t offset, uint64_t size, uint8_t* dest, uint64_t* bytesRead)
+{
+    uint64_t done = 0;
     if (m_File == nullptr)
         return -2;
     if (m_SkipLzmaSizeField)

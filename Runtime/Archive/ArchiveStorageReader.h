@@ -11,7 +11,9 @@
 // last CloseFile closes the file and empties the cache.
 //
 // Threads: Read may run on several threads at once. The file mutex guards
-// the open count and every positioned read of the file; the cache mutex
+// the open count, the file's size and the positioned reads of a file whose
+// handler cannot take them on several threads at once (a local file's can:
+// those reads take no lock); the cache mutex
 // guards the cache array, stamps and block assignment; decoding runs outside
 // both. A block that is not streamed is decoded once and shared by its
 // readers; a streamed block (one compression stream decoded front to back in
@@ -97,6 +99,8 @@ private:
     // Blocks of the file at data start + offset (the legacy web archive's
     // size field is skipped). Result: 0 read (maybe short), -2 failed.
     int ReadStoredBytes(uint64_t offset, uint64_t size, void* destination, uint64_t* bytesRead);
+    // The same with the file mutex held, or not needed.
+    int ReadFileBytes(uint64_t offset, uint64_t size, uint8_t* destination, uint64_t* bytesRead);
     // Reads within one block; <0 failure, else bytes in *bytesRead.
     int ReadFromBlock(uint32_t block, uint64_t offsetInBlock, uint64_t length, uint8_t* destination, uint64_t* bytesRead);
     // The block's compressed bytes are all in the file.
@@ -130,6 +134,8 @@ private:
     FileAccessor* m_File;
     uint64_t m_DataStart;
     int32_t m_OpenCount;
+    // The open file's positional reads may run side by side (set on open).
+    std::atomic<bool> m_ConcurrentReads;
     std::atomic<uint64_t> m_KnownFileSize;
     Mutex m_FileMutex;
     std::string m_MountPrefix;

@@ -76,6 +76,50 @@ TEST_F(ArchiveThreadStressTest, MemberFilesOnManyThreadsShareBlocks)
     webReader->Release();
 }
 
+// Whole members of an archive on disk, read on four threads at once through
+// one reader: every block is decoded straight into the caller's memory and
+// the file's positional reads run side by side.
+TEST_F(ArchiveThreadStressTest, WholeMembersOfADiskArchiveOnFourThreads)
+{
+    const uint64_t kBlock = 0x8000;
+    std::vector<FixtureMember> members;
+    for (int i = 0; i < 8; ++i)
+        members.push_back({ "m" + std::to_string(i), i % 4 == 3 ? MakeNoise(kBlock * 3, i) : MakeTestPattern(kBlock * 3, i) });
+    const std::string archive = Path("whole.tavix");
+    ArchiveLayout layout;
+    layout.blockSize = kBlock;
+    WriteArchive(archive, members, layout);
+    ArchiveStorageReader* reader = TAVIX_NEW(ArchiveStorageReader, kMemFile)();
+    ASSERT_EQ(reader->Initialize(archive.c_str()), 0);
+    ASSERT_EQ(reader->GetNodes().size(), members.size());
+
+    std::atomic<int> mismatches{ 0 };
+    auto work = [&](int thread) {
+        std::vector<uint8_t> bytes(kBlock * 3);
+        for (int round = 0; round < 8; ++round)
+        {
+            reader->OpenFile();
+            for (size_t m = (thread + round) % 4; m < members.size(); m += 4)
+            {
+                const ArchiveStorageNode& node = reader->GetNodes()[m];
+                uint64_t got = 0;
+                if (!reader->Read(uint64_t(node.offset), uint64_t(node.size), bytes.data(), &got) || got != bytes.size() ||
+                    bytes != members[m].data)
+                    ++mismatches;
+            }
+            reader->CloseFile();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    reader->CloseFile();
+    reader->Release();
+}
+
 namespace
 {
 class CopyListener : public IArchiveStorageConverterListener
