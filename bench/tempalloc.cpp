@@ -3,6 +3,8 @@
 //     manager (routing + the thread's stack allocator), for a burst of 8
 //     nested allocations of 16-1024 bytes freed last in first out;
 //   - ThreadsafeLinearAllocator (label TempJobAlloc) for the same burst;
+//   - label TempJobAlloc's small pairs through the memory manager against
+//     malloc's, alternating in one timed loop (1 and 4 threads);
 //   - FixedBlockPool for 64-byte blocks, 256 taken then 256 given back.
 // "vs_malloc" is a row's time per burst of malloc's over the row's own
 // (above 1 = faster than malloc), measured in this run.
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Runtime/Allocator/FixedBlockPool.h"
@@ -79,6 +82,64 @@ void BM_ThreadsafeLinearAllocator(benchmark::State& state)
              [&](void* p) { allocator.Deallocate(p); }, nullptr);
 }
 
+// Small pairs (16-128 bytes, freed at once) through the memory manager under
+// label TempJobAlloc against malloc, in alternating slices of one timed loop:
+// on a shared machine the speed of both drifts by up to 2x within a second,
+// so figures taken in separate runs compare badly; slices of a few
+// microseconds each see the same machine. "vs_malloc" is malloc's time per
+// pair over label 2's.
+const int kSlicePairs = 2048;
+
+template<class Allocate, class Free>
+double TimeSlice(Allocate allocate, Free free)
+{
+    uint64_t size = 16;
+    auto start = Clock::now();
+    for (int i = 0; i < kSlicePairs; ++i)
+    {
+        void* ptr = allocate(size);
+        benchmark::DoNotOptimize(ptr);
+        free(ptr);
+        size = size == 128 ? 16 : size + 16;
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+void BM_JobTempPairsAlternatingWithMalloc(benchmark::State& state)
+{
+    auto mallocSlice = [] {
+        return TimeSlice([](uint64_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+    };
+    auto labelSlice = [] {
+        return TimeSlice([](uint64_t size) { return AllocateMemory(size, 16, kMemTempJobAlloc); },
+                         [](void* p) { FreeMemory(p, kMemTempJobAlloc); });
+    };
+    double mallocNs = 0;
+    double labelNs = 0;
+    bool mallocFirst = true;
+    for (auto _ : state)
+    {
+        // Which side goes first alternates too, so neither always runs on a
+        // cache the other warmed.
+        if (mallocFirst)
+        {
+            mallocNs += mallocSlice();
+            labelNs += labelSlice();
+        }
+        else
+        {
+            labelNs += labelSlice();
+            mallocNs += mallocSlice();
+        }
+        mallocFirst = !mallocFirst;
+    }
+    const double pairs = double(state.iterations()) * kSlicePairs;
+    state.SetItemsProcessed(int64_t(pairs) * 2);
+    state.counters["malloc_ns"] = benchmark::Counter(mallocNs / pairs, benchmark::Counter::kAvgThreads);
+    state.counters["label2_ns"] = benchmark::Counter(labelNs / pairs, benchmark::Counter::kAvgThreads);
+    state.counters["vs_malloc"] = benchmark::Counter(mallocNs / labelNs, benchmark::Counter::kAvgThreads);
+}
+
 template<class Allocate, class Free>
 void RunPool(benchmark::State& state, Allocate allocate, Free free, double* baseline)
 {
@@ -120,6 +181,7 @@ BENCHMARK(BM_Malloc);
 BENCHMARK(BM_StackAllocator);
 BENCHMARK(BM_TempAllocLabel);
 BENCHMARK(BM_ThreadsafeLinearAllocator);
+BENCHMARK(BM_JobTempPairsAlternatingWithMalloc)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Malloc64);
 BENCHMARK(BM_FixedBlockPool64);
 
