@@ -45,6 +45,7 @@ void LogInvalidPointer()
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t blockCapacity, const char* name)
     : BaseAllocator(name)
     , m_BlockSize(blockSize < 64 ? 64 : (blockSize > kMaxBlockSize ? kMaxBlockSize : blockSize))
+    , m_InlineSizeLimit(static_cast<uint64_t>(m_BlockSize) - 32)
     , m_BlockCapacity(blockCapacity < 1 ? 1 : (blockCapacity > 256 ? 256 : blockCapacity))
 {
     if ((m_BlockSize & (m_BlockSize - 1)) == 0)
@@ -54,7 +55,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int32_t blockSize, int32_t 
     if (m_Blocks == nullptr)
         return; // every request overflows
     for (int32_t i = 0; i < m_BlockCapacity; ++i)
-        new (&m_Blocks[i]) BlockDescriptor{ {0}, {0} };
+        new (&m_Blocks[i]) BlockDescriptor{ {0}, {0}, nullptr, (kLiveMarker << 32) | static_cast<uint64_t>(i) };
     m_OverheadBytes = sizeof(BlockDescriptor) * m_BlockCapacity;
     // Address space for every block; a block's pages are committed when it
     // is first taken.
@@ -80,6 +81,7 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     std::free(m_Blocks);
     m_Blocks = nullptr;
     m_BlockCount.store(0);
+    m_CommittedBytes.store(0);
     m_CurrentBlockIndex.store(-1);
 }
 
@@ -94,7 +96,9 @@ bool ThreadsafeLinearAllocator::CommitBlock(int32_t index)
     TAVIX_POISON_MEMORY(BlockMemory(index), m_BlockSize);
     m_Blocks[index].state.store(0, std::memory_order_relaxed);
     m_Blocks[index].ownerStamp.store(0, std::memory_order_relaxed);
+    m_Blocks[index].memory = BlockMemory(index);
     m_BlockCount.store(index + 1, std::memory_order_release);
+    m_CommittedBytes.store(static_cast<uint64_t>(index + 1) * m_BlockSize, std::memory_order_release);
     return true;
 }
 
@@ -117,7 +121,7 @@ __attribute__((always_inline)) inline bool ThreadsafeLinearAllocator::ValidateHe
     if (index >= 0)
     {
         flags = ReadFlags(ptr);
-        return Marker(flags) == kLiveMarker && (flags & kOverflowBit) == 0 && static_cast<int32_t>(flags & 0xFF) == index;
+        return (flags & kFreeCheckMask) == ((kLiveMarker << 32) | static_cast<uint64_t>(index));
     }
     if (m_LiveOverflowAllocations.load(std::memory_order_relaxed) == 0)
         return false;
@@ -149,8 +153,7 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     int32_t index = -1;
     if (need < static_cast<uint64_t>(m_BlockSize))
     {
-        const BlockHint hint = t_Hints[GetIdentifier() % kHintSlots];
-        index = hint.allocator == GetIdentifier() ? hint.index : -1;
+        index = HintedBlock();
         for (;;)
         {
             if (index < 0)
@@ -181,7 +184,7 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     }
 
     if (raw != nullptr)
-        return WriteAllocation(raw, size, align, static_cast<uint64_t>(index), frameState);
+        return WriteAllocation(raw, size, align, m_Blocks[index].liveFlags, frameState);
 
     raw = static_cast<char*>(AllocateMemory(need, 16, kMemTempOverflow, 0, "", __LINE__));
     if (raw == nullptr)
@@ -190,7 +193,7 @@ void* ThreadsafeLinearAllocator::Allocate(uint64_t size, int32_t alignment)
     // The slack and the header of an overflow block are ours to poison too;
     // the whole block is unpoisoned again before it goes back.
     TAVIX_POISON_MEMORY(raw, need);
-    void* user = WriteAllocation(raw, size, align, kOverflowBit, frameState);
+    void* user = WriteAllocation(raw, size, align, (kLiveMarker << 32) | kOverflowBit, frameState);
     Mutex::AutoLock lock(m_Mutex);
     m_OverflowBlocks.insert(user);
     return user;
@@ -253,8 +256,13 @@ int32_t ThreadsafeLinearAllocator::TakeBlock(int32_t leaving, uint64_t need)
     m_CurrentBlockIndex.store(chosen, std::memory_order_release);
     if (chosen >= 0)
         m_Blocks[chosen].ownerStamp.store(stamp, std::memory_order_relaxed);
-    t_Hints[GetIdentifier() % kHintSlots] = BlockHint{ GetIdentifier(), chosen };
+    SetHint(chosen);
     return chosen;
+}
+
+void ThreadsafeLinearAllocator::SetHint(int32_t index)
+{
+    t_Hints[GetIdentifier() % kHintSlots] = index >= 0 ? BlockHint{ GetIdentifier(), index } : BlockHint{ 0, -1 };
 }
 
 bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
@@ -378,8 +386,9 @@ void ThreadsafeLinearAllocator::EndFrame(bool cleanup)
     uint64_t next;
     do
     {
-        const uint64_t generation = state & 3;
-        next = (((state >> 2) + 1) << 2) | (generation >= 2 ? 0 : generation + 1);
+        const uint64_t generation = state >> kGenerationShift;
+        next = (((state & kFrameCounterMask) + 1) & kFrameCounterMask) |
+               ((generation >= 2 ? 0 : generation + 1) << kGenerationShift);
     } while (!m_FrameState.compare_exchange_weak(state, next));
     if (!cleanup)
         return;

@@ -54,6 +54,8 @@ constexpr uint64_t kLiveMarker = 0xA11C0DE;
 constexpr uint64_t kFreedMarker = 0xF4EED0E;
 constexpr uint64_t kMarkerMask = 0xFFFFFFF;
 constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
+// The bits a free checks in one compare: marker, overflow bit, block index.
+constexpr uint64_t kFreeCheckMask = (kMarkerMask << 32) | kOverflowBit | 0xFF;
 
 // A block's state word: used offset above, live allocations below. A block
 // holds at most block size / 32 allocations, and the offset may run past the
@@ -63,7 +65,8 @@ constexpr uint64_t kLiveMask = (uint64_t(1) << kLiveBits) - 1;
 
 // Per thread, the block each allocator was last served from, in slots picked
 // by the allocator's identifier (two allocators in one slot only cost each
-// other their hints).
+// other their hints). A slot holds an identifier only with a block index,
+// never with -1 (identifiers start at 1, so an empty slot matches none).
 struct BlockHint
 {
     uint32_t allocator;
@@ -72,11 +75,17 @@ struct BlockHint
 constexpr uint32_t kHintSlots = 8;
 extern thread_local constinit BlockHint t_Hints[kHintSlots];
 
-// 1 + the frame counter, never 0 (0 marks a block no thread has taken).
+// The allocator's frame state: the frame generation (0-2) in the bits the
+// header keeps it in, the frame counter below.
+constexpr int kGenerationShift = 60;
+constexpr uint64_t kGenerationMask = uint64_t(3) << kGenerationShift;
+constexpr uint64_t kFrameCounterMask = (uint64_t(1) << kGenerationShift) - 1;
+
+// The frame counter's low 31 bits with the top bit set, never 0 (0 marks a
+// block no thread has taken); differences of stamps are frame distances.
 inline uint32_t OwnerStampOf(uint64_t frameState)
 {
-    const uint32_t stamp = static_cast<uint32_t>(frameState >> 2) + 1;
-    return stamp == 0 ? 1 : stamp;
+    return static_cast<uint32_t>(frameState) | 0x80000000u;
 }
 
 // Headers lie in memory that stays poisoned under the sanitizer (so that an
@@ -133,19 +142,29 @@ public:
     // -1 while every block is busy (requests overflow).
     int32_t GetCurrentBlockIndex() const { return m_CurrentBlockIndex.load(); }
     int32_t GetLiveOverflowAllocations() const { return m_LiveOverflowAllocations.load(); }
-    int32_t GetFrameGeneration() const { return static_cast<int32_t>(m_FrameState.load() & 3); }
+    int32_t GetFrameGeneration() const
+    {
+        return static_cast<int32_t>(m_FrameState.load() >> ThreadsafeLinearAllocatorDetail::kGenerationShift);
+    }
 
 private:
     struct alignas(64) BlockDescriptor
     {
         // Used offset << kLiveBits | live allocations.
         std::atomic<uint64_t> state;
-        // 1 + the frame counter of the last allocation by a thread that took
+        // The stamp of the frame of the last allocation by a thread that took
         // this block as its own; 0 when the last such thread left it.
         std::atomic<uint32_t> ownerStamp;
+        // Fixed once the block is committed: its first byte, and the flags of
+        // a live allocation in it before distance and generation are added.
+        char* memory;
+        uint64_t liveFlags;
     };
 
     char* BlockMemory(int32_t index) const { return m_Base + static_cast<uint64_t>(index) * m_BlockSize; }
+    // The calling thread's hint for this allocator: a block index or -1.
+    int32_t HintedBlock() const;
+    void SetHint(int32_t index);
     // The index of the block holding ptr's header, -1 when none does.
     int32_t FindBlock(const void* ptr) const;
     // Whether ptr is a live allocation of this allocator; fills its flags.
@@ -166,8 +185,8 @@ private:
     // Null pointers, overflow blocks and refused pointers.
     void DeallocateSlow(void* ptr);
     // Writes the header of an allocation at raw; returns the user pointer.
-    // place: the block index, or the overflow bit.
-    void* WriteAllocation(char* raw, uint64_t size, uint64_t align, uint64_t place, uint64_t frameState);
+    // liveFlags: the block index, or the overflow bit, with the live marker.
+    void* WriteAllocation(char* raw, uint64_t size, uint64_t align, uint64_t liveFlags, uint64_t frameState);
 
     // Read on every request, written rarely.
     char* m_Base = nullptr;
@@ -175,10 +194,16 @@ private:
     BlockDescriptor* m_Blocks = nullptr;
     int32_t m_BlockSize;
     int32_t m_BlockShift = -1; // log2 of the block size when it is a power of two
+    // Sizes from 1 to this + 1 fit a block at 16-byte alignment (size + 31
+    // below the block size); the inline way tests size - 1 against it.
+    uint64_t m_InlineSizeLimit;
+    // The committed blocks' bytes from m_Base (the block count times the
+    // block size, kept so that a free needs no multiplication).
+    std::atomic<uint64_t> m_CommittedBytes{0};
     int32_t m_BlockCapacity;
     std::atomic<int32_t> m_BlockCount{0};
     std::atomic<int32_t> m_CurrentBlockIndex{-1};
-    // Frame counter << 2 | frame generation (0-2).
+    // Frame generation << kGenerationShift | frame counter.
     std::atomic<uint64_t> m_FrameState{0};
 
     // Written by overflow requests and the once-a-frame peak sample only.
@@ -190,14 +215,31 @@ private:
     std::unordered_set<const void*> m_OverflowBlocks;
 };
 
+__attribute__((always_inline)) inline int32_t ThreadsafeLinearAllocator::HintedBlock() const
+{
+    using namespace ThreadsafeLinearAllocatorDetail;
+    const BlockHint hint = t_Hints[GetIdentifier() % kHintSlots];
+    return hint.allocator == GetIdentifier() ? hint.index : -1;
+}
+
 __attribute__((always_inline)) inline int32_t ThreadsafeLinearAllocator::FindBlock(const void* ptr) const
 {
     const uint64_t offset = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Base);
-    const int32_t count = m_BlockCount.load(std::memory_order_acquire);
-    if (offset >= static_cast<uint64_t>(count) * m_BlockSize) // no blocks without a reserved range
+    if (offset >= m_CommittedBytes.load(std::memory_order_acquire)) // 0 without a reserved range
         return -1;
-    const uint64_t index = m_BlockShift >= 0 ? offset >> m_BlockShift : offset / m_BlockSize;
-    if (offset - index * m_BlockSize < ThreadsafeLinearAllocatorDetail::kHeaderSize)
+    uint64_t index;
+    uint64_t inBlock;
+    if (m_BlockShift >= 0)
+    {
+        index = offset >> m_BlockShift;
+        inBlock = offset & (static_cast<uint64_t>(m_BlockSize) - 1);
+    }
+    else
+    {
+        index = offset / static_cast<uint64_t>(m_BlockSize);
+        inBlock = offset - index * static_cast<uint64_t>(m_BlockSize);
+    }
+    if (inBlock < ThreadsafeLinearAllocatorDetail::kHeaderSize)
         return -1;
     return static_cast<int32_t>(index);
 }
@@ -219,15 +261,12 @@ __attribute__((always_inline)) inline void ThreadsafeLinearAllocator::ReleaseOne
 }
 
 __attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::WriteAllocation(char* raw, uint64_t size,
-                                                                                       uint64_t align, uint64_t place,
+                                                                                       uint64_t align, uint64_t liveFlags,
                                                                                        uint64_t frameState)
 {
     using namespace ThreadsafeLinearAllocatorDetail;
     char* user = reinterpret_cast<char*>((reinterpret_cast<uint64_t>(raw) + align + 15) & ~(align - 1));
-    uint64_t flags = place;
-    flags |= static_cast<uint64_t>(user - raw) << 9;
-    flags |= kLiveMarker << 32;
-    flags |= (frameState & 3) << 60;
+    const uint64_t flags = liveFlags | static_cast<uint64_t>(user - raw) << 9 | (frameState & kGenerationMask);
     WriteHeader(user, size, flags);
     TAVIX_UNPOISON_MEMORY(user, size);
     return user;
@@ -236,11 +275,11 @@ __attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::WriteAllo
 __attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::TryAllocateFast(uint64_t size, int32_t alignment)
 {
     using namespace ThreadsafeLinearAllocatorDetail;
-    if (static_cast<uint32_t>(alignment) > 16 || size == 0 || size >= static_cast<uint64_t>(m_BlockSize))
+    if (static_cast<uint32_t>(alignment) > 16 || size - 1 >= m_InlineSizeLimit)
         return nullptr;
     const uint64_t need = size + 16 + 15;
     const BlockHint hint = t_Hints[GetIdentifier() % kHintSlots];
-    if (hint.allocator != GetIdentifier() || hint.index < 0 || need >= static_cast<uint64_t>(m_BlockSize))
+    if (hint.allocator != GetIdentifier())
         return nullptr;
     BlockDescriptor& block = m_Blocks[hint.index];
     const uint64_t old = block.state.fetch_add((need << kLiveBits) + 1, std::memory_order_acq_rel);
@@ -257,7 +296,7 @@ __attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::TryAlloca
     const uint32_t stamp = OwnerStampOf(frameState);
     if (block.ownerStamp.load(std::memory_order_relaxed) != stamp)
         block.ownerStamp.store(stamp, std::memory_order_relaxed);
-    return WriteAllocation(BlockMemory(hint.index) + offset, size, 16, static_cast<uint64_t>(hint.index), frameState);
+    return WriteAllocation(block.memory + offset, size, 16, block.liveFlags, frameState);
 }
 
 __attribute__((always_inline)) inline void ThreadsafeLinearAllocator::DeallocateFast(void* ptr)
@@ -267,9 +306,9 @@ __attribute__((always_inline)) inline void ThreadsafeLinearAllocator::Deallocate
     if (index >= 0)
     {
         const uint64_t flags = ReadFlags(ptr);
-        if (Marker(flags) == kLiveMarker && (flags & kOverflowBit) == 0 && static_cast<int32_t>(flags & 0xFF) == index)
+        if ((flags & kFreeCheckMask) == ((kLiveMarker << 32) | static_cast<uint64_t>(index)))
         {
-            WriteFlags(ptr, (flags & ~(kMarkerMask << 32)) | (kFreedMarker << 32));
+            WriteFlags(ptr, flags ^ ((kLiveMarker ^ kFreedMarker) << 32));
             TAVIX_POISON_MEMORY(ptr, ReadSize(ptr));
             ReleaseOne(index);
             return;
