@@ -194,8 +194,8 @@ private:
     BlockDescriptor* m_Blocks = nullptr;
     int32_t m_BlockSize;
     int32_t m_BlockShift = -1; // log2 of the block size when it is a power of two
-    // Sizes from 1 to this + 1 fit a block at 16-byte alignment (size + 31
-    // below the block size); the inline way tests size - 1 against it.
+    // Sizes from 1 to this fit a block at 16-byte alignment (size + 31 below
+    // the block size); the inline way tests size - 1 against it.
     uint64_t m_InlineSizeLimit;
     // The committed blocks' bytes from m_Base (the block count times the
     // block size, kept so that a free needs no multiplication).
