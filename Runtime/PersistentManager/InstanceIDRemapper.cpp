@@ -160,7 +160,7 @@ void InstanceIDRemapper::CollectFile(int32_t fileIndex, std::vector<std::pair<in
     }
 }
 
-InstanceID InstanceIDRemapper::SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
+InstanceID InstanceIDRemapper::MapInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.serializedFileIndex == -1)
         return kInstanceIDNone;

@@ -83,8 +83,21 @@ public:
     // {-1, 0} and false when the ID maps to nothing.
     bool InstanceIDToSerializedObjectIdentifier(InstanceID instanceID, SerializedObjectIdentifier& identifier) const;
     // 0 for file index -1 (and when the ID range is exhausted); else the
-    // mapped ID, assigning highest + 2 on first use.
-    InstanceID SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier);
+    // mapped ID, assigning highest + 2 on first use. An identifier already in
+    // a dense table (most references a load reads) is found inline.
+    InstanceID SerializedObjectIdentifierToInstanceID(const SerializedObjectIdentifier& identifier)
+    {
+        // A negative file index or local identifier wraps past the tables.
+        const size_t file = size_t(uint32_t(identifier.serializedFileIndex));
+        const uint64_t local = uint64_t(identifier.localIdentifierInFile);
+        if (identifier.serializedFileIndex != m_ActiveFileIndex && file < m_DenseTables.size())
+        {
+            const DenseTable& table = m_DenseTables[file];
+            if (local < table.size() && table[size_t(local)] != kInstanceIDNone)
+                return table[size_t(local)];
+        }
+        return MapInstanceID(identifier);
+    }
     // Removes every mapping of the file; their IDs are appended to the list.
     void RemoveFile(int32_t fileIndex, std::vector<InstanceID>& removed);
     void RemoveInstanceID(InstanceID instanceID);
@@ -124,6 +137,8 @@ private:
                      StlAllocator<std::pair<const InstanceID, int64_t>, kMemSerialization>>
         BlockIDToIdentifier;
 
+    // SerializedObjectIdentifierToInstanceID past its inline lookup.
+    InstanceID MapInstanceID(const SerializedObjectIdentifier& identifier);
     // highest + 2, or 0 (logged) when no even positive ID is left.
     InstanceID NextInstanceID();
     // The slot of a small local identifier of a file (a table indexed by

@@ -282,11 +282,19 @@ void PersistentManager::AddStreamFileIDMaps(int32_t index)
     for (size_t n = 0; n < externals.size(); ++n)
     {
         const int32_t global = InsertPathName(externals[n].pathName, true);
-        m_LocalToGlobalNameSpace[size_t(index)][int32_t(n + 1)] = global;
+        SetLocalToGlobal(index, int32_t(n + 1), global);
         m_GlobalToLocalNameSpace[size_t(index)][global] = int32_t(n + 1);
     }
     m_GlobalToLocalNameSpace[size_t(index)][index] = 0;
-    m_LocalToGlobalNameSpace[size_t(index)][0] = index;
+    SetLocalToGlobal(index, 0, index);
+}
+
+void PersistentManager::SetLocalToGlobal(int32_t index, int32_t localFileIndex, int32_t globalIndex)
+{
+    LocalFileIndexTable& table = m_LocalToGlobalNameSpace[size_t(index)];
+    if (size_t(localFileIndex) >= table.size())
+        table.resize(size_t(localFileIndex) + 1, -1);
+    table[size_t(localFileIndex)] = globalIndex;
 }
 
 void PersistentManager::CloseStream(int32_t index, bool freeDestroyedList)
@@ -599,11 +607,12 @@ InstanceID PersistentManager::ResolveLocalIdentifier(int32_t fileIndex, const Lo
     {
         if (fileIndex < 0 || size_t(fileIndex) >= m_LocalToGlobalNameSpace.size())
             return kInstanceIDNone;
-        const FileIDMap& map = m_LocalToGlobalNameSpace[size_t(fileIndex)];
-        FileIDMap::const_iterator found = map.find(identifier.localSerializedFileIndex);
-        if (found == map.end())
+        const LocalFileIndexTable& table = m_LocalToGlobalNameSpace[size_t(fileIndex)];
+        // A negative local index wraps past the table's end.
+        const size_t local = size_t(uint32_t(identifier.localSerializedFileIndex));
+        if (local >= table.size())
             return kInstanceIDNone;
-        globalIndex = found->second;
+        globalIndex = table[local];
     }
     if (globalIndex < 0)
         return kInstanceIDNone;
@@ -638,7 +647,7 @@ LocalSerializedObjectIdentifier PersistentManager::InstanceIDToLocalSerializedOb
     written->AddExternalReference(PathIDToPathName(identifier.serializedFileIndex).c_str(), guid, 0);
     const int32_t fileID = int32_t(written->GetExternalReferences().size());
     globalToLocal[identifier.serializedFileIndex] = fileID;
-    m_LocalToGlobalNameSpace[size_t(writeIndex)][fileID] = identifier.serializedFileIndex;
+    SetLocalToGlobal(writeIndex, fileID, identifier.serializedFileIndex);
     result.localSerializedFileIndex = fileID;
     result.localIdentifierInFile = identifier.localIdentifierInFile;
     return result;
@@ -701,66 +710,85 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
 
 Object* PersistentManager::FindOrProduceThreadedObject(SerializedFile& file, int32_t fileIndex,
                                                        int64_t localIdentifier, InstanceID instanceID, bool markRead,
-                                                       PendingRead* pending)
+                                                       uint32_t* position)
 {
-    TrackedMutex::AutoLock lock(m_IntegrationMutex);
-    if (pending != nullptr && pending->object != nullptr)
-        CompleteThreadedRead(*pending);
     Object* object;
-    uint32_t position;
+    uint32_t at;
     if (ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID))
     {
         if (markRead)
             found->loadStarted = true;
         object = found->object;
-        position = uint32_t(found - &m_ThreadedObjectActivationMap.At(0));
+        at = uint32_t(found - &m_ThreadedObjectActivationMap.At(0));
     }
     else
     {
         object = ProduceObject(file, fileIndex, localIdentifier, instanceID);
         if (object == nullptr)
             return nullptr;
-        position = m_ThreadedObjectActivationMap.Add(instanceID, object, object->GetClassID(), markRead);
+        at = m_ThreadedObjectActivationMap.Add(instanceID, object, object->GetClassID(), markRead);
     }
-    if (pending != nullptr && markRead && object != nullptr)
-    {
-        pending->object = object;
-        pending->instanceID = instanceID;
-        pending->position = position;
-    }
+    if (position != nullptr)
+        *position = at;
     return object;
 }
 
-void PersistentManager::CompleteThreadedRead(PendingRead& pending)
+void PersistentManager::CompleteThreadedRead(Object& object, InstanceID instanceID, uint32_t position)
 {
-    pending.object->AwakeFromLoadThreaded();
-    if (ActivationMap::Entry* entry =
-            m_ThreadedObjectActivationMap.Find(pending.instanceID, pending.object, pending.position))
+    object.AwakeFromLoadThreaded();
+    if (ActivationMap::Entry* entry = m_ThreadedObjectActivationMap.Find(instanceID, &object, position))
         entry->completed = true;
-    pending = PendingRead();
-}
-
-void PersistentManager::MarkThreadedObjectCompleted(PendingRead& pending)
-{
-    if (pending.object == nullptr)
-        return;
-    TrackedMutex::AutoLock lock(m_IntegrationMutex);
-    CompleteThreadedRead(pending);
 }
 
 void PersistentManager::ReadPendingObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
-                                          Object& object)
+                                          bool setPersistent, Object& object)
 {
     const int32_t previous = m_ActiveNameSpace;
     m_ActiveNameSpace = fileIndex;
-    file.ReadObject(localIdentifier, true, true, nullptr, nullptr, object);
+    file.ReadObject(localIdentifier, true, setPersistent, nullptr, nullptr, object);
     m_ActiveNameSpace = previous;
 }
 
-void PersistentManager::ReportObjectRead(LoadProgress* progress, Object* object)
+void PersistentManager::ReadBatchedObjects(ReadBatch& batch, LoadProgress* progress)
 {
-    if (progress != nullptr && object != nullptr)
-        progress->ObjectRead(object);
+    if (batch.count == 0)
+        return;
+    {
+        TrackedMutex::AutoLock lock(m_IntegrationMutex);
+        for (int32_t i = 0; i < batch.count; ++i)
+        {
+            ReadBatch::Entry& entry = batch.entries[i];
+            entry.object = FindOrProduceThreadedObject(*entry.file, entry.fileIndex, entry.localIdentifier,
+                                                       entry.instanceID, true, &entry.position);
+        }
+    }
+    // Read without the threaded-object mutex: the main thread may integrate
+    // what earlier batches completed meanwhile.
+    for (int32_t i = 0; i < batch.count; ++i)
+    {
+        const ReadBatch::Entry& entry = batch.entries[i];
+        if (entry.object != nullptr)
+            ReadPendingObject(*entry.file, entry.fileIndex, entry.localIdentifier, batch.setPersistent, *entry.object);
+    }
+    {
+        TrackedMutex::AutoLock lock(m_IntegrationMutex);
+        for (int32_t i = 0; i < batch.count; ++i)
+        {
+            const ReadBatch::Entry& entry = batch.entries[i];
+            if (entry.object != nullptr)
+                CompleteThreadedRead(*entry.object, entry.instanceID, entry.position);
+        }
+    }
+    // The callbacks only ever see completed objects.
+    if (progress != nullptr)
+    {
+        for (int32_t i = 0; i < batch.count; ++i)
+        {
+            if (batch.entries[i].object != nullptr)
+                progress->ObjectRead(batch.entries[i].object);
+        }
+    }
+    batch.count = 0;
 }
 
 Object* PersistentManager::ReadObjectThreaded(InstanceID instanceID)
@@ -778,14 +806,10 @@ Object* PersistentManager::ReadObjectThreaded(InstanceID instanceID)
     SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
     if (file == nullptr)
         return nullptr;
-    PendingRead pending;
-    Object* object = FindOrProduceThreadedObject(*file, identifier.serializedFileIndex,
-                                                 identifier.localIdentifierInFile, instanceID, true, &pending);
-    if (object == nullptr)
-        return nullptr;
-    ReadPendingObject(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object);
-    MarkThreadedObjectCompleted(pending);
-    return object;
+    ReadBatch batch;
+    batch.Add(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID);
+    ReadBatchedObjects(batch, nullptr);
+    return batch.entries[0].object;
 }
 
 Object* PersistentManager::ReadObject(InstanceID instanceID)
@@ -839,6 +863,7 @@ Object* PersistentManager::LoadObject(InstanceID instanceID)
     SerializedFile* file = GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
     if (file == nullptr)
         return nullptr;
+    TrackedMutex::AutoLock threadedLock(m_IntegrationMutex);
     return FindOrProduceThreadedObject(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile,
                                        instanceID, false);
 }
@@ -905,9 +930,7 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int32
     std::vector<InstanceID> ids(instanceIDs, instanceIDs + count);
     RemoveAlreadyLoadedInstanceIDs(ids.data(), count);
     ReserveActivationMap(ids.data(), count);
-    // Each object's read is completed in the same hold of the threaded-object
-    // mutex that makes the next one; the callbacks see completed objects.
-    PendingRead pending;
+    ReadBatch batch;
     for (InstanceID instanceID : ids)
     {
         if (progress != nullptr)
@@ -921,17 +944,11 @@ void PersistentManager::LoadObjectsThreaded(const InstanceID* instanceIDs, int32
             GetSerializedFileForObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
         if (file == nullptr)
             continue;
-        Object* read = pending.object;
-        Object* object = FindOrProduceThreadedObject(*file, identifier.serializedFileIndex,
-                                                     identifier.localIdentifierInFile, instanceID, true, &pending);
-        ReportObjectRead(progress, read);
-        if (object == nullptr)
-            continue;
-        ReadPendingObject(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object);
+        batch.Add(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID);
+        if (batch.IsFull())
+            ReadBatchedObjects(batch, progress);
     }
-    Object* read = pending.object;
-    MarkThreadedObjectCompleted(pending);
-    ReportObjectRead(progress, read);
+    ReadBatchedObjects(batch, progress);
     LoadRemainingThreadedObjects();
 }
 
@@ -983,8 +1000,8 @@ int32_t PersistentManager::LoadFileCompletelyThreaded(const std::string& pathNam
     {
         const int32_t previous = m_ActiveNameSpace;
         m_ActiveNameSpace = index;
-        // As in LoadObjectsThreaded: one hold of the threaded-object mutex per object.
-        PendingRead pending;
+        ReadBatch batch;
+        batch.setPersistent = !freshBlock;
         for (int32_t i = 0; i < count; ++i)
         {
             if (progress != nullptr)
@@ -992,17 +1009,11 @@ int32_t PersistentManager::LoadFileCompletelyThreaded(const std::string& pathNam
             const InstanceID instanceID = instanceIDs[size_t(i)];
             if (instanceID == kInstanceIDNone)
                 continue;
-            const int64_t localIdentifier = localIdentifiers[size_t(i)];
-            Object* read = pending.object;
-            Object* object = FindOrProduceThreadedObject(*file, index, localIdentifier, instanceID, true, &pending);
-            ReportObjectRead(progress, read);
-            if (object == nullptr)
-                continue;
-            file->ReadObject(localIdentifier, true, !freshBlock, nullptr, nullptr, *object);
+            batch.Add(*file, index, localIdentifiers[size_t(i)], instanceID);
+            if (batch.IsFull())
+                ReadBatchedObjects(batch, progress);
         }
-        Object* read = pending.object;
-        MarkThreadedObjectCompleted(pending);
-        ReportObjectRead(progress, read);
+        ReadBatchedObjects(batch, progress);
         m_ActiveNameSpace = previous;
     }
     LoadRemainingThreadedObjects();

@@ -212,13 +212,31 @@ private:
         int32_t loadError = 0;
         ResourceImageGroup resourceImages;
     };
-    // A read whose completion is left for the next hold of the
-    // threaded-object mutex (FindOrProduceThreadedObject).
-    struct PendingRead
+    // Objects a load reads one after the other, made in one hold of the
+    // threaded-object mutex and completed in one more (ReadBatchedObjects),
+    // instead of two holds per object.
+    struct ReadBatch
     {
-        Object* object = nullptr;
-        InstanceID instanceID = kInstanceIDNone;
-        uint32_t position = 0;
+        enum { kCapacity = 16 };
+        struct Entry
+        {
+            SerializedFile* file;
+            int32_t fileIndex;
+            int64_t localIdentifier;
+            InstanceID instanceID;
+            Object* object;    // null when it could not be made
+            uint32_t position; // in the activation map
+        };
+        Entry entries[kCapacity];
+        int32_t count = 0;
+        // The objects are read as persistent ones (not for fresh blocks).
+        bool setPersistent = true;
+
+        bool IsFull() const { return count == kCapacity; }
+        void Add(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID instanceID)
+        {
+            entries[count++] = Entry{&file, fileIndex, localIdentifier, instanceID, nullptr, 0};
+        }
     };
     struct CaseInsensitiveLess
     {
@@ -227,29 +245,37 @@ private:
     typedef std::map<int32_t, int32_t, std::less<int32_t>,
                      StlAllocator<std::pair<const int32_t, int32_t>, kMemSerialization>>
         FileIDMap;
+    // Per file: the global index of each of its local file indices (0 is
+    // the file itself; -1 none). Local indices are 1, 2, 3, ... in the
+    // order of the file's external references, so every reference read is
+    // resolved by indexing.
+    typedef std::vector<int32_t, StlAllocator<int32_t, kMemSerialization>> LocalFileIndexTable;
 
     // The slot, its file opened on first use; null for an unknown index.
     StreamNameSpace* GetStreamEntry(int32_t index);
     void OpenStream(int32_t index);
     void AddStreamFileIDMaps(int32_t index);
+    void SetLocalToGlobal(int32_t index, int32_t localFileIndex, int32_t globalIndex);
     void CloseStream(int32_t index, bool freeDestroyedList);
     SerializedFile* GetSerializedFileForObject(int32_t fileIndex, int64_t localIdentifier);
     bool IsDestroyed(const StreamNameSpace& slot, int64_t localIdentifier) const;
     // LocalSerializedObjectIdentifierToInstanceID with the main mutex held.
     InstanceID ResolveLocalIdentifier(int32_t fileIndex, const LocalSerializedObjectIdentifier& identifier);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID instanceID);
-    // The pending object of the ID, else a new one. With a pending read
-    // given, that read is completed first, in the same hold of the
-    // threaded-object mutex, and the read to come (markRead) takes its place.
+    // The pending object of the ID, else a new one (the caller holds the
+    // threaded-object mutex); its position in the activation map is stored
+    // when asked for.
     Object* FindOrProduceThreadedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
-                                        InstanceID instanceID, bool markRead, PendingRead* pending = nullptr);
+                                        InstanceID instanceID, bool markRead, uint32_t* position = nullptr);
     // AwakeFromLoadThreaded, and the entry is marked completed (the caller
-    // holds the threaded-object mutex); the pending read is cleared.
-    void CompleteThreadedRead(PendingRead& pending);
-    void MarkThreadedObjectCompleted(PendingRead& pending);
+    // holds the threaded-object mutex).
+    void CompleteThreadedRead(Object& object, InstanceID instanceID, uint32_t position);
+    // Makes (or finds) the batch's objects, reads each from its file, marks
+    // them completed and reports them, in that order; the batch is emptied.
+    void ReadBatchedObjects(ReadBatch& batch, LoadProgress* progress);
     // The object's data from its file, as a read of that file (main mutex held).
-    void ReadPendingObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, Object& object);
-    static void ReportObjectRead(LoadProgress* progress, Object* object);
+    void ReadPendingObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, bool setPersistent,
+                           Object& object);
     void LoadRemainingThreadedObjects();
     void RemoveAlreadyLoadedInstanceIDs(InstanceID* instanceIDs, int32_t count);
     // Room for the listed objects (0: none) in the activation map at once.
@@ -267,7 +293,7 @@ private:
 
     std::vector<StreamNameSpace, StlAllocator<StreamNameSpace, kMemDynamicArray>> m_Streams;
     std::vector<FileIDMap> m_GlobalToLocalNameSpace;
-    std::vector<FileIDMap> m_LocalToGlobalNameSpace;
+    std::vector<LocalFileIndexTable> m_LocalToGlobalNameSpace;
     InstanceIDRemapper* m_Remapper;
     std::map<std::string, std::string, CaseInsensitiveLess> m_Remapping;
     int32_t m_ActiveNameSpace;

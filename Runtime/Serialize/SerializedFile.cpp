@@ -18,6 +18,23 @@ namespace
 
 const int32_t kAllHideFlags = 0x3F;
 
+// The metadata block's bytes while a file is opened.
+struct MetadataBlock
+{
+    explicit MetadataBlock(size_t size)
+        : bytes(size > 0 ? static_cast<uint8_t*>(TAVIX_MALLOC(kMemSerialization, size)) : nullptr)
+    {
+    }
+    ~MetadataBlock()
+    {
+        if (bytes != nullptr)
+            TAVIX_FREE(kMemSerialization, bytes);
+    }
+    MetadataBlock(const MetadataBlock&) = delete;
+    MetadataBlock& operator=(const MetadataBlock&) = delete;
+    uint8_t* bytes;
+};
+
 void LogScriptExtractionFailure()
 {
     ErrorString("Script extraction failure");
@@ -88,12 +105,14 @@ int32_t SerializedFile::Parse(int64_t readableEnd)
     if (result != kSerializedFileOk)
         return result;
 
-    std::vector<uint8_t, StlAllocator<uint8_t, kMemSerialization>> block(header.metadataLength);
+    // The block is read over whole: its buffer is not cleared first.
+    MetadataBlock block(header.metadataLength);
     if (header.metadataLength > 0 &&
-        !m_Reader->DirectRead(block.data(), size_t(m_ReadOffset) + header.metadataOffset, header.metadataLength))
+        (block.bytes == nullptr ||
+         !m_Reader->DirectRead(block.bytes, size_t(m_ReadOffset) + header.metadataOffset, header.metadataLength)))
         return kSerializedFileInvalid;
     SerializedFileMetadata metadata;
-    if (!ParseSerializedFileMetadata(block.data(), block.size(), header, m_Options, GetPathName(), metadata))
+    if (!ParseSerializedFileMetadata(block.bytes, header.metadataLength, header, m_Options, GetPathName(), metadata))
         return kSerializedFileInvalid;
 
     m_FormatVersion = header.formatVersion;
@@ -111,14 +130,14 @@ int32_t SerializedFile::Parse(int64_t readableEnd)
     // Substitutions see each object's final script: files that store no
     // script per object get theirs from the object data first.
     const bool scriptsFromData = header.formatVersion < kSerializedFileVersionScriptTypes;
-    m_Objects.reserve(metadata.objects.size());
-    for (const SerializedObjectEntry& entry : metadata.objects)
+    // The parsed table becomes the file's own (the parse checked that every
+    // object ends inside 32 bits with the data offset added).
+    m_Objects = std::move(metadata.objects);
+    for (ObjectInfo& info : m_Objects)
     {
-        ObjectInfo info{entry.pathID,  entry.byteStart + header.dataOffset, entry.byteSize, entry.typeID,
-                        entry.classID, entry.scriptTypeIndex,               entry.flags};
+        info.byteStart += header.dataOffset;
         if (!scriptsFromData)
             ApplyClassIDSubstitution(info.classID, info.scriptTypeIndex, metadata.scripts, metadata.externals);
-        m_Objects.push_back(info);
     }
     m_ScriptTypes = std::move(metadata.scripts);
     m_Externals = std::move(metadata.externals);

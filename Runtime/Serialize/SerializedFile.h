@@ -49,16 +49,9 @@ public:
         // -1 not yet compared, 0 equal to the current layout, 1 different.
         int32_t layoutState = -1;
     };
-    struct ObjectInfo
-    {
-        int64_t pathID;
-        uint32_t byteStart; // including the data offset
-        uint32_t byteSize;
-        int32_t typeID;
-        int16_t classID;
-        int16_t scriptTypeIndex;
-        uint8_t flags;
-    };
+    // An entry of the object table as parsed; opening the file adds the
+    // data offset to its byteStart (here it counts from the file's start).
+    typedef SerializedObjectEntry ObjectInfo;
     typedef std::map<int32_t, Type> TypeMap;
 
     SerializedFile();

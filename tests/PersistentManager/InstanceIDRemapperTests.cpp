@@ -55,6 +55,16 @@ TEST(InstanceIDRemapper, BlockMapsArithmeticallyAndStopsMappingWhenItEnds)
     EXPECT_EQ(20, remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, 1)));
 }
 
+TEST(InstanceIDRemapper, ABlockOverAFileWithMappedIdentifiersMapsArithmeticallyWhileItLasts)
+{
+    InstanceIDRemapper remapper;
+    EXPECT_EQ(2, remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, 1)));
+    remapper.BeginBlock(3, 5); // IDs 4..14
+    EXPECT_EQ(6, remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, 1)));
+    remapper.EndBlock();
+    EXPECT_EQ(2, remapper.SerializedObjectIdentifierToInstanceID(Identifier(3, 1)));
+}
+
 TEST(InstanceIDRemapper, ReferencesPastTheBlockNeverCollideWithLaterIDs)
 {
     InstanceIDRemapper remapper;

@@ -296,6 +296,72 @@ TEST_F(PersistentManagerTest, ObjectsReportedAsReadAreCompleted)
     manager.IntegrateAllThreadedObjects();
 }
 
+// Loads of more objects than are read in one go: each entry point reports
+// every object once, completed, in the order it was asked for; references
+// resolve inside the file, to its external file, and to nothing for a file
+// ID the file does not have.
+TEST_F(PersistentManagerTest, LongLoadsReportEachCompletedObjectOnceInOrder)
+{
+    const int kObjects = 40;
+    std::vector<FileObject> objects;
+    for (int i = 1; i <= kObjects; ++i)
+        objects.push_back({i, i, {{0, i % kObjects + 1}, {1, 1}, {2, 1}, {-1, -1}}});
+    ASSERT_TRUE(WriteLinkedFile(PathIn("many.assets"), {"a.assets"}, objects));
+    Remap("many.assets");
+    PersistentManager& manager = GetPersistentManager();
+
+    struct Seen
+    {
+        std::vector<InstanceID> order;
+        int completed = 0;
+    } seen;
+    LoadProgress progress;
+    progress.callbacks.push_back({[](Object* object, void* user) {
+                                      Seen& seen = *static_cast<Seen*>(user);
+                                      seen.order.push_back(object->GetInstanceID());
+                                      if (GetPersistentManager().FindCompletedThreadedObject(object->GetInstanceID()) ==
+                                              object &&
+                                          static_cast<LinkedAsset*>(object)->m_PostLoaded)
+                                          ++seen.completed;
+                                  },
+                                  &seen});
+    // Every even path ID backwards, with b:3 among them, then the whole file.
+    std::vector<InstanceID> asked;
+    for (int i = kObjects; i >= 2; i -= 2)
+    {
+        asked.push_back(Lookup("many.assets", i));
+        if (i == 20)
+            asked.push_back(Lookup("b.assets", 3));
+    }
+    manager.LoadObjectsThreaded(asked.data(), int32_t(asked.size()), &progress);
+    EXPECT_EQ(asked, seen.order);
+    std::vector<int64_t> locals;
+    std::vector<InstanceID> ids;
+    manager.LoadFileCompletelyThreaded("many.assets", locals, ids, -1, 0, &progress);
+    ASSERT_EQ(size_t(kObjects), ids.size());
+    // The file's other objects, in file order (the ones read already are not
+    // read again).
+    std::vector<InstanceID> expected = asked;
+    for (int i = 1; i <= kObjects; i += 2)
+        expected.push_back(Lookup("many.assets", i));
+    EXPECT_EQ(expected, seen.order);
+    EXPECT_EQ(int(expected.size()), seen.completed);
+
+    manager.IntegrateAllThreadedObjects();
+    for (int i = 1; i <= kObjects; ++i)
+    {
+        LinkedAsset* object = static_cast<LinkedAsset*>(FindLiveObject(Lookup("many.assets", i)));
+        ASSERT_NE(nullptr, object);
+        EXPECT_EQ(i, object->m_Value);
+        ASSERT_EQ(4u, object->m_Links.size());
+        EXPECT_EQ(Lookup("many.assets", i % kObjects + 1), object->m_Links[0].GetInstanceID());
+        EXPECT_EQ(Lookup("a.assets", 1), object->m_Links[1].GetInstanceID());
+        EXPECT_EQ(kInstanceIDNone, object->m_Links[2].GetInstanceID());
+        EXPECT_EQ(kInstanceIDNone, object->m_Links[3].GetInstanceID());
+    }
+    EXPECT_EQ(size_t(kObjects) + 1, TakeAwakeLog().size());
+}
+
 TEST_F(PersistentManagerTest, ExternalStreamsLoadOnceAndUnload)
 {
     PersistentManager& manager = GetPersistentManager();
