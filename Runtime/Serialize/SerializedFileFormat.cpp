@@ -56,6 +56,25 @@ public:
         text.assign(reinterpret_cast<const char*>(m_Cursor), static_cast<size_t>(stop - m_Cursor));
         m_Cursor = terminator != nullptr ? stop + 1 : m_End;
     }
+    // The next size bytes, skipped; null (nothing skipped) when fewer are left.
+    const uint8_t* Take(size_t size)
+    {
+        if (static_cast<size_t>(m_End - m_Cursor) < size)
+            return nullptr;
+        const uint8_t* taken = m_Cursor;
+        m_Cursor += size;
+        return taken;
+    }
+    // A field inside bytes already taken, in the block's byte order.
+    template<class T>
+    T Field(const uint8_t* at) const
+    {
+        T value;
+        std::memcpy(&value, at, sizeof(T));
+        if (m_Swap)
+            SwapEndianBytes(value);
+        return value;
+    }
     // Padding up to a multiple of 4 from the block's start.
     bool Align()
     {
@@ -138,6 +157,34 @@ bool ReadObjectTable(MetadataCursor& in, const SerializedFileHeader& header, Ser
     if (!in.ReadCount(count, minimumEntry))
         return false;
     out.objects.resize(static_cast<size_t>(count));
+    // From version 14 on, every entry after the first alignment takes the
+    // same bytes (24; with the flags byte and the padding after it, 28):
+    // when the whole table is there it is read without a check per field.
+    if (version >= kSerializedFileVersionLongIdentifiers && count > 0 && in.Align())
+    {
+        const bool hasFlags = version >= kSerializedFileVersionObjectFlags;
+        const size_t stride = hasFlags ? 28 : 24;
+        const uint8_t* table = in.Take((static_cast<size_t>(count) - 1) * stride + (hasFlags ? 25 : 24));
+        if (table != nullptr)
+        {
+            for (SerializedObjectEntry& entry : out.objects)
+            {
+                entry.pathID = in.Field<int64_t>(table);
+                entry.byteStart = in.Field<uint32_t>(table + 8);
+                entry.byteSize = in.Field<uint32_t>(table + 12);
+                entry.typeID = in.Field<int32_t>(table + 16);
+                entry.classID = in.Field<int16_t>(table + 20);
+                entry.scriptTypeIndex = in.Field<int16_t>(table + 22);
+                if (hasFlags)
+                    entry.flags = table[24];
+                table += stride;
+                uint64_t end = uint64_t(entry.byteStart) + header.dataOffset + entry.byteSize;
+                if (end > 0xFFFFFFFFull || end > header.objectDataEnd)
+                    return false;
+            }
+            return true;
+        }
+    }
     for (SerializedObjectEntry& entry : out.objects)
     {
         if (version >= kSerializedFileVersionLongIdentifiers)

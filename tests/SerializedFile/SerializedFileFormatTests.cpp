@@ -279,3 +279,35 @@ TEST(SerializedFileMetadata, TruncatedMetadataNeverParses)
     // Only the cuts inside the trailing texts can still parse.
     EXPECT_LE(parsed, int(sizeof("sharedassets0.assets")) + 2);
 }
+
+TEST(SerializedFileMetadata, TruncatedMetadataNeverParsesInEitherByteOrderOrEntryWidth)
+{
+    // As above for the other forms whose object entries have one size
+    // (version 14 without the flags byte, and either byte order).
+    const struct
+    {
+        uint32_t version;
+        bool bigEndian;
+    } forms[] = {{14, false}, {14, true}, {15, true}};
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE(testing::Message() << form.version << (form.bigEndian ? " big-endian" : ""));
+        std::vector<uint8_t> bytes = WriteSampleFile(form.version, form.bigEndian, true);
+        SerializedFileHeader header;
+        ASSERT_EQ(ParseSerializedFileHeader(bytes.data(), bytes.size(), header), kSerializedFileOk);
+        std::vector<uint8_t> block(bytes.begin() + header.metadataOffset,
+                                   bytes.begin() + header.metadataOffset + header.metadataLength);
+        SerializedFileMetadata whole;
+        ASSERT_TRUE(ParseSerializedFileMetadata(block.data(), block.size(), header, 0, "whole", whole));
+        ASSERT_FALSE(whole.objects.empty());
+        int parsed = 0;
+        for (size_t size = 0; size < block.size(); ++size)
+        {
+            std::vector<uint8_t> cut(block.begin(), block.begin() + long(size));
+            SerializedFileMetadata metadata;
+            if (ParseSerializedFileMetadata(cut.data(), cut.size(), header, 0, "cut", metadata))
+                ++parsed;
+        }
+        EXPECT_LE(parsed, int(sizeof("sharedassets0.assets")) + 2);
+    }
+}
