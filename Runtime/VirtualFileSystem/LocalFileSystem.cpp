@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,7 +161,7 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t 
     bool ok = true;
     while (done < size)
     {
-        // One call moves at most about 2 GiB.
+        // The system moves at most about 2 GiB per call.
         const size_t want = size_t(std::min<uint64_t>(size - done, 1u << 30));
         const ssize_t n = pread(file->descriptor, out + done, want, off_t(position + done));
         if (n > 0)
