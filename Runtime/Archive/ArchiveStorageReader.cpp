@@ -10,6 +10,7 @@
 #include "Runtime/Archive/ArchiveStream.h"
 #include "Runtime/Archive/FileAccessorStream.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
+#include "Runtime/VirtualFileSystem/MappedReadGuard.h"
 
 // One entry of the block cache: a decoded block, or a window of a streamed one.
 struct ArchiveCachedBlock
@@ -50,6 +51,23 @@ bool TryTakeBusy(ArchiveCachedBlock& entry)
     return entry.busy.compare_exchange_strong(expected, 1);
 }
 
+// One decoding from a file's view, run under the mapped-read guard.
+struct ViewDecoding
+{
+    const IDecompressor* decompressor;
+    const uint8_t* input;
+    uint8_t* output;
+    uint32_t inputSize;
+    uint32_t outputSize;
+    bool decoded;
+};
+
+void DecodeViewBytes(void* context)
+{
+    ViewDecoding& d = *static_cast<ViewDecoding*>(context);
+    d.decoded = d.decompressor->Decompress(d.input, &d.inputSize, d.output, &d.outputSize);
+}
+
 // Waits for another reader to finish filling a shared entry: a few yields,
 // then 10 ms sleeps, as decoding a block takes well under a millisecond.
 void WaitWhileBusy(ArchiveCachedBlock& entry)
@@ -74,6 +92,9 @@ ArchiveStorageReader::ArchiveStorageReader()
     , m_DataStart(0)
     , m_OpenCount(0)
     , m_ConcurrentReads(false)
+    , m_View(nullptr)
+    , m_ViewSize(0)
+    , m_ViewBroken(false)
     , m_KnownFileSize(0)
     , m_SkipLzmaSizeField(false)
     , m_UseCounter(0)
@@ -93,6 +114,7 @@ ArchiveStorageReader::~ArchiveStorageReader()
     }
     if (m_Path.GetHandler() != nullptr)
         m_Path.Lock(kFileLockRelease);
+    UnmapViewLocked();
     if (m_File != nullptr)
         TAVIX_DELETE(m_File, kMemFile);
     m_File = nullptr;
@@ -284,8 +306,21 @@ bool ArchiveStorageReader::OpenFile()
         LogArchiveError("Unable to open archive file: %s", m_Path.GetPath());
         return false;
     }
-    m_ConcurrentReads.store(m_File->SupportsConcurrentReadAt(), std::memory_order_release);
+    if (m_File->SupportsConcurrentReadAt())
+    {
+        m_View = static_cast<const uint8_t*>(m_File->MapView(&m_ViewSize));
+        m_ViewBroken.store(false, std::memory_order_relaxed);
+        m_ConcurrentReads.store(true, std::memory_order_release);
+    }
     return true;
+}
+
+void ArchiveStorageReader::UnmapViewLocked()
+{
+    if (m_View != nullptr && m_File != nullptr)
+        m_File->UnmapView(m_View, m_ViewSize);
+    m_View = nullptr;
+    m_ViewSize = 0;
 }
 
 void ArchiveStorageReader::CloseFile()
@@ -294,6 +329,7 @@ void ArchiveStorageReader::CloseFile()
     if (m_OpenCount <= 0 || --m_OpenCount > 0)
         return;
     m_ConcurrentReads.store(false, std::memory_order_relaxed);
+    UnmapViewLocked();
     if (m_File != nullptr)
     {
         m_File->Close();
@@ -493,6 +529,9 @@ int ArchiveStorageReader::DecodeBlockInto(ArchiveCachedBlock& scratch, uint32_t 
         return -1;
     if (!BlockBytesPresent(block))
         return 1;
+    int result = 0;
+    if (DecodeBlockFromView(block, *decompressor, destination, &result))
+        return result;
     if (scratch.input.size() < info.compressedSize)
         scratch.input.resize(info.compressedSize);
     uint64_t got = 0;
@@ -504,6 +543,32 @@ int ArchiveStorageReader::DecodeBlockInto(ArchiveCachedBlock& scratch, uint32_t 
     if (!decompressor->Decompress(scratch.input.data(), &inSize, destination, &outSize) || outSize != info.uncompressedSize)
         return -1;
     return 0;
+}
+
+bool ArchiveStorageReader::DecodeBlockFromView(uint32_t block, const IDecompressor& decompressor, uint8_t* destination, int* result)
+{
+    const ArchiveStorageBlock& info = m_Blocks[block];
+    const uint32_t kind = info.GetCompressionType();
+    // Only LZ4's decoder may be left by a jump: it allocates nothing.
+    if (m_View == nullptr || m_SkipLzmaSizeField || (kind != kCompressionLz4 && kind != kCompressionLz4HC) ||
+        m_ViewBroken.load(std::memory_order_relaxed))
+        return false;
+    const uint64_t start = m_DataStart + m_CompressedOffsets[block];
+    if (start > m_ViewSize || info.compressedSize > m_ViewSize - start)
+        return false;
+    ViewDecoding decoding = { &decompressor, m_View + start, destination, info.compressedSize, info.uncompressedSize, false };
+    if (!CallWithMappedReadGuard(DecodeViewBytes, &decoding))
+    {
+        // Cut short by someone else: reading the bytes tells how much is left.
+        m_ViewBroken.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    // A block that does not decode is read as bytes too: that tells a file
+    // cut short inside its last page (zeros past the end) from a damaged one.
+    if (!decoding.decoded || decoding.outputSize != info.uncompressedSize)
+        return false;
+    *result = 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -662,6 +727,11 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveCachedBlock& entry)
             return -2;
         if (got < info.compressedSize)
             return 1;
+    }
+    else if (int fromView = 0; DecodeBlockFromView(entry.block, *decompressor, entry.output.data(), &fromView))
+    {
+        if (fromView != 0)
+            return fromView;
     }
     else
     {

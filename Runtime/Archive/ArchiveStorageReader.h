@@ -106,6 +106,12 @@ private:
     // The block's compressed bytes are all in the file.
     bool BlockBytesPresent(uint32_t block);
     int DecodeBlockInto(ArchiveCachedBlock& scratch, uint32_t block, uint8_t* destination);
+    // Decodes an LZ4 block straight from the file's view into destination
+    // (*result as DecodeBlockInto). False when the view cannot serve it: no
+    // view, the block lies past it, or the file was cut short under it (the
+    // caller then reads the bytes as usual).
+    bool DecodeBlockFromView(uint32_t block, const IDecompressor& decompressor, uint8_t* destination, int* result);
+    void UnmapViewLocked();
 
     ArchiveCachedBlock* FindCachedBlock(uint32_t block, uint64_t offsetInBlock);
     ArchiveCachedBlock* AcquireCachedBlock(uint32_t block, int* result);
@@ -136,6 +142,11 @@ private:
     int32_t m_OpenCount;
     // The open file's positional reads may run side by side (set on open).
     std::atomic<bool> m_ConcurrentReads;
+    // A read-only view of such a file's bytes at open (none for other
+    // files): LZ4 blocks inside it are decoded from it, without a copy.
+    const uint8_t* m_View;
+    uint64_t m_ViewSize;
+    std::atomic<bool> m_ViewBroken;
     std::atomic<uint64_t> m_KnownFileSize;
     Mutex m_FileMutex;
     std::string m_MountPrefix;

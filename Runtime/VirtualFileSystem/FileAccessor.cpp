@@ -61,6 +61,18 @@ bool FileAccessor::SupportsConcurrentReadAt() const
     return m_Entry.m_AccessorHandler != nullptr && m_Entry.m_AccessorHandler->SupportsConcurrentReadAt();
 }
 
+const void* FileAccessor::MapView(uint64_t* size)
+{
+    *size = 0;
+    return m_Entry.m_AccessorHandler != nullptr ? m_Entry.m_AccessorHandler->MapView(m_Entry, size) : nullptr;
+}
+
+void FileAccessor::UnmapView(const void* view, uint64_t size)
+{
+    if (m_Entry.m_AccessorHandler != nullptr)
+        m_Entry.m_AccessorHandler->UnmapView(m_Entry, view, size);
+}
+
 bool FileAccessor::Write(uint64_t size, const void* data, uint64_t* bytesWritten)
 {
     *bytesWritten = 0;

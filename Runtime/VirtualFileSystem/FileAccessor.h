@@ -32,6 +32,9 @@ public:
     bool SetFileLength(uint64_t length);
     uint64_t Size();
     bool SupportsConcurrentReadAt() const;
+    // See FileAccessorHandler::MapView.
+    const void* MapView(uint64_t* size);
+    void UnmapView(const void* view, uint64_t size);
     // Not open: true.
     bool Close();
 

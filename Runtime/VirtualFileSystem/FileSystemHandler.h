@@ -34,6 +34,12 @@ public:
     // Whether several threads may call ReadAt on one open entry at once (and
     // nothing else on it meanwhile). Default: false, one thread per entry.
     virtual bool SupportsConcurrentReadAt() const { return false; }
+    // A read-only view of the open file's bytes as they are now (*size of
+    // them), or null where the handler has none (default) or the file is
+    // empty. Reads of the view run inside CallWithMappedReadGuard; the view
+    // outlives nothing: UnmapView before closing the entry.
+    virtual const void* MapView(FileEntry&, uint64_t* size) { *size = 0; return nullptr; }
+    virtual void UnmapView(FileEntry&, const void*, uint64_t) {}
 };
 
 class FileSystemHandler : public FileAccessorHandler

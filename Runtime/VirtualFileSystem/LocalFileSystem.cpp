@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <set>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,6 +271,26 @@ uint64_t LocalFileSystemPosix::Position(FileEntry& entry)
         return uint64_t(readEnd);
     const off_t position = ftello(stream);
     return position < 0 ? 0 : uint64_t(position);
+}
+
+const void* LocalFileSystemPosix::MapView(FileEntry& entry, uint64_t* size)
+{
+    *size = 0;
+    LocalOpenFile* file = FileOf(entry);
+    struct stat status;
+    if (file == nullptr || fstat(file->descriptor, &status) != 0 || status.st_size <= 0)
+        return nullptr;
+    void* view = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_SHARED, file->descriptor, 0);
+    if (view == MAP_FAILED)
+        return nullptr;
+    *size = uint64_t(status.st_size);
+    return view;
+}
+
+void LocalFileSystemPosix::UnmapView(FileEntry&, const void* view, uint64_t size)
+{
+    if (view != nullptr)
+        munmap(const_cast<void*>(view), size_t(size));
 }
 
 bool LocalFileSystemPosix::SetFileLength(FileEntry& entry, uint64_t length)

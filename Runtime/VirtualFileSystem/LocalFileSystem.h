@@ -40,6 +40,9 @@ public:
     uint64_t Size(FileEntry& entry) override;
     // Positional reads go through pread and touch no shared stream state.
     bool SupportsConcurrentReadAt() const override { return true; }
+    // A shared read-only mapping of the file.
+    const void* MapView(FileEntry& entry, uint64_t* size) override;
+    void UnmapView(FileEntry& entry, const void* view, uint64_t size) override;
 
     bool HandlesPath(const char*) override { return true; }
     // Absolute paths unchanged; "~rest" = home folder + rest; else joined

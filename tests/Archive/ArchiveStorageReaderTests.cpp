@@ -1,6 +1,7 @@
 #include "tests/Archive/ArchiveTestSupport.h"
 
 #include <thread>
+#include <unistd.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
@@ -196,6 +197,35 @@ TEST_F(ArchiveStorageReaderTest, DamagedArchivesFailCleanly)
             ReadRange(*reader.reader, node.offset, std::min<int64_t>(node.size, 200000));
         reader->CloseFile();
     }
+}
+
+// Another program cuts the archive short while it is open: blocks decoded
+// from the file's view fault past the new end, and the reader answers with
+// a short read, as reading the bytes would, instead of ending the process.
+TEST_F(ArchiveStorageReaderTest, FileCutShortWhileOpenGivesShortReads)
+{
+    const std::string path = Path("cut.tavix");
+    ArchiveLayout layout;
+    layout.blockSize = 0x8000;
+    const std::vector<FixtureMember> members = { { "a", MakeTestPattern(1 << 20, 4) }, { "b", MakeTestPattern(1 << 20, 5) } };
+    WriteArchive(path, members, layout);
+    ReaderHandle reader;
+    ASSERT_EQ(reader->Initialize(path.c_str()), 0);
+    EXPECT_EQ(ReadRange(*reader.reader, 0, members[0].data.size()), members[0].data);
+
+    uint64_t bStart = reader->GetHeader().GetDataOffset();
+    for (size_t i = 0; i < (1u << 20) / layout.blockSize; ++i)
+        bStart += reader->GetBlocks()[i].compressedSize;
+    ASSERT_GT(ReadWholeFile(path).size(), bStart + 3 * 4096); // b's blocks span pages
+    ASSERT_EQ(truncate(path.c_str(), off_t(bStart + 10)), 0);
+
+    bool ok = false;
+    const std::vector<uint8_t> whole = ReadRange(*reader.reader, 1 << 20, 1 << 20, &ok);
+    EXPECT_LT(whole.size(), members[1].data.size());
+    const std::vector<uint8_t> piece = ReadRange(*reader.reader, (1 << 20) + 0x30000 + 100, 5000, &ok); // through the cache
+    EXPECT_TRUE(piece.empty());
+    EXPECT_EQ(ReadRange(*reader.reader, 0, members[0].data.size()), members[0].data); // before the cut: still whole
+    reader->CloseFile();
 }
 
 TEST_F(ArchiveStorageReaderTest, RejectsUnknownKindsAndUnplaceableTables)

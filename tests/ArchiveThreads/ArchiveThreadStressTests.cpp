@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Archive/ArchiveFileSystem.h"
@@ -116,6 +117,50 @@ TEST_F(ArchiveThreadStressTest, WholeMembersOfADiskArchiveOnFourThreads)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(mismatches.load(), 0);
+    reader->CloseFile();
+    reader->Release();
+}
+
+// The archive is cut short while four threads read it: those decoding from
+// the file's view past the new end get short reads, none ends the process.
+TEST_F(ArchiveThreadStressTest, FileCutShortUnderFourReaders)
+{
+    const uint64_t kBlock = 0x8000;
+    const std::vector<FixtureMember> members = { { "a", MakeTestPattern(kBlock * 32, 6) }, { "b", MakeTestPattern(kBlock * 32, 7) } };
+    const std::string archive = Path("cut.tavix");
+    ArchiveLayout layout;
+    layout.blockSize = kBlock;
+    WriteArchive(archive, members, layout);
+    ArchiveStorageReader* reader = TAVIX_NEW(ArchiveStorageReader, kMemFile)();
+    ASSERT_EQ(reader->Initialize(archive.c_str()), 0);
+    std::vector<uint8_t> first(members[0].data.size());
+    uint64_t got = 0;
+    ASSERT_TRUE(reader->Read(0, first.size(), first.data(), &got));
+    uint64_t cut = reader->GetHeader().GetDataOffset();
+    for (size_t i = 0; i < 32; ++i)
+        cut += reader->GetBlocks()[i].compressedSize;
+    ASSERT_EQ(truncate(archive.c_str(), off_t(cut)), 0);
+
+    std::atomic<int> wrong{ 0 };
+    auto work = [&](int thread) {
+        std::vector<uint8_t> bytes(members[1].data.size());
+        for (int round = 0; round < 4; ++round)
+        {
+            uint64_t n = 0;
+            const uint64_t at = thread % 2 == 0 ? 0 : kBlock * 32;
+            if (!reader->Read(at, bytes.size(), bytes.data(), &n))
+                continue;
+            const std::vector<uint8_t>& expected = members[at == 0 ? 0 : 1].data;
+            if (n > bytes.size() || !std::equal(bytes.begin(), bytes.begin() + n, expected.begin()) || (at != 0 && n == bytes.size()))
+                ++wrong;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
     reader->CloseFile();
     reader->Release();
 }
