@@ -1,6 +1,8 @@
 // Job system costs, each beside its baseline in the same run:
 //  - scheduling and completing an empty job (one at a time, and in bursts of
-//    1,000) against a mutex/condition-variable thread pool doing the same;
+//    1,000 with every worker and at min(4, processors) threads) against a
+//    mutex/condition-variable thread pool doing the same; the burst's
+//    scheduling and syncing halves in the scheduling thread's CPU time;
 //  - a parallel-for over 1M light items against a plain loop, against the
 //    same split on the mutex/condition-variable pool and against a plain
 //    std::thread split at min(4, processors) threads. Ideal scaling is the
@@ -14,6 +16,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/Jobs.h"
@@ -98,6 +102,32 @@ private:
 
 MutexThreadPool* g_Pool;
 
+// The plain split's thread count: min(4, processors), the caller one of them.
+uint32_t SplitThreadCount()
+{
+    const uint32_t processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : (processors < 4 ? processors : 4);
+}
+
+// Runs the global queue with workerCount workers for the scope.
+class ScopedWorkerCount
+{
+public:
+    explicit ScopedWorkerCount(int32_t workerCount) : m_Original(GetJobQueueThreadCount())
+    {
+        StopGlobalJobQueue();
+        StartGlobalJobQueue("Tavix Job System", "Worker Thread", workerCount);
+    }
+    ~ScopedWorkerCount()
+    {
+        StopGlobalJobQueue();
+        StartGlobalJobQueue("Tavix Job System", "Worker Thread", m_Original);
+    }
+
+private:
+    int32_t m_Original;
+};
+
 void EmptyJob(void*) {}
 
 // ---------------------------------------------------------------- empty jobs
@@ -140,6 +170,49 @@ void BM_JobSystem_EmptyJob_Burst(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBurst);
 }
 BENCHMARK(BM_JobSystem_EmptyJob_Burst)->UseRealTime();
+
+// The same at the plain split's thread count (threads = workers + 1).
+void BM_JobSystem_EmptyJob_Burst_SplitThreads(benchmark::State& state)
+{
+    ScopedWorkerCount workers(static_cast<int32_t>(SplitThreadCount()) - 1);
+    BM_JobSystem_EmptyJob_Burst(state);
+    state.counters["threads"] = GetJobQueueThreadCount() + 1;
+}
+BENCHMARK(BM_JobSystem_EmptyJob_Burst_SplitThreads)->UseRealTime();
+
+double ThreadCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The burst with every worker, the scheduling thread's CPU time per job in
+// each half: the 1,000 schedules, then the 1,000 syncs (which mostly find
+// their jobs done). The time reported is the sum.
+void BM_JobSystem_EmptyJob_BurstHalves(benchmark::State& state)
+{
+    std::vector<JobFence> fences(kBurst);
+    double scheduling = 0;
+    double syncing = 0;
+    for (auto _ : state)
+    {
+        const double start = ThreadCpuSeconds();
+        for (JobFence& f : fences)
+            ScheduleJob(f, EmptyJob, nullptr);
+        const double scheduled = ThreadCpuSeconds();
+        for (JobFence& f : fences)
+            SyncJobFence(f);
+        const double synced = ThreadCpuSeconds();
+        scheduling += scheduled - start;
+        syncing += synced - scheduled;
+        state.SetIterationTime(synced - start);
+    }
+    const double jobs = static_cast<double>(state.iterations()) * kBurst;
+    state.counters["schedule_ns"] = scheduling * 1e9 / jobs;
+    state.counters["sync_ns"] = syncing * 1e9 / jobs;
+}
+BENCHMARK(BM_JobSystem_EmptyJob_BurstHalves)->UseManualTime();
 
 void BM_MutexPool_EmptyJob_Burst(benchmark::State& state)
 {
@@ -220,12 +293,8 @@ BENCHMARK(BM_JobSystem_ParallelFor_1MItems)->UseRealTime();
 // The same with 0, 1 and 3 workers: the scaling curve (threads = workers + 1).
 void BM_JobSystem_ParallelFor_1MItems_Workers(benchmark::State& state)
 {
-    const int32_t original = GetJobQueueThreadCount();
-    StopGlobalJobQueue();
-    StartGlobalJobQueue("Tavix Job System", "Worker Thread", static_cast<int32_t>(state.range(0)));
+    ScopedWorkerCount workers(static_cast<int32_t>(state.range(0)));
     BM_JobSystem_ParallelFor_1MItems(state);
-    StopGlobalJobQueue();
-    StartGlobalJobQueue("Tavix Job System", "Worker Thread", original);
 }
 BENCHMARK(BM_JobSystem_ParallelFor_1MItems_Workers)->Arg(0)->Arg(1)->Arg(3)->UseRealTime();
 
@@ -235,8 +304,7 @@ BENCHMARK(BM_JobSystem_ParallelFor_1MItems_Workers)->Arg(0)->Arg(1)->Arg(3)->Use
 // at the same thread count (threads = workers + 1).
 void BM_StdThreadSplit_1MItems(benchmark::State& state)
 {
-    const uint32_t processors = std::thread::hardware_concurrency();
-    const uint32_t threads = processors == 0 ? 1 : (processors < 4 ? processors : 4);
+    const uint32_t threads = SplitThreadCount();
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
     for (auto _ : state)
