@@ -261,6 +261,35 @@ void InstanceIDRemapper::ReserveForFile(int32_t fileIndex, const int64_t* localI
         DenseSlot(SerializedObjectIdentifier(fileIndex, largestDense), true);
 }
 
+void InstanceIDRemapper::MapIdentifiersOfFile(int32_t fileIndex, const int64_t* localIdentifiers, size_t count,
+                                               InstanceID* instanceIDs)
+{
+    ReserveForFile(fileIndex, localIdentifiers, count);
+    const bool dense = fileIndex >= 0 && fileIndex != m_ActiveFileIndex && size_t(fileIndex) < m_DenseTables.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SerializedObjectIdentifier identifier(fileIndex, localIdentifiers[i]);
+        // The file's table holds every small identifier of the list now.
+        const uint64_t local = uint64_t(localIdentifiers[i]);
+        if (!dense || local >= m_DenseTables[size_t(fileIndex)].size())
+        {
+            instanceIDs[i] = SerializedObjectIdentifierToInstanceID(identifier);
+            continue;
+        }
+        InstanceID& slot = m_DenseTables[size_t(fileIndex)][size_t(local)];
+        if (slot == kInstanceIDNone)
+        {
+            const InstanceID instanceID = NextInstanceID();
+            if (instanceID != kInstanceIDNone)
+            {
+                *ReverseSlot(instanceID, true) = ReverseEntry{fileIndex, int32_t(local)};
+                slot = instanceID;
+            }
+        }
+        instanceIDs[i] = slot;
+    }
+}
+
 void InstanceIDRemapper::GetLoadedInstanceIDsOfFile(int32_t fileIndex, std::set<InstanceID>& loaded) const
 {
     std::vector<std::pair<int64_t, InstanceID>> ofFile;

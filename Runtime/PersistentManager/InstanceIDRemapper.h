@@ -106,6 +106,10 @@ public:
     // Before the IDs of many identifiers of one file are asked: the file's
     // table of small local identifiers grows once rather than step by step.
     void ReserveForFile(int32_t fileIndex, const int64_t* localIdentifiers, size_t count);
+    // The IDs of many identifiers of one file at once, as
+    // SerializedObjectIdentifierToInstanceID would give them one by one.
+    void MapIdentifiersOfFile(int32_t fileIndex, const int64_t* localIdentifiers, size_t count,
+                              InstanceID* instanceIDs);
 
     // Fresh-block load of a file: its identifiers 0..largestLocalIdentifier
     // get IDs from highest + 2 on, two apart. One block at a time.

@@ -497,6 +497,11 @@ void PersistentManager::CollectLocalIdentifiers(int32_t index, std::vector<int64
     StreamNameSpace* slot = GetStreamEntry(index);
     if (slot == nullptr || slot->stream == nullptr)
         return;
+    if (slot->destroyedObjects == nullptr && classIDs == nullptr)
+    {
+        slot->stream->GetAllPathIDs(localIdentifiers);
+        return;
+    }
     std::vector<int64_t> all;
     slot->stream->GetAllPathIDs(all);
     localIdentifiers.reserve(localIdentifiers.size() + all.size());
@@ -988,10 +993,7 @@ int32_t PersistentManager::LoadFileCompletelyThreaded(const std::string& pathNam
             largest = std::max(largest, localIdentifiers[size_t(i)]);
         m_Remapper->BeginBlock(index, largest);
     }
-    m_Remapper->ReserveForFile(index, localIdentifiers.data(), size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        instanceIDs[size_t(i)] = m_Remapper->SerializedObjectIdentifierToInstanceID(
-            SerializedObjectIdentifier(index, localIdentifiers[size_t(i)]));
+    m_Remapper->MapIdentifiersOfFile(index, localIdentifiers.data(), size_t(count), instanceIDs.data());
     if (!freshBlock)
         RemoveAlreadyLoadedInstanceIDs(instanceIDs.data(), count);
     ReserveActivationMap(instanceIDs.data(), count);

@@ -240,10 +240,18 @@ bool SerializedFile::GetProduceData(int64_t pathID, ClassID& classID, Serialized
 void SerializedFile::GetAllPathIDs(std::vector<int64_t>& pathIDs) const
 {
     pathIDs.reserve(pathIDs.size() + m_Objects.size());
+    // Neighbouring objects mostly share a class: it is looked up once per run.
+    int32_t classID = -1;
+    bool producible = false;
     for (const ObjectInfo& entry : m_Objects)
     {
-        const Object::RTTI* rtti = entry.classID >= 0 ? Object::ClassIDToRTTI(entry.classID) : nullptr;
-        if (rtti != nullptr && rtti->factory != nullptr)
+        if (entry.classID != classID)
+        {
+            classID = entry.classID;
+            const Object::RTTI* rtti = classID >= 0 ? Object::ClassIDToRTTI(classID) : nullptr;
+            producible = rtti != nullptr && rtti->factory != nullptr;
+        }
+        if (producible)
             pathIDs.push_back(entry.pathID);
     }
 }

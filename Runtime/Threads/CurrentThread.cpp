@@ -5,8 +5,6 @@ namespace
 ThreadId s_MainThread = SetCurrentThreadAsMain();
 }
 
-ThreadId GetCurrentThreadID() { return pthread_self(); }
-
 ThreadId SetCurrentThreadAsMain()
 {
     s_MainThread = pthread_self();

@@ -5,7 +5,11 @@
 
 typedef pthread_t ThreadId;
 
-ThreadId GetCurrentThreadID();
+// Inline: locks that know their owner ask it on every hold.
+inline ThreadId GetCurrentThreadID()
+{
+    return pthread_self();
+}
 // Records the calling thread as the main thread and returns its identifier.
 // Runs once as a static initialiser and again at player start-up.
 ThreadId SetCurrentThreadAsMain();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/PersistentManager/InstanceIDRemapper.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -173,4 +174,56 @@ TEST(InstanceIDRemapper, SmallLocalIdentifiersMapBothWaysAcrossManyIDsAndHighOne
     EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(2, identifier));
     EXPECT_FALSE(remapper.InstanceIDToSerializedObjectIdentifier(2 * kCount + 2, identifier));
     EXPECT_TRUE(remapper.InstanceIDToSerializedObjectIdentifier(high, identifier));
+}
+
+// Mapping a file's identifiers at once gives what one call per identifier
+// gives, both ways, whatever the identifiers and the remapper's state.
+TEST(InstanceIDRemapper, MappingAFileAtOnceMatchesMappingItOneByOne)
+{
+    const std::vector<int64_t> locals = {3, 1, 2, 3, 0, -5, 65535, 65536, int64_t(1) << 40, 7, 70000, 1};
+    struct Case
+    {
+        const char* name;
+        bool mapEarlier; // (file 2, 7) and (file 2, 70000) were mapped before
+        bool block;      // a fresh block over the file is active
+        bool exhausted;  // only two IDs are left
+    } cases[] = {
+        {"fresh", false, false, false},
+        {"some mapped before", true, false, false},
+        {"inside a block", true, true, false},
+        {"IDs run out", true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture capture; // running out is logged, once per identifier left without an ID
+        InstanceIDRemapper atOnce;
+        InstanceIDRemapper oneByOne;
+        for (InstanceIDRemapper* remapper : {&atOnce, &oneByOne})
+        {
+            if (c.mapEarlier)
+            {
+                remapper->SerializedObjectIdentifierToInstanceID(Identifier(2, 7));
+                remapper->SerializedObjectIdentifierToInstanceID(Identifier(2, 70000));
+            }
+            if (c.block)
+                remapper->BeginBlock(2, 3);
+            if (c.exhausted)
+                remapper->RaiseHighestInstanceID(INT32_MAX - 5);
+        }
+        std::vector<InstanceID> ids(locals.size(), -1);
+        atOnce.MapIdentifiersOfFile(2, locals.data(), locals.size(), ids.data());
+        for (size_t i = 0; i < locals.size(); ++i)
+        {
+            EXPECT_EQ(oneByOne.SerializedObjectIdentifierToInstanceID(Identifier(2, locals[i])), ids[i]) << locals[i];
+            SerializedObjectIdentifier back;
+            if (ids[i] != kInstanceIDNone)
+            {
+                ASSERT_TRUE(atOnce.InstanceIDToSerializedObjectIdentifier(ids[i], back));
+                EXPECT_EQ(Identifier(2, locals[i]), back);
+            }
+        }
+        EXPECT_EQ(oneByOne.GetHighestInstanceID(), atOnce.GetHighestInstanceID());
+        EXPECT_EQ(c.exhausted, capture.Count("instance IDs of serialized objects are exhausted") > 0);
+    }
 }
