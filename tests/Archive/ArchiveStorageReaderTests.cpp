@@ -213,9 +213,7 @@ TEST_F(ArchiveStorageReaderTest, FileCutShortWhileOpenGivesShortReads)
     ASSERT_EQ(reader->Initialize(path.c_str()), 0);
     EXPECT_EQ(ReadRange(*reader.reader, 0, members[0].data.size()), members[0].data);
 
-    uint64_t bStart = reader->GetHeader().GetDataOffset();
-    for (size_t i = 0; i < (1u << 20) / layout.blockSize; ++i)
-        bStart += reader->GetBlocks()[i].compressedSize;
+    const uint64_t bStart = BlockFileOffset(*reader.reader, (1u << 20) / layout.blockSize);
     ASSERT_GT(ReadWholeFile(path).size(), bStart + 3 * 4096); // b's blocks span pages
     ASSERT_EQ(truncate(path.c_str(), off_t(bStart + 10)), 0);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -69,6 +70,15 @@ protected:
         uint32_t crc = 0;
         EXPECT_TRUE(writer.Finish(&crc));
         return crc;
+    }
+
+    // Where the compressed bytes of a block start in the archive file.
+    static uint64_t BlockFileOffset(const ArchiveStorageReader& reader, size_t block)
+    {
+        uint64_t offset = reader.GetHeader().GetDataOffset();
+        for (size_t i = 0; i < block; ++i)
+            offset += reader.GetBlocks()[i].compressedSize;
+        return offset;
     }
 
     static uint32_t ZlibCrc(const std::vector<FixtureMember>& members)

@@ -14,6 +14,20 @@
 
 using ArchiveThreadStressTest = ArchiveTest;
 
+namespace
+{
+// Runs work(0) .. work(3) on four threads at once and waits for them.
+template <typename Work>
+void RunOnFourThreads(const Work& work)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread& t : threads)
+        t.join();
+}
+} // namespace
+
 TEST_F(ArchiveThreadStressTest, MemberFilesOnManyThreadsShareBlocks)
 {
     std::vector<FixtureMember> members;
@@ -66,11 +80,7 @@ TEST_F(ArchiveThreadStressTest, MemberFilesOnManyThreadsShareBlocks)
             webReader->CloseFile();
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back(work, t);
-    for (std::thread& t : threads)
-        t.join();
+    RunOnFourThreads(work);
     EXPECT_EQ(mismatches.load(), 0);
     GetFileSystem()->UnmountHandler(&handler);
     webReader->CloseFile();
@@ -111,11 +121,7 @@ TEST_F(ArchiveThreadStressTest, WholeMembersOfADiskArchiveOnFourThreads)
             reader->CloseFile();
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back(work, t);
-    for (std::thread& t : threads)
-        t.join();
+    RunOnFourThreads(work);
     EXPECT_EQ(mismatches.load(), 0);
     reader->CloseFile();
     reader->Release();
@@ -136,10 +142,7 @@ TEST_F(ArchiveThreadStressTest, FileCutShortUnderFourReaders)
     std::vector<uint8_t> first(members[0].data.size());
     uint64_t got = 0;
     ASSERT_TRUE(reader->Read(0, first.size(), first.data(), &got));
-    uint64_t cut = reader->GetHeader().GetDataOffset();
-    for (size_t i = 0; i < 32; ++i)
-        cut += reader->GetBlocks()[i].compressedSize;
-    ASSERT_EQ(truncate(archive.c_str(), off_t(cut)), 0);
+    ASSERT_EQ(truncate(archive.c_str(), off_t(BlockFileOffset(*reader, 32))), 0);
 
     std::atomic<int> wrong{ 0 };
     auto work = [&](int thread) {
@@ -155,11 +158,7 @@ TEST_F(ArchiveThreadStressTest, FileCutShortUnderFourReaders)
                 ++wrong;
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back(work, t);
-    for (std::thread& t : threads)
-        t.join();
+    RunOnFourThreads(work);
     EXPECT_EQ(wrong.load(), 0);
     reader->CloseFile();
     reader->Release();
