@@ -35,13 +35,13 @@ bool MemoryFile::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t
     if (position >= m_Data->GetSize())
         return true;
     *bytesRead = m_Data->Read(position, size, buffer);
-    m_Position = position + *bytesRead;
+    m_Position.store(position + *bytesRead, std::memory_order_relaxed);
     return true;
 }
 
 bool MemoryFile::Read(uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    return ReadAt(m_Position, size, buffer, bytesRead);
+    return ReadAt(m_Position.load(std::memory_order_relaxed), size, buffer, bytesRead);
 }
 
 bool MemoryFile::WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten)
@@ -49,13 +49,13 @@ bool MemoryFile::WriteAt(uint64_t position, uint64_t size, const void* data, uin
     if (m_Data == nullptr || m_Permission == kFilePermissionRead)
         return false;
     *bytesWritten = m_Data->Write(position, size, data);
-    m_Position = position + *bytesWritten;
+    m_Position.store(position + *bytesWritten, std::memory_order_relaxed);
     return true;
 }
 
 bool MemoryFile::Write(uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    return WriteAt(m_Position, size, data, bytesWritten);
+    return WriteAt(m_Position.load(std::memory_order_relaxed), size, data, bytesWritten);
 }
 
 bool MemoryFile::Seek(int64_t offset, int32_t origin)
@@ -65,14 +65,14 @@ bool MemoryFile::Seek(int64_t offset, int32_t origin)
     const uint64_t size = m_Data->GetSize();
     int64_t target;
     if (origin == kFileOriginCurrent)
-        target = int64_t(m_Position) + offset;
+        target = int64_t(m_Position.load(std::memory_order_relaxed)) + offset;
     else if (origin == kFileOriginEnd)
         target = int64_t(size) - offset;
     else
         target = offset;
     if (target < 0 || uint64_t(target) > size)
         return false;
-    m_Position = uint64_t(target);
+    m_Position.store(uint64_t(target), std::memory_order_relaxed);
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // MemoryFile: an open file over a MemoryFileData, with its own position.
 // Holds one reference to the data until closed. One thread at a time per
-// MemoryFile; several MemoryFiles may share one data.
+// MemoryFile, except ReadAt, which several threads may call at once (the
+// data guards its bytes; the position ends after one of the reads); several
+// MemoryFiles may share one data.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/VirtualFileSystem/FileSystemTypes.h"
@@ -25,7 +28,7 @@ public:
     bool WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) override;
     bool Write(uint64_t size, const void* data, uint64_t* bytesWritten) override;
     bool Seek(int64_t offset, int32_t origin) override;
-    uint64_t Position() override { return m_Position; }
+    uint64_t Position() override { return m_Position.load(std::memory_order_relaxed); }
     bool SetFileLength(uint64_t length) override;
     uint64_t Size() override;
 
@@ -35,5 +38,5 @@ private:
     MemoryFileData* m_Data;
     int32_t m_Permission;
     int32_t m_Label;
-    uint64_t m_Position;
+    std::atomic<uint64_t> m_Position;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 
@@ -34,7 +35,7 @@ MultiBlocksMemoryFileData::~MultiBlocksMemoryFileData()
 
 uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t size, void* destination)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::shared_lock<std::shared_mutex> lock(m_BlocksLock);
     if (position >= m_Size)
         return 0;
     size = std::min(size, m_Size - position);
@@ -63,6 +64,7 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, cons
     if (size == 0)
         return 0;
     Mutex::AutoLock lock(m_Mutex);
+    std::unique_lock<std::shared_mutex> blocks(m_BlocksLock);
     if (position + size < position || (position + size) / m_BlockSize >= kMaxBlockCount)
         return 0;
     const uint64_t blockCount = (position + size) / m_BlockSize + 1;
@@ -94,6 +96,7 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t size, cons
 void MultiBlocksMemoryFileData::SetSize(uint64_t size)
 {
     Mutex::AutoLock lock(m_Mutex);
+    std::unique_lock<std::shared_mutex> blocks(m_BlocksLock);
     // Keep the block that holds the last bytes below the new size.
     const uint64_t keep = (size + m_BlockSize - 1) / m_BlockSize;
     for (uint64_t i = keep; i < m_Blocks.size(); ++i)
@@ -110,7 +113,7 @@ void MultiBlocksMemoryFileData::SetSize(uint64_t size)
 
 uint64_t MultiBlocksMemoryFileData::GetSize()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    std::shared_lock<std::shared_mutex> lock(m_BlocksLock);
     return m_Size;
 }
 
@@ -129,7 +132,7 @@ bool MultiBlocksMemoryFileData::LockData(void** data)
         return true;
     }
     m_LockedCopy = TAVIX_MALLOC(m_Label, m_Size);
-    Read(0, m_Size, m_LockedCopy); // the mutex is recursive
+    Read(0, m_Size, m_LockedCopy); // writers wait on the mutex held here
     *data = m_LockedCopy;
     return true;
 }

@@ -4,7 +4,9 @@
 // bytes with its own mutex, so any thread may read or write it.
 //
 //   MultiBlocksMemoryFileData  growable file in equal blocks (8192 bytes);
-//                              a block never written reads as zeros.
+//                              a block never written reads as zeros;
+//                              readers share its block lock, so several
+//                              threads copy out at once.
 //   RingBufferMemoryFileData   a stream written at the end and given back
 //                              from the front; with blocking on, one writer
 //                              runs at most ~7 blocks ahead of one reader.
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <shared_mutex>
 #include <vector>
 
 #include "Runtime/Threads/Mutex.h"
@@ -31,8 +34,8 @@ public:
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
     int32_t GetLabel() const { return m_Label; }
 
-    // Holds the data's lock and gives all bytes as one block (null when
-    // empty); pair with UnlockData. False when no contiguous view exists.
+    // Holds the data's lock and gives all bytes as one block to read (null
+    // when empty); pair with UnlockData. False when no contiguous view exists.
     virtual bool LockData(void** data) = 0;
     virtual void UnlockData(void* data) = 0;
     virtual uint64_t Read(uint64_t position, uint64_t size, void* destination) = 0;
@@ -65,6 +68,9 @@ public:
 
 private:
     uint64_t m_BlockSize;
+    // Changes of the blocks and the size hold the data's mutex, then this
+    // lock alone; reads take it shared only.
+    std::shared_mutex m_BlocksLock;
     std::vector<uint8_t*> m_Blocks;
     uint64_t m_Size;
     void* m_LockedCopy;

@@ -8,7 +8,8 @@
 // writes. Unsupported operations answer false and record nothing.
 //
 // Threads: the handler's mutex guards the node table; reading and writing an
-// open file takes only the file data's own lock. Any thread.
+// open file takes only the file data's own lock. Any thread; several threads
+// may read one open file with ReadAt at once.
 
 #include <map>
 #include <string>
@@ -34,6 +35,7 @@ public:
     uint64_t Position(FileEntry& entry) override;
     bool SetFileLength(FileEntry& entry, uint64_t length) override;
     uint64_t Size(FileEntry& entry) override;
+    bool SupportsConcurrentReadAt() const override { return true; }
 
     // The prefix occurs anywhere in the path.
     bool HandlesPath(const char* path) override;

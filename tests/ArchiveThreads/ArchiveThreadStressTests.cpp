@@ -12,7 +12,12 @@
 #include "Runtime/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 
-using ArchiveThreadStressTest = ArchiveTest;
+class ArchiveThreadStressTest : public ArchiveTest
+{
+protected:
+    // Members of equal size, read whole by four threads several rounds each.
+    static void ReadWholeMembersOnFourThreads(const std::string& path, const std::vector<FixtureMember>& members);
+};
 
 namespace
 {
@@ -87,10 +92,10 @@ TEST_F(ArchiveThreadStressTest, MemberFilesOnManyThreadsShareBlocks)
     webReader->Release();
 }
 
-// Whole members of an archive on disk, read on four threads at once through
-// one reader: every block is decoded straight into the caller's memory and
-// the file's positional reads run side by side.
-TEST_F(ArchiveThreadStressTest, WholeMembersOfADiskArchiveOnFourThreads)
+// Whole members of an archive on disk and in a "mem:" file, read on four
+// threads at once through one reader: every block is decoded straight into
+// the caller's memory and the file's positional reads run side by side.
+TEST_F(ArchiveThreadStressTest, WholeMembersOnFourThreads)
 {
     const uint64_t kBlock = 0x8000;
     std::vector<FixtureMember> members;
@@ -100,13 +105,24 @@ TEST_F(ArchiveThreadStressTest, WholeMembersOfADiskArchiveOnFourThreads)
     ArchiveLayout layout;
     layout.blockSize = kBlock;
     WriteArchive(archive, members, layout);
+    const std::string memoryArchive = "mem:/whole.tavix";
+    WriteWholeFile(memoryArchive, ReadWholeFile(archive));
+    for (const std::string& path : { archive, memoryArchive })
+    {
+        SCOPED_TRACE(path);
+        ReadWholeMembersOnFourThreads(path, members);
+    }
+}
+
+void ArchiveThreadStressTest::ReadWholeMembersOnFourThreads(const std::string& path, const std::vector<FixtureMember>& members)
+{
     ArchiveStorageReader* reader = TAVIX_NEW(ArchiveStorageReader, kMemFile)();
-    ASSERT_EQ(reader->Initialize(archive.c_str()), 0);
+    ASSERT_EQ(reader->Initialize(path.c_str()), 0);
     ASSERT_EQ(reader->GetNodes().size(), members.size());
 
     std::atomic<int> mismatches{ 0 };
     auto work = [&](int thread) {
-        std::vector<uint8_t> bytes(kBlock * 3);
+        std::vector<uint8_t> bytes(members[0].data.size());
         for (int round = 0; round < 8; ++round)
         {
             reader->OpenFile();
