@@ -5,7 +5,10 @@
 // page-cached disk file and as a "mem:" file (where the compressed bytes are
 // copied from memory instead of through the kernel). The summary at the end
 // prints reader throughput over raw LZ4 throughput for each case (goal: at
-// least 0.8).
+// least 0.8), from the medians when run with repetitions. On a shared,
+// loaded machine add --benchmark_enable_random_interleaving=true, so the
+// repetitions of the baseline and the reader alternate instead of running
+// minutes apart under different loads.
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
