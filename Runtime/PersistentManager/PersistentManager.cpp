@@ -595,34 +595,10 @@ InstanceID PersistentManager::LocalSerializedObjectIdentifierToInstanceID(
     return ResolveLocalIdentifier(fileIndex, identifier);
 }
 
-InstanceID PersistentManager::ActiveReadReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier)
+InstanceID PersistentManager::LockAndResolveActiveReadReference(const LocalSerializedObjectIdentifier& identifier)
 {
-    if (identifier.localIdentifierInFile == 0)
-        return kInstanceIDNone;
-    if (m_Mutex.IsHeldByCurrentThread())
-        return ResolveLocalIdentifier(m_ActiveNameSpace, identifier);
     MainLock lock(*this);
     return ResolveLocalIdentifier(m_ActiveNameSpace, identifier);
-}
-
-InstanceID PersistentManager::ResolveLocalIdentifier(int32_t fileIndex, const LocalSerializedObjectIdentifier& identifier)
-{
-    int32_t globalIndex = fileIndex;
-    if (identifier.localSerializedFileIndex != 0)
-    {
-        if (fileIndex < 0 || size_t(fileIndex) >= m_LocalToGlobalNameSpace.size())
-            return kInstanceIDNone;
-        const LocalFileIndexTable& table = m_LocalToGlobalNameSpace[size_t(fileIndex)];
-        // A negative local index wraps past the table's end.
-        const size_t local = size_t(uint32_t(identifier.localSerializedFileIndex));
-        if (local >= table.size())
-            return kInstanceIDNone;
-        globalIndex = table[local];
-    }
-    if (globalIndex < 0)
-        return kInstanceIDNone;
-    return m_Remapper->SerializedObjectIdentifierToInstanceID(
-        SerializedObjectIdentifier(globalIndex, identifier.localIdentifierInFile));
 }
 
 LocalSerializedObjectIdentifier PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(InstanceID instanceID)

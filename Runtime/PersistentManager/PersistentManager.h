@@ -135,7 +135,17 @@ public:
     InstanceID LocalSerializedObjectIdentifierToInstanceID(int32_t fileIndex,
                                                            const LocalSerializedObjectIdentifier& identifier);
     // The same, relative to the file being read (GetActiveReadFileIndex).
-    InstanceID ActiveReadReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier);
+    // Inline: a load resolves every reference it reads this way.
+    InstanceID ActiveReadReferenceToInstanceID(const LocalSerializedObjectIdentifier& identifier)
+    {
+        if (identifier.localIdentifierInFile == 0)
+            return kInstanceIDNone;
+        // A load holds the main mutex while it reads: taking it again per
+        // reference would only add its cost.
+        if (m_Mutex.IsHeldByCurrentThread())
+            return ResolveLocalIdentifier(m_ActiveNameSpace, identifier);
+        return LockAndResolveActiveReadReference(identifier);
+    }
     // Relative to the file being written; {0, 0} when none is.
     LocalSerializedObjectIdentifier InstanceIDToLocalSerializedObjectIdentifier(InstanceID instanceID);
     // File objects from 10002 on, run-time objects below -10000.
@@ -260,7 +270,27 @@ private:
     SerializedFile* GetSerializedFileForObject(int32_t fileIndex, int64_t localIdentifier);
     bool IsDestroyed(const StreamNameSpace& slot, int64_t localIdentifier) const;
     // LocalSerializedObjectIdentifierToInstanceID with the main mutex held.
-    InstanceID ResolveLocalIdentifier(int32_t fileIndex, const LocalSerializedObjectIdentifier& identifier);
+    InstanceID ResolveLocalIdentifier(int32_t fileIndex, const LocalSerializedObjectIdentifier& identifier)
+    {
+        int32_t globalIndex = fileIndex;
+        if (identifier.localSerializedFileIndex != 0)
+        {
+            if (fileIndex < 0 || size_t(fileIndex) >= m_LocalToGlobalNameSpace.size())
+                return kInstanceIDNone;
+            const LocalFileIndexTable& table = m_LocalToGlobalNameSpace[size_t(fileIndex)];
+            // A negative local index wraps past the table's end.
+            const size_t local = size_t(uint32_t(identifier.localSerializedFileIndex));
+            if (local >= table.size())
+                return kInstanceIDNone;
+            globalIndex = table[local];
+        }
+        if (globalIndex < 0)
+            return kInstanceIDNone;
+        return m_Remapper->SerializedObjectIdentifierToInstanceID(
+            SerializedObjectIdentifier(globalIndex, identifier.localIdentifierInFile));
+    }
+    // ActiveReadReferenceToInstanceID on a thread that does not hold the main mutex.
+    InstanceID LockAndResolveActiveReadReference(const LocalSerializedObjectIdentifier& identifier);
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID instanceID);
     // The pending object of the ID, else a new one (the caller holds the
     // threaded-object mutex); its position in the activation map is stored
