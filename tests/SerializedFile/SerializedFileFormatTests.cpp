@@ -263,32 +263,13 @@ TEST(SerializedFileMetadata, TruncatedMetadataNeverParses)
 {
     // Every shorter metadata block of a file with every table filled fails
     // (or, where only trailing strings are cut, still parses) without
-    // reading past the block.
-    std::vector<uint8_t> bytes = WriteSampleFile(15, false, true);
-    SerializedFileHeader header;
-    ASSERT_EQ(ParseSerializedFileHeader(bytes.data(), bytes.size(), header), kSerializedFileOk);
-    std::vector<uint8_t> block(bytes.begin() + header.metadataOffset, bytes.begin() + header.metadataOffset + header.metadataLength);
-    int parsed = 0;
-    for (size_t size = 0; size < block.size(); ++size)
-    {
-        std::vector<uint8_t> cut(block.begin(), block.begin() + long(size));
-        SerializedFileMetadata metadata;
-        if (ParseSerializedFileMetadata(cut.data(), cut.size(), header, 0, "cut", metadata))
-            ++parsed;
-    }
-    // Only the cuts inside the trailing texts can still parse.
-    EXPECT_LE(parsed, int(sizeof("sharedassets0.assets")) + 2);
-}
-
-TEST(SerializedFileMetadata, TruncatedMetadataNeverParsesInEitherByteOrderOrEntryWidth)
-{
-    // As above for the other forms whose object entries have one size
-    // (version 14 without the flags byte, and either byte order).
+    // reading past the block: in both byte orders, and for both sizes of
+    // object entry (version 14 has no flags byte).
     const struct
     {
         uint32_t version;
         bool bigEndian;
-    } forms[] = {{14, false}, {14, true}, {15, true}};
+    } forms[] = {{15, false}, {15, true}, {14, false}, {14, true}};
     for (const auto& form : forms)
     {
         SCOPED_TRACE(testing::Message() << form.version << (form.bigEndian ? " big-endian" : ""));
@@ -308,6 +289,7 @@ TEST(SerializedFileMetadata, TruncatedMetadataNeverParsesInEitherByteOrderOrEntr
             if (ParseSerializedFileMetadata(cut.data(), cut.size(), header, 0, "cut", metadata))
                 ++parsed;
         }
+        // Only the cuts inside the trailing texts can still parse.
         EXPECT_LE(parsed, int(sizeof("sharedassets0.assets")) + 2);
     }
 }
