@@ -529,9 +529,8 @@ int ArchiveStorageReader::DecodeBlockInto(ArchiveCachedBlock& scratch, uint32_t 
         return -1;
     if (!BlockBytesPresent(block))
         return 1;
-    int result = 0;
-    if (DecodeBlockFromView(block, *decompressor, destination, &result))
-        return result;
+    if (DecodeBlockFromView(block, *decompressor, destination))
+        return 0;
     if (scratch.input.size() < info.compressedSize)
         scratch.input.resize(info.compressedSize);
     uint64_t got = 0;
@@ -545,7 +544,7 @@ int ArchiveStorageReader::DecodeBlockInto(ArchiveCachedBlock& scratch, uint32_t 
     return 0;
 }
 
-bool ArchiveStorageReader::DecodeBlockFromView(uint32_t block, const IDecompressor& decompressor, uint8_t* destination, int* result)
+bool ArchiveStorageReader::DecodeBlockFromView(uint32_t block, const IDecompressor& decompressor, uint8_t* destination)
 {
     const ArchiveStorageBlock& info = m_Blocks[block];
     const uint32_t kind = info.GetCompressionType();
@@ -565,10 +564,7 @@ bool ArchiveStorageReader::DecodeBlockFromView(uint32_t block, const IDecompress
     }
     // A block that does not decode is read as bytes too: that tells a file
     // cut short inside its last page (zeros past the end) from a damaged one.
-    if (!decoding.decoded || decoding.outputSize != info.uncompressedSize)
-        return false;
-    *result = 0;
-    return true;
+    return decoding.decoded && decoding.outputSize == info.uncompressedSize;
 }
 
 // ---------------------------------------------------------------------------
@@ -728,23 +724,8 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveCachedBlock& entry)
         if (got < info.compressedSize)
             return 1;
     }
-    else if (int fromView = 0; DecodeBlockFromView(entry.block, *decompressor, entry.output.data(), &fromView))
-    {
-        if (fromView != 0)
-            return fromView;
-    }
-    else
-    {
-        if (entry.input.size() < info.compressedSize)
-            entry.input.resize(info.compressedSize);
-        if (ReadStoredBytes(m_CompressedOffsets[entry.block], info.compressedSize, entry.input.data(), &got) != 0)
-            return -2;
-        if (got < info.compressedSize)
-            return 1;
-        uint32_t inSize = info.compressedSize, outSize = info.uncompressedSize;
-        if (!decompressor->Decompress(entry.input.data(), &inSize, entry.output.data(), &outSize) || outSize != info.uncompressedSize)
-            return -1;
-    }
+    else if (const int decoded = DecodeBlockInto(entry, entry.block, entry.output.data()); decoded != 0)
+        return decoded;
     entry.windowLength = info.uncompressedSize;
     return 0;
 }

@@ -106,11 +106,11 @@ private:
     // The block's compressed bytes are all in the file.
     bool BlockBytesPresent(uint32_t block);
     int DecodeBlockInto(ArchiveCachedBlock& scratch, uint32_t block, uint8_t* destination);
-    // Decodes an LZ4 block straight from the file's view into destination
-    // (*result as DecodeBlockInto). False when the view cannot serve it: no
-    // view, the block lies past it, or the file was cut short under it (the
-    // caller then reads the bytes as usual).
-    bool DecodeBlockFromView(uint32_t block, const IDecompressor& decompressor, uint8_t* destination, int* result);
+    // Decodes an LZ4 block whole straight from the file's view into
+    // destination. False when the view cannot serve it: no view, the block
+    // lies past it, it does not decode, or the file was cut short under it
+    // (the caller then reads the bytes as usual).
+    bool DecodeBlockFromView(uint32_t block, const IDecompressor& decompressor, uint8_t* destination);
     void UnmapViewLocked();
 
     ArchiveCachedBlock* FindCachedBlock(uint32_t block, uint64_t offsetInBlock);
