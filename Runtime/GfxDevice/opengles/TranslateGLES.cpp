@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/opengles/TranslateGLES.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
@@ -110,10 +109,6 @@ constexpr uint32_t kSwizzles[kSwizzleKindCount][4] = {
 
 bool IsMinMaxEquation(uint8_t equation) { return equation == 3 || equation == 4; }
 bool IsAdvancedEquation(uint8_t equation) { return equation >= 21 && equation <= 35; }
-
-// The format table is built once per process, by the first device.
-std::once_flag s_FormatTableOnce;
-FormatDescGLES s_FormatTable[kFormatGLESCount];
 }
 
 void TranslateGLES::Init(const GraphicsCaps& caps, int32_t level)
@@ -123,8 +118,10 @@ void TranslateGLES::Init(const GraphicsCaps& caps, int32_t level)
     std::memcpy(m_DepthFormats, kDepthFormatRows, sizeof(m_DepthFormats));
     std::memcpy(m_BufferTargets, kBufferTargets, sizeof(m_BufferTargets));
 
-    std::call_once(s_FormatTableOnce, [&caps, level] { BuildFormatTableGLES(caps, level, s_FormatTable); });
-    std::memcpy(m_Formats, s_FormatTable, sizeof(m_Formats));
+    // Each device gets the rows of its own driver: a table kept from an
+    // earlier device of another level or capability set would send formats
+    // this driver lacks.
+    BuildFormatTableGLES(caps, level, m_Formats);
 
     m_Targets[2] = GL_TEXTURE_2D;
     m_Targets[3] = caps.has3DTexture ? GL_TEXTURE_3D : X;

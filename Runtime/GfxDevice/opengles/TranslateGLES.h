@@ -252,8 +252,8 @@ FormatGLES GetFormatFromInternalGLES(uint32_t internalFormat);
 class TranslateGLES
 {
 public:
-    // Fills the driver-dependent tables. The format table is built by the
-    // first call of the process and copied by later ones.
+    // Fills the driver-dependent tables, the format table included, from
+    // this driver's capabilities and level.
     void Init(const GraphicsCaps& caps, int32_t level);
 
     // Engine texture dimension (2 2D, 3 3D, 4 cube) to GL target.

@@ -195,6 +195,32 @@ TEST(TranslateGLES, DriverDependentTargets)
     EXPECT_EQ(translate.GetBufferTarget(14), kInvalidEnumGLES);
 }
 
+TEST(TranslateGLES, EachInitBuildsTheFormatTableOfItsOwnDriver)
+{
+    // Devices of different levels in one process, in either order: each
+    // gets the rows of its own capabilities.
+    GraphicsCaps level1Caps;
+    const FormatTable level1(level1Caps, 1);
+    const FormatTable level2(ES3Caps(), 2);
+    for (const bool level1First : {true, false})
+    {
+        SCOPED_TRACE(level1First);
+        for (const int32_t pass : {0, 1})
+        {
+            const bool isLevel1 = (pass == 0) == level1First;
+            TranslateGLES translate;
+            translate.Init(isLevel1 ? level1Caps : ES3Caps(), isLevel1 ? 1 : 2);
+            const FormatTable& expected = isLevel1 ? level1 : level2;
+            for (int32_t row : {kFormatRGBA8GLES, kFormatR16GLES, kFormatRGBA16FGLES, kFormatDepth24GLES})
+            {
+                EXPECT_EQ(translate.GetFormatDesc(FormatGLES(row)).internalFormat, expected[row].internalFormat);
+                EXPECT_EQ(translate.GetFormatDesc(FormatGLES(row)).type, expected[row].type);
+                EXPECT_EQ(translate.GetFormatDesc(FormatGLES(row)).flags, expected[row].flags);
+            }
+        }
+    }
+}
+
 TEST(TranslateGLES, ConstantTablesKeepTheirIndices)
 {
     // Entries after a gap or at a table's end: where an off-by-one shows.

@@ -1,7 +1,7 @@
 #pragma once
-// The GL variant this process runs (one ctest entry each; the capabilities
-// and the format table are computed once per process) and a fixture with an
-// ApiGLES initialised on Mesa for it.
+// The GL variant this process runs (one ctest entry each: the GL version
+// comes from the environment, the options from the command line) and a
+// fixture with an ApiGLES initialised on Mesa for it.
 //
 //   level 2 (ES 3 context)             the default
 //   level 1 (ES 2 context)             MESA_GLES_VERSION_OVERRIDE=2.0
