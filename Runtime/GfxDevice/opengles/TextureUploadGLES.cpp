@@ -151,6 +151,28 @@ void BindForUpload(DeviceStateGLES& state, GLuint texture, TextureDimension dime
         api.SetTextureSwizzle(dimension, SwizzleKindGLES(api.GetTranslate().GetFormatDesc(row).swizzle));
 }
 
+// The row to upload into, or row 0 (logged) when the driver has none for
+// the format: no GL format at all, or one the capabilities mark unsupported
+// (16-bit red without GL_EXT_texture_norm16, float formats on ES 2 without
+// their extensions), which GL would refuse with an error and leave the
+// texture undefined.
+FormatGLES GetUploadRow(ApiGLES& api, int32_t format, int32_t uploadFormat, bool decompress, int32_t colorSpace)
+{
+    const FormatGLES row = GetRow(api, uploadFormat, colorSpace);
+    if (row == kFormatNoneGLES)
+    {
+        ErrorString(FormatString("Texture upload: format %d has no GL format", format));
+        return kFormatNoneGLES;
+    }
+    if (!decompress && !api.GetCaps().SupportsTextureFormat(uploadFormat))
+    {
+        ErrorString(FormatString("Texture upload: format %d is not supported by this device; nothing is uploaded",
+                                 format));
+        return kFormatNoneGLES;
+    }
+    return row;
+}
+
 void ReportLevelOutsideData(int32_t face, int32_t level, uint64_t end, size_t dataSize)
 {
     ErrorString(FormatString("Texture upload: level %d of face %d needs data up to byte %llu, but only %zu bytes were "
@@ -227,12 +249,9 @@ uint64_t UploadTextureGLES(DeviceStateGLES& state, GLuint texture, TextureDimens
     // 1-2.
     const bool decompress = NeedsDecompression(caps, format);
     const int32_t uploadFormat = GetUploadFormatGLES(caps, format);
-    const FormatGLES row = GetRow(api, uploadFormat, colorSpace);
+    const FormatGLES row = GetUploadRow(api, format, uploadFormat, decompress, colorSpace);
     if (row == kFormatNoneGLES)
-    {
-        ErrorString(FormatString("Texture upload: format %d has no GL format", format));
         return 0;
-    }
     BindForUpload(state, texture, dimension, format, row);
     if (decompress)
         PrintDecompressionWarning(format);
@@ -295,12 +314,9 @@ void UploadTextureSubImageGLES(DeviceStateGLES& state, GLuint texture, int32_t f
     }
     const bool decompress = NeedsDecompression(caps, format);
     const int32_t uploadFormat = GetUploadFormatGLES(caps, format);
-    const FormatGLES row = GetRow(api, uploadFormat, colorSpace);
+    const FormatGLES row = GetUploadRow(api, format, uploadFormat, decompress, colorSpace);
     if (row == kFormatNoneGLES)
-    {
-        ErrorString(FormatString("Texture upload: format %d has no GL format", format));
         return;
-    }
     BindForUpload(state, texture, kTexDim2D, format, row);
 
     ScratchGLES scratch;

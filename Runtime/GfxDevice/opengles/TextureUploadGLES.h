@@ -10,6 +10,9 @@
 //   ARGB4444 (2) -> RGBA4444 (13); ARGB32 (5) -> 4; BGR24 (8) -> RGB24 (3)
 //   ARGBFloat (6) and BGRA32 (14) stay when supported, else -> 4
 //   anything else stays.
+// An upload format the capabilities mark unsupported (R16 without
+// GL_EXT_texture_norm16, half and float formats on ES 2 without their
+// extensions) is refused, logged, before anything reaches GL.
 //
 // Texture data comes from asset files: every routine is given the byte
 // count of its data and reads nothing past it. A whole upload sends only

@@ -174,6 +174,35 @@ TEST_F(DeviceTextureTest, AFormatWithoutADecoderUploadsZeroedPixels)
     EXPECT_EQ(DrawTexture(texture, 4, 4), std::vector<uint8_t>(4 * 4 * 4, 0));
 }
 
+TEST_F(DeviceTextureTest, UncompressedFormatsTheDeviceCannotSampleAreRefusedBeforeGL)
+{
+    // R16 at level 1 (no GL_EXT_texture_norm16 there), and whatever else the
+    // capabilities mark unsupported after the layout conversions: logged, no
+    // GL call, no GL error. Every other uncompressed format reaches GL
+    // without an error.
+    const GraphicsCaps& caps = Api().GetCaps();
+    if (level == 1)
+        EXPECT_FALSE(caps.SupportsTextureFormat(kTexFormatR16));
+    for (int32_t format = kTexFormatAlpha8; format <= kTexFormatRGBAFloat; ++format)
+    {
+        if (IsAnyCompressedTextureFormat(format))
+            continue;
+        SCOPED_TRACE(format);
+        const bool supported = caps.SupportsTextureFormat(GetUploadFormatGLES(caps, format));
+        const TextureID texture = device->CreateTextureID();
+        textures.push_back(texture);
+        const std::vector<uint8_t> data(CalculateImageSize(4, 4, format), 0x40);
+        LogCapture log;
+        GLCallRecorderGLES recorder(Api());
+        device->UploadTexture2D(texture, kTexDim2D, data.data(), data.size(), 4, 4, format, 1, 0, 0, 0);
+        EXPECT_EQ(CountUploadCalls(recorder), supported ? 1 : 0);
+        EXPECT_EQ(log.Contains("Texture upload: format " + std::to_string(format) +
+                               " is not supported by this device; nothing is uploaded"),
+                  !supported);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), Api().glGetError());
+    }
+}
+
 TEST_F(DeviceTextureTest, AnETCLevelCutInsideABlockIsSentAsWholeZeroPaddedBlocks)
 {
     // 6x6 ETC1 is 18 bytes by the engine's size rule; GL takes 2x2 blocks.
