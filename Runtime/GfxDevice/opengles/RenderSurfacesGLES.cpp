@@ -29,7 +29,10 @@ void BindSurfaceTexture(DeviceServicesGLES& device, const RenderSurfaceGLES& sur
 
 bool CreateSurface(DeviceServicesGLES& device, RenderSurfaceGLES& surface, FormatGLES format, const char* kind)
 {
-    if (format == kFormatNoneGLES)
+    // A surface without storage (the depth of a render texture without a
+    // depth buffer) needs no GL format: only one that gets storage is refused.
+    const bool storage = (surface.flags & kSurfaceCreateNeverUsed) == 0;
+    if (format == kFormatNoneGLES && storage)
     {
         ErrorString(FormatString("Render texture: the %s surface's format has no GL format; no storage is created.",
                                  kind));
@@ -39,7 +42,7 @@ bool CreateSurface(DeviceServicesGLES& device, RenderSurfaceGLES& surface, Forma
     surface.format = format;
     surface.samples = ClampSamples(api, surface.samples);
     EnsureSurfaceTextureGLES(api, surface);
-    if ((surface.flags & kSurfaceCreateNeverUsed) == 0)
+    if (storage)
         CreateSurfaceStorageGLES(device, surface);
     return true;
 }

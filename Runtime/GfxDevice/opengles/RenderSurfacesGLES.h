@@ -6,7 +6,8 @@
 // itself (its display's renderbuffers).
 //
 // Format rows come from asset data through the translation tables: row 0
-// (no GL format) is refused with a logged error.
+// (no GL format) is refused with a logged error for a surface that needs
+// storage.
 //
 // Threads: the GL thread.
 
@@ -37,7 +38,8 @@ struct ShellSurfaceDescGLES
 
 // Stores the format row, clamps the samples to what the driver allows and
 // makes the surface's GL objects (none for a surface flagged
-// kSurfaceCreateNeverUsed). False, logged, for format row 0.
+// kSurfaceCreateNeverUsed). False, logged, for format row 0 on a surface
+// that gets storage.
 bool CreateColorSurfaceGLES(DeviceServicesGLES& device, RenderSurfaceGLES& surface, FormatGLES format);
 // The same for a depth surface; a shadow-map depth texture also compares.
 bool CreateDepthSurfaceGLES(DeviceServicesGLES& device, RenderSurfaceGLES& surface, FormatGLES format);

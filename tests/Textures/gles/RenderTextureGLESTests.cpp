@@ -159,6 +159,19 @@ TEST_F(RenderTextureGLESTest, PartialViewportsAreClearedWithTheQuadAndWholeTarge
     RenderTexture::SetActive(nullptr);
 }
 
+TEST_F(RenderTextureGLESTest, ARenderTextureWithoutDepthIsCreatedAndClearedWithoutAnError)
+{
+    // Its depth surface has no storage, so no format is needed for it.
+    LogCapture log;
+    ObjectPtr<RenderTexture> texture = ActiveTarget(16);
+    ASSERT_TRUE(texture->IsCreated());
+    device->SetViewport(RectInt(0, 0, 16, 16));
+    device->Clear(kGfxClearColor, kGreen, 1.0f, 0);
+    EXPECT_EQ(0, MaxDifference(ReadTarget(16), Filled(16, 16)));
+    EXPECT_EQ(std::vector<std::string>(), log.Messages());
+    RenderTexture::SetActive(nullptr);
+}
+
 TEST_F(RenderTextureGLESTest, TheDefaultTextureSamplesAsMidGreyInGammaSpace)
 {
     CreateBuiltinTextures();
