@@ -66,6 +66,12 @@ size_t NativeTextureMap::Size() const
     return m_Table->map.size();
 }
 
+void NativeTextureMap::ForEach(void (*visit)(TextureID texture, void* record, void* context), void* context) const
+{
+    for (const auto& entry : m_Table->map)
+        visit(entry.first, entry.second, context);
+}
+
 void CreateNativeTextureMaps()
 {
     if (s_TextureMap == nullptr)

@@ -25,6 +25,8 @@ public:
     void Insert(TextureID texture, void* record);
     void Erase(TextureID texture);
     size_t Size() const;
+    // Calls visit with every ID and its record; visit must not change the map.
+    void ForEach(void (*visit)(TextureID texture, void* record, void* context), void* context) const;
 
 private:
     struct Table;

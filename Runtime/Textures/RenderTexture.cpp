@@ -475,6 +475,25 @@ void RenderTexture::ReleaseAll()
         texture->Release();
 }
 
+void RenderTexture::ReleaseAllForRecreation()
+{
+    for (RenderTexture* texture = s_ListHead; texture != nullptr; texture = texture->m_ListNext)
+        texture->m_RecreateAfterRelease = texture->IsCreated();
+    ReleaseAll();
+}
+
+void RenderTexture::RecreateReleased()
+{
+    for (RenderTexture* texture = s_ListHead; texture != nullptr; texture = texture->m_ListNext)
+    {
+        if (!texture->m_RecreateAfterRelease)
+            continue;
+        texture->m_RecreateAfterRelease = false;
+        if (!texture->IsCreated())
+            texture->Create();
+    }
+}
+
 void RenderTexture::DestroySurfaces()
 {
     RenderSurfaceMap::Unregister(m_ColorHandle);

@@ -94,6 +94,10 @@ public:
     // then destroys the surfaces.
     void Release();
     static void ReleaseAll();
+    // For a device whose context is made anew: ReleaseAll, remembering the
+    // textures that were created; then creates those again.
+    static void ReleaseAllForRecreation();
+    static void RecreateReleased();
     void DestroySurfaces();
     RenderSurfaceBase* GetColorSurface() const { return m_ColorHandle; }
     RenderSurfaceBase* GetResolvedColorSurface() const { return m_ResolvedColorHandle; }
@@ -146,6 +150,7 @@ private:
     bool m_CreateDepthTexture = false;
     bool m_FlipProjection = true;
     bool m_SecondaryTexIDUsed = false;
+    bool m_RecreateAfterRelease = false;
     TextureID m_SecondaryTexID = 0;
     RenderSurfaceBase* m_ColorHandle = nullptr;
     RenderSurfaceBase* m_ResolvedColorHandle = nullptr;

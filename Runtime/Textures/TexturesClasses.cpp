@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
 #include "Runtime/Shaders/ShaderTextureServices.h"
+#include "Runtime/GfxDevice/ContextLossSeams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/ShaderPassApply.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -75,6 +76,21 @@ void ReleaseGrabTempBuffer(Texture* texture)
 
 void ActivateBackBuffer() { RenderTexture::SetActive(nullptr); }
 
+// A lost GL context: first every device object goes (all of them, before
+// the device makes anything on the new context), then everything comes
+// back.
+void ReleaseTexturesOfLostContext()
+{
+    RenderTexture::ReleaseAllForRecreation();
+    Texture::ReloadAll(true, false, false);
+}
+
+void ReloadTexturesOnNewContext()
+{
+    Texture::ReloadAll(false, true, false);
+    RenderTexture::RecreateReleased();
+}
+
 void InitializeTextureClass()
 {
     TextureIDMap::Initialize();
@@ -108,6 +124,11 @@ void CleanupTextureClass()
     DestroyBuiltinTextures();
     if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == &ActivateBackBuffer)
         Seam<GfxDeviceSetupSeams>().activateBackBuffer = nullptr;
+    ContextLossSeams& contextLoss = Seam<ContextLossSeams>();
+    if (contextLoss.releaseTextures == &ReleaseTexturesOfLostContext)
+        contextLoss.releaseTextures = nullptr;
+    if (contextLoss.reloadTextures == &ReloadTexturesOnNewContext)
+        contextLoss.reloadTextures = nullptr;
     RenderSurfaceMap::Cleanup();
     TextureIDMap::Cleanup();
     Texture::ResetGlobalSettings();
@@ -136,6 +157,11 @@ void InstallTextureServices()
         grab.releaseTempBuffer = &ReleaseGrabTempBuffer;
     if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == nullptr)
         Seam<GfxDeviceSetupSeams>().activateBackBuffer = &ActivateBackBuffer;
+    ContextLossSeams& contextLoss = Seam<ContextLossSeams>();
+    if (contextLoss.releaseTextures == nullptr)
+        contextLoss.releaseTextures = &ReleaseTexturesOfLostContext;
+    if (contextLoss.reloadTextures == nullptr)
+        contextLoss.reloadTextures = &ReloadTexturesOnNewContext;
     SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
     if (hooks.setAnisotropicFilteringMode == nullptr)
         hooks.setAnisotropicFilteringMode = [](int32_t mode) { Texture::SetAnisoLimit(mode); };

@@ -10,15 +10,15 @@ ContextStatesGLES::~ContextStatesGLES()
 {
     for (auto& entry : m_States)
     {
-        ReleaseObjects(*entry.second);
+        ReleaseObjects(*entry.second, true);
         TAVIX_DELETE(entry.second, kMemGfxDevice);
     }
 }
 
-void ContextStatesGLES::ReleaseObjects(ContextStateGLES& state)
+void ContextStatesGLES::ReleaseObjects(ContextStateGLES& state, bool deleteObjects)
 {
     // GL objects belong to their context: only the current one's are deleted.
-    const bool current = &state == m_Current && m_Api != nullptr;
+    const bool current = deleteObjects && &state == m_Current && m_Api != nullptr;
     state.targets.Release(current);
     if (current && state.defaultVertexArray != 0)
         m_Api->DeleteVertexArray(state.defaultVertexArray);
@@ -70,7 +70,7 @@ void ContextStatesGLES::QueueSurfaceDeletion(const RenderSurfaceGLES& surface, c
 void ContextStatesGLES::ReleaseAll()
 {
     for (auto& entry : m_States)
-        ReleaseObjects(*entry.second);
+        ReleaseObjects(*entry.second, false);
     m_CurrentKey = nullptr;
     m_Current = nullptr;
 }

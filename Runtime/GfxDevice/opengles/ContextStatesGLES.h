@@ -55,13 +55,14 @@ public:
     // names for deletion of its own framebuffers.
     void QueueSurfaceDeletion(const RenderSurfaceGLES& surface, const RenderTargetsGLES* except);
 
-    // After the GL objects were lost: every state forgets its framebuffers,
-    // blitter and vertex array (the current one deletes them), and no state
-    // is current.
+    // After the GL objects were lost with their context: every state forgets
+    // its framebuffers, blitter and vertex array without deleting them (the
+    // names belong to the lost context; on the new one they name nothing, or
+    // objects made since), and no state is current.
     void ReleaseAll();
 
 private:
-    void ReleaseObjects(ContextStateGLES& state);
+    void ReleaseObjects(ContextStateGLES& state, bool deleteObjects);
 
     typedef std::map<const void*, ContextStateGLES*, std::less<const void*>,
                      StlAllocator<std::pair<const void* const, ContextStateGLES*>, kMemGfxDevice>>

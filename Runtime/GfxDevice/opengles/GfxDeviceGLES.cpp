@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/ContextLossSeams.h"
 #include "Runtime/GfxDevice/opengles/ContextStatesGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DebugGLES.h"
@@ -8,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/ShellGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureBlitterGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GpuProgram.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
@@ -228,16 +230,37 @@ void GfxDeviceGLES::SetActiveContext(void* context)
 
 void GfxDeviceGLES::ResetAfterContextLoss()
 {
+    ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
+    ContextLossSeams& textures = Seam<ContextLossSeams>();
+    // The context saved at initialisation went with the loss.
+    if (shell.getMainScreenContext != nullptr)
+        m_SavedContext = shell.getMainScreenContext();
+
+    // 1. The old context's objects are gone. Names the device would delete
+    // are deleted before the new context makes anything (a name it never
+    // handed out deletes nothing, one it handed out since would be another
+    // object); names whose deletion would bind or fail are forgotten: the
+    // texture records', the framebuffers' and the programs' (deleting a
+    // program the context never made is a GL error).
+    ForgetTextureNamesGLES();
     BufferManagerGLES::Get().ReleaseAll();
     DeleteDynamicVBO();
+    m_State.ReleaseBuiltinSamplers();
+    GetShellBlitterGLES().Release(false);
     ErrorString("Cannot reload shaders on this platform");
-    // Every context's framebuffers went with the context; the main one is
-    // made current again (no context is current after the release).
     m_ContextStates->ReleaseAll();
+
+    // 2. The main context's state again (no context is current after the
+    // release); the texture layer drops its textures' and render textures'
+    // device objects while the new context still has no renderbuffer; then
+    // the display and the textures are made anew.
     SetActiveContext(const_cast<void*>(ContextStatesGLES::kMainContextKey));
-    ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
+    if (textures.releaseTextures != nullptr)
+        textures.releaseTextures();
     if (shell.createMainDisplaySurface != nullptr)
         shell.createMainDisplaySurface(*this);
+    if (textures.reloadTextures != nullptr)
+        textures.reloadTextures();
     InvalidateState();
 }
 

@@ -34,3 +34,17 @@ GLuint EraseTextureRecordGLES(TextureID texture)
     TAVIX_DELETE(record, kMemGfxDevice);
     return name;
 }
+
+void ForgetTextureNamesGLES()
+{
+    NativeTextureMap* map = GetNativeTextureMap();
+    if (map == nullptr)
+        return;
+    map->ForEach(
+        [](TextureID, void* record, void*) {
+            TextureRecordGLES& texture = *static_cast<TextureRecordGLES*>(record);
+            texture.name = 0;
+            texture.lastWrite = 0;
+        },
+        nullptr);
+}

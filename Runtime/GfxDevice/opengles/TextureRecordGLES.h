@@ -28,6 +28,10 @@ TextureRecordGLES* GetOrCreateTextureRecordGLES(TextureID texture);
 // Removes the ID's record from the map and frees it; the GL texture is left
 // alone (its name is returned, 0 when there was no record).
 GLuint EraseTextureRecordGLES(TextureID texture);
+// After the GL context was replaced: every record forgets its GL name (and
+// its last shader write), since the names belong to the lost context and a
+// new context may hand the same names out for other objects.
+void ForgetTextureNamesGLES();
 // The GL name of a texture ID (0 when it has no record).
 inline GLuint GetTextureNameGLES(TextureID texture)
 {

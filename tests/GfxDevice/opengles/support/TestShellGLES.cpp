@@ -71,3 +71,14 @@ void SetTestShellContextCheckGLES(bool usable, bool recreated)
     s_Usable = usable;
     s_Recreated = recreated;
 }
+
+bool ReplaceTestShellContextGLES()
+{
+    if (s_Context == nullptr)
+        return false;
+    s_Context.reset();
+    s_Context = std::make_unique<HeadlessContextGLES>(s_ContextMajor);
+    s_Usable = true;
+    s_Recreated = true;
+    return s_Context->IsValid();
+}

@@ -14,4 +14,8 @@ void SetTestShellContextAvailableGLES(bool available);
 // What the next context check answers: usable, and recreated since the last
 // check (answered once).
 void SetTestShellContextCheckGLES(bool usable, bool recreated);
+// A lost context: the current one is destroyed with every GL object in it,
+// a new one of the same version is made current, and the next context check
+// answers usable and recreated. False when no new context could be made.
+bool ReplaceTestShellContextGLES();
 uint32_t GetTestShellPresentCountGLES();
