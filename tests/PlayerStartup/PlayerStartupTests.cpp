@@ -20,6 +20,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Time/TimeSinceStartup.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "tools/DataBuilder/DataBuilderEngine.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
@@ -375,11 +377,21 @@ int32_t UnmappedAPI() { return 7; }
 
 namespace
 {
+// GL errors the engine reported (framebuffer completeness reports and the
+// like all start so).
+int s_LoggedGLErrors = 0;
+void CountGLErrors(const char* message, const char*, int32_t, bool)
+{
+    if (std::strstr(message, "OPENGL ERROR") != nullptr)
+        ++s_LoggedGLErrors;
+}
+
 // The player's road on the host's OpenGL ES device (Mesa through EGL,
 // headless); with contextAvailable false the host has no GL context.
 [[noreturn]] void RunPlayerOnOpenGLES(const std::string& dataFolder, bool contextAvailable)
 {
     SetConsoleHook(&ConsoleToStandardError);
+    GlobalCallbacks::Get().log.Register(&CountGLErrors);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
     InstallHostGraphics();
@@ -393,6 +405,9 @@ namespace
             TavixPlayerLoop();
         std::fprintf(stderr, "renderer %d presented %u\n", int(GetGfxDevice().GetRenderer()),
                      GetHostPresentedFrameCount() - presentedBefore);
+        GfxDeviceGLES* gles = GetRealGfxDeviceGLES();
+        std::fprintf(stderr, "GL errors: %d logged, 0x%x pending\n", s_LoggedGLErrors,
+                     gles != nullptr ? unsigned(gles->GetApi().glGetError()) : 0u);
         code = 0;
     }
     TavixCleanup();
@@ -408,7 +423,7 @@ TEST(PlayerStartup, ThePlayerRunsFramesOnTheOpenGLESDevice)
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnOpenGLES(folder, true), testing::ExitedWithCode(0),
                 "OPENGL LOG: Creating OpenGL ES [0-9]\\.[0-9] graphics device\n(.|\n)*renderer (8|11) presented 3\n"
-                "(.|\n)*player exit 0");
+                "GL errors: 0 logged, 0x0 pending\n(.|\n)*player exit 0");
     std::filesystem::remove_all(folder);
 }
 

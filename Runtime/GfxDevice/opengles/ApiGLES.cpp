@@ -81,7 +81,8 @@ bool ApiGLES::Init(int32_t& level)
     }
     DetectGraphicsCapsGLES(*this, *m_Caps, level);
     m_Translate->Init(*m_Caps, level);
-    DetectRenderTextureFormatsGLES(*this, *m_Caps);
+    // A failed trial answers "unsupported"; it is no error of the start-up.
+    DetectRenderTextureFormatsGLES(*this, *m_Caps, 0);
     if (m_Caps->gles.hasDebugOutput)
         m_Debug->Enable();
     return true;

@@ -18,7 +18,7 @@ bool AnyExtension(const ApiGLES& api, std::initializer_list<const char*> names)
 }
 }
 
-bool CanRenderToFormatGLES(ApiGLES& api, int32_t renderTextureFormat)
+bool CanRenderToFormatGLES(ApiGLES& api, int32_t renderTextureFormat, uint32_t report)
 {
     const FormatGLES row = api.GetTranslate().GetRenderTextureFormat(renderTextureFormat, false);
     if (row == kFormatNoneGLES)
@@ -29,14 +29,14 @@ bool CanRenderToFormatGLES(ApiGLES& api, int32_t renderTextureFormat)
     GLuint framebuffer = api.CreateFramebuffer();
     api.BindFramebuffer(0, framebuffer);
     api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = api.CheckFramebufferStatus(framebuffer, kFramebufferReportGLES);
+    const bool complete = api.CheckFramebufferStatus(framebuffer, report);
     api.BindFramebuffer(0, 0);
     api.DeleteTexture(texture);
     api.DeleteFramebuffer(framebuffer, 0);
     return complete;
 }
 
-void DetectRenderTextureFormatsGLES(ApiGLES& api, GraphicsCaps& caps)
+void DetectRenderTextureFormatsGLES(ApiGLES& api, GraphicsCaps& caps, uint32_t report)
 {
     const GraphicsCapsGLES& gles = caps.gles;
     const int32_t level = gles.featureLevel;
@@ -55,7 +55,7 @@ void DetectRenderTextureFormatsGLES(ApiGLES& api, GraphicsCaps& caps)
         halfColorBuffers = AnyExtension(api, {"GL_EXT_color_buffer_half_float", "GL_ARB_texture_float"});
     }
     const bool rgb10A2 = level == 1 ? api.QueryExtension("GL_EXT_texture_type_2_10_10_10_REV") : true;
-    auto trial = [&api](int32_t format) { return CanRenderToFormatGLES(api, format); };
+    auto trial = [&api, report](int32_t format) { return CanRenderToFormatGLES(api, format, report); };
 
     bool* supported = caps.supportsRenderTextureFormat;
     supported[0] = true;
