@@ -59,7 +59,9 @@ void GrabPixelsForPass(Texture* texture, int32_t x, int32_t y, int32_t width, in
     if (target == nullptr)
         return;
     target->GrabPixels(x, y, width, height);
-    target->SetTexelSizeYSign(true);
+    // The copy lies as the target was rendered, bottom row first: a negative
+    // vertical texel size lets shaders sample it upright.
+    target->SetTexelSizeYSign(false);
     target->SetFilterMode(1);
 }
 

@@ -9,6 +9,10 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderPassApply.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/RenderSurfaceMap.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -255,6 +259,41 @@ TEST_F(RenderTextureTest, GrabPixelsClipsToTheTextureAndCountsOneGrab)
     ASSERT_EQ(1u, Logged("GrabIntoRenderTexture").size());
     EXPECT_NE(std::string::npos, Logged("GrabIntoRenderTexture")[0].find(", 0, 2, 32, 16)"));
     EXPECT_EQ(1u, device.GetFrameStats().GetDrawStats().renderTextureGrabs);
+}
+
+bool GrabCamera(GrabPassCamera* camera)
+{
+    camera->viewportWidth = camera->renderWidth = 32.0f;
+    camera->viewportHeight = camera->renderHeight = 16.0f;
+    return true;
+}
+
+// A grab pass through the texture classes' own seams (only the camera is
+// made up): the copy lies bottom row first, so its vertical texel size is
+// negative, and it is sampled bilinearly.
+TEST_F(RenderTextureTest, AGrabPassBindsItsCopyWithANegativeVerticalTexelSize)
+{
+    GetGraphicsCaps().usesTopTextureOrigin = false;
+    GrabPassSeams& seams = Seam<GrabPassSeams>();
+    ASSERT_NE(nullptr, seams.grabPixels);
+    auto* const savedCamera = seams.getCurrentCamera;
+    seams.getCurrentCamera = &GrabCamera;
+    Tessary::Pass* pass = Tessary::Pass::Create(Tessary::kPassGrab);
+    ShaderPassContext context;
+    pass->ApplyPass(0, nullptr, context, nullptr, 0);
+
+    const int32_t texelSize = context.properties.FindVectorIndex(InternShaderPropertyName("_GrabTexture_TexelSize"));
+    ASSERT_GE(texelSize, 0);
+    const Vector4f value = context.properties.GetVectorValue(texelSize);
+    EXPECT_FLOAT_EQ(1.0f / 32.0f, value.x);
+    EXPECT_FLOAT_EQ(-1.0f / 16.0f, value.y);
+    ASSERT_EQ(1, TempBufferPool::GetTakenCount());
+    EXPECT_EQ(1u, Logged("GrabIntoRenderTexture").size());
+
+    ReleaseGrabTextures();
+    pass->Release();
+    seams.getCurrentCamera = savedCamera;
+    TempBufferPool::DestroyAll();
 }
 
 TEST_F(RenderTextureTest, StoredSettingsReadBackAndAreSanitisedWhenAwakened)
