@@ -34,11 +34,12 @@ void GetTextureInfo(const Texture& texture, ShaderTextureInfo& info)
     info.colorSpace = texture.GetStoredColorSpace();
 }
 
-// A material's saved texture: the live object of the instance ID, loaded
-// when needed.
+// A material's saved texture, dereferenced as a reference is: the live
+// object of the instance ID (textures made at run time have no file), else
+// the one the persistent manager loads.
 const Texture* ResolveTextureObject(int32_t instanceID)
 {
-    return dynamic_object_cast<Texture>(ReadObjectThroughPersistentManager(instanceID));
+    return dynamic_object_cast<Texture>(InstanceIDToObject(instanceID));
 }
 
 bool s_InstalledServices = false;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/SharedMaterialData.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tests/Materials/MaterialTestSupport.h"
 
 TEST_F(MaterialTest, AMaterialWithoutShaderBuildsAgainstTheErrorShader)
@@ -160,3 +162,40 @@ TEST_F(MaterialTest, CopiesTakeTheSourcesSavedValuesAndSettings)
     EXPECT_EQ(copy->GetSharedMaterialData().keywords, material->GetSharedMaterialData().keywords);
 }
 
+
+// A texture made at run time has no file behind its instance ID: every
+// rebuild finds the live object, as a reference does, so the built sheet
+// keeps binding it and GetTexture answers it.
+TEST_F(MaterialTest, ARunTimeTextureSurvivesEveryRebuild)
+{
+    struct TextureDelete
+    {
+        void operator()(Texture2D* texture) const { Object::DestroySingleObject(texture); }
+    };
+    std::unique_ptr<Texture2D, TextureDelete> texture(static_cast<Texture2D*>(
+        Object::Produce(Texture2D::GetClassIDStatic(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault)));
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, 0));
+    const int32_t mainTex = Name("_MainTex");
+    auto expectBound = [&](Material& material, const char* after) {
+        EXPECT_EQ(material.GetTexture(mainTex), texture.get()) << after;
+        const ShaderPropertySheet& properties = material.GetSharedMaterialData().properties;
+        const int32_t offset = properties.FindPropertyOffset(mainTex);
+        ASSERT_GE(offset, 0) << after;
+        EXPECT_EQ(properties.GetTextureRecord(offset).textureID, texture->GetTextureID()) << after;
+    };
+
+    MaterialPtr material = NewMaterial(shader.get());
+    material->SetTexture(mainTex, texture.get(), texture->GetInstanceID());
+    expectBound(*material, "SetTexture");
+    material->AwakeFromLoad(kDidLoadFromDisk);
+    expectBound(*material, "AwakeFromLoad");
+    material->SetShader(shader.get());
+    expectBound(*material, "SetShader");
+    // The script API's new Material(source) is this copy.
+    MaterialPtr copy(Material::CreateCopy(*material, 0));
+    expectBound(*copy, "CreateCopy");
+    // Reset empties the saved properties: the texture goes with them.
+    copy->Reset();
+    EXPECT_EQ(copy->GetTexture(mainTex), nullptr);
+    expectBound(*material, "the copy's reset");
+}

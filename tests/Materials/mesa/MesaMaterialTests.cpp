@@ -1,6 +1,7 @@
-// A material on the built-in Internal-Colored shader (made from the data
-// builder's sources) drawn by the OpenGL ES device on Mesa:
-// the colour set with SetColor reaches the pixels.
+// Materials on built-in shaders (made from the data builder's sources)
+// drawn by the OpenGL ES device on Mesa: the colour set with SetColor
+// reaches the pixels (Internal-Colored), and so does a texture made at run
+// time, through the material's rebuilds (Sprites-Default).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tests/Shaders/Assets/ShaderAssetTestSupport.h"
 #include "tools/DataBuilder/BuiltinResources.h"
 
@@ -67,11 +69,13 @@ protected:
         device->SetProjectionMatrix(Matrix4x4f::identity());
     }
 
-    // A full-target quad of white vertices (position xy, colour rgba).
+    // A full-target quad of white vertices (position xy, colour rgba,
+    // texture coordinates uv from 0 at the bottom left to 1).
     void DrawQuad(const VertexChannelBindings& bindings)
     {
         const float w = 1.0f;
-        const std::vector<float> values = {-1, -1, w, w, w, w, 1, -1, w, w, w, w, 1, 1, w, w, w, w, -1, 1, w, w, w, w};
+        const std::vector<float> values = {-1, -1, w, w, w, w, 0, 0, 1, -1, w, w, w, w, 1, 0,
+                                           1,  1,  w, w, w, w, 1, 1, -1, 1, w, w, w, w, 0, 1};
         VertexBuffer* vertices = device->CreateVertexBuffer();
         buffers.push_back(vertices);
         device->UpdateBuffer(vertices, kGfxBufferUsageStatic, 0, values.size() * sizeof(float), values.data(), 0);
@@ -83,9 +87,10 @@ protected:
         VertexChannelLayout layout;
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
         layout.channels[kShaderChannelColor] = ChannelInfo{0, 8, kChannelFormatFloat, 4};
+        layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, kChannelFormatFloat, 2};
         VertexStreamSource stream;
         stream.buffer = vertices;
-        stream.stride = 24;
+        stream.stride = 32;
         DrawBuffersRange range;
         range.indexCount = 6;
         range.vertexCount = 4;
@@ -137,4 +142,51 @@ TEST_F(MesaMaterialTest, TheColourSetOnTheMaterialIsDrawn)
         material->ApplyPass(0, GetDefaultPassContext(), 0);
     EXPECT_EQ(GetMemoryManager().GetHeapAllocationCount(), before);
     Object::DestroySingleObject(material);
+}
+
+TEST_F(MesaMaterialTest, ARunTimeTextureOnTheMaterialIsDrawnAfterItsRebuilds)
+{
+    ShaderAssetPtr shader(
+        PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(), "Sprites-Default.shader"));
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->IsSupported());
+    // 2x2 opaque texels, point-sampled, each covering a quarter of the target.
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::Produce(Texture2D::GetClassIDStatic(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, -1, 0));
+    const ColorRGBA32 texels[4] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255),
+                                   ColorRGBA32(0, 0, 255, 255), ColorRGBA32(255, 255, 0, 255)};
+    texture->SetPixels32(0, texels, 4);
+    texture->SetFilterMode(0);
+    texture->Apply(false, false);
+
+    Material* material = Material::CreateFromShader(shader.get(), 0);
+    ASSERT_NE(material, nullptr);
+    material->SetTexture(InternShaderPropertyName("_MainTex"), texture, texture->GetInstanceID());
+    material->AwakeFromLoad(kDidLoadFromDisk);
+    material->SetShader(shader.get());
+    Material* copy = Material::CreateCopy(*material, 0);
+    ASSERT_NE(copy, nullptr);
+
+    RenderInto(16, 16);
+    for (Material* drawn : {material, copy})
+    {
+        const VertexChannelBindings* bindings = drawn->ApplyPass(0, GetDefaultPassContext(), 0);
+        ASSERT_NE(bindings, nullptr);
+        DrawQuad(*bindings);
+        const struct
+        {
+            int32_t x, y;
+            const ColorRGBA32& texel;
+        } samples[] = {{3, 3, texels[0]}, {12, 3, texels[1]}, {3, 12, texels[2]}, {12, 12, texels[3]}};
+        for (const auto& sample : samples)
+        {
+            const std::vector<uint8_t> pixel = ReadPixel(sample.x, sample.y);
+            EXPECT_EQ(pixel, (std::vector<uint8_t>{sample.texel.r, sample.texel.g, sample.texel.b, 255}))
+                << (drawn == copy ? "copy" : "material") << " pixel " << sample.x << "," << sample.y;
+        }
+    }
+    Object::DestroySingleObject(copy);
+    Object::DestroySingleObject(material);
+    Object::DestroySingleObject(texture);
 }
