@@ -304,9 +304,12 @@ void Texture2D::ReadTexture(TransferFunction& transfer)
     UpdateSizesFromData(mipMapped);
     if (!empty)
     {
-        // Without stored bytes the buffer is made when the streamed pixels
-        // are read (their file's size checked first), or when asked for.
-        const bool allocate = byteCount != 0 || (transfer.GetFlags() & kAllocateTexturePixels) != 0;
+        // Without stored bytes a readable texture still gets its buffer
+        // (0xCD until written), so its pixels can be read and set; any other
+        // gets it when the streamed pixels are read (their file's size
+        // checked first), or when asked for.
+        const bool allocate =
+            byteCount != 0 || m_IsReadable || (transfer.GetFlags() & kAllocateTexturePixels) != 0;
         m_TexData = SharedTextureData::Create(GetDataMemoryLabel(), width, height, format, imageSize, imageCount,
                                               mipCount,
                                               allocate ? kSharedTextureDataAllocate | kSharedTextureDataFill

@@ -410,6 +410,37 @@ TEST_F(Texture2DTest, StoredTexturesWithInconsistentFieldsAreKeptWithoutPixels)
     EXPECT_EQ(nullptr, read->GetTextureData());
 }
 
+// Stored without bytes (and without a stream): a readable texture gets its
+// buffer of 0xCD bytes, uploads it and answers pixel reads; a non-readable
+// one keeps none.
+TEST_F(Texture2DTest, AReadableTextureStoredWithoutBytesHasPixelsOfCD)
+{
+    ObjectPtr<Texture2D> source = MakeTexture(4, 4, kTexFormatRGBA32, true);
+    std::vector<uint8_t> bytes = WriteObject(*source);
+    const int32_t imageSize = source->GetTextureData()->GetImageSize();
+    const int32_t noBytes = 0;
+    std::memcpy(&bytes[60], &noBytes, 4);
+    bytes.erase(bytes.begin() + 64, bytes.begin() + 64 + imageSize);
+    for (const bool readable : {true, false})
+    {
+        bytes[24] = readable ? 1 : 0;
+        ObjectPtr<Texture2D> read = MakeObject<Texture2D>();
+        ReadBytes<BinaryRead>(bytes, *read);
+        read->AwakeFromLoad(kDidLoadFromDisk);
+        ColorRGBA32 pixels[16] = {};
+        LogCapture log;
+        ASSERT_EQ(readable, read->GetPixels32(0, 0, 4, 4, 0, pixels, 0)) << readable;
+        if (!readable)
+        {
+            EXPECT_EQ(1, log.Count("is not readable"));
+            continue;
+        }
+        for (const ColorRGBA32& pixel : pixels)
+            EXPECT_EQ(0xCDCDCDCDu, pixel.GetUInt32());
+        EXPECT_EQ(std::vector<uint8_t>(size_t(imageSize), 0xCD), device.uploaded[read->GetTextureID()]);
+    }
+}
+
 TEST_F(Texture2DTest, AStoredDimensionOtherThanOneOrTwoBecomesTwo)
 {
     ObjectPtr<Texture2D> source = MakeTexture(4, 4, kTexFormatRGBA32, false);
