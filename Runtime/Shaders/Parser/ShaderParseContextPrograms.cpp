@@ -125,10 +125,11 @@ void ShaderParseContext::SetProgramText(char* text)
 
 void ShaderParseContext::AddKeyword(char* name)
 {
-    // Keywords of skipped subprograms are not registered: the registry is
-    // small and belongs to what this device runs.
+    // Every name is registered, also in subprograms this device skips, so a
+    // keyword's index does not depend on the device that parsed first.
+    const int32_t keyword = GetOrCreateShaderKeyword(name);
     if (m_SubProgram != nullptr)
-        m_SubProgram->keywords.Enable(GetOrCreateShaderKeyword(name));
+        m_SubProgram->keywords.Enable(keyword);
     ReleaseText(name);
 }
 

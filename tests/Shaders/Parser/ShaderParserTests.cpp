@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,14 +78,18 @@ TEST_F(ShaderParserTest, SubProgramsAreKeptForTheDeviceThatRunsThem)
     GetGraphicsCaps().gles.shaderProgramTypes = saved;
 }
 
-TEST_F(ShaderParserTest, KeywordsOfSkippedSubProgramsAreNotRegistered)
+TEST_F(ShaderParserTest, KeywordsOfSkippedSubProgramsAreRegisteredButNotKept)
 {
-    const int32_t before = GetShaderKeywordCount();
     const auto shader = Parse(OnePass("Program \"vp\" { SubProgram \"d3d9\" { Keywords { \"ONLY_ON_D3D9\" } }"
                                       " SubProgram \"opengl\" { Keywords { \"KEPT_A\" \"KEPT_B\" } } }"),
                               0);
     ASSERT_NE(shader, nullptr);
-    EXPECT_EQ(GetShaderKeywordCount(), before + 2);
+    std::vector<std::string> registered;
+    for (int32_t index = 0; index < GetShaderKeywordCount(); ++index)
+        registered.push_back(GetShaderKeywordName(index));
+    for (const char* name : {"ONLY_ON_D3D9", "KEPT_A", "KEPT_B"})
+        EXPECT_NE(std::find(registered.begin(), registered.end(), name), registered.end()) << name;
+    ASSERT_EQ(FirstPass(*shader).programs[kParserProgramVertex]->subPrograms.size(), 1u);
     const ShaderKeywordSet& keywords = FirstPass(*shader).programs[kParserProgramVertex]->subPrograms.at(0).keywords;
     EXPECT_EQ(keywords.ToString(), "KEPT_A KEPT_B");
 }
