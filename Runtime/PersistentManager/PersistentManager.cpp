@@ -1005,9 +1005,20 @@ int32_t PersistentManager::LoadFileCompletely(const std::string& pathName)
     LoadProgress progress;
     std::vector<int64_t> localIdentifiers;
     std::vector<InstanceID> instanceIDs;
-    const int32_t result = LoadFileCompletelyThreaded(pathName, localIdentifiers, instanceIDs, -1, 0, &progress);
-    // The main mutex is released: awakening runs without it.
-    IntegrateAllThreadedObjects();
+    AwakeQueue queue(kMemTempAlloc);
+    int32_t result;
+    bool taken;
+    {
+        // The pending objects are taken while the main mutex still keeps
+        // other threads' loads out: taken after it, they would include
+        // objects another thread has made but not read yet.
+        MainLock lock(*this);
+        result = LoadFileCompletelyThreaded(pathName, localIdentifiers, instanceIDs, -1, 0, &progress);
+        taken = TakeAllThreadedObjects(queue);
+    }
+    // Awakening runs without it.
+    if (taken)
+        AwakenBatch(queue);
     return result;
 }
 

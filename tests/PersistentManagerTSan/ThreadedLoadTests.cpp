@@ -156,3 +156,60 @@ TEST_F(PersistentManagerTest, WholeFileLoadsOnALoadingThreadRaceMainThreadDerefe
         EXPECT_FALSE(copy->IsPersistent());
     }
 }
+
+// A whole-file load on the main thread while a loading thread makes, reads
+// and queues scene-like loads under the main mutex: the main thread's load
+// hands over only what was read, never objects the other load is making.
+TEST_F(PersistentManagerTest, WholeFileLoadsOnTwoThreadsTakeOnlyTheirOwnObjects)
+{
+    constexpr int kObjects = 128;
+    constexpr int kLoads = 40;
+    std::vector<FileObject> bigObjects;
+    for (int i = 1; i <= kObjects; ++i)
+        bigObjects.push_back({i, i, {}});
+    ASSERT_TRUE(WriteLinkedFile(PathIn("big.assets"), {}, bigObjects));
+    Remap("big.assets");
+    PersistentManager& manager = GetPersistentManager();
+
+    std::vector<InstanceID> loaded;
+    std::vector<size_t> queued;
+    AwakeQueue scenes(kMemSerialization);
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        for (int load = 0; load < kLoads; ++load)
+        {
+            std::vector<int64_t> locals;
+            std::vector<InstanceID> ids;
+            AwakeQueue scene(kMemSerialization);
+            manager.Lock();
+            manager.LoadFileCompletelyThreaded("big.assets", locals, ids, -1, kLoadFileFreshInstanceIDBlock, nullptr);
+            manager.CopyThreadedObjectsToAwakeQueue(ids.data(), int32_t(ids.size()), scene);
+            manager.Unlock();
+            queued.push_back(scene.GetItemCount());
+            loaded.insert(loaded.end(), ids.begin(), ids.end());
+            scene.RegisterInstanceIDs();
+            scene.AwakeFromLoadAll();
+        }
+        done.store(true);
+    });
+    int mainLoads = 0;
+    while (!done.load() || mainLoads == 0)
+    {
+        EXPECT_EQ(kLoadFileDone, manager.LoadFileCompletely("a.assets"));
+        ++mainLoads;
+    }
+    loader.join();
+
+    EXPECT_EQ(std::vector<size_t>(kLoads, size_t(kObjects)), queued);
+    std::map<InstanceID, int> awakened;
+    for (const auto& entry : TakeAwakeLog())
+        ++awakened[entry.first];
+    for (InstanceID id : loaded)
+    {
+        const LinkedAsset* object = static_cast<LinkedAsset*>(FindLiveObject(id));
+        ASSERT_NE(nullptr, object);
+        EXPECT_TRUE(object->m_PostLoaded);
+        EXPECT_EQ(1, awakened[id]) << id;
+    }
+    EXPECT_FALSE(manager.HasThreadedObjects());
+}
