@@ -1,6 +1,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
@@ -108,12 +109,7 @@ AssetBundle::range AssetBundle::GetPathRange(const std::string& path) const
 {
     std::string query = path;
     for (char& c : query)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        else if (c == '\\')
-            c = '/';
-    }
+        c = c == '\\' ? '/' : ToLowerASCII(c);
     if (query.find('/') != std::string::npos)
         return m_Container.equal_range(query);
     if (query.find('.') != std::string::npos)

@@ -1,6 +1,5 @@
 #include "Runtime/Jobs/JobQueue.h"
 
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -13,6 +12,7 @@
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/MachTime.h"
 
 namespace
 {
@@ -84,8 +84,7 @@ thread_local int64_t t_NoStealUntil = 0;
 
 int64_t NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return int64_t(GetMonotonicNanoseconds());
 }
 
 // Fetches a cache line in the exclusive state: the stores that follow do not

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 IMPLEMENT_OBJECT_CLASS(ResourceManager, false)
 
@@ -39,11 +40,7 @@ ClassID GetClassIDWithoutLoading(InstanceID instanceID)
 ResourceManager::range ResourceManager::GetPathRange(const std::string& path) const
 {
     std::string key(path);
-    for (char& c : key)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    }
+    ToLowerASCII(key);
     return m_Container.equal_range(key);
 }
 

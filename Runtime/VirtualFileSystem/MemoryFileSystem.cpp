@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/MemoryFileData.h"
@@ -36,11 +37,7 @@ std::string MemoryFileSystem::GetKey(const char* path) const
     std::string key(p);
     if (!key.empty() && key.back() == '/')
         key.pop_back();
-    for (char& c : key)
-    {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
+    ToLowerASCII(key);
     return key;
 }
 

@@ -3,12 +3,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "Runtime/Utilities/StringUtilities.h"
+
 namespace
 {
 unsigned char Fold(char c)
 {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+    return static_cast<unsigned char>(ToLowerASCII(c));
 }
 
 bool IsLineEnd(char c)
