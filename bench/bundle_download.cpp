@@ -63,7 +63,7 @@ void Setup()
     CreateFileSystem();
     char pattern[] = "/tmp/tavix_bench_library_XXXXXX";
     g_Library = mkdtemp(pattern);
-    SetLibraryPathFunction([] { return g_Library.c_str(); });
+    Seam<PlayerFolderSeams>().getLibraryPath = [] { return g_Library.c_str(); };
     GetCachingManager();
 
     std::vector<uint8_t> content(kContentSize);

@@ -32,6 +32,6 @@ const char* TavixGetLibraryPath()
 void InstallHostFolders(const std::string& applicationFolder)
 {
     SetApplicationPath(applicationFolder.c_str());
-    SetDocumentsPathFunction(&TavixGetDocumentsPath);
-    SetLibraryPathFunction(&TavixGetLibraryPath);
+    Seam<PlayerFolderSeams>().getDocumentsPath = &TavixGetDocumentsPath;
+    Seam<PlayerFolderSeams>().getLibraryPath = &TavixGetLibraryPath;
 }

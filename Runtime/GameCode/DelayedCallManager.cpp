@@ -256,20 +256,13 @@ DelayedCallManager& GetDelayedCallManager()
 
 namespace
 {
-DelayedDestroyFunction* s_DelayedDestroyFunction = nullptr;
-
 void DestroyObjectCallback(Object* object, void*)
 {
-    if (s_DelayedDestroyFunction != nullptr)
-        s_DelayedDestroyFunction(object);
+    if (Seam<DelayedDestroySeams>().destroyObject != nullptr)
+        Seam<DelayedDestroySeams>().destroyObject(object);
     else
         DestroyObjectWithChecks(object);
 }
-}
-
-void SetDelayedDestroyFunction(DelayedDestroyFunction* function)
-{
-    s_DelayedDestroyFunction = function;
 }
 
 void DestroyObjectDelayed(Object* object, float delay)

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Utilities/Seam.h"
 
 // The work of a call: the live object and the call's user data.
 typedef void DelayedCall(Object* object, void* userData);
@@ -140,8 +141,9 @@ DelayedCallManager& GetDelayedCallManager();
 // call on instance ID 0, which never finds an object.
 void DestroyObjectDelayed(Object* object, float delay = 0.0f);
 
-// Seam for the game-object utilities: the function DestroyObjectDelayed's
-// callback runs on a live object (the engine's checked destroy). Until one is
-// installed the object is destroyed with Object::DestroySingleObject.
-typedef void DelayedDestroyFunction(Object* object);
-void SetDelayedDestroyFunction(DelayedDestroyFunction* function);
+TAVIX_SEAMS(DelayedDestroySeams,
+    // Destroys the live object whose DestroyObjectDelayed came due (the
+    // player fills the engine's checked destroy); while null the callback
+    // calls DestroyObjectWithChecks itself.
+    void (*destroyObject)(Object* object);
+)

@@ -183,6 +183,7 @@ void ForEachEntry(Visit visit)
     visit(scenes.getAssetBundleScenePath, &AssetBundleScenePath);
 
     visit(Seam<GameObjectDestroySeams>().destroyObjectBatch, &BatchDeleteDestroyed);
+    visit(Seam<DelayedDestroySeams>().destroyObject, &DestroyWithChecks);
     visit(Seam<AssetBundleScriptingSeams>().objectFitsScriptingClass, &ObjectFitsScriptingClass);
     visit(Seam<PlayerPauseServices>().restartFrameTiming, &RestartFrameTiming);
     visit(Seam<ModuleInterfaceSeams>().desiredColorSpace, &DesiredColorSpace);

@@ -1,32 +1,14 @@
 #include "Runtime/VirtualFileSystem/PlayerFolders.h"
 
-#include <atomic>
-
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
-namespace
-{
-std::atomic<DocumentsPathFunction> s_DocumentsPath{nullptr};
-std::atomic<LibraryPathFunction> s_LibraryPath{nullptr};
-}
-
-void SetLibraryPathFunction(LibraryPathFunction function)
-{
-    s_LibraryPath.store(function);
-}
-
 std::string GetLibraryFolder()
 {
-    const LibraryPathFunction query = s_LibraryPath.load();
+    const auto query = Seam<PlayerFolderSeams>().getLibraryPath;
     const char* library = query != nullptr ? query() : nullptr;
     return library != nullptr ? std::string(library) : std::string();
-}
-
-void SetDocumentsPathFunction(DocumentsPathFunction function)
-{
-    s_DocumentsPath.store(function);
 }
 
 std::string GetDataFolder()
@@ -37,7 +19,7 @@ std::string GetDataFolder()
 
 std::string GetPersistentDataFolder()
 {
-    const DocumentsPathFunction query = s_DocumentsPath.load();
+    const auto query = Seam<PlayerFolderSeams>().getDocumentsPath;
     const char* documents = query != nullptr ? query() : nullptr;
     if (documents == nullptr || documents[0] == '\0')
         return std::string();

@@ -156,7 +156,7 @@ void BundleLoadingTest::SetUp()
     ASSERT_NE(nullptr, mkdtemp(pattern));
     m_Library = pattern;
     s_Library = m_Library;
-    SetLibraryPathFunction([] { return s_Library.c_str(); });
+    Seam<PlayerFolderSeams>().getLibraryPath = [] { return s_Library.c_str(); };
     GetCachingManager().Initialize();
     GetCachingManager().GetCurrentCache();
 }
@@ -165,7 +165,7 @@ void BundleLoadingTest::TearDown()
 {
     CleanupPersistentManager();
     DestroyCachingManager();
-    SetLibraryPathFunction(nullptr);
+    Seam<PlayerFolderSeams>().getLibraryPath = nullptr;
     DeleteFileOrDirectory(m_Library.c_str());
 }
 

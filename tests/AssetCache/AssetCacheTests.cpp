@@ -147,7 +147,7 @@ TEST_F(CacheTest, WithoutLibraryFolderTheCacheIsOffAndTouchesNothingRelative)
     const std::string work = s_Library + "/cwd";
     ASSERT_TRUE(CreateDirectoryRecursive((work + "/Temp/keep").c_str()));
     ASSERT_EQ(0, chdir(work.c_str()));
-    SetLibraryPathFunction([] { return ""; });
+    Seam<PlayerFolderSeams>().getLibraryPath = [] { return ""; };
     GetCachingManager().Initialize();
     EXPECT_EQ(nullptr, GetCachingManager().GetCurrentCache());
     EXPECT_EQ("", GetCachingRoot());

@@ -24,12 +24,12 @@ protected:
         char pattern[] = "/tmp/tavix_cache_XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         s_Library = pattern;
-        SetLibraryPathFunction([] { return s_Library.c_str(); });
+        Seam<PlayerFolderSeams>().getLibraryPath = [] { return s_Library.c_str(); };
     }
     void TearDown() override
     {
         DestroyCachingManager();
-        SetLibraryPathFunction(nullptr);
+        Seam<PlayerFolderSeams>().getLibraryPath = nullptr;
         DeleteFileOrDirectory(s_Library.c_str());
     }
 

@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         Journal().clear();
+        Seam<DelayedDestroySeams>() = DelayedDestroySeams{};
         s_Now = 100.0;
         SetTimeSinceStartupSource(&FakeClock);
         time = Produce<TimeManager>();
@@ -49,7 +50,7 @@ protected:
         if (FindLiveObject(ownerID()) != nullptr)
             Object::DestroySingleObject(owner);
         SetTimeSinceStartupSource(nullptr);
-        SetDelayedDestroyFunction(nullptr);
+        Seam<DelayedDestroySeams>() = DelayedDestroySeams{};
     }
 
     InstanceID ownerID() const { return m_OwnerID; }
@@ -307,7 +308,7 @@ TEST_F(DelayedCallTest, DestroyObjectDelayedDestroysInTheFirstPassAfterTheDelay)
             Object::DestroySingleObject(object);
         }
     };
-    SetDelayedDestroyFunction(&Destroyer::Run);
+    Seam<DelayedDestroySeams>().destroyObject = &Destroyer::Run;
     Frame();
     const InstanceID id = ownerID();
     DestroyObjectDelayed(owner, 0.03f);

@@ -41,7 +41,7 @@ TEST(ApplicationBindings, FixedAnswersAndThePlayersFolders)
 TEST(ApplicationBindings, ThePersistentFolderIsCreatedOrEmpty)
 {
     s_Documents = "/tmp/tavix_application_bindings_" + std::to_string(getpid()) + "/Documents";
-    SetDocumentsPathFunction(&Documents);
+    Seam<PlayerFolderSeams>().getDocumentsPath = &Documents;
     EXPECT_EQ(Text(Application_get_persistentDataPath()), s_Documents);
     struct stat info = {};
     EXPECT_EQ(stat(s_Documents.c_str(), &info), 0);
@@ -51,7 +51,7 @@ TEST(ApplicationBindings, ThePersistentFolderIsCreatedOrEmpty)
 
     s_Documents = "/proc/no_such_folder/Documents";
     EXPECT_EQ(Text(Application_get_persistentDataPath()), "");
-    SetDocumentsPathFunction(nullptr);
+    Seam<PlayerFolderSeams>().getDocumentsPath = nullptr;
     EXPECT_EQ(Text(Application_get_persistentDataPath()), "");
 }
 
