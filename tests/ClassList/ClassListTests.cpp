@@ -179,6 +179,38 @@ TEST(ClassList, ClassesSupplyOnlyTheStartupCallbacksTheirRowsName)
               GetClassRegistrationCallbackKinds(kClassRuntimeInitializeOnLoadManager));
 }
 
+// Each row's callback mark is the class list's own, but for three rows whose
+// code needs another (their reasons are beside the list).
+TEST(ClassList, RowsCarryTheListsCallbackMarks)
+{
+    constexpr int32_t I = kClassCallbackInitialize;
+    constexpr int32_t P = kClassCallbackPostInitialize;
+    constexpr int32_t C = kClassCallbackCleanup;
+    struct Mark { ClassID id; int32_t callbacks; };
+    // The marked classes; every other listed class supplies register only.
+    const Mark kMarks[] = {
+        {25, I | P | C}, {131, I | C}, {8, I | C},   {92, I | C},  {27, I | C},  {28, I | C},  {148, I | C},
+        {224, I | C},    {21, I | C},  {212, I | C}, {20, I | C},  {114, I | C}, {108, I | C}, {1, I | C},
+        {198, I | C},    {54, I | C},  {56, I | C},  {50, I | C},  {53, I | C},  {83, I | C},  {271, I | C},
+        {82, I | C},     {95, I | C},  {128, I | C}, {223, I | C}, {225, I | C}, {222, I | C}, {11, I | C},
+        {13, I | C},     {19, I | C},  {30, I | C},  {47, I | C},  {55, I | C},  {74, I | C},  {81, I | C},
+        {91, I | C},     {104, I | P | C}, {129, I | P | C}, {149, I | C}, {199, I}, {292, I | C}, {300, I | C},
+    };
+    const Mark kDifferences[] = {{kClassShader, C}, {kClassRectTransform, P | C}, {kClassTexture, I | P | C}};
+
+    int32_t count = 0;
+    const ClassListEntry* entries = GetClassList(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t expected = kClassCallbacksRegisterOnly;
+        for (const Mark& mark : kMarks)
+            expected = mark.id == entries[i].classID ? mark.callbacks : expected;
+        for (const Mark& difference : kDifferences)
+            expected = difference.id == entries[i].classID ? difference.callbacks : expected;
+        EXPECT_EQ(expected, entries[i].callbacks) << entries[i].name;
+    }
+}
+
 // Every concrete class is an instance, in C++, of exactly the listed classes
 // it derives from in the registry, so a cast that trusts the registry
 // (dynamic_object_cast) always agrees with the object's real type.

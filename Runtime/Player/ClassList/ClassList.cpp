@@ -70,8 +70,13 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
 // PLACEHOLDER(id, name, base id, abstract, callbacks): registered here until its code exists.
 // callbacks: the start-up callbacks beside register the class may supply
 // (None, I initialise, C clean-up, IC initialise and clean-up, PC
-// post-initialise and clean-up, IPC all three). Shader frees its built-in
-// shaders and queues at clean-up, so its row names that callback.
+// post-initialise and clean-up, IPC all three). Three rows name callbacks
+// their code needs: Shader frees its built-in shaders and queues at clean-up;
+// RectTransform registers its field rename and message handler at
+// post-initialisation; Texture's post-initialisation creates the built-in
+// textures once the device exists, a step of the render settings'
+// post-initialisation that Texture holds until RenderSettings has code (a
+// placeholder supplies no callbacks).
 #define TAVIX_CLASS_LIST(AREA, PLACEHOLDER)                    \
     AREA(142, AssetBundle, 130, false, None)                   \
     AREA(130, NamedObject, 18, true, None)                     \
@@ -91,7 +96,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(4, Transform, 2, false, None)                         \
     AREA(48, Shader, 49, false, C)                             \
     AREA(49, TextAsset, 130, false, None)                      \
-    AREA(21, Material, 130, false, C)                          \
+    AREA(21, Material, 130, false, IC)                         \
     AREA(213, Sprite, 130, false, None)                        \
     PLACEHOLDER(212, SpriteRenderer, 25, false, IC)            \
     PLACEHOLDER(20, Camera, 8, false, IC)                      \
