@@ -7,6 +7,7 @@
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/ScriptComponentSeam.h"
 #include "Runtime/Mono/AttributeHelper.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -18,12 +19,15 @@
 #include "Runtime/Mono/ScriptFieldVersionedRead.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/PersistentManager/ScriptLoadingHooks.h"
 #include "Runtime/Preload/PreloadManagerHooks.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Transform/RectTransform.h"
 
 namespace
 {
@@ -198,6 +202,21 @@ int32_t GetScriptExecutionOrder(Object& script)
 
 const ScriptLoadingHooks kLoadingHooks = {&GetBehaviourScript, &SetLoadedBehaviourScript, &GetScriptExecutionOrder};
 
+// ---- Layout ----
+
+// The managed RectTransform re-applies what drives the transform's layout
+// (its static SendReapplyDrivenProperties, with the transform's wrapper);
+// only while a scripting manager exists.
+void ReapplyDrivenProperties(RectTransform& transform)
+{
+    ScriptingMethod* method = GetCoreScriptingClasses().sendReapplyDrivenProperties;
+    if (method == nullptr || GetScriptingManagerPtr() == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Arguments().AddObject(GetOrCreateScriptingWrapper(&transform));
+    invocation.Invoke();
+}
+
 // ---- Preload thread ----
 
 void* GetScriptDomain() { return ScriptingGetDomain(); }
@@ -229,6 +248,7 @@ void InstallScriptingSeams()
     preload.getScriptDomain = &GetScriptDomain;
     preload.attachThreadToDomain = &AttachThreadToDomain;
     preload.detachThreadFromScripting = &DetachThreadFromScripting;
+    Seam<RectTransformSeams>().reapplyDrivenProperties = &ReapplyDrivenProperties;
     InstallRuntimeInitializeScriptHooks();
 }
 
@@ -248,5 +268,6 @@ void UninstallScriptingSeams()
     preload.getScriptDomain = nullptr;
     preload.attachThreadToDomain = nullptr;
     preload.detachThreadFromScripting = nullptr;
+    Seam<RectTransformSeams>().reapplyDrivenProperties = nullptr;
     UninstallRuntimeInitializeScriptHooks();
 }

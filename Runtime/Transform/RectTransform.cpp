@@ -189,11 +189,21 @@ void RectTransform::RestoreWorldRect(const Vector3f& worldPosition, const Rectf&
     m_SizeDelta.y += rect.height - m_Rect.height;
     RecalculateRect();
 
+    // The offset in the parent's space; at the root that space is the
+    // world's, so the offset applies as it is (the object's own
+    // world-to-local matrix would scale it by its own scale and move it).
     const Vector3f d = worldPosition - GetPosition();
-    const Transform* space = GetParent() != nullptr ? GetParent() : this;
-    const Matrix4x4f m = space->GetWorldToLocalMatrix();
-    m_AnchoredPosition.x += m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
-    m_AnchoredPosition.y += m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
+    if (const Transform* parent = GetParent())
+    {
+        const Matrix4x4f m = parent->GetWorldToLocalMatrix();
+        m_AnchoredPosition.x += m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
+        m_AnchoredPosition.y += m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
+    }
+    else
+    {
+        m_AnchoredPosition.x += d.x;
+        m_AnchoredPosition.y += d.y;
+    }
     UpdateRectTransform();
 }
 

@@ -150,6 +150,26 @@ TEST(RectTransform, ReparentingWithTheWorldPoseKeepsPositionAndSize)
     DestroyHierarchy(first);
 }
 
+// Without a new parent the layout's space is the world: the child of a
+// scaled parent keeps its place and its size.
+TEST(RectTransform, ReparentingToTheRootWithTheWorldPoseKeepsPositionAndSize)
+{
+    GameObject* parent = MakeRectObject("Parent", nullptr);
+    parent->GetTransform().SetPosition(Vector3f(30, 20, 0));
+    parent->GetTransform().SetLocalScale(Vector3f(2, 2, 1));
+    GameObject* child = MakeRectObject("Child", parent);
+    Rect(child).SetAnchoredPosition(Vector2f(7, 3));
+    ExpectNear(child->GetTransform().GetPosition(), Vector3f(44, 26, 0));
+
+    ASSERT_TRUE(child->GetTransform().SetParent(nullptr, Transform::kWorldPositionStays));
+    ExpectNear(child->GetTransform().GetPosition(), Vector3f(44, 26, 0));
+    EXPECT_NEAR(Rect(child).GetAnchoredPosition().x, 44.0f, 1e-3f);
+    EXPECT_NEAR(Rect(child).GetAnchoredPosition().y, 26.0f, 1e-3f);
+    ExpectRect(Rect(child).GetRect(), Rectf(-50, -50, 100, 100));
+    DestroyHierarchy(child);
+    DestroyHierarchy(parent);
+}
+
 TEST(RectTransform, RemovalIsBroadcastOnlyWhenTheComponentAloneGoes)
 {
     GameObject* parent = MakeRectObject("Parent", nullptr);

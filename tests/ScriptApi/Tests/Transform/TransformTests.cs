@@ -172,5 +172,29 @@ namespace TavixEngine.Tests
             Assert.AreEqual(1, TestLog.During(() => rect.parent = null).Count);
             Assert.IsNull(rect.parent);
         }
+
+        [Test]
+        public void AwakeningAndDestroyingARectTransformAskScriptsToReapplyDrivenProperties()
+        {
+            var heard = new List<RectTransform>();
+            RectTransform.ReapplyDrivenProperties listener = driven => heard.Add(driven);
+            RectTransform.reapplyDrivenProperties += listener;
+            try
+            {
+                var go = new GameObject("driven");
+                go.AddComponent<RectTransform>();
+                var rect = go.transform as RectTransform;
+                Assert.IsTrue(heard.Count >= 1, "awakened");
+                foreach (RectTransform driven in heard)
+                    Assert.AreSame(rect, driven);
+                int awakened = heard.Count;
+                Object.DestroyImmediate(go);
+                Assert.IsTrue(heard.Count > awakened, "deactivated as it is destroyed");
+            }
+            finally
+            {
+                RectTransform.reapplyDrivenProperties -= listener;
+            }
+        }
     }
 }
