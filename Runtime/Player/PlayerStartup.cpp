@@ -242,6 +242,11 @@ void SendOnApplicationFocus(bool focus)
         Seam<EngineServices>().sendMessageToAllActiveGameObjects("OnApplicationFocus", true, focus);
 }
 
+void ResetApplicationFocusGate()
+{
+    s_FocusGate = kFocusGateUnknown;
+}
+
 bool PlayerQuit(bool forced)
 {
     if (GetManagerIfExists(ManagerContext::kPlayerSettings) == nullptr)
@@ -287,6 +292,6 @@ bool PlayerCleanup(bool forced)
     if (services.resetShellInput != nullptr)
         services.resetShellInput();
     CleanupPersistentManager();
-    s_FocusGate = kFocusGateUnknown;
+    ResetApplicationFocusGate();
     return true;
 }

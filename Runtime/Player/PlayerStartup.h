@@ -36,7 +36,13 @@ bool PlayerInitEngineGraphics();
 // Loads build-settings scene 0 as the first scene, synchronously.
 void LoadFirstScene();
 
+// Sends "OnApplicationFocus" once build settings exist, and only when the
+// content is newer than 2.6.1f3: decided at the first call with build
+// settings and kept until the gate is reset.
 void SendOnApplicationFocus(bool focus);
+// Undecides that gate (PlayerCleanup does; so may a fresh player in the same
+// process).
+void ResetApplicationFocusGate();
 // The quit notification ("OnApplicationQuit"); false when a script cancelled
 // it (cleared the input manager's quit-requested flag) and it was not forced.
 bool PlayerQuit(bool forced);

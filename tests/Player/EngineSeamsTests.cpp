@@ -80,6 +80,7 @@ protected:
     void SetUp() override
     {
         Trace().clear();
+        ResetApplicationFocusGate();
         InstallEngineSeams();
     }
     void TearDown() override

@@ -41,6 +41,9 @@ bool IsLive(InstanceID id)
 class EngineStepsTest : public testing::Test
 {
 protected:
+    // The focus gate is the process's: another suite's focus message may
+    // have decided it.
+    void SetUp() override { ResetApplicationFocusGate(); }
     void TearDown() override
     {
         Seam<EngineServices>() = EngineServices();
