@@ -88,6 +88,10 @@ TEST_F(CoroutineTest, AnOperationYieldedByTwoCoroutinesLogsForTheSecondWhichResu
     ScriptingInvocation clear(ManagedTestClass("YieldsOperation"), "SetOperation");
     clear.Arguments().AddObject(nullptr);
     clear.Invoke();
+    // The holder owns no reference here: detached, its finaliser leaves the
+    // operation alone (else it would queue a freed operation for a later
+    // test's release pass).
+    ScriptingObjectSetNativeHandle(wrapper, nullptr);
     operation->Release();
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Serialize/SerializeConversions.h"
 #include "tests/Support/ObjectCleanup.h"
 
 namespace
@@ -25,6 +26,18 @@ class ManagedTest : public testing::Test
 {
 public:
     explicit ManagedTest(std::string name) : m_Name(std::move(name)) {}
+
+    // What the C# tests share with every other test of the process, as the
+    // host set it up: the fixtures' call log empty (earlier tests, C# or
+    // native, may have left calls in it) and the versioned read's basic
+    // conversions in place (a persistent manager's clean-up empties them).
+    void SetUp() override
+    {
+        ScriptingInvocation take(ManagedTestClass("CallLog"), "Take");
+        take.Invoke();
+        ClearConversions();
+        RegisterBasicTypeConversions();
+    }
 
     void TestBody() override
     {

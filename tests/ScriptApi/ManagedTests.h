@@ -4,7 +4,9 @@
 // names and registers each as a test case of its own ("Class.Method"), whose
 // body runs that one C# test through the assembly's runner; a C# failure
 // (assertion or exception, with its managed stack trace) fails the case.
-// Engine objects a case leaves behind are destroyed after it.
+// Each case starts with the fixtures' call log (CallLog) empty and the basic
+// serialization conversions in place; engine objects a case leaves behind are
+// destroyed after it.
 //
 // Needs the runtime running with TavixEngine.Tests.dll loaded. Main thread.
 

@@ -1,8 +1,8 @@
 // The natives of TavixEngine.AsyncOperation, SceneManager and Scene, called
-// as the managed side calls them (the C# tests of the managed side run on the
-// recording fakes of ServiceFakes.cpp): scenes by handle, refused loads, an
-// operation's state through its holder, and the finaliser's release, which
-// waits for the main thread.
+// as the managed side calls them (the C# tests of the managed side call them
+// through the script API, SceneTestCalls.cpp): scenes by handle, refused
+// loads, an operation's state through its holder, and the finaliser's
+// release, which waits for the main thread.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -47,9 +47,26 @@ std::string Text(ScriptingString* string)
 {
     return string != nullptr ? ScriptingStringToUTF8(string) : std::string("(null)");
 }
+
+void RemoveAllScenes()
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    scenes->UnloadAllScenes();
+    while (scenes->GetSceneCount() > 0)
+        scenes->RemoveScene(scenes->GetSceneAt(0));
+}
 }
 
-TEST(SceneBindings, ScenesAreFoundByHandle)
+// The scene manager is the process's: every test starts and ends without
+// scenes.
+class SceneBindings : public testing::Test
+{
+protected:
+    void SetUp() override { RemoveAllScenes(); }
+    void TearDown() override { RemoveAllScenes(); }
+};
+
+TEST_F(SceneBindings, ScenesAreFoundByHandle)
 {
     ScriptingScene active = {-1};
     SceneManagement_SceneManager_INTERNAL_CALL_GetActiveScene(&active);
@@ -65,7 +82,7 @@ TEST(SceneBindings, ScenesAreFoundByHandle)
     EXPECT_EQ(SceneManagement_Scene_GetBuildIndexInternal(active.handle), -1);
 }
 
-TEST(SceneBindings, ScenesOutsideTheBuildAreNotLoaded)
+TEST_F(SceneBindings, ScenesOutsideTheBuildAreNotLoaded)
 {
     LogCapture log;
     EXPECT_EQ(SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal(ScriptingStringNew("Nowhere"), -1, false, true),
@@ -79,7 +96,7 @@ TEST(SceneBindings, ScenesOutsideTheBuildAreNotLoaded)
     EXPECT_EQ(GetRuntimeSceneManager()->GetSceneCount(), 0);
 }
 
-TEST(SceneBindings, AnOperationIsReadAndSetThroughItsHolder)
+TEST_F(SceneBindings, AnOperationIsReadAndSetThroughItsHolder)
 {
     RecordedOperation* operation = new RecordedOperation;
     ScriptingObject* holder = HolderOf(operation);
@@ -102,7 +119,7 @@ TEST(SceneBindings, AnOperationIsReadAndSetThroughItsHolder)
     operation->Release();
 }
 
-TEST(SceneBindings, AFinalisedHolderReleasesItsOperationOnTheMainThread)
+TEST_F(SceneBindings, AFinalisedHolderReleasesItsOperationOnTheMainThread)
 {
     RecordedOperation* operation = new RecordedOperation;
     ScriptingObject* holder = HolderOf(operation);

@@ -1,7 +1,6 @@
 #include "tests/ScriptApi/ServiceFakes.h"
 
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -17,7 +16,7 @@
 
 namespace
 {
-// Finalisers record from the runtime's finaliser thread.
+// The log is taken by the C# side, recorded by the fakes.
 std::mutex s_LogMutex;
 std::string s_Log;
 
@@ -37,64 +36,6 @@ std::string TypeName(ScriptingSystemType* type)
 {
     ScriptingClass* klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
     return klass != nullptr ? ScriptingClassGetName(klass) : "null";
-}
-
-std::string Handle(ScriptingObject* holder)
-{
-    return holder != nullptr ? FormatString("%p", ScriptingObjectGetNativeHandle(holder)) : std::string("null");
-}
-
-struct FakeScene
-{
-    std::string name;
-    int32_t buildIndex;
-};
-std::map<int32_t, FakeScene> s_Scenes;
-int32_t s_ActiveScene = 0;
-uintptr_t s_NextOperation = 0x1000;
-
-// TavixEngine.SceneManagement.Scene / SceneManager
-ScriptingString* GetSceneName(int32_t handle)
-{
-    auto scene = s_Scenes.find(handle);
-    return scene != s_Scenes.end() ? ScriptingStringNew(scene->second.name.c_str()) : nullptr;
-}
-
-int32_t GetSceneBuildIndex(int32_t handle)
-{
-    auto scene = s_Scenes.find(handle);
-    return scene != s_Scenes.end() ? scene->second.buildIndex : -1;
-}
-
-void GetActiveScene(int32_t* handle)
-{
-    Record("GetActiveScene");
-    *handle = s_ActiveScene;
-}
-
-// A new operation holder when a listed scene has the name (index -1) or the
-// build index, else null.
-ScriptingObject* LoadScene(ScriptingString* name, int32_t buildIndex, ScriptingBool additive, ScriptingBool nextFrame)
-{
-    Record(FormatString("LoadSceneAsyncNameIndexInternal(%s, %d, %d, %d)", Text(name).c_str(), buildIndex,
-                        int(additive), int(nextFrame)));
-    const std::string wanted = name != nullptr ? ScriptingStringToUTF8(name) : std::string();
-    for (const auto& scene : s_Scenes)
-    {
-        if (buildIndex == -1 ? scene.second.name == wanted : scene.second.buildIndex == buildIndex)
-        {
-            ScriptingObject* operation = ScriptingObjectNew(GetCoreScriptingClasses().asyncOperation);
-            ScriptingObjectSetNativeHandle(operation, reinterpret_cast<void*>(s_NextOperation++));
-            return operation;
-        }
-    }
-    return nullptr;
-}
-
-// TavixEngine.AsyncOperation
-void InternalDestroy(ScriptingObject* self)
-{
-    Record("InternalDestroy(" + Handle(self) + ")");
 }
 
 // TavixEngine.AssetBundle / Resources
@@ -125,22 +66,6 @@ ScriptingString* TakeCalls()
         calls.swap(s_Log);
     }
     return ScriptingStringNew(calls.c_str());
-}
-
-void SetScene(int32_t handle, ScriptingString* name, int32_t buildIndex)
-{
-    s_Scenes[handle] = FakeScene{ScriptingStringToUTF8(name), buildIndex};
-}
-
-void SetActiveScene(int32_t handle)
-{
-    s_ActiveScene = handle;
-}
-
-void ClearScenes()
-{
-    s_Scenes.clear();
-    s_ActiveScene = 0;
 }
 
 // Calls CullingGroup.SendEvents by name, as the engine does, with count
@@ -178,20 +103,10 @@ struct Fake
 };
 
 const Fake kFakes[] = {
-    {"TavixEngine.SceneManagement.Scene::GetNameInternal", reinterpret_cast<const void*>(&GetSceneName)},
-    {"TavixEngine.SceneManagement.Scene::GetBuildIndexInternal", reinterpret_cast<const void*>(&GetSceneBuildIndex)},
-    {"TavixEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene",
-     reinterpret_cast<const void*>(&GetActiveScene)},
-    {"TavixEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
-     reinterpret_cast<const void*>(&LoadScene)},
-    {"TavixEngine.AsyncOperation::InternalDestroy", reinterpret_cast<const void*>(&InternalDestroy)},
     {"TavixEngine.AssetBundle::LoadAsset_Internal", reinterpret_cast<const void*>(&LoadAsset)},
     {"TavixEngine.AssetBundle::LoadAssetWithSubAssets_Internal", reinterpret_cast<const void*>(&LoadAssetWithSubAssets)},
     {"TavixEngine.Resources::Load", reinterpret_cast<const void*>(&LoadResource)},
     {"TavixEngine.Tests.ServiceFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
-    {"TavixEngine.Tests.ServiceFakes::SetScene", reinterpret_cast<const void*>(&SetScene)},
-    {"TavixEngine.Tests.ServiceFakes::SetActiveScene", reinterpret_cast<const void*>(&SetActiveScene)},
-    {"TavixEngine.Tests.ServiceFakes::ClearScenes", reinterpret_cast<const void*>(&ClearScenes)},
     {"TavixEngine.Tests.ServiceFakes::SendCullingGroupEvents",
      reinterpret_cast<const void*>(&SendCullingGroupEvents)},
 };

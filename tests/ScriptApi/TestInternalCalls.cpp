@@ -140,6 +140,7 @@ void RegisterTestInternalCalls()
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.ValueGetterProbe::") + probe.name).c_str(), probe.function);
     RegisterScriptFieldTestCalls();
     RegisterServiceFakes();
+    RegisterSceneTestCalls();
     RegisterScriptFieldTransferTestCalls();
     RegisterLogTestCalls();
     RegisterScriptFieldLayoutTestCalls();

@@ -14,3 +14,5 @@ void RegisterLogTestCalls();
 // The script-field layout tests' generator and versioned reader
 // (ScriptFieldLayoutTestCalls.cpp).
 void RegisterScriptFieldLayoutTestCalls();
+// The scene tests' build, scenes and recording loader (SceneTestCalls.cpp).
+void RegisterSceneTestCalls();

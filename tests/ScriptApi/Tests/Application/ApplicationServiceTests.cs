@@ -75,16 +75,19 @@ namespace TavixEngine.Tests
         [Test]
         public void LevelShortcutsGoThroughTheSceneManager()
         {
-            ServiceFakes.SetScene(3, "Menu", -1);
-            ServiceFakes.SetActiveScene(3);
-            Assert.AreEqual(-1, Application.loadedLevel);
-            Assert.AreEqual("Menu", Application.loadedLevelName);
-            ServiceFakes.TakeCalls();
+            TestScenes.Run(new[] { "Assets/Menu.scene", "Assets/Game.scene", "Assets/Shop.scene" }, () =>
+            {
+                Scene menu;
+                TestScenes.CreateScene("Menu", out menu);
+                TestScenes.Activate(menu.handle);
+                Assert.AreEqual(-1, Application.loadedLevel);
+                Assert.AreEqual("Menu", Application.loadedLevelName);
 
-            Application.LoadLevel("Game");
-            Application.LoadLevel(2);
-            Assert.AreEqual("LoadSceneAsyncNameIndexInternal(\"Game\", -1, 0, 1)\n" +
-                            "LoadSceneAsyncNameIndexInternal(null, 2, 0, 1)\n", ServiceFakes.TakeCalls());
+                Application.LoadLevel("Game");
+                Application.LoadLevel(2);
+                Assert.AreEqual("Load(Assets/Game.scene, level1, 0, 1)\n" +
+                                "Load(Assets/Shop.scene, level2, 0, 1)\n", TestScenes.TakeLoads());
+            });
         }
 
         [Test]

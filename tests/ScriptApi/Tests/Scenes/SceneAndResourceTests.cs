@@ -6,73 +6,120 @@ namespace TavixEngine.Tests
 {
     public class SceneAndResourceTests
     {
-        static Scene SceneWithHandle(int handle)
+        static readonly string[] kBuild = { "Assets/Menu.scene", "Assets/Game.scene" };
+
+        static Scene Made(string name)
         {
-            ServiceFakes.SetActiveScene(handle);
-            return SceneManager.GetActiveScene();
+            Scene scene;
+            TestScenes.CreateScene(name, out scene);
+            return scene;
+        }
+
+        static Scene At(int index)
+        {
+            Scene scene;
+            TestScenes.SceneAt(index, out scene);
+            return scene;
         }
 
         [Test]
         public void ScenesAreEqualByHandleOnly()
         {
-            Scene five = SceneWithHandle(5);
-            Assert.AreEqual(5, five.handle);
-            Assert.AreEqual(5, five.GetHashCode());
-            Assert.IsFalse(five.Equals(5), "a boxed int with the same value");
-            Assert.IsFalse(five.Equals(null));
-            Assert.IsTrue(five.Equals((object)SceneWithHandle(5)), "a boxed scene with the same handle");
-            Assert.IsFalse(five.Equals((object)SceneWithHandle(6)));
-            Assert.IsTrue(five == SceneWithHandle(5));
-            Assert.IsTrue(five != SceneWithHandle(6));
+            TestScenes.Run(kBuild, () =>
+            {
+                Scene first = Made("Same");
+                Scene second = Made("Same");
+                Assert.AreNotEqual(0, first.handle);
+                Assert.AreEqual(first.handle, first.GetHashCode());
+                Assert.IsFalse(first.Equals(first.handle), "a boxed int with the same value");
+                Assert.IsFalse(first.Equals(null));
+                Assert.IsTrue(first.Equals((object)At(0)), "a boxed scene with the same handle");
+                Assert.IsFalse(first.Equals((object)second), "another scene of the same name");
+                Assert.IsTrue(first == At(0));
+                Assert.IsTrue(first != second);
+            });
         }
 
         [Test]
         public void NameAndBuildIndexAreAskedByHandle()
         {
-            ServiceFakes.SetScene(4, "Shop", 2);
-            Scene shop = SceneWithHandle(4);
-            Assert.AreEqual("Shop", shop.name);
-            Assert.AreEqual(2, shop.buildIndex);
-            Scene none = SceneWithHandle(0);
-            Assert.IsNull(none.name);
-            Assert.AreEqual(-1, none.buildIndex);
+            TestScenes.Run(kBuild, () =>
+            {
+                Scene none = SceneManager.GetActiveScene();
+                Assert.AreEqual(0, none.handle, "no scene");
+                Assert.IsNull(none.name);
+                Assert.AreEqual(-1, none.buildIndex);
+
+                Scene shop = Made("Shop");
+                Assert.IsTrue(TestScenes.Activate(shop.handle));
+                Assert.IsTrue(shop == SceneManager.GetActiveScene());
+                Assert.AreEqual("Shop", shop.name);
+                Assert.AreEqual(-1, shop.buildIndex, "not a scene of the build");
+
+                Assert.IsNotNull(SceneManager.LoadSceneAsyncNameIndexInternal("game", -1, true, false));
+                Assert.AreEqual("game", At(1).name, "a scene loaded by name takes the name asked for");
+                Assert.AreEqual(1, At(1).buildIndex);
+                Assert.IsNotNull(SceneManager.LoadSceneAsyncNameIndexInternal(null, 0, true, false));
+                Assert.AreEqual("Menu", At(2).name);
+                Assert.AreEqual(0, At(2).buildIndex);
+            });
         }
 
         [Test]
         public void LoadSceneAsksForTheNextFrameAndDropsTheOperation()
         {
-            ServiceFakes.SetScene(1, "Game", 1);
-            SceneManager.LoadScene("Game");
-            SceneManager.LoadScene("Game", LoadSceneMode.Additive);
-            SceneManager.LoadScene(1, LoadSceneMode.Single);
-            SceneManager.LoadScene(7, LoadSceneMode.Additive);
-            Assert.AreEqual("LoadSceneAsyncNameIndexInternal(\"Game\", -1, 0, 1)\n" +
-                            "LoadSceneAsyncNameIndexInternal(\"Game\", -1, 1, 1)\n" +
-                            "LoadSceneAsyncNameIndexInternal(null, 1, 0, 1)\n" +
-                            "LoadSceneAsyncNameIndexInternal(null, 7, 1, 1)\n", ServiceFakes.TakeCalls());
+            TestScenes.Run(kBuild, () =>
+            {
+                SceneManager.LoadScene("Game");
+                SceneManager.LoadScene("Game", LoadSceneMode.Additive);
+                SceneManager.LoadScene(1, LoadSceneMode.Single);
+                SceneManager.LoadScene(7, LoadSceneMode.Additive);
+                Assert.AreEqual("Load(Assets/Game.scene, level1, 0, 1)\n" +
+                                "Load(Assets/Game.scene, level1, 1, 1)\n" +
+                                "Load(Assets/Game.scene, level1, 0, 1)\n", TestScenes.TakeLoads());
 
-            Assert.IsNull(SceneManager.LoadSceneAsyncNameIndexInternal("Missing", -1, false, false));
-            AsyncOperation operation = SceneManager.LoadSceneAsyncNameIndexInternal("Game", -1, true, false);
-            Assert.IsNotNull(operation);
-            Assert.AreEqual(typeof(AsyncOperation), operation.GetType());
+                LoggedEntry refused =
+                    TestLog.Single(() => Assert.IsNull(SceneManager.LoadSceneAsyncNameIndexInternal("Missing", -1, false, false)));
+                Assert.IsTrue(refused.message.Contains("'Missing'"), refused.message);
+                AsyncOperation operation = SceneManager.LoadSceneAsyncNameIndexInternal("Game", -1, true, false);
+                Assert.IsNotNull(operation);
+                Assert.AreEqual(typeof(AsyncOperation), operation.GetType());
+                Assert.IsFalse(operation.isDone);
+                Assert.AreEqual("Load(Assets/Game.scene, level1, 1, 0)\n", TestScenes.TakeLoads());
+            });
         }
 
         [MethodImpl(MethodImplOptions.NoInlining)]
-        static string LoadAndDrop()
+        static void LoadAndDrop()
         {
-            AsyncOperation operation = SceneManager.LoadSceneAsyncNameIndexInternal("Game", -1, false, false);
-            return string.Format("0x{0:x}", operation.m_Ptr.ToInt64());
+            Assert.IsNotNull(SceneManager.LoadSceneAsyncNameIndexInternal("Dropped", -1, false, false));
+        }
+
+        // How often the log holds the line (holders other tests dropped may
+        // be collected here too: their operations name other scenes).
+        static int Lines(string log, string line)
+        {
+            int count = 0;
+            foreach (string entry in log.Split('\n'))
+                count += entry == line ? 1 : 0;
+            return count;
         }
 
         [Test]
-        public void ACollectedOperationReleasesItsNativeOperationOnce()
+        public void ACollectedOperationReleasesItsNativeOperationOnceOnTheMainThread()
         {
-            ServiceFakes.SetScene(1, "Game", 1);
-            string handle = LoadAndDrop();
-            ServiceFakes.TakeCalls();
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
-            Assert.AreEqual("InternalDestroy(" + handle + ")\n", ServiceFakes.TakeCalls());
+            TestScenes.Run(new[] { "Assets/Menu.scene", "Assets/Dropped.scene" }, () =>
+            {
+                LoadAndDrop();
+                Assert.AreEqual("Load(Assets/Dropped.scene, level1, 0, 0)\n", TestScenes.TakeLoads());
+                GC.Collect();
+                GC.WaitForPendingFinalizers();
+                Assert.AreEqual(0, Lines(TestScenes.TakeLoads(), "Released(Assets/Dropped.scene)"),
+                                "the finaliser only queues the release");
+                TestScenes.ReleaseFinalizedOperations();
+                TestScenes.ReleaseFinalizedOperations();
+                Assert.AreEqual(1, Lines(TestScenes.TakeLoads(), "Released(Assets/Dropped.scene)"));
+            });
         }
 
         [Test]
