@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using System.Runtime.InteropServices;
 using TavixEngine.SceneManagement;
 
@@ -6,6 +7,19 @@ namespace TavixEngine.Tests
 {
     public class ApplicationServiceTests
     {
+        // The display list is the process's: the list the engine started
+        // with, taken before any test of this class runs, is put back before
+        // each one (a test that recreates it would leave its own).
+        static readonly Display[] s_StartDisplays = Display.displays;
+        static readonly Display s_StartMain = Display.main;
+
+        public ApplicationServiceTests()
+        {
+            Display.displays = s_StartDisplays;
+            typeof(Display).GetField("s_MainDisplay", BindingFlags.NonPublic | BindingFlags.Static)
+                .SetValue(null, s_StartMain);
+        }
+
         [Test]
         public unsafe void TouchCarriesTheTouchTableWordsAsTheyAre()
         {
