@@ -238,7 +238,7 @@ void Coroutine::ProcessYieldValue(Coroutine* coroutine, ScriptingObject* value)
             QueueHoldingReference(coroutine, DelayedCallManager::kNextFrameMode, 0.0f);
             return;
         }
-        operation->SetCompletionCallback(&ContinueCoroutine, behaviour, coroutine, &Release);
+        operation->SetCompletionCallback(&ContinueAfterOperation, behaviour, coroutine, &Release);
         if (coroutine->m_AsyncOperation != operation)
         {
             ReleaseAsyncOperation(coroutine);
@@ -259,6 +259,15 @@ void Coroutine::ContinueCoroutine(Object* object, void* userData)
         return;
     }
     Run(coroutine);
+}
+
+void Coroutine::ContinueAfterOperation(Object* object, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    // The operation cleared its registration before calling: only our hold
+    // on it is left to drop (whoever completes it holds it through the call).
+    ReleaseAsyncOperation(coroutine);
+    ContinueCoroutine(object, coroutine);
 }
 
 void Coroutine::Release(void* userData)

@@ -33,6 +33,11 @@ public:
     // The delayed-call, operation and download continuation: runs the next
     // step when the object is still the record's behaviour.
     static void ContinueCoroutine(Object* object, void* userData);
+    // The asynchronous operation's continuation: the operation has fired and
+    // is done with the record, so the link to it goes before the step (a
+    // stop inside the step must not count the reference the operation's
+    // clean-up drops after it).
+    static void ContinueAfterOperation(Object* object, void* userData);
     // The clean-up handed with it: drops one reference.
     static void Release(void* userData);
     // The managed handle was finalised (any thread): queued for the main thread.

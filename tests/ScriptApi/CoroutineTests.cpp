@@ -95,6 +95,91 @@ TEST_F(CoroutineTest, AnOperationYieldedByTwoCoroutinesLogsForTheSecondWhichResu
     operation->Release();
 }
 
+// A coroutine resumed by an operation that stops itself in that step (or in
+// a later one) in each stop form: the operation's clean-up after the step,
+// and the delayed call's, must find the record alive and its count right
+// (AddressSanitizer reports a release of a freed record).
+TEST_F(CoroutineTest, ACoroutineResumedByAnOperationStopsItselfInEveryForm)
+{
+    const char* const kForms[] = {"StopAllCoroutines", "by name", "by enumerator", "SetActive(false)",
+                                  "by handle", "by handle from Update"};
+    ScriptingClass* fixture = ManagedTestClass("StopsAfterOperation");
+    for (int form = 0; form < 6; ++form)
+    {
+        for (bool stepFirst : {false, true})
+        {
+            SCOPED_TRACE(std::string(kForms[form]) + (stepFirst ? ", one step later" : ", in the resumed step"));
+            const int32_t before = GetLiveCoroutineRecordCount();
+            ManualOperation* operation = new ManualOperation();
+            ScriptingObject* wrapper = ScriptingObjectNew(GetCoreScriptingClasses().asyncOperation);
+            ScriptingObjectSetNativeHandle(wrapper, operation);
+            ScriptingInvocation set(fixture, "Set");
+            set.Arguments().AddObject(wrapper);
+            set.Arguments().AddInt(form);
+            set.Arguments().AddBoolean(stepFirst);
+            set.Invoke();
+
+            MonoBehaviour* behaviour = AddBehaviour("StopsAfterOperation");
+            Frames(2, 0.005);
+            EXPECT_EQ(operation->GetRefCount(), 2);
+            Coroutine* record = nullptr;
+            if (form >= 4)
+            {
+                ScriptingInvocation handle(fixture, "Handle");
+                record = static_cast<Coroutine*>(ScriptingObjectGetNativeHandle(handle.Invoke()));
+                ASSERT_NE(record, nullptr);
+            }
+            else
+            {
+                // The dropped handle is finalised: only the operation holds the record.
+                auto weakHandleAlive = [fixture] {
+                    ScriptingInvocation alive(fixture, "WeakHandleAlive");
+                    ScriptingObject* result = alive.Invoke();
+                    return result != nullptr && *static_cast<bool*>(ScriptingObjectUnbox(result));
+                };
+                for (int attempt = 0; attempt < 5 && weakHandleAlive(); ++attempt)
+                {
+                    ScriptingInvocation collect(ManagedTestClass("HandleOutlivesCoroutine"), "Collect");
+                    collect.Invoke();
+                }
+                ASSERT_FALSE(weakHandleAlive());
+                ReleaseCoroutinesFinalizedByScripts();
+            }
+
+            operation->done = true;
+            operation->InvokeCompletionCallbacks();
+            // The record no longer holds the operation once it fired.
+            EXPECT_EQ(operation->GetRefCount(), 1);
+            std::string calls = TakeCalls();
+            for (const std::string& frame : Frames(3, 0.005))
+                calls += " " + frame;
+            EXPECT_NE(calls.find("Resumed"), std::string::npos) << calls;
+            EXPECT_NE(calls.find("Stopped"), std::string::npos) << calls;
+            EXPECT_EQ(calls.find("NotStopped"), std::string::npos) << calls;
+            EXPECT_EQ(behaviour->GetFirstCoroutine(), nullptr);
+            EXPECT_EQ(GetDelayedCallManager().GetCallCount(), 0u);
+            if (record != nullptr)
+            {
+                // Finished once; the handle keeps the record, with no reference left.
+                EXPECT_TRUE(record->m_Finished);
+                EXPECT_EQ(record->m_RefCount, 0);
+                EXPECT_EQ(GetLiveCoroutineRecordCount(), before + 1);
+            }
+            else
+            {
+                EXPECT_EQ(GetLiveCoroutineRecordCount(), before);
+            }
+
+            ScriptingInvocation clear(fixture, "Set");
+            clear.Arguments().AddObject(nullptr);
+            clear.Arguments().AddInt(0);
+            clear.Arguments().AddBoolean(false);
+            clear.Invoke();
+            operation->Release();
+        }
+    }
+}
+
 TEST_F(CoroutineTest, StoppingByNameAWaiterLetsTheCoroutineItWaitsForRunOn)
 {
     AddBehaviour("StopsWaiterByName");

@@ -91,6 +91,89 @@ namespace TavixEngine.Tests
         void Update() { CallLog.Add("Update"); }
     }
 
+    // A coroutine that waits for an operation and then stops itself inside
+    // its own step (at once, or one frame later), in one of the stop forms:
+    // 0 StopAllCoroutines, 1 by name, 2 by enumerator, 3 deactivating its
+    // game object, 4 by its Coroutine handle, 5 by its handle from Update
+    // while it waits for the next frame. Forms 0-3 hold the handle weakly,
+    // so that it can be finalised first (the common case: a loading screen
+    // drops StartCoroutine's result).
+    public class StopsAfterOperation : MonoBehaviour
+    {
+        public static AsyncOperation Operation;
+        public static int Form;
+        public static bool StepFirst;
+        static Coroutine s_Handle;
+        static WeakReference s_WeakHandle;
+        IEnumerator m_Routine;
+        bool m_StopFromUpdate;
+
+        public static void Set(AsyncOperation operation, int form, bool stepFirst)
+        {
+            Operation = operation;
+            Form = form;
+            StepFirst = stepFirst;
+            s_Handle = null;
+            s_WeakHandle = null;
+        }
+        public static Coroutine Handle() { return s_Handle; }
+        public static bool WeakHandleAlive() { return s_WeakHandle != null && s_WeakHandle.IsAlive; }
+
+        void Start()
+        {
+            Coroutine handle;
+            if (Form == 1)
+            {
+                handle = StartCoroutine("Waits");
+            }
+            else
+            {
+                m_Routine = Waits();
+                handle = StartCoroutine(m_Routine);
+            }
+            if (Form >= 4)
+                s_Handle = handle;
+            else
+                s_WeakHandle = new WeakReference(handle);
+        }
+        IEnumerator Waits()
+        {
+            yield return Operation;
+            CallLog.Add("Resumed");
+            if (StepFirst)
+            {
+                yield return null;
+                CallLog.Add("Stepped");
+            }
+            if (Form == 5)
+            {
+                m_StopFromUpdate = true;
+                yield return null;
+                CallLog.Add("NotStopped");
+                yield break;
+            }
+            switch (Form)
+            {
+                case 0: StopAllCoroutines(); break;
+                case 1: StopCoroutine("Waits"); break;
+                case 2: StopCoroutine(m_Routine); break;
+                case 3: gameObject.SetActive(false); break;
+                case 4: StopCoroutine(s_Handle); break;
+            }
+            CallLog.Add("Stopped");
+            yield return null;
+            CallLog.Add("NotStopped");
+        }
+        void Update()
+        {
+            if (!m_StopFromUpdate)
+                return;
+            m_StopFromUpdate = false;
+            StopCoroutine(s_Handle);
+            CallLog.Add("Stopped");
+        }
+    }
+
     public class StopsWaiterByName : MonoBehaviour
     {
         IEnumerator Start()
