@@ -164,13 +164,15 @@ void CollectMethodsUpToEngineObject(ScriptingClass* klass, std::vector<Scripting
 }
 
 // The instance methods by name: the most derived class wins, and within one
-// class the method listed first.
+// class the method listed first. Generic methods (Update<T>()) are left out
+// like static ones: the engine cannot call them, and a call through their
+// thunk or the runtime's invoke would end the process.
 MethodsByName MapInstanceMethods(const std::vector<ScriptingMethod*>& methods)
 {
     MethodsByName byName;
     for (auto it = methods.rbegin(); it != methods.rend(); ++it)
     {
-        if (ScriptingMethodIsInstance(*it))
+        if (ScriptingMethodIsInstance(*it) && !ScriptingMethodIsGenericDefinition(*it))
             byName[ScriptingMethodGetName(*it)] = *it;
     }
     return byName;

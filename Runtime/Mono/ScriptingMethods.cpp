@@ -29,8 +29,7 @@ bool Matches(ScriptingMethod* method, const char* name, int32_t parameterCount, 
     if (std::strcmp(mono_method_get_name(method), name) != 0)
         return false;
     // A generic method definition is only callable in an inflated form.
-    if (ScriptingDefinitionHasGenericParameters(mono_class_get_image(mono_method_get_class(method)),
-                                                mono_method_get_token(method)))
+    if (ScriptingMethodIsGenericDefinition(method))
         return false;
     const int32_t count = ScriptingMethodGetParamCount(method);
     if (count < 0 || (parameterCount != -1 && parameterCount != count))
@@ -134,6 +133,13 @@ ScriptingClass* ScriptingMethodGetClass(ScriptingMethod* method)
 }
 
 bool ScriptingMethodIsInstance(ScriptingMethod* method) { return method != nullptr && !IsStatic(method); }
+
+bool ScriptingMethodIsGenericDefinition(ScriptingMethod* method)
+{
+    return method != nullptr &&
+           ScriptingDefinitionHasGenericParameters(mono_class_get_image(mono_method_get_class(method)),
+                                                   mono_method_get_token(method));
+}
 
 bool ScriptingMethodHasAttribute(ScriptingMethod* method, ScriptingClass* attributeClass)
 {

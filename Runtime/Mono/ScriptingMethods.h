@@ -48,6 +48,9 @@ ScriptingType* ScriptingMethodGetParamType(ScriptingMethod* method, int32_t inde
 ScriptingType* ScriptingMethodGetReturnType(ScriptingMethod* method);
 ScriptingClass* ScriptingMethodGetClass(ScriptingMethod* method);
 bool ScriptingMethodIsInstance(ScriptingMethod* method);
+// A method declaring type parameters of its own (void F<T>()): callable only
+// in an inflated form, so never through a cached reference or thunk.
+bool ScriptingMethodIsGenericDefinition(ScriptingMethod* method);
 bool ScriptingMethodHasAttribute(ScriptingMethod* method, ScriptingClass* attributeClass);
 // A runtime method handle (RuntimeMethodHandle.Value) is the method itself.
 ScriptingMethod* ScriptingMethodFromHandle(void* runtimeMethodHandle);

@@ -127,6 +127,19 @@ TEST(MonoScriptCache, TheMostDerivedMethodWins)
     EXPECT_EQ(cache.Declarer(kSlotLateUpdate), "BaseUpdate");
 }
 
+TEST(MonoScriptCache, GenericMethodsAreLeftOutSilently)
+{
+    LogCapture log;
+    CacheOf cache("GenericCallbacks");
+    EXPECT_EQ(cache.Declarer(kSlotUpdate), "BaseUpdate");
+    EXPECT_EQ(cache.Declarer(kSlotLateUpdate), "BaseUpdate");
+    EXPECT_NE(cache->GetMethod(kSlotUpdate).thunk, nullptr);
+    for (int32_t slot : {kSlotFixedUpdate, kSlotAwake, kSlotStart, kSlotCoroutineStart})
+        EXPECT_FALSE(cache.Has(slot)) << slot;
+    EXPECT_FALSE(cache.HasMessage(kOnCollisionEnter));
+    EXPECT_TRUE(log.Messages().empty());
+}
+
 TEST(MonoScriptCache, KindsOfClassesThatCannotHaveInstancesLeaveTheTableEmpty)
 {
     struct Case

@@ -155,6 +155,18 @@ namespace TavixEngine.Tests
         new void Update() { CallLog.Add("DerivedUpdate"); }
     }
 
+    // Generic methods under names the engine calls: the cache leaves them
+    // out (the base's Update and LateUpdate take their slots).
+    public class GenericCallbacks : BaseUpdate
+    {
+        void Update<T>() {}
+        void LateUpdate<T>() where T : class {}
+        void FixedUpdate<T>() {}
+        void Awake<T>(T value) {}
+        IEnumerator Start<T>() { yield return null; }
+        void OnCollisionEnter<T>() {}
+    }
+
     public class RenderImageChecks : MonoBehaviour
     {
         void OnRenderImage(Texture source, Texture destination) {}
