@@ -19,6 +19,8 @@ int32_t s_StackTraceLogType = kStackTraceLogScriptOnly;
 // Set while the calling thread is inside LogMessage: a message logged from
 // there (a callback that logs) is dropped instead of recursing.
 thread_local bool t_InsideLogMessage = false;
+// The entry being written on this thread (GetCurrentLogEntry).
+thread_local const LogEntry* t_CurrentEntry = nullptr;
 
 // Once-only messages: ordered by instance ID, then mode, then text.
 typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemUtility>> UtilityString;
@@ -97,10 +99,16 @@ namespace
 {
 // The output stage: callbacks, then one console line. The caller holds the
 // re-entrancy guard.
-void OutputEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
-                 int32_t errorNum, const char* file, int32_t line, uint32_t mode)
+void OutputEntry(const LogEntry& entry)
 {
-    GlobalCallbacks::Get().log.Invoke(message, callbackStackTrace, static_cast<int32_t>(LogModeToLogType(mode)),
+    t_CurrentEntry = &entry;
+    const char* const message = entry.message;
+    const char* const consoleStackTrace = entry.consoleStackTrace;
+    const char* const file = entry.file;
+    const int32_t errorNum = entry.errorNum;
+    const int32_t line = entry.line;
+    const uint32_t mode = entry.mode;
+    GlobalCallbacks::Get().log.Invoke(message, entry.callbackStackTrace, static_cast<int32_t>(LogModeToLogType(mode)),
                                       CurrentThread::IsMainThread());
 
     std::string consoleText = message;
@@ -130,11 +138,14 @@ void OutputEntry(const char* message, const char* callbackStackTrace, const char
     {
         PrintConsole(consoleType, "%s\n", message);
     }
+    t_CurrentEntry = nullptr;
 }
 }
 
+const LogEntry* GetCurrentLogEntry() { return t_CurrentEntry; }
+
 void LogMessage(const char* message, int32_t errorNum, const char* file, int32_t line, uint32_t mode,
-                int32_t instanceID, int64_t, void*)
+                int32_t instanceID, int64_t identifier, void*)
 {
     if (message == nullptr)
         message = "";
@@ -164,19 +175,21 @@ void LogMessage(const char* message, int32_t errorNum, const char* file, int32_t
         consoleStackTrace.clear();
     }
 
-    OutputEntry(message, callbackStackTrace.c_str(), consoleStackTrace.c_str(), errorNum, file, line, mode);
+    OutputEntry({message, callbackStackTrace.c_str(), consoleStackTrace.c_str(), errorNum, file, line, mode, instanceID,
+                 identifier});
     t_InsideLogMessage = false;
 }
 
 void WriteLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
-                   int32_t errorNum, const char* file, int32_t line, uint32_t mode, int32_t, int64_t, void*)
+                   int32_t errorNum, const char* file, int32_t line, uint32_t mode, int32_t instanceID,
+                   int64_t identifier, void*)
 {
     if (t_InsideLogMessage)
         return;
     t_InsideLogMessage = true;
-    OutputEntry(message != nullptr ? message : "", callbackStackTrace != nullptr ? callbackStackTrace : "",
-                consoleStackTrace != nullptr ? consoleStackTrace : "", errorNum, file != nullptr ? file : "", line,
-                mode);
+    OutputEntry({message != nullptr ? message : "", callbackStackTrace != nullptr ? callbackStackTrace : "",
+                 consoleStackTrace != nullptr ? consoleStackTrace : "", errorNum, file != nullptr ? file : "", line,
+                 mode, instanceID, identifier});
     t_InsideLogMessage = false;
 }
 

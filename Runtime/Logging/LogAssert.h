@@ -81,6 +81,25 @@ void WriteLogEntry(const char* message, const char* callbackStackTrace, const ch
                    int32_t errorNum, const char* file, int32_t line, uint32_t mode, int32_t instanceID,
                    int64_t identifier = 0, void* unused = nullptr);
 
+// The entry the log is writing on the calling thread, whole: what LogMessage
+// or WriteLogEntry was given (file and line as the hook left them, the stack
+// traces after the stack-trace setting), above all the object it is about
+// (instanceID, 0 for none). The log callbacks and the console hook read it
+// for what their own arguments do not carry. Null outside them.
+struct LogEntry
+{
+    const char* message;
+    const char* callbackStackTrace;
+    const char* consoleStackTrace;
+    int32_t errorNum;
+    const char* file;
+    int32_t line;
+    uint32_t mode;
+    int32_t instanceID;
+    int64_t identifier;
+};
+const LogEntry* GetCurrentLogEntry();
+
 // Plain console text (printf format), console type 5.
 void PrintConsoleMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -24,6 +24,26 @@ void RecordLog(const char* message, const char* stackTrace, int32_t logType, boo
     g_Records.push_back({message, stackTrace, logType, mainThread});
 }
 
+// What the callbacks see of the whole entry.
+struct EntryRecord
+{
+    std::string message;
+    std::string file;
+    int32_t line;
+    uint32_t mode;
+    int32_t instanceID;
+    int64_t identifier;
+};
+std::vector<EntryRecord> g_Entries;
+
+void RecordEntry(const char*, const char*, int32_t, bool)
+{
+    const LogEntry* entry = GetCurrentLogEntry();
+    if (entry != nullptr)
+        g_Entries.push_back(
+            {entry->message, entry->file, entry->line, entry->mode, entry->instanceID, entry->identifier});
+}
+
 void LogAgain(const char* message, const char*, int32_t, bool)
 {
     LogMessage(std::string("nested: ") + message, 0, "", 1, kLogError, 0);
@@ -53,12 +73,14 @@ protected:
     void SetUp() override
     {
         g_Records.clear();
+        g_Entries.clear();
         m_SavedType = GetStackTraceLogType();
     }
     void TearDown() override
     {
         GlobalCallbacks::Get().log.Unregister(RecordLog);
         GlobalCallbacks::Get().log.Unregister(LogAgain);
+        GlobalCallbacks::Get().log.Unregister(RecordEntry);
         SetLogEntryHook(nullptr);
         SetStackTraceLogType(m_SavedType);
     }
@@ -165,6 +187,34 @@ TEST_F(LogMessageTest, WriteLogEntryGivesItsOwnTracesWithoutTheHook)
     EXPECT_EQ(g_Records[0].stackTrace, "processed");
     EXPECT_EQ(g_Records[0].logType, kLogTypeException);
     EXPECT_EQ(capture.Text(), "Boom\nraw \n(Filename: Script.cs Line: -1)\n\n");
+}
+
+// The object an entry is about reaches the outputs, by both ways in, with
+// the file and line the hook left.
+TEST_F(LogMessageTest, OutputsSeeTheWholeEntryWithItsObject)
+{
+    GlobalCallbacks::Get().log.Register(RecordEntry);
+    SetLogEntryHook(TraceHook);
+    LogCapture capture;
+
+    LogMessage("about 12", 0, "a.cpp", 3, kLogError, 12, 99);
+    WriteLogEntry("Boom", "processed", "raw", 0, "Script.cs", -1, kLogScriptingException | kLogScriptingError | kLogLog,
+                  7);
+    LogMessage("about nothing", 0, "", 1, kLogLog, 0);
+
+    ASSERT_EQ(g_Entries.size(), 3u);
+    EXPECT_EQ(g_Entries[0].message, "about 12");
+    EXPECT_EQ(g_Entries[0].instanceID, 12);
+    EXPECT_EQ(g_Entries[0].mode, uint32_t(kLogError));
+    EXPECT_EQ(g_Entries[0].identifier, 99);
+    EXPECT_EQ(g_Entries[0].file, "Script.cs");
+    EXPECT_EQ(g_Entries[0].line, 42);
+    EXPECT_EQ(g_Entries[1].instanceID, 7);
+    EXPECT_EQ(g_Entries[1].mode, uint32_t(kLogScriptingException | kLogScriptingError | kLogLog));
+    EXPECT_EQ(g_Entries[1].line, -1);
+    EXPECT_EQ(g_Entries[2].instanceID, 0);
+    // Only while the outputs run.
+    EXPECT_EQ(GetCurrentLogEntry(), nullptr);
 }
 
 TEST_F(LogMessageTest, StackTraceTypeNoneDropsTheHooksTraces)

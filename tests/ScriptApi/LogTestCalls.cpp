@@ -1,9 +1,7 @@
 // TavixEngine.Tests.TestLog: lets a C# test record what the engine logs
 // while it runs, with each entry's mode and instance ID, which the log
-// callbacks do not carry: a log entry hook (chained in front of the script
-// runtime's) notes them for the entry the callbacks receive next on that
-// thread. Entries written without the hook (managed exceptions) read mode 0
-// and instance ID 0. Nothing is printed while recording.
+// callback reads from the entry being written (GetCurrentLogEntry). Nothing
+// is printed while recording.
 #include "tests/ScriptApi/TestInternalCalls.h"
 
 #include <memory>
@@ -31,34 +29,16 @@ struct RecordedEntry
     int32_t instanceID;
 };
 
-struct PendingEntry
-{
-    bool set = false;
-    uint32_t mode = 0;
-    int32_t instanceID = 0;
-};
-
 std::mutex s_Mutex;
 std::vector<RecordedEntry> s_Entries;
 std::unique_ptr<LogCapture> s_Capture;
-LogEntryHook s_RuntimeHook = nullptr;
-thread_local PendingEntry t_Pending;
-
-void NoteEntry(const std::string& message, std::string& callbackStackTrace, std::string& consoleStackTrace,
-               int32_t errorNum, std::string& file, int32_t& line, uint32_t mode, int32_t instanceID)
-{
-    t_Pending = {true, mode, instanceID};
-    if (s_RuntimeHook != nullptr)
-        s_RuntimeHook(message, callbackStackTrace, consoleStackTrace, errorNum, file, line, mode, instanceID);
-}
 
 void RecordEntry(const char* message, const char* stackTrace, int32_t type, bool)
 {
-    const PendingEntry pending = t_Pending;
-    t_Pending = {};
+    const LogEntry* entry = GetCurrentLogEntry();
     std::lock_guard<std::mutex> lock(s_Mutex);
-    s_Entries.push_back({message, stackTrace, type, pending.set ? pending.mode : 0u,
-                         pending.set ? pending.instanceID : 0});
+    s_Entries.push_back({message, stackTrace, type, entry != nullptr ? entry->mode : 0u,
+                         entry != nullptr ? entry->instanceID : 0});
 }
 
 void Begin()
@@ -67,8 +47,6 @@ void Begin()
         return;
     s_Entries.clear();
     s_Capture = std::make_unique<LogCapture>();
-    s_RuntimeHook = GetLogEntryHook();
-    SetLogEntryHook(&NoteEntry);
     GlobalCallbacks::Get().log.Register(&RecordEntry);
 }
 
@@ -79,7 +57,6 @@ ScriptingArray* End()
     if (s_Capture != nullptr)
     {
         GlobalCallbacks::Get().log.Unregister(&RecordEntry);
-        SetLogEntryHook(s_RuntimeHook);
         s_Capture.reset();
     }
     std::vector<RecordedEntry> entries;

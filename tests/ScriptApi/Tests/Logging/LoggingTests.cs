@@ -143,6 +143,15 @@ namespace TavixEngine.Tests
             // hidden; a game script's frame keeps its file and line.
             Assert.IsTrue(entry.stackTrace.StartsWith("GameScripts.Thrower.Throw () (at "), entry.stackTrace);
             Assert.IsTrue(entry.stackTrace.Contains("LoggingTests.cs:"), entry.stackTrace);
+            Assert.AreEqual(0, entry.instanceID);
+
+            // An exception logged for an object reaches the log with it.
+            var go = new GameObject("context");
+            LoggedEntry withContext = TestLog.Single(() => Debug.LogException(caught, go));
+            Assert.AreEqual(go.GetInstanceID(), withContext.instanceID);
+            Assert.AreEqual(0x20104u, withContext.mode);
+            Assert.AreEqual(4, withContext.type);
+            Object.DestroyImmediate(go);
 
             Debug.logger.logEnabled = false;
             try
