@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -22,6 +24,43 @@ ScriptingObject* ScriptingInvokeMethod(ScriptingMethod* method, ScriptingObject*
     return thrown != nullptr ? nullptr : result;
 }
 
+namespace
+{
+// The class a value slot is boxed as for the converting invoke: the
+// parameter's value type (the slot holds the value in that layout, as the
+// plain invoke would pass it), else the slot's own kind (an object parameter
+// given an integer). Null when neither says (a structure for an object
+// parameter).
+MonoClass* BoxClassOfSlot(int32_t kind, MonoType* parameter)
+{
+    MonoClass* parameterClass = parameter != nullptr ? mono_class_from_mono_type(parameter) : nullptr;
+    if (parameterClass != nullptr && mono_class_is_valuetype(parameterClass))
+        return parameterClass;
+    switch (kind)
+    {
+    case ScriptingArguments::kArgumentBoolean:
+        return mono_get_boolean_class();
+    case ScriptingArguments::kArgumentInt:
+    case ScriptingArguments::kArgumentEnum:
+        return mono_get_int32_class();
+    case ScriptingArguments::kArgumentFloat:
+        return mono_get_single_class();
+    case ScriptingArguments::kArgumentInt64:
+        return mono_get_int64_class();
+    case ScriptingArguments::kArgumentIntPtr:
+        return mono_get_intptr_class();
+    default:
+        return nullptr;
+    }
+}
+
+bool IsReferenceSlot(int32_t kind)
+{
+    return kind == ScriptingArguments::kArgumentObject || kind == ScriptingArguments::kArgumentString ||
+           kind == ScriptingArguments::kArgumentArray;
+}
+}
+
 ScriptingObject* ScriptingInvokeWithArguments(ScriptingMethod* method, ScriptingObject* target,
                                               ScriptingArguments& arguments, ScriptingException** exception,
                                               bool convertArguments)
@@ -31,11 +70,26 @@ ScriptingObject* ScriptingInvokeWithArguments(ScriptingMethod* method, Scripting
     *exception = nullptr;
     if (method == nullptr)
         return nullptr;
+    // The converting invoke takes every argument as an object and unboxes
+    // what a value parameter needs: reference slots are objects already,
+    // value slots (and structures, given by address) are boxed first.
+    MonoMethodSignature* signature = mono_method_signature(method);
     const int count = arguments.GetCount();
-    MonoArray* boxed = mono_array_new(mono_domain_get(), mono_get_object_class(), uintptr_t(count));
-    void** slots = arguments.GetArguments();
+    MonoDomain* domain = mono_domain_get();
+    MonoArray* boxed = mono_array_new(domain, mono_get_object_class(), uintptr_t(count));
+    void* iterator = nullptr;
     for (int i = 0; i < count; ++i)
-        mono_array_setref(boxed, i, static_cast<MonoObject*>(slots[i]));
+    {
+        MonoType* parameter = signature != nullptr ? mono_signature_get_params(signature, &iterator) : nullptr;
+        void* slot = arguments.GetArgument(i);
+        const int32_t kind = arguments.GetKind(i);
+        MonoObject* value = nullptr;
+        if (IsReferenceSlot(kind))
+            value = static_cast<MonoObject*>(slot);
+        else if (MonoClass* boxClass = BoxClassOfSlot(kind, parameter); boxClass != nullptr && slot != nullptr)
+            value = mono_value_box(domain, boxClass, slot);
+        mono_array_setref(boxed, i, value);
+    }
     MonoObject* thrown = nullptr;
     MonoObject* result = mono_runtime_invoke_array(method, target, boxed, &thrown);
     *exception = reinterpret_cast<ScriptingException*>(thrown);

@@ -31,9 +31,12 @@
 // null for a method without parameters. A null method gives null.
 ScriptingObject* ScriptingInvokeMethod(ScriptingMethod* method, ScriptingObject* target,
                                        ScriptingArguments* arguments, ScriptingException** exception);
-// With convertArguments the slots are managed objects that the runtime
-// converts to the parameters' types (value types unboxed) before the call;
-// without, the slots are passed as they are.
+// With convertArguments every argument reaches the runtime as an object,
+// which it converts to the parameter's type (value types unboxed): object,
+// string and array slots as they are (a boxed value among them is unboxed),
+// value slots and structures boxed as the parameter's value type (as their
+// own kind for an object parameter); without, the slots are passed as they
+// are.
 ScriptingObject* ScriptingInvokeWithArguments(ScriptingMethod* method, ScriptingObject* target,
                                               ScriptingArguments& arguments, ScriptingException** exception,
                                               bool convertArguments = false);

@@ -154,3 +154,31 @@ TEST(ScriptingInvocation, ConvertedArgumentsAreUnboxedToTheParameterTypes)
     EXPECT_EQ(*static_cast<int32_t*>(ScriptingObjectUnbox(result)), 11);
     EXPECT_EQ(ScriptingArrayLength(nullptr), 0);
 }
+
+// Values added as values (not as boxed objects) are boxed for the converting
+// invoke: as the parameter's type, or as their own for an object parameter.
+TEST(ScriptingInvocation, ConvertedValueArgumentsAreBoxedFirst)
+{
+    ScriptingMethod* add = ScriptingFindMethod(TestClass("Calls"), "Add", 2);
+    ScriptingMethod* describe = ScriptingFindMethod(TestClass("Calls"), "Describe", 4);
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(describe, nullptr);
+    ScriptingException* exception = nullptr;
+    ScriptingArguments numbers;
+    numbers.AddInt(5);
+    numbers.AddInt(6);
+    ScriptingObject* result = ScriptingInvokeWithArguments(add, nullptr, numbers, &exception, true);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptingObjectUnbox(result)), 11);
+
+    ScriptingArguments mixed;
+    mixed.AddInt(7);
+    mixed.AddFloat(1.5f);
+    mixed.AddBoolean(true);
+    mixed.AddString("x");
+    result = ScriptingInvokeWithArguments(describe, nullptr, mixed, &exception, true);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(result)), "7|1.5|True|x");
+}

@@ -11,6 +11,11 @@ namespace TavixTests
         public static bool ReturnsTrue() { return true; }
         public static int Add(int a, int b) { return a + b; }
         public static int Twice(int a) { return 2 * a; }
+        public static string Describe(object value, float scale, bool flag, string text)
+        {
+            return value + "|" + scale.ToString(System.Globalization.CultureInfo.InvariantCulture) + "|" + flag + "|" +
+                   text;
+        }
         public static void Nothing() {}
         public static string Echo(string text) { return text; }
         public static int Length(string text) { return text.Length; }
