@@ -21,6 +21,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/Mono/ScriptingGarbageCollectorHooks.h"
+#include "Runtime/Mono/ScriptingLiveness.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingSeams.h"
 #include "Runtime/Mono/ScriptingStrings.h"
@@ -101,6 +102,7 @@ bool InitializeScriptRuntime(const char* managedFolder, const char*, int argc, c
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
 
+    ScriptingLivenessTrackStatics();
     s_RootDomain = mono_jit_init_version("Corvan Root Domain", "v4.0.30319");
     if (s_RootDomain == nullptr)
     {
@@ -136,6 +138,7 @@ void ShutdownScriptRuntime()
     FreeCoreScriptingClasses();
     mono_jit_cleanup(s_RootDomain);
     s_RootDomain = nullptr;
+    ScriptingLivenessStopTracking();
     s_State = kShutDown;
 }
 

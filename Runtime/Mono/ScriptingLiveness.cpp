@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingLiveness.h"
 
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,11 +13,9 @@
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
-#include <mono/metadata/tokentype.h>
+#include <mono/metadata/profiler.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingClasses.h"
 
 namespace
 {
@@ -87,6 +86,25 @@ void AppendInstanceReferences(MonoClass* klass, int32_t base, LivenessVector<int
         if (mono_class_is_valuetype(klass))
             break; // a value type's bases (ValueType, Object) have no fields
     }
+}
+
+// Every run-time type record (vtable) the runtime made since it started: a
+// class has one from its first use, before any of its statics can be set,
+// whether it comes from a script assembly or the core library or is a
+// closed generic (Holder<int>). The runtime names no other way to them.
+struct TrackedVTables
+{
+    std::mutex mutex;
+    LivenessVector<MonoVTable*> vtables;
+};
+TrackedVTables* s_Tracked = nullptr;
+MonoProfilerHandle s_Profiler = nullptr;
+
+// Any thread that makes a type record.
+void OnVTableLoaded(MonoProfiler*, MonoVTable* vtable)
+{
+    std::lock_guard<std::mutex> lock(s_Tracked->mutex);
+    s_Tracked->vtables.push_back(vtable);
 }
 
 inline MonoObject* ReadReference(const uint8_t* address)
@@ -195,8 +213,9 @@ struct ScriptingLivenessState
     }
 
     // The static fields of one class that can hold references.
-    void VisitStatics(MonoClass* klass)
+    void VisitStatics(MonoVTable* vtable)
     {
+        MonoClass* klass = mono_vtable_class(vtable);
         LivenessVector<MonoClassField*> fields;
         void* iterator = nullptr;
         while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
@@ -209,11 +228,6 @@ struct ScriptingLivenessState
             if (!offsets.empty())
                 fields.push_back(field);
         }
-        if (fields.empty())
-            return;
-        MonoVTable* vtable = mono_class_vtable(mono_domain_get(), klass);
-        if (vtable == nullptr)
-            return;
         for (MonoClassField* field : fields)
         {
             MonoType* type = mono_field_get_type(field);
@@ -266,24 +280,39 @@ void ScriptingLivenessFromRoot(ScriptingObject* root, ScriptingLivenessState* st
 
 void ScriptingLivenessFromStatics(ScriptingLivenessState* state)
 {
-    const MonoManager* manager = GetMonoManagerPtr();
-    if (state == nullptr || manager == nullptr)
+    if (state == nullptr || s_Tracked == nullptr)
         return;
-    for (ScriptingImage* image : manager->GetAssemblyImages())
+    // A copy: reading fields may make further records (on this thread too).
+    LivenessVector<MonoVTable*> vtables;
     {
-        if (image == nullptr)
-            continue;
-        const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
-        // Row 1 is the <Module> pseudo class.
-        for (int row = 2; row <= rows; ++row)
-        {
-            MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
-            if (klass == nullptr || ScriptingClassIsGeneric(klass))
-                continue;
-            state->VisitStatics(klass);
-        }
+        std::lock_guard<std::mutex> lock(s_Tracked->mutex);
+        vtables = s_Tracked->vtables;
+    }
+    MonoDomain* domain = mono_domain_get();
+    for (MonoVTable* vtable : vtables)
+    {
+        if (mono_vtable_domain(vtable) == domain)
+            state->VisitStatics(vtable);
     }
     state->Drain();
+}
+
+void ScriptingLivenessTrackStatics()
+{
+    if (s_Tracked != nullptr)
+        return;
+    s_Tracked = TAVIX_NEW(TrackedVTables, kMemGarbageCollector)();
+    s_Profiler = mono_profiler_create(nullptr);
+    mono_profiler_set_vtable_loaded_callback(s_Profiler, &OnVTableLoaded);
+}
+
+void ScriptingLivenessStopTracking()
+{
+    if (s_Tracked == nullptr)
+        return;
+    mono_profiler_set_vtable_loaded_callback(s_Profiler, nullptr);
+    TAVIX_DELETE(s_Tracked, kMemGarbageCollector);
+    s_Tracked = nullptr;
 }
 
 void ScriptingLivenessEnd(ScriptingLivenessState* state)

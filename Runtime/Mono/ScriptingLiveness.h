@@ -6,8 +6,10 @@
 // The runtime offers no heap walk to embedders, so the walk is our own: per
 // class, the offsets of its reference fields (base classes and embedded
 // value types included) are computed once; arrays are walked element by
-// element; a visited set stops cycles; statics are those of the classes of
-// the loaded script assemblies. The walk allocates no managed memory, and
+// element; a visited set stops cycles; statics are those of every class the
+// runtime has given a type record (script assemblies, the core library,
+// closed generic classes: ScriptingLivenessTrackStatics notes each record as
+// it is made). The walk allocates no managed memory, and
 // Begin first empties the young generation (a minor collection promotes
 // every survivor), so no object the walk holds moves under it.
 //
@@ -32,9 +34,15 @@ ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClass* filter, int32_t m
                                                ScriptingLivenessWorldCallback worldStarted);
 // Walks everything reachable from one object (null: nothing).
 void ScriptingLivenessFromRoot(ScriptingObject* root, ScriptingLivenessState* state);
-// Walks everything reachable from the static fields of the loaded script
-// assemblies' classes (generic type definitions have no statics of their
-// own and are skipped).
+// Walks everything reachable from the static fields of every class in use
+// (any class whose statics may have been set: it has a type record).
 void ScriptingLivenessFromStatics(ScriptingLivenessState* state);
 // Reports the last batch, frees the state.
 void ScriptingLivenessEnd(ScriptingLivenessState* state);
+
+// Noting the classes whose statics the walk visits: started before the
+// runtime starts (the core library's classes get their records while it
+// starts), stopped after it is shut down. Without it the walk visits no
+// statics.
+void ScriptingLivenessTrackStatics();
+void ScriptingLivenessStopTracking();

@@ -92,6 +92,35 @@ TEST(ScriptingLiveness, ReportsEngineWrappersReachableFromStaticsAndRoots)
     }
 }
 
+// Statics the script assemblies' own classes do not declare: a closed
+// generic class's and the core library's.
+TEST(ScriptingLiveness, StaticsOfClosedGenericAndCoreLibraryClassesAreWalked)
+{
+    ScriptingClass* wrapped = TestClass("Wrapped");
+    ScriptingClass* engineObject = TestClass("Object", "TavixEngine");
+    ScriptingArray* objects = ScriptingArrayNew(engineObject, 8, 2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ScriptingObject* wrapper = ScriptingObjectNew(wrapped);
+        ScriptingObjectSetInstanceID(wrapper, 301 + i);
+        ScriptingArraySetObjectElement(objects, i, wrapper);
+    }
+    ScriptingInvocation build(TestClass("OtherRoots"), "Build");
+    build.Arguments().AddArray(objects);
+    build.Invoke();
+    ASSERT_EQ(build.exception, nullptr);
+
+    s_Reported.clear();
+    ScriptingLivenessState* state = ScriptingLivenessBegin(engineObject, 3, &Collect, nullptr, nullptr, nullptr);
+    ScriptingLivenessFromStatics(state);
+    ScriptingLivenessEnd(state);
+    EXPECT_EQ(s_Reported.count(301), 1u) << "Cell<int>.held";
+    EXPECT_EQ(s_Reported.count(302), 1u) << "the console's writer";
+
+    ScriptingInvocation clear(TestClass("OtherRoots"), "Clear");
+    clear.Invoke();
+}
+
 namespace
 {
 // One walk of the collector's hooks: the instance IDs it reported.

@@ -58,4 +58,37 @@ namespace TavixTests
             return loose;
         }
     }
+
+    // Statics of a closed generic class and of the core library.
+    public static class Cell<T>
+    {
+        public static TavixEngine.Object held;
+    }
+
+    public class HoldingWriter : System.IO.StringWriter
+    {
+        public TavixEngine.Object held;
+    }
+
+    public static class OtherRoots
+    {
+        static System.IO.TextWriter s_SavedOut;
+
+        // objects[0] only in Cell<int>'s static, objects[1] only through the
+        // core library's console writer.
+        public static void Build(TavixEngine.Object[] objects)
+        {
+            Cell<int>.held = objects[0];
+            s_SavedOut = System.Console.Out;
+            System.Console.SetOut(new HoldingWriter { held = objects[1] });
+        }
+
+        public static void Clear()
+        {
+            Cell<int>.held = null;
+            if (s_SavedOut != null)
+                System.Console.SetOut(s_SavedOut);
+            s_SavedOut = null;
+        }
+    }
 }
