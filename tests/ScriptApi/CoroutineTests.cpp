@@ -175,6 +175,8 @@ TEST_F(CoroutineTest, ACoroutineResumedByAnOperationStopsItselfInEveryForm)
             clear.Arguments().AddInt(0);
             clear.Arguments().AddBoolean(false);
             clear.Invoke();
+            // Detached: the holder's finaliser leaves the freed operation alone.
+            ScriptingObjectSetNativeHandle(wrapper, nullptr);
             operation->Release();
         }
     }
