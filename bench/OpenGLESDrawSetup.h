@@ -86,7 +86,7 @@ struct DrawSetup
         device->UpdateBuffer(vertices, kGfxBufferUsageStatic, 0, sizeof(quad), quad, 0);
         indices = device->CreateIndexBuffer();
         device->UpdateBuffer(indices, kGfxBufferUsageStatic, 0, sizeof(quadIndices), quadIndices, 0);
-        VertexChannelLayout layout;
+        ChannelLayoutKey layout;
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
         layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 8, kChannelFormatFloat, 2};
         declaration = device->GetVertexDeclaration(layout);

@@ -27,7 +27,7 @@ struct SpriteInput
     GLuint buffer = 0;
     GLuint vertexArray = 0;
     VertexChannelBindings bindings;
-    VertexChannelLayout layout;
+    ChannelLayoutKey layout;
     VertexStreamGLES stream;
 
     bool Init()

@@ -2,23 +2,40 @@
 
 #include <atomic>
 
+#include "Runtime/Threads/CurrentThread.h"
+
 namespace
 {
-std::atomic<uint32_t> s_SharedChunkCounter{0};
+std::atomic<uint32_t> s_CurrentFrame{0};
+std::atomic<uint32_t> s_MainThreadChunkCounter{0};
+// Used only by the one off-main-thread buffer (the render thread's).
+uint32_t s_OffThreadChunkCounter = 0;
 }
+
+DynamicVBO::DynamicVBO() : m_OffMainThread(!CurrentThread::IsMainThread()) {}
+
+uint32_t DynamicVBO::AdvanceFrame()
+{
+    s_MainThreadChunkCounter.store(0, std::memory_order_relaxed);
+    return s_CurrentFrame.fetch_add(1, std::memory_order_acq_rel);
+}
+
+uint32_t DynamicVBO::GetCurrentFrame() { return s_CurrentFrame.load(std::memory_order_relaxed); }
+
+void DynamicVBO::NewFrame(uint32_t) { s_OffThreadChunkCounter = 0; }
 
 DynamicVBOChunkHandle DynamicVBO::AllocateChunkHandle()
 {
     DynamicVBOChunkHandle handle;
-    if (m_ChunksPerFrame)
-        handle.chunkNumber = m_ChunkCounter++;
+    if (m_OffMainThread)
+    {
+        handle.chunkNumber = s_OffThreadChunkCounter++;
+        handle.frameIndex = DynamicVBOChunkHandle::kOffMainThreadStamp;
+    }
     else
     {
-        // The counter wraps; the value meaning "no chunk" is skipped.
-        do
-            handle.chunkNumber = s_SharedChunkCounter.fetch_add(1, std::memory_order_relaxed);
-        while (handle.chunkNumber == DynamicVBOChunkHandle::kInvalidChunk);
+        handle.chunkNumber = s_MainThreadChunkCounter.fetch_add(1, std::memory_order_acq_rel);
+        handle.frameIndex = GetCurrentFrame() & 0x7FFFFFFFu;
     }
-    handle.frameIndex = m_FrameIndex;
     return handle;
 }

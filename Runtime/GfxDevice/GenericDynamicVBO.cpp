@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
@@ -29,7 +30,8 @@ GenericDynamicVBO::GenericDynamicVBO(GfxDevice& device, int32_t usageMode, uint3
 {
     m_VertexBuffers.buffers.reserve(8);
     m_IndexBuffers.buffers.reserve(8);
-    m_Records.reserve(64);
+    for (dynamic_array<ChunkRecord>* records : {&m_Records[0], &m_Records[1], &m_OffThreadRecords})
+        records->reserve(64);
 }
 
 GenericDynamicVBO::~GenericDynamicVBO()
@@ -39,22 +41,30 @@ GenericDynamicVBO::~GenericDynamicVBO()
             m_Device.DeleteBuffer(buffer);
 }
 
+dynamic_array<GenericDynamicVBO::ChunkRecord>& GenericDynamicVBO::RecordsOf(const DynamicVBOChunkHandle& chunk)
+{
+    if ((chunk.frameIndex & DynamicVBOChunkHandle::kOffMainThreadStamp) != 0)
+        return m_OffThreadRecords;
+    return m_Records[chunk.frameIndex & 1];
+}
+
 GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::GetRecord(const DynamicVBOChunkHandle& chunk, bool create)
 {
     if (!IsHandleValid(chunk))
         return nullptr;
-    if (chunk.chunkNumber >= m_Records.size())
+    dynamic_array<ChunkRecord>& records = RecordsOf(chunk);
+    if (chunk.chunkNumber >= records.size())
     {
         if (!create)
             return nullptr;
-        m_Records.resize_initialized(size_t(chunk.chunkNumber) + 1, ChunkRecord());
+        records.resize_initialized(size_t(chunk.chunkNumber) + 1, ChunkRecord());
     }
-    return &m_Records[chunk.chunkNumber];
+    return &records[chunk.chunkNumber];
 }
 
 const GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::FindChunkRecord(const DynamicVBOChunkHandle& chunk) const
 {
-    return IsHandleValid(chunk) && chunk.chunkNumber < m_Records.size() ? &m_Records[chunk.chunkNumber] : nullptr;
+    return const_cast<GenericDynamicVBO*>(this)->GetRecord(chunk, false);
 }
 
 void* GenericDynamicVBO::Allocate(BufferList& list, bool index, uint32_t bytes, uint32_t alignment,
@@ -237,7 +247,8 @@ void GenericDynamicVBO::ReleaseInternal(ChunkRecord& record, uint32_t vertices, 
 }
 
 void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const VertexChannelBindings& bindings,
-                                  uint32_t, VertexDeclaration* declaration, const DynamicVBODrawParams* params)
+                                  uint32_t channelMask, VertexDeclaration* declaration,
+                                  const DynamicVBODrawParams* params)
 {
     const ChunkRecord* record = GetRecord(chunk, false);
     if (record == nullptr)
@@ -259,9 +270,10 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Vert
         draw = *params;
     if (draw.stride == 0)
         return;
-    VertexStreamSource stream;
-    stream.buffer = record->vertexBuffer;
-    stream.stride = draw.stride;
+    VertexStreamSource streams[3];
+    streams[0].buffer = record->vertexBuffer;
+    streams[0].stride = draw.stride;
+    int32_t streamCount = 1;
     DrawBuffersRange range;
     range.topology = record->topology;
     range.vertexCount = draw.vertexCount;
@@ -274,15 +286,22 @@ void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const Vert
     else
         range.firstVertex = ToVertex(uint64_t(record->vertexOffset) + draw.firstVertexByte, draw.stride);
 
+    // 3. Default streams for what the shader reads and the chunk lacks.
+    const uint64_t defaultVertices = uint64_t(std::max(range.baseVertex, 0)) + range.firstVertex + range.vertexCount;
+    AddDefaultStreamsToMeshBuffers(m_Device, streams, streamCount, 3,
+                                   uint32_t(std::min<uint64_t>(defaultVertices, 0xFFFFFFFFu)), bindings.channelMask,
+                                   channelMask);
+
     // 4.
-    m_Device.DrawBuffers(record->indexed ? record->indexBuffer : nullptr, &stream, 1, &range, 1, declaration,
-                         bindings);
+    m_Device.DrawBuffers(record->indexed ? record->indexBuffer : nullptr, streams, streamCount, &range, 1,
+                         declaration, bindings);
 }
 
-void GenericDynamicVBO::SetFrameIndex(uint32_t frame)
+void GenericDynamicVBO::NewFrame(uint32_t endedFrame)
 {
-    DynamicVBO::SetFrameIndex(frame);
-    m_Records.clear();
+    DynamicVBO::NewFrame(endedFrame);
+    m_Records[endedFrame & 1].clear();
+    m_OffThreadRecords.clear();
     for (BufferList* list : {&m_VertexBuffers, &m_IndexBuffers})
     {
         if (list->current != -1)

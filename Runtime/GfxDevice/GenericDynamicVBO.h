@@ -11,15 +11,17 @@
 //      multiple of its stride so draws address them by base vertex; a chunk
 //      that does not fit moves on to the next buffer of the list;
 //   4  one buffer per chunk, resized only when the size differs.
-// Every frame (SetFrameIndex) writing starts again at the first buffer;
-// buffers are kept and reused.
+// Every frame (NewFrame) writing starts again at the first buffer; buffers
+// are kept and reused. Chunk records are kept per buffer in the three arrays
+// DynamicVBO.h describes.
 //
 // Quads on devices without native quads: the chunk's indices (or, without
 // indices, its vertices four by four) become two triangles per quad at
 // ReleaseChunk; incomplete quads are dropped.
 //
 // DrawChunk's optional parameters are byte offsets into the chunk (first
-// vertex, first index) with counts.
+// vertex, first index) with counts. Channels the bindings use and the chunk
+// lacks are fed from the device's default streams (VertexChannelLayout.h).
 //
 // Threads: the device's thread.
 
@@ -43,7 +45,7 @@ public:
     void ReleaseChunk(DynamicVBOChunkHandle& chunk, uint32_t actualVertices, uint32_t actualIndices) override;
     void DrawChunk(const DynamicVBOChunkHandle& chunk, const VertexChannelBindings& bindings, uint32_t channelMask,
                    VertexDeclaration* declaration, const DynamicVBODrawParams* params = nullptr) override;
-    void SetFrameIndex(uint32_t frame) override;
+    void NewFrame(uint32_t endedFrame) override;
 
     int32_t GetUsageMode() const { return m_UsageMode; }
     size_t GetVertexBufferCount() const { return m_VertexBuffers.size(); }
@@ -64,6 +66,9 @@ public:
         uint32_t indexOffset = 0;
     };
     const ChunkRecord* FindChunkRecord(const DynamicVBOChunkHandle& chunk) const;
+    // Bytes written into the current vertex buffer this frame.
+    uint32_t GetVertexWriteOffset() const { return m_VertexBuffers.writeOffset; }
+    GfxBuffer* GetVertexBuffer(size_t index) const { return m_VertexBuffers.buffers[index]; }
 
 private:
     // The list, its write offset and current buffer for vertices or indices.
@@ -78,6 +83,7 @@ private:
     };
 
     ChunkRecord* GetRecord(const DynamicVBOChunkHandle& chunk, bool create);
+    dynamic_array<ChunkRecord>& RecordsOf(const DynamicVBOChunkHandle& chunk);
     // Room for bytes in the list (alignment: the offset's multiple in mode
     // 2); the write pointer, null when it cannot be had.
     void* Allocate(BufferList& list, bool index, uint32_t bytes, uint32_t alignment, GfxBuffer*& recordBuffer);
@@ -88,7 +94,10 @@ private:
     int32_t m_UsageMode;
     BufferList m_VertexBuffers;
     BufferList m_IndexBuffers;
-    dynamic_array<ChunkRecord> m_Records{kMemDynamicGeometry};
+    // By the parity of a main-thread handle's frame; off-main-thread handles.
+    dynamic_array<ChunkRecord> m_Records[2] = {dynamic_array<ChunkRecord>(kMemRenderer),
+                                               dynamic_array<ChunkRecord>(kMemRenderer)};
+    dynamic_array<ChunkRecord> m_OffThreadRecords{kMemRenderer};
     // The caller's quad indices until ReleaseChunk converts them.
     dynamic_array<uint16_t> m_QuadIndices{kMemTempAlloc};
 };

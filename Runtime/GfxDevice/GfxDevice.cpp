@@ -31,6 +31,8 @@ GfxDevice::GfxDevice() : m_GeometryJobFences(kMemGfxDevice)
 
 GfxDevice::~GfxDevice()
 {
+    // The shared layouts' declarations were made by a device's cache.
+    ForgetVertexDeclarationsOfLayouts();
     // Back ends release the immediate geometry while their buffer operations
     // still exist; what remains here is only the builder object itself.
     TAVIX_DELETE(m_Immediate, kMemGfxDevice);
@@ -140,7 +142,7 @@ void GfxDevice::UpdateBuffer(GfxBuffer*, int32_t, int32_t, size_t, const void*, 
 void* GfxDevice::BeginBufferWrite(GfxBuffer*, size_t, size_t) { return nullptr; }
 void GfxDevice::EndBufferWrite(GfxBuffer*, size_t) {}
 void GfxDevice::DeleteBuffer(GfxBuffer*) {}
-VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelLayout&) { return nullptr; }
+VertexDeclaration* GfxDevice::GetVertexDeclaration(const ChannelLayoutKey&) { return nullptr; }
 void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t,
                             VertexDeclaration*, const VertexChannelBindings&)
 {
@@ -477,7 +479,7 @@ void GfxDevice::PresentFrameWithInfo(const GfxPresentInfo*)
 
 void GfxDevice::SetDynamicVBOFrameIndex(uint32_t frame)
 {
-    GetDynamicVBO().SetFrameIndex(frame & 0xFFFFu);
+    GetDynamicVBO().NewFrame(frame & 0xFFFFu);
 }
 
 bool GfxDevice::HandleInvalidState() { return true; }

@@ -222,7 +222,7 @@ public:
     // 58. Unregisters and destroys a buffer. Base: none.
     virtual void DeleteBuffer(GfxBuffer* buffer);
     // 59. The cached declaration of a channel layout. Base: null.
-    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout);
+    virtual VertexDeclaration* GetVertexDeclaration(const ChannelLayoutKey& layout);
     // 60. The main draw: 16-bit indices (or none), vertex streams, ranges.
     // Base: none.
     virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,

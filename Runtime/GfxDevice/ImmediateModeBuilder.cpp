@@ -11,9 +11,9 @@ namespace
 {
 const uint32_t kVertexSize = sizeof(ImmediateModeBuilder::Vertex);
 
-VertexChannelLayout MakeVertexLayout()
+ChannelLayoutKey MakeVertexLayout()
 {
-    VertexChannelLayout layout;
+    ChannelLayoutKey layout;
     auto set = [&layout](ShaderChannel channel, size_t offset, uint8_t dimension) {
         layout.channels[channel].stream = 0;
         layout.channels[channel].offset = uint8_t(offset);
@@ -36,9 +36,9 @@ ImmediateModeBuilder::ImmediateModeBuilder(GfxDevice& device) : m_Device(device)
     m_Saved = m_Current;
 }
 
-const VertexChannelLayout& ImmediateModeBuilder::GetVertexLayout()
+const ChannelLayoutKey& ImmediateModeBuilder::GetVertexLayout()
 {
-    static const VertexChannelLayout layout = MakeVertexLayout();
+    static const ChannelLayoutKey layout = MakeVertexLayout();
     return layout;
 }
 

@@ -67,7 +67,7 @@ public:
     void ReleaseBuffers();
 
     // The builder's vertex layout (one stream, 88 bytes).
-    static const VertexChannelLayout& GetVertexLayout();
+    static const ChannelLayoutKey& GetVertexLayout();
     // Position, normal, colour and texture coordinates 0-3 bound to inputs
     // 0, 2, 1, 4-7, or to the generic inputs 12-18 when the capabilities ask.
     static VertexChannelBindings MakeDefaultBindings(bool genericInputs);

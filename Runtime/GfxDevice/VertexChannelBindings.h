@@ -1,8 +1,6 @@
 #pragma once
-// Vertex channels and their binding to a device's vertex inputs.
-//
-// The engine's vertex channels: 0 position, 1 normal, 2 colour, 3-6 texture
-// coordinates 0-3, 7 tangent. VertexChannelBindings says which channel feeds
+// The binding of the engine's vertex channels (VertexFormat.h) to a
+// device's vertex inputs. VertexChannelBindings says which channel feeds
 // each of the device's 28 vertex input slots, with a mask of the bound slots
 // and a mask of the channels in use (36 bytes; the threaded command stream
 // copies it whole).
@@ -11,19 +9,7 @@
 
 #include <cstdint>
 
-enum ShaderChannel : int32_t
-{
-    kShaderChannelNone = -1,
-    kShaderChannelVertex = 0,
-    kShaderChannelNormal = 1,
-    kShaderChannelColor = 2,
-    kShaderChannelTexCoord0 = 3,
-    kShaderChannelTexCoord1 = 4,
-    kShaderChannelTexCoord2 = 5,
-    kShaderChannelTexCoord3 = 6,
-    kShaderChannelTangent = 7,
-    kShaderChannelCount = 8,
-};
+#include "Runtime/Vertex/VertexFormat.h"
 
 // The channel a shader binding names: "VERTEX", "NORMAL", "COLOR",
 // "TEXCOORD", "TEXCOORD1", "TEXCOORD2", "TEXCOORD3", "TANGENT", compared

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
-VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const VertexChannelLayout& layout)
+VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const ChannelLayoutKey& layout)
 {
     auto it = m_Declarations.find(layout);
     if (it != m_Declarations.end())

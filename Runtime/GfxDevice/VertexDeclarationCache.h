@@ -20,19 +20,19 @@ public:
     VertexDeclarationCache& operator=(const VertexDeclarationCache&) = delete;
 
     // The cached declaration; a miss creates it (a null result is cached too).
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout);
+    VertexDeclaration* GetVertexDeclaration(const ChannelLayoutKey& layout);
     // Destroys every declaration (in layout order) and empties the cache.
     // Derived caches call it in their destructors.
     void Clear();
     size_t Size() const { return m_Declarations.size(); }
 
 protected:
-    virtual VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) = 0;
+    virtual VertexDeclaration* CreateVertexDeclaration(const ChannelLayoutKey& layout) = 0;
     virtual void DestroyVertexDeclaration(VertexDeclaration* declaration) = 0;
 
 private:
-    typedef std::map<VertexChannelLayout, VertexDeclaration*, std::less<VertexChannelLayout>,
-                     StlAllocator<std::pair<const VertexChannelLayout, VertexDeclaration*>, kMemVertexData>>
+    typedef std::map<ChannelLayoutKey, VertexDeclaration*, std::less<ChannelLayoutKey>,
+                     StlAllocator<std::pair<const ChannelLayoutKey, VertexDeclaration*>, kMemVertexData>>
         DeclarationMap;
     DeclarationMap m_Declarations;
 };

@@ -10,6 +10,7 @@
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GarbageCollector/BatchDelete.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -175,6 +176,7 @@ void ForEachEntry(Visit visit)
     visit(loop.delayedCallUpdate, &DelayedCallUpdate);
     visit(loop.processDirtyShaders, &Shader::ProcessDirtyShaders);
     visit(loop.updateCachedDownloads, &UpdateCachedDownloads);
+    visit(loop.advanceDynamicGeometryFrame, &DynamicVBO::AdvanceFrame);
 
     SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
     visit(scenes.destroyObjectWithChecks, &DestroyObjectInScene);

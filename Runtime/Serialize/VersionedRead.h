@@ -177,6 +177,8 @@ public:
     // absent), the bytes from the position after it.
     void TransferTypelessDataSize(int32_t& size, const char* name, uint32_t metaFlags = 0);
     void TransferTypelessDataBytes(int32_t size, void* data);
+    // Whether the last TransferTypelessDataSize found its field.
+    bool DidFindTypelessData() const { return m_TypelessDataPosition >= 0; }
 
     // References: "m_FileID" and "m_PathID" looked up by name (a missing
     // member counts as 0), then mapped in file form.

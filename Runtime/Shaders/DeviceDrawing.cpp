@@ -122,7 +122,8 @@ void DrawMeshRaw(const VertexChannelBindings& channels, Mesh& mesh, int32_t subM
     const DrawBuffersRange range = seams.getSubMeshDrawRange(&mesh, subMesh, patches);
     if (range.indexCount == 0 && range.vertexCount == 0)
         return;
-    device.DrawBuffers(buffers.indexBuffer, buffers.streams, std::min(buffers.streamCount, 4), &range, 1,
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams,
+                       std::min<int32_t>(buffers.streamCount, MeshDrawBuffers::kMaxStreams), &range, 1,
                        buffers.declaration, channels);
 }
 

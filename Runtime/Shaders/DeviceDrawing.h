@@ -29,13 +29,15 @@ class Mesh;
 class RenderTexture;
 class ShaderPropertySheet;
 
-// The buffers of a mesh for a channel mask: the index buffer, up to four
-// vertex streams and the vertex declaration; stream 0's buffer is null when
-// the mesh has no geometry.
+// The buffers of a mesh for a channel mask: the index buffer, up to six
+// vertex streams (the mesh's four and the device's two default streams for
+// channels the shader reads and the mesh lacks) and the vertex declaration;
+// stream 0's buffer is null when the mesh has no geometry.
 struct MeshDrawBuffers
 {
+    enum { kMaxStreams = kMaxVertexStreams + 2 };
     GfxBuffer* indexBuffer = nullptr;
-    VertexStreamSource streams[4];
+    VertexStreamSource streams[kMaxStreams];
     int32_t streamCount = 0;
     VertexDeclaration* declaration = nullptr;
 };

@@ -189,3 +189,23 @@ TEST_F(DeviceDrawingTest, PartialViewportsAreClearedThroughTheDeviceWhenItClears
     EXPECT_EQ(2, clears);
 }
 }
+
+TEST_F(DeviceDrawingTest, AMeshDrawPassesItsFourStreamsAndTwoDefaultStreams)
+{
+    // Four streams of the mesh and the device's two default streams.
+    Seam<MeshDrawSeams>().getMeshBuffers = [](Mesh* drawn, uint32_t, MeshDrawBuffers* buffers)
+    {
+        for (int32_t i = 0; i < MeshDrawBuffers::kMaxStreams; ++i)
+        {
+            buffers->streams[i].buffer = drawn->vertices;
+            buffers->streams[i].stride = 12;
+        }
+        buffers->streamCount = 6;
+    };
+    device.ClearLog();
+    DrawMeshRaw(channels, mesh, 0);
+    bool sixStreams = false;
+    for (const std::string& line : device.GetLog())
+        sixStreams |= line.rfind("DrawBuffers(", 0) == 0 && line.find(", 6, 1, ") != std::string::npos;
+    EXPECT_TRUE(sixStreams);
+}

@@ -294,7 +294,7 @@ void GfxDeviceGLES::DeleteRemainingBuffers()
             DeleteBuffer(buffer);
 }
 
-VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelLayout& layout)
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const ChannelLayoutKey& layout)
 {
     return m_DeclarationCache.GetVertexDeclaration(layout);
 }

@@ -4,7 +4,7 @@
 
 VertexDeclarationCacheGLES::~VertexDeclarationCacheGLES() { Clear(); }
 
-VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelLayout& layout)
+VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const ChannelLayoutKey& layout)
 {
     return TAVIX_NEW(VertexDeclarationGLES, kMemGfxDevice)(layout);
 }

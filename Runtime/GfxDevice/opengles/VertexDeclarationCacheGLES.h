@@ -10,12 +10,12 @@
 class VertexDeclarationGLES : public VertexDeclaration
 {
 public:
-    explicit VertexDeclarationGLES(const VertexChannelLayout& layout) : m_Layout(layout) {}
+    explicit VertexDeclarationGLES(const ChannelLayoutKey& layout) : m_Layout(layout) {}
 
-    const VertexChannelLayout& GetLayout() const { return m_Layout; }
+    const ChannelLayoutKey& GetLayout() const { return m_Layout; }
 
 private:
-    VertexChannelLayout m_Layout;
+    ChannelLayoutKey m_Layout;
 };
 
 class VertexDeclarationCacheGLES : public VertexDeclarationCache
@@ -24,6 +24,6 @@ public:
     ~VertexDeclarationCacheGLES() override;
 
 protected:
-    VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) override;
+    VertexDeclaration* CreateVertexDeclaration(const ChannelLayoutKey& layout) override;
     void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
 };

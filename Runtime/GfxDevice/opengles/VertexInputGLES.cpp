@@ -38,7 +38,7 @@ constexpr SlotInputTable kSlotInputs;
 }
 
 void SetVertexInputGLES(ApiGLES& api, DeviceServicesGLES* device, const VertexChannelBindings& bindings,
-                        const VertexChannelLayout& declaration, const VertexStreamGLES* streams, uint32_t firstVertex,
+                        const ChannelLayoutKey& declaration, const VertexStreamGLES* streams, uint32_t firstVertex,
                         int32_t streamCount, uint32_t defaultStreamVertexCount)
 {
     const int32_t maxAttributes = api.GetCaps().gles.maxVertexAttributes;

@@ -28,5 +28,5 @@ class ApiGLES;
 
 // device: asked for default streams (null: none).
 void SetVertexInputGLES(ApiGLES& api, DeviceServicesGLES* device, const VertexChannelBindings& bindings,
-                        const VertexChannelLayout& declaration, const VertexStreamGLES* streams, uint32_t firstVertex,
+                        const ChannelLayoutKey& declaration, const VertexStreamGLES* streams, uint32_t firstVertex,
                         int32_t streamCount, uint32_t defaultStreamVertexCount);

@@ -47,7 +47,7 @@ size_t& WriteOffset(GfxBuffer* buffer)
 
 struct RecordingDeclaration : public VertexDeclaration
 {
-    VertexChannelLayout layout;
+    ChannelLayoutKey layout;
 };
 
 struct RecordingPoseBuffer : public GPUSkinPoseBuffer
@@ -501,12 +501,12 @@ void RecordingGfxDevice::DeleteBuffer(GfxBuffer* buffer)
         TAVIX_DELETE(static_cast<RecordingVertexBuffer*>(buffer), kMemGfxDevice);
 }
 
-VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelLayout& layout)
+VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const ChannelLayoutKey& layout)
 {
     return m_Declarations.GetVertexDeclaration(layout);
 }
 
-VertexDeclaration* RecordingGfxDevice::DeclarationCache::CreateVertexDeclaration(const VertexChannelLayout& layout)
+VertexDeclaration* RecordingGfxDevice::DeclarationCache::CreateVertexDeclaration(const ChannelLayoutKey& layout)
 {
     RecordingDeclaration* declaration = TAVIX_NEW(RecordingDeclaration, kMemGfxDevice)();
     declaration->layout = layout;
@@ -542,6 +542,11 @@ void RecordingGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamS
         draw.topology = GfxPrimitiveType(range.topology);
         draw.vertexCount = range.vertexCount;
         draw.indexCount = indexBuffer != nullptr ? range.indexCount : 0;
+        draw.baseVertex = range.baseVertex;
+        draw.firstVertex = range.firstVertex;
+        draw.firstIndexByte = range.firstIndexByte;
+        draw.streams.assign(streams, streams + std::max(streamCount, 0));
+        draw.layout = static_cast<RecordingDeclaration*>(declaration)->layout;
         if (vertexBytes != nullptr)
         {
             draw.stride = streams[0].stride;

@@ -28,6 +28,11 @@ struct RecordedDraw
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
     bool dynamicVBO = false;       // drawn from a dynamic-VBO chunk
+    int32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t firstIndexByte = 0;
+    std::vector<VertexStreamSource> streams; // DrawBuffers' streams
+    ChannelLayoutKey layout{};               // DrawBuffers' declaration's channels
     std::vector<uint8_t> vertices; // the drawn vertices (stream 0), vertexCount x stride bytes
     std::vector<uint16_t> indices; // the drawn indices (none for a non-indexed draw)
 };
@@ -137,7 +142,7 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelLayout& layout) override;
+    VertexDeclaration* GetVertexDeclaration(const ChannelLayoutKey& layout) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& bindings) override;
@@ -300,7 +305,7 @@ private:
         ~DeclarationCache() override { Clear(); }
 
     protected:
-        VertexDeclaration* CreateVertexDeclaration(const VertexChannelLayout& layout) override;
+        VertexDeclaration* CreateVertexDeclaration(const ChannelLayoutKey& layout) override;
         void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
     };
 

@@ -84,7 +84,7 @@ protected:
         buffers.push_back(indices);
         device->UpdateBuffer(indices, kGfxBufferUsageStatic, 0, indexValues.size() * sizeof(uint16_t),
                              indexValues.data(), 0);
-        VertexChannelLayout layout;
+        ChannelLayoutKey layout;
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
         layout.channels[kShaderChannelColor] = ChannelInfo{0, 8, kChannelFormatFloat, 4};
         layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, kChannelFormatFloat, 2};

@@ -190,7 +190,7 @@ TEST_F(DeviceDrawTest, ThreeRangesAreThreeDrawCallsInOneBatch)
     UseProgram(kTexturedProgramText);
     VertexBuffer* vertices = Vertices({-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1});
     IndexBuffer* indices = Indices({0, 1, 2, 0, 2, 3, 0, 1, 2});
-    VertexChannelLayout layout;
+    ChannelLayoutKey layout;
     layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
     layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 8, kChannelFormatFloat, 2};
     VertexStreamSource stream;
@@ -240,7 +240,7 @@ TEST_F(DeviceDrawTest, BeginBufferWriteWithSizeZeroWritesTheWholeBuffer)
     device->EndBufferWrite(vertices, sizeof(quad));
 
     IndexBuffer* indices = Indices({0, 1, 2, 0, 2, 3});
-    VertexChannelLayout layout;
+    ChannelLayoutKey layout;
     layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
     layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 8, kChannelFormatFloat, 2};
     GfxTextureBinding binding;
@@ -335,7 +335,7 @@ TEST_F(DeviceDrawTest, DynamicVBOChunksDrawQuadsAndIndexedTrianglesThroughTheDev
     GfxTextureBinding binding;
     binding.texture = Texture2D(kTexFormatRGBA32, 1, 1, {255, 255, 255, 255});
     device->SetTextures(kShaderFragment, 1, &binding);
-    VertexChannelLayout layout;
+    ChannelLayoutKey layout;
     layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
     layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 8, kChannelFormatFloat, 2};
     VertexDeclaration* declaration = device->GetVertexDeclaration(layout);

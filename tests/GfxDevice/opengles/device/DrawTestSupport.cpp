@@ -137,7 +137,7 @@ void DeviceDrawTest::DrawQuad(TextureID texture, float x0, float y0, float x1, f
     // One index buffer serves every quad.
     if (quadIndices == nullptr)
         quadIndices = Indices({0, 1, 2, 0, 2, 3});
-    VertexChannelLayout layout;
+    ChannelLayoutKey layout;
     layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 2};
     layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 8, kChannelFormatFloat, 2};
     VertexDeclaration* declaration = device->GetVertexDeclaration(layout);

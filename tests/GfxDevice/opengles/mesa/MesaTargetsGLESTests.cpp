@@ -221,7 +221,7 @@ void RunVertexInputPointsAttributesAtTheStreams(ApiGLES& api)
     GLuint defaultNormals = api.CreateBuffer(kBufferTargetArray, 64, nullptr, GL_STATIC_DRAW);
     t.device.defaultStreams[1] = VertexStreamGLES{defaultNormals, 8};
 
-    VertexChannelLayout layout;
+    ChannelLayoutKey layout;
     layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
     layout.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 3};
     layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 16, kChannelFormatFloat, 2};
