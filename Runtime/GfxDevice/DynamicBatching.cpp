@@ -1,57 +1,28 @@
 #include "Runtime/GfxDevice/DynamicBatching.h"
 
-#include <cstring>
-
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Vertex/TransformVertices.h"
 
 void DynamicBatchVertexCopy(const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh, uint32_t firstVertex,
                             uint32_t vertexCount, bool normal, bool tangent, uint8_t* destination)
 {
-    DynamicBatchVertexCopy(GetTransformVerticesKernel(GetTransformVerticesKernelIndex(normal, tangent,
-                                                                                      int(mesh.extraBytes))),
-                           matrix, mesh, firstVertex, vertexCount, normal, tangent, destination);
+    const uint8_t* source = mesh.vertices + size_t(firstVertex) * mesh.stride;
+    TransformVertices(destination, matrix, vertexCount, source, normal ? 12 : -1,
+                      tangent ? int32_t(mesh.tangentOffset) : -1, mesh.stride,
+                      mesh.extraBytes != 0 ? source + mesh.extraOffset : nullptr,
+                      MakeTransformExtraBlock(mesh.extraBytes, mesh.stride), 0);
 }
 
-void DynamicBatchVertexCopy(TransformVerticesFunc kernel, const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh,
-                            uint32_t firstVertex, uint32_t vertexCount, bool normal, bool tangent,
-                            uint8_t* destination)
+void WriteSpriteGeometry(uint8_t*& vertexDestination, uint16_t*& indexDestination, uint32_t channelMask,
+                         const Matrix4x4f& matrix, const void* spriteVertices, uint32_t vertexCount,
+                         const uint16_t* indices, uint32_t indexCount, uint32_t packedColor, uint32_t baseVertex)
 {
-    if (vertexCount == 0)
-        return;
-    const uint8_t* source = mesh.vertices + size_t(firstVertex) * mesh.stride;
-    if (kernel != nullptr)
-    {
-        kernel(source, source + size_t(vertexCount) * mesh.stride, source + mesh.extraOffset, &matrix, destination,
-               int(mesh.stride), source + mesh.tangentOffset);
-        return;
-    }
-
-    // The general path: extra data the kernels do not cover.
-    for (uint32_t v = 0; v < vertexCount; ++v, source += mesh.stride)
-    {
-        Vector3f position;
-        std::memcpy(&position, source, 12);
-        const Vector3f p = matrix.MultiplyPoint3(position);
-        std::memcpy(destination, &p, 12);
-        destination += 12;
-        if (normal)
-        {
-            Vector3f n;
-            std::memcpy(&n, source + 12, 12);
-            const Vector3f transformed = matrix.MultiplyVector3(n);
-            std::memcpy(destination, &transformed, 12);
-            destination += 12;
-        }
-        if (tangent)
-        {
-            float t[4];
-            std::memcpy(t, source + mesh.tangentOffset, 16);
-            const Vector3f transformed = matrix.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
-            const float out[4] = {transformed.x, transformed.y, transformed.z, t[3]};
-            std::memcpy(destination, out, 16);
-            destination += 16;
-        }
-        std::memcpy(destination, source + mesh.extraOffset, mesh.extraBytes);
-        destination += mesh.extraBytes;
-    }
+    const bool normal = (channelMask & (1u << kShaderChannelNormal)) != 0;
+    const bool tangent = normal && (channelMask & (1u << kShaderChannelTangent)) != 0;
+    const uint8_t* source = static_cast<const uint8_t*>(spriteVertices);
+    TransformSpriteVertices(vertexDestination, matrix, source + size_t(vertexCount) * 20, source, packedColor, normal,
+                            tangent);
+    vertexDestination += size_t(vertexCount) * (24 + (normal ? 12 : 0) + (tangent ? 16 : 0));
+    CopyIndicesWithOffset(indexDestination, indices, indexCount, uint16_t(baseVertex));
+    indexDestination += indexCount;
 }

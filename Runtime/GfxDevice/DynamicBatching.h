@@ -1,15 +1,14 @@
 #pragma once
 // The copy routines of dynamic batching (GfxDevice::DynamicBatchMesh): index
 // copies with the vertex offset added, quad expansion and strip joining, and
-// the vertex copy through the matrix kernels. Pure functions of their
-// arguments: any thread.
+// the vertex copy through TransformVertices, sprite geometry. Pure
+// functions of their arguments: any thread.
 
 #include <cstdint>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Simd/MatrixKernels.h"
 
 struct DynamicBatchMeshData;
 
@@ -94,18 +93,22 @@ inline uint32_t DynamicBatchQuadIndexCopy(uint16_t* destination, const uint16_t*
     return uint32_t(out - destination);
 }
 
-// The packed size of a batch vertex: position, normal, tangent, extra bytes.
+// The packed size of a batch vertex: position, normal, the extra bytes
+// (colour, texture coordinates), tangent: the channels in index order.
 inline uint32_t DynamicBatchVertexSize(bool normal, bool tangent, uint32_t extraBytes)
 {
-    return 12 + (normal ? 12 : 0) + (tangent ? 16 : 0) + extraBytes;
+    return 12 + (normal ? 12 : 0) + extraBytes + (tangent ? 16 : 0);
 }
-// Writes vertexCount vertices from firstVertex on, transformed by the matrix,
-// packed: position (12 bytes), normal (12) when present, tangent (16) when
-// present, then the mesh's extra bytes unchanged.
+// Writes vertexCount vertices from firstVertex on, transformed by the matrix
+// through TransformVertices, packed: position (12 bytes), normal (12) when
+// present, the mesh's extra bytes unchanged, tangent (16) when present.
 void DynamicBatchVertexCopy(const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh, uint32_t firstVertex,
                             uint32_t vertexCount, bool normal, bool tangent, uint8_t* destination);
-// The same through a kernel already chosen for the mesh's channels
-// (GetTransformVerticesKernel); null takes the general path.
-void DynamicBatchVertexCopy(TransformVerticesFunc kernel, const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh,
-                            uint32_t firstVertex, uint32_t vertexCount, bool normal, bool tangent,
-                            uint8_t* destination);
+
+// Sprite geometry into a chunk: the vertices through TransformSpriteVertices
+// (a normal when the channel mask has bit 0x02, a tangent when it has 0x02
+// and 0x80), the indices with baseVertex added; both destinations advance
+// past what was written.
+void WriteSpriteGeometry(uint8_t*& vertexDestination, uint16_t*& indexDestination, uint32_t channelMask,
+                         const Matrix4x4f& matrix, const void* spriteVertices, uint32_t vertexCount,
+                         const uint16_t* indices, uint32_t indexCount, uint32_t packedColor, uint32_t baseVertex);

@@ -60,7 +60,8 @@ class ImmediateModeBuilder;
 // stream of stride bytes: position (3 floats) at offset 0; with a normal,
 // its 3 floats right after the position; with a tangent, 4 floats at
 // tangentOffset; the remaining channels of the batch (colour, texture
-// coordinates) as extraBytes bytes at extraOffset, copied unchanged.
+// coordinates) as extraBytes bytes at extraOffset, copied unchanged. The
+// batch's vertices are position, normal, the extra bytes, tangent.
 struct DynamicBatchMeshData
 {
     const uint8_t* vertices = nullptr;
@@ -592,9 +593,6 @@ private:
         bool active = false;
         bool normal = false;
         bool tangent = false;
-        // The vertex kernel chosen for the last mesh's extra bytes (-1: none yet).
-        int32_t kernelExtraBytes = -1;
-        TransformVerticesFunc kernel = nullptr;
     };
 
     ImmediateModeBuilder* m_Immediate = nullptr;

@@ -46,8 +46,6 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& bindings, uint
     batch.vertexTotal = batch.indexTotal = batch.meshCount = 0;
     batch.normal = (channelMask & (1u << kShaderChannelNormal)) != 0;
     batch.tangent = (channelMask & (1u << kShaderChannelTangent)) != 0;
-    batch.kernelExtraBytes = -1;
-    batch.kernel = nullptr;
     batch.chunk = DynamicVBOChunkHandle();
     const GfxPrimitiveType chunkTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
     batch.haveChunk = GetDynamicVBO().GetChunk(stride, batch.maxVertices, batch.maxIndices, chunkTopology, &batch.chunk);
@@ -67,7 +65,8 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const DynamicBatchMes
     // The mesh's vertex must hold what the batch copies from it, and pack
     // into the batch's vertex size.
     const uint32_t vertexSize = DynamicBatchVertexSize(batch.normal, batch.tangent, mesh.extraBytes);
-    if (vertexSize != batch.stride || uint64_t(mesh.extraOffset) + mesh.extraBytes > mesh.stride ||
+    if (vertexSize != batch.stride || (mesh.extraBytes & 3) != 0 ||
+        uint64_t(mesh.extraOffset) + mesh.extraBytes > mesh.stride ||
         mesh.stride < (batch.normal ? 24u : 12u) || (batch.tangent && uint64_t(mesh.tangentOffset) + 16 > mesh.stride))
     {
         ReportVertexSizeMismatch(vertexSize, batch.stride, mesh.stride);
@@ -90,23 +89,7 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const DynamicBatchMes
     else
         written = DynamicBatchIndexCopy(batch.indexWrite, indices, indexCount, firstVertex, batch.vertexTotal,
                                         batch.topology == kPrimitiveTriangleStrip, join);
-    if (int32_t(mesh.extraBytes) != batch.kernelExtraBytes)
-    {
-        batch.kernelExtraBytes = int32_t(mesh.extraBytes);
-        batch.kernel = GetTransformVerticesKernel(
-            GetTransformVerticesKernelIndex(batch.normal, batch.tangent, int(mesh.extraBytes)));
-    }
-    if (batch.kernel != nullptr && vertexCount != 0)
-    {
-        const uint8_t* source = mesh.vertices + size_t(firstVertex) * mesh.stride;
-        batch.kernel(source, source + size_t(vertexCount) * mesh.stride, source + mesh.extraOffset, &matrix,
-                     batch.vertexWrite, int(mesh.stride), source + mesh.tangentOffset);
-    }
-    else
-    {
-        DynamicBatchVertexCopy(batch.kernel, matrix, mesh, firstVertex, vertexCount, batch.normal, batch.tangent,
-                               batch.vertexWrite);
-    }
+    DynamicBatchVertexCopy(matrix, mesh, firstVertex, vertexCount, batch.normal, batch.tangent, batch.vertexWrite);
     batch.indexWrite += written;
     batch.vertexWrite += size_t(vertexCount) * batch.stride;
     batch.indexTotal += written;

@@ -169,14 +169,17 @@ TEST(DynamicBatching, VertexCopyTransformsNormalsAndTangentsOnEveryPath)
         mesh.extraBytes = extraBytes;
         uint8_t out[12 + 12 + 16 + 24] = {};
         DynamicBatchVertexCopy(m, mesh, 0, 1, true, true, out);
-        float f[10];
+        float f[6];
         std::memcpy(f, out, sizeof(f));
         EXPECT_NEAR(f[0], 3.0f, 1e-5f) << extraBytes;  // (1, 2, 3) turned 90 degrees about z, then +5 in x
         EXPECT_NEAR(f[1], 1.0f, 1e-5f);
         EXPECT_NEAR(f[3], -1.0f, 1e-5f);  // normal (0, 1, 0) -> (-1, 0, 0)
-        EXPECT_NEAR(f[7], 1.0f, 1e-5f);   // tangent (1, 0, 0) -> (0, 1, 0)
-        EXPECT_EQ(f[9], -1.0f);           // w unchanged
-        EXPECT_EQ(std::memcmp(out + 40, source.extra, extraBytes), 0);
+        // The extra bytes, then the tangent (the channels' order).
+        EXPECT_EQ(std::memcmp(out + 24, source.extra, extraBytes), 0);
+        float t[4];
+        std::memcpy(t, out + 24 + extraBytes, sizeof(t));
+        EXPECT_NEAR(t[1], 1.0f, 1e-5f);   // tangent (1, 0, 0) -> (0, 1, 0)
+        EXPECT_EQ(t[3], -1.0f);           // w unchanged
     }
 }
 
@@ -205,5 +208,28 @@ TEST(DynamicBatching, IndexCopyCases)
         EXPECT_EQ(std::vector<uint16_t>(buffer + 1, buffer + 1 + written), c.expected) << c.count << c.strip << c.join;
         EXPECT_EQ(written, DynamicBatchIndexCount(c.count, c.strip ? kPrimitiveTriangleStrip : kPrimitiveTriangles,
                                                   c.join));
+    }
+}
+
+TEST(DynamicBatching, SpriteGeometryWritesVerticesForTheMaskAndIndicesFromTheBaseVertex)
+{
+    const float sprite[4][5] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 0, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    Matrix4x4f m = Translation(2.0f);
+    for (uint32_t mask : {0x0Du, 0x0Fu, 0x8Fu, 0x8Du})
+    {
+        const uint32_t size = mask == 0x8Fu ? 52 : (mask & 0x02) ? 36 : 24; // a tangent needs the normal
+        std::vector<uint8_t> vertices(4 * 52 + 1, 0xCD);
+        std::vector<uint16_t> written(6 + 1, 0xCDCD);
+        uint8_t* vertexWrite = vertices.data();
+        uint16_t* indexWrite = written.data();
+        WriteSpriteGeometry(vertexWrite, indexWrite, mask, m, sprite, 4, indices, 6, 0xFFFFFFFFu, 10);
+        EXPECT_EQ(vertices.data() + 4 * size, vertexWrite) << mask;
+        EXPECT_EQ(written.data() + 6, indexWrite);
+        EXPECT_EQ((std::vector<uint16_t>{10, 11, 12, 10, 12, 13, 0xCDCD}), written);
+        float x;
+        std::memcpy(&x, vertices.data() + size, 4);
+        EXPECT_EQ(3.0f, x); // second vertex: 1 + 2
+        EXPECT_EQ(0xCD, vertices[4 * size]);
     }
 }

@@ -1,0 +1,60 @@
+#pragma once
+// The CPU vertex transforms of batched drawing: world matrices baked into
+// vertices written into one dynamic-VBO chunk.
+//
+// TransformVertices writes, per vertex, packed in the declaration's channel
+// order:
+//   position   M * (p, 1)                                   always
+//   normal     normal matrix * n, or (0, 0, 1) (flag 0x01)  with a normal
+//   colour     0xFFFFFFFF                                    flag 0x02
+//   texcoord   (0, 0)                                        flag 0x04
+//   extra      the extra block's words, unchanged
+//   tangent    (3x3 of M * t.xyz, t.w), or (1, 0, 0, 1) (flag 0x08)
+// The normal matrix is the 3x3 part of M, or its inverse transpose with
+// flag 0x10 (non-uniform scale); nothing is renormalised. Flags 0x01 and
+// 0x08 matter only when the source lacks that channel.
+//
+// The vector kernels of MatrixKernels.h run the common cases (no flags, at
+// most five extra words sharing the vertex stride, the normal right after
+// the position, a tangent only without extra words, since the kernels place
+// it before them); everything else takes the scalar path, which computes
+// the same sums in the same order.
+//
+// Pure functions of their arguments: any thread.
+
+#include <cstdint>
+
+#include "Runtime/Math/Matrix4x4.h"
+
+enum TransformVerticesFlags : uint32_t
+{
+    kTransformDefaultNormal = 0x01,
+    kTransformDefaultColor = 0x02,
+    kTransformDefaultTexCoord = 0x04,
+    kTransformDefaultTangent = 0x08,
+    kTransformInverseTransposeNormals = 0x10,
+};
+
+// The extra block argument: byte count in the high 32 bits, stride in the
+// low 32 bits.
+constexpr uint64_t MakeTransformExtraBlock(uint32_t bytes, uint32_t stride)
+{
+    return (uint64_t(bytes) << 32) | stride;
+}
+
+// The output bytes per vertex for these parts.
+uint32_t GetTransformedVertexSize(bool normal, bool tangent, uint32_t extraBytes, uint32_t flags);
+
+// vertexCount vertices of srcStride bytes from source into destination;
+// normalOffset / tangentOffset negative: the source lacks that channel.
+// extraSource may be null (no extra words are written then).
+void TransformVertices(void* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const void* source,
+                       int32_t normalOffset, int32_t tangentOffset, uint32_t srcStride, const void* extraSource,
+                       uint64_t extraBlock, uint32_t flags);
+
+// Sprite vertices {position: 3 floats, uv: 2 floats} from source up to
+// sourceEnd: position M * (p, 1); with normal -(column 2 of M); the packed
+// colour; the uv; with normal and tangent (column 0 of M, -1). 24, 36 or 52
+// bytes per vertex; a tangent is written only with the normal.
+void TransformSpriteVertices(void* destination, const Matrix4x4f& matrix, const void* sourceEnd, const void* source,
+                             uint32_t packedColor, bool withNormal, bool withTangent);
