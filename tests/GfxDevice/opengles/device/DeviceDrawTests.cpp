@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/BuiltinParamValues.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
@@ -406,4 +407,55 @@ TEST_F(DeviceDrawTest, BuiltinMatricesInAUniformBlockAreWrittenIntoTheDevicesBuf
     EXPECT_EQ(Pixel(pixels, 8, 1, 4)[0], 0);
     EXPECT_EQ(Pixel(pixels, 8, 6, 4)[0], 255);
     EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(DeviceDrawTest, DynamicVBOChunksOfTwoStridesPackAtTheSecondStrideAndBothDraw)
+{
+    RenderInto(8, 8, kBackground);
+    device->SetViewMatrix(Identity());
+    device->SetProjectionMatrix(Identity());
+    UseProgram(kTexturedProgramText);
+    GfxTextureBinding binding;
+    binding.texture = Texture2D(kTexFormatRGBA32, 1, 1, {255, 255, 255, 255});
+    device->SetTextures(kShaderFragment, 1, &binding);
+    const VertexChannelBindings& bindings = *programs.back()->output.channelAssigns;
+    auto declare = [&](uint8_t positionDimension, uint8_t uvOffset)
+    {
+        ChannelLayoutKey layout;
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, positionDimension};
+        layout.channels[kShaderChannelTexCoord0] = ChannelInfo{0, uvOffset, kChannelFormatFloat, 2};
+        return device->GetVertexDeclaration(layout);
+    };
+    GenericDynamicVBO& vbo = static_cast<GenericDynamicVBO&>(device->GetDynamicVBO());
+
+    // The bottom-left quarter as a quad of 20-byte vertices (x, y, z, u, v),
+    // then the top-right quarter of 24-byte ones (x, y, z, w, u, v).
+    const float bottomLeft[20] = {-1, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0};
+    const float topRight[24] = {0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0};
+    DynamicVBOChunkHandle first, second;
+    ASSERT_TRUE(vbo.GetChunk(20, 4, 0, kPrimitiveQuads, &first));
+    std::memcpy(first.vertexData, bottomLeft, sizeof(bottomLeft));
+    vbo.ReleaseChunk(first, 4, 0);
+    ASSERT_TRUE(vbo.GetChunk(24, 4, 0, kPrimitiveQuads, &second));
+    std::memcpy(second.vertexData, topRight, sizeof(topRight));
+    vbo.ReleaseChunk(second, 4, 0);
+    const GenericDynamicVBO::ChunkRecord* firstRecord = vbo.FindChunkRecord(first);
+    const GenericDynamicVBO::ChunkRecord* secondRecord = vbo.FindChunkRecord(second);
+    ASSERT_NE(nullptr, firstRecord);
+    ASSERT_NE(nullptr, secondRecord);
+    EXPECT_EQ(0u, secondRecord->vertexOffset % 24);
+    if (vbo.GetUsageMode() == 2 && firstRecord->vertexBuffer == secondRecord->vertexBuffer)
+        EXPECT_EQ((firstRecord->vertexOffset + 80 + 23) / 24 * 24, secondRecord->vertexOffset);
+    vbo.DrawChunk(first, bindings, 0x09, declare(3, 12));
+    vbo.DrawChunk(second, bindings, 0x09, declare(4, 16));
+
+    const std::vector<uint8_t> pixels = ReadBack();
+    EXPECT_EQ(Pixel(pixels, 8, 1, 1)[0], 255) << "bottom-left quarter";
+    EXPECT_EQ(Pixel(pixels, 8, 6, 6)[0], 255) << "top-right quarter";
+    EXPECT_EQ(Pixel(pixels, 8, 6, 1)[0], 0) << "bottom-right quarter left alone";
+    EXPECT_EQ(Api().glGetError(), GLenum(GL_NO_ERROR));
+
+    // The frame ends: a handle kept from it is no longer valid.
+    device->SetDynamicVBOFrameIndex(DynamicVBO::AdvanceFrame());
+    EXPECT_FALSE(vbo.IsHandleValid(first));
 }
