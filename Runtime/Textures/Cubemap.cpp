@@ -93,3 +93,12 @@ void Cubemap::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_CLASS(Cubemap, false)
+
+// Out of line for callers outside this file (tests write and read the
+// class's fields directly): an optimised build may inline every use here.
+template void Cubemap::Transfer<BinaryWrite>(BinaryWrite&);
+template void Cubemap::Transfer<BinaryRead>(BinaryRead&);
+template void Cubemap::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void Cubemap::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void Cubemap::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void Cubemap::Transfer<VersionedRead>(VersionedRead&);

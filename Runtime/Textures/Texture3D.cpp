@@ -272,3 +272,12 @@ void Texture3D::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_CLASS(Texture3D, false)
+
+// Out of line for callers outside this file (tests write and read the
+// class's fields directly): an optimised build may inline every use here.
+template void Texture3D::Transfer<BinaryWrite>(BinaryWrite&);
+template void Texture3D::Transfer<BinaryRead>(BinaryRead&);
+template void Texture3D::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void Texture3D::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void Texture3D::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void Texture3D::Transfer<VersionedRead>(VersionedRead&);
