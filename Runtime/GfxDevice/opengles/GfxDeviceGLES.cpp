@@ -236,12 +236,15 @@ void GfxDeviceGLES::ResetAfterContextLoss()
     if (shell.getMainScreenContext != nullptr)
         m_SavedContext = shell.getMainScreenContext();
 
-    // 1. The old context's objects are gone. Names the device would delete
-    // are deleted before the new context makes anything (a name it never
-    // handed out deletes nothing, one it handed out since would be another
-    // object); names whose deletion would bind or fail are forgotten: the
-    // texture records', the framebuffers' and the programs' (deleting a
-    // program the context never made is a GL error).
+    // 1. The old context's objects are gone. Buffers and samplers are
+    // deleted before the new context makes anything (a name it never handed
+    // out deletes nothing; one it handed out since would be another object).
+    // The rest is forgotten: texture names (the texture layer releases its
+    // textures only on the new context's state, and records nobody releases,
+    // such as textures whose pixels are gone, would go on naming whatever
+    // the new context hands out), framebuffers (detaching before deletion
+    // would bind them) and programs (deleting a program the context never
+    // made is a GL error).
     ForgetTextureNamesGLES();
     BufferManagerGLES::Get().ReleaseAll();
     DeleteDynamicVBO();
