@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Runtime/Math/Simd/MatrixKernels.h"
 
 namespace
 {
@@ -71,12 +70,10 @@ uint32_t GetTransformedVertexSize(bool normal, bool tangent, uint32_t extraBytes
            (tangent || (flags & kTransformDefaultTangent) ? 16 : 0);
 }
 
-void TransformVertices(void* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const void* source,
-                       int32_t normalOffset, int32_t tangentOffset, uint32_t srcStride, const void* extraSource,
-                       uint64_t extraBlock, uint32_t flags)
+void TransformVerticesScalar(void* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const void* source,
+                             int32_t normalOffset, int32_t tangentOffset, uint32_t srcStride,
+                             const void* extraSource, uint64_t extraBlock, uint32_t flags)
 {
-    if (vertexCount == 0)
-        return;
     const uint32_t extraBytes = uint32_t(extraBlock >> 32);
     const uint32_t extraStride = uint32_t(extraBlock);
     const uint32_t extraWords = extraSource != nullptr ? extraBytes / 4 : 0;
@@ -84,21 +81,6 @@ void TransformVertices(void* destination, const Matrix4x4f& matrix, uint32_t ver
     const bool tangent = tangentOffset >= 0;
     const uint8_t* src = static_cast<const uint8_t*>(source);
     const uint8_t* extra = static_cast<const uint8_t*>(extraSource);
-
-    // The vector kernels: no defaults, few extra words at the vertex stride,
-    // the normal right after the position, a tangent only without extra
-    // words (the kernels write it before them).
-    if (flags == 0 && extraWords <= 5 && (extra == nullptr || extraStride == srcStride) &&
-        (!normal || normalOffset == 12) && (!tangent || (normal && extraWords == 0)))
-    {
-        const int32_t index = int32_t(extraWords) + (normal ? 6 : 0) + (tangent ? 6 : 0);
-        if (TransformVerticesFunc kernel = GetTransformVerticesKernel(index))
-        {
-            kernel(src, src + size_t(vertexCount) * srcStride, extra, &matrix, destination, int32_t(srcStride),
-                   tangent ? src + tangentOffset : nullptr);
-            return;
-        }
-    }
 
     // The scalar path.
     const float* m = matrix.GetPtr();

@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Simd/MatrixKernels.h"
 
 enum TransformVerticesFlags : uint32_t
 {
@@ -45,12 +46,57 @@ constexpr uint64_t MakeTransformExtraBlock(uint32_t bytes, uint32_t stride)
 // The output bytes per vertex for these parts.
 uint32_t GetTransformedVertexSize(bool normal, bool tangent, uint32_t extraBytes, uint32_t flags);
 
+// The scalar path of TransformVertices (any layout and flags).
+void TransformVerticesScalar(void* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const void* source,
+                             int32_t normalOffset, int32_t tangentOffset, uint32_t srcStride,
+                             const void* extraSource, uint64_t extraBlock, uint32_t flags);
+
+// The 18 vector kernels, fetched once.
+struct TransformVerticesKernelTable
+{
+    TransformVerticesFunc kernels[kTransformVerticesKernelCount];
+    TransformVerticesKernelTable()
+    {
+        for (int32_t i = 0; i < kTransformVerticesKernelCount; ++i)
+            kernels[i] = GetTransformVerticesKernel(i);
+    }
+};
+inline const TransformVerticesKernelTable& GetTransformVerticesKernelTable()
+{
+    static const TransformVerticesKernelTable table;
+    return table;
+}
+
 // vertexCount vertices of srcStride bytes from source into destination;
 // normalOffset / tangentOffset negative: the source lacks that channel.
-// extraSource may be null (no extra words are written then).
-void TransformVertices(void* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const void* source,
-                       int32_t normalOffset, int32_t tangentOffset, uint32_t srcStride, const void* extraSource,
-                       uint64_t extraBlock, uint32_t flags);
+// extraSource may be null (no extra words are written then). Inline, so
+// that a batch of small meshes pays no more than the kernel call for the
+// choice.
+inline void TransformVertices(void* destination, const Matrix4x4f& matrix, uint32_t vertexCount, const void* source,
+                              int32_t normalOffset, int32_t tangentOffset, uint32_t srcStride,
+                              const void* extraSource, uint64_t extraBlock, uint32_t flags)
+{
+    if (vertexCount == 0)
+        return;
+    // The vector kernels: no defaults, few extra words at the vertex stride,
+    // the normal right after the position, a tangent only without extra
+    // words (the kernels write it before them).
+    const uint32_t extraWords = extraSource != nullptr ? uint32_t(extraBlock >> 32) / 4 : 0;
+    const bool normal = normalOffset >= 0;
+    const bool tangent = tangentOffset >= 0;
+    if (flags == 0 && extraWords <= 5 && (extraSource == nullptr || uint32_t(extraBlock) == srcStride) &&
+        (!normal || normalOffset == 12) && (!tangent || (normal && extraWords == 0)))
+    {
+        const uint8_t* src = static_cast<const uint8_t*>(source);
+        const int32_t index = int32_t(extraWords) + (normal ? 6 : 0) + (tangent ? 6 : 0);
+        GetTransformVerticesKernelTable().kernels[index](src, src + size_t(vertexCount) * srcStride, extraSource,
+                                                         &matrix, destination, int32_t(srcStride),
+                                                         tangent ? src + tangentOffset : nullptr);
+        return;
+    }
+    TransformVerticesScalar(destination, matrix, vertexCount, source, normalOffset, tangentOffset, srcStride,
+                            extraSource, extraBlock, flags);
+}
 
 // Sprite vertices {position: 3 floats, uv: 2 floats} from source up to
 // sourceEnd: position M * (p, 1); with normal -(column 2 of M); the packed
