@@ -76,6 +76,19 @@ public:
         const uint32_t bit = uint32_t(messageID) * uint32_t(m_ClassCount) + uint32_t(classID);
         return (m_SupportedMessages[bit >> 5] >> (bit & 31)) & 1u;
     }
+    // Sets or clears one class's bit of the matrix (an out-of-range class
+    // or message is ignored). Delivery follows the bit; the class's handler
+    // stays registered, and the next Initialize rebuilds every bit.
+    void SetMessageCallbackSupported(ClassID classID, int32_t messageID, bool supported)
+    {
+        if (uint32_t(classID) >= uint32_t(m_ClassCount) || uint32_t(messageID) >= uint32_t(m_MessageCount))
+            return;
+        const uint32_t bit = uint32_t(messageID) * uint32_t(m_ClassCount) + uint32_t(classID);
+        if (supported)
+            m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_SupportedMessages[bit >> 5] &= ~(1u << (bit & 31));
+    }
     void HandleMessage(void* receiver, ClassID classID, int32_t messageID, MessageData& data) const;
     bool WillHandleMessage(void* receiver, ClassID classID, int32_t messageID) const;
 

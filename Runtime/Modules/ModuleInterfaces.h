@@ -37,7 +37,39 @@ public:
     // null while the module provides none.
     virtual void* GetGUIStyleClass() { return nullptr; }
 };
-class IPhysics2D { public: virtual ~IPhysics2D() = default; };
+class Ray;
+struct RaycastHit2D;
+class GameObject;
+// The 2D physics (Physics2DManager implements it). The operations after
+// Interpolate answer nothing until the 2D queries and collision records
+// exist: no collision object, no hit, no game object, no cast results.
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    // One fixed step of the 2D world and its write-back to the transforms.
+    virtual void FixedUpdate() {}
+    // The per-frame interpolation of the interpolated bodies.
+    virtual void Interpolate() {}
+    // The managed collision object of a native 2D collision record.
+    virtual void* CreateCollision2DScriptingObject(void* /*collision*/) { return nullptr; }
+    // The first 2D collider a 3D ray hits within the distance (the camera's
+    // 2D ray pick).
+    virtual bool GetRayIntersection(const Ray& /*ray*/, float /*distance*/, int32_t /*layerMask*/,
+                                    RaycastHit2D* /*hit*/)
+    {
+        return false;
+    }
+    // The game object a hit names (the attached rigidbody's, else the
+    // collider's); null without a collider.
+    virtual GameObject* GetHitGameObject(const RaycastHit2D* /*hit*/) { return nullptr; }
+    // Circle casts of 8-float requests; returns the records written.
+    virtual int32_t CircleCastBatch(const float* /*requests*/, int32_t /*requestCount*/, float* /*results*/,
+                                    int32_t /*layerMask*/, int32_t /*limit*/)
+    {
+        return 0;
+    }
+};
 class IPhysics { public: virtual ~IPhysics() = default; };
 class ITextRendering { public: virtual ~ITextRendering() = default; };
 class IRaycast { public: virtual ~IRaycast() = default; };

@@ -30,6 +30,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PersistentManager/PersistentManagerClasses.h"
+#include "Runtime/Physics2D/Physics2DClasses.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Resources/ResourcesClasses.h"
@@ -62,6 +65,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
+    &RegisterPhysics2DClasses,
 };
 }
 
@@ -106,7 +110,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(198, ParticleSystem, 2, false, IC)             \
     PLACEHOLDER(54, Rigidbody, 2, false, IC)                   \
     PLACEHOLDER(56, Collider, 2, true, IC)                     \
-    PLACEHOLDER(50, Rigidbody2D, 2, false, IC)                 \
+    AREA(50, Rigidbody2D, 2, false, IC)                        \
     PLACEHOLDER(53, Collider2D, 8, true, IC)                   \
     PLACEHOLDER(83, AudioClip, 271, false, IC)                 \
     PLACEHOLDER(271, SampleClip, 130, false, IC)               \
@@ -131,7 +135,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(6, GlobalGameManager, 9, true, None)                  \
     PLACEHOLDER(11, AudioManager, 6, false, IC)                \
     AREA(13, InputManager, 6, false, IC)                       \
-    PLACEHOLDER(19, Physics2DSettings, 6, false, IC)           \
+    AREA(19, Physics2DSettings, 6, false, IC)                  \
     PLACEHOLDER(30, GraphicsSettings, 6, false, IC)            \
     AREA(47, QualitySettings, 6, false, IC)                    \
     PLACEHOLDER(55, PhysicsManager, 6, false, IC)              \
