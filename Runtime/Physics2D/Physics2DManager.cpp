@@ -235,7 +235,11 @@ void Physics2DManager::FixedUpdate()
                 if (!body->IsFixedRotation())
                     Box2DAdapter::SetAngularVelocity(body, 0.0f);
             }
-            Transform& transform = rigidbody.GetGameObject().GetTransform();
+            GameObject* gameObject = rigidbody.GetGameObjectPtr();
+            Transform* transformPtr = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+            if (transformPtr == nullptr)
+                continue;
+            Transform& transform = *transformPtr;
             Vector3f position;
             Quaternionf rotation;
             transform.GetPositionAndRotation(position, rotation);
@@ -306,7 +310,11 @@ void Physics2DManager::Interpolate()
                                                   current.rotation
                                             : current.rotation;
         }
-        Transform& transform = rigidbody.GetGameObject().GetTransform();
+        GameObject* gameObject = rigidbody.GetGameObjectPtr();
+        Transform* transformPtr = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+        if (transformPtr == nullptr)
+            continue;
+        Transform& transform = *transformPtr;
         position.z = transform.GetPosition().z;
         rigidbody.SetWriting(true);
         transform.SetPositionAndRotation(position, rotation);
