@@ -669,13 +669,20 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
         reference.localSerializedFileIndex = script.localSerializedFileIndex;
         reference.localIdentifierInFile = script.localIdentifierInFile;
         const InstanceID scriptID = LocalSerializedObjectIdentifierToInstanceID(fileIndex, reference);
+        // A script whose data is not read yet names no class: the component
+        // gets only the reference now, and its script is read before its
+        // own data (ReadScriptOfBehaviour).
         Object* scriptObject = nullptr;
+        bool pending = false;
         {
             TrackedMutex::AutoLock lock(m_IntegrationMutex);
             if (const ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(scriptID))
-                scriptObject = found->object;
+            {
+                pending = !found->completed;
+                scriptObject = pending ? nullptr : found->object;
+            }
         }
-        if (scriptObject == nullptr)
+        if (scriptObject == nullptr && !pending)
         {
             ObjectMutexLock objectLock;
             scriptObject = FindLiveObject(scriptID);
@@ -691,12 +698,14 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
 
 Object* PersistentManager::FindOrProduceThreadedObject(SerializedFile& file, int32_t fileIndex,
                                                        int64_t localIdentifier, InstanceID instanceID, bool markRead,
-                                                       uint32_t* position)
+                                                       uint32_t* position, bool* readBefore)
 {
     Object* object;
     uint32_t at;
     if (ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(instanceID))
     {
+        if (readBefore != nullptr)
+            *readBefore = found->loadStarted;
         if (markRead)
             found->loadStarted = true;
         object = found->object;
@@ -734,29 +743,49 @@ void PersistentManager::ReadBatchedObjects(ReadBatch& batch, LoadProgress* progr
 {
     if (batch.count == 0)
         return;
+    // Bit i: entry i is a script, or a script component.
+    uint32_t scripts = 0;
+    uint32_t behaviours = 0;
     {
         TrackedMutex::AutoLock lock(m_IntegrationMutex);
         for (int32_t i = 0; i < batch.count; ++i)
         {
             ReadBatch::Entry& entry = batch.entries[i];
             entry.object = FindOrProduceThreadedObject(*entry.file, entry.fileIndex, entry.localIdentifier,
-                                                       entry.instanceID, true, &entry.position);
+                                                       entry.instanceID, true, &entry.position, &entry.readBefore);
+            if (entry.object == nullptr || entry.readBefore)
+                continue;
+            const ClassID classID = entry.object->GetClassID();
+            if (classID == kClassMonoScript)
+                scripts |= 1u << i;
+            else if (IsDerivedFrom(classID, kClassMonoBehaviour))
+                behaviours |= 1u << i;
         }
     }
     // Read without the threaded-object mutex: the main thread may integrate
-    // what earlier batches completed meanwhile.
+    // what earlier batches completed meanwhile. Scripts first: a script
+    // component's data is read into an instance of its script's class.
+    for (int32_t i = 0; scripts != 0 && i < batch.count; ++i)
+    {
+        const ReadBatch::Entry& entry = batch.entries[i];
+        if ((scripts & (1u << i)) != 0)
+            ReadPendingObject(*entry.file, entry.fileIndex, entry.localIdentifier, batch.setPersistent, *entry.object);
+    }
     for (int32_t i = 0; i < batch.count; ++i)
     {
         const ReadBatch::Entry& entry = batch.entries[i];
-        if (entry.object != nullptr)
-            ReadPendingObject(*entry.file, entry.fileIndex, entry.localIdentifier, batch.setPersistent, *entry.object);
+        if (entry.object == nullptr || entry.readBefore || (scripts & (1u << i)) != 0)
+            continue;
+        if ((behaviours & (1u << i)) != 0)
+            ReadScriptOfBehaviour(*entry.object);
+        ReadPendingObject(*entry.file, entry.fileIndex, entry.localIdentifier, batch.setPersistent, *entry.object);
     }
     {
         TrackedMutex::AutoLock lock(m_IntegrationMutex);
         for (int32_t i = 0; i < batch.count; ++i)
         {
             const ReadBatch::Entry& entry = batch.entries[i];
-            if (entry.object != nullptr)
+            if (entry.object != nullptr && !entry.readBefore)
                 CompleteThreadedRead(*entry.object, entry.instanceID, entry.position);
         }
     }
@@ -770,6 +799,33 @@ void PersistentManager::ReadBatchedObjects(ReadBatch& batch, LoadProgress* progr
         }
     }
     batch.count = 0;
+}
+
+void PersistentManager::ReadScriptOfBehaviour(Object& behaviour)
+{
+    const ScriptLoadingHooks& hooks = Seam<ScriptLoadingHooks>();
+    if (hooks.getBehaviourScript == nullptr)
+        return;
+    const InstanceID script = hooks.getBehaviourScript(behaviour);
+    if (script == kInstanceIDNone)
+        return;
+    {
+        TrackedMutex::AutoLock lock(m_IntegrationMutex);
+        if (const ActivationMap::Entry* found = m_ThreadedObjectActivationMap.Find(script))
+        {
+            // Made by a dereference and not read yet: read it now.
+            if (found->loadStarted)
+                return;
+        }
+        else
+        {
+            ObjectMutexLock objectLock;
+            if (FindLiveObject(script) != nullptr)
+                return;
+        }
+    }
+    if (GetSerializedClassID(script) == kClassMonoScript)
+        ReadObjectThreaded(script);
 }
 
 Object* PersistentManager::ReadObjectThreaded(InstanceID instanceID)

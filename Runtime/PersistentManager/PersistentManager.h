@@ -236,6 +236,7 @@ private:
             InstanceID instanceID;
             Object* object;    // null when it could not be made
             uint32_t position; // in the activation map
+            bool readBefore;   // read (or being read) by an earlier read
         };
         Entry entries[kCapacity];
         int32_t count = 0;
@@ -245,7 +246,7 @@ private:
         bool IsFull() const { return count == kCapacity; }
         void Add(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID instanceID)
         {
-            entries[count++] = Entry{&file, fileIndex, localIdentifier, instanceID, nullptr, 0};
+            entries[count++] = Entry{&file, fileIndex, localIdentifier, instanceID, nullptr, 0, false};
         }
     };
     struct CaseInsensitiveLess
@@ -295,14 +296,20 @@ private:
     // The pending object of the ID, else a new one (the caller holds the
     // threaded-object mutex); its position in the activation map is stored
     // when asked for.
+    // Whether its read had begun before is stored when asked for.
     Object* FindOrProduceThreadedObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
-                                        InstanceID instanceID, bool markRead, uint32_t* position = nullptr);
+                                        InstanceID instanceID, bool markRead, uint32_t* position = nullptr,
+                                        bool* readBefore = nullptr);
     // AwakeFromLoadThreaded, and the entry is marked completed (the caller
     // holds the threaded-object mutex).
     void CompleteThreadedRead(Object& object, InstanceID instanceID, uint32_t position);
     // Makes (or finds) the batch's objects, reads each from its file, marks
     // them completed and reports them, in that order; the batch is emptied.
     void ReadBatchedObjects(ReadBatch& batch, LoadProgress* progress);
+    // Reads the script a script component names, unless it is in memory or
+    // being read, so that the component's data is read into an instance of
+    // its script's class (main mutex held).
+    void ReadScriptOfBehaviour(Object& behaviour);
     // The object's data from its file, as a read of that file (main mutex held).
     void ReadPendingObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, bool setPersistent,
                            Object& object);

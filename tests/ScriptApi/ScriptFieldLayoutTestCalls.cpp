@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -31,6 +32,7 @@
 #include "tests/ScriptApi/ManagedTests.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/ObjectCleanup.h"
 
 namespace
@@ -359,8 +361,7 @@ TEST_F(ScriptFieldFileTest, AScriptObjectStoredWithAnOlderLayoutLoads)
     ASSERT_TRUE(writer.WriteToFile(path.c_str()));
     GetPersistentManager().SetPathRemap("records.assets", path);
 
-    // The script first: a behaviour read before its script gets its
-    // instance only when awakened, after its data was read.
+    // The script first, then the behaviour on its own.
     ASSERT_NE(nullptr, InstanceIDToObject(GetPersistentManager().LookupInstanceID("records.assets", 1)));
     MonoBehaviour* loaded = dynamic_object_cast<MonoBehaviour>(
         InstanceIDToObject(GetPersistentManager().LookupInstanceID("records.assets", 2)));
@@ -379,4 +380,95 @@ TEST_F(ScriptFieldFileTest, AScriptObjectStoredWithAnOlderLayoutLoads)
     EXPECT_EQ(0, std::memcmp(expected, read, sizeof(read)));
     ScriptingString* text = FieldValue<ScriptingString*>(instance, "label");
     EXPECT_EQ("hello", ScriptingStringToUTF8(text));
+}
+
+// A behaviour and its script in one file, the behaviour before or after the
+// script (in the same batch of reads or a later one), loaded whole on the
+// main thread or on a loading thread: the behaviour's data is read into an
+// instance of its script's class, not left at the constructor's values.
+TEST_F(ScriptFieldFileTest, ABehaviourStoredBeforeOrAfterItsScriptReadsItsFields)
+{
+    struct Case
+    {
+        const char* what;
+        int64_t behaviourPath;
+        int64_t scriptPath;
+        bool loadingThread;
+    };
+    const Case cases[] = {
+        {"behaviour first", 1, 2, false},
+        {"script first", 2, 1, false},
+        {"script in a later batch", 1, 30, false},
+        {"behaviour first, loading thread", 1, 2, true},
+        {"script first, loading thread", 2, 1, true},
+        {"script in a later batch, loading thread", 1, 30, true},
+    };
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        // No type trees: the behaviour's bytes are read as they are.
+        SerializedFileWriter writer(kSerializedFileVersionCurrent, false, false);
+        MonoScript* script = MakeScript("NewRecord");
+        writer.AddObject(c.scriptPath, *script);
+        // Other scripts between them, so that a later batch holds the script.
+        for (int64_t path = 3; path < 23; ++path)
+            writer.AddObject(path, *script);
+        Object::DestroySingleObject(script);
+        writer.AddType(kClassMonoBehaviour, nullptr);
+        // No game object, enabled, m_Script = this file's script, empty
+        // name; then NewRecord's fields.
+        std::vector<uint8_t> bytes(32, 0);
+        bytes[12] = 1;
+        bytes[20] = uint8_t(c.scriptPath);
+        auto append = [&](const void* value, size_t size) {
+            bytes.insert(bytes.end(), static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+        };
+        const float count = 3.5f;
+        const float position[3] = {1, 2, 3};
+        const int32_t newName = 11;
+        const char label[8] = {2, 0, 0, 0, 'h', 'i', 0, 0};
+        const int32_t added = 9;
+        append(&count, 4);
+        append(position, 12);
+        append(&newName, 4);
+        append(label, 8);
+        append(&added, 4);
+        writer.AddObject(c.behaviourPath, kClassMonoBehaviour, int16_t(kClassMonoBehaviour), bytes.data(),
+                         bytes.size(), writer.AddScriptReference(0, c.scriptPath));
+        const std::string name = "records" + std::to_string(++fileNumber) + ".assets";
+        const std::string path = m_Folder + "/" + name;
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        PersistentManager& manager = GetPersistentManager();
+        manager.SetPathRemap(name, path);
+
+        if (c.loadingThread)
+        {
+            ScriptingDomain* domain = ScriptingGetDomain();
+            std::thread loader([&] {
+                ScriptingThread* attached = ScriptingThreadAttach(domain);
+                std::vector<int64_t> locals;
+                std::vector<InstanceID> ids;
+                EXPECT_EQ(kLoadFileDone, manager.LoadFileCompletelyThreaded(name, locals, ids, -1, 0, nullptr));
+                ScriptingThreadDetach(attached);
+            });
+            loader.join();
+            manager.LoadAndIntegratePendingObjects();
+        }
+        else
+            ASSERT_EQ(kLoadFileDone, manager.LoadFileCompletely(name));
+
+        MonoBehaviour* loaded = dynamic_object_cast<MonoBehaviour>(
+            FindLiveObject(manager.LookupInstanceID(name, c.behaviourPath)));
+        ASSERT_NE(nullptr, loaded);
+        ScriptingObject* instance = loaded->GetInstance();
+        ASSERT_NE(nullptr, instance);
+        EXPECT_EQ(ManagedTestClass("NewRecord"), ScriptingObjectGetClass(instance));
+        EXPECT_EQ(3.5f, FieldValue<float>(instance, "count"));
+        EXPECT_EQ(11, FieldValue<int32_t>(instance, "newName"));
+        EXPECT_EQ(9, FieldValue<int32_t>(instance, "added"));
+        EXPECT_EQ("hi", ScriptingStringToUTF8(FieldValue<ScriptingString*>(instance, "label")));
+        EXPECT_TRUE(log.Messages().empty()) << log.Text();
+    }
 }
