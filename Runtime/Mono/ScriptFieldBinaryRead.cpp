@@ -19,6 +19,9 @@
 
 namespace
 {
+// Far more elements of a class without stored fields than any data holds.
+constexpr int32_t kMaxElementsStoringNothing = 1 << 20;
+
 // Every command is built for both byte orders: Reader is BinaryRead or
 // BinaryReadSwapped, whose multi-byte values are reversed after reading.
 template<class Reader>
@@ -294,9 +297,15 @@ void ReadNestedClassArray(const ScriptFieldCommandData& data, ScriptFieldContext
     const ScriptFieldCursor elementCommands = context.cursor->TakeCommands(data.count);
     Reader& transfer = ReaderOf<Reader>(context);
     int32_t count;
-    // An element of a class with no stored bytes still counts one byte, so
-    // a corrupt count cannot make a huge array out of nothing.
-    transfer.ReadCount(count, size_t(data.minimumElementSize > 0 ? data.minimumElementSize : 1));
+    if (transfer.ReadCount(count, size_t(data.minimumElementSize)) && data.minimumElementSize == 0 &&
+        count > kMaxElementsStoringNothing)
+    {
+        // Elements that store nothing are written as the count alone: no
+        // byte count bounds it, so a fixed limit keeps a corrupt count from
+        // making a huge array out of nothing.
+        transfer.GetCachedReader().ReportCorruption();
+        count = 0;
+    }
     ScriptingArray* array = PrepareScriptArray(data, context, count);
     if (array == nullptr)
     {

@@ -7,7 +7,8 @@
 //
 // Stored bytes are untrusted: a negative count, or one whose elements
 // cannot fit in the bytes left, is corrupt (one report, an empty array, no
-// allocation from it); a reference stores the wrapper of the object it
+// allocation from it); elements of a class that stores nothing are written
+// as the count alone, which is corrupt only past 2^20; a reference stores the wrapper of the object it
 // names only when that object is of the field's (element's) class, else
 // null; a nested object that cannot be made still has its bytes consumed.
 //

@@ -11,6 +11,21 @@ namespace TavixEngine.Tests
         public string s;
     }
 
+    // A class that stores no field of its own.
+    [Serializable]
+    public class StoresNothing
+    {
+        [NonSerialized] public int runtimeOnly = 1;
+    }
+
+    [Serializable]
+    public class HoldsStoresNothing
+    {
+        public int before;
+        public StoresNothing[] items;
+        public List<StoresNothing> list;
+    }
+
     [Serializable]
     public class ShortThenInt
     {

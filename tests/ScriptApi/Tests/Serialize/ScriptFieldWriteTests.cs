@@ -84,6 +84,41 @@ namespace TavixEngine.Tests
             Assert.AreEqual(8, list.Capacity);
         }
 
+        // Elements of a class that stores nothing are written as the count
+        // alone, in either byte order, and read back as that many elements,
+        // however few bytes follow the count.
+        [Test]
+        public void ArraysOfClassesThatStoreNothingReadBackTheirCount()
+        {
+            var holder = new HoldsStoresNothing
+            {
+                before = 42,
+                items = new[] { new StoresNothing(), new StoresNothing(), new StoresNothing(), new StoresNothing(), new StoresNothing() },
+                list = new List<StoresNothing> { new StoresNothing(), new StoresNothing() },
+            };
+            byte[] written = Written(holder);
+            Assert.AreEqual(Hex(new StoredBytes().Int(42).Int(5).Int(2).ToArray()), Hex(written));
+            var copy = new HoldsStoresNothing();
+            Assert.AreEqual(written.Length, ScriptFieldProbe.Read(copy, written, false));
+            Assert.AreEqual(42, copy.before);
+            Assert.AreEqual(5, copy.items.Length);
+            Assert.AreEqual(2, copy.list.Count);
+            Assert.IsTrue(copy.items[4] != null && copy.list[1] != null);
+            Assert.AreEqual(Hex(written), Hex(Written(copy)));
+
+            byte[] swapped = new StoredBytes(true).Int(42).Int(5).Int(2).ToArray();
+            var swappedCopy = new HoldsStoresNothing();
+            Assert.AreEqual(swapped.Length, ScriptFieldTransferProbe.ReadSwapped(swappedCopy, swapped));
+            Assert.AreEqual(5, swappedCopy.items.Length);
+            Assert.AreEqual(2, swappedCopy.list.Count);
+
+            // A count no data holds is still corrupt: nothing is made.
+            var corrupt = new HoldsStoresNothing();
+            ScriptFieldProbe.Read(corrupt, new StoredBytes().Int(42).Int(int.MaxValue).Int(2).ToArray(), false);
+            Assert.AreEqual(0, corrupt.items.Length);
+            Assert.AreEqual(0, corrupt.list.Count);
+        }
+
         [Test]
         public void NullValuesWriteDefaultsAndOnlyNestedObjectsAreFilledIn()
         {
