@@ -26,6 +26,7 @@
 #include "Runtime/Mono/ScriptingSeams.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Scripting/ScriptingStringSeam.h"
+#include "Runtime/VirtualFileSystem/MappedReadGuard.h"
 
 namespace
 {
@@ -112,6 +113,11 @@ bool InitializeScriptRuntime(const char* managedFolder, const char*, int argc, c
     }
     s_State = kRunning;
     s_RuntimeThread = pthread_self();
+    // The runtime's bus-error handler replaced the archive read guard's when
+    // that was installed first: a view of an archive cut short would end the
+    // process. The guard goes in front again and forwards what it does not
+    // handle to the runtime.
+    InstallMappedReadGuard();
 
     s_Arguments.clear();
     for (int i = 0; i < argc && argv != nullptr; ++i)

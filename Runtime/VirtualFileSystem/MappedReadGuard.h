@@ -12,3 +12,12 @@
 // first call.
 
 bool CallWithMappedReadGuard(void (*function)(void* context), void* context);
+
+// Puts the guard's handler in front of the SIGBUS handler in place, which it
+// forwards every bus error outside a guarded call to; does nothing while the
+// guard's handler is in front. A handler installed after the guard replaces
+// it, so whoever installs one (the script runtime as it starts) calls this
+// afterwards. A replacing handler that forwards to the one it replaced (the
+// guard's) reaches, through the guard, the handler the guard replaced first,
+// so every handler sees each bus error at most once.
+void InstallMappedReadGuard();

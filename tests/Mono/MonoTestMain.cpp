@@ -1,6 +1,6 @@
-// Starts the engine with the build's class list and then the script runtime
-// with the build's internal calls, once for the whole process (it cannot
-// start twice), on this suite's Managed folder, with a script manager in context slot 5 that lists the
+// Starts the engine with the build's class list, installs the archive read
+// guard, and then starts the script runtime with the build's internal calls,
+// once for the whole process (it cannot start twice), on this suite's Managed folder, with a script manager in context slot 5 that lists the
 // engine assembly and the two fixture assemblies.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
+#include "Runtime/VirtualFileSystem/MappedReadGuard.h"
 #include "tests/Mono/MonoTestSupport.h"
 #include "tests/Support/TestEngine.h"
 
@@ -35,6 +36,9 @@ void StartScriptRuntime()
     if (OnlyListing())
         return;
     Seam<ScriptRuntimeSeams>().registerInternalCalls = &RegisterAllInternalCalls;
+    // The archive read guard is in place before the runtime starts, as in a
+    // player that reads archives first.
+    CallWithMappedReadGuard([](void*) {}, nullptr);
     if (!InitializeScriptRuntime(TAVIX_TEST_MANAGED_FOLDER, TAVIX_TEST_MANAGED_FOLDER, s_Argc, s_Argv))
         std::abort();
     RegisterTestInternalCalls();
