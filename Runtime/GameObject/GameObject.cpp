@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferConstantString.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -98,10 +99,8 @@ void GameObject::AwakeFromLoad(int32_t awakeMode)
 
 void GameObject::SetName(const char* name)
 {
-    if (name == nullptr)
-        name = "";
     if (m_Name != name)
-        m_Name.assign(name);
+        m_Name.Assign(name, GetMemoryLabel());
 }
 
 void GameObject::SetHideFlags(int32_t flags)
@@ -730,7 +729,7 @@ void GameObject::Transfer(TransferFunction& transfer)
     }
 
     transfer.Transfer(m_Layer, "m_Layer");
-    transfer.Transfer(m_Name, "m_Name");
+    TransferConstantString(transfer, m_Name, "m_Name", GetMemoryLabel());
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
 

@@ -27,6 +27,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameObject/ListNode.h"
+#include "Runtime/Serialize/ConstantString.h"
 
 class Component;
 class Transform;
@@ -155,7 +156,7 @@ private:
     bool m_IsDestroying;
     bool m_IsActivating;
     uint32_t m_SupportedMessages;
-    std::string m_Name;
+    ConstantString m_Name;
     ListNode<GameObject> m_ActiveGONode;
 };
 

@@ -1,24 +1,21 @@
 #include "Runtime/GameObject/NamedObject.h"
 
-#include <cstring>
-
+#include "Runtime/Serialize/TransferConstantString.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 void NamedObject::SetName(const char* name)
 {
-    if (name == nullptr)
-        name = "";
-    // The same name again costs nothing and keeps the stored string.
-    if (std::strcmp(m_Name.c_str(), name) == 0)
+    // The same name again costs nothing and keeps the stored text.
+    if (m_Name == name)
         return;
-    m_Name.assign(name);
+    m_Name.Assign(name, GetMemoryLabel());
 }
 
 template<class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
+    TransferConstantString(transfer, m_Name, "m_Name", GetMemoryLabel(), kHideInEditorMask);
 }
 
 // Subclasses call this body from their own transfers: one instance per kind.

@@ -3,9 +3,8 @@
 // name of its own (meshes, textures, materials, clips ...). Main thread,
 // except that loading threads read the name through the transfer functions.
 
-#include <string>
-
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/Serialize/ConstantString.h"
 
 class NamedObject : public EditorExtension
 {
@@ -20,5 +19,5 @@ public:
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    std::string m_Name;
+    ConstantString m_Name;
 };

@@ -1,8 +1,8 @@
 #include "Runtime/Serialize/CommonString.h"
 
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
+
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 // The texts one after another, each with its terminator. Stored type trees
 // refer to these bytes by offset: never reorder or change them.
@@ -110,35 +110,97 @@ alignas(8) const char kCommonStringBuffer[kCommonStringBufferSize] =
 
 static_assert(sizeof(kCommonStringBuffer) == kCommonStringBufferSize, "common-string block size");
 
+uint32_t CommonStringHash(const char* text)
+{
+    uint32_t h = 0;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        // Each byte counts as a signed value, as the stored tables were made.
+        h = (h << 4) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
+        const uint32_t g = h & 0xF0000000u;
+        h ^= g >> 24;
+        h &= ~g;
+    }
+    return h;
+}
+
+CommonStringTable::CommonStringTable()
+{
+    // Count first, so that every bucket gets exactly the room it needs.
+    size_t counts[kBucketCount] = {};
+    for (const char* text = kCommonStringBuffer; text < kCommonStringBuffer + kCommonStringBufferSize;
+         text += std::strlen(text) + 1)
+        ++counts[CommonStringHash(text) % kBucketCount];
+    for (int i = 0; i < kBucketCount; ++i)
+    {
+        m_Buckets[i] = dynamic_array<Entry>(kMemString);
+        m_Buckets[i].reserve(counts[i]);
+    }
+    for (const char* text = kCommonStringBuffer; text < kCommonStringBuffer + kCommonStringBufferSize;
+         text += std::strlen(text) + 1)
+    {
+        const uint32_t hash = CommonStringHash(text);
+        m_Buckets[hash % kBucketCount].push_back(Entry{hash, text});
+    }
+}
+
+const char* CommonStringTable::Find(const char* text) const
+{
+    const uint32_t hash = CommonStringHash(text);
+    for (const Entry& entry : m_Buckets[hash % kBucketCount])
+    {
+        if (entry.hash == hash && std::strcmp(entry.text, text) == 0)
+            return entry.text;
+    }
+    return nullptr;
+}
+
+CommonStringTable::~CommonStringTable()
+{
+    for (const HeldBlock& held : m_HeldBlocks)
+        FreeMemory(held.block, held.label);
+}
+
+void CommonStringTable::FreeAtCleanup(void* block, int32_t label)
+{
+    Mutex::AutoLock lock(m_HeldMutex);
+    m_HeldBlocks.push_back(HeldBlock{block, label});
+}
+
 namespace
 {
-struct CommonStringIndex
+RuntimeStatic<CommonStringTable> s_CommonStringTable(kMemString, 16, "CommonStringTable", "String",
+                                                     kRuntimeStaticCreateAtInitialize);
+Mutex& CreationMutex()
 {
-    std::unordered_map<std::string_view, uint32_t> offsets;
-    CommonStringIndex()
-    {
-        uint32_t offset = 0;
-        for (int i = 0; i < kCommonStringCount; ++i)
-        {
-            std::string_view text(kCommonStringBuffer + offset);
-            offsets.emplace(text, offset);
-            offset += static_cast<uint32_t>(text.size()) + 1;
-        }
-    }
-};
-
-const CommonStringIndex& GetIndex()
-{
-    static const CommonStringIndex s_Index;
-    return s_Index;
+    static Mutex s_Mutex;
+    return s_Mutex;
 }
+}
+
+CommonStringTable& GetCommonStringTable()
+{
+    if (CommonStringTable* table = s_CommonStringTable.Get())
+        return *table;
+    // Before run-time initialisation (static initialisers, programs that do
+    // not start the engine) the table is made on first use.
+    Mutex::AutoLock lock(CreationMutex());
+    return *s_CommonStringTable.GetOrCreate();
+}
+
+const char* FindCommonString(const CommonStringTable& table, const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    if (IsCommonString(text))
+        return text;
+    return table.Find(text);
 }
 
 int32_t FindCommonStringOffset(const char* text)
 {
-    if (text >= kCommonStringBuffer && text < kCommonStringBuffer + kCommonStringBufferSize)
-        return static_cast<int32_t>(text - kCommonStringBuffer);
-    const CommonStringIndex& index = GetIndex();
-    auto it = index.offsets.find(std::string_view(text));
-    return it == index.offsets.end() ? -1 : static_cast<int32_t>(it->second);
+    const char* common = FindCommonString(GetCommonStringTable(), text);
+    if (common == nullptr)
+        return -1;
+    return static_cast<int32_t>(common - kCommonStringBuffer);
 }

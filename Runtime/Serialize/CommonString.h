@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Threads/Mutex.h"
+
 enum
 {
     kCommonStringBufferSize = 1043,
@@ -14,6 +17,64 @@ constexpr uint32_t kCommonStringBit = 0x80000000u;
 
 extern const char kCommonStringBuffer[kCommonStringBufferSize];
 
-// The offset of a text in the table, -1 when it is not there. A pointer
-// into the table is taken directly.
+// The empty text: the block's last byte.
+constexpr const char* kCommonStringEmpty = kCommonStringBuffer + kCommonStringBufferSize - 1;
+
+inline bool IsCommonString(const char* text)
+{
+    return text >= kCommonStringBuffer && text < kCommonStringBuffer + kCommonStringBufferSize;
+}
+
+// The ELF hash of a text, each byte taken as a signed value.
+uint32_t CommonStringHash(const char* text);
+
+// The lookup table of the block's texts (the empty one included): 19
+// buckets of {hash, text} under label kMemString, each exactly as large as
+// its entries. Made at run-time initialisation (or on first use before it),
+// destroyed at run-time clean-up; read-only in between, so any thread may
+// look texts up.
+class CommonStringTable
+{
+public:
+    enum { kBucketCount = 19 };
+    struct Entry
+    {
+        uint32_t hash;
+        const char* text;
+    };
+
+    CommonStringTable();
+    CommonStringTable(const CommonStringTable&) = delete;
+    CommonStringTable& operator=(const CommonStringTable&) = delete;
+
+    // The block's copy of text, or null.
+    const char* Find(const char* text) const;
+    const dynamic_array<Entry>& GetBucket(int index) const { return m_Buckets[index]; }
+
+    // Takes a heap block whose owners stopped counting (a constant string
+    // whose count saturated): the table frees it, under its label, when it
+    // is destroyed. Any thread.
+    void FreeAtCleanup(void* block, int32_t label);
+    ~CommonStringTable();
+
+private:
+    struct HeldBlock
+    {
+        void* block;
+        int32_t label;
+    };
+
+    dynamic_array<Entry> m_Buckets[kBucketCount];
+    Mutex m_HeldMutex;
+    dynamic_array<HeldBlock> m_HeldBlocks{kMemString};
+};
+
+CommonStringTable& GetCommonStringTable();
+
+// The block's copy of a text: the text itself when it already points into
+// the block, null for null and for texts that are not there.
+const char* FindCommonString(const CommonStringTable& table, const char* text);
+
+// The offset of a text in the block, -1 when it is not there. A pointer
+// into the block is taken directly.
 int32_t FindCommonStringOffset(const char* text);

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Serialize/CommonString.h"
 
 namespace
 {
@@ -176,6 +177,24 @@ TEST_F(GameObjectTest, NamesThroughComponentsAndNamedObjects)
     go->GetTransform().SetName("After");
     EXPECT_STREQ("After", go->GetName());
     DestroyHierarchy(go);
+}
+
+// Names are shared texts: a common name costs no block, a copied name
+// shares its block, and null names the object "".
+TEST_F(GameObjectTest, NamesAreSharedTexts)
+{
+    GameObject* original = MakeGameObject("Hero of the level");
+    GameObject* copy = MakeGameObject("Copy");
+    copy->CopySettingsFrom(*original);
+    EXPECT_EQ(original->GetName(), copy->GetName());
+
+    copy->SetName("Base");
+    EXPECT_EQ(kCommonStringBuffer + FindCommonStringOffset("Base"), copy->GetName());
+    copy->SetName(nullptr);
+    EXPECT_STREQ("", copy->GetName());
+    DestroyHierarchy(copy);
+    EXPECT_STREQ("Hero of the level", original->GetName());
+    DestroyHierarchy(original);
 }
 
 TEST_F(GameObjectTest, SendMessageReachesComponentsAddedByAHandler)

@@ -1,0 +1,73 @@
+#include "Runtime/Serialize/ConstantString.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+
+namespace
+{
+constexpr uint32_t kHeaderSize = sizeof(uint32_t);
+}
+
+void ConstantString::Release()
+{
+    if (m_Text == nullptr || IsCommonString(m_Text))
+        return;
+    uint32_t* header = Header();
+    uint32_t old = __atomic_load_n(header, __ATOMIC_RELAXED);
+    for (;;)
+    {
+        // A saturated text is the table's to free.
+        if ((old & kCountMask) == kSaturatedCount)
+            break;
+        if (__atomic_compare_exchange_n(header, &old, old - 1, true, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+        {
+            if ((old & kCountMask) == 1)
+                FreeMemory(header, static_cast<int32_t>(old >> kLabelShift));
+            break;
+        }
+    }
+    m_Text = nullptr;
+}
+
+void ConstantString::Assign(const char* text, int32_t label)
+{
+    Release();
+    if (text == nullptr)
+    {
+        m_Text = kCommonStringEmpty;
+        return;
+    }
+    if (const char* common = FindCommonString(GetCommonStringTable(), text))
+    {
+        m_Text = common;
+        return;
+    }
+    const size_t length = std::strlen(text);
+    uint32_t* header = static_cast<uint32_t*>(AllocateMemory(length + kHeaderSize + 1, 16, label, 0, "", __LINE__));
+    *header = 1u | (static_cast<uint32_t>(label) << kLabelShift);
+    char* copy = reinterpret_cast<char*>(header + 1);
+    std::memcpy(copy, text, length + 1);
+    m_Text = copy;
+}
+
+void ConstantString::AssignShared(const ConstantString& other)
+{
+    if (m_Text == other.m_Text)
+        return;
+    Release();
+    m_Text = other.m_Text;
+    if (IsCommonString(m_Text))
+        return;
+    uint32_t* header = Header();
+    uint32_t old = __atomic_load_n(header, __ATOMIC_RELAXED);
+    for (;;)
+    {
+        if ((old & kCountMask) == kSaturatedCount)
+            return;
+        if (__atomic_compare_exchange_n(header, &old, old + 1, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+            break;
+    }
+    // This copy took the last count: from now on nobody counts the text,
+    // so the table frees it at clean-up.
+    if (((old + 1) & kCountMask) == kSaturatedCount)
+        GetCommonStringTable().FreeAtCleanup(header, static_cast<int32_t>(old >> kLabelShift));
+}
