@@ -141,10 +141,18 @@ CommonStringTable::CommonStringTable()
     {
         const uint32_t hash = CommonStringHash(text);
         m_Buckets[hash % kBucketCount].push_back(Entry{hash, text});
+        const size_t length = std::strlen(text);
+        if (length < 32)
+            m_LengthsByFirstByte[static_cast<unsigned char>(text[0])] |= 1u << length;
     }
 }
 
 const char* CommonStringTable::Find(const char* text) const
+{
+    return Find(text, std::strlen(text));
+}
+
+const char* CommonStringTable::FindHashed(const char* text) const
 {
     const uint32_t hash = CommonStringHash(text);
     for (const Entry& entry : m_Buckets[hash % kBucketCount])

@@ -3,7 +3,9 @@
 // 1043 bytes ("AABB" at offset 0 ... the empty text at 1042). Type trees
 // store a name that is one of these as its offset with bit 31 set.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Threads/Mutex.h"
@@ -47,8 +49,16 @@ public:
     CommonStringTable(const CommonStringTable&) = delete;
     CommonStringTable& operator=(const CommonStringTable&) = delete;
 
-    // The block's copy of text, or null.
+    // The block's copy of text (of the given length), or null.
     const char* Find(const char* text) const;
+    const char* Find(const char* text, size_t length) const
+    {
+        // Most texts that are not in the block fail on their first byte and
+        // length alone, before any hashing.
+        if (length >= 32 || (m_LengthsByFirstByte[static_cast<unsigned char>(text[0])] & (1u << length)) == 0)
+            return nullptr;
+        return FindHashed(text);
+    }
     const dynamic_array<Entry>& GetBucket(int index) const { return m_Buckets[index]; }
 
     // Takes a heap block whose owners stopped counting (a constant string
@@ -64,7 +74,11 @@ private:
         int32_t label;
     };
 
+    const char* FindHashed(const char* text) const;
+
     dynamic_array<Entry> m_Buckets[kBucketCount];
+    // Bit n of entry b: the block holds a text of length n starting with b.
+    uint32_t m_LengthsByFirstByte[256] = {};
     Mutex m_HeldMutex;
     dynamic_array<HeldBlock> m_HeldBlocks{kMemString};
 };

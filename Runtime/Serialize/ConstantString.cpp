@@ -36,12 +36,13 @@ void ConstantString::Assign(const char* text, int32_t label)
         m_Text = kCommonStringEmpty;
         return;
     }
-    if (const char* common = FindCommonString(GetCommonStringTable(), text))
+    const size_t length = std::strlen(text);
+    const char* common = IsCommonString(text) ? text : GetCommonStringTable().Find(text, length);
+    if (common != nullptr)
     {
         m_Text = common;
         return;
     }
-    const size_t length = std::strlen(text);
     uint32_t* header = static_cast<uint32_t*>(AllocateMemory(length + kHeaderSize + 1, 16, label, 0, "", __LINE__));
     *header = 1u | (static_cast<uint32_t>(label) << kLabelShift);
     char* copy = reinterpret_cast<char*>(header + 1);
