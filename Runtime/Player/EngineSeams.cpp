@@ -6,6 +6,7 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -154,6 +155,13 @@ int32_t DesiredColorSpace()
     return settings != nullptr ? settings->GetDesiredColorSpace() : -1;
 }
 
+// The shell's display count, which the player loop's services carry.
+int32_t DisplayCount()
+{
+    const PlayerLoopServices& loop = Seam<PlayerLoopServices>();
+    return loop.getDisplayCount != nullptr ? loop.getDisplayCount() : 1;
+}
+
 // Every entry start-up fills, with its owner's function: one list for
 // installing and emptying.
 template<class Visit>
@@ -190,6 +198,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<PlayerPauseServices>().restartFrameTiming, &RestartFrameTiming);
     visit(Seam<ModuleInterfaceSeams>().desiredColorSpace, &DesiredColorSpace);
     visit(Seam<ApplicationSeams>().setTargetFrameRate, &SetTargetFrameRate);
+    visit(Seam<CameraSeams>().getDisplayCount, &DisplayCount);
 }
 }
 

@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/BaseClassesClasses.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameCodeClasses.h"
 #include "Runtime/GameObject/Behaviour.h"
@@ -65,7 +67,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
-    &RegisterPhysics2DClasses,
+    &RegisterPhysics2DClasses,   &RegisterCameraClasses,
 };
 }
 
@@ -103,7 +105,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(21, Material, 130, false, IC)                         \
     AREA(213, Sprite, 130, false, None)                        \
     PLACEHOLDER(212, SpriteRenderer, 25, false, IC)            \
-    PLACEHOLDER(20, Camera, 8, false, IC)                      \
+    AREA(20, Camera, 8, false, IC)                             \
     AREA(114, MonoBehaviour, 8, false, IC)                     \
     PLACEHOLDER(108, Light, 8, false, IC)                      \
     AREA(1, GameObject, 18, false, IC)                         \

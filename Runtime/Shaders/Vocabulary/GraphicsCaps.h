@@ -216,6 +216,7 @@ struct GraphicsCaps
     // render-texture format 1 and either unknown memory or more than 449 MB.
     bool hasPrePassRenderLoop = false;
     bool hasDeferredRenderLoop = false;
+    bool hasHDRDeferred = false;                 // HDR render textures under deferred shading
 
     GraphicsCapsGLES gles = {};               // gles.featureLevel is the OpenGL level
 

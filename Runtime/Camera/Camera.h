@@ -1,0 +1,310 @@
+#pragma once
+// Camera (class 20, base Behaviour): one view of the scene. Where it looks
+// from (its game object's world transform), how it projects (perspective,
+// orthographic or a matrix given from outside), which part of its target it
+// covers (a normalized viewport), what it draws (a layer mask) and where (a
+// display's back buffer, or a render texture).
+//
+// Matrices are column-major 4x4 floats. Camera space looks down -z: the
+// world-to-camera matrix carries a scale of (1, 1, -1). Each cached matrix is
+// implicit-and-clean, implicit-and-dirty (recomputed by its getter) or custom
+// (given from outside, never recomputed until its implicit flag is set
+// back). Setters and "OnTransformChanged" only set dirty flags.
+//
+// Threads: main thread only. The matrix getters fill their caches without
+// locks, so jobs must never call them: they get copies.
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GameObject/Behaviour.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
+
+class IntermediateRenderers;
+class RenderLoopContext;
+class RenderTexture;
+class RenderingCommandBuffer;
+class Shader;
+class ShadowCache;
+struct ImageFilter;
+struct RenderSurfaceBase;
+
+enum CameraClearFlags : uint32_t
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepthOnly = 3,
+    kCameraClearNothing = 4,
+};
+
+enum RenderingPath : int32_t
+{
+    kRenderPathUsePlayerSettings = -1,
+    kRenderPathVertexLit = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2,
+    kRenderPathDeferred = 3,
+};
+
+class Camera : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(Camera, Behaviour, kClassCamera)
+public:
+    enum
+    {
+        kMaxTargetColorSurfaces = 8,
+        kLayerCount = 32,
+        kCameraEventCount = 23,
+        // The built-in target a camera answers itself: the texture rendered into now.
+        kBuiltinTargetCurrent = 2,
+    };
+
+    Camera(int32_t memoryLabel, int32_t creationMode);
+    ~Camera() override;
+
+    // ---- Object model ----
+    void CleanupBeforeDestroy() override;
+    void AwakeFromLoad(int32_t awakeMode) override;
+    // Repairs silently: the path into [-1, 3], near at least 0.01 in
+    // perspective, far at least near + 0.01.
+    void CheckConsistency() override;
+    void Reset() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    // Class callbacks: the "OnTransformChanged" handler, the field rename,
+    // the keywords and property names.
+    static void InitializeClass();
+    static void CleanupClass() {}
+    // Keyword indices made at class initialisation (-1 before).
+    static int32_t GetHDRKeyword();
+    static int32_t GetGammaColorSpaceKeyword();
+
+    // ---- Projection fields ----
+    float GetFov() const;
+    void SetFov(float degrees);
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    void SetNear(float value);
+    void SetFar(float value);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value);
+    float GetAspect() const;
+    void SetAspect(float aspect);
+    // The aspect of the pixel viewport (1 when its height is 0); implicit again.
+    void ResetAspect();
+    void ResetAspectIfImplicit()
+    {
+        if (m_ImplicitAspect)
+            ResetAspect();
+    }
+    bool IsAspectImplicit() const { return m_ImplicitAspect; }
+
+    // ---- Clear, masks, depth ----
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth) { m_Depth = depth; }
+    int32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int32_t mode) { m_DepthTextureMode = mode; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
+    int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
+
+    // ---- Rectangles ----
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    // The viewport in pixels of the target, cut at the target's edges.
+    Rectf GetScreenViewportRect() const;
+    // The current intermediate texture's whole size while one is in use,
+    // else the pixel viewport.
+    Rectf GetRenderRectangle() const;
+
+    // ---- Matrices ----
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    // Back to the matrices computed from the transform and the fields.
+    void ResetWorldToCameraMatrix();
+    void ResetProjectionMatrix();
+    bool IsProjectionImplicit() const { return m_ImplicitProjectionMatrix; }
+    const Matrix4x4f& GetCullingProjectionMatrix() const;
+    // The projection rebuilt with another near plane (far kept).
+    void GetProjectionWithNear(float nearPlane, Matrix4x4f& out) const;
+    // The camera's kind of projection with these planes, field of view and aspect.
+    void GetProjectionWithPlanes(float nearPlane, float farPlane, float fov, float aspect, Matrix4x4f& out) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    Vector3f GetPosition() const;
+
+    // What render loops bracket temporary matrices with.
+    struct MatrixState
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+        Matrix4x4f cullingProjection;
+        bool implicitWorldToCamera;
+        bool implicitProjection;
+        bool implicitCullingProjection;
+    };
+    void SaveMatrixState(MatrixState& state) const;
+    void RestoreMatrixState(const MatrixState& state);
+
+    // ---- Decisions ----
+    bool IsValidToRender() const;
+    int32_t GetRenderingPath() const;
+    int32_t GetStoredRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    bool CalculateUsingHDR() const;
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool GetUsingHDR() const { return m_UsingHDR; }
+    void SetUsingHDR(bool usingHDR) { m_UsingHDR = usingHDR; }
+    bool GetIsRendering() const { return m_IsRendering; }
+    // (min(far, the quality level's shadow distance), far)
+    void GetShadowDistanceRange(float& nearDistance, float& farDistance) const;
+
+    // ---- Stereo ----
+    bool GetStereoEnabled() const;
+    bool GetStereoSinglePass() const;
+    const Matrix4x4f& GetStereoViewMatrix(int32_t eye) const;
+    const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const;
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    void SetTargetEye(int32_t mask) { m_TargetEye = mask; }
+    bool GetIsRenderingStereo() const { return m_IsRenderingStereo; }
+    // Set for the duration of a stereo render.
+    void SetIsRenderingStereo(bool stereo) { m_IsRenderingStereo = stereo; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+
+    // ---- Targets ----
+    PPtr<RenderTexture> GetTargetTexture() const { return m_TargetTexture; }
+    // The texture's colour and depth surfaces, or the back buffer's for null.
+    void SetTargetTexture(RenderTexture* texture);
+    void SetTargetBuffers(RenderTexture* texture, int32_t count, RenderSurfaceBase* const* colorSurfaces,
+                          RenderSurfaceBase* depthSurface, RenderTexture* const* owners);
+    int32_t GetTargetColorSurfaceCount() const { return m_TargetColorSurfaceCount; }
+    RenderSurfaceBase* GetTargetColorSurface(int32_t index) const { return m_TargetColorSurfaces[index]; }
+    RenderSurfaceBase* GetTargetDepthSurface() const { return m_TargetDepthSurface; }
+    RenderTexture* GetTargetBufferTexture(int32_t index) const { return m_TargetBufferTextures[index]; }
+    // A render texture's surfaces are being destroyed.
+    void OnRenderTextureReleased(RenderSurfaceBase* surface, RenderTexture* texture);
+    int32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    RenderTexture* GetBuiltinTargetTexture(int32_t type) const;
+
+    // ---- Per-camera render state ----
+    RenderLoopContext* GetRenderLoop() const { return m_RenderLoop; }
+    IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
+    void ClearIntermediateRenderers(size_t firstIndex);
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    PPtr<Shader> GetReplacementShader() const { return m_ReplacementShader; }
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+
+    // Velocity: measured at each render from the position at the last one.
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    void UpdateVelocity();
+
+    // Handler of "OnTransformChanged".
+    void OnTransformChanged();
+
+private:
+    // The implicit culling projection follows the fields too, so it is
+    // marked with the projection.
+    void MarkProjectionDirty()
+    {
+        m_DirtyProjectionMatrix = true;
+        m_DirtyWorldToClipMatrix = true;
+        m_DirtyCullingProjectionMatrix = true;
+    }
+    void ComputeImplicitProjection(float nearPlane, Matrix4x4f& out) const;
+    // The target's size in pixels, for the pixel viewport.
+    void GetTargetSize(float& width, float& height) const;
+    void CleanupAfterRender();
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    mutable Matrix4x4f m_CullingProjectionMatrix;
+    mutable float m_FieldOfView;
+    mutable Matrix4x4f m_StereoViewMatrices[2];
+    mutable Matrix4x4f m_StereoProjectionMatrices[2];
+    RenderLoopContext* m_RenderLoop;
+    ShadowCache* m_ShadowCache;
+    PPtr<RenderTexture> m_TargetTexture;
+    RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces];
+    int32_t m_TargetColorSurfaceCount;
+    RenderSurfaceBase* m_TargetDepthSurface;
+    RenderTexture* m_TargetBufferTextures[kMaxTargetColorSurfaces];
+    RenderTexture* m_DepthTexture;
+    RenderTexture* m_DepthNormalsTexture;
+    RenderTexture* m_CurrentTargetTexture;
+    int32_t m_TargetDisplay;
+    int32_t m_TargetEye;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+    IntermediateRenderers* m_IntermediateRenderers;
+    uint32_t m_ClearFlags;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    uint32_t m_CullingMask;
+    uint32_t m_EventMask;
+    float m_Depth;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize;
+    float m_NearClip;
+    float m_FarClip;
+    int32_t m_RenderingPath;
+    float m_LayerCullDistances[kLayerCount];
+    float m_Aspect;
+    int32_t m_DepthTextureMode;
+    int32_t m_OpaqueSortMode;
+    bool m_ClearStencilAfterLighting;
+    mutable bool m_DirtyWorldToCameraMatrix;
+    mutable bool m_DirtyProjectionMatrix;
+    mutable bool m_DirtyWorldToClipMatrix;
+    mutable bool m_DirtyCullingProjectionMatrix;
+    bool m_ImplicitWorldToCameraMatrix;
+    bool m_ImplicitProjectionMatrix;
+    bool m_ImplicitCullingProjectionMatrix;
+    bool m_ImplicitStereoViewMatrices;
+    bool m_ImplicitStereoProjectionMatrices;
+    bool m_ImplicitAspect;
+    bool m_ImplicitFieldOfView;
+    bool m_Orthographic;
+    bool m_OcclusionCulling;
+    bool m_LayerCullSpherical;
+    bool m_HDR;
+    bool m_UsingHDR;
+    bool m_IsRendering;
+    bool m_IsRenderingStereo;
+    bool m_IsCulling;
+    float m_StereoSeparation;
+    float m_StereoConvergence;
+    int32_t m_CameraKind;
+    bool m_StereoMirrorMode;
+    // Command buffers attached per camera event; filled by command buffers.
+    dynamic_array<RenderingCommandBuffer*> m_RenderEventCommandBuffers[kCameraEventCount];
+};

@@ -1,0 +1,3 @@
+#pragma once
+// The classes whose code the camera area holds.
+void RegisterCameraClasses();

@@ -1,0 +1,28 @@
+#pragma once
+// The calls the camera makes up the layers, filled by their owners at start-
+// up. While an entry is null the camera skips the step or takes the
+// fallback its comment names.
+
+#include <cstdint>
+
+#include "Runtime/Utilities/Seam.h"
+
+class Camera;
+
+TAVIX_SEAMS(CameraSeams,
+    // The number of displays the application shell knows; null: one display.
+    int32_t (*getDisplayCount)();
+    // The pixel size of a connected display; false when the shell does not
+    // know it. Null: the screen manager's size stands for every display.
+    bool (*getDisplaySize)(int32_t displayIndex, int32_t& width, int32_t& height);
+    // The render manager's camera lists (a camera is listed by whether it has
+    // a target texture). Null: the camera is in no list.
+    void (*addToRenderManager)(Camera& camera);
+    void (*removeFromRenderManager)(Camera& camera);
+    // The render manager's current camera; null entries: there is none.
+    Camera* (*getCurrentCamera)();
+    void (*setCurrentCamera)(Camera* camera);
+    // Drops the camera's data from every LOD group manager; null: nothing
+    // keeps per-camera LOD data.
+    void (*removeCameraFromLODGroups)(Camera& camera);
+)
