@@ -117,9 +117,10 @@ uint32_t CommonStringHash(const char* text)
     {
         // Each byte counts as a signed value, as the stored tables were made.
         h = (h << 4) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
-        const uint32_t g = h & 0xF0000000u;
-        h ^= g >> 24;
-        h &= ~g;
+        // Clearing the top four bits after folding them in is h ^= g; short
+        // texts never reach them.
+        if (const uint32_t g = h & 0xF0000000u)
+            h ^= g ^ (g >> 24);
     }
     return h;
 }
@@ -152,12 +153,15 @@ const char* CommonStringTable::Find(const char* text) const
     return Find(text, std::strlen(text));
 }
 
-const char* CommonStringTable::FindHashed(const char* text) const
+const char* CommonStringTable::FindHashed(const char* text, size_t length) const
 {
     const uint32_t hash = CommonStringHash(text);
     for (const Entry& entry : m_Buckets[hash % kBucketCount])
     {
-        if (entry.hash == hash && std::strcmp(entry.text, text) == 0)
+        // Both texts end at length, so the comparison reads no further (an
+        // entry that would end past the block cannot be the text).
+        if (entry.hash == hash && entry.text + length < kCommonStringBuffer + kCommonStringBufferSize &&
+            std::memcmp(entry.text, text, length + 1) == 0)
             return entry.text;
     }
     return nullptr;
@@ -179,6 +183,16 @@ namespace
 {
 RuntimeStatic<CommonStringTable> s_CommonStringTable(kMemString, 16, "CommonStringTable", "String",
                                                      kRuntimeStaticCreateAtInitialize);
+// The table for readers on any thread: published once it exists, withdrawn
+// at clean-up before the run-time static destroys it (clean-ups run in
+// reverse order of registration).
+CommonStringTable* s_PublishedTable = nullptr;
+void WithdrawTable(void*)
+{
+    __atomic_store_n(&s_PublishedTable, nullptr, __ATOMIC_RELEASE);
+}
+RuntimeInitializeAndCleanup s_WithdrawTable(nullptr, &WithdrawTable, 0);
+
 Mutex& CreationMutex()
 {
     static Mutex s_Mutex;
@@ -188,12 +202,14 @@ Mutex& CreationMutex()
 
 CommonStringTable& GetCommonStringTable()
 {
-    if (CommonStringTable* table = s_CommonStringTable.Get())
+    if (CommonStringTable* table = __atomic_load_n(&s_PublishedTable, __ATOMIC_ACQUIRE))
         return *table;
-    // Before run-time initialisation (static initialisers, programs that do
-    // not start the engine) the table is made on first use.
+    // The first use after run-time initialisation, or a use before it
+    // (static initialisers, programs that do not start the engine).
     Mutex::AutoLock lock(CreationMutex());
-    return *s_CommonStringTable.GetOrCreate();
+    CommonStringTable* table = s_CommonStringTable.GetOrCreate();
+    __atomic_store_n(&s_PublishedTable, table, __ATOMIC_RELEASE);
+    return *table;
 }
 
 const char* FindCommonString(const CommonStringTable& table, const char* text)

@@ -57,7 +57,7 @@ public:
         // length alone, before any hashing.
         if (length >= 32 || (m_LengthsByFirstByte[static_cast<unsigned char>(text[0])] & (1u << length)) == 0)
             return nullptr;
-        return FindHashed(text);
+        return FindHashed(text, length);
     }
     const dynamic_array<Entry>& GetBucket(int index) const { return m_Buckets[index]; }
 
@@ -74,7 +74,7 @@ private:
         int32_t label;
     };
 
-    const char* FindHashed(const char* text) const;
+    const char* FindHashed(const char* text, size_t length) const;
 
     dynamic_array<Entry> m_Buckets[kBucketCount];
     // Bit n of entry b: the block holds a text of length n starting with b.

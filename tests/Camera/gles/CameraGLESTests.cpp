@@ -24,7 +24,7 @@ TEST_F(CameraGLESTest, RenderTextureTargetGivesViewportAspectAndSurfaces)
     texture->SetWidth(64);
     texture->SetHeight(32);
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    ASSERT_TRUE(texture->IsCreated());
+    ASSERT_TRUE(texture->Create());
 
     GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
     Camera* camera = go->QueryComponent<Camera>();
