@@ -239,7 +239,7 @@ void Camera::UpdateVelocity()
 
 void Camera::ClearIntermediateRenderers(size_t firstIndex)
 {
-    m_IntermediateRenderers->ClearFrom(firstIndex);
+    m_IntermediateRenderers->Clear(firstIndex);
 }
 
 void Camera::AddImageFilter(const ImageFilter& filter)

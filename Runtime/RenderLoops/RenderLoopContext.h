@@ -50,22 +50,25 @@ private:
     ImageFilters m_ImageFilters;
 };
 
-// Renderers drawn by one camera only, with their world bounds.
+// Renderers made for one frame (by engine code, for the scene or one
+// camera), with their world bounds. The list owns them.
 class IntermediateRenderers
 {
 public:
     explicit IntermediateRenderers(int32_t memoryLabel) : m_Renderers(memoryLabel), m_Bounds(memoryLabel) {}
+    ~IntermediateRenderers() { Clear(0); }
+    IntermediateRenderers(const IntermediateRenderers&) = delete;
+    IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
 
     size_t size() const { return m_Renderers.size(); }
-    // Drops the renderers from index on.
-    void ClearFrom(size_t index)
+    // Takes ownership of a renderer made with new.
+    void Add(BaseRenderer* renderer, const AABB& worldBounds)
     {
-        if (index < m_Renderers.size())
-        {
-            m_Renderers.resize_uninitialized(index);
-            m_Bounds.resize_uninitialized(index);
-        }
+        m_Renderers.push_back(renderer);
+        m_Bounds.push_back(worldBounds);
     }
+    // Deletes the renderers from index on and shortens the list.
+    void Clear(size_t index);
 
 private:
     dynamic_array<BaseRenderer*> m_Renderers;

@@ -1,0 +1,190 @@
+#pragma once
+// What camera culling, shadow-caster culling and culling groups share: the
+// renderer scene's node record, the culling parameters a camera fills, the
+// lists of visible node indices, the node tests, and the range jobs that cull
+// one node list.
+//
+// A node list is split into ranges; each range job writes the indices of its
+// visible nodes at its own range's start in the output list, and the list's
+// combine step then closes the gaps in range order. So the jobs share no
+// memory they write, and the combined list keeps node order.
+//
+// Threads: the parameters and the node and bounds arrays are read-only while
+// the jobs run (no node is added or removed before the culling fence; see
+// RendererScene). Each job writes only its own range of the output.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/Plane.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+
+class BaseRenderer;
+class Object;
+
+// One cullable renderer of the renderer scene.
+struct SceneNode
+{
+    BaseRenderer* renderer = nullptr;  // null for an empty placeholder
+    int32_t layer = 0;
+    int32_t occlusionIndex = -1;       // -1: not in the static part
+    uint16_t lodSet = 0;
+    uint16_t lodGroup = 0;
+    uint32_t lodMask = 0;              // 0: in no LOD group
+    uint8_t flags = 0;
+    uint8_t boundsDirty = 0;
+    uint8_t pendingRemoval = 0;        // culling skips the node
+};
+
+// The pending-removal byte may be set on the main thread while jobs cull
+// (a removal queued under the removal lock), so both sides go through these.
+inline bool IsNodePendingRemoval(const SceneNode& node)
+{
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(node.pendingRemoval)).load(std::memory_order_relaxed) != 0;
+}
+inline void SetNodePendingRemoval(SceneNode& node, uint8_t value)
+{
+    std::atomic_ref<uint8_t>(node.pendingRemoval).store(value, std::memory_order_relaxed);
+}
+
+// The five node lists culling runs over, in scheduling order.
+enum CullingNodeList : int32_t
+{
+    kStaticNodeList = 0,            // the static part (occlusion order)
+    kDynamicNodeList = 1,           // the other scene nodes
+    kSceneIntermediateNodeList = 2, // renderers made for the frame by engine code
+    kCameraIntermediateNodeList = 3,// renderers made for one camera
+    kExtraNodeList = 4,             // a caller's own nodes
+    kCullingNodeListCount = 5,
+};
+
+struct SceneNodeList
+{
+    const AABB* bounds = nullptr;
+    const SceneNode* nodes = nullptr;
+    int32_t count = 0;
+};
+
+// Indices into one node list; capacity at least the list's count.
+struct CullingIndexList
+{
+    int32_t* indices = nullptr;
+    int32_t size = 0;
+    int32_t capacity = 0;
+};
+
+enum LayerCullMode : int32_t
+{
+    kLayerCullNone = 0,
+    kLayerCullPlanar = 1,
+    kLayerCullSpherical = 2,
+};
+
+enum { kMaxCullingPlanes = 12 };
+
+// Called by a range job with its node and bounds arrays and its result
+// (indices, in/out count), e.g. to drop nodes of a custom test.
+typedef void (*SceneCullingRangeCallback)(const SceneNode* nodes, const AABB* bounds, int32_t* indices,
+                                          int32_t& count, void* userData);
+
+struct SceneCullingParameters
+{
+    Plane cullingPlanes[kMaxCullingPlanes];
+    int32_t cullingPlaneCount = 0;
+    // The planes four at a time (PrepareOptimizedPlanes); SetCullingPlanes
+    // fills both forms.
+    Vector4f optimizedPlanes[kMaxCullingPlanes];
+    int32_t optimizedPlaneCount = 0;
+
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    int32_t layerCullMode = kLayerCullNone;
+    // Per layer: spherical mode, the distance from the camera; planar mode,
+    // the distance term of the far plane moved to that layer's distance. 0:
+    // the layer has no distance (never culled by it).
+    float layerCullDistances[32] = {};
+    Vector3f position = Vector3f::zero;
+    Vector3f farPlaneNormal = Vector3f::zero;
+
+    // Per LOD set, the current mask of each of its LOD groups.
+    const uint8_t* const* lodMasks = nullptr;
+    int32_t lodSetCount = 0;
+
+    SceneCullingRangeCallback rangeCallback = nullptr;
+    void* rangeUserData = nullptr;
+
+    SceneNodeList nodeLists[kCullingNodeListCount];
+
+    void SetCullingPlanes(const Plane* planes, int32_t count);
+};
+
+// The visible indices of each node list.
+struct CullingOutput
+{
+    CullingIndexList visible[kCullingNodeListCount];
+    bool useOcclusionCulling = false;
+};
+
+// Gives each visible list room for its node list's count (label
+// "TempJobAlloc"); Release frees them.
+void AllocateCullingOutput(CullingOutput& output, const SceneCullingParameters& parameters);
+void ReleaseCullingOutput(CullingOutput& output);
+
+// ---- Node tests ----
+
+bool IsNodeCullable(const SceneNode& node, const SceneCullingParameters& parameters);
+bool PassesLayerCullDistance(const AABB& bounds, const SceneNode& node, const SceneCullingParameters& parameters);
+
+// Write the indices in [first, end) whose bounds are inside the planes /
+// whose nodes pass IsNodeCullable; return their count.
+int32_t CullNodesByPlanes(int32_t* output, const SceneCullingParameters& parameters, const SceneNodeList& list,
+                          int32_t first, int32_t end);
+int32_t CullNodesByNodeTest(int32_t* output, const SceneCullingParameters& parameters, const SceneNodeList& list,
+                            int32_t first, int32_t end);
+// Keep, in place and in order, the indices that pass; return the new count.
+int32_t FilterNodesByPlanes(int32_t* indices, int32_t count, const SceneCullingParameters& parameters,
+                            const SceneNodeList& list);
+int32_t FilterNodesByLayerDistance(int32_t* indices, int32_t count, const SceneCullingParameters& parameters,
+                                   const SceneNodeList& list);
+int32_t FilterNodesByNodeTestAndLayerDistance(int32_t* indices, int32_t count,
+                                              const SceneCullingParameters& parameters, const SceneNodeList& list);
+
+// Sets bit in states[i] for each sphere (centre, radius) of [first, end)
+// inside the planes; clears it in the others when clearOthers.
+void MarkSpheresVisible(const SceneCullingParameters& parameters, const Vector4f* spheres, int32_t first,
+                        int32_t end, uint8_t* states, uint8_t bit, bool clearOthers);
+
+// ---- Range jobs ----
+
+enum { kMaxCullingRanges = 16, kMinNodesPerCullingJob = 256 };
+
+// One node list's jobs: made by the scheduler, freed by the combine step.
+struct SceneCullingJobData
+{
+    const SceneCullingParameters* parameters;
+    SceneNodeList list;
+    CullingIndexList* output;
+    int32_t listIndex;
+    bool useOcclusion;
+    int32_t rangeCount;
+    JobRange ranges[kMaxCullingRanges];
+    int32_t resultCounts[kMaxCullingRanges];
+};
+
+void SceneCullingJob(void* jobData, uint32_t rangeIndex);
+void CombineCulledIndices(void* jobData);
+
+// The number of the five node lists with nodes.
+int32_t CountNonEmptyNodeLists(const SceneNodeList* lists);
+
+// Culls the five node lists of the parameters into the output's visible
+// lists (which need room, AllocateCullingOutput) with range jobs after
+// dependency; fence covers them all.
+void ScheduleSceneCullingJobs(JobFence& fence, JobFence dependency, const SceneCullingParameters& parameters,
+                              CullingOutput& output);
+
+// The scene settings manager (slot 23, where occlusion data would live);
+// null when absent, which in this build is always.
+Object* GetSceneSettingsPtr();
