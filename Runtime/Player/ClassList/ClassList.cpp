@@ -48,6 +48,8 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Sprite.h"
@@ -67,7 +69,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
-    &RegisterPhysics2DClasses,   &RegisterCameraClasses,
+    &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
 };
 }
 
@@ -121,7 +123,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(95, Animator, 320, false, IC)                  \
     PLACEHOLDER(320, DirectorPlayer, 8, true, None)            \
     PLACEHOLDER(132, GUIText, 133, false, None)                \
-    PLACEHOLDER(128, Font, 130, false, IC)                     \
+    AREA(128, Font, 130, false, IC)                            \
     PLACEHOLDER(223, Canvas, 8, false, IC)                     \
     PLACEHOLDER(225, CanvasGroup, 8, false, IC)                \
     PLACEHOLDER(222, CanvasRenderer, 2, false, IC)             \
