@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the name check when present; builds the thread stress tests with ThreadSanitizer and runs those; builds
-# the libFuzzer targets with clang and replays their seed corpus; then builds
+# the libFuzzer targets with clang and replays their seed corpus; builds every
+# test program in an optimised (Release) build without running it; then builds
 # the engine with AddressSanitizer + UndefinedBehaviorSanitizer and runs every
 # test. Exits non-zero on any failure.
 set -euo pipefail
@@ -33,6 +34,13 @@ if [ -f fuzz/CMakeLists.txt ]; then
   cmake --build build/fuzz-replay --target tavix_fuzz_all -j "$JOBS"
   (cd build/fuzz-replay && ctest -L fuzz --output-on-failure -j "$JOBS")
 fi
+
+# Every test program built optimised too (not run): inlining drops template
+# instances a Debug build keeps, so a missing explicit instantiation only
+# shows as a link error here.
+cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIX_BUILD_TESTS=ON \
+      -DTAVIX_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release-tests -j "$JOBS"
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON >/dev/null
 cmake --build build/test -j "$JOBS"
