@@ -106,7 +106,7 @@ TEST(PlayerData, EveryManagerOfTheBuildSitsAtItsSlotPlusOne)
 
     MonoManager* scripts = data.Find<MonoManager>(PlayerData::kGlobalGameManagersFile, ManagerContext::kMonoManager + 1);
     ASSERT_NE(nullptr, scripts);
-    EXPECT_EQ(std::vector<std::string>{"TavixEngine.dll"}, scripts->m_AssemblyNames);
+    EXPECT_EQ((std::vector<std::string>{"TavixEngine.dll", "TavixEngine.UI.dll"}), scripts->m_AssemblyNames);
 }
 
 TEST(PlayerData, ScriptAssembliesAreCopiedIntoManaged)
@@ -116,17 +116,20 @@ TEST(PlayerData, ScriptAssembliesAreCopiedIntoManaged)
     fs::create_directories(root / "build");
     std::ofstream(root / "build" / "TavixEngine.dll") << "assembly bytes";
     std::ofstream(root / "build" / "TavixEngine.dll.mdb") << "debug bytes";
+    std::ofstream(root / "build" / "TavixEngine.UI.dll") << "assembly bytes";
     EXPECT_TRUE(PlayerData::CopyScriptAssemblies((root / "build").string(), (root / "data").string()));
     EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll"));
     EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll.mdb"));
+    EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.UI.dll"));
 
     // A missing assembly fails (and says so); a missing debug file does not.
     fs::remove(root / "build" / "TavixEngine.dll.mdb");
     EXPECT_TRUE(PlayerData::CopyScriptAssemblies((root / "build").string(), (root / "other").string()));
     LogCapture errors;
     EXPECT_FALSE(PlayerData::CopyScriptAssemblies((root / "nowhere").string(), (root / "data").string()));
-    ASSERT_EQ(1u, errors.Messages().size());
+    ASSERT_EQ(2u, errors.Messages().size()) << "one per assembly";
     EXPECT_NE(std::string::npos, errors.Messages()[0].find("TavixEngine.dll")) << errors.Messages()[0];
+    EXPECT_NE(std::string::npos, errors.Messages()[1].find("TavixEngine.UI.dll")) << errors.Messages()[1];
     fs::remove_all(root);
 }
 

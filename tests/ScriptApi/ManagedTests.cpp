@@ -15,17 +15,17 @@
 
 namespace
 {
-const char kTestAssembly[] = "TavixEngine.Tests.dll";
+std::string s_TestAssembly = "TavixEngine.Tests.dll";
 
 ScriptingClass* RunnerClass()
 {
-    return FindScriptingClass(kTestAssembly, "TavixEngine.Tests", "TestRunner");
+    return FindScriptingClass(s_TestAssembly.c_str(), "TavixEngine.Tests", "TestRunner");
 }
 
 class ManagedTest : public testing::Test
 {
 public:
-    explicit ManagedTest(std::string name) : m_Name(std::move(name)) {}
+    ManagedTest(std::string name, ManagedTestHooks hooks) : m_Name(std::move(name)), m_Hooks(hooks) {}
 
     // What the C# tests share with every other test of the process, as the
     // host set it up: the fixtures' call log empty (earlier tests, C# or
@@ -33,23 +33,36 @@ public:
     // conversions in place (a persistent manager's clean-up empties them).
     void SetUp() override
     {
-        ScriptingInvocation take(ManagedTestClass("CallLog"), "Take");
-        take.Invoke();
+        if (ScriptingClass* callLog = ManagedTestClass("CallLog"))
+        {
+            ScriptingInvocation take(callLog, "Take");
+            take.Invoke();
+        }
         ClearConversions();
         RegisterBasicTypeConversions();
+        if (m_Hooks.setUp != nullptr)
+            m_Hooks.setUp();
+        m_Before = LiveInstanceIDs();
     }
 
     void TestBody() override
     {
-        const std::vector<InstanceID> before = LiveInstanceIDs();
         std::string failure;
         if (!RunManagedTest(m_Name, failure))
             ADD_FAILURE() << failure;
-        DestroyObjectsCreatedSince(before);
+    }
+
+    void TearDown() override
+    {
+        DestroyObjectsCreatedSince(m_Before);
+        if (m_Hooks.tearDown != nullptr)
+            m_Hooks.tearDown();
     }
 
 private:
     std::string m_Name;
+    ManagedTestHooks m_Hooks;
+    std::vector<InstanceID> m_Before;
 };
 }
 
@@ -70,15 +83,16 @@ bool RunManagedTest(const std::string& name, std::string& failure)
 
 ScriptingClass* ManagedTestClass(const char* className, const char* nameSpace)
 {
-    return FindScriptingClass(kTestAssembly, nameSpace, className);
+    return FindScriptingClass(s_TestAssembly.c_str(), nameSpace, className);
 }
 
-bool RegisterManagedTests()
+bool RegisterManagedTests(const char* assembly, ManagedTestHooks hooks)
 {
+    s_TestAssembly = assembly;
     ScriptingClass* runner = RunnerClass();
     if (runner == nullptr)
     {
-        std::fprintf(stderr, "%s has no TavixEngine.Tests.TestRunner\n", kTestAssembly);
+        std::fprintf(stderr, "%s has no TavixEngine.Tests.TestRunner\n", assembly);
         return false;
     }
     ScriptingInvocation list(runner, "ListTests");
@@ -86,7 +100,7 @@ bool RegisterManagedTests()
     ScriptingArray* names = ScriptingObjectAsArray(list.Invoke(&exception));
     if (names == nullptr)
     {
-        std::fprintf(stderr, "Listing the tests of %s failed\n", kTestAssembly);
+        std::fprintf(stderr, "Listing the tests of %s failed\n", assembly);
         return false;
     }
     for (int32_t i = 0; i < ScriptingArrayLength(names); ++i)
@@ -95,7 +109,7 @@ bool RegisterManagedTests()
             ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(ScriptingArrayGetObjectElement(names, i)));
         const size_t dot = name.find('.');
         testing::RegisterTest(name.substr(0, dot).c_str(), name.substr(dot + 1).c_str(), nullptr, nullptr, __FILE__,
-                              __LINE__, [name]() -> testing::Test* { return new ManagedTest(name); });
+                              __LINE__, [name, hooks]() -> testing::Test* { return new ManagedTest(name, hooks); });
     }
     return true;
 }

@@ -60,11 +60,19 @@ void DestroyObjectsCreatedSince(const std::vector<InstanceID>& before)
         GameObject* go = dynamic_object_cast<GameObject>(FindLiveObject(id));
         if (go == nullptr)
             continue;
+        // RemoveFromParent leaves the parent pointer to its caller: cleared
+        // here, or a child made before its parent would later reach for the
+        // parent destroyed first.
         if (Transform* transform = go->GetTransformPtr())
         {
             transform->RemoveFromParent(false);
+            transform->SetParentInternal(nullptr);
             while (transform->GetChildrenCount() > 0)
-                transform->GetChild(0).RemoveFromParent(false);
+            {
+                Transform& child = transform->GetChild(0);
+                child.RemoveFromParent(false);
+                child.SetParentInternal(nullptr);
+            }
         }
         DestroyComponentsAndGameObject(go);
     }

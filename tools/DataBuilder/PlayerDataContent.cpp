@@ -28,7 +28,7 @@ const char* const kManagedFolder = "Managed";
 
 const std::vector<std::string>& GetScriptAssemblyNames()
 {
-    static const std::vector<std::string> s_Names = {"TavixEngine.dll"};
+    static const std::vector<std::string> s_Names = {"TavixEngine.dll", "TavixEngine.UI.dll"};
     return s_Names;
 }
 

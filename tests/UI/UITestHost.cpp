@@ -1,0 +1,252 @@
+#include "tests/UI/UITestHost.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameObject/BehaviourManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Time/TimeSinceStartup.h"
+#include "Runtime/Utilities/StringUtilities.h"
+#include "tests/GfxDevice/opengles/support/TestShellGLES.h"
+#include "tests/ScriptApi/ManagedTests.h"
+
+namespace
+{
+const int32_t kDefaultWidth = 640, kDefaultHeight = 480;
+const float kDefaultDpi = 96.0f;
+
+GfxDeviceGLES* s_Device;
+int32_t s_Width, s_Height;
+float s_Dpi = kDefaultDpi;
+double s_Now;
+bool s_InFrame;
+
+double DrivenClock() { return s_Now; }
+
+int QuietConsole(int32_t, const char*, va_list) { return 0; }
+
+template<class T>
+void ProduceManager(int32_t slot)
+{
+    SetManagerPtrInContext(slot, Object::Produce(T::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
+}
+
+void DestroyManager(int32_t slot)
+{
+    Object* manager = GetManagerFromContext(slot);
+    SetManagerPtrInContext(slot, nullptr);
+    Object::DestroySingleObject(manager);
+}
+
+void Frame(float seconds)
+{
+    s_Now += double(seconds);
+    s_InFrame = true;
+    PlayerLoop();
+    s_InFrame = false;
+}
+
+// TavixEngine.Screen, until the screen's own natives answer.
+int32_t ScreenWidth() { return s_Width; }
+int32_t ScreenHeight() { return s_Height; }
+float ScreenDpi() { return s_Dpi; }
+
+// TavixEngine.Tests.UITestHost
+ScriptingBool Step(int32_t frames, float unscaledDeltaTime) { return StepUITestFrames(frames, unscaledDeltaTime); }
+
+void ReadPixel(int32_t x, int32_t y, ColorRGBA32* pixel)
+{
+    ReadUITestPixel(x, y, *pixel);
+}
+
+ScriptingBool SetScreen(int32_t width, int32_t height, float dpi) { return SetUITestScreen(width, height, dpi); }
+
+// The canvas layer's messages, as its classes will send them.
+ScriptingBool SendEngineMessage(ScriptingObject* gameObject, ScriptingString* name)
+{
+    GameObject* go = dynamic_object_cast<GameObject>(ScriptingObjectGetCachedPtr(gameObject));
+    const std::string text = name != nullptr ? ScriptingStringToUTF8(name) : std::string();
+    const MessageIdentifier* messages[] = {&kOnRectTransformDimensionsChange, &kOnCanvasGroupChanged,
+                                           &kOnCanvasHierarchyChanged};
+    for (const MessageIdentifier* message : messages)
+    {
+        if (go != nullptr && text == message->messageName)
+        {
+            go->SendMessage(*message);
+            return true;
+        }
+    }
+    ErrorString(FormatString("UITestHost.SendEngineMessage: no game object, or \"%s\" is not a canvas message",
+                             text.c_str()));
+    return false;
+}
+
+void InstallDeviceHooks()
+{
+    PlayerGfxDeviceHooks& hooks = Seam<PlayerGfxDeviceHooks>();
+    hooks.isStateUsable = [] { return GetGfxDevice().IsValidState(); };
+    hooks.isInsideFrame = [] { return GetGfxDevice().IsInsideFrame(); };
+    hooks.beginFrame = [] { GetGfxDevice().BeginFrame(); };
+    hooks.endFrame = [] { GetGfxDevice().EndFrame(); };
+    hooks.presentFrame = [] { GetGfxDevice().PresentFrameWithInfo(nullptr); };
+    hooks.setDynamicGeometryFrame = [](uint32_t frame) { GetGfxDevice().SetDynamicVBOFrameIndex(frame); };
+}
+}
+
+bool StartUITestHost()
+{
+    // Detection prints the driver texts and the extension list.
+    SetConsoleHook(&QuietConsole);
+    InstallTestShellGLES();
+    s_Device = TAVIX_NEW(GfxDeviceGLES, kMemGfxDevice)();
+    const bool ready = s_Device->Init(2);
+    SetConsoleHook(nullptr);
+    if (!ready)
+    {
+        std::fprintf(stderr, "No OpenGL ES device on Mesa for the UI tests\n");
+        DestroyGfxDevice(s_Device);
+        s_Device = nullptr;
+        return false;
+    }
+    SetGfxDevice(s_Device);
+    return SetUITestScreen(kDefaultWidth, kDefaultHeight, kDefaultDpi);
+}
+
+void StopUITestHost()
+{
+    if (s_Device == nullptr)
+        return;
+    TavixDestroyMainDisplaySurfaceGLES(*s_Device);
+    SetGfxDevice(nullptr);
+    DestroyGfxDevice(s_Device);
+    s_Device = nullptr;
+    s_Width = s_Height = 0;
+    RemoveTestShellGLES();
+}
+
+void RegisterUITestHostCalls()
+{
+    ScriptingAddInternalCall("TavixEngine.Screen::get_width", reinterpret_cast<const void*>(&ScreenWidth));
+    ScriptingAddInternalCall("TavixEngine.Screen::get_height", reinterpret_cast<const void*>(&ScreenHeight));
+    ScriptingAddInternalCall("TavixEngine.Screen::get_dpi", reinterpret_cast<const void*>(&ScreenDpi));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Step", reinterpret_cast<const void*>(&Step));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::INTERNAL_ReadPixel",
+                             reinterpret_cast<const void*>(&ReadPixel));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetScreen", reinterpret_cast<const void*>(&SetScreen));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SendEngineMessage",
+                             reinterpret_cast<const void*>(&SendEngineMessage));
+}
+
+void SetUpUITestFrames()
+{
+    SetUITestScreen(kDefaultWidth, kDefaultHeight, kDefaultDpi);
+    s_Now = 100.0;
+    SetTimeSinceStartupSource(&DrivenClock);
+    ProduceManager<TimeManager>(ManagerContext::kTimeManager);
+    static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager))->ResetTime(true);
+    ProduceManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
+    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
+    loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
+    loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
+    loop.lateBehaviourUpdate = [] { GetLateBehaviourManager().Update(); };
+    loop.delayedCallUpdate = [](int32_t mask) {
+        ReleaseCoroutinesFinalizedByScripts();
+        GetDelayedCallManager().Update(mask);
+    };
+    loop.getScreenSize = [](float& width, float& height) {
+        width = float(s_Width);
+        height = float(s_Height);
+        return true;
+    };
+    InstallDeviceHooks();
+    // The time manager's first frames set its start; the tests begin after.
+    Frame(0.016f);
+    Frame(0.016f);
+}
+
+void TearDownUITestFrames()
+{
+    // Coroutine handles the scripts dropped free their records.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        ScriptingInvocation collect(ManagedTestClass("UITestHost"), "Collect");
+        collect.Invoke();
+        ReleaseCoroutinesFinalizedByScripts();
+    }
+    Seam<PlayerLoopServices>() = PlayerLoopServices();
+    Seam<PlayerGfxDeviceHooks>() = PlayerGfxDeviceHooks();
+    DestroyManager(ManagerContext::kDelayedCallManager);
+    DestroyManager(ManagerContext::kTimeManager);
+    SetTimeSinceStartupSource(nullptr);
+}
+
+bool StepUITestFrames(int32_t frames, float unscaledDeltaTime)
+{
+    if (s_InFrame)
+    {
+        ErrorString("UITestHost.Step was called inside a frame; frames are stepped only between them");
+        return false;
+    }
+    if (frames < 0 || !(unscaledDeltaTime >= 0.0f))
+    {
+        ErrorString(FormatString("UITestHost.Step needs a frame count and a frame time of at least 0 (%d, %g)",
+                                 frames, double(unscaledDeltaTime)));
+        return false;
+    }
+    for (int32_t i = 0; i < frames; ++i)
+        Frame(unscaledDeltaTime);
+    return true;
+}
+
+bool ReadUITestPixel(int32_t x, int32_t y, ColorRGBA32& pixel)
+{
+    pixel = ColorRGBA32(0, 0, 0, 0);
+    if (s_Device == nullptr || x < 0 || y < 0 || x >= s_Width || y >= s_Height)
+    {
+        ErrorString(FormatString("UITestHost.ReadPixel: (%d, %d) is outside the %d x %d screen", x, y, s_Width,
+                                 s_Height));
+        return false;
+    }
+    uint8_t rgba[4] = {};
+    if (!s_Device->CaptureScreenshot(x, y, 1, 1, rgba))
+        return false;
+    pixel = ColorRGBA32(rgba[0], rgba[1], rgba[2], rgba[3]);
+    return true;
+}
+
+bool SetUITestScreen(int32_t width, int32_t height, float dpi)
+{
+    if (s_Device == nullptr || width <= 0 || height <= 0 || width > 8192 || height > 8192 || !(dpi >= 0.0f))
+    {
+        ErrorString(FormatString("UITestHost.SetScreen: %d x %d at %g dpi is no screen the host can make", width,
+                                 height, double(dpi)));
+        return false;
+    }
+    s_Dpi = dpi;
+    if (width == s_Width && height == s_Height)
+        return true;
+    TavixDestroyMainDisplaySurfaceGLES(*s_Device);
+    s_Width = s_Height = 0;
+    if (!TavixCreateMainDisplaySurfaceGLES(*s_Device, width, height))
+        return false;
+    s_Width = width;
+    s_Height = height;
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The UI library's test host: its C# tests (TavixEngine.UI.Tests.dll) run
+// one per test case on real player-loop frames, with a driven clock (as
+// tests/ScriptApi/ScriptFramesTest.h drives it) and the OpenGL ES device on
+// Mesa drawing into a display of the host's screen size.
+//
+// The tests' internal calls (TavixEngine.Tests.UITestHost):
+// - Step(frames, unscaledDeltaTime): runs whole frames, the clock advancing
+//   by unscaledDeltaTime before each; refused (logged, false) inside a frame.
+// - ReadPixel(x, y): the display's pixel, (0, 0) the lower left corner, as
+//   the last frame left it; outside the screen logged and (0, 0, 0, 0).
+// - SetScreen(width, height, dpi): the display's size and the screen's
+//   density; they also answer the Screen natives.
+// - SendEngineMessage(gameObject, name): sends the canvas layer's messages
+//   ("OnRectTransformDimensionsChange", "OnCanvasGroupChanged",
+//   "OnCanvasHierarchyChanged") to the game object as the engine does.
+//
+// Main thread.
+
+#include <cstdint>
+
+#include "Runtime/Math/Color.h"
+
+// Device and display at the default screen (640 x 480, 96 dpi); false,
+// printed, when there is no device. Needs the runtime running.
+bool StartUITestHost();
+void StopUITestHost();
+void RegisterUITestHostCalls();
+
+// Around each C# test: managers and hooks of the frames, the default screen,
+// two warm-up frames; and their removal.
+void SetUpUITestFrames();
+void TearDownUITestFrames();
+
+// The internal calls' own functions, for the host's native tests.
+bool StepUITestFrames(int32_t frames, float unscaledDeltaTime);
+bool ReadUITestPixel(int32_t x, int32_t y, ColorRGBA32& pixel);
+bool SetUITestScreen(int32_t width, int32_t height, float dpi);

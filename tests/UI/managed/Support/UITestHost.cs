@@ -1,0 +1,42 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace TavixEngine.Tests
+{
+    // The host's frames, display and screen (tests/UI/UITestHost.h).
+    public static class UITestHost
+    {
+        // Runs whole player-loop frames, the driven clock advancing by
+        // unscaledDeltaTime before each; false (logged) inside a frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool Step(int frames, float unscaledDeltaTime);
+
+        // The display's size and the screen density the Screen natives answer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetScreen(int width, int height, float dpi);
+
+        // Sends a canvas message by its name to the game object's components
+        // as the engine does; false (logged) for any other name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SendEngineMessage(GameObject gameObject, string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_ReadPixel(int x, int y, out Color32 value);
+
+        // The display's pixel, (0, 0) the lower left corner.
+        public static Color32 ReadPixel(int x, int y)
+        {
+            Color32 value;
+            INTERNAL_ReadPixel(x, y, out value);
+            return value;
+        }
+
+        // Called by the host after each test: finalisers of dropped handles
+        // queue what they release.
+        static void Collect()
+        {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+    }
+}
