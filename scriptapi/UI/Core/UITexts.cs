@@ -1,0 +1,16 @@
+namespace TavixEngine.UI
+{
+    // The texts the UI library's own code logs or throws with.
+    internal static class UITexts
+    {
+        public const string kAlreadyReleasedToPool =
+            "Internal error: the object is already released to this pool; the second release is ignored.";
+        public const string kIndexedSetInsert =
+            "An IndexedSet keeps no order: inserting at a position is meaningless. Use Add or AddUnique.";
+        public const string kIndexedSetEnumeration =
+            "An IndexedSet cannot be enumerated: walk it by index from 0 to Count - 1.";
+        public const string kIndexedSetDuplicate = "The item is already in the IndexedSet.";
+        public const string kTweenRunnerWithoutContainer =
+            "The tween runner has no behaviour to run its coroutine on: call Init with a live MonoBehaviour first.";
+    }
+}
