@@ -1,0 +1,267 @@
+#pragma once
+// The sound library layer: a software mixer behind the System, Sound,
+// Channel, ChannelGroup and DSP objects the audio code calls. Every call
+// returns an FMOD_RESULT (0 success) and never throws; out-parameters are
+// left untouched on failure.
+//
+// Our choices:
+// - Output: 48000 Hz stereo float, mixed in blocks of the DSP buffer length
+//   (1024 frames; 4 buffers of latency for the device output). Speaker mode,
+//   output channel counts, the resampler choice, reverb properties, doppler,
+//   cones and spread are stored and answered, not mixed.
+// - Resampling is linear. A mono sound pans with equal power (centre
+//   0.7071 each side); a stereo sound pans as a balance (centre 1.0 each side).
+// - 3D: a channel in FMOD_3D mode with pan level L > 0 blends its 2D pan with
+//   the listener-relative direction (left-handed: +x right, +y up, +z
+//   forward) by L, and its volume with the rolloff callback's attenuation
+//   (1 without a callback) by L; the callback is asked only above level 0.
+// - Voices: init's channel count is the number of virtual voices; with all
+//   taken playSound answers 10 (nothing is stolen). Of the unpaused channels
+//   the setSoftwareChannels (default 32) most important are mixed: lower
+//   priority number first, then the earlier start; the others run silent and
+//   advance.
+// - Channel handles are generation-checked values, not pointers: a channel
+//   that ended answers 36 and no freed memory is touched.
+// - The unit graph: each group has a head unit (getDSPHead) above a mix unit
+//   that its channels and child groups' heads feed; addDSP makes the unit the
+//   head's input 0 over the head's former inputs. The master head's output 0
+//   is the root unit the output reads.
+// - Files and codecs: createSound opens raw PCM in memory (FMOD_OPENRAW with
+//   FMOD_OPENMEMORY or FMOD_OPENMEMORY_POINT: PCM8, PCM16 or float, mono or
+//   stereo); anything else answers 25.
+//
+// Threads: every call may come from any thread; one lock per System guards
+// its state. Unit reads and the rolloff callback run on the mixer thread
+// (SDL's audio thread, our own for the null and WAV outputs, the caller's in
+// pull mode) with that lock held, so they may call back in (the lock is
+// recursive); Channel::getUserData and DSP::getUserData take no lock. End
+// callbacks run on the calling thread, with no lock held, inside
+// System::update (channels that ended in the mix) and inside Channel::stop.
+// Mixing allocates nothing; every block the layer allocates comes from the
+// memory callbacks (FMOD_Memory_Initialize), by default the engine's
+// allocator under the "FMOD" labels.
+
+#include "Runtime/Platform/FMOD/SoundLibraryTypes.h"
+
+// Installs the memory callbacks (all three, or none for the defaults).
+// Allowed only while no System exists (else 32).
+FMOD_RESULT FMOD_Memory_Initialize(FMOD_MEMORY_ALLOCCALLBACK alloc, FMOD_MEMORY_REALLOCCALLBACK realloc,
+                                   FMOD_MEMORY_FREECALLBACK free);
+
+namespace FMOD
+{
+FMOD_RESULT System_Create(System** system);
+// Debug output level; stored only (the layer prints nothing).
+FMOD_RESULT Debug_SetLevel(unsigned int level);
+
+class System
+{
+public:
+    FMOD_RESULT release();
+
+    // Before init.
+    FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output);
+    FMOD_RESULT getOutput(FMOD_OUTPUTTYPE* output);
+    FMOD_RESULT getNumDrivers(int* numdrivers);
+    FMOD_RESULT getDriverInfo(int id, char* name, int namelen, FMOD_GUID* guid);
+    FMOD_RESULT getDriverCaps(int id, FMOD_CAPS* caps, int* controlpaneloutputrate,
+                              FMOD_SPEAKERMODE* controlpanelspeakermode);
+    // Also while running: the device output reopens on the new driver (60
+    // when it cannot; the output then stays closed until a driver opens).
+    FMOD_RESULT setDriver(int driver);
+    FMOD_RESULT getDriver(int* driver);
+    FMOD_RESULT setSpeakerMode(FMOD_SPEAKERMODE speakermode);
+    FMOD_RESULT getSpeakerMode(FMOD_SPEAKERMODE* speakermode);
+    FMOD_RESULT setDSPBufferSize(unsigned int bufferlength, int numbuffers);
+    FMOD_RESULT getDSPBufferSize(unsigned int* bufferlength, int* numbuffers);
+    // Rates outside 8000-192000 answer 37.
+    FMOD_RESULT setSoftwareFormat(int samplerate, FMOD_SOUND_FORMAT format, int numoutputchannels,
+                                  int maxinputchannels, FMOD_DSP_RESAMPLER resamplemethod);
+    FMOD_RESULT getSoftwareFormat(int* samplerate, FMOD_SOUND_FORMAT* format, int* numoutputchannels,
+                                  int* maxinputchannels, FMOD_DSP_RESAMPLER* resamplemethod, int* bits);
+    FMOD_RESULT setSoftwareChannels(int numsoftwarechannels);
+    FMOD_RESULT getSoftwareChannels(int* numsoftwarechannels);
+
+    // maxchannels (1-4095) virtual voices. The WAV output writes the file
+    // named by extradriverdata (a path).
+    FMOD_RESULT init(int maxchannels, FMOD_INITFLAGS flags, void* extradriverdata);
+    // Stops every channel (end callbacks run), closes the output, frees the
+    // master group; groups, units and sounds made by the caller stay until
+    // released. init may follow.
+    FMOD_RESULT close();
+    // Per frame: end callbacks of channels that ended, device-list checks.
+    FMOD_RESULT update();
+
+    FMOD_RESULT setCallback(FMOD_SYSTEM_CALLBACK callback);
+    FMOD_RESULT set3DRolloffCallback(FMOD_3D_ROLLOFFCALLBACK callback);
+    FMOD_RESULT set3DSettings(float dopplerscale, float distancefactor, float rolloffscale);
+    FMOD_RESULT get3DSettings(float* dopplerscale, float* distancefactor, float* rolloffscale);
+    // One listener (index 0); null vectors are left as they are.
+    FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* pos, const FMOD_VECTOR* vel,
+                                        const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
+    FMOD_RESULT get3DListenerAttributes(int listener, FMOD_VECTOR* pos, FMOD_VECTOR* vel, FMOD_VECTOR* forward,
+                                        FMOD_VECTOR* up);
+
+    FMOD_RESULT getMasterChannelGroup(ChannelGroup** channelgroup);
+    FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** channelgroup);
+    FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    FMOD_RESULT createDSP(FMOD_DSP_DESCRIPTION* description, DSP** dsp);
+    // The library's built-in units are not provided: 80.
+    FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp);
+    // channelid FMOD_CHANNEL_FREE only. 10 when every virtual voice is taken.
+    FMOD_RESULT playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel);
+    // The unit generates at the output rate (its inputs, if any, feed it).
+    FMOD_RESULT playDSP(FMOD_CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel);
+    // Frames mixed since init.
+    FMOD_RESULT getDSPClock(unsigned int* hi, unsigned int* lo);
+    FMOD_RESULT getChannelsPlaying(int* channels);
+
+    // Pull mode (FMOD_OUTPUTTYPE_PULL) only, else 80: mixes frames frames of
+    // interleaved stereo into out (null: mixed and discarded); the DSP clock
+    // moves by frames.
+    FMOD_RESULT pull(float* out, unsigned int frames);
+
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+
+protected:
+    System() = default;
+    ~System() = default;
+};
+
+class Sound
+{
+public:
+    // Stops its channels first (their end callbacks run).
+    FMOD_RESULT release();
+    FMOD_RESULT getLength(unsigned int* length, FMOD_TIMEUNIT lengthtype);
+    // The loop runs from loopstart to loopend, both included.
+    FMOD_RESULT setLoopPoints(unsigned int loopstart, FMOD_TIMEUNIT loopstarttype, unsigned int loopend,
+                              FMOD_TIMEUNIT loopendtype);
+    FMOD_RESULT getLoopPoints(unsigned int* loopstart, FMOD_TIMEUNIT loopstarttype, unsigned int* loopend,
+                              FMOD_TIMEUNIT loopendtype);
+    FMOD_RESULT getDefaults(float* frequency, int* priority);
+    FMOD_RESULT getFormat(FMOD_SOUND_FORMAT* format, int* channels, int* bits);
+    FMOD_RESULT getMode(FMOD_MODE* mode);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+    FMOD_RESULT getSystemObject(System** system);
+
+protected:
+    Sound() = default;
+    ~Sound() = default;
+};
+
+class Channel
+{
+public:
+    FMOD_RESULT stop();
+    FMOD_RESULT isPlaying(bool* isplaying);
+    FMOD_RESULT setPaused(bool paused);
+    FMOD_RESULT getPaused(bool* paused);
+    FMOD_RESULT setVolume(float volume); // 0 or more
+    FMOD_RESULT getVolume(float* volume);
+    FMOD_RESULT setMute(bool mute);
+    FMOD_RESULT getMute(bool* mute);
+    FMOD_RESULT setPan(float pan); // clamped to -1..1
+    FMOD_RESULT getPan(float* pan);
+    FMOD_RESULT setFrequency(float frequency); // 0 or more, Hz
+    FMOD_RESULT getFrequency(float* frequency);
+    FMOD_RESULT setPriority(int priority); // 0 (most important) .. 256
+    FMOD_RESULT getPriority(int* priority);
+    // Loop bits (FMOD_LOOP_OFF, FMOD_LOOP_NORMAL) and FMOD_2D / FMOD_3D.
+    FMOD_RESULT setMode(FMOD_MODE mode);
+    FMOD_RESULT getMode(FMOD_MODE* mode);
+    FMOD_RESULT setPosition(unsigned int position, FMOD_TIMEUNIT postype);
+    FMOD_RESULT getPosition(unsigned int* position, FMOD_TIMEUNIT postype);
+    // Types 1-3 act on their exact sample of the DSP clock: start (silent and
+    // held until then), end (the channel ends), pause (it pauses).
+    FMOD_RESULT setDelay(FMOD_DELAYTYPE delaytype, unsigned int delayhi, unsigned int delaylo);
+    FMOD_RESULT getDelay(FMOD_DELAYTYPE delaytype, unsigned int* delayhi, unsigned int* delaylo);
+    FMOD_RESULT setChannelGroup(ChannelGroup* channelgroup); // null: the master group
+    FMOD_RESULT getChannelGroup(ChannelGroup** channelgroup);
+    FMOD_RESULT setCallback(FMOD_CHANNEL_CALLBACK callback);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+    FMOD_RESULT getCurrentSound(Sound** sound);
+    FMOD_RESULT getIndex(int* index);
+
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel);
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel);
+    FMOD_RESULT set3DMinMaxDistance(float mindistance, float maxdistance);
+    FMOD_RESULT get3DMinMaxDistance(float* mindistance, float* maxdistance);
+    FMOD_RESULT set3DPanLevel(float level); // 0..1
+    FMOD_RESULT get3DPanLevel(float* level);
+    FMOD_RESULT set3DSpread(float angle); // 0..360
+    FMOD_RESULT get3DSpread(float* angle);
+    FMOD_RESULT set3DDopplerLevel(float level); // 0..5
+    FMOD_RESULT get3DDopplerLevel(float* level);
+    FMOD_RESULT set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume);
+    FMOD_RESULT set3DConeOrientation(FMOD_VECTOR* orientation);
+    FMOD_RESULT setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop);
+    FMOD_RESULT getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop);
+
+protected:
+    Channel() = default;
+    ~Channel() = default;
+};
+
+class ChannelGroup
+{
+public:
+    // The master group is the System's (37). Channels and child groups move
+    // to the master group; the group's units are detached.
+    FMOD_RESULT release();
+    // Moves the child under this group (37 when it would make a loop).
+    FMOD_RESULT addGroup(ChannelGroup* group);
+    FMOD_RESULT getParentGroup(ChannelGroup** group);
+    FMOD_RESULT getNumGroups(int* numgroups);
+    FMOD_RESULT getGroup(int index, ChannelGroup** group);
+    FMOD_RESULT setVolume(float volume); // 0 or more; multiplies down the tree
+    FMOD_RESULT getVolume(float* volume);
+    FMOD_RESULT setMute(bool mute);
+    FMOD_RESULT getMute(bool* mute);
+    // Detaches the unit, then makes it the head's input 0 over the head's
+    // former inputs. connection is set to null.
+    FMOD_RESULT addDSP(DSP* dsp, DSPConnection** connection);
+    FMOD_RESULT getDSPHead(DSP** dsp);
+    FMOD_RESULT getName(char* name, int namelen);
+    FMOD_RESULT getNumChannels(int* numchannels);
+
+protected:
+    ChannelGroup() = default;
+    ~ChannelGroup() = default;
+};
+
+class DSP
+{
+public:
+    // Detaches the unit, stops a channel playing it, runs its release
+    // callback and frees it. A group's own units answer 37.
+    FMOD_RESULT release();
+    FMOD_RESULT getInput(int index, DSP** input, DSPConnection** inputconnection);
+    FMOD_RESULT getOutput(int index, DSP** output, DSPConnection** outputconnection);
+    FMOD_RESULT getNumInputs(int* numinputs);
+    FMOD_RESULT getNumOutputs(int* numoutputs);
+    // 37 when it would make a loop.
+    FMOD_RESULT addInput(DSP* target, DSPConnection** connection);
+    FMOD_RESULT disconnectFrom(DSP* target);
+    FMOD_RESULT disconnectAll(bool inputs, bool outputs);
+    // Takes the unit out of the graph, connecting its inputs to its outputs.
+    FMOD_RESULT remove();
+    FMOD_RESULT setBypass(bool bypass);
+    FMOD_RESULT getBypass(bool* bypass);
+    FMOD_RESULT setUserData(void* userdata);
+    FMOD_RESULT getUserData(void** userdata);
+    FMOD_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configwidth, int* configheight);
+    FMOD_RESULT setParameter(int index, float value);
+    FMOD_RESULT getParameter(int index, float* value, char* valuestr, int valuestrlen);
+    FMOD_RESULT getNumParameters(int* numparams);
+    FMOD_RESULT reset();
+    FMOD_RESULT getSystemObject(System** system);
+
+protected:
+    DSP() = default;
+    ~DSP() = default;
+};
+}

@@ -1,0 +1,310 @@
+#pragma once
+// The layer's own records behind the public classes. Not for callers.
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "Runtime/Platform/FMOD/SoundLibrary.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace SoundLibrary
+{
+// Every block goes through the installed memory callbacks.
+void* Allocate(size_t size, FMOD_MEMORY_TYPE type);
+void Free(void* ptr, FMOD_MEMORY_TYPE type);
+
+template<class T, class... Args>
+T* NewObject(Args&&... args)
+{
+    void* memory = Allocate(sizeof(T), FMOD_MEMORY_NORMAL);
+    return memory ? new (memory) T(std::forward<Args>(args)...) : nullptr;
+}
+
+template<class T>
+void DeleteObject(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    Free(object, FMOD_MEMORY_NORMAL);
+}
+
+// A growable list of pointers, grown through the memory callbacks (only by
+// calls on the caller's side, never while mixing).
+template<class T>
+struct PointerList
+{
+    T** items = nullptr;
+    int count = 0;
+    int capacity = 0;
+
+    bool Push(T* item) { return Insert(count, item); }
+    bool Insert(int at, T* item)
+    {
+        if (count == capacity)
+        {
+            const int newCapacity = capacity ? capacity * 2 : 4;
+            T** grown = static_cast<T**>(Allocate(sizeof(T*) * newCapacity, FMOD_MEMORY_NORMAL));
+            if (grown == nullptr)
+                return false;
+            for (int i = 0; i < count; ++i)
+                grown[i] = items[i];
+            Free(items, FMOD_MEMORY_NORMAL);
+            items = grown;
+            capacity = newCapacity;
+        }
+        for (int i = count; i > at; --i)
+            items[i] = items[i - 1];
+        items[at] = item;
+        ++count;
+        return true;
+    }
+    int IndexOf(const T* item) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (items[i] == item)
+                return i;
+        return -1;
+    }
+    void RemoveAt(int at)
+    {
+        for (int i = at; i + 1 < count; ++i)
+            items[i] = items[i + 1];
+        --count;
+    }
+    bool Remove(const T* item)
+    {
+        const int at = IndexOf(item);
+        if (at < 0)
+            return false;
+        RemoveAt(at);
+        return true;
+    }
+    void Release()
+    {
+        Free(items, FMOD_MEMORY_NORMAL);
+        items = nullptr;
+        count = capacity = 0;
+    }
+};
+
+struct SystemImpl;
+struct GroupImpl;
+
+enum UnitKind
+{
+    kUnitUser,
+    kUnitGroupHead, // applies its group's volume and mute
+    kUnitGroupMix,  // where the group's channels are mixed
+    kUnitRoot,      // what the output reads
+};
+
+struct UnitImpl : FMOD::DSP
+{
+    SystemImpl* system = nullptr;
+    UnitKind kind = kUnitUser;
+    GroupImpl* group = nullptr; // head and mix units
+    FMOD_DSP_DESCRIPTION description{};
+    FMOD_DSP_STATE state{};
+    std::atomic<void*> userData{nullptr};
+    bool bypass = false;
+    PointerList<UnitImpl> inputs;
+    PointerList<UnitImpl> outputs;
+    // Stereo blocks of the buffer length (mixing buffers): the summed inputs
+    // and the unit's output. Allocated while the System runs.
+    float* inBuffer = nullptr;
+    float* outBuffer = nullptr;
+    uint64_t stamp = 0;       // the block it was last processed for
+    float* result = nullptr;  // and what it gave then
+    int playingSlot = -1;  // the channel playing it (playDSP), or -1
+};
+
+struct GroupImpl : FMOD::ChannelGroup
+{
+    SystemImpl* system = nullptr;
+    char* name = nullptr;
+    GroupImpl* parent = nullptr;
+    PointerList<GroupImpl> children;
+    UnitImpl* head = nullptr;
+    UnitImpl* mix = nullptr;
+    float volume = 1.0f;
+    bool mute = false;
+};
+
+struct SoundImpl : FMOD::Sound
+{
+    SystemImpl* system = nullptr;
+    FMOD_MODE mode = 0;
+    FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
+    int channels = 0;
+    int bytesPerSample = 0;
+    float frequency = 0.0f;
+    unsigned int frames = 0;
+    const void* data = nullptr;
+    bool ownsData = false;
+    unsigned int loopStart = 0;
+    unsigned int loopEnd = 0; // included
+    void* userData = nullptr;
+};
+
+enum ChannelState
+{
+    kChannelFree,
+    kChannelPlaying, // also paused, delayed or virtual
+    kChannelEnded,   // the mix reached its end; the end callback runs in update
+    kChannelEnding,  // its end callback is running
+};
+
+struct ChannelSlot
+{
+    // Read without the lock by getUserData: the generation names the channel
+    // the slot holds (0 when free).
+    std::atomic<uint32_t> generation{0};
+    std::atomic<void*> userData{nullptr};
+    ChannelState state = kChannelFree;
+    SoundImpl* sound = nullptr;
+    UnitImpl* unit = nullptr;
+    GroupImpl* group = nullptr;
+    uint64_t position = 0; // frames, 32.32 fixed point
+    uint64_t startOrder = 0;
+    float frequency = 0.0f;
+    float volume = 1.0f;
+    float pan = 0.0f;
+    int priority = 128;
+    FMOD_MODE mode = 0;
+    bool paused = false;
+    bool mute = false;
+    bool loop = false;
+    uint8_t delaySet = 0; // bit per delay type
+    uint64_t delayClock[4] = {};
+    FMOD_VECTOR position3D{}, velocity3D{}, coneOrientation{0, 0, 1};
+    float minDistance = 1.0f, maxDistance = 10000.0f;
+    float panLevel = 0.0f, spread = 0.0f, dopplerLevel = 1.0f;
+    float coneInside = 360.0f, coneOutside = 360.0f, coneOutsideVolume = 1.0f;
+    FMOD_REVERB_CHANNELPROPERTIES reverb{0, -10000, 0, 0, nullptr};
+    FMOD_CHANNEL_CALLBACK callback = nullptr;
+    bool real = false; // chosen as a mixed voice for the current block
+
+    // Back to a fresh channel's settings; the generation and user data are
+    // set by the caller (they are read without the lock).
+    void ResetSettings()
+    {
+        state = kChannelFree;
+        sound = nullptr;
+        unit = nullptr;
+        group = nullptr;
+        position = 0;
+        startOrder = 0;
+        frequency = 0.0f;
+        volume = 1.0f;
+        pan = 0.0f;
+        priority = 128;
+        mode = 0;
+        paused = mute = loop = real = false;
+        delaySet = 0;
+        for (uint64_t& clock : delayClock)
+            clock = 0;
+        position3D = velocity3D = FMOD_VECTOR{0, 0, 0};
+        coneOrientation = FMOD_VECTOR{0, 0, 1};
+        minDistance = 1.0f;
+        maxDistance = 10000.0f;
+        panLevel = spread = 0.0f;
+        dopplerLevel = 1.0f;
+        coneInside = coneOutside = 360.0f;
+        coneOutsideVolume = 1.0f;
+        reverb = FMOD_REVERB_CHANNELPROPERTIES{0, -10000, 0, 0, nullptr};
+        callback = nullptr;
+    }
+};
+
+struct OutputState;
+
+struct SystemImpl : FMOD::System
+{
+    // Guards everything below; recursive, so mixer callbacks may call in.
+    Mutex lock;
+    int registryIndex = -1;
+    void* userData = nullptr;
+
+    FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
+    FMOD_OUTPUTTYPE activeOutput = FMOD_OUTPUTTYPE_NOSOUND;
+    int driver = 0;
+    FMOD_SPEAKERMODE speakerMode = FMOD_SPEAKERMODE_STEREO;
+    unsigned int bufferLength = 1024;
+    int numBuffers = 4;
+    int sampleRate = 48000;
+    FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    int numOutputChannels = 2;
+    int maxInputChannels = 2;
+    FMOD_DSP_RESAMPLER resampler = FMOD_DSP_RESAMPLER_LINEAR;
+    int softwareChannels = 32;
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    FMOD_VECTOR listenerPosition{}, listenerVelocity{}, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
+    FMOD_SYSTEM_CALLBACK systemCallback = nullptr;
+    FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
+
+    bool initialised = false;
+    int maxChannels = 0;
+    ChannelSlot* slots = nullptr;
+    int* voiceOrder = nullptr;    // scratch of the voice choice
+    int* endedChannels = nullptr; // scratch of update
+    uint64_t dspClock = 0;
+    uint64_t startCounter = 0;
+    uint64_t stamp = 0;
+    GroupImpl* master = nullptr;
+    UnitImpl* root = nullptr;
+
+    // Everything made, so that release frees it all.
+    PointerList<GroupImpl> groups;
+    PointerList<UnitImpl> units;
+    PointerList<SoundImpl> sounds;
+
+    OutputState* outputState = nullptr;
+};
+
+// Channel handles: generation << 32 | registry index << 24 | slot + 1.
+FMOD::Channel* MakeChannelHandle(const SystemImpl* system, int slot);
+// Finds a channel's System and slot; false for a value that never named one.
+bool DecodeChannelHandle(const FMOD::Channel* channel, SystemImpl** system, int* slot, uint32_t* generation);
+
+// Mixing (lock held). Mix runs blocks of at most the buffer length; out is
+// interleaved stereo, null to discard.
+void Mix(SystemImpl* system, float* out, unsigned int frames);
+bool AllocateUnitBuffers(SystemImpl* system, UnitImpl* unit);
+void FreeUnitBuffers(UnitImpl* unit);
+
+// Graph edits (lock held).
+void DetachUnit(UnitImpl* unit);           // inputs reconnect to outputs
+void DisconnectUnit(UnitImpl* unit, bool inputs, bool outputs);
+bool ConnectUnit(UnitImpl* output, UnitImpl* input, int at = -1);
+bool UnitFeeds(const UnitImpl* from, const UnitImpl* to); // to is reachable down from from's inputs
+UnitImpl* CreateUnit(SystemImpl* system, UnitKind kind, const char* name);
+void DestroyUnit(UnitImpl* unit); // graph already detached
+GroupImpl* CreateGroup(SystemImpl* system, const char* name, GroupImpl* parent);
+void DestroyGroup(GroupImpl* group);
+bool SetGroupParent(GroupImpl* group, GroupImpl* parent);
+
+// Channels (lock held unless said). EndChannel marks it ended for update;
+// StopChannelNow runs its end callback with the lock released and frees it.
+void FreeChannel(SystemImpl* system, int slot);
+void StopChannelNow(SystemImpl* system, int slot);
+// Stops every channel whose sound or unit is the given one.
+void StopChannelsOf(SystemImpl* system, const SoundImpl* sound, const UnitImpl* unit);
+
+// Outputs.
+FMOD_RESULT OpenOutput(SystemImpl* system, void* extraDriverData);
+void CloseOutput(SystemImpl* system);
+int CountDrivers(SystemImpl* system, FMOD_OUTPUTTYPE output);
+bool DriverName(SystemImpl* system, FMOD_OUTPUTTYPE output, int id, char* name, int nameLength);
+FMOD_RESULT ReopenDriver(SystemImpl* system, int driver);
+// True when the device list changed since the last look (the caller tells the System callback).
+bool PollDevices(SystemImpl* system);
+void ReleaseOutputState(SystemImpl* system);
+
+// The journal (tests): records calls while switched on.
+bool JournalOn();
+void JournalRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
+}
