@@ -219,17 +219,18 @@ void StopThread(SystemImpl* system)
 }
 }
 
+// Auto-detection lists the devices: none listed means no driver, and init
+// then falls back to the null output.
 int CountDrivers(SystemImpl* system, FMOD_OUTPUTTYPE output)
 {
-    output = Resolve(system, output);
-    return output == FMOD_OUTPUTTYPE_SDL2 ? SDLDeviceCount(system) : 1;
+    const bool device = output == FMOD_OUTPUTTYPE_SDL2 || output == FMOD_OUTPUTTYPE_AUTODETECT;
+    return device ? SDLDeviceCount(system) : 1;
 }
 
 bool DriverName(SystemImpl* system, FMOD_OUTPUTTYPE output, int id, char* name, int nameLength)
 {
-    output = Resolve(system, output);
     const char* text = nullptr;
-    if (output == FMOD_OUTPUTTYPE_SDL2)
+    if (output == FMOD_OUTPUTTYPE_SDL2 || output == FMOD_OUTPUTTYPE_AUTODETECT)
         text = id < SDLDeviceCount(system) ? SDL_GetAudioDeviceName(id, 0) : nullptr;
     else if (id == 0)
         text = output == FMOD_OUTPUTTYPE_WAVWRITER ? kWavDriverName

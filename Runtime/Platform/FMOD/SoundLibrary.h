@@ -62,6 +62,8 @@ public:
     // Before init.
     FMOD_RESULT setOutput(FMOD_OUTPUTTYPE output);
     FMOD_RESULT getOutput(FMOD_OUTPUTTYPE* output);
+    // The device output (and auto-detection) lists SDL's devices, 0 when it
+    // lists none; the null, WAV and pull outputs have one driver each.
     FMOD_RESULT getNumDrivers(int* numdrivers);
     FMOD_RESULT getDriverInfo(int id, char* name, int namelen, FMOD_GUID* guid);
     FMOD_RESULT getDriverCaps(int id, FMOD_CAPS* caps, int* controlpaneloutputrate,

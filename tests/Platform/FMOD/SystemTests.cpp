@@ -233,4 +233,12 @@ TEST(SoundLibraryOutputs, DeviceOutputPlaysThroughSDL)
     EXPECT_EQ(1, g_DeviceEnds.load());
     EXPECT_EQ(FMOD_ERR_UNSUPPORTED, system->pull(nullptr, 16));
     ASSERT_EQ(FMOD_OK, system->release());
+
+    // Auto-detection takes the device when SDL lists one.
+    ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD_OK, system->init(8, FMOD_INIT_NORMAL, nullptr));
+    FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
+    ASSERT_EQ(FMOD_OK, system->getOutput(&output));
+    EXPECT_EQ(FMOD_OUTPUTTYPE_SDL2, output);
+    ASSERT_EQ(FMOD_OK, system->release());
 }
