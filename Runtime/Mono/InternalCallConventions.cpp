@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GameObject/Component.h"
+#include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingFields.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 
@@ -64,4 +65,50 @@ ScriptingListItems GetScriptingListItems(ScriptingObject* list)
     if (result.count < 0 || result.count > capacity)
         result.count = result.count < 0 ? 0 : capacity;
     return result;
+}
+
+bool FillScriptingList(ScriptingObject* list, ScriptingClass* elementClass, int32_t elementSize, const void* records,
+                       int32_t count)
+{
+    ScriptingClass* klass = list != nullptr ? ScriptingObjectGetClass(list) : nullptr;
+    ScriptingField* itemsField = nullptr;
+    ScriptingField* sizeField = nullptr;
+    ScriptingField* versionField = nullptr;
+    if (klass != nullptr && ScriptingClassIsGenericList(klass))
+    {
+        itemsField = ScriptingClassGetField(klass, "_items");
+        sizeField = ScriptingClassGetField(klass, "_size");
+        versionField = ScriptingClassGetField(klass, "_version");
+    }
+    uint8_t* base = reinterpret_cast<uint8_t*>(list);
+    ScriptingArray* items = nullptr;
+    if (itemsField != nullptr)
+        std::memcpy(&items, base + ScriptingFieldGetOffset(itemsField), sizeof(items));
+    // Records are copied as bytes: the items must be an array of exactly the
+    // element class, or the copy would write outside or across its elements.
+    ScriptingClass* arrayClass = elementClass != nullptr ? ScriptingClassGetArrayClass(elementClass, 1) : nullptr;
+    if (sizeField == nullptr || versionField == nullptr || items == nullptr || arrayClass == nullptr ||
+        ScriptingObjectGetClass(reinterpret_cast<ScriptingObject*>(items)) != arrayClass)
+    {
+        RaiseArgumentException("The results list does not hold elements of the expected type");
+        return false;
+    }
+    if (count < 0)
+        count = 0;
+    if (ScriptingArrayLength(items) < count)
+    {
+        items = ScriptingArrayNew(elementClass, elementSize, count);
+        if (items == nullptr)
+            return false;
+        ScriptingObjectStoreReference(list, base + ScriptingFieldGetOffset(itemsField),
+                                      reinterpret_cast<ScriptingObject*>(items));
+    }
+    if (count > 0)
+        std::memcpy(ScriptingArrayElementAddress(items, 0, elementSize), records, size_t(count) * size_t(elementSize));
+    int32_t version = 0;
+    std::memcpy(base + ScriptingFieldGetOffset(sizeField), &count, sizeof(count));
+    std::memcpy(&version, base + ScriptingFieldGetOffset(versionField), sizeof(version));
+    version = int32_t(uint32_t(version) + 1u);
+    std::memcpy(base + ScriptingFieldGetOffset(versionField), &version, sizeof(version));
+    return true;
 }

@@ -148,3 +148,13 @@ struct ScriptingListItems
     int32_t count;
 };
 ScriptingListItems GetScriptingListItems(ScriptingObject* list);
+
+// Fills a managed System.Collections.Generic.List<T> of value elements
+// (passed as System.Object) with `count` records of T's managed layout: the
+// items array is replaced by a new one of `count` elements when it is
+// shorter (a longer one is kept), the records are copied into elements 0 ..
+// count - 1, the size becomes count and the version grows by one. False,
+// with System.ArgumentException pending, when the object is no list whose
+// items are an array of the element class.
+bool FillScriptingList(ScriptingObject* list, ScriptingClass* elementClass, int32_t elementSize, const void* records,
+                       int32_t count);

@@ -35,7 +35,10 @@ void CleanupClasses()
 const TextScriptingClasses& GetTextScriptingClasses()
 {
     if (!s_Built && IsScriptRuntimeRunning())
+    {
+        RegisterTextScriptingClasses();
         BuildClasses();
+    }
     return s_Classes;
 }
 

@@ -22,6 +22,6 @@ struct TextScriptingClasses
 
 // All null while the script runtime is not running.
 const TextScriptingClasses& GetTextScriptingClasses();
-// Hooks the table into the assemblies' rebuild and clean-up (the font
-// engine's start-up does it once per process).
+// Hooks the table into the assemblies' rebuild and clean-up; the first use
+// of the table does it, once per process.
 void RegisterTextScriptingClasses();

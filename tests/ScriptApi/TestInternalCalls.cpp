@@ -144,4 +144,5 @@ void RegisterTestInternalCalls()
     RegisterScriptFieldTransferTestCalls();
     RegisterLogTestCalls();
     RegisterScriptFieldLayoutTestCalls();
+    RegisterTextTestCalls();
 }

@@ -16,3 +16,5 @@ void RegisterLogTestCalls();
 void RegisterScriptFieldLayoutTestCalls();
 // The scene tests' build, scenes and recording loader (SceneTestCalls.cpp).
 void RegisterSceneTestCalls();
+// The text tests' font and notification (TextTestCalls.cpp).
+void RegisterTextTestCalls();
