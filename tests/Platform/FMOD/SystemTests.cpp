@@ -1,4 +1,5 @@
 // The System: error texts, settings, memory, close and init again, outputs.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Runtime/Platform/FMOD/SoundLibraryJournal.h"
 #include "tests/Platform/FMOD/SoundLibraryTestUtilities.h"
 
 TEST(SoundLibraryErrors, TextsOfResults)
@@ -240,5 +242,45 @@ TEST(SoundLibraryOutputs, DeviceOutputPlaysThroughSDL)
     FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
     ASSERT_EQ(FMOD_OK, system->getOutput(&output));
     EXPECT_EQ(FMOD_OUTPUTTYPE_SDL2, output);
+    ASSERT_EQ(FMOD_OK, system->release());
+}
+
+namespace
+{
+std::atomic<int> g_DeviceChanges{0};
+FMOD_RESULT SelectFirstDriver(FMOD_SYSTEM* system, FMOD_SYSTEM_CALLBACKTYPE type, void*, void*)
+{
+    if (type != FMOD_SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED)
+        return FMOD_OK;
+    ++g_DeviceChanges;
+    return reinterpret_cast<FMOD::System*>(system)->setDriver(0);
+}
+}
+
+// A device-list change reaches the System callback on whatever thread raised
+// it; the callback may reopen the running device from there.
+TEST(SoundLibraryOutputs, DeviceListChangeMayReselectTheDriver)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    g_DeviceChanges = 0;
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD_OK, system->setOutput(FMOD_OUTPUTTYPE_SDL2));
+    ASSERT_EQ(FMOD_OK, system->setCallback(SelectFirstDriver));
+    ASSERT_EQ(FMOD_OK, system->init(8, FMOD_INIT_NORMAL, nullptr));
+    PlayNow(system, MakeConstantSound(system, 1000, 48000, 1, FMOD_LOOP_NORMAL));
+    FMOD_RESULT result = FMOD_ERR_INTERNAL;
+    std::thread other([&] { result = FMOD_Test_NotifyDeviceListChanged(system); });
+    other.join();
+    EXPECT_EQ(FMOD_OK, result);
+    EXPECT_EQ(1, g_DeviceChanges.load());
+    unsigned int hi = 0, before = 0, after = 0;
+    ASSERT_EQ(FMOD_OK, system->getDSPClock(&hi, &before));
+    for (int i = 0; i < 200 && after <= before; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(FMOD_OK, system->getDSPClock(&hi, &after));
+    }
+    EXPECT_GT(after, before); // the reopened device mixes
     ASSERT_EQ(FMOD_OK, system->release());
 }
