@@ -240,10 +240,14 @@ void GenericDynamicVBO::ReleaseInternal(ChunkRecord& record, uint32_t vertices, 
     m_VertexBuffers.writeOffset += record.stride * vertices;
     record.indexOffset = m_IndexBuffers.writeOffset;
     m_IndexBuffers.writeOffset += 2 * indices;
-    if (record.vertexBuffer != nullptr)
-        m_Device.EndBufferWrite(record.vertexBuffer, size_t(record.stride) * vertices);
+    // Index write first: GetChunk began the vertex write first, so the buffer
+    // bound last stays bound from this release into the next chunk's vertex
+    // write (a device that writes through one binding point rebinds half as
+    // often).
     if (record.indexBuffer != nullptr)
         m_Device.EndBufferWrite(record.indexBuffer, size_t(indices) * 2);
+    if (record.vertexBuffer != nullptr)
+        m_Device.EndBufferWrite(record.vertexBuffer, size_t(record.stride) * vertices);
 }
 
 void GenericDynamicVBO::DrawChunk(const DynamicVBOChunkHandle& chunk, const VertexChannelBindings& bindings,
