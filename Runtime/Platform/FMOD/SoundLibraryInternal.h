@@ -247,6 +247,7 @@ struct SystemImpl : FMOD::System
     FMOD_3D_ROLLOFFCALLBACK rolloffCallback = nullptr;
 
     bool initialised = false;
+    bool closing = false; // end callbacks run inside close: no second close or init meanwhile
     int maxChannels = 0;
     ChannelSlot* slots = nullptr;
     int* voiceOrder = nullptr;    // scratch of the voice choice

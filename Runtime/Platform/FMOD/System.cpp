@@ -88,7 +88,9 @@ void StopChannelNow(SystemImpl* system, int slot)
     system->lock.Unlock();
     callback(reinterpret_cast<FMOD_CHANNEL*>(handle), FMOD_CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
     system->lock.Lock();
-    if (system->slots != nullptr && system->slots[slot].generation.load() == generation)
+    // The callback may have closed (and even restarted) the System.
+    if (system->slots != nullptr && slot < system->maxChannels &&
+        system->slots[slot].generation.load() == generation)
         FreeChannel(system, slot);
 }
 
@@ -474,7 +476,7 @@ FMOD_RESULT FMOD::System::init(int maxchannels, FMOD_INITFLAGS, void* extradrive
 {
     SystemImpl* system = Impl(this);
     Mutex::AutoLock guard(system->lock);
-    if (system->initialised)
+    if (system->initialised || system->closing)
         return FMOD_ERR_INITIALIZED;
     if (maxchannels < 1 || maxchannels > 4095)
         return FMOD_ERR_INVALID_PARAM;
@@ -494,8 +496,9 @@ FMOD_RESULT FMOD::System::close()
 {
     SystemImpl* system = Impl(this);
     Mutex::AutoLock guard(system->lock);
-    if (!system->initialised)
+    if (!system->initialised || system->closing)
         return FMOD_OK;
+    system->closing = true;
     CloseOutput(system);
     // The engine's records of playing channels go with their end callbacks.
     for (int i = 0; i < system->maxChannels; ++i)
@@ -503,6 +506,7 @@ FMOD_RESULT FMOD::System::close()
             StopChannelNow(system, i);
     system->initialised = false;
     StopMixer(system);
+    system->closing = false;
     return FMOD_OK;
 }
 
@@ -528,10 +532,14 @@ FMOD_RESULT FMOD::System::update()
     for (int i = 0; i < system->maxChannels; ++i)
         if (system->slots[i].state == kChannelEnded)
             system->endedChannels[ended++] = i;
-    for (int i = 0; i < ended && system->slots != nullptr; ++i)
+    const int* endedChannels = system->endedChannels;
+    for (int i = 0; i < ended; ++i)
     {
-        const int slot = system->endedChannels[i];
-        if (system->slots[slot].state == kChannelEnded)
+        // A callback that closed the System took the scratch list with it.
+        if (system->endedChannels != endedChannels)
+            break;
+        const int slot = endedChannels[i];
+        if (slot < system->maxChannels && system->slots[slot].state == kChannelEnded)
             StopChannelNow(system, slot);
     }
     return FMOD_OK;

@@ -383,3 +383,38 @@ TEST_F(SoundMixer, JournalRecordsChannelAndGroupCalls)
     };
     EXPECT_EQ(expected, lines);
 }
+
+namespace
+{
+FMOD::System* g_ClosingSystem = nullptr;
+std::vector<FMOD_RESULT> g_InitResults;
+FMOD_RESULT CloseFromEnd(FMOD_CHANNEL*, FMOD_CHANNEL_CALLBACKTYPE, void*, void*)
+{
+    EXPECT_EQ(FMOD_OK, g_ClosingSystem->close());
+    g_InitResults.push_back(g_ClosingSystem->init(2, FMOD_INIT_NORMAL, nullptr));
+    return FMOD_OK;
+}
+}
+
+// An end callback may close and restart the System inside update. The close
+// ends the other channels, whose callbacks can neither close again nor start
+// the System while it closes; update touches nothing of the old mixer.
+TEST(SoundEndCallbacks, ClosingInsideUpdate)
+{
+    g_InitResults.clear();
+    g_ClosingSystem = MakePullSystem(8);
+    FMOD::Sound* sound = MakeConstantSound(g_ClosingSystem, 1, 10, 1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(FMOD_OK, PlayNow(g_ClosingSystem, sound)->setCallback(CloseFromEnd));
+    Pull(g_ClosingSystem, 64);
+    ASSERT_EQ(FMOD_OK, g_ClosingSystem->update());
+    const std::vector<FMOD_RESULT> expected = {FMOD_ERR_INITIALIZED, FMOD_ERR_INITIALIZED, FMOD_ERR_INITIALIZED,
+                                               FMOD_OK};
+    EXPECT_EQ(expected, g_InitResults);
+    int playing = -1;
+    ASSERT_EQ(FMOD_OK, g_ClosingSystem->getChannelsPlaying(&playing));
+    EXPECT_EQ(0, playing);
+    PlayNow(g_ClosingSystem, sound);
+    EXPECT_GT(Pull(g_ClosingSystem, 4)[0], 0.0f); // the restarted System mixes
+    ASSERT_EQ(FMOD_OK, g_ClosingSystem->release());
+}
