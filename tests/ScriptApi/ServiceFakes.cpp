@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
@@ -57,6 +58,39 @@ ScriptingObject* LoadResource(ScriptingString* path, ScriptingSystemType* type)
     return nullptr;
 }
 
+// TavixEngine.Input
+ScriptingBool GetKeyInt(int32_t key)
+{
+    Record("GetKeyInt(" + std::to_string(key) + ")");
+    return key == 32;
+}
+
+int32_t GetTouchCount()
+{
+    Record("get_touchCount()");
+    return 0;
+}
+
+void GetMousePosition(Vector3f* position)
+{
+    Record("INTERNAL_get_mousePosition(" + std::to_string(position->x) + ", " + std::to_string(position->y) + ", " +
+           std::to_string(position->z) + ")");
+    *position = Vector3f(1.0f, 2.0f, 3.0f);
+}
+
+// TavixEngine.TouchScreenKeyboard: the five option words as the managed
+// record lays them out.
+void NewKeyboard(ScriptingObject*, const uint32_t* options, ScriptingString* text, ScriptingString* placeholder)
+{
+    Record("TouchScreenKeyboard_InternalConstructorHelper(" + std::to_string(options[0]) + ", " +
+           std::to_string(options[1]) + ", " + std::to_string(options[2]) + ", " + std::to_string(options[3]) + ", " +
+           std::to_string(options[4]) + ", " + Text(text) + ", " + Text(placeholder) + ")");
+}
+
+// Finalisers call it on their own thread at any time: it records nothing,
+// so no test's log depends on when the collector ran.
+void DestroyKeyboard(ScriptingObject*) {}
+
 // The C# side's helpers (TavixEngine.Tests.ServiceFakes).
 ScriptingString* TakeCalls()
 {
@@ -106,6 +140,12 @@ const Fake kFakes[] = {
     {"TavixEngine.AssetBundle::LoadAsset_Internal", reinterpret_cast<const void*>(&LoadAsset)},
     {"TavixEngine.AssetBundle::LoadAssetWithSubAssets_Internal", reinterpret_cast<const void*>(&LoadAssetWithSubAssets)},
     {"TavixEngine.Resources::Load", reinterpret_cast<const void*>(&LoadResource)},
+    {"TavixEngine.Input::GetKeyInt", reinterpret_cast<const void*>(&GetKeyInt)},
+    {"TavixEngine.Input::get_touchCount", reinterpret_cast<const void*>(&GetTouchCount)},
+    {"TavixEngine.Input::INTERNAL_get_mousePosition", reinterpret_cast<const void*>(&GetMousePosition)},
+    {"TavixEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
+     reinterpret_cast<const void*>(&NewKeyboard)},
+    {"TavixEngine.TouchScreenKeyboard::Destroy", reinterpret_cast<const void*>(&DestroyKeyboard)},
     {"TavixEngine.Tests.ServiceFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
     {"TavixEngine.Tests.ServiceFakes::SendCullingGroupEvents",
      reinterpret_cast<const void*>(&SendCullingGroupEvents)},
