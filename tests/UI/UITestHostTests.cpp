@@ -1,10 +1,24 @@
-// The host's own services seen from native code: ReadPixel reads the
-// display with the lower left corner at (0, 0).
+// The host's own services seen from native code: a failing C# assertion
+// names its file and line; ReadPixel reads the display with the lower left
+// corner at (0, 0).
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "tests/ScriptApi/ManagedTests.h"
 #include "tests/UI/UITestHost.h"
+
+TEST(UITestHost, AFailingAssertionNamesItsFileAndLine)
+{
+    std::string failure;
+    EXPECT_FALSE(RunManagedTest("UIRunnerProbe.FailsAnAssertion", failure));
+    EXPECT_NE(failure.find("stepped time: expected <0.375 (System.Single)>, was <0.5 (System.Single)>"),
+              std::string::npos)
+        << failure;
+    EXPECT_NE(failure.find("HostProbes.cs:30"), std::string::npos) << failure;
+}
 
 TEST(UITestHost, ReadPixelReadsTheDisplayFromItsLowerLeftCorner)
 {

@@ -10,6 +10,7 @@ namespace TavixEngine.UI
         public const string kIndexedSetEnumeration =
             "An IndexedSet cannot be enumerated: walk it by index from 0 to Count - 1.";
         public const string kIndexedSetDuplicate = "The item is already in the IndexedSet.";
+        public const string kIndexedSetIndex = "The index is outside the IndexedSet: it must be at least 0 and less than Count.";
         public const string kTweenRunnerWithoutContainer =
             "The tween runner has no behaviour to run its coroutine on: call Init with a live MonoBehaviour first.";
     }

@@ -4,55 +4,53 @@ using System.Collections.Generic;
 
 namespace TavixEngine.UI
 {
-    // Unique elements with O(1) add, membership test and removal: a list for
-    // the order and a dictionary from each element to its position. Removal
-    // moves the last element into the gap, so the order is kept only until
-    // the first removal; callers that need an order sort.
+    // Unique elements with O(1) add, membership test and removal: an array
+    // for the order and a dictionary from each element to its position.
+    // Removal moves the last element into the gap, so the order is kept only
+    // until the first removal; callers that need an order sort. The array is
+    // the set's own (not a List) because the registries touch it for every
+    // element every frame: no version counter, one bounds check.
     internal class IndexedSet<T> : IList<T>
     {
-        readonly List<T> m_List = new List<T>();
+        const int kInitialCapacity = 4;
+
+        T[] m_List = new T[kInitialCapacity];
+        int m_Count;
         readonly Dictionary<T, int> m_Dictionary = new Dictionary<T, int>();
 
         // For an item known to be absent. A present one throws before
-        // anything changes, so the list and the dictionary stay in step.
+        // anything changes, so the array and the dictionary stay in step.
         public void Add(T item)
         {
-            if (m_Dictionary.ContainsKey(item))
+            if (!m_Dictionary.TryAdd(item, m_Count))
                 throw new ArgumentException(UITexts.kIndexedSetDuplicate, "item");
-            m_Dictionary.Add(item, m_List.Count);
-            m_List.Add(item);
+            Append(item);
         }
 
+        // One dictionary operation per add, test and removal, plus one to
+        // renumber the element moved into a removed one's place.
         public bool AddUnique(T item)
         {
-            if (m_Dictionary.ContainsKey(item))
+            if (!m_Dictionary.TryAdd(item, m_Count))
                 return false;
-            m_Dictionary.Add(item, m_List.Count);
-            m_List.Add(item);
+            Append(item);
             return true;
         }
 
         public bool Remove(T item)
         {
             int index;
-            if (!m_Dictionary.TryGetValue(item, out index))
+            if (!m_Dictionary.Remove(item, out index))
                 return false;
-            RemoveAt(index);
+            FillGap(index);
             return true;
         }
 
         public void RemoveAt(int index)
         {
-            T item = m_List[index];
-            m_Dictionary.Remove(item);
-            int last = m_List.Count - 1;
-            if (index != last)
-            {
-                T moved = m_List[last];
-                m_List[index] = moved;
-                m_Dictionary[moved] = index;
-            }
-            m_List.RemoveAt(last);
+            CheckIndex(index);
+            m_Dictionary.Remove(m_List[index]);
+            FillGap(index);
         }
 
         public bool Contains(T item)
@@ -68,13 +66,14 @@ namespace TavixEngine.UI
 
         public void Clear()
         {
-            m_List.Clear();
+            Array.Clear(m_List, 0, m_Count);
+            m_Count = 0;
             m_Dictionary.Clear();
         }
 
         public int Count
         {
-            get { return m_List.Count; }
+            get { return m_Count; }
         }
 
         public bool IsReadOnly
@@ -84,15 +83,19 @@ namespace TavixEngine.UI
 
         public void CopyTo(T[] array, int arrayIndex)
         {
-            m_List.CopyTo(array, arrayIndex);
+            Array.Copy(m_List, 0, array, arrayIndex, m_Count);
         }
 
         public T this[int index]
         {
-            get { return m_List[index]; }
+            get
+            {
+                CheckIndex(index);
+                return m_List[index];
+            }
             set
             {
-                T old = m_List[index];
+                CheckIndex(index);
                 // A value held at another position would then be held twice:
                 // refused before anything changes.
                 int present;
@@ -102,7 +105,7 @@ namespace TavixEngine.UI
                         return;
                     throw new ArgumentException(UITexts.kIndexedSetDuplicate, "value");
                 }
-                m_Dictionary.Remove(old);
+                m_Dictionary.Remove(m_List[index]);
                 m_List[index] = value;
                 m_Dictionary.Add(value, index);
             }
@@ -128,7 +131,7 @@ namespace TavixEngine.UI
         public void RemoveAll(Predicate<T> match)
         {
             int i = 0;
-            while (i < m_List.Count)
+            while (i < m_Count)
             {
                 T item = m_List[i];
                 if (match(item))
@@ -138,11 +141,39 @@ namespace TavixEngine.UI
             }
         }
 
+        // An unstable in-place sort, then every position renumbered.
         public void Sort(Comparison<T> sortLayoutFunction)
         {
-            m_List.Sort(sortLayoutFunction);
-            for (int i = 0; i < m_List.Count; ++i)
+            Array.Sort(m_List, 0, m_Count, Comparer<T>.Create(sortLayoutFunction));
+            for (int i = 0; i < m_Count; ++i)
                 m_Dictionary[m_List[i]] = i;
+        }
+
+        void CheckIndex(int index)
+        {
+            if ((uint)index >= (uint)m_Count)
+                throw new ArgumentOutOfRangeException("index", index, UITexts.kIndexedSetIndex);
+        }
+
+        void Append(T item)
+        {
+            if (m_Count == m_List.Length)
+                Array.Resize(ref m_List, m_List.Length * 2);
+            m_List[m_Count++] = item;
+        }
+
+        // The last element takes the place of the one removed at index.
+        void FillGap(int index)
+        {
+            int last = m_Count - 1;
+            if (index != last)
+            {
+                T moved = m_List[last];
+                m_List[index] = moved;
+                m_Dictionary[moved] = index;
+            }
+            m_List[last] = default(T);
+            m_Count = last;
         }
     }
 }

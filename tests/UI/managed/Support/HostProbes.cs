@@ -18,3 +18,16 @@ namespace TavixEngine.Tests
         }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // Not a test: the host checks that a failure in this assembly names its
+    // source file and line (UITestHostTests.cpp).
+    public class UIRunnerProbe
+    {
+        public void FailsAnAssertion()
+        {
+            Assert.AreEqual(0.375f, 0.5f, "stepped time");
+        }
+    }
+}

@@ -119,6 +119,7 @@ namespace TavixEngine.Tests
             set[2] = c;
             Assert.AreEqual("adc", Show(set), "the same value at its own place");
             Assert.Throws<ArgumentOutOfRangeException>(() => set[3] = b);
+            Assert.Throws<ArgumentOutOfRangeException>(() => { Item item = set[-1]; });
             Assert.Throws<ArgumentOutOfRangeException>(() => set.RemoveAt(3));
         }
 
