@@ -160,9 +160,8 @@ FMOD_RESULT FMOD::Channel::getPan(float* pan)
 FMOD_RESULT FMOD::Channel::setFrequency(float frequency)
 {
     TAVIX_CHANNEL_CALL("setFrequency(%g)", frequency);
-    // Reverse play is not mixed: a negative rate is refused.
-    TAVIX_CHANNEL_REFUSE(!std::isfinite(frequency) || frequency < 0.0f || frequency > 1.0e6f, "setFrequency(%g)",
-                         frequency);
+    // A negative rate plays the sound backwards.
+    TAVIX_CHANNEL_REFUSE(!(std::fabs(frequency) <= 1.0e6f), "setFrequency(%g)", frequency);
     channel.frequency = frequency;
     return Note(access, FMOD_OK, "setFrequency(%g)", frequency);
 }

@@ -115,12 +115,80 @@ bool RenderSound(const SoundImpl& sound, ChannelSlot& channel, float* out, unsig
     return true;
 }
 
+// Reverse play (a negative frequency): frame by frame, since it is rare.
+// Positions stay in the range (the loop, or the whole sound); leaving its
+// start ends the voice, or wraps to the loop's end.
+template<class T, int Channels, bool Write>
+bool RenderSoundBackwards(const SoundImpl& sound, ChannelSlot& channel, float* out, unsigned int frames,
+                          uint64_t step, float gainLeft, float gainRight, unsigned int* produced)
+{
+    const T* data = static_cast<const T*>(sound.data);
+    const bool loop = channel.loop && sound.loopEnd >= sound.loopStart;
+    const uint64_t loopStart = loop ? sound.loopStart : 0;
+    const uint64_t endFrame = loop ? static_cast<uint64_t>(sound.loopEnd) + 1 : sound.frames;
+    const uint64_t lower = loopStart << 32;
+    const uint64_t span = (endFrame - loopStart) << 32;
+    if (loop)
+        step %= span;
+    uint64_t position = channel.position;
+    if (position >= endFrame << 32)
+        position = (endFrame - 1) << 32;
+    if (loop && position < lower)
+        position = lower;
+    for (unsigned int k = 0; k < frames; ++k)
+    {
+        if (Write)
+        {
+            const uint64_t index = position >> 32;
+            const uint64_t next = index + 1 < endFrame ? index + 1 : (loop ? loopStart : index);
+            const float f = static_cast<float>(position & 0xFFFFFFFFu) * kFractionScale;
+            for (int c = 0; c < Channels; ++c)
+            {
+                const float s0 = static_cast<float>(data[index * Channels + c]);
+                const float s = s0 + (static_cast<float>(data[next * Channels + c]) - s0) * f;
+                if (Channels == 1)
+                {
+                    out[2 * k] += s * gainLeft;
+                    out[2 * k + 1] += s * gainRight;
+                }
+                else
+                {
+                    out[2 * k + c] += s * (c == 0 ? gainLeft : gainRight);
+                }
+            }
+        }
+        if (position - lower >= step)
+        {
+            position -= step;
+        }
+        else if (loop)
+        {
+            position = position + span - step;
+        }
+        else
+        {
+            channel.position = 0;
+            *produced = k + 1;
+            return false;
+        }
+    }
+    channel.position = position;
+    *produced = frames;
+    return true;
+}
+
 template<class T, bool Write>
 bool RenderFormat(const SoundImpl& sound, ChannelSlot& channel, float* out, unsigned int frames, uint64_t step,
-                  float gainLeft, float gainRight, unsigned int* produced)
+                  bool backwards, float gainLeft, float gainRight, unsigned int* produced)
 {
     gainLeft *= SampleScale<T>::value;
     gainRight *= SampleScale<T>::value;
+    if (backwards)
+    {
+        if (sound.channels == 1)
+            return RenderSoundBackwards<T, 1, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
+        return RenderSoundBackwards<T, 2, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
+    }
     if (sound.channels == 1)
         return RenderSound<T, 1, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
     return RenderSound<T, 2, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
@@ -128,16 +196,16 @@ bool RenderFormat(const SoundImpl& sound, ChannelSlot& channel, float* out, unsi
 
 template<bool Write>
 bool Render(const SoundImpl& sound, ChannelSlot& channel, float* out, unsigned int frames, uint64_t step,
-            float gainLeft, float gainRight, unsigned int* produced)
+            bool backwards, float gainLeft, float gainRight, unsigned int* produced)
 {
     switch (sound.format)
     {
     case FMOD_SOUND_FORMAT_PCM8:
-        return RenderFormat<int8_t, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
+        return RenderFormat<int8_t, Write>(sound, channel, out, frames, step, backwards, gainLeft, gainRight, produced);
     case FMOD_SOUND_FORMAT_PCM16:
-        return RenderFormat<int16_t, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
+        return RenderFormat<int16_t, Write>(sound, channel, out, frames, step, backwards, gainLeft, gainRight, produced);
     default:
-        return RenderFormat<float, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
+        return RenderFormat<float, Write>(sound, channel, out, frames, step, backwards, gainLeft, gainRight, produced);
     }
 }
 
@@ -288,12 +356,14 @@ void MixChannel(SystemImpl* system, int slot, unsigned int frames)
         const unsigned int count = end - begin;
         if (channel.sound != nullptr)
         {
-            const double ratio = static_cast<double>(channel.frequency) / system->sampleRate;
+            const bool backwards = channel.frequency < 0.0f;
+            const double ratio = std::fabs(static_cast<double>(channel.frequency)) / system->sampleRate;
             const uint64_t step = static_cast<uint64_t>(ratio * 4294967296.0);
             unsigned int produced = 0;
+            const SoundImpl& sound = *channel.sound;
             const bool going = channel.real
-                                   ? Render<true>(*channel.sound, channel, out, count, step, left, right, &produced)
-                                   : Render<false>(*channel.sound, channel, out, count, step, left, right, &produced);
+                                   ? Render<true>(sound, channel, out, count, step, backwards, left, right, &produced)
+                                   : Render<false>(sound, channel, out, count, step, backwards, left, right, &produced);
             if (!going)
                 endsHere = true, pausesHere = false;
         }

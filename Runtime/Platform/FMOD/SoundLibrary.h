@@ -167,7 +167,7 @@ public:
     FMOD_RESULT getMute(bool* mute);
     FMOD_RESULT setPan(float pan); // clamped to -1..1
     FMOD_RESULT getPan(float* pan);
-    FMOD_RESULT setFrequency(float frequency); // 0 or more, Hz
+    FMOD_RESULT setFrequency(float frequency); // Hz; negative plays backwards
     FMOD_RESULT getFrequency(float* frequency);
     FMOD_RESULT setPriority(int priority); // 0 (most important) .. 256
     FMOD_RESULT getPriority(int* priority);

@@ -418,3 +418,36 @@ TEST(SoundEndCallbacks, ClosingInsideUpdate)
     EXPECT_GT(Pull(g_ClosingSystem, 4)[0], 0.0f); // the restarted System mixes
     ASSERT_EQ(FMOD_OK, g_ClosingSystem->release());
 }
+
+// A negative frequency plays backwards: to the start and no further, or
+// round the loop from its end.
+TEST_F(SoundMixer, NegativeFrequencyPlaysBackwards)
+{
+    std::vector<float> ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    FMOD::Channel* once = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, MakeRawSound(system, ramp, 1, 48000,
+                                                                         FMOD_SOUND_FORMAT_PCMFLOAT),
+                                         true, &once));
+    ASSERT_EQ(FMOD_OK, once->setPosition(9, FMOD_TIMEUNIT_PCM));
+    ASSERT_EQ(FMOD_OK, once->setFrequency(-48000.0f));
+    ASSERT_EQ(FMOD_OK, once->setPaused(false));
+    std::vector<float> out = Pull(system, 12);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_NEAR(k < 10 ? (9 - k) * kCentre : 0.0f, out[2 * k], 1e-5f) << k;
+    bool playing = true;
+    ASSERT_EQ(FMOD_OK, once->isPlaying(&playing));
+    EXPECT_FALSE(playing);
+
+    FMOD::Sound* looped = MakeRawSound(system, ramp, 1, 48000, FMOD_SOUND_FORMAT_PCMFLOAT, FMOD_LOOP_NORMAL);
+    ASSERT_EQ(FMOD_OK, looped->setLoopPoints(2, FMOD_TIMEUNIT_PCM, 5, FMOD_TIMEUNIT_PCM));
+    FMOD::Channel* round = nullptr;
+    ASSERT_EQ(FMOD_OK, system->playSound(FMOD_CHANNEL_FREE, looped, true, &round));
+    ASSERT_EQ(FMOD_OK, round->setPosition(5, FMOD_TIMEUNIT_PCM));
+    ASSERT_EQ(FMOD_OK, round->setFrequency(-48000.0f));
+    ASSERT_EQ(FMOD_OK, round->setPaused(false));
+    out = Pull(system, 9);
+    const float expected[] = {5, 4, 3, 2, 5, 4, 3, 2, 5};
+    for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(expected[k] * kCentre, out[2 * k], 1e-5f) << k;
+    EXPECT_EQ(FMOD_ERR_INVALID_PARAM, round->setFrequency(NAN));
+}
