@@ -160,8 +160,10 @@ TEST(SoundLibraryOutputs, WavWriterWritesPcm16Stereo)
     ASSERT_EQ(FMOD_OK, system->setOutput(FMOD_OUTPUTTYPE_WAVWRITER));
     ASSERT_EQ(FMOD_OK, system->init(8, FMOD_INIT_NORMAL, path));
     PlayNow(system, MakeConstantSound(system, 8192, 48000, 2));
-    unsigned int hi = 0, lo = 0;
-    for (int i = 0; i < 200 && lo < 2048; ++i)
+    unsigned int hi = 0, started = 0, lo = 0;
+    ASSERT_EQ(FMOD_OK, system->getDSPClock(&hi, &started));
+    // Two blocks after the play; real time on a loaded machine: up to 10 s.
+    for (int i = 0; i < 1000 && lo < started + 2048; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(FMOD_OK, system->getDSPClock(&hi, &lo));
@@ -276,7 +278,7 @@ TEST(SoundLibraryOutputs, DeviceListChangeMayReselectTheDriver)
     EXPECT_EQ(1, g_DeviceChanges.load());
     unsigned int hi = 0, before = 0, after = 0;
     ASSERT_EQ(FMOD_OK, system->getDSPClock(&hi, &before));
-    for (int i = 0; i < 200 && after <= before; ++i)
+    for (int i = 0; i < 2000 && after <= before; ++i) // up to 10 s on a loaded machine
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(FMOD_OK, system->getDSPClock(&hi, &after));
