@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -257,10 +258,19 @@ void MonoBehaviour::HandleMessage(void* receiver, int32_t messageID, MessageData
             break;
         }
         case kMessageCollisionParameter:
-        case kMessageCollision2DParameter:
-            // The physics modules build these; without one the method gets null.
+            // The 3D physics module builds these; without it the method gets null.
             arguments.AddObject(nullptr);
             break;
+        case kMessageCollision2DParameter:
+        {
+            // The 2D module turns its contact record into a Collision2D.
+            IPhysics2D* physics2D = GetIPhysics2D();
+            arguments.AddObject(physics2D != nullptr ? static_cast<ScriptingObject*>(
+                                                           physics2D->CreateCollision2DScriptingObject(
+                                                               reinterpret_cast<void*>(data.value)))
+                                                     : nullptr);
+            break;
+        }
         default:
             arguments.AddObject(GetOrCreateScriptingWrapper(reinterpret_cast<Object*>(data.value)));
             break;

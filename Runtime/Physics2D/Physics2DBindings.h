@@ -13,6 +13,12 @@ struct Physics2DScriptingClasses
     ScriptingClass* collision2D;
     ScriptingClass* contactPoint2D;
     ScriptingClass* raycastHit2D;
+    // Field offsets of Collision2D (-1 when a field is missing).
+    int32_t collisionRigidbody;
+    int32_t collisionCollider;
+    int32_t collisionContacts;
+    int32_t collisionRelativeVelocity;
+    int32_t collisionEnabled;
 };
 
 const Physics2DScriptingClasses& GetPhysics2DScriptingClasses();

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DBindings.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -65,4 +67,6 @@ void RegisterPhysics2DClasses()
     AddClassRegistration<Physics2DSettings>(&InitializePhysics2DSettingsClass, nullptr,
                                             &CleanupPhysics2DSettingsClass);
     AddClassRegistration<Rigidbody2D>(&Rigidbody2D::InitializeClass, nullptr, &Rigidbody2D::CleanupClass);
+    AddClassRegistration<Collider2D>(&Collider2D::InitializeClass, nullptr, &Collider2D::CleanupClass);
+    AddClassRegistration<BoxCollider2D>();
 }

@@ -11,6 +11,9 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/KinematicSensorPass2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Time/TimeManager.h"
@@ -18,10 +21,13 @@
 
 namespace
 {
-// The world holder: world, ground body and filter live and die together.
+// The world holder: world, ground body, filter and listener live and die
+// together.
 struct WorldHolder
 {
     ContactFilter2D filter;
+    CollisionListener2D listener;
+    KinematicSensorPass2D sensorPass;
     b2World* world = nullptr;
     b2Body* groundBody = nullptr;
 };
@@ -32,6 +38,7 @@ void CreateWorldAndGround(const b2Vec2& gravity)
 {
     s_Holder->world = Box2DAdapter::CreateWorld(gravity);
     s_Holder->world->SetContactFilter(&s_Holder->filter);
+    s_Holder->world->SetContactListener(&s_Holder->listener);
     b2BodyDef ground;
     s_Holder->groundBody = Box2DAdapter::CreateBody(s_Holder->world, ground);
 }
@@ -72,6 +79,7 @@ void CleanupWorld2D()
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.Physics2DFixedUpdate = nullptr;
     hooks.Physics2DInterpolation = nullptr;
+    s_Holder->sensorPass.Clear();
     Box2DAdapter::DestroyWorld(s_Holder->world);
     TAVIX_DELETE(s_Holder, kMemPhysics);
     s_Holder = nullptr;
@@ -92,6 +100,7 @@ void RecreateEmptyWorld2D()
     Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     const b2Vec2 gravity = settings != nullptr ? b2Vec2(settings->GetGravity().x, settings->GetGravity().y)
                                                : b2Vec2(0.0f, -9.81f);
+    s_Holder->sensorPass.Clear();
     Box2DAdapter::DestroyWorld(world);
     CreateWorldAndGround(gravity);
 }
@@ -99,6 +108,15 @@ void RecreateEmptyWorld2D()
 b2World* GetPhysics2DWorld() { return s_Holder != nullptr ? s_Holder->world : nullptr; }
 b2Body* GetPhysics2DGroundBody() { return s_Holder != nullptr ? s_Holder->groundBody : nullptr; }
 Physics2DManager* GetPhysics2DManagerPtr() { return s_Manager; }
+CollisionListener2D* GetCollisionListener2D() { return s_Holder != nullptr ? &s_Holder->listener : nullptr; }
+
+void ForgetFixtureContacts2D(b2Fixture* fixture)
+{
+    if (s_Holder != nullptr)
+        s_Holder->sensorPass.ForgetFixture(fixture, s_Holder->listener);
+}
+
+size_t GetKinematicSensorPairCount() { return s_Holder != nullptr ? s_Holder->sensorPass.GetPairCount() : 0; }
 void SetPhysics2DManager(Physics2DManager* manager) { s_Manager = manager; }
 
 bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
@@ -108,9 +126,9 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
     if (bodyA->GetType() != b2_dynamicBody && bodyB->GetType() != b2_dynamicBody && !fixtureA->IsSensor() &&
         !fixtureB->IsSensor())
         return false;
-    // A fixture's user data is its collider (a Behaviour).
-    const Behaviour* colliderA = reinterpret_cast<const Behaviour*>(fixtureA->GetUserData().pointer);
-    const Behaviour* colliderB = reinterpret_cast<const Behaviour*>(fixtureB->GetUserData().pointer);
+    // A fixture's user data is its collider.
+    const Collider2D* colliderA = reinterpret_cast<const Collider2D*>(fixtureA->GetUserData().pointer);
+    const Collider2D* colliderB = reinterpret_cast<const Collider2D*>(fixtureB->GetUserData().pointer);
     if (colliderA == nullptr || colliderB == nullptr)
         return true;
     if (!colliderA->GetEnabled() || !colliderB->GetEnabled())
@@ -127,6 +145,12 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 Physics2DManager::Physics2DManager() : m_TransformMessagesEnabled(1), m_RebuildInterpolatedList(1)
 {
     Object::FindAllDerivedClasses(kClassCollider2D, m_ColliderClasses, true);
+}
+
+void* Physics2DManager::CreateCollision2DScriptingObject(void* collision)
+{
+    return collision != nullptr ? CollisionListener2D::CreateCollision2D(*static_cast<ContactRecord2D*>(collision))
+                                : nullptr;
 }
 
 Physics2DManager::~Physics2DManager()
@@ -206,6 +230,11 @@ void Physics2DManager::FixedUpdate()
             rigidbody.SetHasInterpolationData(false);
     }
 
+    // The pairs Box2D does not make (a kinematic body against a static or
+    // kinematic trigger) are found before the step, so their messages come
+    // with the step's own.
+    s_Holder->sensorPass.Run(*world, s_Holder->filter, s_Holder->listener);
+
     Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     Box2DAdapter::Step(world, dt, settings != nullptr ? settings->GetVelocityIterations() : 8,
                        settings != nullptr ? settings->GetPositionIterations() : 3);
@@ -258,10 +287,12 @@ void Physics2DManager::FixedUpdate()
     m_RebuildInterpolatedList = 0;
     SetTransformMessagesEnabled(true);
 
-    // The contact report comes with the contact listener; destruction stays
-    // deferred around it as it will be then.
+    // Scripts hear of the step's contacts with destruction deferred, so the
+    // objects a record names stay valid for the whole report.
     const bool disabled = GetDisableImmediateDestruction();
     SetDisableImmediateDestruction(true);
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->ReportContacts();
     SetDisableImmediateDestruction(disabled);
 }
 

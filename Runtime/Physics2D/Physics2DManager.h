@@ -41,6 +41,8 @@ public:
 
     void FixedUpdate() override;
     void Interpolate() override;
+    // The managed Collision2D of a contact record (the listener's).
+    void* CreateCollision2DScriptingObject(void* collision) override;
 
     // Puts the rigidbody in the list of its Transform's depth (63 takes
     // every deeper one) and asks for the interpolated list to be rebuilt.
@@ -91,5 +93,10 @@ void RecreateEmptyWorld2D();
 b2World* GetPhysics2DWorld();
 b2Body* GetPhysics2DGroundBody();
 Physics2DManager* GetPhysics2DManagerPtr();
+// A collider's fixture is about to be destroyed: the contact pairs the world
+// does not track itself end now.
+void ForgetFixtureContacts2D(b2Fixture* fixture);
+// For tests: pairs the kinematic sensor pass holds.
+size_t GetKinematicSensorPairCount();
 // The module's creation records its manager here (null at clean-up).
 void SetPhysics2DManager(Physics2DManager* manager);

@@ -9,6 +9,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Time/TimeManager.h"
@@ -171,8 +173,45 @@ void Rigidbody2D::AwakeFromLoad(int32_t awakeMode)
         Box2DAdapter::SetBullet(m_Body, m_CollisionDetection == 1);
         SetSleepMode(m_SleepingMode);
     }
+    if ((awakeMode & kInstantiateOrCreateFromCodeAwakeFromLoad) != 0 && gameObject != nullptr)
+        RecreateCollidersBelow(gameObject->GetTransform());
     if (awakeMode == 0 || (awakeMode & (kInstantiateOrCreateFromCodeAwakeFromLoad | 16)) != 0)
         RefreshAttachedColliders();
+}
+
+void Rigidbody2D::RecreateCollidersBelow(Transform& transform)
+{
+    // Colliders already present attach to the new body; inactive game
+    // objects and what hangs below them are left out.
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive())
+        return;
+    for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Object* component = &gameObject->GetComponentAtIndex(i);
+        if (component != nullptr && IsDerivedFrom(component->GetClassID(), kClassCollider2D))
+        {
+            Collider2D* collider = static_cast<Collider2D*>(component);
+            if (collider->GetEnabled())
+                collider->Recreate(false, nullptr);
+        }
+    }
+    for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
+        RecreateCollidersBelow(transform.GetChild(i));
+}
+
+int32_t Rigidbody2D::GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const
+{
+    colliders.clear();
+    if (m_Body == nullptr)
+        return 0;
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        Collider2D* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+        if (collider != nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+            colliders.push_back(collider);
+    }
+    return int32_t(colliders.size());
 }
 
 void Rigidbody2D::Create()
@@ -225,8 +264,24 @@ void Rigidbody2D::DestroyBody()
 {
     if (m_Body == nullptr)
         return;
-    // Colliders move their fixtures off this body once they exist; until
-    // then the fixtures go with it.
+    // The colliders' fixtures move to the next rigidbody up or the ground
+    // body while the game object stays active; else they go.
+    if (m_Body->GetFixtureList() != nullptr)
+    {
+        dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+        GetAttachedColliders(colliders);
+        GameObject* gameObject = GetGameObjectPtr();
+        const bool active = gameObject != nullptr && gameObject->IsActive();
+        for (Collider2D* collider : colliders)
+        {
+            if (active)
+                collider->Recreate(false, this);
+            else
+                collider->DestroyFixtures(false);
+        }
+    }
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->RemoveRigidbodyContacts(this);
     DestroyConstraintJoints();
     Box2DAdapter::DestroyBody(GetPhysics2DWorld(), m_Body);
     m_Body = nullptr;
@@ -394,8 +449,11 @@ void Rigidbody2D::RefreshAttachedColliders()
 {
     if (m_Body == nullptr || m_Body->GetFixtureList() == nullptr)
         return;
-    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-        fixture->Refilter();
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+        if (collider->GetEnabled() && !collider->GetUsedByEffector() && !collider->GetShapes().empty())
+            collider->OnLayersChanged();
     Box2DAdapter::WakeUp(m_Body);
 }
 

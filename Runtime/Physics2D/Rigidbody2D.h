@@ -10,12 +10,16 @@
 
 #include <box2d/box2d.h>
 
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/ListNode.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/VersionedRead.h"
+
+class Collider2D;
+class Transform;
 
 class Rigidbody2D : public Component
 {
@@ -72,8 +76,10 @@ public:
     bool IsSimulated() const;
     void MoveRotation(float angle);
 
-    // Re-filters the attached fixtures and wakes the body when any exists.
+    // Re-filters the attached colliders and wakes the body when any exists.
     void RefreshAttachedColliders();
+    // The distinct colliders whose fixtures are on the body.
+    int32_t GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const;
     void ApplyConstraints();
     // The mass rule (see the header comment); run after every mass reset.
     void UpdateMassData();
@@ -103,6 +109,7 @@ public:
 
 private:
     void DestroyBody();
+    void RecreateCollidersBelow(Transform& transform);
     void DestroyConstraintJoints();
 
     float m_Mass;

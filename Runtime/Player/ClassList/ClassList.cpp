@@ -32,6 +32,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PersistentManager/PersistentManagerClasses.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -115,7 +117,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(54, Rigidbody, 2, false, IC)                   \
     PLACEHOLDER(56, Collider, 2, true, IC)                     \
     AREA(50, Rigidbody2D, 2, false, IC)                        \
-    PLACEHOLDER(53, Collider2D, 8, true, IC)                   \
+    AREA(53, Collider2D, 8, true, IC)                          \
     PLACEHOLDER(83, AudioClip, 271, false, IC)                 \
     PLACEHOLDER(271, SampleClip, 130, false, IC)               \
     PLACEHOLDER(82, AudioSource, 180, false, IC)               \
@@ -127,7 +129,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(223, Canvas, 8, false, IC)                     \
     PLACEHOLDER(225, CanvasGroup, 8, false, IC)                \
     PLACEHOLDER(222, CanvasRenderer, 2, false, IC)             \
-    PLACEHOLDER(61, BoxCollider2D, 53, false, None)            \
+    AREA(61, BoxCollider2D, 53, false, None)                   \
     PLACEHOLDER(65, BoxCollider, 56, false, None)              \
     PLACEHOLDER(93, RuntimeAnimatorController, 130, true, None) \
     AREA(150, PreloadData, 130, false, None)                   \
