@@ -89,6 +89,9 @@ public:
         m_PositionIterations = position;
     }
     void SetLayerCollisionMatrix(const std::vector<uint32_t>& matrix) { m_LayerCollisionMatrix = matrix; }
+    void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
+    void SetQueriesStartInColliders(bool start) { m_QueriesStartInColliders = start; }
+    void SetChangeStopsCallbacks(bool stops) { m_ChangeStopsCallbacks = stops; }
 
 private:
     Vector2f m_Gravity;

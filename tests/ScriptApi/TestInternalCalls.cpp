@@ -145,4 +145,5 @@ void RegisterTestInternalCalls()
     RegisterLogTestCalls();
     RegisterScriptFieldLayoutTestCalls();
     RegisterTextTestCalls();
+    RegisterPhysics2DTestCalls();
 }

@@ -18,3 +18,5 @@ void RegisterScriptFieldLayoutTestCalls();
 void RegisterSceneTestCalls();
 // The text tests' font and notification (TextTestCalls.cpp).
 void RegisterTextTestCalls();
+// The 2D physics tests' stepping and settings (Physics2DTestCalls.cpp).
+void RegisterPhysics2DTestCalls();
