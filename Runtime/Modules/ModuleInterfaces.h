@@ -40,9 +40,9 @@ public:
 class Ray;
 struct RaycastHit2D;
 class GameObject;
-// The 2D physics (Physics2DManager implements it). The operations after
-// Interpolate answer nothing until the 2D queries and collision records
-// exist: no collision object, no hit, no game object, no cast results.
+// The 2D physics (Physics2DManager implements it; without the module the
+// defaults answer nothing: no collision object, no hit, no game object, no
+// cast results).
 class IPhysics2D
 {
 public:
@@ -63,9 +63,10 @@ public:
     // The game object a hit names (the attached rigidbody's, else the
     // collider's); null without a collider.
     virtual GameObject* GetHitGameObject(const RaycastHit2D* /*hit*/) { return nullptr; }
-    // Circle casts of 8-float requests; returns the records written.
+    // Circle casts of 8-float requests into records of 9 values; returns the
+    // records written (never more than resultCapacity).
     virtual int32_t CircleCastBatch(const float* /*requests*/, int32_t /*requestCount*/, float* /*results*/,
-                                    int32_t /*layerMask*/, int32_t /*limit*/)
+                                    int32_t /*resultCapacity*/, int32_t /*layerMask*/, int32_t /*limit*/)
     {
         return 0;
     }

@@ -5,6 +5,11 @@
 #include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/ScriptingFields.h"
 #include "Runtime/Mono/ScriptingLookup.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 namespace
@@ -64,4 +69,55 @@ void Rigidbody2D_INTERNAL_set_velocity(ScriptingObject* self, Vector2f* value)
 {
     if (Rigidbody2D* rigidbody = GetNativeSelf<Rigidbody2D>(self))
         rigidbody->SetVelocity(*value);
+}
+
+namespace
+{
+// A native hit as the script API's record: the collider as its wrapper.
+void ToScripting(const RaycastHit2D& hit, ScriptingRaycastHit2D& out)
+{
+    out.centroid = hit.centroid;
+    out.point = hit.point;
+    out.normal = hit.normal;
+    out.distance = hit.distance;
+    out.fraction = hit.fraction;
+}
+}
+
+void Physics2D_INTERNAL_CALL_Internal_Raycast(Vector2f* origin, Vector2f* direction, float distance, int32_t layerMask,
+                                              float minDepth, float maxDepth, ScriptingRaycastHit2D* raycastHit)
+{
+    RaycastHits2D hits(kMemTempAlloc);
+    if (Physics2DRaycast(*origin, *direction, distance, layerMask, minDepth, maxDepth, hits, 1) == 0)
+        return;
+    ToScripting(hits[0], *raycastHit);
+    ScriptingStoreReferenceAt(&raycastHit->collider, GetOrCreateScriptingWrapper(hits[0].collider));
+}
+
+ScriptingArray* Physics2D_INTERNAL_CALL_RaycastAll(Vector2f* origin, Vector2f* direction, float distance,
+                                                   int32_t layerMask, float minDepth, float maxDepth)
+{
+    RaycastHits2D hits(kMemTempAlloc);
+    Physics2DRaycastAll(*origin, *direction, distance, layerMask, minDepth, maxDepth, hits);
+    const int32_t elementSize = int32_t(sizeof(ScriptingRaycastHit2D));
+    ScriptingArray* array = ScriptingArrayNew(GetPhysics2DScriptingClasses().raycastHit2D, elementSize,
+                                              int32_t(hits.size()));
+    for (int32_t i = 0; array != nullptr && i < int32_t(hits.size()); ++i)
+    {
+        auto* element = static_cast<ScriptingRaycastHit2D*>(ScriptingArrayElementAddress(array, i, elementSize));
+        if (element == nullptr)
+            break;
+        ToScripting(hits[size_t(i)], *element);
+        ScriptingStoreReferenceAt(&element->collider, GetOrCreateScriptingWrapper(hits[size_t(i)].collider));
+    }
+    return array;
+}
+
+ScriptingObject* Collider2D_get_attachedRigidbody(ScriptingObject* self)
+{
+    Collider2D* collider = GetNativeSelf<Collider2D>(self);
+    if (collider == nullptr)
+        return nullptr;
+    Rigidbody2D* rigidbody = collider->GetAttachedRigidbody(true);
+    return rigidbody != nullptr ? GetOrCreateScriptingWrapper(rigidbody) : nullptr;
 }

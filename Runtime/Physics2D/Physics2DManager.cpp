@@ -14,6 +14,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/KinematicSensorPass2D.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Time/TimeManager.h"
@@ -151,6 +152,22 @@ void* Physics2DManager::CreateCollision2DScriptingObject(void* collision)
 {
     return collision != nullptr ? CollisionListener2D::CreateCollision2D(*static_cast<ContactRecord2D*>(collision))
                                 : nullptr;
+}
+
+bool Physics2DManager::GetRayIntersection(const Ray& ray, float distance, int32_t layerMask, RaycastHit2D* hit)
+{
+    return hit != nullptr && ::GetRayIntersection(ray, distance, layerMask, *hit);
+}
+
+GameObject* Physics2DManager::GetHitGameObject(const RaycastHit2D* hit)
+{
+    return hit != nullptr ? ::GetHitGameObject(*hit) : nullptr;
+}
+
+int32_t Physics2DManager::CircleCastBatch(const float* requests, int32_t requestCount, float* results,
+                                          int32_t resultCapacity, int32_t layerMask, int32_t limit)
+{
+    return ::CircleCastBatch(requests, requestCount, results, resultCapacity, layerMask, limit);
 }
 
 Physics2DManager::~Physics2DManager()

@@ -43,6 +43,10 @@ public:
     void Interpolate() override;
     // The managed Collision2D of a contact record (the listener's).
     void* CreateCollision2DScriptingObject(void* collision) override;
+    bool GetRayIntersection(const Ray& ray, float distance, int32_t layerMask, RaycastHit2D* hit) override;
+    GameObject* GetHitGameObject(const RaycastHit2D* hit) override;
+    int32_t CircleCastBatch(const float* requests, int32_t requestCount, float* results, int32_t resultCapacity,
+                            int32_t layerMask, int32_t limit) override;
 
     // Puts the rigidbody in the list of its Transform's depth (63 takes
     // every deeper one) and asks for the interpolated list to be rebuilt.
