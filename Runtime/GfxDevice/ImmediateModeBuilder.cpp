@@ -30,7 +30,8 @@ ChannelLayoutKey MakeVertexLayout()
 }
 }
 
-ImmediateModeBuilder::ImmediateModeBuilder(GfxDevice& device) : m_Device(device)
+ImmediateModeBuilder::ImmediateModeBuilder(GfxDevice& device)
+    : m_Device(device), m_Layout(1, GetVertexLayout().channels, true)
 {
     ResetCurrentVertex();
     m_Saved = m_Current;
@@ -140,14 +141,19 @@ void ImmediateModeBuilder::Acquire()
 void ImmediateModeBuilder::Flush()
 {
     const uint32_t primitives = GetPrimitiveCount(m_Count, m_Topology);
+    // The declaration of the layout's channels for this mask, with default
+    // streams for required channels the vertex lacks, from this builder's
+    // own device (which caches it by its records): the layout's own list
+    // would hold the render-thread device's, another device than this one
+    // wherever several live (the threaded device's client, tests).
     VertexDeclaration* declaration =
-        m_Device.GetVertexDeclaration(GetVertexLayout().Restricted(m_Bindings.channelMask));
+        m_Device.GetVertexDeclaration(m_Layout.MakeDeclarationKey(m_Bindings.channelMask, nullptr));
     if (m_UseDynamicVBO)
     {
         DynamicVBO& vbo = m_Device.GetDynamicVBO();
         vbo.ReleaseChunk(m_Chunk, m_Count, 0);
         if (primitives > 0)
-            vbo.DrawChunk(m_Chunk, m_Bindings, m_Bindings.channelMask, declaration);
+            vbo.DrawChunk(m_Chunk, m_Bindings, m_Layout.GetChannelMask(), declaration);
     }
     else
     {
@@ -161,15 +167,20 @@ void ImmediateModeBuilder::Flush()
 
 void ImmediateModeBuilder::DrawFromOwnBuffer(VertexDeclaration* declaration)
 {
-    VertexStreamSource stream;
-    stream.buffer = m_VertexBuffer;
-    stream.stride = kVertexSize;
+    // The vertex stream, then the default streams the declaration placed
+    // after it for channels the shader reads and the vertex lacks.
+    VertexStreamSource streams[3];
+    streams[0].buffer = m_VertexBuffer;
+    streams[0].stride = kVertexSize;
+    int32_t streamCount = 1;
+    AddDefaultStreamsToMeshBuffers(m_Device, streams, streamCount, 3, m_Count, m_Bindings.channelMask,
+                                   m_Layout.GetChannelMask());
     DrawBuffersRange range;
     range.topology = m_Topology;
     range.vertexCount = m_Count;
     if (m_Topology != kPrimitiveQuads || GetGraphicsCaps().hasNativeQuad)
     {
-        m_Device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, m_Bindings);
+        m_Device.DrawBuffers(nullptr, streams, streamCount, &range, 1, declaration, m_Bindings);
         return;
     }
 
@@ -191,7 +202,7 @@ void ImmediateModeBuilder::DrawFromOwnBuffer(VertexDeclaration* declaration)
     }
     range.topology = kPrimitiveTriangles;
     range.indexCount = m_Count / 4 * 6;
-    m_Device.DrawBuffers(m_QuadIndexBuffer, &stream, 1, &range, 1, declaration, m_Bindings);
+    m_Device.DrawBuffers(m_QuadIndexBuffer, streams, streamCount, &range, 1, declaration, m_Bindings);
 }
 
 void ImmediateModeBuilder::ReleaseBuffers()

@@ -68,6 +68,9 @@ public:
 
     // The builder's vertex layout (one stream, 88 bytes).
     static const ChannelLayoutKey& GetVertexLayout();
+    // The builder's own layout record: id 1, outside the cache, flagged for
+    // the render-thread device, since immediate drawing runs there.
+    const VertexChannelLayout& GetLayout() const { return m_Layout; }
     // Position, normal, colour and texture coordinates 0-3 bound to inputs
     // 0, 2, 1, 4-7, or to the generic inputs 12-18 when the capabilities ask.
     static VertexChannelBindings MakeDefaultBindings(bool genericInputs);
@@ -78,6 +81,7 @@ private:
     void DrawFromOwnBuffer(VertexDeclaration* declaration);
 
     GfxDevice& m_Device;
+    VertexChannelLayout m_Layout;
     VertexChannelBindings m_Bindings;
     VertexBuffer* m_VertexBuffer = nullptr;
     IndexBuffer* m_QuadIndexBuffer = nullptr;

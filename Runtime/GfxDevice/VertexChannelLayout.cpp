@@ -59,6 +59,9 @@ VertexChannelLayout::VertexChannelLayout(uint32_t id, const ChannelInfo* channel
 ChannelLayoutKey VertexChannelLayout::MakeDeclarationKey(uint32_t mask, const VertexChannelLayout* second) const
 {
     const uint32_t required = RequiredChannels();
+    // Channels neither present, required nor texture sets are never fed
+    // (GetVertexDeclaration keys by the same restriction).
+    mask &= m_ChannelMask | required | kTexCoordChannelsMask;
     // 1.
     uint32_t next = FirstFreeStream(m_Channels, m_ChannelMask);
     // 2. A second layout's streams follow this one's.

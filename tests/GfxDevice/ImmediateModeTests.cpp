@@ -48,6 +48,36 @@ TEST_P(ImmediateModeTest, AFullChunkIsDrawnAndAStripCarriesItsLastTwoVerticesOve
     EXPECT_EQ(VertexAt(draws[1], 2).position.x, 769.0f);
 }
 
+TEST_P(ImmediateModeTest, ARequiredChannelTheVertexLacksReadsADefaultStreamAfterIt)
+{
+    const VertexChannelLayout& layout = m_Device.GetImmediateModeBuilder().GetLayout();
+    EXPECT_EQ(layout.GetID(), 1u);
+    EXPECT_EQ(layout.GetChannelMask(), 0x7Fu);
+
+    // The builder's vertex has no tangent; a shader reading one gets the
+    // device's normal/tangent default stream as stream 1.
+    GetGraphicsCaps().alwaysPresentVertexChannels = 0x86;
+    VertexChannelBindings bindings = ImmediateModeBuilder::MakeDefaultBindings(false);
+    bindings.Bind(kShaderChannelTangent, 3);
+    m_Device.ImmediateBegin(kPrimitiveTriangles, &bindings);
+    for (int32_t i = 0; i < 3; ++i)
+        m_Device.ImmediateVertex(float(i), 0.0f, 0.0f);
+    m_Device.ImmediateEnd();
+    ASSERT_EQ(m_Device.GetDraws().size(), 1u);
+    if (!GetParam())
+        return;  // the recording device's chunk draws keep no declaration
+    const RecordedDraw& draw = m_Device.GetDraws()[0];
+    const ChannelInfo& tangent = draw.layout.channels[kShaderChannelTangent];
+    EXPECT_EQ(tangent.stream, 1);
+    EXPECT_EQ(tangent.offset, 4);
+    EXPECT_EQ(tangent.format, kChannelFormatColor);
+    EXPECT_EQ(tangent.dimension, 4);
+    EXPECT_EQ(draw.layout.channels[kShaderChannelColor].stream, 0);
+    ASSERT_EQ(draw.streams.size(), 2u);
+    uint32_t stride = 0;
+    EXPECT_EQ(draw.streams[1].buffer, m_Device.GetDefaultVertexBuffer(1, 3, &stride));
+}
+
 TEST_P(ImmediateModeTest, OtherTopologiesRestartEmptyAndNothingIsDrawnWithoutPrimitives)
 {
     m_Device.ImmediateBegin(kPrimitiveTriangles, nullptr);
