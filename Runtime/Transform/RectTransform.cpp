@@ -1,5 +1,8 @@
 #include "Runtime/Transform/RectTransform.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Serialize/SerializeConversions.h"
@@ -216,9 +219,21 @@ void RectTransform::SendReapplyDrivenProperties()
 // ---------------------------------------------------------------------------
 // Properties
 
+namespace
+{
+// Equal within layout noise: a relative step of one millionth, and never
+// finer than 0.00008, so that values recomputed every frame from the same
+// inputs do not rebuild the rectangle (and re-lay the children) each time.
+bool ApproximatelyEqual(float a, float b)
+{
+    const float tolerance = std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)), 0.00008f);
+    return std::fabs(b - a) < tolerance;
+}
+}
+
 void RectTransform::SetProperty(Vector2f& field, const Vector2f& value)
 {
-    if (field == value)
+    if (ApproximatelyEqual(field.x, value.x) && ApproximatelyEqual(field.y, value.y))
         return;
     field = value;
     UpdateRectTransform();

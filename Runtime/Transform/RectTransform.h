@@ -61,7 +61,9 @@ public:
     // Asks the script layer to re-apply properties that layout drives.
     void SendReapplyDrivenProperties();
 
-    // ---- Properties: a changed value updates the layout ----
+    // ---- Properties: a value that differs beyond a small tolerance (relative
+    // 0.000001, at least 0.00008 per component) is stored and updates the
+    // layout; a nearer one is ignored ----
     const Vector2f& GetAnchorMin() const { return m_AnchorMin; }
     const Vector2f& GetAnchorMax() const { return m_AnchorMax; }
     const Vector2f& GetAnchoredPosition() const { return m_AnchoredPosition; }

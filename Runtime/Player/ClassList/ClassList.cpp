@@ -62,6 +62,13 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformClasses.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/UIClasses.h"
+
+// The UI classes live in their namespace; the rows name them unqualified.
+using UI::Canvas;
+using UI::CanvasGroup;
 
 namespace
 {
@@ -72,6 +79,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
+    &RegisterUIClasses,
 };
 }
 
@@ -126,8 +134,8 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(320, DirectorPlayer, 8, true, None)            \
     PLACEHOLDER(132, GUIText, 133, false, None)                \
     AREA(128, Font, 130, false, IC)                            \
-    PLACEHOLDER(223, Canvas, 8, false, IC)                     \
-    PLACEHOLDER(225, CanvasGroup, 8, false, IC)                \
+    AREA(223, Canvas, 8, false, IC)                            \
+    AREA(225, CanvasGroup, 8, false, IC)                       \
     PLACEHOLDER(222, CanvasRenderer, 2, false, IC)             \
     AREA(61, BoxCollider2D, 53, false, None)                   \
     PLACEHOLDER(65, BoxCollider, 56, false, None)              \

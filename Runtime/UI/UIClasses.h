@@ -1,0 +1,3 @@
+#pragma once
+// The classes whose code the UI area holds.
+void RegisterUIClasses();
