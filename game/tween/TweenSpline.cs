@@ -1,0 +1,16 @@
+using System;
+using TavixEngine;
+
+// The path of a waypoint travel: a Catmull-Rom spline over control points
+// (TweenComponent.MakePathControlPoints). It keeps its own copy, so changing
+// the array it was built from does not move a running tween.
+public class TweenSpline
+{
+    public Vector3[] controlPoints;
+
+    public TweenSpline(Vector3[] controlPoints)
+    {
+        this.controlPoints = new Vector3[controlPoints.Length];
+        Array.Copy(controlPoints, this.controlPoints, controlPoints.Length);
+    }
+}
