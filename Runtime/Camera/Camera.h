@@ -51,6 +51,7 @@ enum RenderingPath : int32_t
     kRenderPathDeferred = 3,
 };
 
+struct CullResults;
 class Camera : public Behaviour
 {
     DECLARE_OBJECT_CLASS(Camera, Behaviour, kClassCamera)
@@ -79,9 +80,20 @@ public:
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // Class callbacks: the "OnTransformChanged" handler, the field rename,
-    // the keywords and property names.
+    // the keywords and property names; until the graphics settings class has
+    // code, the render manager is made and destroyed here too.
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
+
+    // ---- Culling and rendering, as the render manager calls them ----
+    // The scene's visible renderers into results (the culling pass is still
+    // to be written: results stay empty).
+    void Cull(CullResults& results);
+    // Tells the before-render hooks (global callback list 23) that this
+    // camera renders; drawing itself is still to be written.
+    void Render(CullResults& results, int32_t renderFlags);
+    // Both eyes; nothing until a stereo device exists.
+    void RenderStereo(int32_t renderFlags);
     // Keyword indices made at class initialisation (-1 before).
     static int32_t GetHDRKeyword();
     static int32_t GetGammaColorSpaceKeyword();

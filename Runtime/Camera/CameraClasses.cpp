@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
@@ -33,6 +34,13 @@ void Camera::InitializeClass()
     GetOrCreateShaderKeyword("SOFTPARTICLES_ON");
     s_HDRKeyword = GetOrCreateShaderKeyword("TAVIX_HDR_ON");
     s_GammaColorSpaceKeyword = GetOrCreateShaderKeyword("TAVIX_COLORSPACE_GAMMA");
+    // The graphics settings class will own this once it has code.
+    CreateRenderManager();
+}
+
+void Camera::CleanupClass()
+{
+    DestroyRenderManager();
 }
 
 int32_t Camera::GetHDRKeyword()

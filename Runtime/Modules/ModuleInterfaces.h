@@ -75,7 +75,14 @@ class IPhysics { public: virtual ~IPhysics() = default; };
 class ITextRendering { public: virtual ~ITextRendering() = default; };
 class IRaycast { public: virtual ~IRaycast() = default; };
 class ITerrain { public: virtual ~ITerrain() = default; };
-class IParticleSystem { public: virtual ~IParticleSystem() = default; };
+class IParticleSystem
+{
+public:
+    virtual ~IParticleSystem() = default;
+    // Brings renderers of systems changed this frame up to date before
+    // cameras render.
+    virtual void UpdatePendingRenderers() {}
+};
 class IVRDevice { public: virtual ~IVRDevice() = default; };
 class IAudio
 {

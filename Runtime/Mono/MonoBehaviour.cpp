@@ -47,7 +47,8 @@ const MessageBit kSupportedMessageBits[] = {
 
 MonoBehaviour::MonoBehaviour(int32_t memoryLabel, int32_t creationMode)
     : Behaviour(memoryLabel, creationMode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this),
-      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUIState(nullptr), m_OnGUIDisplayMask(1), m_InGUIList(false),
+      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_OnRenderObjectNode(this), m_GUIState(nullptr),
+      m_OnGUIDisplayMask(1), m_InGUIList(false),
       m_AwakeCalled(false), m_StartCalled(false), m_UseGUILayout(true), m_Destroying(false), m_AudioFilter(nullptr)
 {
 }
@@ -340,6 +341,11 @@ void MonoBehaviour::AddToManagerLists()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (HasMethod(kSlotLateUpdate))
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (HasMethod(kSlotOnRenderObject))
+    {
+        if (const RenderObjectSeams& render = Seam<RenderObjectSeams>(); render.addOnRenderObject != nullptr)
+            render.addOnRenderObject(m_OnRenderObjectNode);
+    }
     if (HasMethod(kSlotOnGUI))
     {
         if (IIMGUI* gui = GetIIMGUI())
@@ -360,6 +366,7 @@ void MonoBehaviour::RemoveFromManagerLists()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_OnRenderObjectNode.RemoveFromList();
     if (m_InGUIList)
     {
         m_InGUIList = false;

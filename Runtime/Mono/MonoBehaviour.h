@@ -81,6 +81,8 @@ public:
     void LateUpdate() override;
     // The render manager's, camera's and GUI module's entries.
     void CallOnRenderObject();
+    // The behaviour's place in the render manager's OnRenderObject list.
+    BehaviourListNode& GetOnRenderObjectNode() { return m_OnRenderObjectNode; }
     // The camera image-filter callback (source and destination are render
     // textures).
     static void RenderImageFilter(MonoBehaviour* behaviour, Object* source, Object* destination);
@@ -235,6 +237,7 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_OnRenderObjectNode;
     ObjectGUIState* m_GUIState;
     int32_t m_OnGUIDisplayMask;
     bool m_InGUIList;
@@ -245,6 +248,14 @@ private:
     // The audio module's filter, made on first need.
     void* m_AudioFilter;
 };
+
+// The render manager's list of behaviours called after a camera rendered:
+// a behaviour whose class has "OnRenderObject" links its node in when it
+// joins its managers (the node unlinks itself when it leaves). Null: no
+// render manager, the behaviour is in no list.
+TAVIX_SEAMS(RenderObjectSeams,
+    void (*addOnRenderObject)(BehaviourListNode& node);
+)
 
 // The script's own fields in each transfer kind, run after "m_Script" and
 // "m_Name" while the behaviour has an instance. Filled by the script-field

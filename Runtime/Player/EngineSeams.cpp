@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -155,6 +157,29 @@ int32_t DesiredColorSpace()
     return settings != nullptr ? settings->GetDesiredColorSpace() : -1;
 }
 
+// The render side's steps of the player loop; nothing while the render
+// manager does not exist (before the camera class started, after clean-up).
+void NotifyInvisibleRenderers()
+{
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->NotifyBecameInvisible();
+}
+void RenderOffscreenCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderOffscreenCameras();
+}
+void RenderCamerasForDisplay(int32_t displayIndex)
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RenderCameras(displayIndex);
+}
+void ClearSceneIntermediateRenderers()
+{
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->GetIntermediateRenderers().Clear(0);
+}
+
 // The shell's display count, which the player loop's services carry.
 int32_t DisplayCount()
 {
@@ -185,6 +210,11 @@ void ForEachEntry(Visit visit)
     visit(loop.processDirtyShaders, &Shader::ProcessDirtyShaders);
     visit(loop.updateCachedDownloads, &UpdateCachedDownloads);
     visit(loop.advanceDynamicGeometryFrame, &DynamicVBO::AdvanceFrame);
+    visit(loop.notifyInvisibleRenderers, &NotifyInvisibleRenderers);
+    visit(loop.flushPendingRendererUpdates, &FlushPendingRendererUpdates);
+    visit(loop.renderOffscreenCameras, &RenderOffscreenCameras);
+    visit(loop.renderCamerasForDisplay, &RenderCamerasForDisplay);
+    visit(loop.clearIntermediateRenderers, &ClearSceneIntermediateRenderers);
 
     SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
     visit(scenes.destroyObjectWithChecks, &DestroyObjectInScene);
