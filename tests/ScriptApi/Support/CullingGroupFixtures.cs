@@ -27,3 +27,19 @@ namespace TavixEngine.Tests
         }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // A group whose state changes are recorded as "<index><+|->" in CallLog
+    // (CullingGroupEventTests.cpp registers a native group for it).
+    public static class CullingGroupProbe
+    {
+        public static CullingGroup Make()
+        {
+            CullingGroup group = new CullingGroup();
+            group.onStateChanged = sphere =>
+                CallLog.Add(sphere.index + (sphere.isVisible ? "+" : "-") + sphere.currentDistance);
+            return group;
+        }
+    }
+}
