@@ -13,4 +13,10 @@ public class TweenSpline
         this.controlPoints = new Vector3[controlPoints.Length];
         Array.Copy(controlPoints, this.controlPoints, controlPoints.Length);
     }
+
+    // The point at t: 0 the first path point, 1 the last.
+    public Vector3 Interp(float t)
+    {
+        return TweenComponent.PathInterp(controlPoints, t);
+    }
 }

@@ -1,6 +1,6 @@
 // The tween library's test host: the engine with the build's class list and
-// a scene manager, the script runtime with the engine's internal calls and
-// the log recorder, and a script manager listing the
+// a scene manager, the script runtime with the engine's internal calls, the
+// log recorder and the gizmo recorder, and a script manager listing the
 // engine assembly, the tween library and its tests; then every C# test
 // becomes a test case (tests/ScriptApi/ManagedTests.h).
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "tests/ScriptApi/ManagedTests.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/Support/TestEngine.h"
+#include "tests/Tween/GizmoRecorder.h"
 
 // The runtime keeps what it allocates for the life of the process (see
 // tests/ScriptApi/ScriptApiTestMain.cpp); the listing run starts it too.
@@ -37,6 +38,7 @@ void StartHost()
     if (!InitializeScriptRuntime(TAVIX_TEST_MANAGED_FOLDER, TAVIX_TEST_MANAGED_FOLDER, s_Argc, s_Argv))
         std::abort();
     RegisterLogTestCalls();
+    RegisterGizmoRecorder();
     CreateRuntimeSceneManager();
     s_Tags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemManager, kCreateObjectDefault));
     s_Tags->Reset();
@@ -44,7 +46,9 @@ void StartHost()
     s_Manager = static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
     s_Manager->m_AssemblyNames = {"TavixEngine.dll", "TavixTween.dll", "TavixTween.Tests.dll"};
     s_Manager->AwakeFromLoad(kDidLoadFromDisk);
-    if (!RegisterManagedTests("TavixTween.Tests.dll"))
+    ManagedTestHooks hooks;
+    hooks.setUp = &ClearGizmoRecord;
+    if (!RegisterManagedTests("TavixTween.Tests.dll", hooks))
         std::abort();
 }
 
