@@ -1,4 +1,4 @@
-// Sounds: raw PCM in memory (copied, or used in place).
+// Sounds: length, loop points, format and user data of an opened sound.
 #include <cstring>
 
 #include "Runtime/Platform/FMOD/SoundLibraryInternal.h"
@@ -10,17 +10,6 @@ namespace
 SoundImpl* Impl(FMOD::Sound* sound)
 {
     return static_cast<SoundImpl*>(sound);
-}
-
-int BytesPerSample(FMOD_SOUND_FORMAT format)
-{
-    switch (format)
-    {
-    case FMOD_SOUND_FORMAT_PCM8: return 1;
-    case FMOD_SOUND_FORMAT_PCM16: return 2;
-    case FMOD_SOUND_FORMAT_PCMFLOAT: return 4;
-    default: return 0;
-    }
 }
 
 // Converts a time in the given unit to frames; false for units not known.
@@ -47,78 +36,23 @@ bool FromFrames(const SoundImpl* sound, uint64_t frames, FMOD_TIMEUNIT unit, uns
 }
 }
 
-FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
-                                      Sound** sound)
-{
-    SystemImpl* system = static_cast<SystemImpl*>(this);
-    if (sound == nullptr)
-        return FMOD_ERR_INVALID_PARAM;
-    const bool inMemory = (mode & (FMOD_OPENMEMORY | FMOD_OPENMEMORY_POINT)) != 0;
-    if (!inMemory || !(mode & FMOD_OPENRAW))
-        return FMOD_ERR_FORMAT; // files and codecs are not opened by this layer yet
-    if (name_or_data == nullptr || exinfo == nullptr || exinfo->cbsize != static_cast<int>(sizeof(*exinfo)))
-        return FMOD_ERR_INVALID_PARAM;
-    const int bytesPerSample = BytesPerSample(exinfo->format);
-    if (bytesPerSample == 0 || exinfo->numchannels < 1 || exinfo->numchannels > 2)
-        return FMOD_ERR_FORMAT;
-    if (exinfo->defaultfrequency <= 0)
-        return FMOD_ERR_INVALID_PARAM;
-    const unsigned int frameBytes = static_cast<unsigned int>(bytesPerSample * exinfo->numchannels);
-    const unsigned int frames = exinfo->length / frameBytes;
-    if (frames == 0)
-        return FMOD_ERR_FILE_EOF;
-
-    Mutex::AutoLock guard(system->lock);
-    SoundImpl* created = NewObject<SoundImpl>();
-    if (created == nullptr)
-        return FMOD_ERR_MEMORY;
-    if (mode & FMOD_OPENMEMORY_POINT)
-    {
-        created->data = name_or_data;
-    }
-    else
-    {
-        void* copy = Allocate(static_cast<size_t>(frames) * frameBytes, FMOD_MEMORY_SAMPLEDATA);
-        if (copy == nullptr)
-        {
-            DeleteObject(created);
-            return FMOD_ERR_MEMORY;
-        }
-        memcpy(copy, name_or_data, static_cast<size_t>(frames) * frameBytes);
-        created->data = copy;
-        created->ownsData = true;
-    }
-    if (!system->sounds.Push(created))
-    {
-        if (created->ownsData)
-            Free(const_cast<void*>(created->data), FMOD_MEMORY_SAMPLEDATA);
-        DeleteObject(created);
-        return FMOD_ERR_MEMORY;
-    }
-    created->system = system;
-    created->mode = mode;
-    created->format = exinfo->format;
-    created->channels = exinfo->numchannels;
-    created->bytesPerSample = bytesPerSample;
-    created->frequency = static_cast<float>(exinfo->defaultfrequency);
-    created->frames = frames;
-    created->loopStart = 0;
-    created->loopEnd = frames - 1;
-    created->userData = exinfo->userdata;
-    *sound = created;
-    return FMOD_OK;
-}
-
 FMOD_RESULT FMOD::Sound::release()
 {
     SoundImpl* sound = Impl(this);
     SystemImpl* system = sound->system;
     Mutex::AutoLock guard(system->lock);
-    StopChannelsOf(system, sound, nullptr);
-    system->sounds.Remove(sound);
-    if (sound->ownsData)
-        Free(const_cast<void*>(sound->data), FMOD_MEMORY_SAMPLEDATA);
-    DeleteObject(sound);
+    if (sound->opening)
+    {
+        // Its open runs without the lock: the open frees it when it ends.
+        sound->releaseAfterOpen = true;
+        return FMOD_OK;
+    }
+    system->pendingOpens.Remove(sound);
+    if (sound->parent != nullptr)
+        sound->parent->subsounds.Remove(sound);
+    else
+        system->sounds.Remove(sound);
+    DestroySound(sound);
     return FMOD_OK;
 }
 

@@ -26,9 +26,20 @@
 //   that its channels and child groups' heads feed; addDSP makes the unit the
 //   head's input 0 over the head's former inputs. The master head's output 0
 //   is the root unit the output reads.
-// - Files and codecs: createSound opens raw PCM in memory (FMOD_OPENRAW with
-//   FMOD_OPENMEMORY or FMOD_OPENMEMORY_POINT: PCM8, PCM16 or float, mono or
-//   stereo); anything else answers 25.
+// - Opening (createSound): a name is read through the extended info's file
+//   callbacks, else setFileSystem's, else the engine's FileAccessor; memory
+//   (FMOD_OPENMEMORY copied, FMOD_OPENMEMORY_POINT in place) is length bytes.
+//   The file offset and length confine the codec to that byte range. Codecs
+//   (SoundLibraryCodec.h): the registered ones, then WAV (PCM8/16, float)
+//   and MPEG (libmpg123); FMOD_OPENRAW is headerless PCM described by the
+//   extended info. A suggested type tries that codec only (25 when it
+//   refuses or none reads it: trackers and Ogg answer 25). Samples, compressed
+//   samples and streams are all decoded whole at open (sample data memory
+//   type 4, a stream's 2); user PCM (FMOD_OPENUSER) samples read their length
+//   at creation; user PCM streams answer 80.
+// - FMOD_NONBLOCKING returns the sound at once in state 1 (loading); the
+//   open runs inside the next System::update with no lock held, so file and
+//   PCM callbacks may call back in; playSound answers 54 until it is ready.
 //
 // Threads: every call may come from any thread; one lock per System guards
 // its state. Unit reads and the rolloff callback run on the mixer thread
@@ -41,6 +52,7 @@
 // memory callbacks (FMOD_Memory_Initialize), by default the engine's
 // allocator under the "FMOD" labels.
 
+#include "Runtime/Platform/FMOD/SoundLibraryCodec.h"
 #include "Runtime/Platform/FMOD/SoundLibraryTypes.h"
 
 // Installs the memory callbacks (all three, or none for the defaults).
@@ -106,7 +118,19 @@ public:
 
     FMOD_RESULT getMasterChannelGroup(ChannelGroup** channelgroup);
     FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** channelgroup);
+    // exinfo may be null for files. Safe from any thread.
     FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    FMOD_RESULT createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    // The file callbacks every open by name uses (all four, or none for the
+    // engine's files); blockalign is stored only.
+    FMOD_RESULT setFileSystem(FMOD_FILE_OPENCALLBACK useropen, FMOD_FILE_CLOSECALLBACK userclose,
+                              FMOD_FILE_READCALLBACK userread, FMOD_FILE_SEEKCALLBACK userseek, int blockalign);
+    // Tried before the built-in codecs, lower priority first. The description
+    // is copied.
+    FMOD_RESULT registerCodec(FMOD_CODEC_DESCRIPTION* description, unsigned int* handle, unsigned int priority);
+    // Stored and answered.
+    FMOD_RESULT setStreamBufferSize(unsigned int filebuffersize, FMOD_TIMEUNIT filebuffersizetype);
+    FMOD_RESULT getStreamBufferSize(unsigned int* filebuffersize, FMOD_TIMEUNIT* filebuffersizetype);
     FMOD_RESULT createDSP(FMOD_DSP_DESCRIPTION* description, DSP** dsp);
     // The library's built-in units are not provided: 80.
     FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp);
@@ -134,8 +158,22 @@ protected:
 class Sound
 {
 public:
-    // Stops its channels first (their end callbacks run).
+    // Stops its channels first (their end callbacks run); a container
+    // releases its sub-sounds. A sound still opening is released when its
+    // open ends.
     FMOD_RESULT release();
+    // state: 0 ready, 1 loading, 2 failed. percentbuffered, starving may be null.
+    FMOD_RESULT getOpenState(FMOD_OPENSTATE* openstate, unsigned int* percentbuffered, bool* starving);
+    FMOD_RESULT getNumSubSounds(int* numsubsounds);
+    FMOD_RESULT getSubSound(int index, Sound** subsound);
+    FMOD_RESULT getSubSoundParent(Sound** parentsound);
+    FMOD_RESULT getName(char* name, int namelen);
+    // Sync points, kept in order of their offset; name may be null.
+    FMOD_RESULT addSyncPoint(unsigned int offset, FMOD_TIMEUNIT offsettype, const char* name, FMOD_SYNCPOINT** point);
+    FMOD_RESULT getNumSyncPoints(int* numsyncpoints);
+    FMOD_RESULT getSyncPoint(int index, FMOD_SYNCPOINT** point);
+    FMOD_RESULT getSyncPointInfo(FMOD_SYNCPOINT* point, char* name, int namelen, unsigned int* offset,
+                                 FMOD_TIMEUNIT offsettype);
     FMOD_RESULT getLength(unsigned int* length, FMOD_TIMEUNIT lengthtype);
     // The loop runs from loopstart to loopend, both included.
     FMOD_RESULT setLoopPoints(unsigned int loopstart, FMOD_TIMEUNIT loopstarttype, unsigned int loopend,

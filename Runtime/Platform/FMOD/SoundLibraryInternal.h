@@ -134,9 +134,28 @@ struct GroupImpl : FMOD::ChannelGroup
     bool mute = false;
 };
 
+struct SyncPointImpl
+{
+    unsigned int frame = 0;
+    bool named = false;
+    char name[256] = {};
+};
+
+struct PendingOpen;
+
 struct SoundImpl : FMOD::Sound
 {
     SystemImpl* system = nullptr;
+    // FMOD_OPENSTATE; written by the open, read by getOpenState.
+    std::atomic<int> openState{FMOD_OPENSTATE_READY};
+    PendingOpen* pending = nullptr; // a non-blocking open not run yet
+    bool opening = false;           // its open is running (no lock held)
+    bool releaseAfterOpen = false;  // released meanwhile
+    SoundImpl* parent = nullptr;
+    PointerList<SoundImpl> subsounds;
+    PointerList<SyncPointImpl> syncPoints;
+    FMOD_MEMORY_TYPE dataType = FMOD_MEMORY_SAMPLEDATA;
+    char name[256] = {};
     FMOD_MODE mode = 0;
     FMOD_SOUND_FORMAT format = FMOD_SOUND_FORMAT_NONE;
     int channels = 0;
@@ -222,6 +241,12 @@ struct ChannelSlot
 
 struct OutputState;
 
+struct RegisteredCodec
+{
+    FMOD_CODEC_DESCRIPTION description;
+    unsigned int priority;
+};
+
 struct SystemImpl : FMOD::System
 {
     // Guards everything below; recursive, so mixer callbacks may call in.
@@ -264,7 +289,27 @@ struct SystemImpl : FMOD::System
     PointerList<SoundImpl> sounds;
 
     OutputState* outputState = nullptr;
+
+    // Opening.
+    FMOD_FILE_OPENCALLBACK fileOpen = nullptr;
+    FMOD_FILE_CLOSECALLBACK fileClose = nullptr;
+    FMOD_FILE_READCALLBACK fileRead = nullptr;
+    FMOD_FILE_SEEKCALLBACK fileSeek = nullptr;
+    PointerList<RegisteredCodec> codecs; // in priority order
+    PointerList<SoundImpl> pendingOpens;      // non-blocking opens, oldest first
+    unsigned int streamBufferSize = 16384;
+    FMOD_TIMEUNIT streamBufferSizeType = FMOD_TIMEUNIT_PCMBYTES;
 };
+
+// Opening (Open.cpp). Runs the non-blocking opens queued so far, with the
+// lock released around each; called by update with the lock held.
+void RunPendingOpens(SystemImpl* system);
+// Frees what an open made and the sound itself (lock held, channels stopped).
+void DestroySound(SoundImpl* sound);
+// The built-in codecs (Codecs.cpp).
+extern const FMOD_CODEC_DESCRIPTION g_WavCodec;
+extern const FMOD_CODEC_DESCRIPTION g_MpegCodec;
+extern const FMOD_CODEC_DESCRIPTION g_RawCodec;
 
 // Channel handles: generation << 32 | registry index << 24 | slot + 1.
 FMOD::Channel* MakeChannelHandle(const SystemImpl* system, int slot);

@@ -31,6 +31,7 @@ enum FMOD_RESULT : int
     FMOD_OK = 0,
     FMOD_ERR_CHANNEL_ALLOC = 10,   // every virtual voice is taken
     FMOD_ERR_FILE_BAD = 19,
+    FMOD_ERR_FILE_COULDNOTSEEK = 20,
     FMOD_ERR_FILE_EOF = 22,
     FMOD_ERR_FILE_NOTFOUND = 23,
     FMOD_ERR_FORMAT = 25,          // unsupported file or data format
@@ -39,8 +40,9 @@ enum FMOD_RESULT : int
     FMOD_ERR_INTERNAL = 33,
     FMOD_ERR_INVALID_HANDLE = 36,  // an ended channel, a null object
     FMOD_ERR_INVALID_PARAM = 37,
+    FMOD_ERR_INVALID_POSITION = 38,
     FMOD_ERR_MEMORY = 43,
-    FMOD_ERR_NOTREADY = 54,
+    FMOD_ERR_NOTREADY = 54,       // not opened or buffered yet: ask again later
     FMOD_ERR_OUTPUT_INIT = 60,     // the output device could not be opened
     FMOD_ERR_UNSUPPORTED = 80,
 };
@@ -97,7 +99,33 @@ enum FMOD_SOUND_FORMAT : int
     FMOD_SOUND_FORMAT_PCMFLOAT = 5, // 32-bit float
 };
 
+// What a codec reads; createSound's suggested type tries that codec only.
 typedef int FMOD_SOUND_TYPE;
+enum : int
+{
+    FMOD_SOUND_TYPE_UNKNOWN = 0, // try every codec
+    FMOD_SOUND_TYPE_FSB = 8,     // sample banks (a codec the audio code registers)
+    FMOD_SOUND_TYPE_IT = 10,
+    FMOD_SOUND_TYPE_MOD = 12,
+    FMOD_SOUND_TYPE_MPEG = 13,
+    FMOD_SOUND_TYPE_OGGVORBIS = 14,
+    FMOD_SOUND_TYPE_RAW = 16,
+    FMOD_SOUND_TYPE_S3M = 17,
+    FMOD_SOUND_TYPE_USER = 19,
+    FMOD_SOUND_TYPE_WAV = 20,
+    FMOD_SOUND_TYPE_XM = 21,
+};
+
+// Sound::getOpenState.
+enum FMOD_OPENSTATE : int
+{
+    FMOD_OPENSTATE_READY = 0,
+    FMOD_OPENSTATE_LOADING = 1,
+    FMOD_OPENSTATE_ERROR = 2,
+};
+
+// A point in a sound (Sound::addSyncPoint, getSyncPoint); owned by the sound.
+struct FMOD_SYNCPOINT;
 
 enum FMOD_OUTPUTTYPE : int
 {

@@ -257,6 +257,10 @@ FMOD_RESULT FMOD::System::release()
                 unit->description.release(&unit->state);
             DestroyUnit(unit);
         }
+        for (int i = 0; i < system->codecs.count; ++i)
+            DeleteObject(system->codecs.items[i]);
+        system->codecs.Release();
+        system->pendingOpens.Release();
         system->groups.Release();
         system->units.Release();
         system->sounds.Release();
@@ -516,6 +520,9 @@ FMOD_RESULT FMOD::System::update()
     Mutex::AutoLock guard(system->lock);
     if (!system->initialised)
         return FMOD_ERR_INITIALIZATION;
+    RunPendingOpens(system);
+    if (!system->initialised)
+        return FMOD_OK;
     if (PollDevices(system) && system->systemCallback != nullptr)
     {
         // The engine reselects a driver from the callback: no lock held.
@@ -699,6 +706,10 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
         return FMOD_ERR_INITIALIZATION;
     if (source->system != system)
         return FMOD_ERR_INVALID_PARAM;
+    if (source->openState.load() != FMOD_OPENSTATE_READY)
+        return source->openState.load() == FMOD_OPENSTATE_LOADING ? FMOD_ERR_NOTREADY : FMOD_ERR_FORMAT;
+    if (source->data == nullptr)
+        return FMOD_ERR_FORMAT; // a container: its sub-sounds play
     const int slot = TakeSlot(system, system->master, paused);
     if (slot < 0)
         return FMOD_ERR_CHANNEL_ALLOC;

@@ -72,7 +72,7 @@ TEST(SoundLibrarySettings, RefusedValuesAndWhenTheyMayChange)
     info.length = 1;
     const char bytes[4] = {};
     FMOD::Sound* sound = nullptr;
-    EXPECT_EQ(FMOD_ERR_FORMAT, system->createSound("missing.wav", FMOD_DEFAULT, nullptr, &sound));
+    EXPECT_EQ(FMOD_ERR_FILE_NOTFOUND, system->createSound("missing.wav", FMOD_DEFAULT, nullptr, &sound));
     EXPECT_EQ(FMOD_ERR_FILE_EOF, system->createSound(bytes, FMOD_OPENMEMORY | FMOD_OPENRAW, &info, &sound));
     info.format = static_cast<FMOD_SOUND_FORMAT>(3);
     info.length = 4;

@@ -1,0 +1,818 @@
+// Opening sounds: the file a codec reads (memory, caller callbacks, the
+// engine's files), the codec choice, decoding into the sound's data, user
+// PCM, sub-sounds, non-blocking opens and sync points.
+#include <cstring>
+
+#include "Runtime/Platform/FMOD/SoundLibraryInternal.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
+#include "Runtime/VirtualFileSystem/FileSystemTypes.h"
+
+namespace SoundLibrary
+{
+// Non-blocking opens copy what the caller may free once createSound returns.
+struct PendingOpen
+{
+    FMOD_MODE mode = 0;
+    FMOD_CREATESOUNDEXINFO exinfo{};
+    bool haveExinfo = false;
+    char* name = nullptr;    // a file name
+    void* memory = nullptr;  // FMOD_OPENMEMORY bytes
+    size_t memorySize = 0;
+    const char* point = nullptr; // FMOD_OPENMEMORY_POINT: the caller's
+};
+
+namespace
+{
+Mutex g_GlobalMutex; // what codecs share between opens
+
+void LockGlobal() { g_GlobalMutex.Lock(); }
+void UnlockGlobal() { g_GlobalMutex.Unlock(); }
+
+// The byte range a codec reads.
+struct FileSource
+{
+    const unsigned char* memory = nullptr;
+    FMOD_FILE_OPENCALLBACK open = nullptr;
+    FMOD_FILE_CLOSECALLBACK close = nullptr;
+    FMOD_FILE_READCALLBACK read = nullptr;
+    FMOD_FILE_SEEKCALLBACK seek = nullptr;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    FileAccessor* accessor = nullptr;
+    uint64_t start = 0;    // of the range in the file
+    uint64_t size = 0;     // of the range
+    uint64_t position = 0; // in the range
+    uint64_t filePosition = UINT64_MAX; // where the callbacks' file is (unknown at first)
+};
+
+FMOD_RESULT SourceRead(FMOD_CODEC_STATE* state, void* buffer, unsigned int size, unsigned int* read)
+{
+    FileSource* source = static_cast<FileSource*>(state->source);
+    *read = 0;
+    const uint64_t left = source->size - source->position;
+    const unsigned int wanted = size < left ? size : static_cast<unsigned int>(left);
+    unsigned int got = 0;
+    FMOD_RESULT result = FMOD_OK;
+    if (wanted == 0)
+    {
+    }
+    else if (source->memory != nullptr)
+    {
+        memcpy(buffer, source->memory + source->start + source->position, wanted);
+        got = wanted;
+    }
+    else if (source->accessor != nullptr)
+    {
+        uint64_t count = 0;
+        if (!source->accessor->ReadAt(source->start + source->position, wanted, buffer, &count))
+            return FMOD_ERR_FILE_BAD;
+        got = static_cast<unsigned int>(count > wanted ? wanted : count);
+    }
+    else
+    {
+        const uint64_t at = source->start + source->position;
+        if (source->filePosition != at)
+        {
+            if (at > 0xFFFFFFFFu || source->seek(source->handle, static_cast<unsigned int>(at), source->userData) != FMOD_OK)
+                return FMOD_ERR_FILE_COULDNOTSEEK;
+            source->filePosition = at;
+        }
+        result = source->read(source->handle, buffer, wanted, &got, source->userData);
+        if (got > wanted)
+            got = wanted;
+        source->filePosition += got;
+        if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
+            return result;
+    }
+    source->position += got;
+    *read = got;
+    return got < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT SourceSeek(FMOD_CODEC_STATE* state, unsigned int position)
+{
+    FileSource* source = static_cast<FileSource*>(state->source);
+    if (position > source->size)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    source->position = position;
+    return FMOD_OK;
+}
+
+void CloseSource(FileSource* source)
+{
+    if (source->accessor != nullptr)
+    {
+        source->accessor->Close();
+        DeleteObject(source->accessor);
+        source->accessor = nullptr;
+    }
+    if (source->close != nullptr && source->handle != nullptr)
+        source->close(source->handle, source->userData);
+    source->handle = nullptr;
+}
+
+// Opens the range: memory of exinfo->length bytes, or a file by name.
+FMOD_RESULT OpenSource(SystemImpl* system, const char* nameOrData, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo,
+                       FileSource* source)
+{
+    const uint64_t offset = exinfo ? exinfo->fileoffset : 0;
+    const uint64_t length = exinfo ? exinfo->length : 0;
+    if (mode & (FMOD_OPENMEMORY | FMOD_OPENMEMORY_POINT))
+    {
+        if (offset > length)
+            return FMOD_ERR_INVALID_PARAM;
+        source->memory = reinterpret_cast<const unsigned char*>(nameOrData);
+        source->start = offset;
+        source->size = length - offset;
+        return FMOD_OK;
+    }
+    uint64_t fileSize = 0;
+    if (exinfo && exinfo->useropen && exinfo->userread && exinfo->userseek)
+    {
+        source->open = exinfo->useropen;
+        source->close = exinfo->userclose;
+        source->read = exinfo->userread;
+        source->seek = exinfo->userseek;
+    }
+    else
+    {
+        Mutex::AutoLock guard(system->lock);
+        source->open = system->fileOpen;
+        source->close = system->fileClose;
+        source->read = system->fileRead;
+        source->seek = system->fileSeek;
+    }
+    if (source->open != nullptr)
+    {
+        unsigned int size = 0;
+        const FMOD_RESULT result = source->open(nameOrData, 0, &size, &source->handle, &source->userData);
+        if (result != FMOD_OK)
+        {
+            source->handle = nullptr;
+            return result;
+        }
+        fileSize = size;
+    }
+    else
+    {
+        source->accessor = NewObject<FileAccessor>();
+        if (source->accessor == nullptr)
+            return FMOD_ERR_MEMORY;
+        if (!source->accessor->Open(nameOrData, kFilePermissionRead, 0))
+        {
+            CloseSource(source);
+            return FMOD_ERR_FILE_NOTFOUND;
+        }
+        fileSize = source->accessor->Size();
+    }
+    if (offset > fileSize)
+    {
+        CloseSource(source);
+        return FMOD_ERR_FILE_EOF;
+    }
+    source->start = offset;
+    source->size = fileSize - offset;
+    if (length != 0 && length < source->size)
+        source->size = length;
+    if (source->size > 0xFFFFFFFFu)
+        source->size = 0xFFFFFFFFu;
+    return FMOD_OK;
+}
+
+int FrameBytes(const FMOD_CODEC_WAVEFORMAT& format)
+{
+    switch (format.format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8: return format.channels;
+    case FMOD_SOUND_FORMAT_PCM16: return 2 * format.channels;
+    case FMOD_SOUND_FORMAT_PCMFLOAT: return 4 * format.channels;
+    default: return 0;
+    }
+}
+
+// Gives a new sound the wave format's playable layout (no data yet).
+FMOD_RESULT Describe(SoundImpl* sound, const FMOD_CODEC_WAVEFORMAT& format)
+{
+    const int frameBytes = FrameBytes(format);
+    if (frameBytes == 0 || format.channels < 1 || format.channels > 2 || format.frequency <= 0)
+        return FMOD_ERR_FORMAT;
+    sound->format = format.format;
+    sound->channels = format.channels;
+    sound->bytesPerSample = frameBytes / format.channels;
+    sound->frequency = static_cast<float>(format.frequency);
+    memcpy(sound->name, format.name, sizeof(sound->name));
+    sound->name[sizeof(sound->name) - 1] = 0;
+    return FMOD_OK;
+}
+
+// Reads a sound's decoded PCM from the codec's current sub-sound, to at
+// most frames frames; the data hold what the codec gave.
+FMOD_RESULT Decode(const FMOD_CODEC_DESCRIPTION& codec, FMOD_CODEC_STATE* state, SoundImpl* sound,
+                   unsigned int frames)
+{
+    const unsigned int frameBytes = static_cast<unsigned int>(sound->bytesPerSample * sound->channels);
+    if (frames == 0)
+        return FMOD_ERR_FILE_EOF;
+    const uint64_t bytes = static_cast<uint64_t>(frames) * frameBytes;
+    if (bytes > 0xFFFFFFFFu)
+        return FMOD_ERR_MEMORY;
+    unsigned char* data = static_cast<unsigned char*>(Allocate(bytes, sound->dataType));
+    if (data == nullptr)
+        return FMOD_ERR_MEMORY;
+    uint64_t filled = 0;
+    while (filled < bytes)
+    {
+        unsigned int got = 0;
+        const FMOD_RESULT result = codec.read(state, data + filled, static_cast<unsigned int>(bytes - filled), &got);
+        filled += got > bytes - filled ? bytes - filled : got;
+        if (result == FMOD_ERR_FILE_EOF || (result == FMOD_OK && got == 0))
+            break;
+        if (result != FMOD_OK)
+        {
+            Free(data, sound->dataType);
+            return result;
+        }
+    }
+    const unsigned int decoded = static_cast<unsigned int>(filled / frameBytes);
+    if (decoded == 0)
+    {
+        Free(data, sound->dataType);
+        return FMOD_ERR_FILE_EOF;
+    }
+    sound->data = data;
+    sound->ownsData = true;
+    sound->frames = decoded;
+    sound->loopStart = 0;
+    sound->loopEnd = decoded - 1;
+    return FMOD_OK;
+}
+
+void ApplyLoop(SoundImpl* sound, const FMOD_CODEC_WAVEFORMAT& format)
+{
+    if (format.loopstart >= 0 && format.loopstart < format.loopend &&
+        static_cast<unsigned int>(format.loopend) < sound->frames)
+    {
+        sound->loopStart = static_cast<unsigned int>(format.loopstart);
+        sound->loopEnd = static_cast<unsigned int>(format.loopend);
+    }
+}
+
+// Opens the codec's sounds into target (its sub-sounds when it has some).
+FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& codec, FMOD_CODEC_STATE* state,
+                          SoundImpl* target)
+{
+    const int count = state->numsubsounds;
+    if (count < 0)
+        return FMOD_ERR_FORMAT;
+    for (int index = 0; index < (count ? count : 1); ++index)
+    {
+        FMOD_CODEC_WAVEFORMAT format{};
+        FMOD_RESULT result = codec.getwaveformat(state, index, &format);
+        if (result != FMOD_OK)
+            return result;
+        SoundImpl* sound = target;
+        if (count)
+        {
+            sound = NewObject<SoundImpl>();
+            if (sound == nullptr)
+                return FMOD_ERR_MEMORY;
+            sound->system = system;
+            sound->parent = target;
+            sound->mode = target->mode;
+            sound->dataType = target->dataType;
+            if (!target->subsounds.Push(sound))
+            {
+                DeleteObject(sound);
+                return FMOD_ERR_MEMORY;
+            }
+        }
+        if ((result = Describe(sound, format)) != FMOD_OK)
+            return result;
+        if ((result = codec.setposition(state, count ? index : 0, 0, FMOD_TIMEUNIT_PCM)) != FMOD_OK)
+            return result;
+        if ((result = Decode(codec, state, sound, format.lengthpcm)) != FMOD_OK)
+            return result;
+        ApplyLoop(sound, format);
+        if (codec.soundcreate != nullptr &&
+            (result = codec.soundcreate(state, count ? index : 0,
+                                        reinterpret_cast<FMOD_SOUND*>(static_cast<FMOD::Sound*>(sound)))) != FMOD_OK)
+            return result;
+    }
+    if (count)
+    {
+        target->channels = target->subsounds.items[0]->channels;
+        target->frequency = target->subsounds.items[0]->frequency;
+        target->format = target->subsounds.items[0]->format;
+        target->bytesPerSample = target->subsounds.items[0]->bytesPerSample;
+    }
+    return FMOD_OK;
+}
+
+// User PCM: a sample reads its whole length now.
+FMOD_RESULT LoadUser(SoundImpl* sound, const FMOD_CREATESOUNDEXINFO* exinfo)
+{
+    if (exinfo == nullptr || exinfo->pcmreadcallback == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (sound->mode & FMOD_CREATESTREAM)
+        return FMOD_ERR_UNSUPPORTED;
+    FMOD_CODEC_WAVEFORMAT format{};
+    format.format = exinfo->format;
+    format.channels = exinfo->numchannels;
+    format.frequency = exinfo->defaultfrequency;
+    FMOD_RESULT result = Describe(sound, format);
+    if (result != FMOD_OK)
+        return result;
+    const unsigned int frameBytes = static_cast<unsigned int>(sound->bytesPerSample * sound->channels);
+    const unsigned int frames = exinfo->length / frameBytes;
+    if (frames == 0)
+        return FMOD_ERR_FILE_EOF;
+    unsigned char* data = static_cast<unsigned char*>(Allocate(static_cast<size_t>(frames) * frameBytes, sound->dataType));
+    if (data == nullptr)
+        return FMOD_ERR_MEMORY;
+    memset(data, 0, static_cast<size_t>(frames) * frameBytes);
+    sound->data = data;
+    sound->ownsData = true;
+    sound->frames = frames;
+    sound->loopStart = 0;
+    sound->loopEnd = frames - 1;
+    // Asked in pieces of the decode buffer size; 22 ends the data early (the
+    // rest stays silent); a piece that is not ready is asked again.
+    const unsigned int piece = exinfo->decodebuffersize ? exinfo->decodebuffersize * frameBytes : 16384;
+    FMOD_SOUND* handle = reinterpret_cast<FMOD_SOUND*>(static_cast<FMOD::Sound*>(sound));
+    for (size_t at = 0, total = static_cast<size_t>(frames) * frameBytes; at < total;)
+    {
+        const unsigned int size = static_cast<unsigned int>(total - at < piece ? total - at : piece);
+        result = exinfo->pcmreadcallback(handle, data + at, size);
+        if (result == FMOD_ERR_NOTREADY)
+            continue;
+        if (result != FMOD_OK)
+            break;
+        at += size;
+    }
+    return FMOD_OK;
+}
+
+// The whole open of a sound object made by createSound.
+FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrData, FMOD_CREATESOUNDEXINFO* exinfo)
+{
+    const FMOD_MODE mode = sound->mode;
+    if (mode & FMOD_OPENUSER)
+        return LoadUser(sound, exinfo);
+    if (nameOrData == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if ((mode & (FMOD_OPENMEMORY | FMOD_OPENMEMORY_POINT)) && exinfo == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    FileSource source;
+    FMOD_RESULT result = OpenSource(system, nameOrData, mode, exinfo, &source);
+    if (result != FMOD_OK)
+        return result;
+
+    // The codecs to try: raw alone for FMOD_OPENRAW, else the registered ones
+    // and the built-in ones (only the suggested type's when there is one).
+    const FMOD_CODEC_DESCRIPTION* candidates[64];
+    int candidateCount = 0;
+    const FMOD_SOUND_TYPE suggested = exinfo ? exinfo->suggestedsoundtype : 0;
+    if (mode & FMOD_OPENRAW)
+    {
+        candidates[candidateCount++] = &g_RawCodec;
+    }
+    else
+    {
+        Mutex::AutoLock guard(system->lock);
+        for (int i = 0; i < system->codecs.count && candidateCount < 62; ++i)
+            if (suggested == 0 || system->codecs.items[i]->description.type == suggested)
+                candidates[candidateCount++] = &system->codecs.items[i]->description;
+        if (suggested == 0 || suggested == FMOD_SOUND_TYPE_WAV)
+            candidates[candidateCount++] = &g_WavCodec;
+        if (suggested == 0 || suggested == FMOD_SOUND_TYPE_MPEG)
+            candidates[candidateCount++] = &g_MpegCodec;
+    }
+    result = FMOD_ERR_FORMAT;
+    for (int i = 0; i < candidateCount; ++i)
+    {
+        const FMOD_CODEC_DESCRIPTION& codec = *candidates[i];
+        FMOD_CODEC_STATE state{};
+        state.filesize = static_cast<unsigned int>(source.size);
+        state.fileread = SourceRead;
+        state.fileseek = SourceSeek;
+        state.lockglobal = LockGlobal;
+        state.unlockglobal = UnlockGlobal;
+        state.source = &source;
+        source.position = 0;
+        result = codec.open(&state, mode, exinfo);
+        if (result == FMOD_OK)
+            result = LoadFromCodec(system, codec, &state, sound);
+        if (codec.close != nullptr)
+            codec.close(&state);
+        if (result == FMOD_OK)
+            break;
+        // A codec that recognised its format and failed inside it has the final word.
+        if (result != FMOD_ERR_FORMAT)
+            break;
+    }
+    CloseSource(&source);
+    return result;
+}
+
+void FreePending(PendingOpen* pending)
+{
+    if (pending == nullptr)
+        return;
+    Free(pending->name, FMOD_MEMORY_NORMAL);
+    Free(pending->memory, FMOD_MEMORY_NORMAL);
+    DeleteObject(pending);
+}
+
+void FreeSoundContents(SoundImpl* sound)
+{
+    for (int i = 0; i < sound->subsounds.count; ++i)
+        DestroySound(sound->subsounds.items[i]);
+    sound->subsounds.Release();
+    if (sound->ownsData)
+        Free(const_cast<void*>(sound->data), sound->dataType);
+    sound->data = nullptr;
+    sound->ownsData = false;
+    sound->frames = 0;
+}
+}
+
+void DestroySound(SoundImpl* sound)
+{
+    StopChannelsOf(sound->system, sound, nullptr);
+    FreeSoundContents(sound);
+    for (int i = 0; i < sound->syncPoints.count; ++i)
+        DeleteObject(sound->syncPoints.items[i]);
+    sound->syncPoints.Release();
+    FreePending(sound->pending);
+    DeleteObject(sound);
+}
+
+void RunPendingOpens(SystemImpl* system)
+{
+    while (system->pendingOpens.count > 0)
+    {
+        SoundImpl* sound = system->pendingOpens.items[0];
+        system->pendingOpens.RemoveAt(0);
+        PendingOpen* pending = sound->pending;
+        sound->pending = nullptr;
+        sound->opening = true;
+        // The engine's file and PCM callbacks run with no lock held.
+        system->lock.Unlock();
+        const char* nameOrData = pending->point ? pending->point
+                                 : pending->memory ? static_cast<const char*>(pending->memory)
+                                                   : pending->name;
+        const FMOD_RESULT result =
+            OpenInto(system, sound, nameOrData, pending->haveExinfo ? &pending->exinfo : nullptr);
+        system->lock.Lock();
+        FreePending(pending);
+        sound->opening = false;
+        if (result != FMOD_OK)
+            FreeSoundContents(sound);
+        sound->openState.store(result == FMOD_OK ? FMOD_OPENSTATE_READY : FMOD_OPENSTATE_ERROR);
+        if (sound->releaseAfterOpen)
+        {
+            system->sounds.Remove(sound);
+            DestroySound(sound);
+        }
+    }
+}
+}
+
+using namespace SoundLibrary;
+
+namespace
+{
+char* CopyText(const char* text)
+{
+    const size_t size = strlen(text) + 1;
+    char* copy = static_cast<char*>(Allocate(size, FMOD_MEMORY_NORMAL));
+    if (copy)
+        memcpy(copy, text, size);
+    return copy;
+}
+
+SoundImpl* Impl(FMOD::Sound* sound)
+{
+    return static_cast<SoundImpl*>(sound);
+}
+}
+
+FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                                      Sound** sound)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (sound == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    if (exinfo != nullptr && exinfo->cbsize != static_cast<int>(sizeof(*exinfo)))
+        return FMOD_ERR_INVALID_PARAM;
+    const bool inMemory = (mode & (FMOD_OPENMEMORY | FMOD_OPENMEMORY_POINT)) != 0;
+    if (!(mode & FMOD_OPENUSER) && (name_or_data == nullptr || (inMemory && exinfo == nullptr)))
+        return FMOD_ERR_INVALID_PARAM;
+
+    SoundImpl* created = NewObject<SoundImpl>();
+    if (created == nullptr)
+        return FMOD_ERR_MEMORY;
+    created->system = system;
+    created->mode = mode;
+    created->dataType = (mode & FMOD_CREATESTREAM) ? FMOD_MEMORY_STREAM_DECODE : FMOD_MEMORY_SAMPLEDATA;
+    created->userData = exinfo ? exinfo->userdata : nullptr;
+    if (mode & FMOD_NONBLOCKING)
+    {
+        PendingOpen* pending = NewObject<PendingOpen>();
+        bool ok = pending != nullptr;
+        if (ok)
+        {
+            pending->mode = mode;
+            pending->haveExinfo = exinfo != nullptr;
+            if (exinfo)
+                pending->exinfo = *exinfo;
+            if (mode & FMOD_OPENUSER)
+            {
+            }
+            else if (mode & FMOD_OPENMEMORY_POINT)
+            {
+                pending->point = name_or_data;
+            }
+            else if (inMemory)
+            {
+                pending->memorySize = exinfo->length;
+                pending->memory = exinfo->length ? Allocate(exinfo->length, FMOD_MEMORY_NORMAL) : nullptr;
+                ok = exinfo->length == 0 || pending->memory != nullptr;
+                if (ok && exinfo->length)
+                    memcpy(pending->memory, name_or_data, exinfo->length);
+                if (!pending->memory)
+                    pending->point = name_or_data; // nothing to read; the open reports it
+            }
+            else
+            {
+                pending->name = CopyText(name_or_data);
+                ok = pending->name != nullptr;
+            }
+        }
+        created->pending = pending;
+        created->openState.store(FMOD_OPENSTATE_LOADING);
+        Mutex::AutoLock guard(system->lock);
+        if (!ok || !system->sounds.Push(created))
+        {
+            DestroySound(created);
+            return FMOD_ERR_MEMORY;
+        }
+        if (!system->pendingOpens.Push(created))
+        {
+            system->sounds.Remove(created);
+            DestroySound(created);
+            return FMOD_ERR_MEMORY;
+        }
+        *sound = created;
+        return FMOD_OK;
+    }
+
+    FMOD_RESULT result = FMOD_OK;
+    if (inMemory && (mode & FMOD_OPENMEMORY_POINT) && (mode & FMOD_OPENRAW) && exinfo->fileoffset == 0)
+    {
+        // Raw PCM in place: the caller's bytes are the data.
+        FMOD_CODEC_WAVEFORMAT format{};
+        format.format = exinfo->format;
+        format.channels = exinfo->numchannels;
+        format.frequency = exinfo->defaultfrequency;
+        result = exinfo->defaultfrequency <= 0 ? FMOD_ERR_INVALID_PARAM : Describe(created, format);
+        if (result == FMOD_OK)
+        {
+            created->frames = exinfo->length / static_cast<unsigned int>(created->bytesPerSample * created->channels);
+            created->data = name_or_data;
+            created->loopEnd = created->frames ? created->frames - 1 : 0;
+            if (created->frames == 0)
+                result = FMOD_ERR_FILE_EOF;
+        }
+    }
+    else
+    {
+        result = OpenInto(system, created, name_or_data, exinfo);
+    }
+    Mutex::AutoLock guard(system->lock);
+    if (result == FMOD_OK && !system->sounds.Push(created))
+        result = FMOD_ERR_MEMORY;
+    if (result != FMOD_OK)
+    {
+        DestroySound(created);
+        return result;
+    }
+    *sound = created;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::System::createStream(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                                       Sound** sound)
+{
+    return createSound(name_or_data, mode | FMOD_CREATESTREAM, exinfo, sound);
+}
+
+FMOD_RESULT FMOD::System::setFileSystem(FMOD_FILE_OPENCALLBACK useropen, FMOD_FILE_CLOSECALLBACK userclose,
+                                        FMOD_FILE_READCALLBACK userread, FMOD_FILE_SEEKCALLBACK userseek, int)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    const bool all = useropen && userclose && userread && userseek;
+    if (!all && (useropen || userclose || userread || userseek))
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(system->lock);
+    system->fileOpen = useropen;
+    system->fileClose = userclose;
+    system->fileRead = userread;
+    system->fileSeek = userseek;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::System::registerCodec(FMOD_CODEC_DESCRIPTION* description, unsigned int* handle,
+                                        unsigned int priority)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (description == nullptr || description->open == nullptr || description->read == nullptr ||
+        description->setposition == nullptr || description->getwaveformat == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(system->lock);
+    RegisteredCodec* codec = NewObject<RegisteredCodec>();
+    if (codec == nullptr)
+        return FMOD_ERR_MEMORY;
+    codec->description = *description;
+    codec->priority = priority;
+    int at = 0;
+    while (at < system->codecs.count && system->codecs.items[at]->priority <= priority)
+        ++at;
+    if (!system->codecs.Insert(at, codec))
+    {
+        DeleteObject(codec);
+        return FMOD_ERR_MEMORY;
+    }
+    if (handle)
+        *handle = static_cast<unsigned int>(system->codecs.count);
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::System::setStreamBufferSize(unsigned int filebuffersize, FMOD_TIMEUNIT filebuffersizetype)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    if (filebuffersize == 0 || (filebuffersizetype != FMOD_TIMEUNIT_MS && filebuffersizetype != FMOD_TIMEUNIT_PCM &&
+                                filebuffersizetype != FMOD_TIMEUNIT_PCMBYTES))
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(system->lock);
+    system->streamBufferSize = filebuffersize;
+    system->streamBufferSizeType = filebuffersizetype;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::System::getStreamBufferSize(unsigned int* filebuffersize, FMOD_TIMEUNIT* filebuffersizetype)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(this);
+    Mutex::AutoLock guard(system->lock);
+    if (filebuffersize)
+        *filebuffersize = system->streamBufferSize;
+    if (filebuffersizetype)
+        *filebuffersizetype = system->streamBufferSizeType;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::getOpenState(FMOD_OPENSTATE* openstate, unsigned int* percentbuffered, bool* starving)
+{
+    if (openstate == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    const int state = Impl(this)->openState.load();
+    *openstate = static_cast<FMOD_OPENSTATE>(state);
+    if (percentbuffered)
+        *percentbuffered = state == FMOD_OPENSTATE_READY ? 100 : 0;
+    if (starving)
+        *starving = false;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::getNumSubSounds(int* numsubsounds)
+{
+    SoundImpl* sound = Impl(this);
+    if (numsubsounds == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(sound->system->lock);
+    if (sound->openState.load() != FMOD_OPENSTATE_READY)
+        return FMOD_ERR_NOTREADY;
+    *numsubsounds = sound->subsounds.count;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::getSubSound(int index, Sound** subsound)
+{
+    SoundImpl* sound = Impl(this);
+    if (subsound == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(sound->system->lock);
+    if (sound->openState.load() != FMOD_OPENSTATE_READY)
+        return FMOD_ERR_NOTREADY;
+    if (index < 0 || index >= sound->subsounds.count)
+        return FMOD_ERR_INVALID_PARAM;
+    *subsound = sound->subsounds.items[index];
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::getSubSoundParent(Sound** parentsound)
+{
+    if (parentsound == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *parentsound = Impl(this)->parent;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::getName(char* name, int namelen)
+{
+    SoundImpl* sound = Impl(this);
+    if (name == nullptr || namelen < 1)
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(sound->system->lock);
+    strncpy(name, sound->name, static_cast<size_t>(namelen) - 1);
+    name[namelen - 1] = 0;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::addSyncPoint(unsigned int offset, FMOD_TIMEUNIT offsettype, const char* name,
+                                      FMOD_SYNCPOINT** point)
+{
+    SoundImpl* sound = Impl(this);
+    Mutex::AutoLock guard(sound->system->lock);
+    uint64_t frame = 0;
+    switch (offsettype)
+    {
+    case FMOD_TIMEUNIT_PCM: frame = offset; break;
+    case FMOD_TIMEUNIT_MS: frame = static_cast<uint64_t>(static_cast<double>(offset) * sound->frequency / 1000.0); break;
+    case FMOD_TIMEUNIT_PCMBYTES:
+        if (sound->bytesPerSample == 0)
+            return FMOD_ERR_INVALID_PARAM;
+        frame = offset / static_cast<unsigned int>(sound->bytesPerSample * sound->channels);
+        break;
+    default: return FMOD_ERR_INVALID_PARAM;
+    }
+    if (frame > sound->frames)
+        return FMOD_ERR_INVALID_POSITION;
+    SyncPointImpl* sync = NewObject<SyncPointImpl>();
+    if (sync == nullptr)
+        return FMOD_ERR_MEMORY;
+    sync->frame = static_cast<unsigned int>(frame);
+    sync->named = name != nullptr;
+    if (name)
+        strncpy(sync->name, name, sizeof(sync->name) - 1);
+    int at = 0;
+    while (at < sound->syncPoints.count && sound->syncPoints.items[at]->frame <= sync->frame)
+        ++at;
+    if (!sound->syncPoints.Insert(at, sync))
+    {
+        DeleteObject(sync);
+        return FMOD_ERR_MEMORY;
+    }
+    if (point)
+        *point = reinterpret_cast<FMOD_SYNCPOINT*>(sync);
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::getNumSyncPoints(int* numsyncpoints)
+{
+    SoundImpl* sound = Impl(this);
+    if (numsyncpoints == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(sound->system->lock);
+    *numsyncpoints = sound->syncPoints.count;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::getSyncPoint(int index, FMOD_SYNCPOINT** point)
+{
+    SoundImpl* sound = Impl(this);
+    if (point == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(sound->system->lock);
+    if (index < 0 || index >= sound->syncPoints.count)
+        return FMOD_ERR_INVALID_PARAM;
+    *point = reinterpret_cast<FMOD_SYNCPOINT*>(sound->syncPoints.items[index]);
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD::Sound::getSyncPointInfo(FMOD_SYNCPOINT* point, char* name, int namelen, unsigned int* offset,
+                                          FMOD_TIMEUNIT offsettype)
+{
+    SoundImpl* sound = Impl(this);
+    Mutex::AutoLock guard(sound->system->lock);
+    const int at = sound->syncPoints.IndexOf(reinterpret_cast<SyncPointImpl*>(point));
+    if (at < 0)
+        return FMOD_ERR_INVALID_PARAM;
+    const SyncPointImpl* sync = sound->syncPoints.items[at];
+    if (name && namelen > 0)
+    {
+        strncpy(name, sync->name, static_cast<size_t>(namelen) - 1);
+        name[namelen - 1] = 0;
+    }
+    if (offset)
+    {
+        switch (offsettype)
+        {
+        case FMOD_TIMEUNIT_PCM: *offset = sync->frame; break;
+        case FMOD_TIMEUNIT_MS: *offset = static_cast<unsigned int>(static_cast<double>(sync->frame) * 1000.0 / sound->frequency); break;
+        case FMOD_TIMEUNIT_PCMBYTES: *offset = sync->frame * static_cast<unsigned int>(sound->bytesPerSample * sound->channels); break;
+        default: return FMOD_ERR_INVALID_PARAM;
+        }
+    }
+    return FMOD_OK;
+}
