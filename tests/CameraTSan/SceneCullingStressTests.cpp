@@ -29,7 +29,7 @@ TEST(SceneCullingStress, RemovalsQueuedWhileJobsCullApplyAfterTheFence)
             renderer->SetSceneHandle(scene.AddRenderer(renderer));
             renderers.push_back(renderer);
         };
-        for (int i = 0; i < 4000; ++i)
+        for (int i = 0; i < 20000; ++i)
             add();
 
         SceneCullingParameters parameters;
@@ -48,8 +48,9 @@ TEST(SceneCullingStress, RemovalsQueuedWhileJobsCullApplyAfterTheFence)
             scene.SetRemovalLock(true);
             JobFence fence;
             ScheduleSceneCullingJobs(fence, JobFence(), parameters, output);
-            // Meanwhile: removals are queued, additions refused.
-            for (int i = 0; i < 50; ++i)
+            // Meanwhile (until the jobs are done, and at least 50 times):
+            // removals are queued, additions refused.
+            for (int i = 0; i < 50 || (!JobFenceIsDone(fence) && i < 4000); ++i)
                 scene.RemoveRenderer(int32_t(random() % uint32_t(scene.GetNodeCount())));
             TestSceneRenderer refused;
             EXPECT_EQ(-1, scene.AddRenderer(&refused));
@@ -62,7 +63,7 @@ TEST(SceneCullingStress, RemovalsQueuedWhileJobsCullApplyAfterTheFence)
             scene.ApplyPendingRemovals();
             EXPECT_EQ(before - queued, scene.GetNodeCount());
             scene.NotifyBecameInvisible();
-            for (int i = 0; i < 30; ++i)
+            for (int i = 0; i < 100; ++i)
                 add();
         }
         ReleaseCullingOutput(output);
