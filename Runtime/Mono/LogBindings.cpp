@@ -55,5 +55,7 @@ void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
         return;
     PrintConsoleMessage("An exception no script caught reached the main thread; the player ends.\n");
     std::fflush(stdout);
+    if (Seam<UnhandledExceptionSeams>().forceCrash != nullptr)
+        Seam<UnhandledExceptionSeams>().forceCrash();
     _exit(1);
 }

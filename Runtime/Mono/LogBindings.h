@@ -10,9 +10,18 @@
 // - Debug_get_isDebugBuild: the build settings' development-build flag
 //   (false before the settings are loaded).
 // - UnhandledExceptionHandler_NativeUnhandledExceptionHandler: an exception
-//   nothing caught ends the process when it reached the main thread; on any
-//   other thread it returns.
+//   nothing caught ends the process when it reached the main thread (the
+//   shell's forced crash, else exit status 1); on any other thread it
+//   returns.
 
 #include <cstdint>
+
+#include "Runtime/Utilities/Seam.h"
+
+TAVIX_SEAMS(UnhandledExceptionSeams,
+    // Ends the process at once as an abnormal termination, no clean-up (the
+    // application shell fills it).
+    void (*forceCrash)();
+)
 
 uint32_t LogTypeToLogMode(int32_t logType);

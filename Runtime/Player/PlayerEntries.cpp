@@ -1,16 +1,30 @@
 #include "Runtime/Player/PlayerEntries.h"
 
+#include <algorithm>
+
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
+#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerGfxDevice.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
 void (*s_GfxDeviceStartHook)() = nullptr;
+bool s_PendingPauseMessage[2] = {false, false};
+
+void StartUpFailed(const char* message)
+{
+    PrintConsoleMessage("   %s\n", message);
+}
 }
 
 void SetGfxDeviceStartHook(void (*hook)())
@@ -43,11 +57,45 @@ bool TavixInitApplication(const char* dataFolder, const char* applicationFolder)
     return true;
 }
 
+bool TavixInitApplication(const char* bundlePath)
+{
+    const std::string dataFolder = AppendPathName(bundlePath != nullptr ? bundlePath : "", "Data");
+    const std::string managedFolder = AppendPathName(dataFolder, "Managed");
+    // The runtime starts before the engine so that the engine's start-up
+    // finds it running; it is then this entry's to stop at clean-up.
+    const bool startRuntime = !IsScriptRuntimeRunning();
+    if (startRuntime)
+    {
+        Seam<ScriptRuntimeSeams>().registerInternalCalls = &RegisterAllInternalCalls;
+        const char* const arguments[] = {""};
+        if (!InitializeScriptRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, arguments))
+        {
+            StartUpFailed("Corvan intialization failed");
+            return false;
+        }
+    }
+    if (!TavixInitApplication(dataFolder.c_str(), bundlePath))
+    {
+        StartUpFailed("engine intialization failed");
+        return false;
+    }
+    if (startRuntime)
+        Seam<EngineServices>().shutdownScriptRuntime = &ShutdownScriptRuntime;
+    return true;
+}
+
 bool TavixInitGraphics()
 {
     if (!InitializePlayerGfxDevice())
         return false;
-    return PlayerInitEngineGraphics();
+    if (Seam<ShellEntrySeams>().notifyGfxInited != nullptr)
+        Seam<ShellEntrySeams>().notifyGfxInited();
+    if (!PlayerInitEngineGraphics())
+    {
+        StartUpFailed("gfx intialization failed");
+        return false;
+    }
+    return true;
 }
 
 void TavixLoadFirstScene()
@@ -64,6 +112,8 @@ bool TavixPlayerLoop()
     if (input == nullptr || !input->m_QuitRequested)
         return false;
     TavixCleanup();
+    if (Seam<ShellEntrySeams>().requestQuit != nullptr)
+        Seam<ShellEntrySeams>().requestQuit();
     return true;
 }
 
@@ -79,4 +129,81 @@ void TavixCleanup()
     PlayerCleanup(true);
     CleanupPlayerGfxDevice();
     CleanupRuntime();
+}
+
+int32_t TavixGetTargetFrameRate()
+{
+    const int32_t rate = GetTargetFrameRate();
+    return rate <= 0 ? 30 : std::min(rate, 60);
+}
+
+void TavixUpdateInput()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    const ShellEntrySeams& shell = Seam<ShellEntrySeams>();
+    if (shell.updateMotionSensors != nullptr)
+        shell.updateMotionSensors();
+    if (shell.updateTouches != nullptr)
+        shell.updateTouches();
+}
+
+void TavixPreFrameUpdate()
+{
+    if (Seam<ShellEntrySeams>().preFrameUpdate != nullptr)
+        Seam<ShellEntrySeams>().preFrameUpdate();
+}
+
+void TavixPresentWithFrameStats(const GfxDrawStats& drawStats)
+{
+    const PlayerLoopTimings& timings = GetPlayerLoopTimings();
+    TavixFrameStats stats;
+    stats.playerLoopTimes[0] = timings.fixedBehaviourUpdate;
+    stats.playerLoopTimes[1] = timings.fixedPhysicsUpdate;
+    stats.playerLoopTimes[2] = timings.behaviourUpdate;
+    stats.playerLoopTimes[3] = timings.delayedCalls;
+    stats.playerLoopTimes[4] = timings.skinnedMeshes;
+    stats.playerLoopTimes[5] = timings.directorStages;
+    stats.playerLoopTimes[6] = timings.renderingAndPresent;
+    stats.dynamicBatchingTime = uint64_t(std::max(0.0, drawStats.dynamicBatchingTime) * 1e9);
+    stats.renderTime = uint64_t(std::max(0.0f, drawStats.renderTime) * 1e9f);
+    stats.fixedStepCount = timings.fixedStepCount;
+    stats.drawStats = drawStats;
+    if (Seam<ShellEntrySeams>().notifyPresent != nullptr)
+        Seam<ShellEntrySeams>().notifyPresent(stats);
+}
+
+void TavixSetPaused(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerPausedByShell : kPlayerRunning, true);
+    if (Seam<EngineServices>().syncPlayerPreferences != nullptr)
+        Seam<EngineServices>().syncPlayerPreferences();
+}
+
+bool TavixIsPaused()
+{
+    return GetPlayerPause() == kPlayerPausedByShell;
+}
+
+void TavixWillResignActive()
+{
+    s_PendingPauseMessage[1] = true;
+}
+
+void TavixDidBecomeActive()
+{
+    s_PendingPauseMessage[0] = true;
+}
+
+bool TavixTakePendingPauseMessage(bool paused)
+{
+    const bool pending = s_PendingPauseMessage[paused ? 1 : 0];
+    s_PendingPauseMessage[paused ? 1 : 0] = false;
+    return pending;
+}
+
+int32_t TavixGetAppInBackgroundBehavior()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
 }

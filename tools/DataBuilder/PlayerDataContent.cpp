@@ -34,6 +34,16 @@ const std::vector<std::string>& GetScriptAssemblyNames()
 
 namespace
 {
+std::vector<int32_t> s_GraphicsAPIs = {16, 11, 8};
+}
+
+void SetGraphicsAPIs(const std::vector<int32_t>& renderers)
+{
+    s_GraphicsAPIs = renderers;
+}
+
+namespace
+{
 void SetUpPlayerSettings(Object& object)
 {
     PlayerSettings& settings = static_cast<PlayerSettings&>(object);
@@ -46,6 +56,7 @@ void SetUpBuildSettings(Object& object)
     BuildSettings& settings = static_cast<BuildSettings&>(object);
     settings.scenes.assign(1, kFirstScenePath);
     settings.m_Version = "5.3.2p4";
+    settings.m_GraphicsAPIs = s_GraphicsAPIs;
     settings.SortHashTables();
 }
 

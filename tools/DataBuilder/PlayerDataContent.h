@@ -39,6 +39,9 @@ extern const char* const kCheckerTextureName; // "Checker"
 constexpr int64_t kCheckerTextureIdentifier = 2;
 // The checker texture's pixel (x, y) of level 0 as bytes R, G, B, A.
 void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4]);
+// The build settings' rendering-API list "m_GraphicsAPIs" (renderer numbers:
+// 16 Metal, 11 OpenGL ES 3, 8 OpenGL ES 2), by default {16, 11, 8}.
+void SetGraphicsAPIs(const std::vector<int32_t>& renderers);
 // The path of scene 0 in the build settings' scene list.
 extern const char* const kFirstScenePath;
 // The script manager's assemblies, in load order, inside the data set's

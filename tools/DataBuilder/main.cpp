@@ -1,13 +1,18 @@
-// tavix_build_player_data <folder> [--no-type-trees] [--big-endian]
+// tavix_build_player_data <folder> [--no-type-trees] [--big-endian] [--graphics-apis <n,n,...>]
 // Writes the player data set into the folder (created when missing), with
 // the script assemblies of this build in its "Managed" folder.
+// --graphics-apis: the build settings' rendering-API list (renderer numbers,
+// 16 Metal, 11 OpenGL ES 3, 8 OpenGL ES 2; default 16,11,8; "8" runs the
+// player at OpenGL ES 2).
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "tools/DataBuilder/DataBuilderEngine.h"
@@ -18,14 +23,32 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: tavix_build_player_data <folder> [--no-type-trees] [--big-endian]\n");
+    std::fprintf(stderr, "usage: tavix_build_player_data <folder> [--no-type-trees] [--big-endian] "
+                         "[--graphics-apis <n,n,...>]\n");
     return 2;
+}
+
+// "16,11,8": numbers from 0 to 255, comma-separated; "" is an empty list.
+bool ParseRendererList(const char* text, std::vector<int32_t>& renderers)
+{
+    renderers.clear();
+    while (*text != '\0')
+    {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text || value < 0 || value > 255 || (*end != ',' && *end != '\0'))
+            return false;
+        renderers.push_back(int32_t(value));
+        text = *end == ',' ? end + 1 : end;
+    }
+    return true;
 }
 }
 
 int main(int argc, char** argv)
 {
     std::string folder;
+    std::vector<int32_t> graphicsAPIs = {16, 11, 8};
     PlayerDataBuilder::Options options;
     for (int i = 1; i < argc; ++i)
     {
@@ -33,6 +56,11 @@ int main(int argc, char** argv)
             options.typeTrees = false;
         else if (std::strcmp(argv[i], "--big-endian") == 0)
             options.bigEndian = true;
+        else if (std::strcmp(argv[i], "--graphics-apis") == 0 && i + 1 < argc)
+        {
+            if (!ParseRendererList(argv[++i], graphicsAPIs))
+                return Usage();
+        }
         else if (argv[i][0] == '-' || !folder.empty())
             return Usage();
         else
@@ -46,6 +74,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    PlayerData::SetGraphicsAPIs(graphicsAPIs);
     InitializeDataBuilderEngine();
     bool ok;
     size_t fileCount = 0;
