@@ -1,37 +1,48 @@
-// Process entry of the player on Linux: a headless host shell. It starts the
-// engine through its entries (runtime, application, graphics, first scene),
-// drives frames from a frame timer in place of a display link, and cleans up
-// when the frames are done or the game asks to quit.
+// Process entry of the player on Linux. The host shell starts the engine as
+// the platform's application would: shell globals and the runtime at process
+// start, then the application controller's launch, first activation and
+// start on the next run-loop turn, frames from the frame timer, life-cycle
+// events from the window or a scripted input file, and clean-up at the end.
 //
-//   tavix_player [-applicationFolder <folder>] [-frames <count>] [-screenshot <file>]
+//   tavix_player [-applicationFolder <folder>] [-frames <count>] [-headless]
+//                [-screenshot <file>] [-input <file>] [-deviceProfile <profile>] [-help]
 //
 // The application folder defaults to the parent of the program's folder;
 // the player's data set is its "Data" folder (where the build writes it).
-// 60 frames run by default, one per 1/60 s. With -screenshot the last frame
-// is read back from the display and written as PNG to the file (relative
-// names: the current folder; ".png" is added to a name without extension).
+// Without a display (DISPLAY, WAYLAND_DISPLAY) or with -headless the run is
+// headless on a fake clock; otherwise frames are shown in a window. With
+// -screenshot the last frame is read back from the display and written as
+// PNG (relative names: the current folder; ".png" is added to a name
+// without extension). Exit status: 0 after a run, 1 when start-up failed, 2
+// for a bad option.
 
+#include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/HostApplication.h"
 #include "Classes/Tavix/HostFolders.h"
 #include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/HostOptions.h"
+#include "Classes/Tavix/HostRunLoop.h"
+#include "Classes/Tavix/HostWindow.h"
+#include "Classes/Tavix/ObjCRuntime.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ShellGlobals.h"
+#include "Classes/TavixAppController.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
-#include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Time/TimeManager.h"
-#include "Runtime/Utilities/CommandLine.h"
-#include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/PlayerFolders.h"
 
 namespace
@@ -51,90 +62,109 @@ std::string ParentFolder(const std::string& folder)
     return slash == std::string::npos || slash == 0 ? std::string("/") : folder.substr(0, slash);
 }
 
+int32_t s_FramesRun = 0;
+
 int32_t CountLiveObjects(ClassID classID)
 {
     std::vector<InstanceID> ids;
     Object::FindAllDerivedObjectIDs(classID, ids, false);
     return int32_t(ids.size());
 }
+
+// The player's controller says how far start-up went before the game shows.
+class PlayerAppController : public TavixAppController
+{
+public:
+    void showGameUI() override
+    {
+        if (const MonoManager* scripts = GetMonoManagerPtr())
+        {
+            int32_t loaded = 0;
+            for (ScriptingImage* image : scripts->GetAssemblyImages())
+                loaded += image != nullptr ? 1 : 0;
+            PrintConsoleMessage("Player: script runtime running, %d of %d script assemblies loaded from Managed.\n",
+                                loaded, int32_t(scripts->GetAssemblyImages().size()));
+        }
+        ReportSkippedEngineSteps("Player start-up");
+        PrintConsoleMessage("Player: after the first scene load: %d game objects, %d objects live.\n",
+                            CountLiveObjects(kClassGameObject), CountLiveObjects(kClassObject));
+        TavixAppController::showGameUI();
+    }
+};
+
+void WriteScreenshot(const std::string& screenshot)
+{
+    if (screenshot.empty() || !QueueScreenshot(screenshot))
+        return;
+    // Clean-up waits until the screenshot thread has stored it.
+    CaptureScreenshot();
+    std::string path = MakeScreenshotPath(screenshot);
+    char folder[PATH_MAX];
+    if (!path.empty() && path[0] != '/' && getcwd(folder, sizeof(folder)) != nullptr)
+        path = std::string(folder) + "/" + path;
+    PrintConsoleMessage("Player: the last frame, read back from the display, goes to \"%s\".\n", path.c_str());
+}
 }
 
 int main(int argc, char** argv)
 {
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "tavix_player: %s\n%s", error.c_str(), GetHostOptionsHelp());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(GetHostOptionsHelp(), stdout);
+        return 0;
+    }
+
+    TavixInitShellGlobals(options.device.systemVersion.c_str());
     TavixInitRuntime(argc, argv);
+    signal(SIGPIPE, SIG_IGN);
+
+    InstallHostCrashServices();
+    InstallShellEntries();
+    SetHeadlessScreen(options.device.screenWidth, options.device.screenHeight, 96.0f);
     InstallHeadlessScreenManager();
     InstallHostGraphics();
-
-    std::string applicationFolder = GetFirstValueForCommandLineArgument("applicationFolder");
+    std::string applicationFolder = options.applicationFolder;
     if (applicationFolder.empty())
         applicationFolder = ParentFolder(ProgramFolder(argv[0]));
     InstallHostFolders(applicationFolder);
-    const std::string dataFolder = GetDataFolder();
-    int32_t frames = 60;
-    const std::string framesText = GetFirstValueForCommandLineArgument("frames");
-    if (!framesText.empty())
-        frames = std::max(0, std::atoi(framesText.c_str()));
+    PrintConsoleMessage("Player: data folder \"%s\".\n", GetDataFolder().c_str());
 
-    PrintConsoleMessage("Player: data folder \"%s\".\n", dataFolder.c_str());
-    if (!TavixInitApplication(dataFolder.c_str(), GetApplicationFolder().c_str()))
-    {
-        ReportSkippedEngineSteps("Player start-up");
-        PrintConsoleMessage("Player start-up failed; quitting.\n");
-        TavixCleanup();
-        return 1;
-    }
-    if (!TavixInitGraphics())
-    {
-        ReportSkippedEngineSteps("Player start-up");
-        PrintConsoleMessage("Player graphics start-up failed; quitting.\n");
-        TavixCleanup();
-        return 1;
-    }
-    if (const MonoManager* scripts = GetMonoManagerPtr())
-    {
-        int32_t loaded = 0;
-        for (ScriptingImage* image : scripts->GetAssemblyImages())
-            loaded += image != nullptr ? 1 : 0;
-        PrintConsoleMessage("Player: script runtime running, %d of %d script assemblies loaded from Managed.\n", loaded,
-                            int32_t(scripts->GetAssemblyImages().size()));
-    }
-    TavixLoadFirstScene();
-    ReportSkippedEngineSteps("Player start-up");
-    PrintConsoleMessage("Player: after the first scene load: %d game objects, %d objects live.\n",
-                        CountLiveObjects(kClassGameObject), CountLiveObjects(kClassObject));
+    const bool window = !options.headless && HostHasDisplay() &&
+                        OpenHostWindow("Tavix Arcade", options.device.screenWidth, options.device.screenHeight);
+    HostUseFakeClock(!window);
+    PrintConsoleMessage(window ? "Player: in a window on the display, %d frame-timer ticks.\n"
+                               : "Player: headless (no window), %d frame-timer ticks on a fake clock.\n",
+                        options.frames);
 
-    // The frame timer: one frame per 1/60 s (headless: no display to wait for).
-    int32_t ran = 0;
-    bool quit = false;
-    while (ran < frames && !quit)
+    PlayerAppController controller;
+    controller.setQuitHandler([] { EndHostApplicationRun(); });
+    const HostRunEnd end = RunHostApplication(controller, applicationFolder.c_str(), options.frames, options.events);
+    s_FramesRun = int32_t(HostGetDisplayLinkTickCount());
+
+    if (end == kHostRunFramesDone)
     {
-        quit = TavixPlayerLoop();
-        ++ran;
-        if (!quit)
-            ThreadSleep(1.0 / 60.0);
-    }
-    if (!quit)
-    {
-        const std::string screenshot = GetFirstValueForCommandLineArgument("screenshot");
-        if (!screenshot.empty() && QueueScreenshot(screenshot))
-        {
-            // Clean-up waits until the screenshot thread has stored it.
-            CaptureScreenshot();
-            std::string path = MakeScreenshotPath(screenshot);
-            char folder[PATH_MAX];
-            if (!path.empty() && path[0] != '/' && getcwd(folder, sizeof(folder)) != nullptr)
-                path = std::string(folder) + "/" + path;
-            PrintConsoleMessage("Player: the last frame, read back from the display, goes to \"%s\".\n", path.c_str());
-        }
+        if (!GetShellFrameFlags().quitting)
+            WriteScreenshot(options.screenshot);
         const TimeManager* time = GetTimeManagerPtr();
-        PrintConsoleMessage("Player: ran %d frames (game time %.3f s, %d frames counted).\n", ran,
-                            time != nullptr ? time->GetCurTime() : 0.0, time != nullptr ? time->GetFrameCount() : 0);
-        TavixCleanup();
+        PrintConsoleMessage("Player: ran %d frames (game time %.3f s, %d frames counted, %u presented%s).\n",
+                            s_FramesRun, time != nullptr ? time->GetCurTime() : 0.0,
+                            time != nullptr ? time->GetFrameCount() : 0, GetHostPresentedFrameCount(),
+                            window ? FormatString(", %u shown in the window", GetHostWindowFrameCount()).c_str() : "");
+        controller.applicationWillTerminate();
     }
+    else if (end == kHostRunQuit)
+        PrintConsoleMessage("Player: the game asked to quit after %d frames.\n", s_FramesRun);
     else
-    {
-        PrintConsoleMessage("Player: the game asked to quit after %d frames.\n", ran);
-    }
+        PrintConsoleMessage("Player: the application terminated after %d frames.\n", s_FramesRun);
+    CloseHostWindow();
+    HostUseFakeClock(false);
     PrintConsoleMessage("Player shut down cleanly.\n");
     return 0;
 }

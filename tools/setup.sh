@@ -14,6 +14,7 @@ PACKAGES=(
   python3
   libcurl4-openssl-dev libssl-dev libmicrohttpd-dev
   libsdl2-dev libmpg123-dev
+  xvfb xauth
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ShellGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
@@ -53,11 +54,10 @@ void* TavixGetCurrentEAGLContext()
     return context != EGL_NO_CONTEXT ? context : nullptr;
 }
 
-bool TavixInitMainDisplayRendering(int32_t level)
+bool TavixCreateMainContextGLES(int32_t major)
 {
-    if (!s_Available || level < 1 || level > 4 || !InitDisplay())
+    if (!s_Available || (major != 2 && major != 3) || !InitDisplay())
         return false;
-    const int32_t major = level == 1 ? 2 : 3;
     if (s_MainContext != EGL_NO_CONTEXT && s_MainContextMajor != major)
     {
         eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -74,6 +74,13 @@ bool TavixInitMainDisplayRendering(int32_t level)
         }
         s_MainContextMajor = major;
     }
+    return true;
+}
+
+bool TavixInitMainDisplayRendering(int32_t level)
+{
+    if (level < 1 || level > 4 || !TavixCreateMainContextGLES(level == 1 ? 2 : 3))
+        return false;
     return TavixMakeContextCurrentGLES(s_MainContext);
 }
 
@@ -96,7 +103,8 @@ bool TavixCheckContextGLES(bool* recreated)
     return true;
 }
 
-void TavixNotifyPresent(const ShellPresentGLES&) { ++s_PresentedFrames; }
+void TavixPresentFrameGLES(const ShellPresentGLES& frame) { TavixPresentWithFrameStats(frame.stats); }
+void CountHostPresentedFrame() { ++s_PresentedFrames; }
 
 uint32_t GetHostPresentedFrameCount() { return s_PresentedFrames; }
 
@@ -117,5 +125,5 @@ void InstallHostContextGLES()
     if (shell.checkContext == nullptr)
         shell.checkContext = &TavixCheckContextGLES;
     if (shell.notifyPresent == nullptr)
-        shell.notifyPresent = &TavixNotifyPresent;
+        shell.notifyPresent = &TavixPresentFrameGLES;
 }

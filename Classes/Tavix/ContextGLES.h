@@ -9,7 +9,7 @@
 //
 // InstallHostContextGLES (through InstallHostGraphics) hands these to the
 // OpenGL ES device (ShellSeamsGLES) and the context query to its API layer.
-// Presenting is headless: the frame is counted and nothing is shown.
+// Presenting goes to the shell (TavixAppController's callbackPresent).
 //
 // Threads: the thread that owns the device; TavixGetCurrentEAGLContext any.
 
@@ -25,6 +25,9 @@ void* TavixGetCurrentEAGLContext();
 // none).
 bool TavixInitMainDisplayRendering(int32_t level);
 void* TavixGetMainScreenContextGLES();
+// Creates (or keeps) the main context of the ES major version without
+// making it current: launch's test that the API can start.
+bool TavixCreateMainContextGLES(int32_t major);
 // The context the host renders with: the main one.
 void* TavixGetRenderingContextGLES();
 // Makes the context current on the calling thread; null releases the
@@ -32,10 +35,13 @@ void* TavixGetRenderingContextGLES();
 bool TavixMakeContextCurrentGLES(void* context);
 // The host's context is always usable and never recreated.
 bool TavixCheckContextGLES(bool* recreated);
-void TavixNotifyPresent(const ShellPresentGLES& frame);
+// The device's present: the frame's record goes to the shell
+// (TavixPresentWithFrameStats).
+void TavixPresentFrameGLES(const ShellPresentGLES& frame);
 
-// Frames presented since start-up.
+// Frames presented since start-up (the shell's displays count them).
 uint32_t GetHostPresentedFrameCount();
+void CountHostPresentedFrame();
 // Tests: a host without GL (initialisation finds no context).
 void SetHostContextAvailableGLES(bool available);
 

@@ -4,6 +4,9 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Classes/Tavix/ShellGlobals.h"
+#include "Classes/TavixAppController.h"
+#include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -50,7 +53,76 @@ int32_t ChooseRenderingAPI(const int32_t* apis, int32_t count, bool metalAvailab
     return kAPINone;
 }
 
-int32_t TavixGetSelectedRenderingAPI()
+namespace
+{
+bool CreateHostContextGLES(int32_t api)
+{
+    return TavixCreateMainContextGLES(api == kAPIOpenGLES2 ? 2 : 3);
+}
+
+// Metal does not exist here: a device only where a test turned it on.
+bool CreateHostMetalDevice()
+{
+    return s_MetalAvailable;
+}
+
+RenderingAPIFactories s_Factories = {&CreateHostContextGLES, &CreateHostMetalDevice};
+}
+
+RenderingAPIFactories& GetRenderingAPIFactories()
+{
+    return s_Factories;
+}
+
+void ResetRenderingAPIFactories()
+{
+    s_Factories = {&CreateHostContextGLES, &CreateHostMetalDevice};
+}
+
+int32_t SelectRenderingAPIFromList(const int32_t* apis, int32_t count)
+{
+    const ShellOSVersionFlags& os = GetShellOSVersionFlags();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        switch (apis[i])
+        {
+        case kAPIOpenGLES2:
+            if (s_Factories.createContextGLES != nullptr && s_Factories.createContextGLES(kAPIOpenGLES2))
+                return kAPIOpenGLES2;
+            break;
+        case kAPIOpenGLES3:
+            if (os.ios70orNewer && s_Factories.createContextGLES != nullptr &&
+                s_Factories.createContextGLES(kAPIOpenGLES3))
+                return kAPIOpenGLES3;
+            break;
+        case kAPIMetal:
+            if (os.ios80orNewer && s_Factories.createMetalDevice != nullptr && s_Factories.createMetalDevice())
+                return kAPIMetal;
+            break;
+        default: break;
+        }
+    }
+    return kAPINone;
+}
+
+bool IsRenderingAPISelected()
+{
+    return s_Selected;
+}
+
+void SetHostSelectedRenderingAPI(int32_t api)
+{
+    s_Selected = true;
+    s_SelectedAPI = api;
+}
+
+void ForgetSelectedRenderingAPI()
+{
+    s_Selected = false;
+    s_SelectedAPI = kAPINone;
+}
+
+int32_t TavixSelectedRenderingAPI()
 {
     if (!s_Selected)
     {
@@ -71,7 +143,11 @@ void SetHostMetalAvailable(bool available)
 void InstallHostGraphics()
 {
     s_Selected = false;
-    Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = &TavixGetSelectedRenderingAPI;
+    Seam<GfxDeviceSetupSeams>().selectedRenderingAPI = &TavixSelectedRenderingAPI;
+    // Frames the device presents go to the shell (its displays, or the
+    // controller's callbackPresent once one runs).
+    if (Seam<ShellEntrySeams>().notifyPresent == nullptr)
+        Seam<ShellEntrySeams>().notifyPresent = &TavixNotifyPresent;
     InstallHostContextGLES();
     InstallDisplaySurfaceGLES();
     InstallGfxDeviceGLES();

@@ -24,9 +24,31 @@ int32_t MapGraphicsAPIs(const std::vector<int32_t>& renderers, int32_t maxCount,
 // The first of the APIs the host can start (Metal only when available), 0
 // when none.
 int32_t ChooseRenderingAPI(const int32_t* apis, int32_t count, bool metalAvailable);
-// The API chosen at launch (chosen on the first call after
-// InstallHostGraphics); 0 when none could start.
-int32_t TavixGetSelectedRenderingAPI();
+
+// What launch asks to start each API: an OpenGL ES context of the version
+// (2 or 3; the host's EGL context, kept for the device) and a Metal device.
+// Tests put fakes in; ResetRenderingAPIFactories puts the host's back.
+struct RenderingAPIFactories
+{
+    bool (*createContextGLES)(int32_t api);
+    bool (*createMetalDevice)();
+};
+RenderingAPIFactories& GetRenderingAPIFactories();
+void ResetRenderingAPIFactories();
+// Launch's choice over up to count entries, in order, first success wins:
+// OpenGL ES 2 always asked; OpenGL ES 3 only from system 7.0, Metal from
+// 8.0 (the shell's OS version flags). 0 when nothing started.
+int32_t SelectRenderingAPIFromList(const int32_t* apis, int32_t count);
+
+// The API chosen at launch (SetHostSelectedRenderingAPI); a process that
+// did not launch through the shell (tests, tools) chooses on the first call
+// after InstallHostGraphics, from the build settings without starting
+// anything. 0 when none could start.
+int32_t TavixSelectedRenderingAPI();
+bool IsRenderingAPISelected();
+void SetHostSelectedRenderingAPI(int32_t api);
+// Nothing chosen yet (a new launch in the same process: tests).
+void ForgetSelectedRenderingAPI();
 void SetHostMetalAvailable(bool available);
 
 void InstallHostGraphics();

@@ -1,0 +1,50 @@
+#include "Classes/Tavix/EngineEntries.h"
+
+#include "Classes/Tavix/HostGraphics.h"
+#include "Runtime/Player/PlayerEntries.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+
+namespace
+{
+int32_t LoadedSceneCount()
+{
+    const RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    return scenes != nullptr ? scenes->GetLoadedSceneCount() : 0;
+}
+
+bool InitApplicationFromBundle(const char* bundlePath)
+{
+    return TavixInitApplication(bundlePath);
+}
+
+const HostEngineEntries kEngineEntries = {
+    &InitApplicationFromBundle,
+    &TavixInitGraphics,
+    &TavixLoadFirstScene,
+    &TavixPlayerLoop,
+    &TavixSetFocus,
+    &TavixCleanup,
+    &TavixGetTargetFrameRate,
+    &TavixUpdateInput,
+    &TavixPreFrameUpdate,
+    &TavixSetPaused,
+    &TavixIsPaused,
+    &TavixWillResignActive,
+    &TavixDidBecomeActive,
+    &TavixGetAppInBackgroundBehavior,
+    &TavixGetAllowedRenderingAPIs,
+    &LoadedSceneCount,
+};
+
+HostEngineEntries s_Entries = kEngineEntries;
+}
+
+HostEngineEntries& GetHostEngineEntries()
+{
+    return s_Entries;
+}
+
+void ResetHostEngineEntries()
+{
+    s_Entries = kEngineEntries;
+}

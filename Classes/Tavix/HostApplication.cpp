@@ -1,0 +1,70 @@
+#include "Classes/Tavix/HostApplication.h"
+
+#include "Classes/Tavix/HostRunLoop.h"
+#include "Classes/Tavix/HostWindow.h"
+#include "Classes/Tavix/ShellGlobals.h"
+#include "Classes/TavixAppController.h"
+
+namespace
+{
+bool s_QuitRequested = false;
+}
+
+void ApplyHostInputEvent(TavixAppController& controller, HostInputEventKind kind)
+{
+    switch (kind)
+    {
+    case kHostEventResignActive: controller.applicationWillResignActive(); break;
+    case kHostEventBecomeActive: controller.applicationDidBecomeActive(); break;
+    case kHostEventEnterBackground: controller.applicationDidEnterBackground(); break;
+    case kHostEventEnterForeground: controller.applicationWillEnterForeground(); break;
+    case kHostEventMemoryWarning: controller.applicationDidReceiveMemoryWarning(); break;
+    case kHostEventTerminate: controller.applicationWillTerminate(); break;
+    }
+}
+
+void EndHostApplicationRun()
+{
+    s_QuitRequested = true;
+}
+
+HostRunEnd RunHostApplication(TavixAppController& controller, const char* bundlePath, int32_t ticks,
+                              const std::vector<HostInputEvent>& events)
+{
+    s_QuitRequested = false;
+    controller.applicationWillFinishLaunching();
+    controller.applicationDidFinishLaunching(bundlePath);
+    controller.applicationDidBecomeActive();
+
+    size_t nextEvent = 0;
+    while (!s_QuitRequested)
+    {
+        if (HostHasDisplayLink() && HostGetDisplayLinkTickCount() >= ticks)
+            return kHostRunFramesDone;
+        switch (HostTakePendingWindowEvent())
+        {
+        case kHostWindowQuit:
+            controller.applicationWillTerminate();
+            return kHostRunTerminated;
+        case kHostWindowFocusLost: controller.applicationWillResignActive(); break;
+        case kHostWindowFocusGained: controller.applicationDidBecomeActive(); break;
+        default: break;
+        }
+        // Scripted events due by the coming tick's time.
+        if (HostHasDisplayLink())
+        {
+            const double tickTime = HostGetNextTickTime();
+            while (nextEvent < events.size() && events[nextEvent].time <= tickTime && !s_QuitRequested)
+            {
+                const HostInputEventKind kind = events[nextEvent++].kind;
+                ApplyHostInputEvent(controller, kind);
+                if (kind == kHostEventTerminate)
+                    return kHostRunTerminated;
+            }
+        }
+        if (s_QuitRequested)
+            break;
+        HostRunLoopRunTurn(true);
+    }
+    return kHostRunQuit;
+}

@@ -1,0 +1,250 @@
+#include "Classes/Tavix/HostOptions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+struct EventName
+{
+    const char* name;
+    HostInputEventKind kind;
+};
+const EventName kEventNames[] = {
+    {"resign", kHostEventResignActive},       {"active", kHostEventBecomeActive},
+    {"background", kHostEventEnterBackground}, {"foreground", kHostEventEnterForeground},
+    {"memorywarning", kHostEventMemoryWarning}, {"terminate", kHostEventTerminate},
+};
+
+// Input files are a few lines; anything far larger is not one.
+const size_t kMaxInputScriptBytes = 1 << 20;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Splits a line into its words (blank-separated).
+void SplitWords(const char* begin, const char* end, std::vector<std::string>& words)
+{
+    words.clear();
+    while (begin < end)
+    {
+        while (begin < end && IsBlank(*begin))
+            ++begin;
+        const char* word = begin;
+        while (begin < end && !IsBlank(*begin))
+            ++begin;
+        if (begin > word)
+            words.emplace_back(word, size_t(begin - word));
+    }
+}
+
+bool ParseSeconds(const std::string& text, double& seconds)
+{
+    if (text.empty() || text.size() > 32)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    seconds = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(seconds) && seconds >= 0.0;
+}
+
+bool ParseCount(const char* text, int32_t& count)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0 || value > INT32_MAX)
+        return false;
+    count = int32_t(value);
+    return true;
+}
+
+bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    int32_t w = 0, h = 0;
+    if (!ParseCount(text.substr(0, x).c_str(), w) || !ParseCount(text.substr(x + 1).c_str(), h) || w < 1 ||
+        h < 1 || w > 16384 || h > 16384)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+}
+
+bool ParseHostInputScript(const char* text, size_t length, const char* fileName, std::vector<HostInputEvent>& events,
+                          std::string& error)
+{
+    events.clear();
+    if (length > kMaxInputScriptBytes)
+    {
+        error = FormatString("%s: the input file is larger than %zu bytes", fileName, kMaxInputScriptBytes);
+        return false;
+    }
+    std::vector<std::string> words;
+    const char* end = text + length;
+    int32_t lineNumber = 0;
+    for (const char* line = text; line < end;)
+    {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+        if (lineEnd == nullptr)
+            lineEnd = end;
+        ++lineNumber;
+        SplitWords(line, lineEnd, words);
+        line = lineEnd + 1;
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        if (words[0] != "at" || words.size() != 3)
+        {
+            error = FormatString("%s:%d: expected \"at <seconds> <event>\"", fileName, lineNumber);
+            events.clear();
+            return false;
+        }
+        double seconds = 0.0;
+        if (!ParseSeconds(words[1], seconds))
+        {
+            error = FormatString("%s:%d: the time is not a number of seconds from 0", fileName, lineNumber);
+            events.clear();
+            return false;
+        }
+        const EventName* found = nullptr;
+        for (const EventName& name : kEventNames)
+            if (words[2] == name.name)
+                found = &name;
+        if (found == nullptr)
+        {
+            error = FormatString("%s:%d: unknown event (resign, active, background, foreground, memorywarning, "
+                                 "terminate)", fileName, lineNumber);
+            events.clear();
+            return false;
+        }
+        events.push_back(HostInputEvent{seconds, found->kind});
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const HostInputEvent& a, const HostInputEvent& b) { return a.time < b.time; });
+    return true;
+}
+
+bool LoadHostInputScript(const std::string& path, std::vector<HostInputEvent>& events, std::string& error)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        error = FormatString("%s: cannot read the input file: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && text.size() <= kMaxInputScriptBytes)
+        text.append(buffer, read);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+    {
+        error = FormatString("%s: cannot read the input file", path.c_str());
+        return false;
+    }
+    return ParseHostInputScript(text.data(), text.size(), path.c_str(), events, error);
+}
+
+bool ParseHostDeviceProfile(const std::string& text, HostDeviceProfile& profile, std::string& error)
+{
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        const std::string item = text.substr(start, comma - start);
+        start = comma + 1;
+        if (item.empty())
+            continue;
+        const size_t equals = item.find('=');
+        const std::string key = item.substr(0, equals);
+        const std::string value = equals != std::string::npos ? item.substr(equals + 1) : std::string();
+        if (key == "systemVersion" && !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos)
+            profile.systemVersion = value;
+        else if (key == "model" && !value.empty())
+            profile.model = value;
+        else if (key == "screen" && ParseScreenSize(value, profile.screenWidth, profile.screenHeight))
+            continue;
+        else
+        {
+            error = FormatString("-deviceProfile: bad entry \"%s\" (systemVersion=<digits and dots>, model=<name>, "
+                                 "screen=<width>x<height>)", item.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& options, std::string& error)
+{
+    for (int32_t i = 1; i < argc; ++i)
+    {
+        const char* name = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(name, "-help") == 0 || std::strcmp(name, "--help") == 0)
+            options.help = true;
+        else if (std::strcmp(name, "-headless") == 0)
+            options.headless = true;
+        else if (std::strcmp(name, "-frames") == 0)
+        {
+            if (!ParseCount(value, options.frames))
+            {
+                error = FormatString("-frames: \"%s\" is not a count of frames (0 or more)", value != nullptr ? value : "");
+                return false;
+            }
+            ++i;
+        }
+        else if (std::strcmp(name, "-applicationFolder") == 0 || std::strcmp(name, "-screenshot") == 0 ||
+                 std::strcmp(name, "-input") == 0 || std::strcmp(name, "-deviceProfile") == 0)
+        {
+            if (value == nullptr || value[0] == '\0')
+            {
+                error = FormatString("%s needs a value", name);
+                return false;
+            }
+            ++i;
+            if (std::strcmp(name, "-applicationFolder") == 0)
+                options.applicationFolder = value;
+            else if (std::strcmp(name, "-screenshot") == 0)
+                options.screenshot = value;
+            else if (std::strcmp(name, "-input") == 0)
+                options.inputFile = value;
+            else if (!ParseHostDeviceProfile(value, options.device, error))
+                return false;
+        }
+    }
+    if (!options.inputFile.empty() && !LoadHostInputScript(options.inputFile, options.events, error))
+        return false;
+    return true;
+}
+
+const char* GetHostOptionsHelp()
+{
+    return "usage: tavix_player [options]\n"
+           "  -applicationFolder <folder>  the application folder; its \"Data\" folder holds the data set\n"
+           "                               (default: the parent of the program's folder)\n"
+           "  -frames <count>              frame-timer ticks to run, then quit (default 60)\n"
+           "  -headless                    no window, even where a display exists\n"
+           "  -screenshot <file>           write the last frame as PNG\n"
+           "  -input <file>                life-cycle events, lines \"at <seconds> <event>\" (resign, active,\n"
+           "                               background, foreground, memorywarning, terminate)\n"
+           "  -deviceProfile <profile>     systemVersion=<version>,model=<name>,screen=<width>x<height>\n"
+           "                               (default systemVersion=9.3,model=iPhone,screen=1024x768)\n"
+           "  -help                        this text\n";
+}

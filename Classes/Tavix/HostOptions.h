@@ -1,0 +1,73 @@
+#pragma once
+// The Linux host's own command-line options, the device profile and the
+// scripted input file.
+//
+//   -applicationFolder <folder>  the application bundle (its "Data" folder
+//                                holds the data set)
+//   -frames <count>              frame-timer ticks to run (default 60)
+//   -headless                    no window, even with a display
+//   -screenshot <file>           the last frame as PNG
+//   -input <file>                life-cycle events at given times
+//   -deviceProfile <profile>     systemVersion=<v>,model=<name>,screen=<w>x<h>
+//   -help                        prints these options
+//
+// The input file is untrusted: each line is empty, a comment ("#"), or
+// "at <seconds> <event>" with seconds a finite number from 0; events:
+// "resign", "active", "background", "foreground", "memorywarning",
+// "terminate". A bad line is refused naming the file and the line.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostDeviceProfile
+{
+    std::string systemVersion = "9.3";
+    std::string model = "iPhone";
+    int32_t screenWidth = 1024;
+    int32_t screenHeight = 768;
+};
+
+enum HostInputEventKind : int32_t
+{
+    kHostEventResignActive = 0,
+    kHostEventBecomeActive,
+    kHostEventEnterBackground,
+    kHostEventEnterForeground,
+    kHostEventMemoryWarning,
+    kHostEventTerminate,
+};
+
+struct HostInputEvent
+{
+    double time;
+    HostInputEventKind kind;
+};
+
+// Parses the input file's text into events sorted by time (stable: events
+// at one time keep their order). False with error "<file>:<line>: <why>".
+bool ParseHostInputScript(const char* text, size_t length, const char* fileName, std::vector<HostInputEvent>& events,
+                          std::string& error);
+// Reads and parses the file; false with the reason when unreadable or bad.
+bool LoadHostInputScript(const std::string& path, std::vector<HostInputEvent>& events, std::string& error);
+
+// "systemVersion=7.1,model=iPad,screen=2048x1536"; any subset; false with
+// the reason on an unknown key or a bad value.
+bool ParseHostDeviceProfile(const std::string& text, HostDeviceProfile& profile, std::string& error);
+
+struct HostOptions
+{
+    bool help = false;
+    bool headless = false;
+    int32_t frames = 60;
+    std::string applicationFolder;
+    std::string screenshot;
+    std::string inputFile;
+    HostDeviceProfile device;
+    std::vector<HostInputEvent> events;
+};
+
+// Reads the host's options from the arguments (others are the engine's and
+// are left alone). False with a message for a bad value.
+bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& options, std::string& error);
+const char* GetHostOptionsHelp();

@@ -1,0 +1,139 @@
+// Launch: the process's road from the application launching to the first
+// frame.
+#include "Classes/TavixAppController.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include "Classes/Tavix/EngineEntries.h"
+#include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/HostRunLoop.h"
+#include "Classes/Tavix/ObjCRuntime.h"
+#include "Classes/Tavix/ShellGlobals.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+const char kControllerUnit[] = "Classes/TavixAppController";
+TavixAppController* s_AppController = nullptr;
+
+// A start-up failure ends the process with no clean-up: the engine's threads
+// may be running, so no exit-time destructors run either.
+[[noreturn]] void EndStartUp()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(1);
+}
+}
+
+TavixAppController* GetAppController()
+{
+    return s_AppController;
+}
+
+TavixAppController::TavixAppController()
+{
+    if (s_AppController == nullptr)
+        s_AppController = this;
+}
+
+TavixAppController::~TavixAppController()
+{
+    if (s_AppController == this)
+        s_AppController = nullptr;
+}
+
+bool TavixAppController::applicationWillFinishLaunching()
+{
+    return true;
+}
+
+bool TavixAppController::applicationDidFinishLaunching(const char* bundlePath)
+{
+    std::puts("-> applicationDidFinishLaunching()");
+    std::fflush(stdout);
+    if (!GetHostEngineEntries().initApplication(bundlePath))
+        EndStartUp();
+    selectRenderingAPI();
+    renderingAPI();
+    createUI();
+    preStartTavix();
+    return true;
+}
+
+void TavixAppController::selectRenderingAPI()
+{
+    TavixShellAssert(!IsRenderingAPISelected() || TavixSelectedRenderingAPI() == apiNone,
+                     "[TavixAppController selectRenderingApi] called twice", kControllerUnit);
+    int32_t apis[3];
+    const int32_t count = GetHostEngineEntries().getAllowedRenderingAPIs(3, apis);
+    SetHostSelectedRenderingAPI(SelectRenderingAPIFromList(apis, count));
+}
+
+int32_t TavixAppController::renderingAPI()
+{
+    const int32_t api = IsRenderingAPISelected() ? TavixSelectedRenderingAPI() : int32_t(apiNone);
+    TavixShellAssert(api != apiNone,
+                     "[TavixAppController renderingAPI] called before [TavixAppController selectRenderingApi]",
+                     kControllerUnit);
+    return api;
+}
+
+void TavixAppController::StartTavixOnNextTurn(void* controller)
+{
+    static_cast<TavixAppController*>(controller)->startTavix();
+}
+
+void TavixAppController::startTavix()
+{
+    ShellFrameFlags& flags = GetShellFrameFlags();
+    TavixShellAssert(!flags.engineReady, "[TavixAppController startTavix:] called after Tavix has been initialized",
+                     kControllerUnit);
+    const HostEngineEntries& engine = GetHostEngineEntries();
+    if (!engine.initGraphics())
+        EndStartUp();
+    engine.loadFirstScene();
+    // Our host's choice: a game without its first scene has nothing to run.
+    if (engine.getLoadedSceneCount() == 0)
+    {
+        PrintConsoleMessage("   %s\n", "no scene was loaded (the first scene \"level0\" is missing or unreadable)");
+        engine.cleanup();
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    showGameUI();
+    createDisplayLink();
+    engine.setFocus(true);
+}
+
+void TavixAppController::showGameUI()
+{
+    ShellFrameFlags& flags = GetShellFrameFlags();
+    flags.engineReady = true;
+    if (!GetHostEngineEntries().isPaused())
+    {
+        flags.skipPresent = true;
+        TavixRunFrame();
+        flags.skipPresent = false;
+    }
+    repaint();
+}
+
+void TavixAppController::callbackGfxInited()
+{
+    // The OpenGL ES set-up of the main display happens in the device's own
+    // start (the display's framebuffer, DisplaySurfaceGLES.h).
+    GetShellFrameFlags().renderingInited = true;
+    shouldAttachRenderDelegate();
+}
+
+void TavixNotifyGfxInited()
+{
+    if (s_AppController != nullptr)
+        s_AppController->callbackGfxInited();
+    else
+        GetShellFrameFlags().renderingInited = true;
+}

@@ -1,0 +1,161 @@
+// The player program itself, run as a child process on a copy of the
+// build's data set: its options, a start-up that finds no first scene, a
+// scripted life cycle headless, and a window under a virtual display.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct PlayerRun
+{
+    int status = -1;
+    std::string output;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program (or a wrapper before it) with the arguments; stdout and
+// stderr go to one file. display: the DISPLAY the child sees (empty: none).
+PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, const char* wrapper = nullptr)
+{
+    const fs::path output = folder / "output.txt";
+    std::vector<std::string> command;
+    if (wrapper != nullptr)
+        command = {wrapper, "-a"};
+    command.push_back(TAVIX_PLAYER_PROGRAM);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        close(fd);
+        if (wrapper == nullptr)
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        std::vector<char*> argv;
+        for (std::string& argument : command)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    PlayerRun run;
+    waitpid(child, &run.status, 0);
+    run.output = ReadAll(output);
+    return run;
+}
+
+int ExitCode(const PlayerRun& run)
+{
+    return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : 128 + WTERMSIG(run.status);
+}
+
+class PlayerProgramTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavix_player_program_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        fs::copy(TAVIX_PLAYER_DATA, m_Folder / "Data", fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    std::vector<std::string> Arguments(std::vector<std::string> more) const
+    {
+        more.insert(more.begin(), {"-applicationFolder", m_Folder.string()});
+        return more;
+    }
+
+    fs::path m_Folder;
+};
+
+TEST_F(PlayerProgramTest, HelpAndBadOptionsEndBeforeTheEngineStarts)
+{
+    const PlayerRun help = RunPlayer(m_Folder, {"-help"});
+    EXPECT_EQ(ExitCode(help), 0);
+    EXPECT_NE(help.output.find("-frames <count>"), std::string::npos) << help.output;
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"-frames", "abc"},
+                                                std::vector<std::string>{"-frames", "-3"},
+                                                std::vector<std::string>{"-input", "/nonexistent/input"}})
+    {
+        const PlayerRun run = RunPlayer(m_Folder, Arguments(bad));
+        EXPECT_EQ(ExitCode(run), 2) << run.output;
+        EXPECT_EQ(run.output.find("Player: data folder"), std::string::npos) << "refused before start-up";
+    }
+
+    std::ofstream(m_Folder / "input.txt") << "at 0 resign\nat 1 fly\n";
+    const PlayerRun script = RunPlayer(m_Folder, Arguments({"-input", (m_Folder / "input.txt").string()}));
+    EXPECT_EQ(ExitCode(script), 2);
+    EXPECT_NE(script.output.find((m_Folder / "input.txt").string() + ":2: unknown event"), std::string::npos)
+        << script.output;
+}
+
+TEST_F(PlayerProgramTest, WithoutTheFirstSceneThePlayerSaysSoAndExitsOne)
+{
+    fs::remove(m_Folder / "Data" / "level0");
+    const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "3"}));
+    EXPECT_EQ(ExitCode(run), 1) << run.output;
+    EXPECT_NE(run.output.find("   no scene was loaded"), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerProgramTest, AScriptedLifeCycleRunsHeadlessAndEndsAtTerminate)
+{
+    std::ofstream(m_Folder / "input.txt") << "at 0.2 resign\nat 0.5 active\nat 0.8 terminate\n";
+    const PlayerRun run =
+        RunPlayer(m_Folder, Arguments({"-frames", "1000", "-input", (m_Folder / "input.txt").string()}));
+    EXPECT_EQ(ExitCode(run), 0) << run.output;
+    const char* const lines[] = {"Player: headless",
+                                 "-> applicationDidFinishLaunching()",
+                                 "-> applicationDidBecomeActive()",
+                                 "-> applicationWillResignActive()",
+                                 "-> applicationDidBecomeActive()",
+                                 "-> applicationWillTerminate()",
+                                 "Player: the application terminated after",
+                                 "Player shut down cleanly."};
+    size_t at = 0;
+    for (const char* line : lines)
+    {
+        at = run.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << run.output;
+    }
+    // 0.8 s at 30 frames per second on the fake clock, the terminate applied
+    // before the frame at 0.8 s.
+    EXPECT_NE(run.output.find("terminated after 23 frames"), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerProgramTest, UnderAVirtualDisplayAWindowOpensAndShowsFrames)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "10"}), "xvfb-run");
+    EXPECT_EQ(ExitCode(run), 0) << run.output;
+    EXPECT_NE(run.output.find("Player: in a window"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("shown in the window"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(", 0 shown in the window"), std::string::npos) << run.output;
+}
+}

@@ -1,0 +1,220 @@
+// The shell's small services: the OS version flags, the crash hook, method
+// replacement, the rating prompt, and the host's options and input file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "Classes/Tavix/HostOptions.h"
+#include "Classes/Tavix/ObjCRuntime.h"
+#include "Classes/Tavix/RatingService.h"
+#include "Classes/Tavix/ShellGlobals.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+int ConsoleToStandardError(int32_t, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return 0;
+}
+
+TEST(ShellGlobals, VersionFlagsCompareVersionsNumerically)
+{
+    EXPECT_GT(CompareSystemVersions("9.10", "9.9"), 0);
+    EXPECT_EQ(CompareSystemVersions("8", "8.0"), 0);
+    EXPECT_LT(CompareSystemVersions("7.1", "8.0"), 0);
+    EXPECT_LT(CompareSystemVersions("", "7.0"), 0);
+
+    ComputeOSVersionFlags("8.1.3");
+    const ShellOSVersionFlags& flags = GetShellOSVersionFlags();
+    EXPECT_TRUE(flags.ios70orNewer && flags.ios80orNewer && flags.ios81orNewer);
+    EXPECT_FALSE(flags.ios82orNewer || flags.ios90orNewer || flags.ios91orNewer);
+    ResetShellGlobals();
+}
+
+[[noreturn]] void EarlierHandler()
+{
+    std::fputs("earlier handler\n", stderr);
+    std::fflush(stderr);
+    _exit(3);
+}
+
+void ThrowRuntimeError()
+{
+    throw std::runtime_error("out of cheese");
+}
+
+// Nothing may catch it: it leaves a function that promised not to throw.
+void ThrowUncaught() noexcept
+{
+    ThrowRuntimeError();
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(CrashHook, AnUncaughtExceptionIsLoggedOnceAndTheEarlierHandlerStillRuns)
+{
+    char path[] = "/tmp/tavix_crash_hook_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(fd, 2);
+        std::set_terminate(&EarlierHandler);
+        TavixInstallUncaughtExceptionHandler();
+        TavixInstallUncaughtExceptionHandler();  // a second install keeps the earlier handler
+        ThrowUncaught();
+        _exit(99);
+    }
+    close(fd);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string output = ReadFile(path);
+    unlink(path);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the earlier handler ended the process";
+    EXPECT_EQ(CountOf(output, "Uncaught exception: std::runtime_error: out of cheese\n"), 1u) << output;
+    EXPECT_EQ(CountOf(output, "earlier handler"), 1u) << output;
+    EXPECT_LT(output.find("Uncaught exception"), output.find("earlier handler"));
+}
+
+int s_Called = 0;
+void BaseLoad() { s_Called = 1; }
+void DerivedLoad() { s_Called = 2; }
+void OtherLoad() { s_Called = 3; }
+
+TEST(MethodReplacement, ReplacingAnInheritedMethodLeavesTheBasesAndADefinedOneIsReplaced)
+{
+    ShellClass base("TavixViewControllerBase", nullptr);
+    ShellClass derived("TavixPortraitOnlyViewController", &base);
+    base.AddMethod("viewDidLoad", &BaseLoad, "v16@0:8");
+
+    ObjCSetKnownInstanceMethod(&derived, "viewDidLoad", &DerivedLoad);
+    EXPECT_EQ(derived.GetOwnMethod("viewDidLoad"), &DerivedLoad);
+    EXPECT_EQ(base.FindMethod("viewDidLoad"), &BaseLoad);
+    EXPECT_STREQ(derived.FindTypeEncoding("viewDidLoad"), "v16@0:8") << "the existing method's encoding";
+
+    ObjCSetKnownInstanceMethod(&derived, "viewDidLoad", &OtherLoad);
+    EXPECT_EQ(derived.FindMethod("viewDidLoad"), &OtherLoad);
+    EXPECT_EQ(base.FindMethod("viewDidLoad"), &BaseLoad);
+}
+
+TEST(MethodReplacement, ASelectorNoClassHasFailsTheAssertion)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ShellClass klass("TavixView", nullptr);
+    SetConsoleHook(&ConsoleToStandardError);
+    EXPECT_DEATH(ObjCSetKnownInstanceMethod(&klass, "layoutSubviews", &BaseLoad),
+                 "Assertion failed in Classes/Tavix/ObjCRuntime: m");
+    SetConsoleHook(nullptr);
+}
+
+TEST(RatingPrompt, OpensThePageWhenTheStoreAnswers)
+{
+    const int32_t before = GetHostRatingPagesShown();
+    TavixOpenStoreRating();
+    EXPECT_EQ(GetHostRatingPagesShown(), before + 1);
+    SetHostRatingOutcome(kRatingUnavailable);
+    TavixOpenStoreRating();
+    SetHostRatingOutcome(kRatingShown);
+    EXPECT_EQ(GetHostRatingPagesShown(), before + 1);
+}
+
+std::string ParseError(const std::string& text)
+{
+    std::vector<HostInputEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseHostInputScript(text.data(), text.size(), "in.txt", events, error)) << text;
+    EXPECT_TRUE(events.empty());
+    return error;
+}
+
+TEST(HostInputScript, LinesGiveEventsInTimeOrderAndABadLineIsNamed)
+{
+    const std::string text = "# a run\n\nat 0.5 resign\r\n  at 0.25\tactive\nat 2 terminate\nat 0.5 background";
+    std::vector<HostInputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseHostInputScript(text.data(), text.size(), "in.txt", events, error)) << error;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, kHostEventBecomeActive);
+    EXPECT_EQ(events[1].kind, kHostEventResignActive) << "events at one time keep their order";
+    EXPECT_EQ(events[2].kind, kHostEventEnterBackground);
+    EXPECT_EQ(events[3].kind, kHostEventTerminate);
+    EXPECT_DOUBLE_EQ(events[3].time, 2.0);
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"at 1 resign\nafter 2 active\n", "in.txt:2: expected \"at <seconds> <event>\""},
+        {"at 1\n", "in.txt:1: expected"},
+        {"at 1 resign now\n", "in.txt:1: expected"},
+        {"\n\nat -1 resign\n", "in.txt:3: the time is not a number of seconds from 0"},
+        {"at nan resign\n", "in.txt:1: the time is not"},
+        {"at 1e999 resign\n", "in.txt:1: the time is not"},
+        {"at 1x resign\n", "in.txt:1: the time is not"},
+        {"at 1 explode\n", "in.txt:1: unknown event"},
+    };
+    for (const auto& b : bad)
+        EXPECT_EQ(ParseError(b.text).rfind(b.error, 0), 0u) << b.text;
+}
+
+TEST(HostOptions, BadValuesAreRefusedWithAMessage)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        const char* error;
+    } cases[] = {
+        {{"tavix_player", "-frames", "abc"}, "-frames: \"abc\" is not a count"},
+        {{"tavix_player", "-frames", "-3"}, "-frames: \"-3\" is not a count"},
+        {{"tavix_player", "-frames"}, "-frames: \"\" is not a count"},
+        {{"tavix_player", "-input", "/nonexistent/input.txt"}, "/nonexistent/input.txt: cannot read"},
+        {{"tavix_player", "-deviceProfile", "systemVersion=x"}, "-deviceProfile: bad entry \"systemVersion=x\""},
+        {{"tavix_player", "-deviceProfile", "screen=0x5"}, "-deviceProfile: bad entry"},
+        {{"tavix_player", "-screenshot"}, "-screenshot needs a value"},
+    };
+    for (const auto& c : cases)
+    {
+        HostOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseHostOptions(int32_t(c.arguments.size()), c.arguments.data(), options, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    const char* good[] = {"tavix_player", "-batchmode", "-frames", "7", "-deviceProfile",
+                          "systemVersion=7.1,model=iPad,screen=2048x1536", "-headless"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(7, good, options, error)) << error;
+    EXPECT_EQ(options.frames, 7);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.device.systemVersion, "7.1");
+    EXPECT_EQ(options.device.model, "iPad");
+    EXPECT_EQ(options.device.screenWidth, 2048);
+}
+}
