@@ -18,11 +18,12 @@ namespace
 double s_FirstFrameTime = -1.0;
 
 // Makes the main display's context current for a frame and gives the
-// previous one back after it.
+// previous one back after it (nothing to do when it already is, the usual
+// case: the shell knows what it made current without asking EGL).
 class MainContextScope
 {
 public:
-    MainContextScope() : m_Previous(TavixGetCurrentEAGLContext())
+    MainContextScope() : m_Previous(TavixGetShellCurrentContextGLES())
     {
         void* main = TavixGetMainScreenContextGLES();
         m_Switched = main != nullptr && main != m_Previous && TavixMakeContextCurrentGLES(main);

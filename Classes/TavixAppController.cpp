@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/EngineEntries.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostRunLoop.h"
@@ -136,4 +137,26 @@ void TavixNotifyGfxInited()
         s_AppController->callbackGfxInited();
     else
         GetShellFrameFlags().renderingInited = true;
+}
+
+void* TavixGetMetalBundle()
+{
+    return nullptr;
+}
+
+void* TavixGetMetalDevice()
+{
+    return nullptr;
+}
+
+void* TavixGetMainEAGLContext()
+{
+    const int32_t api = IsRenderingAPISelected() ? TavixSelectedRenderingAPI() : int32_t(apiNone);
+    return api == apiOpenGLES2 || api == apiOpenGLES3 ? TavixGetMainScreenContextGLES() : nullptr;
+}
+
+void TavixPostViewControllerNotification(const char* name)
+{
+    // The view controllers are not built here yet: the object is null.
+    GetDefaultNotificationCenter().Post(name, nullptr, HostNotificationInfo());
 }

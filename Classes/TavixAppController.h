@@ -117,6 +117,15 @@ void TavixRunFrame();
 // The time the first frame ended (host clock seconds), -1 before it.
 double GetFirstFrameTime();
 
+// The launch's objects: the Metal bundle and device (none here), the main
+// OpenGL ES context (the host's EGL context, null before launch chose an
+// OpenGL ES API).
+void* TavixGetMetalBundle();
+void* TavixGetMetalDevice();
+void* TavixGetMainEAGLContext();
+// Posts the notification with the root view controller as its object.
+void TavixPostViewControllerNotification(const char* name);
+
 // Fills the engine's shell seams with the functions above.
 void InstallShellEntries();
 // Back to the process-start state (tests).

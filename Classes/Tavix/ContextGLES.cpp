@@ -16,6 +16,7 @@ EGLContext s_MainContext = EGL_NO_CONTEXT;
 int32_t s_MainContextMajor = 0;
 bool s_Available = true;
 uint32_t s_PresentedFrames = 0;
+thread_local void* s_ShellCurrentContext = nullptr;
 
 bool InitDisplay()
 {
@@ -60,7 +61,7 @@ bool TavixCreateMainContextGLES(int32_t major)
         return false;
     if (s_MainContext != EGL_NO_CONTEXT && s_MainContextMajor != major)
     {
-        eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        TavixMakeContextCurrentGLES(nullptr);
         eglDestroyContext(s_Display, s_MainContext);
         s_MainContext = EGL_NO_CONTEXT;
     }
@@ -93,7 +94,15 @@ bool TavixMakeContextCurrentGLES(void* context)
     if (s_Display == EGL_NO_DISPLAY)
         return context == nullptr;
     const EGLContext egl = context != nullptr ? static_cast<EGLContext>(context) : EGL_NO_CONTEXT;
-    return eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl) == EGL_TRUE;
+    if (eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl) != EGL_TRUE)
+        return false;
+    s_ShellCurrentContext = context;
+    return true;
+}
+
+void* TavixGetShellCurrentContextGLES()
+{
+    return s_ShellCurrentContext;
 }
 
 bool TavixCheckContextGLES(bool* recreated)

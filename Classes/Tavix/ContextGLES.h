@@ -33,6 +33,10 @@ void* TavixGetRenderingContextGLES();
 // Makes the context current on the calling thread; null releases the
 // current one.
 bool TavixMakeContextCurrentGLES(void* context);
+// The context the shell last made current on the calling thread (null for
+// none). The frame's context scope reads this, not EGL: every EGL call
+// costs a system call in the dispatch library's fork check.
+void* TavixGetShellCurrentContextGLES();
 // The host's context is always usable and never recreated.
 bool TavixCheckContextGLES(bool* recreated);
 // The device's present: the frame's record goes to the shell

@@ -109,6 +109,12 @@ double HostGetClockTime()
     return s_FakeClock ? FakeClock() : GetTimeSinceStartup();
 }
 
+void HostAdvanceFakeClock(int32_t sixtieths)
+{
+    if (sixtieths > 0)
+        s_FakeSixtieths += sixtieths;
+}
+
 double HostGetNextTickTime()
 {
     if (s_FakeClock)

@@ -30,6 +30,9 @@ bool HostIsDisplayLinkPaused();
 void HostUseFakeClock(bool fake);
 bool HostUsesFakeClock();
 double HostGetClockTime();
+// Moves the fake clock on by sixtieths of a second without a tick (a
+// benchmark's baseline frames run on the same clock).
+void HostAdvanceFakeClock(int32_t sixtieths);
 // When the next tick is due (now when the timer is late).
 double HostGetNextTickTime();
 
