@@ -238,6 +238,14 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
     else
         return Note(access, FMOD_ERR_INVALID_PARAM, "setPosition(%u, %u)", position, postype);
     TAVIX_CHANNEL_REFUSE(frames >= sound->frames, "setPosition(%u, %u)", position, postype);
+    if (sound->mode & FMOD_CREATESTREAM)
+    {
+        // A stream seeks on its next refill: one seek at a time.
+        if (channel.queuedSeek >= 0)
+            return Note(access, FMOD_ERR_NOTREADY, "setPosition(%u, %u)", position, postype);
+        channel.queuedSeek = static_cast<int64_t>(frames);
+        return Note(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
+    }
     channel.position = frames << 32;
     return Note(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
 }

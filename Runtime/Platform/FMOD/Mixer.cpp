@@ -415,6 +415,19 @@ void ChooseVoices(SystemImpl* system)
         system->slots[system->voiceOrder[i]].real = true;
 }
 
+void TakeQueuedSeeks(SystemImpl* system)
+{
+    for (int i = 0; i < system->maxChannels; ++i)
+    {
+        ChannelSlot& channel = system->slots[i];
+        if (channel.queuedSeek >= 0)
+        {
+            channel.position = static_cast<uint64_t>(channel.queuedSeek) << 32;
+            channel.queuedSeek = -1;
+        }
+    }
+}
+
 void MixBlock(SystemImpl* system, float* out, unsigned int frames)
 {
     ++system->stamp;
@@ -424,6 +437,7 @@ void MixBlock(SystemImpl* system, float* out, unsigned int frames)
         if (mix->outBuffer != nullptr)
             memset(mix->outBuffer, 0, sizeof(float) * 2 * frames);
     }
+    TakeQueuedSeeks(system);
     ChooseVoices(system);
     for (int i = 0; i < system->maxChannels; ++i)
     {
@@ -436,6 +450,11 @@ void MixBlock(SystemImpl* system, float* out, unsigned int frames)
         memcpy(out, result, sizeof(float) * 2 * frames);
     system->dspClock += frames;
 }
+}
+
+void ApplyQueuedSeeks(SystemImpl* system)
+{
+    TakeQueuedSeeks(system);
 }
 
 void Mix(SystemImpl* system, float* out, unsigned int frames)

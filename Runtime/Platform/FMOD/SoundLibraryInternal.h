@@ -206,6 +206,7 @@ struct ChannelSlot
     FMOD_REVERB_CHANNELPROPERTIES reverb{0, -10000, 0, 0, nullptr};
     FMOD_CHANNEL_CALLBACK callback = nullptr;
     bool real = false; // chosen as a mixed voice for the current block
+    int64_t queuedSeek = -1; // a stream's seek (frames), taken by the next mix or update
 
     // Back to a fresh channel's settings; the generation and user data are
     // set by the caller (they are read without the lock).
@@ -236,6 +237,7 @@ struct ChannelSlot
         coneOutsideVolume = 1.0f;
         reverb = FMOD_REVERB_CHANNELPROPERTIES{0, -10000, 0, 0, nullptr};
         callback = nullptr;
+        queuedSeek = -1;
     }
 };
 
@@ -319,6 +321,8 @@ bool DecodeChannelHandle(const FMOD::Channel* channel, SystemImpl** system, int*
 // Mixing (lock held). Mix runs blocks of at most the buffer length; out is
 // interleaved stereo, null to discard.
 void Mix(SystemImpl* system, float* out, unsigned int frames);
+// Moves stream channels to their queued seeks.
+void ApplyQueuedSeeks(SystemImpl* system);
 bool AllocateUnitBuffers(SystemImpl* system, UnitImpl* unit);
 void FreeUnitBuffers(UnitImpl* unit);
 

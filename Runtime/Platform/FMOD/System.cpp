@@ -523,6 +523,7 @@ FMOD_RESULT FMOD::System::update()
     RunPendingOpens(system);
     if (!system->initialised)
         return FMOD_OK;
+    ApplyQueuedSeeks(system);
     if (PollDevices(system) && system->systemCallback != nullptr)
     {
         // The engine reselects a driver from the callback: no lock held.
@@ -710,6 +711,14 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
         return source->openState.load() == FMOD_OPENSTATE_LOADING ? FMOD_ERR_NOTREADY : FMOD_ERR_FORMAT;
     if (source->data == nullptr)
         return FMOD_ERR_FORMAT; // a container: its sub-sounds play
+    if (source->mode & FMOD_CREATESTREAM)
+    {
+        // A stream plays on one channel at a time: the earlier one ends (its
+        // callback runs in the next update).
+        for (int i = 0; i < system->maxChannels; ++i)
+            if (system->slots[i].sound == source && system->slots[i].state == kChannelPlaying)
+                system->slots[i].state = kChannelEnded;
+    }
     const int slot = TakeSlot(system, system->master, paused);
     if (slot < 0)
         return FMOD_ERR_CHANNEL_ALLOC;
