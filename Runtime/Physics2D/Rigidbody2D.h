@@ -63,6 +63,7 @@ public:
     void SetInterpolation(uint8_t mode);
     uint8_t GetInterpolation() const { return m_Interpolate; }
     void SetConstraints(int32_t constraints);
+    int32_t GetConstraints() const { return m_Constraints; }
     void SetLinearDrag(float drag) { m_LinearDrag = drag; }
     void SetAngularDrag(float drag) { m_AngularDrag = drag; }
     void SetCollisionDetection(uint8_t mode) { m_CollisionDetection = mode; }

@@ -110,6 +110,8 @@ const Helper kHelpers[] = {
 };
 }
 
+void BeginPhysics2DTest() { Begin(); }
+
 void RegisterPhysics2DTestCalls()
 {
     for (const Helper& helper : kHelpers)

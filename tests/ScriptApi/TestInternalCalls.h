@@ -20,3 +20,6 @@ void RegisterSceneTestCalls();
 void RegisterTextTestCalls();
 // The 2D physics tests' stepping and settings (Physics2DTestCalls.cpp).
 void RegisterPhysics2DTestCalls();
+// The 2D world as the 2D tests want it (no gravity, default settings; the
+// time manager and 2D manager made when the host has none).
+void BeginPhysics2DTest();

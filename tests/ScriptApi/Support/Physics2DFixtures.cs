@@ -102,3 +102,19 @@ namespace TavixEngine.Tests
         void OnCollisionExit2D(Collision2D collision) { Note("CollisionExit", collision.collider); }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // Steers its game object's Rigidbody2D from FixedUpdate, as a game's
+    // swipe handler would.
+    public class SteerInFixedUpdate : MonoBehaviour
+    {
+        void FixedUpdate()
+        {
+            Rigidbody2D body = (Rigidbody2D)GetComponent(typeof(Rigidbody2D));
+            Vector2 velocity = new Vector2(5f, 0f);
+            body.INTERNAL_set_velocity(ref velocity);
+            CallLog.Add("Steer");
+        }
+    }
+}
