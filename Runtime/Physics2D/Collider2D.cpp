@@ -353,11 +353,16 @@ bool ValidatePolygonPoints(const b2Vec2* points, int32_t count)
         return false;
     // Weld points closer than half the linear slop, as Box2D does.
     b2Vec2 kept[b2_maxPolygonVertices];
+    // Far out, float spacing dwarfs Box2D's tolerances and its distance and
+    // time-of-impact routines assert (a box scaled by 1e30 ends the step):
+    // such a shape is refused like a degenerate one.
+    const float kMaximumCoordinate = 1000000.0f;
     int32_t keptCount = 0;
     const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
     for (int32_t i = 0; i < count; ++i)
     {
-        if (!Box2DAdapter::IsFinite(points[i]))
+        if (!Box2DAdapter::IsFinite(points[i]) || !(std::fabs(points[i].x) <= kMaximumCoordinate) ||
+            !(std::fabs(points[i].y) <= kMaximumCoordinate))
             return false;
         bool unique = true;
         for (int32_t j = 0; j < keptCount; ++j)

@@ -117,7 +117,7 @@ void Collider2D::Transfer(TransferFunction& transfer)
 // True when Box2D 2.4.1's b2PolygonShape::Set makes a convex polygon of the
 // points without failing one of its checks (count 3 to 8, points welded at
 // 0.0025, hull of at least 3 points with edges above epsilon, area above
-// epsilon, all finite).
+// epsilon, all finite and within a million units of the body).
 bool ValidatePolygonPoints(const b2Vec2* points, int32_t count);
 
 // Angle of a world rotation about z (taken with w not negative).

@@ -137,6 +137,9 @@ TEST_F(ColliderTest, PolygonValidationMatchesBox2D)
         {"collinear", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, false},
         {"area at epsilon", {{0, 0}, {1, 0}, {1, 1e-7f}, {0, 1e-7f}}, false},
         {"NaN corner", {{0, 0}, {1, 0}, {1, nan}, {0, 1}}, false},
+        {"a million out", {{1e6f, 0}, {1e6f + 1, 0}, {1e6f + 1, 1}, {1e6f, 1}}, false},
+        {"scaled by 1e30", {{-5e29f, 0}, {5e29f, 0}, {5e29f, 1}, {-5e29f, 1}}, false},
+        {"far but within", {{9e5f, 0}, {9e5f + 1, 0}, {9e5f + 1, 1}, {9e5f, 1}}, true},
         {"nine points", {{0, 0}, {1, 0}, {2, 1}, {2, 2}, {1, 3}, {0, 3}, {-1, 2}, {-1, 1}, {0.5f, -0.5f}}, false},
     };
     for (const Case& c : cases)
