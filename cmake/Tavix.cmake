@@ -199,7 +199,9 @@ function(tavix_add_test area)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  # Listing a host that starts the script runtime takes seconds on a loaded
+  # machine; the module's 5 s default failed the whole suite there.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # tavix_add_fuzzer(<name> [DEPENDS targets...])
