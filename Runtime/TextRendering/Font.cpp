@@ -125,7 +125,8 @@ int32_t Font::CharacterToIndex(int32_t character) const
         if (code >= 'a' && code <= 'z')
             code -= 'a' - 'A';
     }
-    return code - m_AsciiStartOffset;
+    // Stored offsets are untrusted: the difference wraps instead of overflowing.
+    return int32_t(uint32_t(code) - uint32_t(m_AsciiStartOffset));
 }
 
 void Font::NormaliseSizeAndStyle(int32_t& size, uint32_t& style) const
@@ -242,7 +243,7 @@ void Font::AppendGlyphInfo(const Rectf& uv, const Rectf& vert, int32_t character
                            uint32_t style, float advance)
 {
     CharacterInfo info;
-    info.index = uint32_t(character - m_AsciiStartOffset);
+    info.index = uint32_t(character) - uint32_t(m_AsciiStartOffset);
     info.uv = uv;
     info.vert = vert;
     info.advance = advance;

@@ -98,6 +98,8 @@ TEST_F(FontTest, CharacterToIndexConvertsCaseAndOffset)
         {2, 0, 'Q', 'q'}, {0, 0, 'a', 'a'}, {0, 32, 'A', 33}, {-1, 0, 0x263A, 0x263A},
         // Case conversion keeps 8 bits as a signed byte: codes 128-255 go negative.
         {1, 0, 0xE9, -23}, {2, 0, 0x141, 'A' + 0x20},
+        // A stored offset far from any code wraps instead of overflowing.
+        {0, INT32_MIN + 32, 0x7000, int32_t(0x7000u - uint32_t(INT32_MIN + 32))},
     };
     for (const Case& c : cases)
     {
@@ -140,9 +142,10 @@ TEST_F(FontTest, BakedFontRefusesOtherSizesAndStylesWithAnError)
 {
     Font* font = NewBakedTestFont();
     font->SetTracking(2.0f);
+    font->SetFontSize(20);
     {
         LogCapture log;
-        EXPECT_EQ(font->GetGlyphAdvance('W', 10, 0), 20.0f);
+        EXPECT_EQ(font->GetGlyphAdvance('W', 20, 0), 20.0f);
         EXPECT_EQ(log.Messages().size(), 0u);
     }
     struct Case
