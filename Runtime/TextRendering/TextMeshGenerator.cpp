@@ -183,9 +183,15 @@ void TextMeshGenerator::AddIndices(int32_t i, int32_t material)
 {
     dynamic_array<uint16_t>& list = m_Buffers.indices[material];
     const uint16_t base = uint16_t(4 * i);
-    const uint16_t order[6] = {uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3), base};
-    for (uint16_t index : order)
-        list.push_back(index);
+    const size_t at = list.size();
+    list.resize_uninitialized(at + 6);
+    uint16_t* out = list.data() + at;
+    out[0] = uint16_t(base + 1);
+    out[1] = uint16_t(base + 2);
+    out[2] = base;
+    out[3] = uint16_t(base + 2);
+    out[4] = uint16_t(base + 3);
+    out[5] = base;
 }
 
 bool TextMeshGenerator::ApplyFormatRuns(int32_t& i)
@@ -456,6 +462,8 @@ void TextMeshGenerator::AlignLine(int32_t first, int32_t lastThatCounts, int32_t
 
 void TextMeshGenerator::MoveCharacters(int32_t first, int32_t last, float dx, float dy, bool carets)
 {
+    if (dx == 0.0f && dy == 0.0f)
+        return;
     for (int32_t k = first; k <= last; ++k)
     {
         UIVertex* quad = m_Vertices + 4 * k;
