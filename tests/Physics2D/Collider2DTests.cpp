@@ -283,3 +283,40 @@ TEST_F(ColliderTest, FilterFollowsCollidersLayersAndBodies)
     EXPECT_EQ(0, GetPhysics2DWorld()->GetContactCount());
 }
 }
+
+namespace
+{
+bool s_HasRenderer = false;
+Vector3f s_WorldExtents;
+bool FakeRendererBounds(GameObject&, Vector3f& centre, Vector3f& extents, Vector3f& worldExtents)
+{
+    centre = Vector3f(0.25f, -0.5f, 3);
+    extents = Vector3f(1.5f, 0.75f, 2);
+    worldExtents = s_WorldExtents;
+    return s_HasRenderer;
+}
+
+TEST_F(ColliderTest, BoxAddedAtRunTimeFitsTheRendererBounds)
+{
+    struct Case
+    {
+        bool hasRenderer;
+        Vector3f worldExtents;
+        Vector2f size, offset;
+    } cases[] = {
+        {true, Vector3f(3, 1.5f, 0), Vector2f(3, 1.5f), Vector2f(0.25f, -0.5f)},
+        {true, Vector3f(0, 0, 0), Vector2f(1, 1), Vector2f(0, 0)},  // nothing to fit
+        {false, Vector3f(3, 1.5f, 0), Vector2f(1, 1), Vector2f(0, 0)},
+    };
+    GetBoxCollider2DSeams().getRendererBounds = &FakeRendererBounds;
+    for (const Case& c : cases)
+    {
+        s_HasRenderer = c.hasRenderer;
+        s_WorldExtents = c.worldExtents;
+        BoxCollider2D* box = MakeBox("sprite", Vector3f(0, 0, 0));
+        EXPECT_EQ(c.size, box->GetSize());
+        EXPECT_EQ(c.offset, box->GetOffset());
+    }
+    GetBoxCollider2DSeams() = BoxCollider2DSeams();
+}
+}
