@@ -33,8 +33,10 @@ std::string ReadAll(const fs::path& path)
 }
 
 // Runs the program (or a wrapper before it) with the arguments; stdout and
-// stderr go to one file. display: the DISPLAY the child sees (empty: none).
-PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, const char* wrapper = nullptr)
+// stderr go to one file. Without a wrapper the child sees no display;
+// environment: one more "NAME=value" for the child.
+PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, const char* wrapper = nullptr,
+                    const char* environment = nullptr)
 {
     const fs::path output = folder / "output.txt";
     std::vector<std::string> command;
@@ -54,6 +56,8 @@ PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, 
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
         }
+        if (environment != nullptr)
+            putenv(const_cast<char*>(environment));
         std::vector<char*> argv;
         for (std::string& argument : command)
             argv.push_back(argument.data());
@@ -146,6 +150,18 @@ TEST_F(PlayerProgramTest, AScriptedLifeCycleRunsHeadlessAndEndsAtTerminate)
     // 0.8 s at 30 frames per second on the fake clock, the terminate applied
     // before the frame at 0.8 s.
     EXPECT_NE(run.output.find("terminated after 23 frames"), std::string::npos) << run.output;
+}
+
+TEST_F(PlayerProgramTest, DataListingOnlyOpenGLES2RunsTheDeviceAtThatLevel)
+{
+    fs::remove_all(m_Folder / "Data");
+    const std::string build = std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + (m_Folder / "Data").string() +
+                              "\" --graphics-apis 8 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    // Mesa answers a request for ES 2 with its newest context unless told.
+    const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "3"}), nullptr, "MESA_GLES_VERSION_OVERRIDE=2.0");
+    EXPECT_EQ(ExitCode(run), 0) << run.output;
+    EXPECT_NE(run.output.find("Creating OpenGL ES 2.0 graphics device"), std::string::npos) << run.output;
 }
 
 TEST_F(PlayerProgramTest, UnderAVirtualDisplayAWindowOpensAndShowsFrames)
