@@ -289,8 +289,9 @@ TEST(PlayerStartup, BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDo
 {
     const std::string folder = BuildDataFolder();
     ASSERT_FALSE(folder.empty());
+    const std::string sceneSize = std::to_string(PlayerData::GetFirstSceneObjects().size());
     EXPECT_EXIT(RunPlayerOnBuiltData(folder), testing::ExitedWithCode(0),
-                "engine assembly loaded\n(.|\n)*first scene: 3 game objects\n"
+                "engine assembly loaded\n(.|\n)*first scene: " + sceneSize + " game objects\n"
                 "(.|\n)*frames in order\ndevice calls in order\n(.|\n)*player exit 0");
     std::filesystem::remove_all(folder);
 }

@@ -142,10 +142,13 @@ int64_t PlayerDataBuilder::Place(const std::string& fileName, Object* object, in
     return localIdentifier;
 }
 
-GameObject* PlayerDataBuilder::AddGameObject(const std::string& fileName, const char* name, GameObject* parent)
+GameObject* PlayerDataBuilder::AddGameObject(const std::string& fileName, const char* name, GameObject* parent,
+                                             ClassID transformClass)
 {
     GameObject* gameObject = Produce<GameObject>();
-    Transform* transform = Produce<Transform>();
+    Transform* transform = IsDerivedFrom(transformClass, kClassTransform)
+                               ? static_cast<Transform*>(Produce(transformClass))
+                               : nullptr;
     if (gameObject == nullptr || transform == nullptr)
         return nullptr;
     gameObject->SetName(name);

@@ -49,9 +49,11 @@ public:
     // it is taken or the object is placed already.
     int64_t Place(const std::string& fileName, Object* object, int64_t localIdentifier = 0);
 
-    // A game object with a Transform, placed (with its transform) in the file
-    // and parented under parent's transform when given.
-    GameObject* AddGameObject(const std::string& fileName, const char* name, GameObject* parent = nullptr);
+    // A game object with a Transform (or the transform class given, a
+    // RectTransform), placed (with its transform) in the file and parented
+    // under parent's transform when given.
+    GameObject* AddGameObject(const std::string& fileName, const char* name, GameObject* parent = nullptr,
+                              ClassID transformClass = kClassTransform);
     // A component of the class added to the game object and placed in the
     // game object's file; null (logged) when the class is not a component.
     Component* AddComponent(GameObject* gameObject, ClassID classID);

@@ -12,6 +12,7 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "tools/DataBuilder/BuiltinResources.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
@@ -108,12 +109,24 @@ bool AddPreloadData(PlayerDataBuilder& builder, const char* fileName)
 }
 }
 
+namespace
+{
+void SetUpOverlayCanvas(GameObject& gameObject)
+{
+    if (UI::Canvas* canvas = static_cast<UI::Canvas*>(gameObject.QueryComponentExactClassID(kClassCanvas)))
+        canvas->SetRenderMode(UI::kRenderModeOverlay);
+}
+}
+
 const std::vector<SceneObject>& GetFirstSceneObjects()
 {
     static const std::vector<SceneObject> s_Objects = {
         {"Main Camera", -1, {kClassCamera}},
         {"Game", -1, {}},
         {"Player", 1, {}},
+        // An overlay canvas with a group, so that scene loads and the scene
+        // fuzzing meet the canvas layer.
+        {"Canvas", -1, {kClassCanvas, kClassCanvasGroup}, kClassRectTransform, &SetUpOverlayCanvas},
     };
     return s_Objects;
 }
@@ -152,7 +165,7 @@ bool AddFirstScene(PlayerDataBuilder& builder)
             ErrorString(FormatString("Data builder: the parent of \"%s\" must come before it.", spec.name));
             ok = false;
         }
-        made[i] = builder.AddGameObject(kFirstSceneFile, spec.name, parent);
+        made[i] = builder.AddGameObject(kFirstSceneFile, spec.name, parent, spec.transformClass);
         if (made[i] == nullptr)
         {
             ok = false;
@@ -160,6 +173,8 @@ bool AddFirstScene(PlayerDataBuilder& builder)
         }
         for (ClassID component : spec.components)
             ok &= builder.AddComponent(made[i], component) != nullptr;
+        if (spec.setUp != nullptr)
+            spec.setUp(*made[i]);
     }
 
     ok &= AddPreloadData(builder, kFirstSharedAssetsFile);

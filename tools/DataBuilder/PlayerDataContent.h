@@ -27,6 +27,7 @@
 
 #include "Runtime/BaseClasses/ClassIDs.h"
 
+class GameObject;
 class PlayerDataBuilder;
 
 namespace PlayerData
@@ -50,12 +51,15 @@ extern const char* const kManagedFolder; // "Managed"
 const std::vector<std::string>& GetScriptAssemblyNames();
 
 // One game object of the first scene: its parent (index into the table, -1
-// for a root) and its components besides the Transform.
+// for a root), its components besides the transform, its transform's class
+// and the settings its components get beyond their defaults.
 struct SceneObject
 {
     const char* name;
     int32_t parent;
     std::vector<ClassID> components;
+    ClassID transformClass = kClassTransform;
+    void (*setUp)(GameObject& gameObject) = nullptr;
 };
 const std::vector<SceneObject>& GetFirstSceneObjects();
 
