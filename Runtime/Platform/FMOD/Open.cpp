@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Platform/FMOD/SoundLibraryInternal.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystemTypes.h"
 
@@ -447,6 +448,67 @@ void DestroySound(SoundImpl* sound)
     DeleteObject(sound);
 }
 
+struct LoaderState
+{
+    Thread thread;
+    Semaphore wake;
+};
+
+namespace
+{
+void* LoaderThread(void* userData)
+{
+    SystemImpl* system = static_cast<SystemImpl*>(userData);
+    LoaderState* loader = system->loader;
+    while (!loader->thread.IsQuitSignaled())
+    {
+        loader->wake.WaitForSignal();
+        Mutex::AutoLock guard(system->lock);
+        RunPendingOpens(system);
+    }
+    return nullptr;
+}
+}
+
+FMOD_RESULT StartLoader(SystemImpl* system)
+{
+    system->loader = NewObject<LoaderState>();
+    if (system->loader == nullptr)
+        return FMOD_ERR_MEMORY;
+    system->loader->thread.SetName("SoundLoader");
+    if (!system->loader->thread.Run(LoaderThread, system))
+    {
+        DeleteObject(system->loader);
+        system->loader = nullptr;
+        return FMOD_ERR_MEMORY;
+    }
+    // Opens queued before init.
+    if (system->pendingOpens.count > 0)
+        system->loader->wake.Signal();
+    return FMOD_OK;
+}
+
+void StopLoader(SystemImpl* system)
+{
+    LoaderState* loader = system->loader;
+    if (loader == nullptr)
+        return;
+    loader->thread.SignalQuit();
+    loader->wake.Signal();
+    // The thread takes the lock to finish the open it is running.
+    system->lock.Unlock();
+    loader->thread.WaitForExit(true);
+    system->lock.Lock();
+    system->loader = nullptr;
+    DeleteObject(loader);
+}
+
+void WakeLoader(SystemImpl* system)
+{
+    if (system->loader != nullptr)
+        system->loader->wake.Signal();
+}
+
 void RunPendingOpens(SystemImpl* system)
 {
     while (system->pendingOpens.count > 0)
@@ -563,6 +625,7 @@ FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, 
             DestroySound(created);
             return FMOD_ERR_MEMORY;
         }
+        WakeLoader(system);
         *sound = created;
         return FMOD_OK;
     }

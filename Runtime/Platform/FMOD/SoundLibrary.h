@@ -38,8 +38,11 @@
 //   type 4, a stream's 2); user PCM (FMOD_OPENUSER) samples read their length
 //   at creation; user PCM streams answer 80.
 // - FMOD_NONBLOCKING returns the sound at once in state 1 (loading); the
-//   open runs inside the next System::update with no lock held, so file and
-//   PCM callbacks may call back in; playSound answers 54 until it is ready.
+//   loading thread opens it (in pull mode the next System::update does), with
+//   no lock held, so file and PCM callbacks may call back in; playSound
+//   answers 54 until it is ready. Streams play on one channel at a time (a
+//   second play ends the first); a stream channel's setPosition waits for
+//   the next mix (54 while one waits).
 //
 // Threads: every call may come from any thread; one lock per System guards
 // its state. Unit reads and the rolloff callback run on the mixer thread

@@ -242,6 +242,7 @@ struct ChannelSlot
 };
 
 struct OutputState;
+struct LoaderState;
 
 struct RegisteredCodec
 {
@@ -299,6 +300,7 @@ struct SystemImpl : FMOD::System
     FMOD_FILE_SEEKCALLBACK fileSeek = nullptr;
     PointerList<RegisteredCodec> codecs; // in priority order
     PointerList<SoundImpl> pendingOpens;      // non-blocking opens, oldest first
+    LoaderState* loader = nullptr;            // the loading thread (not in pull mode)
     unsigned int streamBufferSize = 16384;
     FMOD_TIMEUNIT streamBufferSizeType = FMOD_TIMEUNIT_PCMBYTES;
 };
@@ -306,6 +308,11 @@ struct SystemImpl : FMOD::System
 // Opening (Open.cpp). Runs the non-blocking opens queued so far, with the
 // lock released around each; called by update with the lock held.
 void RunPendingOpens(SystemImpl* system);
+// The loading thread runs the non-blocking opens of a System whose output
+// mixes in real time; in pull mode update runs them (lock held for both).
+FMOD_RESULT StartLoader(SystemImpl* system);
+void StopLoader(SystemImpl* system);
+void WakeLoader(SystemImpl* system);
 // Frees what an open made and the sound itself (lock held, channels stopped).
 void DestroySound(SoundImpl* sound);
 // The built-in codecs (Codecs.cpp).

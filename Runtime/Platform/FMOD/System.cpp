@@ -487,6 +487,9 @@ FMOD_RESULT FMOD::System::init(int maxchannels, FMOD_INITFLAGS, void* extradrive
     FMOD_RESULT result = StartMixer(system, maxchannels);
     if (result == FMOD_OK)
         result = OpenOutput(system, extradriverdata);
+    if (result == FMOD_OK && system->activeOutput != FMOD_OUTPUTTYPE_PULL &&
+        (result = StartLoader(system)) != FMOD_OK)
+        CloseOutput(system);
     if (result != FMOD_OK)
     {
         StopMixer(system);
@@ -503,6 +506,7 @@ FMOD_RESULT FMOD::System::close()
     if (!system->initialised || system->closing)
         return FMOD_OK;
     system->closing = true;
+    StopLoader(system);
     CloseOutput(system);
     // The engine's records of playing channels go with their end callbacks.
     for (int i = 0; i < system->maxChannels; ++i)
@@ -520,7 +524,8 @@ FMOD_RESULT FMOD::System::update()
     Mutex::AutoLock guard(system->lock);
     if (!system->initialised)
         return FMOD_ERR_INITIALIZATION;
-    RunPendingOpens(system);
+    if (system->loader == nullptr)
+        RunPendingOpens(system);
     if (!system->initialised)
         return FMOD_OK;
     ApplyQueuedSeeks(system);
