@@ -11,6 +11,7 @@
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
 
 namespace
@@ -57,7 +58,59 @@ std::string BuildDataFolder()
     std::fprintf(stderr, "released %s\n", GetScreenManagerPtr() == nullptr ? "yes" : "no");
     std::exit(code);
 }
+std::string s_ShellCalls;
+void RecordShellCall(const char* call)
+{
+    s_ShellCalls += call;
+    s_ShellCalls += ';';
+}
+
+// The shell's frame and pause entries on a running engine: input sources
+// only while running, the preferences written after each pause change, and
+// a frame's present handed to the shell with the frame's record.
+[[noreturn]] void RunShellEntries(const std::string& dataFolder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHeadlessScreenManager();
+    InstallHostGraphics();
+    ShellEntrySeams& shell = Seam<ShellEntrySeams>();
+    shell.updateMotionSensors = [] { RecordShellCall("motion"); };
+    shell.updateTouches = [] { RecordShellCall("touches"); };
+    shell.notifyPresent = [](const TavixFrameStats& stats) {
+        RecordShellCall(stats.fixedStepCount >= 0 ? "present" : "bad record");
+    };
+    Seam<EngineServices>().syncPlayerPreferences = [] {
+        RecordShellCall(TavixIsPaused() ? "sync paused" : "sync running");
+    };
+    int code = 1;
+    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        s_ShellCalls.clear();
+        TavixUpdateInput();
+        TavixPlayerLoop();
+        TavixSetPaused(true);
+        TavixUpdateInput();
+        TavixSetPaused(false);
+        std::fprintf(stderr, "shell calls %s\n", s_ShellCalls.c_str());
+        code = 0;
+    }
+    TavixCleanup();
+    std::exit(code);
+}
 } // namespace
+
+TEST(HeadlessPlayer, ShellEntriesFeedInputOnlyWhileRunningAndWritePreferencesAfterAPause)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string folder = BuildDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunShellEntries(folder), testing::ExitedWithCode(0),
+                "shell calls motion;touches;present;sync paused;sync running;\n");
+    std::filesystem::remove_all(folder);
+}
 
 TEST(HeadlessPlayer, ScreenManagerFollowsStartUpFramesAndCleanUp)
 {
