@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -408,7 +409,12 @@ void Canvas::CheckConsistency()
         return;
     if (go->QueryComponentExactClassID(kClassRectTransform) == nullptr)
         AddSingleComponent(*go, kClassRectTransform);
-    BroadcastToHierarchy(kOnCanvasHierarchyChanged);
+    // While a load's checks run, child lists may still name transforms that
+    // name another parent, even each other: a walk could loop. The load
+    // awakens the canvas afterwards, and joining the manager tells the
+    // hierarchy then.
+    if (!IsConsistencyCheckBatchOpen())
+        BroadcastToHierarchy(kOnCanvasHierarchyChanged);
     SetBatchesAndHierarchyDirty();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ConsistencyCheckBatch.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -111,6 +112,27 @@ TEST_F(CanvasTest, DestroyingAParentLeavesNoListHoldingIt)
     DestroyObjectHighLevel(root, true);
     EXPECT_EQ(nullptr, nested->GetParentCanvas());
     EXPECT_TRUE(GetCanvasManager().IsListed(nested));
+}
+
+TEST_F(CanvasTest, ALoadsCheckDoesNotWalkAHierarchyTheLoadHasNotRepairedYet)
+{
+    Canvas* canvas = MakeCanvas("Looped");
+    GameObject* other = MakeObject("Other");
+    Transform& a = canvas->GetGameObject().GetTransform();
+    Transform& b = other->GetTransform();
+    // Freshly loaded lists that name each other as children.
+    a.GetChildrenInternal().push_back(&b);
+    b.GetChildrenInternal().push_back(&a);
+    {
+        ConsistencyCheckBatch batch;
+        canvas->CheckConsistency();
+    }
+    a.GetChildrenInternal().clear();
+    b.GetChildrenInternal().clear();
+    // Outside a load the check tells the hierarchy.
+    const int told = Counter(*canvas).hierarchyChanged;
+    canvas->CheckConsistency();
+    EXPECT_EQ(told + 1, Counter(*canvas).hierarchyChanged);
 }
 
 // ---------------------------------------------------------------------------
