@@ -1,6 +1,7 @@
 // The tween library's test host: the engine with the build's class list and
 // a scene manager, the script runtime with the engine's internal calls, the
-// log recorder and the gizmo recorder, and a script manager listing the
+// log recorder, the gizmo recorder, driven frames and recorded natives
+// (TweenHost.h), and a script manager listing the
 // engine assembly, the tween library and its tests; then every C# test
 // becomes a test case (tests/ScriptApi/ManagedTests.h).
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/Support/TestEngine.h"
 #include "tests/Tween/GizmoRecorder.h"
+#include "tests/Tween/TweenHost.h"
 
 // The runtime keeps what it allocates for the life of the process (see
 // tests/ScriptApi/ScriptApiTestMain.cpp); the listing run starts it too.
@@ -39,6 +41,7 @@ void StartHost()
         std::abort();
     RegisterLogTestCalls();
     RegisterGizmoRecorder();
+    RegisterTweenHost();
     CreateRuntimeSceneManager();
     s_Tags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemManager, kCreateObjectDefault));
     s_Tags->Reset();
@@ -47,7 +50,11 @@ void StartHost()
     s_Manager->m_AssemblyNames = {"TavixEngine.dll", "TavixTween.dll", "TavixTween.Tests.dll"};
     s_Manager->AwakeFromLoad(kDidLoadFromDisk);
     ManagedTestHooks hooks;
-    hooks.setUp = &ClearGizmoRecord;
+    hooks.setUp = [] {
+        ClearGizmoRecord();
+        SetUpTweenFrames();
+    };
+    hooks.tearDown = &TearDownTweenFrames;
     if (!RegisterManagedTests("TavixTween.Tests.dll", hooks))
         std::abort();
 }

@@ -2,8 +2,17 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
     public sealed partial class GUITexture : GUIElement
     {
+        public Color color
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_color(out value);
+                return value;
+            }
+            set { INTERNAL_set_color(ref value); }
+        }
     }
 }

@@ -2,8 +2,19 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
     public sealed partial class Rigidbody : Component
     {
+        // Moves the body to the position during the next physics step,
+        // interpolating a kinematic body's way there.
+        public void MovePosition(Vector3 position)
+        {
+            INTERNAL_CALL_MovePosition(this, ref position);
+        }
+
+        // Turns the body to the rotation during the next physics step.
+        public void MoveRotation(Quaternion rot)
+        {
+            INTERNAL_CALL_MoveRotation(this, ref rot);
+        }
     }
 }

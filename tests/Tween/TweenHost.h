@@ -1,0 +1,21 @@
+#pragma once
+// The tween tests' frames and recorded natives.
+//
+// Frames: each C# test runs on real player-loop frames with a clock the test
+// drives (TavixEngine.Tests.TweenHost.Step(frames, seconds): the clock moves
+// by seconds before each frame; the fixed step follows the time manager's).
+//
+// Natives whose code is not in the engine yet record their calls as text
+// lines, taken by TweenHost.TakeCalls: Rigidbody.MovePosition and
+// MoveRotation, AudioSource volume and pitch, Light and GUITexture colours.
+//
+// Main thread.
+
+// Internal calls of the host and the recording natives; once, after the
+// runtime starts.
+void RegisterTweenHost();
+
+// Around each C# test: the frame managers, two warm-up frames and an empty
+// record; then the objects the test made, the managers and the record go.
+void SetUpTweenFrames();
+void TearDownTweenFrames();
