@@ -171,6 +171,12 @@ void Font::GetGlyphRects(int32_t character, int32_t size, uint32_t style, Rectf&
     flipped = false;
 }
 
+const CharacterInfo* Font::GetGlyph(int32_t character, int32_t size, uint32_t style)
+{
+    NormaliseSizeAndStyle(size, style);
+    return FindGlyph(CharacterToIndex(character), size, style);
+}
+
 float Font::GetGlyphAdvance(int32_t character, int32_t size, uint32_t style)
 {
     NormaliseSizeAndStyle(size, style);

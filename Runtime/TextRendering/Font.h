@@ -74,6 +74,9 @@ public:
     void GetGlyphRects(int32_t character, int32_t size, uint32_t style, Rectf& vert, Rectf& uv, bool& flipped);
     // The glyph's advance times m_Tracking; 0 when absent.
     float GetGlyphAdvance(int32_t character, int32_t size, uint32_t style);
+    // The glyph's record after normalisation, or null: one lookup for what
+    // GetGlyphRects and GetGlyphAdvance answer (the advance without tracking).
+    const CharacterInfo* GetGlyph(int32_t character, int32_t size, uint32_t style);
     // Stamps the glyph with the current frame; false when absent.
     bool MarkCharacterUsed(int32_t character, int32_t size, uint32_t style);
     bool HasCharacter(int32_t character, int32_t size, uint32_t style);

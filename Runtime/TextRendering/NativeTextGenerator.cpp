@@ -93,6 +93,7 @@ bool NativeTextGenerator::Populate(const char* text, size_t byteCount, Font* fon
     pass.lineSpacing = settings.lineSpacing;
     pass.keepOverflowingLines = settings.keepOverflowingLines;
     pass.geometryAlignment = settings.geometryAlignment;
+    pass.buildIndices = false;
 
     int32_t size = start;
     pass.sizeRatio = start != 0 ? float(size) / float(start) : 1.0f;

@@ -27,6 +27,18 @@ int32_t TruncateToInt(float value)
 }
 
 const uint16_t kSpace = ' ';
+
+// floor without the float-int-float round trip, whose latency dominates a
+// snapped glyph: adding and taking away 1.5 x 2^23 rounds to an integer (to
+// nearest), and one comparison turns that into the floor. Exact for |x| <
+// 2^22; larger values and NaN take std::floor.
+inline float Floor(float x)
+{
+    if (!(std::fabs(x) < 4194304.0f))
+        return std::floor(x);
+    const float rounded = (x + 12582912.0f) - 12582912.0f;
+    return rounded > x ? rounded - 1.0f : rounded;
+}
 }
 
 TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int32_t length, Font& font,
@@ -51,6 +63,10 @@ float TextMeshGenerator::Snap(float value) const
 {
     if (!m_Settings.pixelSnap)
         return value;
+    // Labels snap at one pixel per unit: the same result without the
+    // multiply and the divide, which dominate a glyph's cost otherwise.
+    if (m_Settings.pixelScale == 1.0f)
+        return Floor(value + 0.5f);
     return std::floor(value * m_Settings.pixelScale + 0.5f) / m_Settings.pixelScale;
 }
 
@@ -116,6 +132,8 @@ bool TextMeshGenerator::Prepare()
     m_TabWidth = float(TruncateToInt(float(m_Settings.tabSize) * spaceAdvance));
 
     m_BaseLineHeight = LineHeightForSize(m_EffectiveSize);
+    m_TopLineHeight = LineHeightForSize(Top().size);
+    m_TopSpaceAdvance = Snap(m_Font.GetGlyphAdvance(' ', Top().size, uint32_t(Top().style)));
     m_CurrentLineHeight = m_BaseLineHeight;
     m_ExtraLeading = m_BaseLineHeight * (m_Settings.lineSpacing - 1.0f);
 
@@ -181,6 +199,8 @@ void TextMeshGenerator::WriteQuad(int32_t i, float x0, float y0, float x1, float
 
 void TextMeshGenerator::AddIndices(int32_t i, int32_t material)
 {
+    if (!m_Settings.buildIndices)
+        return;
     dynamic_array<uint16_t>& list = m_Buffers.indices[material];
     const uint16_t base = uint16_t(4 * i);
     const size_t at = list.size();
@@ -201,6 +221,8 @@ bool TextMeshGenerator::ApplyFormatRuns(int32_t& i)
     {
         const TextFormatRun& run = runs[size_t(m_NextRun++)];
         m_Formats.Apply(run);
+        m_TopLineHeight = LineHeightForSize(Top().size);
+        m_TopSpaceAdvance = Snap(m_Font.GetGlyphAdvance(' ', Top().size, uint32_t(Top().style)));
         if ((run.flags & kFormatImage) && !run.IsClosing())
         {
             m_Characters[size_t(i)].cursorPos = Vector2f(m_CursorX, m_CursorY);
@@ -215,7 +237,7 @@ bool TextMeshGenerator::ApplyFormatRuns(int32_t& i)
             m_Buffers.lineHeights[size_t(i)] = 0.0f;
         }
     }
-    m_Buffers.lineHeights[size_t(i)] = LineHeightForSize(Top().size);
+    m_Buffers.lineHeights[size_t(i)] = m_TopLineHeight;
     return true;
 }
 
@@ -264,11 +286,19 @@ bool TextMeshGenerator::InlineImage(int32_t i, const TextFormatRun& run)
 bool TextMeshGenerator::Glyph(int32_t i, uint16_t c)
 {
     const TextFormat& top = Top();
-    Rectf vert;
-    Rectf uv;
+    // One lookup for the rectangles and the advance.
+    const CharacterInfo* glyph = m_Font.GetGlyph(c, top.size, uint32_t(top.style));
+    Rectf vert(0.0f, 0.0f, 0.0f, 0.0f);
+    Rectf uv(0.0f, 0.0f, 0.0f, 0.0f);
     bool flipped = false;
-    m_Font.GetGlyphRects(c, top.size, uint32_t(top.style), vert, uv, flipped);
-    const float advance = Snap(m_Font.GetGlyphAdvance(c, top.size, uint32_t(top.style)));
+    float advance = 0.0f;
+    if (glyph != nullptr)
+    {
+        vert = glyph->vert;
+        uv = glyph->uv;
+        flipped = glyph->flipped;
+        advance = Snap(glyph->advance * m_Font.GetTracking());
+    }
     m_Characters[size_t(i)].charWidth = advance;
     // A glyph without ink still advances; a missing one takes no room.
     if (vert.width == 0.0f)
@@ -293,8 +323,16 @@ bool TextMeshGenerator::Glyph(int32_t i, uint16_t c)
         const float scale = m_Settings.pixelScale;
         left = Snap(vert.x);
         right = Snap(vert.x + vert.width);
-        topY = std::floor(-vert.y * scale + 0.5f) / scale;
-        bottomY = std::floor(0.5f - (vert.y + vert.height) * scale) / scale;
+        if (scale == 1.0f)
+        {
+            topY = Floor(-vert.y + 0.5f);
+            bottomY = Floor(0.5f - (vert.y + vert.height));
+        }
+        else
+        {
+            topY = std::floor(-vert.y * scale + 0.5f) / scale;
+            bottomY = std::floor(0.5f - (vert.y + vert.height) * scale) / scale;
+        }
     }
     else
     {
@@ -341,8 +379,7 @@ bool TextMeshGenerator::Glyph(int32_t i, uint16_t c)
 
 void TextMeshGenerator::Space(int32_t i)
 {
-    const TextFormat& top = Top();
-    const float advance = Snap(m_Font.GetGlyphAdvance(' ', top.size, uint32_t(top.style)));
+    const float advance = m_TopSpaceAdvance;
     WriteQuad(i, m_CursorX, m_CursorY, m_CursorX + advance, m_CursorY);
     m_Characters[size_t(i)].charWidth = advance;
     if (m_PendingBreaks++ == 0)

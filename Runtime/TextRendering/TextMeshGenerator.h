@@ -42,6 +42,9 @@ struct TextMeshSettings
     float lineSpacing = 1.0f;    // multiplies the line height
     bool keepOverflowingLines = false;
     bool geometryAlignment = false;
+    // Whether to fill the per-material index lists (a mesh needs them; a
+    // label's vertices are drawn as quads without them).
+    bool buildIndices = true;
 };
 
 // Working storage the layout reuses from run to run.
@@ -133,6 +136,10 @@ private:
     float m_WordX = 0.0f;
     float m_LargestWidth = 0.0f;
     float m_BaseLineHeight = 0.0f;
+    // The line height of the top format's size (changes only with the runs).
+    float m_TopLineHeight = 0.0f;
+    // The snapped advance of a space in the top format.
+    float m_TopSpaceAdvance = 0.0f;
     float m_CurrentLineHeight = 0.0f;
     float m_ExtraLeading = 0.0f;
     bool m_Fits = true;
