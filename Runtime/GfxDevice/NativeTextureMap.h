@@ -25,6 +25,9 @@ public:
     void Insert(TextureID texture, void* record);
     void Erase(TextureID texture);
     size_t Size() const;
+    // Buckets in the table: 32 at first, a power of two kept at least twice
+    // the live count; exposed for tests of the size policy.
+    size_t BucketCount() const;
     // Calls visit with every ID and its record; visit must not change the map.
     void ForEach(void (*visit)(TextureID texture, void* record, void* context), void* context) const;
 
@@ -32,6 +35,10 @@ private:
     struct Table;
     Table* m_Table;
 };
+
+// The table's hash of an ID (Robert Jenkins' 32-bit integer hash): IDs are
+// handed out in sequence, so the identity would pack them into runs.
+uint32_t HashTextureID(TextureID texture);
 
 // Creates both maps unless they exist.
 void CreateNativeTextureMaps();
