@@ -345,10 +345,22 @@ void RenderManager::InvokeOnRenderObject()
         m_InvokingOnRenderObject = false;
 }
 
+namespace
+{
+UpdateQueuedRenderersFunction s_UpdateQueuedRenderers = nullptr;
+}
+
+void SetUpdateQueuedRenderersFunction(UpdateQueuedRenderersFunction function)
+{
+    s_UpdateQueuedRenderers = function;
+}
+
 void FlushPendingRendererUpdates()
 {
     if (IParticleSystem* particles = GetIParticleSystem())
         particles->UpdatePendingRenderers();
-    // Queued renderer updates (bounds and transforms of moved renderers)
-    // join here once renderers queue them.
+    // Renderers queued during the frame (and those deferred by the last
+    // drain) refresh their scene nodes before culling reads them.
+    if (s_UpdateQueuedRenderers != nullptr)
+        s_UpdateQueuedRenderers(true);
 }

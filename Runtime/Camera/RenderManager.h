@@ -109,3 +109,7 @@ RenderManager* GetRenderManagerPtr();
 
 // Renderer updates queued during the frame, before cameras render.
 void FlushPendingRendererUpdates();
+// The component renderers' update queue lives above this library; their
+// area installs its drain here (null: nothing queued can exist).
+typedef void (*UpdateQueuedRenderersFunction)(bool mergeDeferred);
+void SetUpdateQueuedRenderersFunction(UpdateQueuedRenderersFunction function);

@@ -121,6 +121,12 @@ void RendererScene::SetRendererLayer(int32_t handle, int32_t layer)
         m_Nodes[handle].layer = layer;
 }
 
+void RendererScene::SetRendererBounds(int32_t handle, const AABB& bounds)
+{
+    if (handle >= 0 && handle < GetNodeCount())
+        m_Bounds[handle] = bounds;
+}
+
 void RendererScene::FlushDirtyBounds()
 {
     const int32_t count = GetNodeCount();

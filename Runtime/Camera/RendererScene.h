@@ -45,6 +45,8 @@ public:
     // The renderer's bounds must be recomputed before the next culling.
     void SetRendererDirty(int32_t handle);
     void SetRendererLayer(int32_t handle, int32_t layer);
+    // The renderer's refreshed world bounds (its update after a drain).
+    void SetRendererBounds(int32_t handle, const AABB& bounds);
     void FlushDirtyBounds();
 
     SceneNode* GetNodes() { return m_Nodes.data(); }

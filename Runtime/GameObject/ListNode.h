@@ -53,6 +53,15 @@ public:
         m_Root.m_Prev->m_Next = &node;
         m_Root.m_Prev = &node;
     }
+    // Links the node at the front (unlinking it first from wherever it is).
+    void push_front(ListNode<T>& node)
+    {
+        node.RemoveFromList();
+        node.m_Prev = &m_Root;
+        node.m_Next = m_Root.m_Next;
+        m_Root.m_Next->m_Prev = &node;
+        m_Root.m_Next = &node;
+    }
     // Moves every node of the other list, in order, to the end of this one
     // (constant time); the other list is left empty.
     void append(List& other)

@@ -37,6 +37,8 @@
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Renderer/RendererClasses.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Resources/ResourcesClasses.h"
@@ -79,7 +81,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
-    &RegisterUIClasses,
+    &RegisterUIClasses,          &RegisterRendererClasses,
 };
 }
 
@@ -100,7 +102,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(130, NamedObject, 18, true, None)                     \
     AREA(18, EditorExtension, 0, false, None)                  \
     PLACEHOLDER(43, Mesh, 130, false, None)                    \
-    PLACEHOLDER(25, Renderer, 2, true, IPC)                    \
+    AREA(25, Renderer, 2, true, IPC)                           \
     AREA(2, Component, 18, false, None)                        \
     PLACEHOLDER(131, GUITexture, 133, false, IC)               \
     PLACEHOLDER(133, GUIElement, 8, true, None)                \
@@ -236,10 +238,28 @@ public:
     void RemoveFromManager() override {}
 };
 
+// A renderer whose drawing code does not exist yet: never renderable, so it
+// never enters the renderer scene.
+class InertRenderer : public Renderer
+{
+public:
+    InertRenderer(int32_t memoryLabel, int32_t creationMode) : Renderer(0, memoryLabel, creationMode)
+    {
+        SetRenderable(false);
+    }
+    void Render(int32_t, const VertexChannelBindings&) override {}
+    void UpdateLocalAABB() override { m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
+};
+
 template<class T>
 struct PlaceholderBase
 {
     typedef T Type;
+};
+template<>
+struct PlaceholderBase<Renderer>
+{
+    typedef InertRenderer Type;
 };
 template<>
 struct PlaceholderBase<Behaviour>
