@@ -83,6 +83,40 @@ struct GridFontV3
 };
 }
 
+// A glyph record of version 1, which named its advance "width".
+struct CharacterInfoV1
+{
+    uint32_t index = 'A';
+    Rectf uv = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
+    Rectf vert = Rectf(0.0f, 0.0f, 7.0f, -9.0f);
+    float width = 3.0f;
+    bool flipped = false;
+    static const char* GetTypeString() { return "CharacterInfo"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(index, "index");
+        transfer.Transfer(uv, "uv");
+        transfer.Transfer(vert, "vert");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(flipped, "flipped");
+        transfer.Align();
+    }
+};
+
+struct FontWithV1Records
+{
+    std::vector<CharacterInfoV1> m_CharacterRects = {CharacterInfoV1()};
+    static const char* GetTypeString() { return "Font"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(4);
+        transfer.Transfer(m_CharacterRects, "m_CharacterRects");
+    }
+};
+
 class FontTest : public TextTest
 {
 };
@@ -333,4 +367,14 @@ TEST_F(FontTest, Version1GainsALineOfSpacingAndVersion4DoesNot)
         EXPECT_EQ(font->GetLineSpacing(), version == 1 ? 33.0f : 32.0f);
         EXPECT_TRUE(font->GetCharacterRects().empty());
     }
+}
+
+TEST_F(FontTest, RecordsBeforeVersion2TakeTheirQuadWidthAsAdvance)
+{
+    FontWithV1Records old;
+    Font* font = NewFont();
+    ReadOldFont(old, *font);
+    ASSERT_EQ(font->GetCharacterRects().size(), 1u);
+    EXPECT_EQ(font->GetCharacterRects()[0].advance, 7.0f);
+    EXPECT_EQ(font->GetGlyphAdvance('A', 0, 0), 7.0f);
 }
