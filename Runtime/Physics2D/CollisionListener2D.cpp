@@ -446,9 +446,9 @@ void* CollisionListener2D::CreateCollision2D(const ContactRecord2D& record)
     if (collision == nullptr)
         return nullptr;
     char* base = reinterpret_cast<char*>(collision);
+    ScriptingObject* otherBody = otherRigidbody != nullptr ? GetOrCreateScriptingWrapper(otherRigidbody) : nullptr;
     if (classes.collisionRigidbody >= 0)
-        ScriptingObjectStoreReference(collision, base + classes.collisionRigidbody,
-                                      otherRigidbody != nullptr ? GetOrCreateScriptingWrapper(otherRigidbody) : nullptr);
+        ScriptingObjectStoreReference(collision, base + classes.collisionRigidbody, otherBody);
     if (classes.collisionCollider >= 0)
         ScriptingObjectStoreReference(collision, base + classes.collisionCollider, otherWrapper);
     if (classes.collisionContacts >= 0)

@@ -114,7 +114,8 @@ private:
     dynamic_array<Collider2D*>& m_Results;
 };
 
-int32_t OverlapPoint(const b2Vec2& point, int32_t layerMask, const DepthRange& depth, dynamic_array<Collider2D*>& results)
+int32_t OverlapPoint(const b2Vec2& point, int32_t layerMask, const DepthRange& depth,
+                     dynamic_array<Collider2D*>& results)
 {
     b2World* world = GetPhysics2DWorld();
     if (world == nullptr || !Box2DAdapter::IsFinite(point))
@@ -157,7 +158,8 @@ public:
                 normal.Normalize();
             }
             for (Collider2D* collider : inside)
-                m_Hits.push_back(RaycastHit2D{ToVector(m_Start), ToVector(m_Start), ToVector(normal), 0.0f, 0.0f, collider});
+                m_Hits.push_back(
+                    RaycastHit2D{ToVector(m_Start), ToVector(m_Start), ToVector(normal), 0.0f, 0.0f, collider});
         }
         if (hasLength)
             world->RayCast(this, m_Start, m_End);

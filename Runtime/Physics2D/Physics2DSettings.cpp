@@ -90,8 +90,10 @@ void Physics2DSettings::Reset()
 void Physics2DSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_VelocityIterations = std::max(m_VelocityIterations, 1);
-    m_PositionIterations = std::max(m_PositionIterations, 1);
+    // A corrupt count in the millions would make every step take minutes:
+    // counts stay within a thousand, far above any useful solver setting.
+    m_VelocityIterations = std::clamp(m_VelocityIterations, 1, int32_t(kMaximumIterations));
+    m_PositionIterations = std::clamp(m_PositionIterations, 1, int32_t(kMaximumIterations));
     // A NaN passes every clamp: a non-finite value takes its default.
     for (int32_t i = 0; i < kFloatFieldCount; ++i)
     {

@@ -46,7 +46,7 @@ class Physics2DSettings : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(Physics2DSettings, GlobalGameManager, kClassPhysics2DSettings)
 public:
-    enum { kLayerCount = 32 };
+    enum { kLayerCount = 32, kMaximumIterations = 1000 };
     // The node flag m_Gravity carries in type trees.
     enum : uint32_t { kGravityMetaFlag = 0x200000 };
 

@@ -9,7 +9,10 @@ namespace
 {
 using ColliderTest = Physics2DTest;
 
-Quaternionf AboutAxis(const Vector3f& axis, float degrees) { return AxisAngleToQuaternion(axis, degrees * 0.017453292f); }
+Quaternionf AboutAxis(const Vector3f& axis, float degrees)
+{
+    return AxisAngleToQuaternion(axis, degrees * 0.017453292f);
+}
 
 // A game object with a Transform at the position and a box collider of the size.
 BoxCollider2D* MakeBox(const char* name, const Vector3f& position, const Vector2f& size = Vector2f(1, 1),

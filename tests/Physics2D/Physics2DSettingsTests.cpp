@@ -56,6 +56,11 @@ TEST_F(SettingsTest, CheckConsistencyClampsAndTakesDefaultsForNonFiniteValues)
     m_Settings->SetLayerCollisionMatrix(std::vector<uint32_t>(40, 0u));
     m_Settings->CheckConsistency();
     EXPECT_EQ(32u, m_Settings->GetLayerCollisionMatrix().size());
+    // A corrupt count (134,217,728 read from swapped bytes took a step minutes).
+    m_Settings->SetIterations(0x08000000, 1001);
+    m_Settings->CheckConsistency();
+    EXPECT_EQ(1000, m_Settings->GetVelocityIterations());
+    EXPECT_EQ(1000, m_Settings->GetPositionIterations());
 }
 
 TEST_F(SettingsTest, GravityWakesSleepingDynamicBodiesUnlessItIsZero)
