@@ -106,9 +106,12 @@ TEST_F(EngineStepsTest, CleanupAllObjectsDestroysGameObjectsFirstThenEverythingW
     GlobalCallbacks::Get().beforeObjectCleanup.Register([] { Record("before"); });
     // The rules see the unmarked game object in the first pass, the marked
     // one in the second.
+    // The engine's own hidden game objects (the renderers' identity
+    // transform) are destroyed too; only other objects are recorded.
     Seam<EngineServices>().destroyObjectWithChecks = [](Object* object) {
-        Record(object->GetInstanceID() == s_PlainID ? "destroy plain" :
-               object->GetInstanceID() == s_MarkedID ? "destroy marked" : "destroy other");
+        if (object->GetHideFlags() != 61)
+            Record(object->GetInstanceID() == s_PlainID ? "destroy plain" :
+                   object->GetInstanceID() == s_MarkedID ? "destroy marked" : "destroy other");
         GameObject* gameObject = static_cast<GameObject*>(object);
         std::vector<Object*> components;
         for (int32_t i = 0; i < gameObject->GetComponentCount(); ++i)
