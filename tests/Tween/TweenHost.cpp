@@ -10,12 +10,15 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "tests/ScriptApi/ManagedTests.h"
 #include "tests/Support/ObjectCleanup.h"
 
 namespace
@@ -24,6 +27,8 @@ double s_Now;
 bool s_InFrame;
 std::vector<std::string> s_Calls;
 std::vector<InstanceID> s_Before;
+// Shader property names by their ids (the index + 1), as the fake gave them.
+std::vector<std::string> s_PropertyNames;
 
 double DrivenClock() { return s_Now; }
 
@@ -91,6 +96,32 @@ void SetLightColor(void*, const ColorRGBAf* color)
     Record(FormatString("Light.color %g %g %g %g", color->r, color->g, color->b, color->a));
 }
 
+// A renderer's materials are the ones the test put in TweenHost.materials.
+ScriptingArray* RendererMaterials(void*)
+{
+    ScriptingInvocation materials(ManagedTestClass("TweenHost"), "GetMaterials");
+    return reinterpret_cast<ScriptingArray*>(materials.Invoke());
+}
+
+int32_t PropertyToID(ScriptingString* name)
+{
+    const std::string text = name != nullptr ? ScriptingStringToUTF8(name) : std::string();
+    for (size_t i = 0; i < s_PropertyNames.size(); ++i)
+    {
+        if (s_PropertyNames[i] == text)
+            return int32_t(i + 1);
+    }
+    s_PropertyNames.push_back(text);
+    return int32_t(s_PropertyNames.size());
+}
+
+void SetMaterialColor(ScriptingObject* self, int32_t nameID, const ColorRGBAf* color)
+{
+    const bool known = nameID >= 1 && size_t(nameID) <= s_PropertyNames.size();
+    Record(FormatString("Material %d %s %g %g %g %g", ScriptingObjectGetInstanceID(self),
+                        known ? s_PropertyNames[nameID - 1].c_str() : "?", color->r, color->g, color->b, color->a));
+}
+
 void SetTextureColor(void*, const ColorRGBAf* color)
 {
     Record(FormatString("GUITexture.color %g %g %g %g", color->r, color->g, color->b, color->a));
@@ -108,6 +139,10 @@ void RegisterTweenHost()
     ScriptingAddInternalCall("TavixEngine.AudioSource::set_volume", reinterpret_cast<const void*>(&SetVolume));
     ScriptingAddInternalCall("TavixEngine.AudioSource::set_pitch", reinterpret_cast<const void*>(&SetPitch));
     ScriptingAddInternalCall("TavixEngine.Light::INTERNAL_set_color", reinterpret_cast<const void*>(&SetLightColor));
+    ScriptingAddInternalCall("TavixEngine.Renderer::get_materials", reinterpret_cast<const void*>(&RendererMaterials));
+    ScriptingAddInternalCall("TavixEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&PropertyToID));
+    ScriptingAddInternalCall("TavixEngine.Material::INTERNAL_CALL_SetColor",
+                             reinterpret_cast<const void*>(&SetMaterialColor));
     ScriptingAddInternalCall("TavixEngine.GUITexture::INTERNAL_set_color",
                              reinterpret_cast<const void*>(&SetTextureColor));
 }

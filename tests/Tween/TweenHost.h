@@ -7,7 +7,9 @@
 //
 // Natives whose code is not in the engine yet record their calls as text
 // lines, taken by TweenHost.TakeCalls: Rigidbody.MovePosition and
-// MoveRotation, AudioSource volume and pitch, Light and GUITexture colours.
+// MoveRotation, AudioSource volume and pitch, Light and GUITexture colours,
+// a renderer's materials (those in TweenHost.materials) and their SetColor
+// with the property's name (Shader.PropertyToID).
 //
 // Main thread.
 

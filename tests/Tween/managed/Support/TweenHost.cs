@@ -15,11 +15,35 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string TakeCalls();
 
+        // Every renderer's material list while a test sets it.
+        public static Material[] materials;
+
+        static Material[] GetMaterials()
+        {
+            return materials;
+        }
+
+        // Script-side materials the host's colour natives record by id.
+        public static Material[] MakeMaterials(params int[] ids)
+        {
+            var made = new Material[ids.Length];
+            var idField = typeof(Object).GetField("m_InstanceID",
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
+            for (int i = 0; i < ids.Length; ++i)
+            {
+                made[i] = (Material)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(
+                    typeof(Material));
+                idField.SetValue(made[i], ids[i]);
+            }
+            return made;
+        }
+
         // A test's tweens start from an empty registry and no test builder.
         public static void Reset()
         {
             TweenComponent.registry.Clear();
             TweenComponent.buildTargetsForTests = null;
+            materials = null;
             TakeCalls();
         }
 

@@ -178,5 +178,23 @@ namespace TavixEngine.Tests
             string calls = TweenHost.TakeCalls();
             Assert.IsTrue(calls.StartsWith("MovePosition 0 0 0\nMovePosition 0.02 0 0\n"), calls);
         }
+            [Test]
+        public void ARendererTintColoursEveryMaterialInItsSlot()
+        {
+            TweenComponent t = Tween("kind", "tint", "curve", EaseKind.Linear, "colorslot", "_tintcolor");
+            t.gameObject.AddComponent<SpriteRenderer>();
+            TweenHost.materials = TweenHost.MakeMaterials(7, 8);
+            t.tints = new Color[2, 3] { { Color.black, Color.white, Color.black },
+                                        { Color.white, new Color(0f, 0f, 1f, 0f), Color.black } };
+            TweenHost.TakeCalls();
+            t.progress = 0.5f;
+            t.ApplyTintTargets();
+            Assert.AreEqual("Material 7 _TintColor 0.5 0.5 0.5 1\nMaterial 8 _TintColor 0.5 0.5 1 0.5\n",
+                            TweenHost.TakeCalls());
+            t.progress = 1f;
+            t.colorSlot = ColorSlot._Color;
+            t.ApplyTintTargets();
+            Assert.AreEqual("Material 7 _Color 1 1 1 1\nMaterial 8 _Color 0 0 1 0\n", TweenHost.TakeCalls());
+        }
     }
 }

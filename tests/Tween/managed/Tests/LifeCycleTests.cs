@@ -278,5 +278,65 @@ namespace TavixEngine.Tests
             target.SetActive(true);
             Assert.AreNotEqual(first.label, second.label);
         }
+            // What the pause operation does to one tween.
+        static void Pause(TweenComponent t)
+        {
+            if (t.wait > 0f)
+            {
+                t.wait -= Time.time - t.waitStartedAt;
+                t.StopCoroutine("WaitRoutine");
+            }
+            t.isPaused = true;
+            t.enabled = false;
+        }
+
+        [Test]
+        public void APausedWaitResumesForWhatWasLeft()
+        {
+            GameObject target = Target();
+            TweenComponent t = TweenHost.Launch(target, Travel(Vector3.zero, Vector3.one), "kind", "travel", "wait",
+                                                3f);
+            TweenHost.Step(4, 0.25f);
+            Pause(t);
+            Near.Equal(2f, t.wait, 0.26f, "the wait left");
+            TweenHost.Step(20, 0.25f);
+            Assert.IsFalse(t.isRunning, "paused");
+            float resumedAt = Time.time;
+            t.enabled = true;
+            Assert.IsFalse(t.isPaused);
+            while (!t.isRunning && Time.time < resumedAt + 5f)
+                TweenHost.Step(1, 0.25f);
+            Near.Equal(t.wait, Time.time - resumedAt, 0.26f, "began after the rest of the wait");
+        }
+
+        [Test]
+        public void ARealTimeTweenResumesWithoutThePausedTime()
+        {
+            GameObject target = Target();
+            TweenComponent t = TweenHost.Launch(target, Travel(Vector3.zero, Vector3.one), "kind", "travel",
+                                                "duration", 4f, "realtime", true);
+            TweenHost.Step(3, 0.25f);
+            float before = t.elapsed;
+            Pause(t);
+            TweenHost.Step(8, 0.25f);
+            Assert.AreEqual(before, t.elapsed, "no time runs while paused");
+            t.enabled = true;
+            TweenHost.Step(1, 0.25f);
+            Near.Equal(before + 0.25f, t.elapsed, 1e-4f, "one frame after the resume");
+        }
+
+        [Test]
+        public void WaitsRunOnScaledTimeEvenForRealTimeTweens()
+        {
+            GameObject target = Target();
+            Time.timeScale = 0f;
+            TweenComponent t = TweenHost.Launch(target, Travel(Vector3.zero, Vector3.one), "kind", "travel", "wait",
+                                                0.5f, "realtime", true);
+            TweenHost.Step(12, 0.25f);
+            Assert.IsFalse(t.isRunning);
+            Time.timeScale = 1f;
+            TweenHost.Step(4, 0.25f);
+            Assert.IsTrue(t.isRunning);
+        }
     }
 }
