@@ -42,8 +42,10 @@ enum FMOD_RESULT : int
     FMOD_ERR_INVALID_PARAM = 37,
     FMOD_ERR_INVALID_POSITION = 38,
     FMOD_ERR_MEMORY = 43,
+    FMOD_ERR_MEMORY_CANTPOINT = 44, // the caller's memory cannot be used in place
     FMOD_ERR_NOTREADY = 54,       // not opened or buffered yet: ask again later
     FMOD_ERR_OUTPUT_INIT = 60,     // the output device could not be opened
+    FMOD_ERR_TOOMANYCHANNELS = 77,
     FMOD_ERR_UNSUPPORTED = 80,
 };
 
@@ -79,6 +81,7 @@ enum : unsigned int
     FMOD_OPENUSER = 0x400,
     FMOD_OPENMEMORY = 0x800,           // the data is copied at creation
     FMOD_OPENRAW = 0x1000,             // headerless PCM described by the extended info
+    FMOD_LOWMEM = 0x8000000,           // names are not kept
     FMOD_NONBLOCKING = 0x10000,
     FMOD_OPENMEMORY_POINT = 0x10000000 // the data is used in place; the caller keeps it alive
 };
@@ -89,6 +92,7 @@ enum : unsigned int
     FMOD_TIMEUNIT_MS = 1,
     FMOD_TIMEUNIT_PCM = 2,
     FMOD_TIMEUNIT_PCMBYTES = 4,
+    FMOD_TIMEUNIT_RAWBYTES = 8, // encoded bytes of the data
 };
 
 enum FMOD_SOUND_FORMAT : int
@@ -97,6 +101,9 @@ enum FMOD_SOUND_FORMAT : int
     FMOD_SOUND_FORMAT_PCM8 = 1,     // signed 8-bit
     FMOD_SOUND_FORMAT_PCM16 = 2,    // signed 16-bit, native order
     FMOD_SOUND_FORMAT_PCMFLOAT = 5, // 32-bit float
+    FMOD_SOUND_FORMAT_IMAADPCM = 7,
+    FMOD_SOUND_FORMAT_MPEG = 11,
+    FMOD_SOUND_FORMAT_VORBIS = 15,
 };
 
 // What a codec reads; createSound's suggested type tries that codec only.
@@ -252,7 +259,8 @@ struct FMOD_CREATESOUNDEXINFO
     unsigned int initialseekposition;
     FMOD_TIMEUNIT initialseekpostype;
     int maxpolyphony;
-    unsigned char reserved[100];
+    int* inclusionlist;        // sample banks: the indices to open, numsubsounds of them
+    unsigned char reserved[88];
 };
 static_assert(sizeof(FMOD_CREATESOUNDEXINFO) == 216, "the extended info is 216 bytes");
 
