@@ -1,0 +1,107 @@
+// Bytes opened as a sample bank: whatever sizes, offsets, chunks and codes
+// they hold, the open answers a result code, and an opened bank has every
+// sample read to its end and sought without reading outside the bytes,
+// leaking or hanging. A second open of the same bytes meets the first's
+// shared headers when the bank has a hash.
+// Input: one control byte (bits 0-1: sample, compressed sample or stream;
+// bit 2: low memory, no names; bit 3: the second open), then the bank.
+
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+#include "Runtime/Audio/banks/SampleBank.h"
+#include "Runtime/Platform/FMOD/SoundLibrary.h"
+
+namespace
+{
+std::mutex g_Global;
+
+struct Bytes
+{
+    FMOD_CODEC_STATE state{};
+    const uint8_t* data;
+    unsigned int size;
+    unsigned int position = 0;
+};
+
+FMOD_RESULT Read(FMOD_CODEC_STATE* state, void* buffer, unsigned int size, unsigned int* read)
+{
+    Bytes* bytes = static_cast<Bytes*>(state->source);
+    const unsigned int left = bytes->size - bytes->position;
+    *read = size < left ? size : left;
+    memcpy(buffer, bytes->data + bytes->position, *read);
+    bytes->position += *read;
+    return *read < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT Seek(FMOD_CODEC_STATE* state, unsigned int position)
+{
+    Bytes* bytes = static_cast<Bytes*>(state->source);
+    if (position > bytes->size)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    bytes->position = position;
+    return FMOD_OK;
+}
+
+void Prepare(Bytes* bytes, const uint8_t* data, size_t size)
+{
+    bytes->data = data;
+    bytes->size = static_cast<unsigned int>(size);
+    bytes->state.filesize = bytes->size;
+    bytes->state.source = bytes;
+    bytes->state.fileread = Read;
+    bytes->state.fileseek = Seek;
+    bytes->state.lockglobal = [] { g_Global.lock(); };
+    bytes->state.unlockglobal = [] { g_Global.unlock(); };
+}
+
+void ReadAll(FMOD_CODEC_DESCRIPTION* codec, FMOD_CODEC_STATE* state)
+{
+    static unsigned char buffer[8192];
+    for (int i = 0; i < state->numsubsounds; ++i)
+    {
+        FMOD_CODEC_WAVEFORMAT format;
+        if (codec->getwaveformat(state, i, &format) != FMOD_OK)
+            continue;
+        if (codec->setposition(state, i, 0, FMOD_TIMEUNIT_PCM) != FMOD_OK)
+            continue;
+        // Each read gives at least one frame or ends the sample.
+        unsigned int got = 0;
+        while (codec->read(state, buffer, sizeof(buffer), &got) == FMOD_OK && got > 0)
+        {
+        }
+        codec->setposition(state, i, format.lengthpcm / 2 + 1, FMOD_TIMEUNIT_PCM);
+        codec->read(state, buffer, sizeof(buffer), &got);
+        codec->setposition(state, i, 77, FMOD_TIMEUNIT_RAWBYTES);
+        codec->read(state, buffer, 100, &got);
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 1u << 20)
+        return 0;
+    static const FMOD_MODE kKinds[4] = {FMOD_CREATESAMPLE, FMOD_CREATECOMPRESSEDSAMPLE, FMOD_CREATESTREAM,
+                                        FMOD_DEFAULT};
+    const uint8_t control = data[0];
+    FMOD_MODE mode = kKinds[control & 3] | ((control & 4) ? static_cast<FMOD_MODE>(FMOD_LOWMEM) : 0u);
+    FMOD_CODEC_DESCRIPTION* codec = SampleBanks::SampleBankCodec();
+    Bytes first, second;
+    Prepare(&first, data + 1, size - 1);
+    Prepare(&second, data + 1, size - 1);
+    const bool firstOpen = codec->open(&first.state, mode, nullptr) == FMOD_OK;
+    const bool secondOpen = (control & 8) && codec->open(&second.state, mode, nullptr) == FMOD_OK;
+    if (firstOpen)
+    {
+        ReadAll(codec, &first.state);
+        codec->close(&first.state);
+    }
+    if (secondOpen)
+    {
+        ReadAll(codec, &second.state);
+        codec->close(&second.state);
+    }
+    return 0;
+}
