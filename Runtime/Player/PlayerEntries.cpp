@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -15,9 +16,35 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/AssetCatalogFileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
+// "res:" paths, from TavixInitApplication until TavixCleanup.
+AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
+
+void UnmountAssetCatalog()
+{
+    if (s_AssetCatalog == nullptr)
+        return;
+    if (GetFileSystem() != nullptr)
+        GetFileSystem()->UnmountHandler(s_AssetCatalog);
+    TAVIX_DELETE(s_AssetCatalog, kMemFile);
+    s_AssetCatalog = nullptr;
+}
+
+void MountAssetCatalog(const std::string& dataFolder)
+{
+    // A file system made since the last start-up has no trace of the old one.
+    UnmountAssetCatalog();
+    if (GetFileSystem() == nullptr)
+        return;
+    const std::string folder = AppendPathName(dataFolder, "AssetCatalog");
+    s_AssetCatalog = TAVIX_NEW(AssetCatalogFileSystemHandler, kMemFile)("res:", folder.c_str());
+    GetFileSystem()->MountHandler(s_AssetCatalog);
+}
+
 void (*s_GfxDeviceStartHook)() = nullptr;
 bool s_PendingPauseMessage[2] = {false, false};
 
@@ -74,6 +101,7 @@ bool TavixInitApplication(const char* bundlePath)
             return false;
         }
     }
+    MountAssetCatalog(dataFolder);
     if (!TavixInitApplication(dataFolder.c_str(), bundlePath))
     {
         StartUpFailed("engine intialization failed");
@@ -124,6 +152,7 @@ void TavixSetFocus(bool focus)
 
 void TavixCleanup()
 {
+    UnmountAssetCatalog();
     if (!IsRuntimeInitialized())
         return;
     PlayerCleanup(true);

@@ -13,6 +13,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemHandler.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 
 namespace
 {
@@ -100,7 +103,47 @@ void RecordShellCall(const char* call)
     TavixCleanup();
     std::exit(code);
 }
+
+// The bundle form of start-up serves "res:" from Data/AssetCatalog until
+// clean-up (the bundle form starts the script runtime: once per process).
+[[noreturn]] void RunWithAssetCatalog(const std::string& bundle)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHeadlessScreenManager();
+    InstallHostGraphics();
+    if (!TavixInitApplication(bundle.c_str()))
+        std::exit(1);
+    std::string text;
+    const bool read = ReadTextFile(text, "res:/notes.bytes");
+    std::fprintf(stderr, "%s [%s] %s\n", read ? "read" : "failed", text.c_str(),
+                 GetFileSystem()->FindHandler("res:x")->GetName());
+    TavixCleanup();
+    std::fprintf(stderr, "cleaned up\n");
+    std::exit(0);
+}
 } // namespace
+
+TEST(HeadlessPlayer, StartUpServesTheAssetCatalogUntilCleanUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char pattern[] = "/tmp/tavix_bundle_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string bundle = pattern;
+    const std::string command = std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + bundle + "/Data\" >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::filesystem::create_directories(bundle + "/Data/AssetCatalog");
+    {
+        FILE* file = std::fopen((bundle + "/Data/AssetCatalog/notes.bytes").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("catalog text", file);
+        std::fclose(file);
+    }
+    EXPECT_EXIT(RunWithAssetCatalog(bundle), testing::ExitedWithCode(0),
+                "read \\[catalog text\\] AssetCatalog\n(.|\n)*cleaned up\n");
+    std::filesystem::remove_all(bundle);
+}
 
 TEST(HeadlessPlayer, ShellEntriesFeedInputOnlyWhileRunningAndWritePreferencesAfterAPause)
 {
