@@ -323,3 +323,23 @@ TEST_F(ColliderTest, BoxAddedAtRunTimeFitsTheRendererBounds)
     GetBoxCollider2DSeams() = BoxCollider2DSeams();
 }
 }
+
+namespace
+{
+TEST_F(ColliderTest, FrozenXKeepsTheBodyOnItsLineAndItStillLandsOnTheGround)
+{
+    BoxCollider2D* floor = MakeBox("floor", Vector3f(0, 0, 0), Vector2f(20, 1));
+    Rigidbody2D* body = MakeBody("body", Vector3f(2, 3, 0));
+    AddComponent(body->GetGameObject(), kClassBoxCollider2D);
+    body->SetConstraints(Rigidbody2D::kFreezePositionX);
+    body->SetVelocity(Vector2f(5, 0));
+    for (int i = 0; i < 100; ++i)
+        Step();
+    const Vector3f position = body->GetGameObject().GetTransform().GetPosition();
+    EXPECT_NEAR(2.0f, position.x, 0.01f);
+    // Resting on the floor (top at 0.5; skins of 0.01 each).
+    EXPECT_NEAR(1.02f, position.y, 0.02f);
+    EXPECT_NE(nullptr, GetCollisionListener2D()->FindRecord(floor, static_cast<Collider2D*>(
+                           body->GetGameObject().QueryComponentExactClassID(kClassBoxCollider2D))));
+}
+}
