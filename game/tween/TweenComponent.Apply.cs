@@ -8,6 +8,8 @@ public partial class TweenComponent
 {
     // The body whose moves take over from the transform's when usePhysics.
     Rigidbody body;
+    // The object's transform, looked up once: every apply reads or writes it.
+    Transform ownTransform;
 
     Vector3 EaseVector(Vector3 start, Vector3 end)
     {
@@ -107,7 +109,8 @@ public partial class TweenComponent
 
     internal void ApplyTravelTargets()
     {
-        positionBeforeApply = transform.position;
+        if (usePhysics)
+            positionBeforeApply = ownTransform.position;
         vectors[2] = EaseVector(vectors[0], vectors[1]);
         SetPlace(progress == 1f ? vectors[1] : vectors[2]);
         HandOverPlace();
@@ -115,7 +118,8 @@ public partial class TweenComponent
 
     internal void ApplyPathTargets()
     {
-        positionBeforeApply = transform.position;
+        if (usePhysics)
+            positionBeforeApply = ownTransform.position;
         float t = Mathf.Clamp01(easeFunction(0f, 1f, progress));
         SetPlace(spline.Interp(t));
         if (args.Contains(TweenKey.alignpath) && (bool)args[TweenKey.alignpath])
@@ -132,28 +136,30 @@ public partial class TweenComponent
     // object add up.
     internal void ApplyTravelOffsetTargets()
     {
-        positionBeforeApply = transform.position;
+        if (usePhysics)
+            positionBeforeApply = ownTransform.position;
         bool facing = args.Contains(TweenKey.faceat);
-        Vector3 angles = transform.eulerAngles;
+        Vector3 angles = ownTransform.eulerAngles;
         // The move follows the axes the object had when the tween was built.
         if (facing)
-            transform.eulerAngles = vectors[4];
+            ownTransform.eulerAngles = vectors[4];
         vectors[2] = EaseVector(vectors[0], vectors[1]);
-        transform.Translate(vectors[2] - vectors[3], coordSpace);
+        ownTransform.Translate(vectors[2] - vectors[3], coordSpace);
         vectors[3] = vectors[2];
         if (facing)
-            transform.eulerAngles = angles;
+            ownTransform.eulerAngles = angles;
         HandOverPlace();
     }
 
     internal void ApplySizeTargets()
     {
-        transform.localScale = progress == 1f ? vectors[1] : EaseVector(vectors[0], vectors[1]);
+        ownTransform.localScale = progress == 1f ? vectors[1] : EaseVector(vectors[0], vectors[1]);
     }
 
     internal void ApplyTurnTargets()
     {
-        positionBeforeApply = transform.eulerAngles;
+        if (usePhysics)
+            positionBeforeApply = ownTransform.eulerAngles;
         vectors[2] = EaseVector(vectors[0], vectors[1]);
         SetAngles(progress == 1f ? vectors[1] : vectors[2]);
         HandOverAngles();
@@ -161,9 +167,10 @@ public partial class TweenComponent
 
     internal void ApplyTurnOffsetTargets()
     {
-        positionBeforeApply = transform.eulerAngles;
+        if (usePhysics)
+            positionBeforeApply = ownTransform.eulerAngles;
         vectors[2] = EaseVector(vectors[0], vectors[1]);
-        transform.Rotate(vectors[2] - vectors[3], coordSpace);
+        ownTransform.Rotate(vectors[2] - vectors[3], coordSpace);
         vectors[3] = vectors[2];
         HandOverAngles();
     }
@@ -187,30 +194,32 @@ public partial class TweenComponent
 
     internal void ApplyTremblePlaceTargets()
     {
-        positionBeforeApply = transform.position;
+        if (usePhysics)
+            positionBeforeApply = ownTransform.position;
         bool facing = args.Contains(TweenKey.faceat);
-        Vector3 angles = transform.eulerAngles;
+        Vector3 angles = ownTransform.eulerAngles;
         if (facing)
-            transform.eulerAngles = vectors[3];
+            ownTransform.eulerAngles = vectors[3];
         vectors[2] = TrembleOffset();
         SetPlace(vectors[0] + vectors[2]);
         if (facing)
-            transform.eulerAngles = angles;
+            ownTransform.eulerAngles = angles;
         HandOverPlace();
     }
 
     internal void ApplyTrembleSizeTargets()
     {
         vectors[2] = TrembleOffset();
-        transform.localScale = vectors[0] + vectors[2];
+        ownTransform.localScale = vectors[0] + vectors[2];
     }
 
     internal void ApplyTrembleAnglesTargets()
     {
-        positionBeforeApply = transform.eulerAngles;
-        transform.eulerAngles = vectors[0];
+        if (usePhysics)
+            positionBeforeApply = ownTransform.eulerAngles;
+        ownTransform.eulerAngles = vectors[0];
         vectors[2] = TrembleOffset();
-        transform.Rotate(vectors[2], coordSpace);
+        ownTransform.Rotate(vectors[2], coordSpace);
         HandOverAngles();
     }
 
@@ -233,23 +242,25 @@ public partial class TweenComponent
     internal void ApplyJoltPlaceTargets()
     {
         JoltOffset();
-        positionBeforeApply = transform.position;
+        if (usePhysics)
+            positionBeforeApply = ownTransform.position;
         bool facing = args.Contains(TweenKey.faceat);
-        Vector3 angles = transform.eulerAngles;
+        Vector3 angles = ownTransform.eulerAngles;
         if (facing)
-            transform.eulerAngles = vectors[4];
-        transform.Translate(vectors[2] - vectors[3], coordSpace);
+            ownTransform.eulerAngles = vectors[4];
+        ownTransform.Translate(vectors[2] - vectors[3], coordSpace);
         vectors[3] = vectors[2];
         if (facing)
-            transform.eulerAngles = angles;
+            ownTransform.eulerAngles = angles;
         HandOverPlace();
     }
 
     internal void ApplyJoltAnglesTargets()
     {
         JoltOffset();
-        positionBeforeApply = transform.eulerAngles;
-        transform.Rotate(vectors[2] - vectors[3], coordSpace);
+        if (usePhysics)
+            positionBeforeApply = ownTransform.eulerAngles;
+        ownTransform.Rotate(vectors[2] - vectors[3], coordSpace);
         vectors[3] = vectors[2];
         HandOverAngles();
     }
@@ -257,23 +268,23 @@ public partial class TweenComponent
     internal void ApplyJoltSizeTargets()
     {
         JoltOffset();
-        transform.localScale = vectors[0] + vectors[2];
+        ownTransform.localScale = vectors[0] + vectors[2];
     }
 
     void SetPlace(Vector3 place)
     {
         if (useLocal)
-            transform.localPosition = place;
+            ownTransform.localPosition = place;
         else
-            transform.position = place;
+            ownTransform.position = place;
     }
 
     void SetAngles(Vector3 angles)
     {
         if (useLocal)
-            transform.localRotation = Quaternion.Euler(angles);
+            ownTransform.localRotation = Quaternion.Euler(angles);
         else
-            transform.rotation = Quaternion.Euler(angles);
+            ownTransform.rotation = Quaternion.Euler(angles);
     }
 
     // A rigid body must be moved by the physics step, not by writing its
@@ -283,8 +294,8 @@ public partial class TweenComponent
     {
         if (!usePhysics)
             return;
-        positionAfterApply = transform.position;
-        transform.position = positionBeforeApply;
+        positionAfterApply = ownTransform.position;
+        ownTransform.position = positionBeforeApply;
         body.MovePosition(positionAfterApply);
     }
 
@@ -292,8 +303,8 @@ public partial class TweenComponent
     {
         if (!usePhysics)
             return;
-        positionAfterApply = transform.eulerAngles;
-        transform.eulerAngles = positionBeforeApply;
+        positionAfterApply = ownTransform.eulerAngles;
+        ownTransform.eulerAngles = positionBeforeApply;
         body.MoveRotation(Quaternion.Euler(positionAfterApply));
     }
 }

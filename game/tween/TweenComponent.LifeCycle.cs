@@ -32,6 +32,10 @@ public partial class TweenComponent
     // part in conflicts and does not start animating.
     bool disposed;
 
+    // Whether the table names an onstep message: looked up once rather than
+    // hashed in the table on every frame of the pass.
+    bool hasStepCallback;
+
     public static TweenComponent Launch(GameObject target, Hashtable args)
     {
         if (target == null || args == null)
@@ -109,6 +113,7 @@ public partial class TweenComponent
         coordSpace = ReadEnum(TweenKey.coordspace, TweenDefaults.coordSpace, "space");
         useLocal = args.Contains(TweenKey.uselocal) ? (bool)args[TweenKey.uselocal] : TweenDefaults.useLocal;
         useRealTime = args.Contains(TweenKey.realtime) ? (bool)args[TweenKey.realtime] : TweenDefaults.useRealTime;
+        hasStepCallback = args.Contains(TweenKey.onstep);
         SelectEaseFunction();
     }
 
@@ -163,6 +168,7 @@ public partial class TweenComponent
     void Awake()
     {
         RetrieveArgs();
+        ownTransform = transform;
         lastRealTime = Time.realtimeSinceStartup;
     }
 
@@ -243,21 +249,31 @@ public partial class TweenComponent
     void StepTween()
     {
         applyFunction();
-        SendCallback(TweenKey.onstep);
+        if (hasStepCallback)
+            SendCallback(TweenKey.onstep);
         UpdateProgress();
     }
 
     void UpdateProgress()
     {
-        float now = Time.realtimeSinceStartup;
-        elapsed += useRealTime ? now - lastRealTime : Time.deltaTime;
+        // The real-time clock is read only by the tweens that measure with it
+        // (each read is a call into the engine).
+        if (useRealTime)
+        {
+            float now = Time.realtimeSinceStartup;
+            elapsed += now - lastRealTime;
+            lastRealTime = now;
+        }
+        else
+        {
+            elapsed += Time.deltaTime;
+        }
         // A pass without a positive, finite length is at its end at once: the
         // division would give NaN for 0 and never reach the end otherwise.
         if (duration > 0f && duration < float.PositiveInfinity)
             progress = reversed ? 1f - elapsed / duration : elapsed / duration;
         else
             progress = reversed ? 0f : 1f;
-        lastRealTime = now;
     }
 
     void CompleteTween()
