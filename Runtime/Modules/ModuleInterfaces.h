@@ -15,8 +15,78 @@
 
 // The interfaces. Each module's own header derives from these; only what core
 // code calls on them is declared here, and the modules fill in the rest.
-class IAnimation { public: virtual ~IAnimation() = default; };
-class IEnlighten { public: virtual ~IEnlighten() = default; };
+class Object;
+class IAnimationBinding;
+
+// Value types a custom binding answers from BindCurve besides a class ID
+// (object-reference curves).
+enum : int32_t
+{
+    kBindBool = 100001,
+    kBindFloat = 100002,
+    kBindRefused = -1,
+};
+
+// The identity of one animated property; a custom binding writes the
+// attribute it understands and reads it back when the curve is bound.
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    int32_t script = 0;
+    int32_t classID = 0;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+};
+
+// A binding resolved against one target object.
+struct BoundCurve
+{
+    void* targetPtr = nullptr;
+    uint32_t bindType = 0;  // 0: unbound, skipped
+    IAnimationBinding* customBinding = nullptr;
+    Object* targetObject = nullptr;
+    uint32_t attribute = 0;
+};
+
+// How animation reaches a property that only its class's code can read
+// and write.
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float GetFloatValue(const BoundCurve& bind) const = 0;
+    virtual void SetFloatValue(const BoundCurve& bind, float value) const = 0;
+    virtual void SetPPtrValue(const BoundCurve& bind, int32_t instanceID) const = 0;
+    virtual int32_t GetPPtrValue(const BoundCurve& bind) const = 0;
+    virtual bool GenerateBinding(const char* attributePath, bool isPPtrCurve, GenericBinding& outBinding) const = 0;
+    virtual int32_t BindCurve(Object& target, const GenericBinding& binding, uint32_t& outAttribute) const = 0;
+    // Names for tools; empty unless a binding has them.
+    virtual const char* GetAttributeName(uint32_t) const { return ""; }
+    virtual const char* GetTypeName(uint32_t) const { return ""; }
+};
+
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+    // Classes hand their custom bindings to the animation module, which
+    // keeps the registry (by class ID and custom type).
+    virtual void RegisterAnimationBinding(int32_t classID, int32_t customType, IAnimationBinding* binding)
+    {
+        (void)classID, (void)customType, (void)binding;
+    }
+};
+class IEnlighten
+{
+public:
+    virtual ~IEnlighten() = default;
+    // A renderer's animated emission colour reaches the real-time GI.
+    virtual void UpdateDynamicEmission(Object& renderer, float r, float g, float b, float a)
+    {
+        (void)renderer, (void)r, (void)g, (void)b, (void)a;
+    }
+};
 class IIMGUI
 {
 public:

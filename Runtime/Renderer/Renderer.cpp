@@ -8,6 +8,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GameObject/TagManager.h"
+#include "Runtime/Renderer/RendererAnimationBinding.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferMath.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -76,6 +77,7 @@ void Renderer::InitializeClass()
     RegisterMessageHandler(kClassRenderer, kTransformChanged, &OnTransformChangedMessage, kMessageIntParameter);
     RegisterMessageHandler(kClassRenderer, kLayerChanged, &OnLayersChangedMessage, kMessageNoParameter);
     SetUpdateQueuedRenderersFunction(&UpdateQueuedRenderers);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -105,6 +107,7 @@ void Renderer::CleanupClass()
         DestroyObjectHighLevel(go, false);
     s_IdentityGameObjectID = kInstanceIDNone;
     SetUpdateQueuedRenderersFunction(nullptr);
+    UnregisterRendererAnimationBindings();
 }
 
 Transform* Renderer::GetIdentityTransform()
