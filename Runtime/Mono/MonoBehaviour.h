@@ -161,6 +161,7 @@ public:
     static void HandleMessage(void* receiver, int32_t messageID, MessageData& data);
     static bool CanHandleMessage(void* receiver, int32_t messageID, MessageData& data);
     static void InitializeClass();
+    static void CleanupClass();
 
     // ---- Coroutines (Coroutine.h) ----
     // Creates and runs the first step; the record while it still runs, else null.

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingMethods.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -24,6 +25,12 @@
 void MonoBehaviour::InitializeClass()
 {
     RegisterAllMessagesHandler(kClassMonoBehaviour, &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
+    RegisterMonoBehaviourPropertyBinding();
+}
+
+void MonoBehaviour::CleanupClass()
+{
+    UnregisterMonoBehaviourPropertyBinding();
 }
 
 bool MonoBehaviour::CallMethod(ScriptingMethod* method)

@@ -7,7 +7,7 @@
 
 void RegisterMonoClasses()
 {
-    AddClassRegistration<MonoBehaviour>(&MonoBehaviour::InitializeClass);
+    AddClassRegistration<MonoBehaviour>(&MonoBehaviour::InitializeClass, nullptr, &MonoBehaviour::CleanupClass);
     AddClassRegistration<MonoScript>();
     AddClassRegistration<MonoManager>();
 }
