@@ -196,5 +196,38 @@ namespace TavixEngine.Tests
             t.ApplyTintTargets();
             Assert.AreEqual("Material 7 _Color 1 1 1 1\nMaterial 8 _Color 0 0 1 0\n", TweenHost.TakeCalls());
         }
+            [Test]
+        public void WithARigidbodyATurnRotatesTheBodyAndLeavesTheTransform()
+        {
+            TweenHost.Reset();
+            var target = new GameObject("body");
+            target.AddComponent<Rigidbody>();
+            TweenComponent t = TweenHost.Launch(target, tween => { }, "kind", "turn", "curve", EaseKind.Linear);
+            Fill(t, Vector3.zero, new Vector3(0f, 90f, 0f));
+            TweenHost.TakeCalls();
+            t.progress = 1f;
+            t.ApplyTurnTargets();
+            Assert.AreEqual(Quaternion.identity, target.transform.rotation);
+            Quaternion q = Quaternion.Euler(0f, 90f, 0f);
+            string expected = string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                                            "MoveRotation {0:G6} {1:G6} {2:G6} {3:G6}\n", q.x, q.y, q.z, q.w);
+            Assert.AreEqual(expected, TweenHost.TakeCalls());
+        }
+
+        [Test]
+        public void APathTravelFollowsTheSplineAndLeadsItsFacing()
+        {
+            TweenComponent t = Tween("kind", "travel", "curve", EaseKind.Linear, "alignpath", true);
+            t.spline = new TweenSpline(TweenComponent.MakePathControlPoints(
+                new Vector3[] { Vector3.zero, new Vector3(10f, 0f, 0f), new Vector3(10f, 10f, 0f) }));
+            t.progress = 0f;
+            t.ApplyPathTargets();
+            Assert.AreEqual(Vector3.zero, t.transform.position);
+            Near.Equal(t.spline.Interp(0.05f), (Vector3)t.args["faceat"], 1e-6f, "the default lead");
+            t.progress = 1f;
+            t.ApplyPathTargets();
+            Near.Equal(new Vector3(10f, 10f, 0f), t.transform.position, 1e-5f, "the path's end");
+            Near.Equal(new Vector3(10f, 10f, 0f), (Vector3)t.args["faceat"], 1e-5f, "the lead stops at the end");
+        }
     }
 }
