@@ -15,6 +15,32 @@ const int16_t kSteps[89] = {
     9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 const int8_t kIndexStep[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
+// Each (step index, code) pair's signed difference and next index, so a
+// sample costs two loads, an add and a clamp.
+struct ImaTables
+{
+    int32_t diff[89][16];
+    uint8_t next[89][16];
+
+    ImaTables()
+    {
+        for (int index = 0; index < 89; ++index)
+            for (unsigned code = 0; code < 16; ++code)
+            {
+                const int step = kSteps[index];
+                int d = step >> 3;
+                if (code & 4) d += step;
+                if (code & 2) d += step >> 1;
+                if (code & 1) d += step >> 2;
+                diff[index][code] = (code & 8) ? -d : d;
+                const int n = index + kIndexStep[code];
+                next[index][code] = static_cast<uint8_t>(n < 0 ? 0 : n > 88 ? 88 : n);
+            }
+    }
+};
+
+const ImaTables g_Tables;
+
 struct ImaChannel
 {
     int predictor;
@@ -22,15 +48,9 @@ struct ImaChannel
 
     int16_t Decode(unsigned code)
     {
-        const int step = kSteps[index];
-        int diff = step >> 3;
-        if (code & 4) diff += step;
-        if (code & 2) diff += step >> 1;
-        if (code & 1) diff += step >> 2;
-        predictor += (code & 8) ? -diff : diff;
+        predictor += g_Tables.diff[index][code];
         predictor = predictor < -32768 ? -32768 : predictor > 32767 ? 32767 : predictor;
-        index += kIndexStep[code & 15];
-        index = index < 0 ? 0 : index > 88 ? 88 : index;
+        index = g_Tables.next[index][code];
         return static_cast<int16_t>(predictor);
     }
 
@@ -57,14 +77,6 @@ bool Header(const unsigned char* h, ImaChannel* channel, int16_t* first)
     return h[2] <= 88;
 }
 
-// Where code n (0..62: the samples after the predictor) of channel c sits.
-unsigned CodeOffset(int n, int c, int channels)
-{
-    if (channels == 2)
-        return 8 + ((n / 8) * 2 + c) * 4 + (n % 8) / 2;
-    return 4 + n / 2;
-}
-
 bool DecodeMono(const unsigned char* block, int channels, int16_t* out)
 {
     ImaChannel state;
@@ -85,9 +97,28 @@ bool DecodeImaBlock(const unsigned char* in, int channels, int16_t* out)
         ImaChannel state[2];
         if (!Header(in, &state[0], out) || !Header(in + 4, &state[1], out + 1))
             return false;
-        for (int n = 0; n < kImaBlockSamples - 1; ++n)
-            for (int c = 0; c < 2; ++c)
-                out[(n + 1) * 2 + c] = state[c].Decode((in[CodeOffset(n, c, 2)] >> ((n & 1) * 4)) & 15);
+        // Groups of 4 bytes (8 codes) alternate between the channels; the
+        // last code of each channel's block is unused.
+        // Both channels in one loop: their decodes do not wait on each other.
+        ImaChannel left = state[0], right = state[1];
+        const unsigned char* codes = in + 8;
+        for (int group = 0; group < 8; ++group, codes += 8)
+        {
+            int16_t* o = out + (1 + group * 8) * 2;
+            const int pairs = group == 7 ? 3 : 4;
+            for (int i = 0; i < pairs; ++i)
+            {
+                o[4 * i] = left.Decode(codes[i] & 15);
+                o[4 * i + 1] = right.Decode(codes[4 + i] & 15);
+                o[4 * i + 2] = left.Decode(codes[i] >> 4);
+                o[4 * i + 3] = right.Decode(codes[4 + i] >> 4);
+            }
+            if (group == 7)
+            {
+                o[12] = left.Decode(codes[3] & 15);
+                o[13] = right.Decode(codes[7] & 15);
+            }
+        }
         return true;
     }
     unsigned char block[kImaBlockBytes];

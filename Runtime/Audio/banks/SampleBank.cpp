@@ -26,6 +26,7 @@ enum : uint32_t
     kCodecMpeg = 11,
     kCodecVorbis = 15,
     kMaxName = 256,
+    kImaRunBlocks = 32, // blocks read from the file at once
 };
 
 const int kRates[11] = {4000, 8000, 11000, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
@@ -435,7 +436,7 @@ FMOD_RESULT Open(FMOD_CODEC_STATE* state, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO
     if (codec == kCodecIma)
     {
         bank->decoded = static_cast<int16_t*>(Alloc(kImaBlockSamples * 2 * kImaMaxChannels));
-        bank->block = static_cast<unsigned char*>(Alloc(kImaBlockBytes * kImaMaxChannels));
+        bank->block = static_cast<unsigned char*>(Alloc(kImaBlockBytes * kImaMaxChannels * kImaRunBlocks));
         if (bank->decoded == nullptr || bank->block == nullptr)
             return Destroy(state, bank, true), FMOD_ERR_MEMORY;
     }
@@ -546,11 +547,37 @@ FMOD_RESULT Read(FMOD_CODEC_STATE* state, void* buffer, unsigned int size, unsig
     {
         const unsigned int frameOut = 2u * out;
         unsigned int frames = 0;
+        const uint32_t blockBytes = kImaBlockBytes * s.channels;
+        // Whole blocks straight into the caller's buffer, read from the file
+        // a run at a time; what is left goes through the one-block buffer.
+        if (out == s.channels && bank->decodedTaken == bank->decodedFrames)
+            while (size / frameOut - frames >= kImaBlockSamples)
+            {
+                uint32_t blocks = (size / frameOut - frames) / kImaBlockSamples;
+                const uint32_t available = (s.dataSize - bank->position) / blockBytes;
+                blocks = blocks < available ? blocks : available;
+                blocks = blocks < kImaRunBlocks ? blocks : kImaRunBlocks;
+                unsigned int got = 0;
+                if (blocks == 0 || (state->fileread(state, bank->block, blocks * blockBytes, &got),
+                                    got < blockBytes))
+                    break;
+                blocks = got / blockBytes;
+                bank->position += blocks * blockBytes;
+                for (uint32_t b = 0; b < blocks; ++b, frames += kImaBlockSamples)
+                    if (!DecodeImaBlock(bank->block + b * blockBytes, s.channels,
+                                        reinterpret_cast<int16_t*>(dst) + static_cast<size_t>(frames) * s.channels))
+                        return Fail(FMOD_ERR_FILE_BAD, "bad ADPCM step index");
+                if (got % blockBytes)
+                {
+                    // A short read at the end of the file: nothing follows.
+                    bank->position = s.dataSize;
+                    break;
+                }
+            }
         while (frames < size / frameOut)
         {
             if (bank->decodedTaken == bank->decodedFrames)
             {
-                const uint32_t blockBytes = kImaBlockBytes * s.channels;
                 if (s.dataSize - bank->position < blockBytes)
                     break;
                 if (!ReadAll(state, bank->block, blockBytes))
