@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
+
+#include <mpg123.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/banks/ImaAdpcm.h"
@@ -112,6 +115,7 @@ struct Bank
     int16_t* decoded;     // one ADPCM block, kept while the caller takes it in pieces
     unsigned int decodedFrames, decodedTaken;
     unsigned char* block;
+    mpg123_handle* mpeg; // MPEG samples decoded to 16-bit
 };
 
 Bank* Of(FMOD_CODEC_STATE* state)
@@ -172,6 +176,8 @@ void Destroy(FMOD_CODEC_STATE* state, Bank* bank, bool failed)
     Release(bank->samples);
     Release(bank->decoded);
     Release(bank->block);
+    if (bank->mpeg != nullptr)
+        mpg123_delete(bank->mpeg);
     Release(bank);
     state->plugindata = nullptr;
 }
@@ -442,6 +448,24 @@ FMOD_RESULT Open(FMOD_CODEC_STATE* state, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO
     }
     else if (codec == kCodecVorbis)
         return Destroy(state, bank, true), Fail(FMOD_ERR_FORMAT, "Vorbis samples are not read yet");
+    else if (codec == kCodecMpeg && !(bank->keepCompressed && !stream))
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { mpg123_init(); });
+        int error = 0;
+        bank->mpeg = mpg123_new(nullptr, &error);
+        if (bank->mpeg == nullptr)
+            return Destroy(state, bank, true), FMOD_ERR_MEMORY;
+        mpg123_param(bank->mpeg, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_format_none(bank->mpeg);
+        const long* rates = nullptr;
+        size_t rateCount = 0;
+        mpg123_rates(&rates, &rateCount);
+        for (size_t i = 0; i < rateCount; ++i)
+            mpg123_format(bank->mpeg, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        if (mpg123_open_feed(bank->mpeg) != MPG123_OK)
+            return Destroy(state, bank, true), Fail(FMOD_ERR_INTERNAL, "the MPEG decoder does not start");
+    }
     if (bank->keepCompressed && codec == kCodecIma && bank->channels >= 3)
         return Destroy(state, bank, true), FMOD_ERR_TOOMANYCHANNELS;
     if (bank->shared != nullptr && found == nullptr)
@@ -541,8 +565,37 @@ FMOD_RESULT Read(FMOD_CODEC_STATE* state, void* buffer, unsigned int size, unsig
     const Sample& s = bank->samples[bank->current];
     const int out = bank->outChannels > s.channels ? bank->outChannels : s.channels;
     unsigned char* dst = static_cast<unsigned char*>(buffer);
-    if (bank->codec == kCodecMpeg)
-        return Fail(FMOD_ERR_FORMAT, "MPEG samples are not decoded yet");
+    if (bank->mpeg != nullptr)
+    {
+        // Frames of the sample's own data are fed as the decoder asks.
+        const unsigned int frameOut = 2u * out;
+        const size_t want = static_cast<size_t>(size / frameOut) * 2u * s.channels;
+        size_t done = 0;
+        while (done < want)
+        {
+            size_t got = 0;
+            const int result = mpg123_read(bank->mpeg, dst + done, want - done, &got);
+            done += got;
+            if (result == MPG123_NEW_FORMAT || (result == MPG123_OK && got))
+                continue;
+            if (result != MPG123_NEED_MORE && result != MPG123_OK && result != MPG123_DONE)
+                return Fail(FMOD_ERR_FILE_BAD, "damaged MPEG frames");
+            unsigned char piece[4096];
+            uint32_t feed = s.dataSize - bank->position;
+            feed = feed < sizeof(piece) ? feed : sizeof(piece);
+            unsigned int read = 0;
+            if (feed == 0 || (state->fileread(state, piece, feed, &read), read == 0))
+                break;
+            bank->position += read;
+            if (mpg123_feed(bank->mpeg, piece, read) != MPG123_OK)
+                return Fail(FMOD_ERR_FILE_BAD, "damaged MPEG frames");
+        }
+        const unsigned int frames = static_cast<unsigned int>(done / (2u * s.channels));
+        if (out != s.channels)
+            Widen(dst, frames, s.channels, out, 2);
+        *read = frames * frameOut;
+        return frames ? FMOD_OK : FMOD_ERR_FILE_EOF;
+    }
     if (bank->codec == kCodecIma && !bank->keepCompressed)
     {
         const unsigned int frameOut = 2u * out;
@@ -648,7 +701,12 @@ FMOD_RESULT SetPosition(FMOD_CODEC_STATE* state, int subsound, unsigned int posi
     {
         const int fmt = OutputFormat(bank);
         const uint64_t c = static_cast<uint64_t>(s.channels);
-        if (bank->codec == kCodecIma && !bank->keepCompressed)
+        if (bank->mpeg != nullptr)
+        {
+            bytes = 0; // from the sample's start, decoding and dropping frames
+            discard = position;
+        }
+        else if (bank->codec == kCodecIma && !bank->keepCompressed)
         {
             bytes = c * (position / kImaBlockSamples) * kImaBlockBytes;
             discard = position % kImaBlockSamples;
@@ -662,6 +720,7 @@ FMOD_RESULT SetPosition(FMOD_CODEC_STATE* state, int subsound, unsigned int posi
             bytes = c * ((static_cast<uint64_t>(position) + 63) / 64) * kImaBlockBytes;
         else if (fmt == kCodecMpeg)
             bytes = position;
+
         else
             return FMOD_ERR_FORMAT;
     }
@@ -670,16 +729,22 @@ FMOD_RESULT SetPosition(FMOD_CODEC_STATE* state, int subsound, unsigned int posi
     const FMOD_RESULT result = state->fileseek(state, static_cast<unsigned int>(base + bank->position));
     if (result != FMOD_OK)
         return result;
+    if (bank->mpeg != nullptr && (mpg123_close(bank->mpeg), mpg123_open_feed(bank->mpeg)) != MPG123_OK)
+        return Fail(FMOD_ERR_INTERNAL, "the MPEG decoder does not restart");
     if (discard)
     {
-        // Decode the block and drop what lies before the position.
-        unsigned char scratch[2 * kImaMaxChannels];
+        // Decode and drop what lies before the position, at most 1000 bytes
+        // at a time.
+        unsigned char scratch[1000];
         const int saved = bank->outChannels;
         bank->outChannels = s.channels;
-        for (unsigned int i = 0; i < discard; ++i)
+        const unsigned int step = sizeof(scratch) / (2u * s.channels);
+        for (unsigned int left = discard; left > 0;)
         {
+            const unsigned int frames = left < step ? left : step;
             unsigned int got = 0;
-            const FMOD_RESULT r = Read(state, scratch, 2u * s.channels, &got);
+            const FMOD_RESULT r = Read(state, scratch, frames * 2u * s.channels, &got);
+            left -= got / (2u * s.channels) < left ? got / (2u * s.channels) : left;
             if (r != FMOD_OK)
             {
                 bank->outChannels = saved;

@@ -541,3 +541,33 @@ TEST_F(SampleBankTest, WrittenBanksReadBackEqual)
         }
     EXPECT_EQ(FMOD_OK, system->release());
 }
+
+TEST_F(SampleBankTest, MpegSamplesDecodeAndSeek)
+{
+    // Ten silent MPEG-1 Layer III frames of 1152 samples at 44.1 kHz, mono.
+    std::vector<unsigned char> frames;
+    for (int i = 0; i < 10; ++i)
+    {
+        const unsigned char header[4] = {0xFF, 0xFB, 0x90, 0xC0};
+        frames.insert(frames.end(), header, header + 4);
+        frames.resize(frames.size() + 413, 0);
+    }
+    BankOptions options;
+    options.codec = 11;
+    BankSample sample;
+    sample.length = 11520;
+    sample.data = frames;
+    MemoryFile file(Write(options, {sample}));
+    ASSERT_EQ(FMOD_OK, file.Open());
+    EXPECT_EQ(FMOD_SOUND_FORMAT_PCM16, file.Format(0).format);
+    std::vector<int16_t> pcm = file.Read<int16_t>(0, 20000);
+    EXPECT_EQ(11520u, pcm.size());
+    EXPECT_EQ(std::count(pcm.begin(), pcm.end(), 0), static_cast<long>(pcm.size()));
+    // From sample 5000 on, what is left.
+    ASSERT_EQ(FMOD_OK, SampleBankCodec()->setposition(&file.state, 0, 5000, FMOD_TIMEUNIT_PCM));
+    std::vector<int16_t> rest(20000);
+    unsigned int got = 0;
+    EXPECT_EQ(FMOD_OK, SampleBankCodec()->read(&file.state, rest.data(), 40000, &got));
+    EXPECT_EQ(2u * (11520 - 5000), got);
+    file.Close();
+}
