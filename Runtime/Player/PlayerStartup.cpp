@@ -27,10 +27,12 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/PlayerFolders.h"
 
 namespace
 {
@@ -96,6 +98,26 @@ void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
     SetPersistentManagerPathRemap(extra.c_str(), "Resources/tavix_builtin_extra");
 }
 
+// Preferences last in <library>/Preferences/<application folder's name>.prefs,
+// one file per application; without a library folder, for the process only.
+// Opened before the engine loads its settings, which read them.
+static void OpenPlayerPreferences(const std::string& applicationFolder)
+{
+    const std::string library = GetLibraryFolder();
+    if (library.empty())
+        return;
+    const std::string folder = AppendPathName(library, "Preferences");
+    std::string name = GetLastPathNameComponent(applicationFolder);
+    if (name.empty() || name == "." || name == "..")
+        name = "player";
+    if (!CreateDirectoryRecursive(folder.c_str()))
+    {
+        ErrorString(("Player preferences folder \"" + folder + "\" could not be created; preferences last for this run.").c_str());
+        return;
+    }
+    SetPreferencesFile(AppendPathName(folder, name + ".prefs"));
+}
+
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
     FileSystem::SetCurrentDirectory(dataFolder.c_str());
@@ -118,6 +140,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     services.shutdownScriptRuntime = startRuntime ? &ShutdownScriptRuntime : nullptr;
     CreatePersistentManager();
     RegisterBuiltinResourceFiles(applicationFolder);
+    OpenPlayerPreferences(applicationFolder);
+    if (services.syncPlayerPreferences == nullptr)
+        services.syncPlayerPreferences = [] { SyncPreferences(); };
 
     if (!InitializeEngineNoGraphics())
     {

@@ -124,7 +124,7 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::AwakeFromLoad(int32_t awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
-    const int32_t preferred = PlayerPrefsGetInt(kPreferenceKey, m_CurrentQuality);
+    const int32_t preferred = GetPreferenceInt(kPreferenceKey, m_CurrentQuality);
     if (preferred < 0 || m_QualitySettings.empty())
         m_CurrentQuality = 0;
     else

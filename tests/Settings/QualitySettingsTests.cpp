@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
@@ -80,20 +82,24 @@ TEST_F(QualitySettingsTest, WritesAndReadsBackInEveryKind)
 
 TEST_F(QualitySettingsTest, PreferenceSelectsTheLevel)
 {
+    // The level is read from integer entries only: a text entry keeps the
+    // stored level.
     struct Case
     {
-        const char* preference;  // null: none stored
+        const char* preference;  // null: none stored; "#n": the integer n
         int32_t stored;
         int32_t expected;
     };
-    const Case cases[] = {{"9", 1, 5}, {"-3", 1, 0}, {"2", 4, 2}, {nullptr, 4, 4},
-                          {nullptr, 12, 5}, {"two", 3, 3}, {"2.5", 3, 3}};
+    const Case cases[] = {{"#9", 1, 5}, {"#-3", 1, 0}, {"#2", 4, 2}, {nullptr, 4, 4},
+                          {nullptr, 12, 5}, {"two", 3, 3}, {"2.5", 3, 3}, {"2", 4, 4}};
     for (const Case& c : cases)
     {
-        if (c.preference != nullptr)
-            PlayerPrefsSetString(QualitySettings::kPreferenceKey, c.preference);
-        else
+        if (c.preference == nullptr)
             PlayerPrefsDeleteKey(QualitySettings::kPreferenceKey);
+        else if (c.preference[0] == '#')
+            PlayerPrefsSetInt(QualitySettings::kPreferenceKey, std::atoi(c.preference + 1));
+        else
+            SetPreferenceString(QualitySettings::kPreferenceKey, c.preference);
         ManagerHandle<QualitySettings> quality;
         quality->Reset();
         quality->SetCurrentIndexForWriting(c.stored);
@@ -105,7 +111,7 @@ TEST_F(QualitySettingsTest, PreferenceSelectsTheLevel)
         EXPECT_EQ(level.lodBias, s_Applied.lodBias);
     }
     PlayerPrefsSetInt(QualitySettings::kPreferenceKey, 1);
-    EXPECT_EQ(1, PlayerPrefsGetInt(QualitySettings::kPreferenceKey, 7));
+    EXPECT_EQ(1, GetPreferenceInt(QualitySettings::kPreferenceKey, 7));
 }
 
 TEST_F(QualitySettingsTest, EmptyListAppliesNothingAndConsistencyAddsGood)

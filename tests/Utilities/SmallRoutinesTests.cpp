@@ -46,13 +46,13 @@ TEST(PreferenceBoolTest, OnlyYesAndNoAreRead)
 {
     EXPECT_TRUE(GetPreferenceBool("never written", true));
     EXPECT_FALSE(GetPreferenceBool("never written", false));
-    PlayerPrefsSetString("maybe", "maybe");
+    SetPreferenceString("maybe", "maybe");
     EXPECT_TRUE(GetPreferenceBool("maybe", true));
     SetPreferenceBool("flag", false);
-    EXPECT_EQ(PlayerPrefsGetString("flag", ""), "no");
+    EXPECT_EQ(GetPreferenceString("flag", ""), "no");
     EXPECT_FALSE(GetPreferenceBool("flag", true));
     SetPreferenceBool("flag", true);
-    EXPECT_EQ(PlayerPrefsGetString("flag", ""), "yes");
+    EXPECT_EQ(GetPreferenceString("flag", ""), "yes");
     EXPECT_TRUE(GetPreferenceBool("flag", false));
 }
 
