@@ -4,11 +4,11 @@
 
 void Semaphore::Create()
 {
-    Release();
+    Destroy();
     m_Created = sem_init(&m_Semaphore, 0, 0) == 0;
 }
 
-void Semaphore::Release()
+void Semaphore::Destroy()
 {
     if (!m_Created)
         return;

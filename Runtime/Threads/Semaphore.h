@@ -1,6 +1,6 @@
 #pragma once
 // Counting semaphore over a POSIX unnamed semaphore. Any thread may signal or
-// wait; Create, Reset and Release belong to the owner while nobody waits.
+// wait; Create, Reset and Destroy belong to the owner while nobody waits.
 
 #include <semaphore.h>
 
@@ -9,15 +9,15 @@ class Semaphore
 public:
     // Created with count 0.
     Semaphore() { Create(); }
-    ~Semaphore() { Release(); }
+    ~Semaphore() { Destroy(); }
     Semaphore(const Semaphore&) = delete;
     Semaphore& operator=(const Semaphore&) = delete;
 
-    // Creates the semaphore with count 0 (a created one is released first).
+    // Creates the semaphore with count 0 (a created one is destroyed first).
     void Create();
-    // Releases the semaphore; waiting or signalling afterwards does nothing.
-    void Release();
-    // Releases and creates it again with count 0.
+    // Destroys the semaphore; waiting or signalling afterwards does nothing.
+    void Destroy();
+    // Destroys it and creates it again with count 0 (pending signals are dropped).
     void Reset();
 
     // Waits without time-out until the count is above 0 and takes one.

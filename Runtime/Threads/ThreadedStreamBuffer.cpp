@@ -98,8 +98,8 @@ void ThreadedStreamBuffer::Destroy()
         TAVIX_FREE(kMemUtility, m_Buffer);
     if (m_Mode == kModeThreaded)
     {
-        m_ReaderSemaphore.Release();
-        m_WriterSemaphore.Release();
+        m_ReaderSemaphore.Destroy();
+        m_WriterSemaphore.Destroy();
     }
     m_Mode = kModeReadOnly;
     m_Buffer = nullptr;

@@ -322,10 +322,10 @@ TEST(Semaphore, CountsSignalsAndResetDropsThem)
     semaphore.Reset();
     EXPECT_FALSE(semaphore.TryWait());
 
-    semaphore.Release();
+    semaphore.Destroy();
     EXPECT_FALSE(semaphore.IsValid());
     semaphore.Signal();
-    semaphore.WaitForSignal(); // released: returns at once
+    semaphore.WaitForSignal(); // destroyed: returns at once
     semaphore.Create();
     EXPECT_TRUE(semaphore.IsValid());
 }
