@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -7,6 +8,7 @@
 
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/Hash128.h"
+#include "Runtime/Utilities/MD5Digest.h"
 #include "Runtime/Utilities/MurmurHash.h"
 #include "Runtime/Utilities/SHA1Digest.h"
 #include "Runtime/Utilities/SpookyHash.h"
@@ -139,4 +141,30 @@ TEST(HashTest, SHA1HexDigestOfStandardVectorsIsFortyLowerCaseDigits)
     EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", SHA1HexDigest("abc", 3));
     const std::string million(1000000, 'a');
     EXPECT_EQ("34aa973cd4c4daa4f61eeb2bdbad27316534016f", SHA1HexDigest(million.data(), million.size()));
+}
+
+TEST(HashTest, MD5MatchesThePublishedTestSuite)
+{
+    // RFC 1321's test suite, empty text included.
+    struct Case
+    {
+        const char* text;
+        const char* hex;
+    };
+    const Case cases[] = {{"", "d41d8cd98f00b204e9800998ecf8427e"},
+                          {"a", "0cc175b9c0f1b6a831c399e269772661"},
+                          {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+                          {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"}};
+    for (const Case& c : cases)
+    {
+        uint8_t digest[16];
+        ASSERT_TRUE(ComputeMD5(c.text, std::strlen(c.text), digest)) << c.text;
+        char hex[33];
+        for (int i = 0; i < 16; ++i)
+            std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+        EXPECT_STREQ(hex, c.hex) << c.text;
+    }
+    uint8_t untouched[16] = {7};
+    EXPECT_FALSE(ComputeMD5(nullptr, 4, untouched));
+    EXPECT_EQ(untouched[0], 7);
 }
