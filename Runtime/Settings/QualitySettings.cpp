@@ -197,3 +197,11 @@ QualitySettings* GetQualitySettingsPtr()
 {
     return dynamic_object_cast<QualitySettings>(GetManagerFromContext(ManagerContext::kQualitySettings));
 }
+
+int32_t TavixGetAntiAliasing(int32_t defaultValue)
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t samples = quality != nullptr && !quality->GetLevels().empty() ? quality->GetCurrent().antiAliasing
+                                                                                  : defaultValue;
+    return std::clamp(samples, 0, 4);
+}

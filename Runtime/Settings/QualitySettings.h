@@ -171,3 +171,8 @@ void QualitySettings::Transfer(TransferFunction& transfer)
 
 QualitySettings& GetQualitySettings();
 QualitySettings* GetQualitySettingsPtr();
+
+// The anti-aliasing sample count the main surface is made with: the current
+// level's when quality settings exist, else defaultValue; clamped to 0..4,
+// the most the display's surfaces take.
+int32_t TavixGetAntiAliasing(int32_t defaultValue);

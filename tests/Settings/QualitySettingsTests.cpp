@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
@@ -283,4 +284,18 @@ TEST_F(QualitySettingsTest, NamedLevelFieldsReadOverTheBuiltInLevels)
     for (const QualitySetting& level : older->GetLevels())
         EXPECT_EQ(0, level.shadowProjection);
 }
+}
+
+TEST_F(QualitySettingsTest, AntiAliasingIsTheCurrentLevelsClampedToFour)
+{
+    EXPECT_EQ(TavixGetAntiAliasing(9), 4); // no quality settings: the default, clamped
+    ManagerHandle<QualitySettings> quality(ManagerContext::kQualitySettings);
+    quality->Reset();
+    quality->SetCurrentIndexForWriting(0);
+    for (const int32_t samples : {8, -1, 2, 4})
+    {
+        quality->GetLevelsForWriting()[0].antiAliasing = samples;
+        EXPECT_EQ(TavixGetAntiAliasing(3), std::clamp(samples, 0, 4)) << samples;
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
 }
