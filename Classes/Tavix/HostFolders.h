@@ -18,6 +18,14 @@ std::string HostDocumentsPath(const char* xdgDataHome, const char* home);
 // in the documents folder above; null when there is none. Looked up once.
 const char* TavixGetLibraryPath();
 
-// Sets the engine's application folder and installs the documents and
-// library queries.
+// The caches folder: "tavix3d" in the user's cache folder ($XDG_CACHE_HOME,
+// else $HOME/.cache); null when neither is set. Looked up once.
+const char* TavixGetCachesPath();
+// The same rule over given values (null for unset).
+std::string HostCachesPath(const char* xdgCacheHome, const char* home);
+// The application folder InstallHostFolders was given ("" before).
+const char* TavixGetBundlePath();
+
+// Sets the engine's application folder and caches folder, and installs the
+// documents and library queries.
 void InstallHostFolders(const std::string& applicationFolder);
