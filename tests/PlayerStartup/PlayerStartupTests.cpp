@@ -19,6 +19,7 @@
 #include "DataFolderBuilder.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -185,11 +186,20 @@ std::vector<std::string> ExpectedFrame(int fixedSteps)
 double s_Now = 0.0;
 double FakeClock() { return s_Now; }
 
+// Live objects of the class, leaving out the engine's own hidden ones (hide
+// flags 61, e.g. the renderers' identity transform's game object).
 int32_t CountLive(ClassID classID)
 {
     std::vector<InstanceID> ids;
     Object::FindAllDerivedObjectIDs(classID, ids, false);
-    return int32_t(ids.size());
+    int32_t count = 0;
+    for (InstanceID id : ids)
+    {
+        const Object* object = InstanceIDToObject(id);
+        if (object != nullptr && object->GetHideFlags() != 61)
+            ++count;
+    }
+    return count;
 }
 
 // The whole road on the tool's data: start-up, "level0", three frames whose
