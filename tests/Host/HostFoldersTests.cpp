@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "Classes/Tavix/HostFolders.h"
+#include "Classes/Tavix/VendorIdentifier.h"
 
 TEST(HostFolders, DocumentsFolderFollowsTheUsersDataFolder)
 {
@@ -39,4 +44,26 @@ TEST(HostFolders, CachesFolderFollowsTheUsersCacheFolder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, HostCachesPath(c.xdgCacheHome, c.home)) << (c.xdgCacheHome ? c.xdgCacheHome : "(unset)");
+}
+
+TEST(HostFolders, VendorIdentifierIsMadeOnceAndKept)
+{
+    char pattern[] = "/tmp/tavix_vendor_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/documents";
+    const std::string first = HostVendorIdentifier(folder);
+    ASSERT_EQ(first.size(), 36u);
+    EXPECT_EQ(first[14], '4'); // random UUID
+    EXPECT_EQ(HostVendorIdentifier(folder), first);
+    // A damaged file is replaced by a new identifier.
+    FILE* file = std::fopen((folder + "/vendor-identifier").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not an identifier", file);
+    std::fclose(file);
+    const std::string second = HostVendorIdentifier(folder);
+    EXPECT_EQ(second.size(), 36u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(HostVendorIdentifier(folder), second);
+    EXPECT_EQ(HostVendorIdentifier(""), "");
+    std::filesystem::remove_all(pattern);
 }
