@@ -19,6 +19,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/DeviceInfo.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -675,9 +676,13 @@ std::string LocalFileSystemPosix::GetLastErrorString()
     return std::string();
 }
 
-bool LocalFileSystemiPhone::SetFlags(FileEntry&, uint32_t, uint32_t)
+bool LocalFileSystemiPhone::SetFlags(FileEntry& entry, uint32_t mask, uint32_t flags)
 {
-    return true;
+    // Bits 0 and 3 both mean "not to be backed up"; nothing else applies.
+    const uint32_t kExcludedFromBackup = 0x9;
+    if ((mask & kExcludedFromBackup) == 0)
+        return true;
+    return TavixSetExcludedFromBackup(entry.m_Path, (flags & kExcludedFromBackup) != 0);
 }
 
 std::string LocalFileSystemiPhone::GetApplicationContentsPath()

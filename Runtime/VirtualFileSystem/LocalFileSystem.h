@@ -93,7 +93,9 @@ private:
 class LocalFileSystemiPhone : public LocalFileSystemPosix
 {
 public:
-    // The backup-exclusion flag (bits 0 and 3) has no meaning here: true.
+    // Flag bits 0 and 3 mark the file as not to be backed up (set when the
+    // flags set either, cleared otherwise; TavixSetExcludedFromBackup);
+    // a mask selecting neither is true without action.
     bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t flags) override;
     // The application bundle path (SetApplicationPath).
     std::string GetApplicationContentsPath() override;

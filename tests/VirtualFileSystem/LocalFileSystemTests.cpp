@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "FileSystemTestSupport.h"
@@ -275,4 +276,23 @@ TEST_F(FileSystemTest, LocalLinkTargetSizeAndFlags)
     ASSERT_TRUE(writer.Open(Path("file").c_str(), kFilePermissionReadWrite, 0));
     EXPECT_TRUE(writer.SetFileLength(2));
     EXPECT_EQ(writer.Size(), 2u);
+}
+
+TEST_F(FileSystemTest, ShellHandlerFlagsMarkFilesExcludedFromBackup)
+{
+    const std::string path = Path("saved.dat");
+    Write(path, "data");
+    const uint8_t probe = 0;
+    if (setxattr(path.c_str(), "user.tavix.probe", &probe, 1, 0) != 0)
+        GTEST_SKIP() << "no user extended attributes here";
+    LocalFileSystemiPhone handler;
+    FileEntry entry(path.c_str());
+    uint8_t value = 0;
+    EXPECT_TRUE(handler.SetFlags(entry, 2, 2)); // no backup bit: nothing done
+    EXPECT_LT(getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1), 0);
+    EXPECT_FALSE(handler.SetFlags(entry, 9, 0)); // clearing a mark never set
+    EXPECT_TRUE(handler.SetFlags(entry, 8, 8));
+    EXPECT_EQ(getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1), 1);
+    EXPECT_TRUE(handler.SetFlags(entry, 1, 0));
+    EXPECT_LT(getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1), 0);
 }
