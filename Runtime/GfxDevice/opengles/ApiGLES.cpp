@@ -219,6 +219,11 @@ void ApiGLES::LoadEntryPoints(int32_t level)
     // extensions and level.
 }
 
+bool TavixHasGLESExtension(const char* name)
+{
+    return g_ApiGLES != nullptr && name != nullptr && g_ApiGLES->QueryExtension(name);
+}
+
 bool ApiGLES::QueryExtension(const char* name) const
 {
     if (name == nullptr || name[0] == '\0' || HasCommandLineArgument("no-extensions"))

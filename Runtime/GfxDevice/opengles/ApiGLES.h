@@ -534,3 +534,7 @@ inline void ApiGLES::SetVertexAttrib(uint32_t location, GLuint buffer, int32_t k
 
 // The ApiGLES initialised last (null before the first Init).
 extern ApiGLES* g_ApiGLES;
+
+// Whether the current OpenGL ES context reports the extension (false before
+// one exists), for the shell and plug-ins.
+bool TavixHasGLESExtension(const char* name);

@@ -149,6 +149,11 @@ TEST_F(MesaLevel1Test, ExtensionsComeFromTheDriversString)
     EXPECT_TRUE(api.QueryExtension("GL_EXT_texture_compression_dxt1"));
     EXPECT_FALSE(api.QueryExtension("GL_EXT_texture_compression"));
     EXPECT_EQ(api.GetExtensionString(), api.GetDriverString(3));
+    // The shell's query asks the context made last.
+    ASSERT_EQ(g_ApiGLES, &api);
+    EXPECT_TRUE(TavixHasGLESExtension("GL_EXT_texture_compression_dxt1"));
+    EXPECT_FALSE(TavixHasGLESExtension("GL_EXT_texture_compression"));
+    EXPECT_FALSE(TavixHasGLESExtension(nullptr));
 }
 
 TEST_F(MesaLevel1Test, UnsizedFormatRows)
