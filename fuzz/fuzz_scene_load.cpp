@@ -21,6 +21,7 @@
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
@@ -102,9 +103,17 @@ int32_t RunPlayerRoad()
     if (TavixInitApplication(s_Folder.c_str(), "/tmp") && TavixInitGraphics())
     {
         TavixLoadFirstScene();
+        // The scene's game objects, leaving out the engine's own hidden ones
+        // (hide flags 61, e.g. the renderers' identity transform's).
         std::vector<InstanceID> ids;
         Object::FindAllDerivedObjectIDs(kClassGameObject, ids, false);
-        gameObjects = int32_t(ids.size());
+        gameObjects = 0;
+        for (InstanceID id : ids)
+        {
+            const Object* object = InstanceIDToObject(id);
+            if (object != nullptr && object->GetHideFlags() != 61)
+                ++gameObjects;
+        }
         for (int frame = 0; frame < 3; ++frame)
         {
             s_Now += 1.0 / 60.0;
