@@ -59,6 +59,14 @@ bool TavixAppController::applicationDidFinishLaunching(const char* bundlePath)
     if (!GetHostEngineEntries().initApplication(bundlePath))
         EndStartUp();
     selectRenderingAPI();
+    // The allowed list comes from the data: a damaged or foreign list may
+    // name no API this device can create. That is a failed start-up, not
+    // the programming error renderingAPI() asserts on.
+    if (TavixSelectedRenderingAPI() == apiNone)
+    {
+        std::puts("   no rendering API of the data's allowed list could be created");
+        EndStartUp();
+    }
     renderingAPI();
     createUI();
     preStartTavix();

@@ -21,7 +21,12 @@ Object* ProduceRuntime(ClassID classID)
 
 TEST(InstanceIDs, RunTimeIDsStartBelowMinusTenAndStepDownByTwo)
 {
-    EXPECT_EQ(-10, gInitialInstanceIDCounter);
+    // The counter starts at -10; start-up may already have made objects (the
+    // renderers' hidden identity objects), the first of them taking -12.
+    EXPECT_LE(gInitialInstanceIDCounter, -10);
+    EXPECT_EQ((-10 - gInitialInstanceIDCounter) % 2, 0);
+    if (gInitialInstanceIDCounter < -10)
+        EXPECT_NE(InstanceIDToObject(-12), nullptr);
     const InstanceID counter = GetLowestInstanceIDCounter();
     Object* first = ProduceRuntime(kClassGameObject);
     Object* second = ProduceRuntime(kClassTransform);

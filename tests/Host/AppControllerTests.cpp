@@ -316,6 +316,17 @@ TEST_F(AppControllerTest, RenderingAPIIsTheFirstOfThreeEntriesThatStarts)
     }
 }
 
+TEST_F(AppControllerTest, DataAllowingNoCreatableAPIEndsTheStartUpWithExitOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    InstallHostGraphics();
+    GetRenderingAPIFactories().createContextGLES = [](int32_t) { return true; };
+    GetRenderingAPIFactories().createMetalDevice = [] { return false; };
+    s_Renderers = {16, 16, 16, 8};  // only the first three are read
+    RecordingController controller;
+    EXPECT_EXIT(controller.applicationDidFinishLaunching("/bundle"), testing::ExitedWithCode(1), "");
+}
+
 TEST_F(AppControllerTest, SelectingTwiceOrAskingBeforeSelectingFailsTheAssertion)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
