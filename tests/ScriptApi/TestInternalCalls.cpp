@@ -146,4 +146,5 @@ void RegisterTestInternalCalls()
     RegisterScriptFieldLayoutTestCalls();
     RegisterTextTestCalls();
     RegisterPhysics2DTestCalls();
+    RegisterDrawingFakes();
 }

@@ -23,3 +23,5 @@ void RegisterPhysics2DTestCalls();
 // The 2D world as the 2D tests want it (no gravity, default settings; the
 // time manager and 2D manager made when the host has none).
 void BeginPhysics2DTest();
+// The recording stand-ins of the drawing classes' natives (DrawingFakes.cpp).
+void RegisterDrawingFakes();

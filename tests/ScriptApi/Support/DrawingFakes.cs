@@ -1,0 +1,52 @@
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace TavixEngine.Tests
+{
+    // What a fake camera answers (tests/ScriptApi/DrawingFakes.cpp): its
+    // pixel rectangle, clip planes, the ray through any screen point, masks,
+    // clear flags and the game objects its 3D and 2D ray casts hit.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct CameraFakeSettings
+    {
+        public Rect pixelRect;
+        public float nearClipPlane;
+        public float farClipPlane;
+        public Vector3 rayOrigin;
+        public Vector3 rayDirection;
+        public int cullingMask;
+        public int eventMask;
+        public int clearFlags;
+        public int hit3D;  // instance IDs, 0 for none
+        public int hit2D;
+    }
+
+    // The recording stand-ins of the drawing classes' natives: the calls they
+    // received, one line each, and the answers the tests give them.
+    public static class DrawingFakes
+    {
+        // The calls since the last take, each line ending in '\n'; clears them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TakeCalls();
+
+        // No cameras, no buttons, GUI depth 0, repaint events, white GUI
+        // colour, 100 x 200 textures, no default skin or GUI materials.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Reset();
+
+        // Puts the camera at the end of the engine's camera list, or changes
+        // the settings of a camera already in it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCamera(Camera camera, ref CameraFakeSettings settings);
+
+        // Mouse button 0: pressed this frame, held.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetMouseButton(bool down, bool held);
+
+        // A camera component on a new game object of the name, in no list yet.
+        public static Camera NewCamera(string name)
+        {
+            return (Camera)TestObjects.AddComponent(TestObjects.NewGameObject(name), typeof(Camera));
+        }
+    }
+}
