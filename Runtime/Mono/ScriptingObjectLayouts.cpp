@@ -61,6 +61,8 @@ const ValueTypeLayout kValueTypeLayouts[] = {
     {"RaycastHit", int32_t(sizeof(ScriptingRaycastHit)), int32_t(offsetof(ScriptingRaycastHit, collider))},
     {"RaycastHit2D", int32_t(sizeof(ScriptingRaycastHit2D)), int32_t(offsetof(ScriptingRaycastHit2D, collider))},
     {"Touch", int32_t(sizeof(ScriptingTouch)), -1},
+    {"SortingLayer", int32_t(sizeof(ScriptingSortingLayer)), -1},
+    {"InternalDrawTextureArguments", int32_t(sizeof(ScriptingDrawTextureArguments)), -1},
 };
 static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16 && sizeof(Quaternionf) == 16);
 static_assert(sizeof(Matrix4x4f) == 64 && sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4 && sizeof(Rectf) == 16);

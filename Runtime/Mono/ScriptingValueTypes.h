@@ -8,11 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
-struct ScriptingDrawTextureArguments;
 struct ScriptingKeyboardArguments;
 struct ScriptingNetworkMessageInfo;
 struct ScriptingNetworkPlayer;
@@ -73,3 +73,32 @@ struct ScriptingRaycastHit2D
     ScriptingObject* collider;
 };
 static_assert(sizeof(ScriptingRaycastHit2D) == 40 && offsetof(ScriptingRaycastHit2D, collider) == 32);
+
+// TavixEngine.SortingLayer: the layer's unique identifier.
+struct ScriptingSortingLayer
+{
+    int32_t id;
+};
+static_assert(sizeof(ScriptingSortingLayer) == 4, "TavixEngine.SortingLayer is one word");
+
+// TavixEngine.InternalDrawTextureArguments: a screen-space texture draw of
+// the GUI (72 bytes).
+struct ScriptingDrawTextureArguments
+{
+    Rectf screenRect;
+    ScriptingObject* texture;
+    Rectf sourceRect;  // normalised texture coordinates
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    uint8_t color[4];  // Color32
+    int32_t alignment;  // zero
+    ScriptingObject* material;
+};
+static_assert(sizeof(ScriptingDrawTextureArguments) == 72 && offsetof(ScriptingDrawTextureArguments, texture) == 16 &&
+              offsetof(ScriptingDrawTextureArguments, sourceRect) == 24 &&
+              offsetof(ScriptingDrawTextureArguments, leftBorder) == 40 &&
+              offsetof(ScriptingDrawTextureArguments, color) == 56 &&
+              offsetof(ScriptingDrawTextureArguments, alignment) == 60 &&
+              offsetof(ScriptingDrawTextureArguments, material) == 64);

@@ -19,12 +19,15 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 
 namespace
@@ -61,6 +64,7 @@ InstanceID s_DefaultSkin;
 InstanceID s_BlendMaterial;
 InstanceID s_BlitMaterial;
 ColorRGBAf s_GUIColor(1.0f, 1.0f, 1.0f, 1.0f);
+ColorRGBAf s_StoredColor;  // what the colour setters of lights and sprite renderers stored
 Vector2f s_TextureSize(100.0f, 200.0f);
 
 void Record(const std::string& call)
@@ -187,6 +191,122 @@ ScriptingBool GetMouseButton(int32_t button)
     return button == 0 && s_ButtonHeld;
 }
 
+// TavixEngine.Shader and TavixEngine.Material: recorded, then answered by
+// the engine's own natives.
+int32_t PropertyToIDSpy(ScriptingString* name)
+{
+    const std::string text = name != nullptr ? ScriptingStringToUTF8(name) : std::string();
+    Record("PropertyToID(\"" + text + "\")");
+    return PropertyToID(name != nullptr ? text.c_str() : nullptr);
+}
+
+void SetFloatSpy(ScriptingObject* self, int32_t nameID, float value)
+{
+    Record("SetFloat(" + std::to_string(nameID) + ", " + Number(value) + ")");
+    Material_SetFloat(self, nameID, value);
+}
+
+void GetColorSpy(ScriptingObject* self, int32_t nameID, ColorRGBAf* value)
+{
+    Record("INTERNAL_CALL_GetColor(" + std::to_string(nameID) + ", result " + Numbers(&value->r, 4) + ")");
+    Material_INTERNAL_CALL_GetColor(self, nameID, value);
+}
+
+void SetColorSpy(ScriptingObject* self, int32_t nameID, ColorRGBAf* color)
+{
+    Record("INTERNAL_CALL_SetColor(" + std::to_string(nameID) + ", " + Numbers(&color->r, 4) + ")");
+    Material_INTERNAL_CALL_SetColor(self, nameID, color);
+}
+
+// TavixEngine.Light and TavixEngine.SpriteRenderer colours: one stored
+// colour, so a test sees what the setter passed and what the getter's
+// result held before the native wrote it.
+void GetStoredColor(ScriptingObject*, ColorRGBAf* value)
+{
+    Record("INTERNAL_get_color(result " + Numbers(&value->r, 4) + ")");
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    *value = s_StoredColor;
+}
+
+void SetStoredColor(ScriptingObject*, ColorRGBAf* value)
+{
+    Record("INTERNAL_set_color" + Numbers(&value->r, 4));
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_StoredColor = *value;
+}
+
+void SetSprite(ScriptingObject*, ScriptingObject* sprite)
+{
+    Record(std::string("SetSprite_INTERNAL(") + (sprite != nullptr ? "sprite" : "null") + ")");
+}
+
+// TavixEngine.Sprite and TavixEngine.Sprites.DataUtility: each records what
+// its result held when it came in and writes 1, 2, 3 and so on into its
+// own fields only.
+template <int kFloats>
+void WriteCount(const char* name, float* value)
+{
+    Record(std::string(name) + "(result " + Numbers(value, kFloats) + ")");
+    for (int i = 0; i < kFloats; ++i)
+        value[i] = float(i + 1);
+}
+
+void GetSpriteRect(ScriptingObject*, Rectf* value) { WriteCount<4>("INTERNAL_get_rect", &value->x); }
+void GetSpriteTextureRect(ScriptingObject*, Rectf* value) { WriteCount<4>("INTERNAL_get_textureRect", &value->x); }
+void GetSpriteBorder(ScriptingObject*, Vector4f* value) { WriteCount<4>("INTERNAL_get_border", &value->x); }
+void GetInnerUV(ScriptingObject*, Vector4f* value) { WriteCount<4>("GetInnerUV", &value->x); }
+void GetOuterUV(ScriptingObject*, Vector4f* value) { WriteCount<4>("GetOuterUV", &value->x); }
+void GetPadding(ScriptingObject*, Vector4f* value) { WriteCount<4>("GetPadding", &value->x); }
+void GetMinSize(ScriptingObject*, Vector2f* value) { WriteCount<2>("Internal_GetMinSize", &value->x); }
+
+// TavixEngine.Mesh
+void CreateMesh(ScriptingObject*)
+{
+    Record("Internal_Create");
+}
+
+void ClearMesh(ScriptingObject*, ScriptingBool keepVertexLayout)
+{
+    Record(std::string("Clear(") + (keepVertexLayout ? "true" : "false") + ")");
+}
+
+std::string ListText(ScriptingObject* list)
+{
+    if (list == nullptr)
+        return "null";
+    const ScriptingListItems items = GetScriptingListItems(list);
+    return "list of " + std::to_string(items.count) + " in " +
+           std::to_string(items.items != nullptr ? ScriptingArrayLength(items.items) : 0);
+}
+
+ScriptingArray* ExtractListData(ScriptingObject* list)
+{
+    Record("ExtractListData(" + ListText(list) + ")");
+    return list != nullptr ? GetScriptingListItems(list).items : nullptr;
+}
+
+void SetUVs(ScriptingObject*, ScriptingArray* uvs, int32_t channel, int32_t dimension, int32_t count)
+{
+    Record("SetUVsInternal(array of " + std::to_string(uvs != nullptr ? ScriptingArrayLength(uvs) : 0) + ", " +
+           std::to_string(channel) + ", " + std::to_string(dimension) + ", " + std::to_string(count) + ")");
+}
+
+void SetVertices(ScriptingObject*, ScriptingObject* list) { Record("SetVerticesInternal(" + ListText(list) + ")"); }
+void SetNormals(ScriptingObject*, ScriptingObject* list) { Record("SetNormalsInternal(" + ListText(list) + ")"); }
+void SetTangents(ScriptingObject*, ScriptingObject* list) { Record("SetTangentsInternal(" + ListText(list) + ")"); }
+void SetColors(ScriptingObject*, ScriptingObject* list) { Record("SetColors32Internal(" + ListText(list) + ")"); }
+
+void SetTriangles(ScriptingObject*, ScriptingObject* list, int32_t submesh)
+{
+    Record("SetTrianglesInternal(" + ListText(list) + ", " + std::to_string(submesh) + ")");
+}
+
+// A material of the engine with no shader, for the material tests.
+ScriptingObject* NewMaterial()
+{
+    return GetOrCreateScriptingWrapper(Material::Create(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject));
+}
+
 // The C# side's helpers.
 ScriptingString* TakeCalls()
 {
@@ -212,6 +332,7 @@ void Reset()
     s_BlitMaterial = 0;
     s_GUIColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     s_TextureSize = Vector2f(100.0f, 200.0f);
+    s_StoredColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // Adds the camera to the end of the camera list, or changes its settings.
@@ -257,6 +378,32 @@ const Fake kFakes[] = {
     {"TavixEngine.Camera::INTERNAL_CALL_RaycastTry2D", reinterpret_cast<const void*>(&RaycastTry2D)},
     {"TavixEngine.Input::GetMouseButtonDown", reinterpret_cast<const void*>(&GetMouseButtonDown)},
     {"TavixEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&GetMouseButton)},
+    {"TavixEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&PropertyToIDSpy)},
+    {"TavixEngine.Material::SetFloat", reinterpret_cast<const void*>(&SetFloatSpy)},
+    {"TavixEngine.Material::INTERNAL_CALL_GetColor", reinterpret_cast<const void*>(&GetColorSpy)},
+    {"TavixEngine.Material::INTERNAL_CALL_SetColor", reinterpret_cast<const void*>(&SetColorSpy)},
+    {"TavixEngine.Light::INTERNAL_get_color", reinterpret_cast<const void*>(&GetStoredColor)},
+    {"TavixEngine.Light::INTERNAL_set_color", reinterpret_cast<const void*>(&SetStoredColor)},
+    {"TavixEngine.SpriteRenderer::INTERNAL_get_color", reinterpret_cast<const void*>(&GetStoredColor)},
+    {"TavixEngine.SpriteRenderer::INTERNAL_set_color", reinterpret_cast<const void*>(&SetStoredColor)},
+    {"TavixEngine.SpriteRenderer::SetSprite_INTERNAL", reinterpret_cast<const void*>(&SetSprite)},
+    {"TavixEngine.Sprite::INTERNAL_get_rect", reinterpret_cast<const void*>(&GetSpriteRect)},
+    {"TavixEngine.Sprite::INTERNAL_get_textureRect", reinterpret_cast<const void*>(&GetSpriteTextureRect)},
+    {"TavixEngine.Sprite::INTERNAL_get_border", reinterpret_cast<const void*>(&GetSpriteBorder)},
+    {"TavixEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV", reinterpret_cast<const void*>(&GetInnerUV)},
+    {"TavixEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV", reinterpret_cast<const void*>(&GetOuterUV)},
+    {"TavixEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding", reinterpret_cast<const void*>(&GetPadding)},
+    {"TavixEngine.Sprites.DataUtility::Internal_GetMinSize", reinterpret_cast<const void*>(&GetMinSize)},
+    {"TavixEngine.Mesh::Internal_Create", reinterpret_cast<const void*>(&CreateMesh)},
+    {"TavixEngine.Mesh::Clear", reinterpret_cast<const void*>(&ClearMesh)},
+    {"TavixEngine.Mesh::ExtractListData", reinterpret_cast<const void*>(&ExtractListData)},
+    {"TavixEngine.Mesh::SetUVsInternal", reinterpret_cast<const void*>(&SetUVs)},
+    {"TavixEngine.Mesh::SetVerticesInternal", reinterpret_cast<const void*>(&SetVertices)},
+    {"TavixEngine.Mesh::SetNormalsInternal", reinterpret_cast<const void*>(&SetNormals)},
+    {"TavixEngine.Mesh::SetTangentsInternal", reinterpret_cast<const void*>(&SetTangents)},
+    {"TavixEngine.Mesh::SetColors32Internal", reinterpret_cast<const void*>(&SetColors)},
+    {"TavixEngine.Mesh::SetTrianglesInternal", reinterpret_cast<const void*>(&SetTriangles)},
+    {"TavixEngine.Tests.DrawingFakes::NewMaterial", reinterpret_cast<const void*>(&NewMaterial)},
     {"TavixEngine.Tests.DrawingFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
     {"TavixEngine.Tests.DrawingFakes::Reset", reinterpret_cast<const void*>(&Reset)},
     {"TavixEngine.Tests.DrawingFakes::SetCamera", reinterpret_cast<const void*>(&SetCamera)},

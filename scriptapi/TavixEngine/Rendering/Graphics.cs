@@ -2,7 +2,8 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: its members come with its own code.
+    // Drawing outside the renderers: the GUI's screen-space texture draw
+    // (Graphics.DrawTexture with an InternalDrawTextureArguments record) is a native.
     public static partial class Graphics
     {
     }

@@ -8,7 +8,7 @@ namespace TavixEngine
         {
             get
             {
-                Color value;
+                Color value = new Color();
                 INTERNAL_get_color(out value);
                 return value;
             }

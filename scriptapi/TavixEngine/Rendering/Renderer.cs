@@ -2,7 +2,8 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
+    // The component every drawable derives from: its enabled flag, materials
+    // and sorting are all natives.
     public partial class Renderer : Component
     {
     }

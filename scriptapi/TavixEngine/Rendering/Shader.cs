@@ -2,7 +2,8 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
+    // A shader asset. Scripts use it for the property numbers: a name becomes
+    // the number the material calls take (Shader.PropertyToID, a native).
     public sealed partial class Shader : Object
     {
     }

@@ -2,8 +2,24 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
+    // Draws a sprite, tinted by its colour.
     public sealed partial class SpriteRenderer : Renderer
     {
+        // Null clears the sprite.
+        public Sprite sprite
+        {
+            set { SetSprite_INTERNAL(value); }
+        }
+
+        public Color color
+        {
+            get
+            {
+                Color value = new Color();
+                INTERNAL_get_color(out value);
+                return value;
+            }
+            set { INTERNAL_set_color(ref value); }
+        }
     }
 }

@@ -39,6 +39,10 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetCamera(Camera camera, ref CameraFakeSettings settings);
 
+        // A material of the engine without a shader.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Material NewMaterial();
+
         // Mouse button 0: pressed this frame, held.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetMouseButton(bool down, bool held);
