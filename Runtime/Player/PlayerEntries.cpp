@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Mono/ScriptRuntime.h"
@@ -123,6 +124,9 @@ bool TavixInitGraphics()
         StartUpFailed("gfx intialization failed");
         return false;
     }
+    if (Seam<ShellEntrySeams>().startMotionSensors != nullptr)
+        Seam<ShellEntrySeams>().startMotionSensors();
+    TavixInputInit();
     return true;
 }
 
@@ -173,8 +177,7 @@ void TavixUpdateInput()
     const ShellEntrySeams& shell = Seam<ShellEntrySeams>();
     if (shell.updateMotionSensors != nullptr)
         shell.updateMotionSensors();
-    if (shell.updateTouches != nullptr)
-        shell.updateTouches();
+    TavixUpdateTouches();
 }
 
 void TavixPreFrameUpdate()

@@ -37,9 +37,10 @@ TAVIX_SEAMS(ShellEntrySeams,
     void (*notifyPresent)(const TavixFrameStats& stats);
     // The engine was cleaned up after a quit request: the shell ends.
     void (*requestQuit)();
-    // Per-frame input sources: motion sensors, then the touch table.
+    // The motion sensors: started once the engine's graphics run; polled
+    // each frame before the touch table is updated.
+    void (*startMotionSensors)();
     void (*updateMotionSensors)();
-    void (*updateTouches)();
     // Shell requests that wait for the next frame (a keyboard to show).
     void (*preFrameUpdate)();
 )
@@ -53,7 +54,8 @@ bool TavixInitApplication(const char* bundlePath);
 // The engine alone, the runtime started by it (tests, tools, fuzzing).
 bool TavixInitApplication(const char* dataFolder, const char* applicationFolder);
 // The device, the shell's rendering set-up (notifyGfxInited), the engine's
-// graphics; false with its "   %s" line printed.
+// graphics, the motion sensors and the input tables; false with its "   %s"
+// line printed.
 bool TavixInitGraphics();
 void TavixLoadFirstScene();
 // One frame. True when the frame asked to quit: the engine has been cleaned
@@ -67,7 +69,8 @@ void TavixCleanup();
 // The player's target frame rate for the frame timer: 30 when none is set
 // (0 or below), never above 60.
 int32_t TavixGetTargetFrameRate();
-// Input sources of the frame; nothing while the player is paused.
+// Input sources of the frame (motion sensors, then the touch table);
+// nothing while the player is paused.
 void TavixUpdateInput();
 void TavixPreFrameUpdate();
 // The device's present: builds the frame's record and hands it to the shell.

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/LoadingHooks.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -143,6 +144,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     OpenPlayerPreferences(applicationFolder);
     if (services.syncPlayerPreferences == nullptr)
         services.syncPlayerPreferences = [] { SyncPreferences(); };
+    if (services.resetShellInput == nullptr)
+        services.resetShellInput = &TavixInputShutdown;
 
     if (!InitializeEngineNoGraphics())
     {

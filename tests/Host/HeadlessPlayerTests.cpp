@@ -10,6 +10,7 @@
 
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
@@ -80,7 +81,8 @@ void RecordShellCall(const char* call)
     InstallHostGraphics();
     ShellEntrySeams& shell = Seam<ShellEntrySeams>();
     shell.updateMotionSensors = [] { RecordShellCall("motion"); };
-    shell.updateTouches = [] { RecordShellCall("touches"); };
+    // The touch table's update ends with the shell's mouse emulation.
+    Seam<TouchInputSeams>().updateMouseFromTouches = [](int32_t) { RecordShellCall("touches"); };
     shell.notifyPresent = [](const TavixFrameStats& stats) {
         RecordShellCall(stats.fixedStepCount >= 0 ? "present" : "bad record");
     };
