@@ -1,0 +1,16 @@
+#include "Runtime/Audio/sound/CheckMainThread.h"
+
+#include <cstdlib>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+void CheckMainThread(const char* signature)
+{
+    if (__builtin_expect(CurrentThread::IsMainThread(), 1))
+        return;
+    const std::string message = FormatString("Function %s may only be called from main thread!", signature);
+    LogMessage(message.c_str(), 0, "", __LINE__, kLogError, 0);
+    std::abort();
+}
