@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Color.h"
@@ -307,6 +308,126 @@ ScriptingObject* NewMaterial()
     return GetOrCreateScriptingWrapper(Material::Create(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject));
 }
 
+// The immediate-mode GUI: depth and event type as the test set them.
+int32_t GetGUIDepth()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_GUIDepth;
+}
+
+int32_t GetEventType(ScriptingObject*)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_EventType;
+}
+
+void InitEvent(ScriptingObject*, int32_t) {}
+void CleanupEvent(ScriptingObject*) {}
+
+ScriptingObject* GetDefaultSkin(int32_t skinMode)
+{
+    Record("Internal_GetDefaultSkin(" + std::to_string(skinMode) + ")");
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return WrapperOfID(s_DefaultSkin);
+}
+
+void SetDefaultFont(ScriptingObject* font)
+{
+    Record("SetDefaultFont(" + NameOf(font) + ")");
+}
+
+void GetGUIColor(ColorRGBAf* value)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    *value = s_GUIColor;
+}
+
+ScriptingObject* GetBlendMaterial()
+{
+    Record("get_blendMaterial");
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return WrapperOfID(s_BlendMaterial);
+}
+
+ScriptingObject* GetBlitMaterial()
+{
+    Record("get_blitMaterial");
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return WrapperOfID(s_BlitMaterial);
+}
+
+int32_t GetTextureWidth(ScriptingObject*)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return int32_t(s_TextureSize.x);
+}
+
+int32_t GetTextureHeight(ScriptingObject*)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return int32_t(s_TextureSize.y);
+}
+
+void DrawTexture(ScriptingDrawTextureArguments* arguments)
+{
+    const ScriptingDrawTextureArguments& a = *arguments;
+    Record("DrawTexture(screen " + Numbers(&a.screenRect.x, 4) + ", " + NameOf(a.texture) + ", source " +
+           Numbers(&a.sourceRect.x, 4) + ", borders " + std::to_string(a.leftBorder) + " " +
+           std::to_string(a.rightBorder) + " " + std::to_string(a.topBorder) + " " + std::to_string(a.bottomBorder) +
+           ", colour " + std::to_string(a.color[0]) + " " + std::to_string(a.color[1]) + " " +
+           std::to_string(a.color[2]) + " " + std::to_string(a.color[3]) + ", padding " +
+           std::to_string(a.alignment) + ", " + NameOf(a.material) + ")");
+}
+
+// TavixEngine.Gizmos
+void DrawLine(Vector3f* from, Vector3f* to)
+{
+    Record("DrawLine(" + Numbers(&from->x, 3) + ", " + Numbers(&to->x, 3) + ")");
+}
+
+void DrawWireSphere(Vector3f* center, float radius)
+{
+    Record("DrawWireSphere(" + Numbers(&center->x, 3) + ", " + Number(radius) + ")");
+}
+
+void SetGizmoColor(ColorRGBAf* value)
+{
+    Record("set_color" + Numbers(&value->r, 4));
+}
+
+// A 2D texture of the engine with the name (its size is the fakes' answer).
+ScriptingObject* NewTexture(ScriptingString* name)
+{
+    Object* texture = Object::Produce(kClassTexture2D, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->SetName(ScriptingStringToUTF8(name).c_str());
+    return GetOrCreateScriptingWrapper(texture);
+}
+
+void SetGUIState(int32_t depth, int32_t eventType)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_GUIDepth = depth;
+    s_EventType = eventType;
+}
+
+void SetGUIObjects(ScriptingObject* defaultSkin, ScriptingObject* blendMaterial, ScriptingObject* blitMaterial)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_DefaultSkin = defaultSkin != nullptr ? ScriptingObjectGetInstanceID(defaultSkin) : 0;
+    s_BlendMaterial = blendMaterial != nullptr ? ScriptingObjectGetInstanceID(blendMaterial) : 0;
+    s_BlitMaterial = blitMaterial != nullptr ? ScriptingObjectGetInstanceID(blitMaterial) : 0;
+}
+
+void SetGUIColor(ColorRGBAf* color)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_GUIColor = *color;
+}
+
 // The C# side's helpers.
 ScriptingString* TakeCalls()
 {
@@ -404,6 +525,25 @@ const Fake kFakes[] = {
     {"TavixEngine.Mesh::SetColors32Internal", reinterpret_cast<const void*>(&SetColors)},
     {"TavixEngine.Mesh::SetTrianglesInternal", reinterpret_cast<const void*>(&SetTriangles)},
     {"TavixEngine.Tests.DrawingFakes::NewMaterial", reinterpret_cast<const void*>(&NewMaterial)},
+    {"TavixEngine.GUIUtility::Internal_GetGUIDepth", reinterpret_cast<const void*>(&GetGUIDepth)},
+    {"TavixEngine.GUIUtility::Internal_GetDefaultSkin", reinterpret_cast<const void*>(&GetDefaultSkin)},
+    {"TavixEngine.GUIStyle::SetDefaultFont", reinterpret_cast<const void*>(&SetDefaultFont)},
+    {"TavixEngine.GUI::INTERNAL_get_color", reinterpret_cast<const void*>(&GetGUIColor)},
+    {"TavixEngine.GUI::get_blendMaterial", reinterpret_cast<const void*>(&GetBlendMaterial)},
+    {"TavixEngine.GUI::get_blitMaterial", reinterpret_cast<const void*>(&GetBlitMaterial)},
+    {"TavixEngine.Graphics::DrawTexture", reinterpret_cast<const void*>(&DrawTexture)},
+    {"TavixEngine.Texture::Internal_GetWidth", reinterpret_cast<const void*>(&GetTextureWidth)},
+    {"TavixEngine.Texture::Internal_GetHeight", reinterpret_cast<const void*>(&GetTextureHeight)},
+    {"TavixEngine.Event::get_type", reinterpret_cast<const void*>(&GetEventType)},
+    {"TavixEngine.Event::Init", reinterpret_cast<const void*>(&InitEvent)},
+    {"TavixEngine.Event::Cleanup", reinterpret_cast<const void*>(&CleanupEvent)},
+    {"TavixEngine.Gizmos::INTERNAL_CALL_DrawLine", reinterpret_cast<const void*>(&DrawLine)},
+    {"TavixEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", reinterpret_cast<const void*>(&DrawWireSphere)},
+    {"TavixEngine.Gizmos::INTERNAL_set_color", reinterpret_cast<const void*>(&SetGizmoColor)},
+    {"TavixEngine.Tests.DrawingFakes::NewTexture", reinterpret_cast<const void*>(&NewTexture)},
+    {"TavixEngine.Tests.DrawingFakes::SetGUIState", reinterpret_cast<const void*>(&SetGUIState)},
+    {"TavixEngine.Tests.DrawingFakes::SetGUIObjects", reinterpret_cast<const void*>(&SetGUIObjects)},
+    {"TavixEngine.Tests.DrawingFakes::SetGUIColor", reinterpret_cast<const void*>(&SetGUIColor)},
     {"TavixEngine.Tests.DrawingFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
     {"TavixEngine.Tests.DrawingFakes::Reset", reinterpret_cast<const void*>(&Reset)},
     {"TavixEngine.Tests.DrawingFakes::SetCamera", reinterpret_cast<const void*>(&SetCamera)},

@@ -10,6 +10,10 @@ namespace TavixEngine
         public const string AssetNameEmpty = "The asset name must not be empty.";
         public const string AssetTypeNull = "The asset type must not be null.";
 
+        // The immediate-mode GUI.
+        public const string GUIOutsidePass = "GUI functions can only be called during a GUI pass (from OnGUI).";
+        public const string DrawTextureWithoutImage = "GUI.DrawTexture was given no texture (null or destroyed): nothing is drawn.";
+
         // Listener calls.
         public const string ListenerTarget = "target";
         public const string ListenerMethod = "method";

@@ -11,5 +11,13 @@ namespace TavixEngine
 #pragma warning disable 649
         internal IntPtr m_Ptr;
 #pragma warning restore 649
+
+        // The event the running GUI pass handles.
+        internal static Event s_Current;
+
+        public static Event current
+        {
+            get { return s_Current; }
+        }
     }
 }

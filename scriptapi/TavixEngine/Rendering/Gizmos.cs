@@ -17,5 +17,10 @@ namespace TavixEngine
         {
             INTERNAL_CALL_DrawLine(ref from, ref to);
         }
+
+        public static void DrawWireSphere(Vector3 center, float radius)
+        {
+            INTERNAL_CALL_DrawWireSphere(ref center, radius);
+        }
     }
 }

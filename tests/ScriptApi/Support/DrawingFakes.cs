@@ -43,6 +43,21 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Material NewMaterial();
 
+        // A 2D texture of the engine with the name.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Texture NewTexture(string name);
+
+        // The GUI depth (0: no GUI pass runs) and the current event's type.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGUIState(int depth, int eventType);
+
+        // What the default-skin and GUI material natives answer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGUIObjects(GUISkin defaultSkin, Material blendMaterial, Material blitMaterial);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGUIColor(ref Color color);
+
         // Mouse button 0: pressed this frame, held.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetMouseButton(bool down, bool held);
