@@ -25,6 +25,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Utilities/BundleInfo.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -99,24 +100,33 @@ void RegisterBuiltinResourceFiles(const std::string& applicationFolder)
     SetPersistentManagerPathRemap(extra.c_str(), "Resources/tavix_builtin_extra");
 }
 
-// Preferences last in <library>/Preferences/<application folder's name>.prefs,
-// one file per application; without a library folder, for the process only.
-// Opened before the engine loads its settings, which read them.
+// Preferences last in <library>/Preferences/<bundle identifier>.prefs, one
+// file per application as the system keeps its user defaults. Without a
+// usable bundle identifier in the application info the application folder's
+// name stands in, which is also the name earlier players used: its file is
+// read while the identifier's does not exist yet. Without a library folder
+// preferences last for this run. Opened before the engine loads its
+// settings, which read them.
 static void OpenPlayerPreferences(const std::string& applicationFolder)
 {
     const std::string library = GetLibraryFolder();
     if (library.empty())
         return;
     const std::string folder = AppendPathName(library, "Preferences");
-    std::string name = GetLastPathNameComponent(applicationFolder);
-    if (name.empty() || name == "." || name == "..")
-        name = "player";
+    std::string folderName = GetLastPathNameComponent(applicationFolder);
+    if (folderName.empty() || folderName == "." || folderName == "..")
+        folderName = "player";
+    const std::string identifier = GetBundleIdentifier();
     if (!CreateDirectoryRecursive(folder.c_str()))
     {
         ErrorString(("Player preferences folder \"" + folder + "\" could not be created; preferences last for this run.").c_str());
         return;
     }
-    SetPreferencesFile(AppendPathName(folder, name + ".prefs"));
+    const std::string former = AppendPathName(folder, folderName + ".prefs");
+    if (identifier.empty())
+        SetPreferencesFile(former);
+    else
+        SetPreferencesFile(AppendPathName(folder, identifier + ".prefs"), former);
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
@@ -141,6 +151,8 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     services.shutdownScriptRuntime = startRuntime ? &ShutdownScriptRuntime : nullptr;
     CreatePersistentManager();
     RegisterBuiltinResourceFiles(applicationFolder);
+    // The application info names the preferences file: read it first.
+    LoadBundleInfo(AppendPathName(dataFolder, kBundleInfoFileName));
     OpenPlayerPreferences(applicationFolder);
     if (services.syncPlayerPreferences == nullptr)
         services.syncPlayerPreferences = [] { SyncPreferences(); };

@@ -184,17 +184,24 @@ std::string SerializePreferences(const PreferenceEntries& entries)
     return out;
 }
 
-void SetPreferencesFile(const std::string& path)
+void SetPreferencesFile(const std::string& path, const std::string& formerPath)
 {
     PreferenceEntries entries;
     if (!path.empty())
     {
-        std::string bytes;
+        std::string bytes, source = path;
         bool missing = false;
-        if (!ReadWholeFile(path, bytes, missing) && !missing)
-            WarningString(("Player preferences could not be read from \"" + path + "\"; starting with none.").c_str());
+        bool read = ReadWholeFile(source, bytes, missing);
+        if (missing && !formerPath.empty())
+        {
+            bytes.clear();
+            source = formerPath;
+            read = ReadWholeFile(source, bytes, missing);
+        }
+        if (!read && !missing)
+            WarningString(("Player preferences could not be read from \"" + source + "\"; starting with none.").c_str());
         else if (!missing && !ParsePreferences(bytes.data(), bytes.size(), entries))
-            WarningString(("Player preferences file \"" + path + "\" is corrupt; starting with none.").c_str());
+            WarningString(("Player preferences file \"" + source + "\" is corrupt; starting with none.").c_str());
     }
     PrefsStore& store = GetStore();
     std::lock_guard<std::mutex> lock(store.mutex);

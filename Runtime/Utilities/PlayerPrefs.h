@@ -39,7 +39,9 @@ void PlayerPrefsDeleteKey(const std::string& key);
 // Replaces the entries with those of the file at path (none when it is
 // missing; a corrupt file gives none and one warning) and writes there from
 // then on. An empty path keeps entries in memory only, and empties them.
-void SetPreferencesFile(const std::string& path);
+// While path does not exist yet, the entries come from formerPath when
+// given (a file the application kept under an earlier name, left in place).
+void SetPreferencesFile(const std::string& path, const std::string& formerPath = std::string());
 // Writes the entries to the file (a temporary file renamed over it, so a
 // crash mid-write keeps the old one); true without a file.
 bool SyncPreferences();

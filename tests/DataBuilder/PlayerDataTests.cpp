@@ -16,6 +16,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Utilities/BundleInfo.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -296,4 +298,44 @@ TEST(PlayerDataBuilder, RefusesBadPlacementsAndMissingTargets)
     ASSERT_EQ(1u, log.Messages().size());
     EXPECT_NE(std::string::npos, log.Messages()[0].find("placed in no file"));
     EXPECT_FALSE(builder.WriteFile("missing", bytes));
+}
+
+TEST(PlayerData, TheApplicationInfoCarriesTheBundleIdentifierAndTheShellsKeys)
+{
+    namespace fs = std::filesystem;
+    char folder[] = "/tmp/tavix_player_info_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    {
+        PlayerDataBuilder builder;
+        ASSERT_TRUE(PlayerData::AddPlayerData(builder));
+        ASSERT_TRUE(PlayerData::WriteApplicationInfo(builder, folder));
+    }
+    ASSERT_TRUE(LoadBundleInfo((fs::path(folder) / kBundleInfoFileName).string()));
+    EXPECT_EQ(GetBundleIdentifier(), PlayerData::kBundleIdentifier);
+    EXPECT_TRUE(GetBundleInfoBool("UIStatusBarHidden", false));
+    EXPECT_EQ(GetBundleInfoList("UISupportedInterfaceOrientations"),
+              (std::vector<std::string>{"UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
+                                        "UIInterfaceOrientationLandscapeLeft",
+                                        "UIInterfaceOrientationLandscapeRight"}));
+    EXPECT_EQ(GetBundleInfoInt("Tavix_LoadingActivityIndicatorStyle", -1), -1);
+    EXPECT_EQ(TavixGetLaunchStoryboardName(), nullptr);
+    SetBundleInfo({});
+    fs::remove_all(folder);
+
+    // A fixed orientation is the only one supported; the engine's landscape
+    // left is the interface's landscape right. A set indicator style is kept.
+    PlayerDataBuilder builder;
+    PlayerSettings* settings = builder.Produce<PlayerSettings>();
+    ASSERT_NE(nullptr, settings);
+    settings->defaultScreenOrientation = 3;
+    settings->iosShowActivityIndicatorOnLoading = 2;
+    const BundleInfoEntries info = PlayerData::ApplicationInfoOf(*settings);
+    EXPECT_EQ(info.at("UISupportedInterfaceOrientations"), "UIInterfaceOrientationLandscapeRight");
+    EXPECT_EQ(info.at("Tavix_LoadingActivityIndicatorStyle"), "2");
+
+    // Without player settings there is no info to write.
+    PlayerDataBuilder empty;
+    LogCapture errors;
+    EXPECT_FALSE(PlayerData::WriteApplicationInfo(empty, "/tmp"));
+    EXPECT_EQ(1u, errors.Messages().size());
 }

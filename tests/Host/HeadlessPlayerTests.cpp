@@ -17,6 +17,8 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/PlayerFolders.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 
 namespace
 {
@@ -125,7 +127,56 @@ void RecordShellCall(const char* call)
     std::fprintf(stderr, "cleaned up\n");
     std::exit(0);
 }
+
+std::string s_LibraryFolder;
+
+// Start-up with a library folder: the preferences kept under the
+// application folder's name ("arcade") are read, and written back under the
+// bundle identifier of the data set's application info. (The death-test
+// child runs the test body again, with folders of its own: it checks.)
+[[noreturn]] void RunWithPreferences(const std::string& dataFolder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHeadlessScreenManager();
+    InstallHostGraphics();
+    Seam<PlayerFolderSeams>().getLibraryPath = [] { return s_LibraryFolder.c_str(); };
+    if (!TavixInitApplication(dataFolder.c_str(), "/tmp/arcade"))
+        std::exit(1);
+    std::fprintf(stderr, "read %d\n", GetPreferenceInt("coins", 0));
+    PlayerPrefsSetInt("coins", 13);
+    TavixCleanup();
+    SetPreferencesFile(s_LibraryFolder + "/Preferences/com.tavix.arcade.prefs");
+    const int32_t kept = GetPreferenceInt("coins", 0);
+    SetPreferencesFile(s_LibraryFolder + "/Preferences/arcade.prefs");
+    std::fprintf(stderr, "kept %d, former %d\n", kept, GetPreferenceInt("coins", 0));
+    SetPreferencesFile("");
+    std::exit(0);
+}
 } // namespace
+
+TEST(HeadlessPlayer, PreferencesAreKeptUnderTheBundleIdentifierAndReadFromTheFormerName)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string data = BuildDataFolder();
+    ASSERT_FALSE(data.empty());
+    s_LibraryFolder = data + "/Library";
+    const std::string preferences = s_LibraryFolder + "/Preferences";
+    std::filesystem::create_directories(preferences);
+    {
+        PreferenceEntries entries;
+        entries["coins"].kind = PreferenceValue::kInt;
+        entries["coins"].intValue = 12;
+        const std::string bytes = SerializePreferences(entries);
+        FILE* file = std::fopen((preferences + "/arcade.prefs").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    EXPECT_EXIT(RunWithPreferences(data), testing::ExitedWithCode(0), "read 12\n(.|\n)*kept 13, former 12\n");
+    std::filesystem::remove_all(data);
+}
 
 TEST(HeadlessPlayer, StartUpServesTheAssetCatalogUntilCleanUp)
 {

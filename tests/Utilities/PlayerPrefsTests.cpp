@@ -120,3 +120,23 @@ TEST_F(PlayerPrefsTest, ACorruptFileLoadsEmptyWithOneWarning)
     SetPreferencesFile(m_File);
     EXPECT_EQ(GetPreferenceString("key", ""), "value");
 }
+
+TEST_F(PlayerPrefsTest, AFileUnderAFormerNameIsReadUntilTheNewOneExists)
+{
+    const std::string former = m_Dir + "/former.prefs";
+    SetPreferencesFile(former);
+    PlayerPrefsSetInt("coins", 12);
+    ASSERT_TRUE(SyncPreferences());
+
+    SetPreferencesFile(m_File, former);
+    EXPECT_EQ(GetPreferenceInt("coins", 0), 12);
+    PlayerPrefsSetInt("coins", 13);
+    ASSERT_TRUE(SyncPreferences());
+    EXPECT_TRUE(std::filesystem::exists(former)) << "the former file is left in place";
+
+    // Once the new file exists the former one is no longer read.
+    SetPreferencesFile(m_File, former);
+    EXPECT_EQ(GetPreferenceInt("coins", 0), 13);
+    SetPreferencesFile(m_Dir + "/other.prefs", m_Dir + "/absent.prefs");
+    EXPECT_EQ(GetPreferenceInt("coins", 0), 0);
+}

@@ -1,5 +1,6 @@
 #include "tools/DataBuilder/PlayerDataContent.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/Utilities/BundleInfo.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "tools/DataBuilder/BuiltinResources.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
@@ -26,6 +28,7 @@ const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
 const char* const kCheckerTextureName = "Checker";
 const char* const kFirstScenePath = "Assets/level0.scene";
 const char* const kManagedFolder = "Managed";
+const char* const kBundleIdentifier = "com.tavix.arcade";
 
 const std::vector<std::string>& GetScriptAssemblyNames()
 {
@@ -50,6 +53,7 @@ void SetUpPlayerSettings(Object& object)
     PlayerSettings& settings = static_cast<PlayerSettings&>(object);
     settings.companyName = "Tavix";
     settings.productName = "Tavix Arcade";
+    settings.bundleIdentifier = kBundleIdentifier;
 }
 
 void SetUpBuildSettings(Object& object)
@@ -220,6 +224,53 @@ bool AddPlayerData(PlayerDataBuilder& builder)
 
 namespace PlayerData
 {
+BundleInfoEntries ApplicationInfoOf(const PlayerSettings& settings)
+{
+    BundleInfoEntries info;
+    info[kBundleIdentifierKey] = settings.bundleIdentifier;
+    // A game shows no status bar.
+    info["UIStatusBarHidden"] = "true";
+    // The engine's landscape left is the interface's landscape right (the
+    // interface names the side its top edge turns to, the engine the side
+    // of the device's button).
+    static const char* const kInterfaceOrientations[] = {
+        "UIInterfaceOrientationPortrait", "UIInterfaceOrientationPortraitUpsideDown",
+        "UIInterfaceOrientationLandscapeLeft", "UIInterfaceOrientationLandscapeRight"};
+    std::string orientations;
+    for (int32_t orientation = 0; orientation < 4; ++orientation)
+    {
+        const bool supported = settings.defaultScreenOrientation == 4
+                                   ? settings.GetAutoRotationAllowed(orientation)
+                                   : settings.defaultScreenOrientation == orientation;
+        if (supported)
+            orientations += (orientations.empty() ? "" : ",") + std::string(kInterfaceOrientations[orientation]);
+    }
+    info["UISupportedInterfaceOrientations"] = orientations;
+    if (settings.iosShowActivityIndicatorOnLoading >= 0)
+        info["Tavix_LoadingActivityIndicatorStyle"] = std::to_string(settings.iosShowActivityIndicatorOnLoading);
+    return info;
+}
+
+bool WriteApplicationInfo(const PlayerDataBuilder& builder, const std::string& dataFolder)
+{
+    const PlayerSettings* settings = dynamic_object_cast<PlayerSettings>(
+        builder.FindPlaced(kGlobalGameManagersFile, int64_t(ManagerContext::kPlayerSettings) + 1));
+    if (settings == nullptr)
+    {
+        ErrorString("The application info needs the player settings, which the data set lacks.");
+        return false;
+    }
+    const std::string text = SerializeBundleInfo(ApplicationInfoOf(*settings));
+    const std::string path = (std::filesystem::path(dataFolder) / kBundleInfoFileName).string();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    bool ok = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr)
+        ok = std::fclose(file) == 0 && ok;
+    if (!ok)
+        ErrorString(("The application info \"" + path + "\" could not be written.").c_str());
+    return ok;
+}
+
 bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder)
 {
     namespace fs = std::filesystem;

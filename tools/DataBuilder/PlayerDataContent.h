@@ -20,15 +20,22 @@
 // - "level0": the level managers of the build's classes, then the scene's
 //   game objects (each with its Transform and listed components) in the
 //   order and hierarchy of the scene table.
+// - "application.info": the application's info (BundleInfo.h) from the
+//   player settings: the bundle identifier, a hidden status bar, the
+//   supported orientations and the loading indicator style when one is set
+//   (WriteApplicationInfo). The data set ships no launch storyboard, so it
+//   names none.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Utilities/BundleInfo.h"
 
 class GameObject;
 class PlayerDataBuilder;
+class PlayerSettings;
 
 namespace PlayerData
 {
@@ -69,6 +76,13 @@ bool AddPlayerData(PlayerDataBuilder& builder);
 bool AddGlobalGameManagers(PlayerDataBuilder& builder);
 bool AddFirstScene(PlayerDataBuilder& builder);
 bool AddTextures(PlayerDataBuilder& builder);
+// The player settings' bundle identifier (the info file's too).
+extern const char* const kBundleIdentifier; // "com.tavix.arcade"
+// The application info of the settings, and its file written into the data
+// folder from the builder's player settings; false (logged) when they are
+// missing or the file cannot be written.
+BundleInfoEntries ApplicationInfoOf(const PlayerSettings& settings);
+bool WriteApplicationInfo(const PlayerDataBuilder& builder, const std::string& dataFolder);
 // Copies each listed assembly (with its debug file when there is one) from
 // the source folder into the data folder's "Managed"; false (logged) when an
 // assembly is missing or cannot be written.

@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     {
         PlayerDataBuilder builder(options);
         ok = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder) &&
+             PlayerData::WriteApplicationInfo(builder, folder) &&
              PlayerData::CopyScriptAssemblies(TAVIX_ASSEMBLY_FOLDER, folder);
         fileCount = builder.GetFileNames().size();
     }
