@@ -9,6 +9,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/banks/ImaAdpcm.h"
+#include "Runtime/Audio/banks/VorbisDecoder.h"
+#include "Runtime/Audio/banks/VorbisSetups.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Platform/FMOD/SoundLibrary.h"
 
@@ -93,6 +95,11 @@ struct Sample
     uint32_t codecChunk, codecChunkSize;
     bool hasCodecChunk;
     int index; // in the bank, for the name
+    // Vorbis: the setup id, its seek table (offset into the headers) and
+    // whether this open holds a reference on the setup.
+    uint32_t setupId;
+    uint32_t seekTable, seekEntries;
+    bool setupRegistered;
 };
 
 struct Bank
@@ -116,6 +123,8 @@ struct Bank
     unsigned int decodedFrames, decodedTaken;
     unsigned char* block;
     mpg123_handle* mpeg; // MPEG samples decoded to 16-bit
+    VorbisDecoder* vorbis;
+    int vorbisBound;     // the sample the Vorbis decoder is bound to; -1 none
 };
 
 Bank* Of(FMOD_CODEC_STATE* state)
@@ -173,11 +182,16 @@ void Destroy(FMOD_CODEC_STATE* state, Bank* bank, bool failed)
         Release(bank->headers);
         Release(bank->names);
     }
-    Release(bank->samples);
     Release(bank->decoded);
     Release(bank->block);
     if (bank->mpeg != nullptr)
         mpg123_delete(bank->mpeg);
+    // The decoder first: libvorbis's state reads the setup it was bound to.
+    DestroyVorbisDecoder(bank->vorbis);
+    for (int i = 0; i < bank->count; ++i)
+        if (bank->samples[i].setupRegistered)
+            ReleaseVorbisSetup(state, bank->samples[i].setupId);
+    Release(bank->samples);
     Release(bank);
     state->plugindata = nullptr;
 }
@@ -270,6 +284,67 @@ FMOD_RESULT WalkSample(Bank* bank, uint32_t* offset, Sample* info, bool included
     return FMOD_OK;
 }
 
+// Reads each included sample's Vorbis chunk and registers its setup: the
+// chunk's own (full packing, when it stores one) or a built-in one by id.
+FMOD_RESULT RegisterSetups(FMOD_CODEC_STATE* state, Bank* bank, bool compact)
+{
+    for (int i = 0; i < bank->count; ++i)
+    {
+        Sample& s = bank->samples[i];
+        if (!s.hasCodecChunk)
+            continue; // read and positioned it answers 25
+        const unsigned char* chunk = bank->headers + s.codecChunk;
+        const uint32_t size = s.codecChunkSize;
+        const void* setup = nullptr;
+        uint32_t setupSize = 0;
+        if (compact)
+        {
+            if (size < 8)
+                return Fail(FMOD_ERR_FILE_BAD, "a Vorbis chunk is too short");
+            s.setupId = LE32(chunk);
+            s.seekTable = s.codecChunk + 8;
+            s.seekEntries = (size - 8) / 8;
+        }
+        else
+        {
+            if (size < 16)
+                return Fail(FMOD_ERR_FILE_BAD, "a Vorbis chunk is too short");
+            s.setupId = LE32(chunk + 4);
+            const uint32_t table = LE32(chunk + 8);
+            setupSize = LE32(chunk + 12);
+            if (static_cast<uint64_t>(table) + setupSize > size - 16)
+                return Fail(FMOD_ERR_FILE_BAD, "a Vorbis chunk's seek table and setup run past it");
+            s.seekTable = s.codecChunk + 16;
+            s.seekEntries = table / 8;
+            setup = chunk + 16 + table;
+        }
+        if (!compact && setupSize < 1)
+            continue; // the setup comes from another bank's registration
+        const FMOD_RESULT result =
+            RegisterVorbisSetup(state, s.channels, s.rate, s.setupId, compact ? nullptr : setup, setupSize);
+        if (result != FMOD_OK)
+            return result;
+        s.setupRegistered = true;
+    }
+    return FMOD_OK;
+}
+
+// Binds the Vorbis decoder to the current sample.
+FMOD_RESULT BindCurrent(FMOD_CODEC_STATE* state, Bank* bank)
+{
+    const Sample& s = bank->samples[bank->current];
+    if (!s.hasCodecChunk)
+        return Fail(FMOD_ERR_FORMAT, "a Vorbis sample without its chunk");
+    const VorbisSample sample{s.channels,   s.rate,    s.setupId, bank->dataStart + s.dataOffset,
+                              s.dataSize,   s.length,  bank->headers + s.seekTable,
+                              s.seekEntries};
+    bank->vorbisBound = -1;
+    const FMOD_RESULT result = BindVorbisSetup(state, bank->vorbis, sample);
+    if (result == FMOD_OK)
+        bank->vorbisBound = bank->current;
+    return result;
+}
+
 FMOD_RESULT Open(FMOD_CODEC_STATE* state, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo)
 {
     unsigned char header[kOldHeaderBytes];
@@ -319,6 +394,7 @@ FMOD_RESULT Open(FMOD_CODEC_STATE* state, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO
     if (bank == nullptr)
         return FMOD_ERR_MEMORY;
     memset(bank, 0, sizeof(*bank));
+    bank->vorbisBound = -1;
     bank->mode = mode;
     bank->codec = codec;
     bank->flags = flags;
@@ -447,7 +523,13 @@ FMOD_RESULT Open(FMOD_CODEC_STATE* state, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO
             return Destroy(state, bank, true), FMOD_ERR_MEMORY;
     }
     else if (codec == kCodecVorbis)
-        return Destroy(state, bank, true), Fail(FMOD_ERR_FORMAT, "Vorbis samples are not read yet");
+    {
+        if ((result = RegisterSetups(state, bank, LE32(header + 28) != 0)) != FMOD_OK)
+            return Destroy(state, bank, true), result;
+        bank->vorbis = CreateVorbisDecoder(LE32(header + 28) != 0);
+        if (bank->vorbis == nullptr)
+            return Destroy(state, bank, true), FMOD_ERR_MEMORY;
+    }
     else if (codec == kCodecMpeg && !(bank->keepCompressed && !stream))
     {
         static std::once_flag once;
@@ -565,6 +647,21 @@ FMOD_RESULT Read(FMOD_CODEC_STATE* state, void* buffer, unsigned int size, unsig
     const Sample& s = bank->samples[bank->current];
     const int out = bank->outChannels > s.channels ? bank->outChannels : s.channels;
     unsigned char* dst = static_cast<unsigned char*>(buffer);
+    if (bank->vorbis != nullptr)
+    {
+        if (bank->vorbisBound != bank->current)
+            if (const FMOD_RESULT bound = BindCurrent(state, bank); bound != FMOD_OK)
+                return bound;
+        const unsigned int frameOut = 2u * out;
+        unsigned int got = 0;
+        const FMOD_RESULT result =
+            ReadVorbis(state, bank->vorbis, dst, size / frameOut * 2u * s.channels, &got);
+        const unsigned int frames = got / (2u * s.channels);
+        if (out != s.channels)
+            Widen(dst, frames, s.channels, out, 2);
+        *read = frames * frameOut;
+        return result;
+    }
     if (bank->mpeg != nullptr)
     {
         // Frames of the sample's own data are fed as the decoder asks.
@@ -697,6 +794,14 @@ FMOD_RESULT SetPosition(FMOD_CODEC_STATE* state, int subsound, unsigned int posi
     const uint64_t base = static_cast<uint64_t>(bank->dataStart) + s.dataOffset;
     uint64_t bytes = position;
     unsigned int discard = 0;
+    if (bank->vorbis != nullptr)
+    {
+        const FMOD_RESULT bound = BindCurrent(state, bank);
+        if (bound != FMOD_OK)
+            return bound;
+        return unit == FMOD_TIMEUNIT_RAWBYTES ? SetVorbisByteOffset(state, bank->vorbis, position)
+                                              : SetVorbisPosition(state, bank->vorbis, position);
+    }
     if (unit != FMOD_TIMEUNIT_RAWBYTES)
     {
         const int fmt = OutputFormat(bank);

@@ -121,6 +121,7 @@ enum : int
     FMOD_SOUND_TYPE_USER = 19,
     FMOD_SOUND_TYPE_WAV = 20,
     FMOD_SOUND_TYPE_XM = 21,
+    FMOD_SOUND_TYPE_VORBIS = 28, // Vorbis samples of banks (driven by the bank codec)
 };
 
 // Sound::getOpenState.
