@@ -6,10 +6,13 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
-void CheckMainThread(const char* signature)
+void CheckMainThreadSlow(const char* signature)
 {
-    if (__builtin_expect(CurrentThread::IsMainThread(), 1))
+    if (CurrentThread::IsMainThread())
+    {
+        t_SoundMainThreadKnown = 1;
         return;
+    }
     const std::string message = FormatString("Function %s may only be called from main thread!", signature);
     LogMessage(message.c_str(), 0, "", __LINE__, kLogError, 0);
     std::abort();

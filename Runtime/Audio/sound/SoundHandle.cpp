@@ -216,9 +216,3 @@ SoundChannel SoundChannel::Create(const SoundHandle& sound, bool paused)
     SoundChannelInstance* record = TAVIX_NEW(SoundChannelInstance, kMemAudio)(sound, paused);
     return SoundChannel(record->GetSharedData());
 }
-
-SoundChannelInstance* SoundChannel::operator->() const
-{
-    TAVIX_CHECK_MAIN_THREAD();
-    return m_Data != nullptr ? m_Data->GetTarget() : nullptr;
-}

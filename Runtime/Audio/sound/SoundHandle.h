@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/sound/CheckMainThread.h"
 #include "Runtime/Audio/sound/SoundUserData.h"
 #include "Runtime/Containers/WeakPtrSharedData.h"
 #include "Runtime/Files/StreamedResource.h"
@@ -155,7 +156,11 @@ public:
     static SoundChannel Create(const SoundHandle& sound, bool paused);
 
     // The record; null for an empty channel or once the record is destroyed.
-    SoundChannelInstance* operator->() const;
+    SoundChannelInstance* operator->() const
+    {
+        TAVIX_CHECK_MAIN_THREAD();
+        return m_Data != nullptr ? m_Data->GetTarget() : nullptr;
+    }
     bool IsValid() const { return m_Data != nullptr && m_Data->GetTarget() != nullptr; }
     void Release();
     SharedData* GetSharedData() const { return m_Data; }
