@@ -14,6 +14,15 @@ namespace TavixEngine
         public const string GUIOutsidePass = "GUI functions can only be called during a GUI pass (from OnGUI).";
         public const string DrawTextureWithoutImage = "GUI.DrawTexture was given no texture (null or destroyed): nothing is drawn.";
 
+        // The messages the pointer sends to the game objects under it.
+        public const string MousePressed = "OnMousePressed";
+        public const string MouseReleasedAsButton = "OnMouseReleasedAsButton";
+        public const string MouseReleased = "OnMouseReleased";
+        public const string MouseDragged = "OnMouseDragged";
+        public const string MouseEntered = "OnMouseEntered";
+        public const string MouseExited = "OnMouseExited";
+        public const string MouseHovered = "OnMouseHovered";
+
         // Listener calls.
         public const string ListenerTarget = "target";
         public const string ListenerMethod = "method";
