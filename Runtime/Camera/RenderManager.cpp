@@ -70,6 +70,16 @@ bool CurrentCameraWorldToCamera(Matrix4x4f* matrix)
     *matrix = camera->GetWorldToCameraMatrix();
     return true;
 }
+bool CurrentCameraPixelSize(int32_t* width, int32_t* height)
+{
+    Camera* camera = CurrentCamera();
+    if (camera == nullptr)
+        return false;
+    const Rectf viewport = camera->GetScreenViewportRect();
+    *width = int32_t(viewport.width);
+    *height = int32_t(viewport.height);
+    return true;
+}
 void DropSurfaceReferences(RenderSurfaceBase* surface, RenderTexture* texture)
 {
     if (s_RenderManager != nullptr)
@@ -117,6 +127,7 @@ void ForEachSeamEntry(Visit visit)
     visit(render.getRenderingCameraViewport, &RenderingCameraViewport);
     visit(render.getCurrentCameraWorldToCamera, &CurrentCameraWorldToCamera);
     visit(render.dropSurfaceReferences, &DropSurfaceReferences);
+    visit(render.getCurrentCameraPixelSize, &CurrentCameraPixelSize);
     visit(Seam<GrabPassSeams>().getCurrentCamera, &GrabPassCurrentCamera);
     visit(Seam<RenderObjectSeams>().addOnRenderObject, &AddOnRenderObject);
 }

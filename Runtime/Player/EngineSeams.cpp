@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/ShaderStartup.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/WebRequest/CachedDownload.h"
 
@@ -180,6 +181,18 @@ void ClearSceneIntermediateRenderers()
         scene->GetIntermediateRenderers().Clear(0);
 }
 
+// The temporary render-texture pool's engine steps; nothing without a pool.
+void ReleaseAllTempRenderTextures()
+{
+    if (TempBufferPool* pool = GetTempBufferPool())
+        pool->ReleaseAll();
+}
+void CollectTempRenderTextures(int32_t unusedFrames)
+{
+    if (TempBufferPool* pool = GetTempBufferPool())
+        pool->GarbageCollect(unusedFrames);
+}
+
 // The shell's display count, which the player loop's services carry.
 int32_t DisplayCount()
 {
@@ -200,6 +213,9 @@ void ForEachEntry(Visit visit)
     visit(engine.gpuUnsupportedReason, &GetGpuUnsupportedReason);
     visit(engine.loadDefaultErrorShader, &LoadDefaultErrorShader);
     visit(engine.releaseDefaultErrorShader, &ReleaseDefaultErrorShader);
+    visit(engine.createTempRenderTexturePool, &CreateTempBufferPool);
+    visit(engine.destroyTempRenderTexturePool, &DestroyTempBufferPool);
+    visit(engine.destroyAllTempRenderTextures, &ReleaseAllTempRenderTextures);
 
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     visit(loop.fixedBehaviourUpdate, &FixedBehaviourUpdate);
@@ -215,6 +231,7 @@ void ForEachEntry(Visit visit)
     visit(loop.renderOffscreenCameras, &RenderOffscreenCameras);
     visit(loop.renderCamerasForDisplay, &RenderCamerasForDisplay);
     visit(loop.clearIntermediateRenderers, &ClearSceneIntermediateRenderers);
+    visit(loop.collectTempRenderTextures, &CollectTempRenderTextures);
 
     SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
     visit(scenes.destroyObjectWithChecks, &DestroyObjectInScene);

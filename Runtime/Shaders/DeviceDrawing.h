@@ -62,6 +62,9 @@ TAVIX_SEAMS(RenderCameraSeams,
     // Every camera drops its references to a surface of a render texture
     // about to be destroyed.
     void (*dropSurfaceReferences)(RenderSurfaceBase* surface, RenderTexture* texture);
+    // The current camera's size in pixels (its screen viewport); false when
+    // the render manager has no current camera.
+    bool (*getCurrentCameraPixelSize)(int32_t* width, int32_t* height);
 )
 
 // Binds count colour surfaces and the depth surface: the setup takes each

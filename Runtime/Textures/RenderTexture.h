@@ -81,6 +81,12 @@ public:
     bool GetMipMapGeneration() const { return m_GenerateMips; }
     bool GetSRGBReadWrite() const { return m_SRGB; }
     TextureID GetSecondaryTextureID() const { return m_SecondaryTexID; }
+    // The temporary pool's marks: contents need not survive between uses,
+    // and the creation option it matches requests on.
+    void SetDiscardFlag(bool discard) { m_DiscardFlag = discard; }
+    bool GetDiscardFlag() const { return m_DiscardFlag; }
+    void SetCreationOption(uint8_t option) { m_CreationOption = option; }
+    uint8_t GetCreationOption() const { return m_CreationOption; }
     bool IsSecondaryTextureIDUsed() const { return m_SecondaryTexIDUsed; }
 
     // ---- Surfaces ----
@@ -151,6 +157,8 @@ private:
     bool m_FlipProjection = true;
     bool m_SecondaryTexIDUsed = false;
     bool m_RecreateAfterRelease = false;
+    bool m_DiscardFlag = false;
+    uint8_t m_CreationOption = 0;
     TextureID m_SecondaryTexID = 0;
     RenderSurfaceBase* m_ColorHandle = nullptr;
     RenderSurfaceBase* m_ResolvedColorHandle = nullptr;

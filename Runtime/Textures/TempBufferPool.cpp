@@ -1,97 +1,237 @@
 #include "Runtime/Textures/TempBufferPool.h"
 
-#include <vector>
+#include <algorithm>
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
 constexpr int32_t kHiddenAndNeverSaved = 61;
+constexpr int32_t kFreeEntrySize = 24;
+constexpr int32_t kFreeEntryBubble = 32768;
 
-struct PooledTexture
-{
-    InstanceID texture;
-    int32_t width, height, depthFormat, format, antiAliasing;
-    bool taken;
-};
+TempBufferPool* s_Pool = nullptr;
 
-std::vector<PooledTexture, StlAllocator<PooledTexture, kMemTexture>>& Pool()
+RenderTexture* Resolve(InstanceID id)
 {
-    static std::vector<PooledTexture, StlAllocator<PooledTexture, kMemTexture>> s_Pool;
-    return s_Pool;
+    return dynamic_object_cast<RenderTexture>(FindLiveObject(id));
 }
 
-RenderTexture* Resolve(const PooledTexture& entry)
+bool IsValidAntiAliasing(int32_t samples)
 {
-    return dynamic_object_cast<RenderTexture>(FindLiveObject(entry.texture));
+    return samples == 1 || samples == 2 || samples == 4 || samples == 8;
 }
 
-int32_t DepthFormatOfBits(int32_t bits) { return bits <= 0 ? 0 : (bits <= 16 ? 1 : 2); }
+// The size that a request below 1 stands for: the current camera's pixel
+// size, divided by -n for a request of -n.
+bool CameraRelativeSize(int32_t& width, int32_t& height)
+{
+    const RenderCameraSeams& cameras = Seam<RenderCameraSeams>();
+    int32_t cameraWidth = 0;
+    int32_t cameraHeight = 0;
+    if (cameras.getCurrentCameraPixelSize == nullptr ||
+        !cameras.getCurrentCameraPixelSize(&cameraWidth, &cameraHeight))
+        return false;
+    // -INT_MIN does not fit: such a request is one pixel's share.
+    auto share = [](int32_t size, int32_t requested) {
+        if (requested >= 0)
+            return size;
+        // At least a pixel: a texture cannot be smaller, and a request for
+        // 0 would never match the texture it made.
+        return requested == INT32_MIN ? 1 : std::max(1, size / -requested);
+    };
+    width = share(cameraWidth, width);
+    height = share(cameraHeight, height);
+    return true;
+}
 }
 
-namespace TempBufferPool
+TempBufferPool::TempBufferPool()
+    : m_Entries("mempoolalloc", kFreeEntrySize, kFreeEntryBubble, kMemPoolAlloc, 16)
 {
-RenderTexture* GetTempBuffer(int32_t width, int32_t height, int32_t depthBits, int32_t format, int32_t antiAliasing,
-                             const char* name)
+    static_assert(sizeof(FreeEntry) == kFreeEntrySize);
+    m_Free.previous = &m_Free;
+    m_Free.next = &m_Free;
+}
+
+TempBufferPool::~TempBufferPool()
 {
-    const int32_t depthFormat = DepthFormatOfBits(depthBits);
-    for (PooledTexture& entry : Pool())
+    while (m_Free.next != &m_Free)
+        Unlink(m_Free.next);
+}
+
+void TempBufferPool::Unlink(FreeEntry* entry)
+{
+    entry->previous->next = entry->next;
+    entry->next->previous = entry->previous;
+    m_Entries.Deallocate(entry);
+    --m_FreeCount;
+}
+
+void TempBufferPool::DestroyTexture(InstanceID texture)
+{
+    if (Object* object = FindLiveObject(texture))
+        Object::DestroySingleObject(object);
+}
+
+RenderTexture* TempBufferPool::GetTempBuffer(int32_t width, int32_t height, int32_t depthFormat,
+                                             int32_t colorFormat, uint32_t options, int32_t readWrite,
+                                             int32_t antiAliasing)
+{
+    const bool haveDevice = IsGfxDevice();
+    const int32_t hdrFormat = haveDevice ? GetGfxDevice().GetDefaultHDRRenderTextureFormat() : 2;
+    if (colorFormat == 9)
+        colorFormat = hdrFormat;
+    else if (colorFormat == 7)
+        colorFormat = haveDevice ? GetGfxDevice().GetDefaultRenderTextureFormat() : 0;
+    // Render textures read and write sRGB only in linear rendering (their
+    // setter drops the flag otherwise), so the match uses the flag as they
+    // keep it: an sRGB request in gamma rendering must find its texture
+    // again.
+    const bool linear = GetActiveColorSpace() == 1;
+    const bool sRGB = (readWrite == kTempBufferReadWriteSRGB || (readWrite == kTempBufferReadWriteDefault && linear)) &&
+                      colorFormat != hdrFormat && linear;
+
+    const bool cube = (options & kTempBufferCubeMap) != 0;
+    if (width < 1 || height < 1)
     {
-        if (entry.taken || entry.width != width || entry.height != height || entry.depthFormat != depthFormat ||
-            entry.format != format || entry.antiAliasing != antiAliasing)
-            continue;
-        if (RenderTexture* texture = Resolve(entry))
-        {
-            entry.taken = true;
-            return texture;
-        }
+        if (cube || !CameraRelativeSize(width, height))
+            return nullptr;
     }
+    if (!IsValidAntiAliasing(antiAliasing))
+        return nullptr;
+    if (cube && (width != height || !IsPowerOfTwoSize(width)))
+        return nullptr;
+    const int32_t dimension = cube ? kTextureDimensionCube : kTextureDimension2D;
+    const uint8_t creationOption = (options & kTempBufferCreationFlag) ? 1 : 0;
+    const bool discard = (options & kTempBufferContentsNotKept) != 0;
+
+    for (FreeEntry* entry = m_Free.next; entry != &m_Free; entry = entry->next)
+    {
+        RenderTexture* texture = Resolve(entry->texture);
+        if (texture == nullptr || texture->GetDepthFormat() != depthFormat ||
+            texture->GetColorFormat() != colorFormat || texture->GetDimension() != dimension ||
+            texture->GetSRGBReadWrite() != sRGB || texture->GetAntiAliasing() != antiAliasing ||
+            texture->GetCreationOption() != creationOption || texture->GetWidth() != width ||
+            texture->GetHeight() != height)
+            continue;
+        m_Taken.insert(entry->texture);
+        Unlink(entry);
+        GLTextureSettings& settings = texture->GetSettings();
+        settings.m_FilterMode = 1;
+        settings.m_Aniso = 0;
+        settings.m_MipBias = 0.0f;
+        settings.m_WrapMode = 1;
+        texture->ApplySettings();
+        texture->SetDiscardFlag(discard);
+        if (discard)
+            RenderTexture::DiscardContents(texture, true, true);
+        return texture;
+    }
+
     RenderTexture* texture = static_cast<RenderTexture*>(
         Object::Produce(kClassRenderTexture, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     if (texture == nullptr)
         return nullptr;
+    ++m_CreatedCount;
     texture->Reset();
     texture->SetHideFlags(kHiddenAndNeverSaved);
-    texture->SetName(name);
+    texture->SetName(FormatString("TempBuffer %d %ix%i", m_CreatedCount, width, height).c_str());
     texture->SetWidth(width);
     texture->SetHeight(height);
+    texture->SetColorFormat(colorFormat);
     texture->SetDepthFormat(depthFormat);
-    texture->SetColorFormat(format);
+    texture->SetDimension(dimension);
+    texture->SetSRGBReadWrite(sRGB);
     texture->SetAntiAliasing(antiAliasing);
+    texture->SetCreationOption(creationOption);
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    Pool().push_back(PooledTexture{texture->GetInstanceID(), width, height, depthFormat, format, antiAliasing, true});
+    if (!discard)
+        texture->Create();
+    m_Taken.insert(texture->GetInstanceID());
     return texture;
 }
 
-void ReleaseTempBuffer(RenderTexture* texture)
+void TempBufferPool::ReleaseTempBuffer(RenderTexture* texture)
 {
     if (texture == nullptr)
         return;
-    for (PooledTexture& entry : Pool())
-        if (entry.texture == texture->GetInstanceID())
-            entry.taken = false;
+    const InstanceID id = texture->GetInstanceID();
+    auto taken = m_Taken.find(id);
+    if (taken == m_Taken.end())
+    {
+        ErrorStringObject("Attempting to release RenderTexture that were not gotten as a temp buffer", id);
+        return;
+    }
+    FreeEntry* entry = static_cast<FreeEntry*>(m_Entries.AllocateBlock());
+    if (entry == nullptr)
+        return; // logged by the block pool; the texture stays taken
+    m_Taken.erase(taken);
+    entry->stamp = m_FrameCounter;
+    entry->texture = id;
+    entry->next = &m_Free;
+    entry->previous = m_Free.previous;
+    m_Free.previous->next = entry;
+    m_Free.previous = entry;
+    ++m_FreeCount;
 }
 
-void DestroyAll()
+void TempBufferPool::GarbageCollect(int32_t maxAge)
 {
-    auto& pool = Pool();
-    for (const PooledTexture& entry : pool)
-        if (RenderTexture* texture = Resolve(entry))
-            Object::DestroySingleObject(texture);
-    pool.clear();
-    pool.shrink_to_fit();
+    ++m_FrameCounter;
+    for (FreeEntry* entry = m_Free.next; entry != &m_Free;)
+    {
+        FreeEntry* next = entry->next;
+        const int32_t age = m_FrameCounter - entry->stamp;
+        if (age > maxAge || age < 0)
+        {
+            const InstanceID texture = entry->texture;
+            Unlink(entry);
+            DestroyTexture(texture);
+        }
+        entry = next;
+    }
 }
 
-int32_t GetPooledCount() { return int32_t(Pool().size()); }
-
-int32_t GetTakenCount()
+void TempBufferPool::ReleaseAll()
 {
-    int32_t taken = 0;
-    for (const PooledTexture& entry : Pool())
-        taken += entry.taken ? 1 : 0;
-    return taken;
+    // Emptied before any texture goes, so that nothing destroyed on the way
+    // finds itself still listed.
+    auto taken = std::move(m_Taken);
+    m_Taken.clear();
+    for (InstanceID texture : taken)
+        DestroyTexture(texture);
+    while (m_Free.next != &m_Free)
+    {
+        const InstanceID texture = m_Free.next->texture;
+        Unlink(m_Free.next);
+        DestroyTexture(texture);
+    }
 }
+
+TempBufferPool* GetTempBufferPool()
+{
+    return s_Pool;
+}
+
+void CreateTempBufferPool()
+{
+    if (s_Pool == nullptr)
+        s_Pool = TAVIX_NEW(TempBufferPool, kMemRenderer)();
+}
+
+void DestroyTempBufferPool()
+{
+    if (s_Pool == nullptr)
+        return;
+    TAVIX_DELETE(s_Pool, kMemRenderer);
+    s_Pool = nullptr;
 }

@@ -1,27 +1,90 @@
 #pragma once
-// TempBufferPool: temporary render textures (grab passes, image effects)
-// handed out by size and settings and returned for reuse. A request takes
-// a free texture with the same width, height, depth buffer, format and
-// anti-aliasing, else makes a new one (hidden, never saved). Returned
-// textures stay made until DestroyAll (texture classes' clean-up).
+// TempBufferPool: render targets that passes need for a frame or two
+// (image effects, shadow and depth maps, grab passes). A request names size,
+// depth and colour format, options, read/write mode and anti-aliasing; a
+// released texture with exactly those properties is handed out again,
+// otherwise a new one is made. Released textures wait on a free list,
+// oldest first, stamped with the collection count of their release, and
+// GarbageCollect destroys the ones idle for longer than it is told.
 //
-// Main thread only.
+// Pool textures are hidden and never saved, and only the pool destroys
+// them: ReleaseAll runs before the pool goes (engine clean-up).
+//
+// One pool per process, made at engine start-up. Main thread only.
 
 #include <cstdint>
+#include <set>
+
+#include "Runtime/Allocator/FixedBlockPool.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/InstanceID.h"
 
 class RenderTexture;
 
-namespace TempBufferPool
+enum TempBufferOptions : uint32_t
 {
-// depthBits: 0 none, up to 16 a 16-bit buffer, more 24 bits with stencil.
-// Null when the texture cannot be made.
-RenderTexture* GetTempBuffer(int32_t width, int32_t height, int32_t depthBits, int32_t format, int32_t antiAliasing,
-                             const char* name = "TempBuffer");
-// Returns a texture to the pool (one it did not hand out is ignored).
-void ReleaseTempBuffer(RenderTexture* texture);
-// Destroys every pooled texture, free or not.
-void DestroyAll();
-// For tests: pooled textures and how many are handed out.
-int32_t GetPooledCount();
-int32_t GetTakenCount();
-}
+    kTempBufferCubeMap = 0x1,         // dimension cube; equal power-of-two sides, given explicitly
+    kTempBufferContentsNotKept = 0x2, // made lazily; a reused one has its contents discarded
+    kTempBufferCreationFlag = 0x4,    // the render texture's creation-option byte; part of the match
+};
+
+enum TempBufferReadWrite : int32_t
+{
+    kTempBufferReadWriteDefault = 0, // sRGB when the active colour space is linear
+    kTempBufferReadWriteLinear = 1,
+    kTempBufferReadWriteSRGB = 2,
+};
+
+class TempBufferPool
+{
+public:
+    TempBufferPool();
+    // Gives the list entries back without destroying a texture: ReleaseAll
+    // first.
+    ~TempBufferPool();
+    TempBufferPool(const TempBufferPool&) = delete;
+    TempBufferPool& operator=(const TempBufferPool&) = delete;
+
+    // Null for anti-aliasing other than 1, 2, 4, 8, a cube that is not an
+    // explicit square power of two, or a size below 1 without a current
+    // camera (such sizes take the camera's pixel size: 0 or more the whole
+    // size, -n a 1/n share).
+    RenderTexture* GetTempBuffer(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat,
+                                 uint32_t options, int32_t readWrite, int32_t antiAliasing);
+    // Null is ignored; a texture the pool did not hand out is logged and
+    // left alone.
+    void ReleaseTempBuffer(RenderTexture* texture);
+    // Counts one collection, then destroys the free textures released more
+    // than maxAge collections ago (0: every free one).
+    void GarbageCollect(int32_t maxAge);
+    // Destroys every texture of the pool, taken or free.
+    void ReleaseAll();
+
+    int32_t GetFreeCount() const { return int32_t(m_FreeCount); }
+    int32_t GetTakenCount() const { return int32_t(m_Taken.size()); }
+    int32_t GetFrameCounter() const { return m_FrameCounter; }
+
+private:
+    struct FreeEntry
+    {
+        FreeEntry* previous;
+        FreeEntry* next;
+        int32_t stamp;
+        InstanceID texture;
+    };
+    void Unlink(FreeEntry* entry);
+    void DestroyTexture(InstanceID texture);
+
+    // Circular, with the sentinel's next the oldest entry.
+    FreeEntry m_Free;
+    uint64_t m_FreeCount = 0;
+    FixedBlockPool m_Entries;
+    std::set<InstanceID, std::less<InstanceID>, StlAllocator<InstanceID, kMemPoolAlloc>> m_Taken;
+    int32_t m_CreatedCount = 0;
+    int32_t m_FrameCounter = 0;
+};
+
+// Null before CreateTempBufferPool and after DestroyTempBufferPool.
+TempBufferPool* GetTempBufferPool();
+void CreateTempBufferPool();
+void DestroyTempBufferPool();

@@ -66,15 +66,22 @@ void GrabPixelsForPass(Texture* texture, int32_t x, int32_t y, int32_t width, in
     target->SetFilterMode(1);
 }
 
-Texture* GetGrabTempBuffer(int32_t width, int32_t height, int32_t depth, int32_t format, int32_t antiAliasing,
-                           const char* name)
+// Grab passes ask by depth bits: none, up to 16 a 16-bit buffer, more a
+// 24-bit one with stencil. The pool names its textures itself.
+Texture* GetGrabTempBuffer(int32_t width, int32_t height, int32_t depthBits, int32_t format, int32_t antiAliasing,
+                           const char*)
 {
-    return TempBufferPool::GetTempBuffer(width, height, depth, format, antiAliasing, name);
+    TempBufferPool* pool = GetTempBufferPool();
+    if (pool == nullptr)
+        return nullptr;
+    const int32_t depthFormat = depthBits <= 0 ? 0 : (depthBits <= 16 ? 1 : 2);
+    return pool->GetTempBuffer(width, height, depthFormat, format, 0, kTempBufferReadWriteDefault, antiAliasing);
 }
 
 void ReleaseGrabTempBuffer(Texture* texture)
 {
-    TempBufferPool::ReleaseTempBuffer(dynamic_object_cast<RenderTexture>(texture));
+    if (TempBufferPool* pool = GetTempBufferPool())
+        pool->ReleaseTempBuffer(dynamic_object_cast<RenderTexture>(texture));
 }
 
 void ActivateBackBuffer() { RenderTexture::SetActive(nullptr); }
@@ -123,7 +130,8 @@ void CleanupTextureClass()
         grab.getTempBuffer = nullptr;
     if (grab.releaseTempBuffer == &ReleaseGrabTempBuffer)
         grab.releaseTempBuffer = nullptr;
-    TempBufferPool::DestroyAll();
+    if (TempBufferPool* pool = GetTempBufferPool())
+        pool->ReleaseAll();
     DestroyBuiltinTextures();
     if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == &ActivateBackBuffer)
         Seam<GfxDeviceSetupSeams>().activateBackBuffer = nullptr;

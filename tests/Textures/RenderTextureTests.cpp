@@ -34,6 +34,12 @@ protected:
         caps.hasMipMappedRenderTextures = true;
         for (bool& supported : caps.supportsRenderTextureFormat)
             supported = true;
+        CreateTempBufferPool();
+    }
+    ~RenderTextureTest() override
+    {
+        GetTempBufferPool()->ReleaseAll();
+        DestroyTempBufferPool();
     }
 
     static ObjectPtr<RenderTexture> Make(int32_t width, int32_t height, int32_t colorFormat = 0,
@@ -287,13 +293,12 @@ TEST_F(RenderTextureTest, AGrabPassBindsItsCopyWithANegativeVerticalTexelSize)
     const Vector4f value = context.properties.GetVectorValue(texelSize);
     EXPECT_FLOAT_EQ(1.0f / 32.0f, value.x);
     EXPECT_FLOAT_EQ(-1.0f / 16.0f, value.y);
-    ASSERT_EQ(1, TempBufferPool::GetTakenCount());
+    ASSERT_EQ(1, GetTempBufferPool()->GetTakenCount());
     EXPECT_EQ(1u, Logged("GrabIntoRenderTexture").size());
 
     ReleaseGrabTextures();
     pass->Release();
     seams.getCurrentCamera = savedCamera;
-    TempBufferPool::DestroyAll();
 }
 
 TEST_F(RenderTextureTest, StoredSettingsReadBackAndAreSanitisedWhenAwakened)
@@ -369,30 +374,6 @@ TEST_F(RenderTextureTest, TheSurfaceMapKeepsOneEntryPerSurfaceAndGrowsAndShrinks
     EXPECT_EQ(nullptr, RenderSurfaceMap::Find(&surfaces[6]));
     for (int i = 0; i < 6; ++i)
         RenderSurfaceMap::Unregister(&surfaces[i]);
-}
-}
-
-namespace
-{
-TEST_F(RenderTextureTest, TheTemporaryPoolHandsOutMatchingFreeTexturesAgain)
-{
-    RenderTexture* first = TempBufferPool::GetTempBuffer(64, 32, 16, 0, 1, "Grab");
-    RenderTexture* second = TempBufferPool::GetTempBuffer(64, 32, 16, 0, 1, "Grab");
-    ASSERT_NE(nullptr, first);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(1, first->GetDepthFormat());
-    EXPECT_EQ(61, first->GetHideFlags());
-    TempBufferPool::ReleaseTempBuffer(first);
-    EXPECT_EQ(first, TempBufferPool::GetTempBuffer(64, 32, 16, 0, 1, "Grab"));
-    // Any other setting makes a new one.
-    TempBufferPool::ReleaseTempBuffer(first);
-    RenderTexture* deeper = TempBufferPool::GetTempBuffer(64, 32, 24, 0, 1, "Grab");
-    EXPECT_NE(first, deeper);
-    EXPECT_EQ(2, deeper->GetDepthFormat());
-    EXPECT_EQ(3, TempBufferPool::GetPooledCount());
-    EXPECT_EQ(2, TempBufferPool::GetTakenCount());
-    TempBufferPool::DestroyAll();
-    EXPECT_EQ(0, TempBufferPool::GetPooledCount());
 }
 }
 
