@@ -3,15 +3,17 @@
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/WebRequest/CachedDownload.h"
 
-double ComputeETA(uint64_t received, uint64_t expected, double startTime, double now)
+double ComputeETA(uint64_t received, uint64_t expected, double startTime)
 {
-    const double remaining = expected > received ? double(expected - received) : 0.0;
-    double elapsed = now - startTime;
+    const double outstanding = expected > received ? double(expected - received) : 0.0;
+    double elapsed = GetTimeSinceStartup() - startTime;
     if (elapsed < 0.1)
         elapsed = 0.1;
-    if (received == 0)
-        return 0.0;
-    return remaining / (double(received) / elapsed);
+    // Nothing received yet gives a rate of 0: infinity while bytes are
+    // outstanding, not-a-number when none are. The download object answers
+    // 0 once it is done, whatever was stored.
+    const double rate = double(received) / elapsed;
+    return outstanding / rate;
 }
 
 iPhoneWWWUploadHandler::iPhoneWWWUploadHandler(iPhoneWWW* owner, const void* bytes, uint64_t length)
@@ -36,7 +38,7 @@ uint64_t iPhoneWWWDownloadBuffer::ReceiveData(const void* bytes, uint64_t length
 {
     m_Owner->m_DownloadStarted.store(true);
     DownloadHandlerBuffer::ReceiveData(bytes, length);
-    m_Owner->m_ETA.store(ComputeETA(GetDataLength(), GetExpectedLength(), m_Owner->m_StartTime, GetTimeSinceStartup()));
+    m_Owner->m_ETA.store(ComputeETA(GetDataLength(), GetExpectedLength(), m_Owner->m_StartTime));
     m_Owner->FeedDownloadedData(false);
     return length;
 }

@@ -23,9 +23,11 @@
 
 class iPhoneWWW;
 
-// Seconds left at the rate so far: (expected - received) over
-// (received / elapsed), elapsed at least 0.1 s.
-double ComputeETA(uint64_t received, uint64_t expected, double startTime, double now);
+// Seconds left at the average rate so far: (expected - received, at least
+// 0) over (received / elapsed), elapsed on the GetTimeSinceStartup clock
+// since startTime and at least 0.1 s. With nothing received: +infinity
+// while bytes are outstanding, not-a-number when none are.
+double ComputeETA(uint64_t received, uint64_t expected, double startTime);
 
 class iPhoneWWWUploadHandler : public UploadHandlerRaw
 {

@@ -2,8 +2,11 @@
 // points and the time-left estimate.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/WebRequest/WWWTransport.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "Runtime/WebRequest/iPhoneWWW.h"
@@ -129,12 +132,33 @@ TEST(WWWTransport, AbortedBeforeStartMakesNoConnection)
     DestroyTransport(transport);
 }
 
+double s_Now = 0.0;
+double TestClock()
+{
+    return s_Now;
+}
+
 TEST(ComputeETA, RemainingBytesAtTheRateSoFar)
 {
-    EXPECT_DOUBLE_EQ(6.0, ComputeETA(100, 400, 10.0, 12.0));
-    EXPECT_DOUBLE_EQ(0.0, ComputeETA(0, 400, 10.0, 12.0));
-    EXPECT_DOUBLE_EQ(0.0, ComputeETA(500, 400, 10.0, 12.0));
-    // Elapsed time counts as at least 0.1 s.
-    EXPECT_DOUBLE_EQ(0.3, ComputeETA(100, 400, 10.0, 10.0));
+    SetTimeSinceStartupSource(&TestClock);
+    struct Case { uint64_t received, expected; double start, now, seconds; };
+    const Case cases[] = {
+        {500000, 1000000, 1.0, 3.0, 2.0},  // 250,000 bytes per second
+        {1000, 2000, 10.0, 10.05, 0.1},    // elapsed counts as 0.1 s
+        {100, 400, 10.0, 12.0, 6.0},
+        {2000, 2000, 0.0, 5.0, 0.0},       // all received
+        {500, 400, 10.0, 12.0, 0.0},       // more than expected
+        {300, 0, 10.0, 12.0, 0.0},         // no length announced
+    };
+    for (const Case& c : cases)
+    {
+        s_Now = c.now;
+        EXPECT_DOUBLE_EQ(c.seconds, ComputeETA(c.received, c.expected, c.start)) << c.received << " of " << c.expected;
+    }
+    // Nothing received yet.
+    s_Now = 2.0;
+    EXPECT_EQ(std::numeric_limits<double>::infinity(), ComputeETA(0, 100, 1.0));
+    EXPECT_TRUE(std::isnan(ComputeETA(0, 0, 1.0)));
+    SetTimeSinceStartupSource(nullptr);
 }
 } // namespace
