@@ -318,10 +318,11 @@ FMOD_RESULT RegisterSetups(FMOD_CODEC_STATE* state, Bank* bank, bool compact)
             s.seekEntries = table / 8;
             setup = chunk + 16 + table;
         }
-        if (!compact && setupSize < 1)
-            continue; // the setup comes from another bank's registration
-        const FMOD_RESULT result =
-            RegisterVorbisSetup(state, s.channels, s.rate, s.setupId, compact ? nullptr : setup, setupSize);
+        // A full bank's sample without its own setup uses the entry another
+        // bank registered (or the built-in one): it takes a reference too, so
+        // the entry cannot go while this bank decodes with it.
+        const FMOD_RESULT result = RegisterVorbisSetup(state, s.channels, s.rate, s.setupId,
+                                                       compact || setupSize < 1 ? nullptr : setup, setupSize);
         if (result != FMOD_OK)
             return result;
         s.setupRegistered = true;

@@ -15,6 +15,7 @@
 #include "Runtime/Audio/banks/VorbisSetups.h"
 #include "Runtime/Audio/banks/writer/SampleBankWriter.h"
 #include "Runtime/Audio/banks/writer/VorbisEncoder.h"
+#include "Runtime/Platform/FMOD/SoundLibrary.h"
 #include "Runtime/Utilities/Crc32.h"
 
 using namespace SampleBanks;
@@ -449,4 +450,76 @@ TEST_F(VorbisBanks, TheVorbisCodecOpensNothingByItself)
     EXPECT_EQ(28, codec->type);
     FMOD_CODEC_STATE state{};
     EXPECT_EQ(FMOD_ERR_FORMAT, codec->open(&state, FMOD_SOFTWARE, nullptr));
+}
+
+TEST_F(VorbisBanks, OpensThroughTheSystem)
+{
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD_OK, system->setOutput(FMOD_OUTPUTTYPE_PULL));
+    ASSERT_EQ(FMOD_OK, system->init(32, FMOD_INIT_NORMAL, nullptr));
+    ASSERT_EQ(FMOD_OK, system->registerCodec(SampleBankCodec(), nullptr, 100));
+    // Two samples of one built-in setup; the layer decodes them whole at open.
+    BankSample first, second;
+    const VorbisPackets a = Encode(Sine(1, 44100, 30000), 1, 44100, 0.0f);
+    const VorbisPackets b = Encode(Clicks(1, 44100, 50000), 1, 44100, 0.0f);
+    ASSERT_TRUE(PackVorbisSample(a, true, &first));
+    ASSERT_TRUE(PackVorbisSample(b, true, &second));
+    BankOptions options;
+    options.codec = 15;
+    options.vorbisPacking = 1;
+    std::vector<unsigned char> bank;
+    ASSERT_TRUE(WriteSampleBank(options, {first, second}, &bank));
+
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(bank.size());
+    info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()), FMOD_OPENMEMORY | FMOD_SOFTWARE,
+                                           &info, &sound));
+    int count = 0;
+    ASSERT_EQ(FMOD_OK, sound->getNumSubSounds(&count));
+    ASSERT_EQ(2, count);
+    FMOD::Sound* sub = nullptr;
+    ASSERT_EQ(FMOD_OK, sound->getSubSound(1, &sub));
+    unsigned int length = 0;
+    ASSERT_EQ(FMOD_OK, sub->getLength(&length, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(50000u, length);
+    ASSERT_EQ(FMOD_OK, sound->release());
+    EXPECT_EQ(FMOD_OK, system->release());
+}
+
+TEST_F(VorbisBanks, SamplesWithoutTheirSetupHoldTheSharedOne)
+{
+    // A full bank may leave its setup out and name it by id only: it then
+    // decodes with the entry another bank registered, holding it alive.
+    const VorbisPackets packets = Encode(Sine(2, 44100, 44100), 2, 44100, 0.7f);
+    const uint32_t id = ComputeCrc32(packets.setup.data(), packets.setup.size());
+    BankSample stripped;
+    ASSERT_TRUE(PackVorbisSample(packets, false, &stripped));
+    stripped.codecChunk.resize(stripped.codecChunk.size() - packets.setup.size());
+    memset(stripped.codecChunk.data() + 12, 0, 4); // no setup of its own
+    BankOptions options;
+    options.codec = 15;
+    std::vector<unsigned char> strippedBank;
+    ASSERT_TRUE(WriteSampleBank(options, {stripped}, &strippedBank));
+
+    Bank owner(WriteBank(packets, false)), user(strippedBank);
+    ASSERT_EQ(FMOD_OK, owner.Open());
+    ASSERT_EQ(FMOD_OK, user.Open());
+    EXPECT_EQ(2, VorbisSetupReferences(id));
+    const std::vector<int16_t> expected = owner.ReadAll();
+    owner.Close();
+    EXPECT_EQ(1, VorbisSetupReferences(id));
+    EXPECT_TRUE(user.ReadAll() == expected);
+    user.Close();
+
+    // Alone, with an id that is neither registered nor built in: 33.
+    BankSample unknown = stripped;
+    unknown.codecChunk[4] ^= 0xFF;
+    std::vector<unsigned char> unknownBank;
+    ASSERT_TRUE(WriteSampleBank(options, {unknown}, &unknownBank));
+    Bank lone(unknownBank);
+    EXPECT_EQ(FMOD_ERR_INTERNAL, lone.Open());
 }
