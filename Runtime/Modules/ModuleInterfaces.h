@@ -16,6 +16,8 @@
 // The interfaces. Each module's own header derives from these; only what core
 // code calls on them is declared here, and the modules fill in the rest.
 class Object;
+class Mesh;
+class Matrix4x4f;
 class IAnimationBinding;
 
 // Value types a custom binding answers from BindCurve besides a class ID
@@ -141,7 +143,17 @@ public:
         return 0;
     }
 };
-class IPhysics { public: virtual ~IPhysics() = default; };
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+    // A collision mesh baked from a mesh (kind 0 triangle mesh, 1 convex)
+    // under a transform; null when it cannot be baked.
+    virtual void* BakeCollisionMesh(Mesh* /*mesh*/, int32_t /*kind*/, const Matrix4x4f& /*transform*/,
+                                    int32_t /*flags*/) { return nullptr; }
+    virtual void ReleaseBakedTriangleMesh(void* /*mesh*/) {}
+    virtual void ReleaseBakedConvexMesh(void* /*mesh*/) {}
+};
 class ITextRendering { public: virtual ~ITextRendering() = default; };
 class IRaycast { public: virtual ~IRaycast() = default; };
 class ITerrain { public: virtual ~ITerrain() = default; };

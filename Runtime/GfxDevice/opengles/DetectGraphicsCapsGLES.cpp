@@ -457,6 +457,8 @@ void CapsDetector::DetectFeatures()
     gles.hasMapBufferRange = MapBufferRange();
     gles.hasCopyBuffer = Rule(desktop || es3, {"GL_ARB_copy_buffer"});
     caps.hasHalfFloatVertices = Rule(desktop || es3, {"GL_OES_vertex_half_float"});
+    // Normalised GL_BYTE attributes are core from OpenGL ES 2.0 on.
+    caps.hasSNorm8Vertices = true;
     gles.hasVertexArrayObject = desktop || es31;
     gles.hasIndirectParameters = !m_Clamped && Reported("GL_ARB_indirect_parameters");
     gles.hasQueryBufferObject =

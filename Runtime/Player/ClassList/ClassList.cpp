@@ -57,6 +57,8 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Sprite.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshClasses.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TexturesClasses.h"
 #include "Runtime/Time/TimeClasses.h"
@@ -81,7 +83,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
-    &RegisterUIClasses,          &RegisterRendererClasses,
+    &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,
 };
 }
 
@@ -101,7 +103,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(142, AssetBundle, 130, false, None)                   \
     AREA(130, NamedObject, 18, true, None)                     \
     AREA(18, EditorExtension, 0, false, None)                  \
-    PLACEHOLDER(43, Mesh, 130, false, None)                    \
+    AREA(43, Mesh, 130, false, IC)                             \
     AREA(25, Renderer, 2, true, IPC)                           \
     AREA(2, Component, 18, false, None)                        \
     PLACEHOLDER(131, GUITexture, 133, false, IC)               \

@@ -277,6 +277,9 @@ struct GraphicsCaps
     // Immediate-mode default bindings use the generic inputs from 12 on.
     bool usesGenericVertexInputs = false;
     bool hasHalfFloatVertices = false;
+    bool hasSNorm8Vertices = false;              // signed normalised byte components
+    // 32-bit vertex colours must be stored in the device's own byte order.
+    bool usesDeviceVertexColorOrder = false;
     bool hasComputeShaders = false;
     bool hasTransformFeedback = false;
     bool hasTimerQuery = false;

@@ -1,0 +1,452 @@
+#include "Runtime/Mesh/Mesh.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace
+{
+// Position, normal and tangent in stream 0; colour and uv sets in stream 1.
+const uint32_t kSkinnedStreamMasks[kMaxVertexStreams] = {0x83, 0x7C, 0, 0};
+const AABB kZeroBox(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+
+SharedMeshData* NewSharedMeshData()
+{
+    void* storage = OperatorNewWithLabel(sizeof(SharedMeshData), kMemVertexData, 16, "", __LINE__);
+    return new (storage) SharedMeshData();
+}
+
+AABB BoxFromMinMax(const Vector3f& minimum, const Vector3f& maximum)
+{
+    return AABB((maximum + minimum) * 0.5f, (maximum - minimum) * 0.5f);
+}
+}
+
+Mesh::Mesh(int32_t memoryLabel, int32_t creationMode)
+    : NamedObject(memoryLabel, creationMode), m_SharedData(NewSharedMeshData()),
+      m_RenderData(SharedMeshRenderingData::Create()), m_BoneNameHashes(memoryLabel)
+{
+    m_SharedData->m_SubMeshes.push_back(SubMesh());
+}
+
+Mesh::~Mesh()
+{
+    m_CollisionMeshes.Release();
+    // Objects destroyed without their clean-up (a failed load) still free
+    // their blocks.
+    if (m_SharedData != nullptr)
+        m_SharedData->Release();
+    if (m_RenderData != nullptr)
+    {
+        m_RenderData->ReleaseBuffers();
+        m_RenderData->Release();
+    }
+}
+
+template<class TransferFunction>
+void Mesh::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(Mesh, false)
+
+SharedMeshData* Mesh::AcquireSharedMeshData() const
+{
+    m_SharedData->AddRef();
+    return m_SharedData;
+}
+
+void Mesh::UnshareMeshData()
+{
+    // Other holders only ever drop their reference, so a count of 1 read
+    // without a lock means the mesh alone holds the block.
+    if (m_SharedData->GetRefCount() == 1)
+        return;
+    SharedMeshData* copy = SharedMeshData::CreateCopy(*m_SharedData);
+    m_SharedData->Release();
+    m_SharedData = copy;
+}
+
+void Mesh::GetStreamsLayout(uint32_t* streamMasks) const
+{
+    if (!m_SharedData->m_Skin.empty() || !m_Shapes.channels.empty())
+    {
+        std::copy(kSkinnedStreamMasks, kSkinnedStreamMasks + kMaxVertexStreams, streamMasks);
+        return;
+    }
+    m_SharedData->m_VertexData.GetStreamMasks(streamMasks);
+    streamMasks[0] = kAllChannelsMask & ~(streamMasks[1] | streamMasks[2] | streamMasks[3]);
+}
+
+void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t wantedChannels, uint32_t forcedChannels,
+                          const uint16_t* formats, const uint32_t* streamMasks)
+{
+    const uint32_t current = GetChannelMask();
+    const uint32_t add = (wantedChannels & ~current) | forcedChannels;
+    const uint32_t remove = current & ~wantedChannels;
+    if (vertexCount == GetVertexCount() && add == 0 && remove == 0)
+        return;
+
+    UnshareMeshData();
+    const uint32_t colorBit = 1u << kShaderChannelColor;
+    if ((current & colorBit) != 0 && (add & colorBit) != 0 &&
+        ChannelFormatOf(formats[kShaderChannelColor]) != kChannelFormatColor)
+        ConvertColorsFromDeviceOrder(true);
+
+    m_SharedData->m_VertexData.Resize(vertexCount, add, remove, streamMasks, formats);
+    if (!m_SharedData->m_Skin.empty())
+    {
+        const size_t old = m_SharedData->m_Skin.size();
+        m_SharedData->m_Skin.resize_uninitialized(vertexCount);
+        for (size_t i = old; i < vertexCount; ++i)
+            m_SharedData->m_Skin[i] = BoneInfluence{};
+    }
+    m_State |= kVertexDataChanged;
+}
+
+void Mesh::ResizeVertices(uint32_t vertexCount, uint32_t channels)
+{
+    uint32_t streams[kMaxVertexStreams];
+    GetStreamsLayout(streams);
+    ResizeVertices(vertexCount, channels, 0, kDefaultChannelFormats, streams);
+}
+
+void Mesh::RemoveChannel(int32_t channel)
+{
+    uint16_t formats[kShaderChannelCount];
+    uint32_t streams[kMaxVertexStreams];
+    m_SharedData->m_VertexData.GetChannelFormats(formats);
+    GetStreamsLayout(streams);
+    ResizeVertices(GetVertexCount(), GetChannelMask() & ~(1u << channel), 0, formats, streams);
+}
+
+const uint16_t* Mesh::GetSubMeshIndexData(int32_t subMesh) const
+{
+    const dynamic_array<uint8_t>& indices = m_SharedData->m_IndexBuffer;
+    const SubMesh& s = m_SharedData->m_SubMeshes[subMesh];
+    if (indices.empty() || s.firstByte >= indices.size())
+        return nullptr;
+    return reinterpret_cast<const uint16_t*>(indices.data() + s.firstByte);
+}
+
+DrawBuffersRange Mesh::GetSubMeshForDraw(int32_t subMesh, bool convertStrips) const
+{
+    const SubMesh& s = m_SharedData->m_SubMeshes[subMesh];
+    DrawBuffersRange range;
+    range.topology = s.topology;
+    range.firstIndexByte = s.firstByte;
+    range.indexCount = s.indexCount;
+    range.baseVertex = s.baseVertex;
+    range.firstVertex = s.firstVertex;
+    range.vertexCount = s.vertexCount;
+    if ((s.topology == kSubMeshTriangleStrip && convertStrips) || (s.topology == kSubMeshQuads && !convertStrips))
+    {
+        range.topology = kSubMeshTriangles;
+        range.firstIndexByte = s.triangulatedFirstByte;
+        range.indexCount = s.triangulatedIndexCount;
+    }
+    return range;
+}
+
+void Mesh::RecalculateBoundsInternal()
+{
+    UnshareMeshData();
+    const uint32_t vertexCount = GetVertexCount();
+    StrideIterator<Vector3f> position = GetChannelBegin3(kShaderChannelVertex);
+    if (vertexCount == 0 || position.IsNull())
+        m_LocalAABB = kZeroBox;
+    else
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        Vector3f minimum(inf, inf, inf), maximum(-inf, -inf, -inf);
+        for (uint32_t i = 0; i < vertexCount; ++i)
+        {
+            minimum = min(minimum, position[i]);
+            maximum = max(maximum, position[i]);
+        }
+        for (const BlendShapeVertex& v : m_Shapes.vertices)
+        {
+            if (v.index >= vertexCount)
+                continue;  // a delta of a vertex the mesh does not have
+            const Vector3f moved = position[v.index] + v.vertex;
+            minimum = min(minimum, moved);
+            maximum = max(maximum, moved);
+        }
+        m_LocalAABB = BoxFromMinMax(minimum, maximum);
+    }
+    for (int32_t s = 0; s < GetSubMeshCount(); ++s)
+        RecalculateSubMeshBounds(s);
+}
+
+void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
+{
+    UnshareMeshData();
+    SubMesh& s = m_SharedData->m_SubMeshes[subMesh];
+    const uint16_t* indices = GetSubMeshIndexData(subMesh);
+    StrideIterator<Vector3f> position = GetChannelBegin3(kShaderChannelVertex);
+    const uint32_t vertexCount = GetVertexCount();
+    const uint64_t end = uint64_t(s.firstByte) + 2ull * s.indexCount;
+    if (s.indexCount == 0 || indices == nullptr || position.IsNull() || end > m_SharedData->m_IndexBuffer.size())
+    {
+        s.localAABB = kZeroBox;
+        return;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f minimum(inf, inf, inf), maximum(-inf, -inf, -inf);
+    bool any = false;
+    for (uint32_t i = 0; i < s.indexCount; ++i)
+    {
+        if (indices[i] >= vertexCount)
+            continue;
+        minimum = min(minimum, position[indices[i]]);
+        maximum = max(maximum, position[indices[i]]);
+        any = true;
+    }
+    s.localAABB = any ? BoxFromMinMax(minimum, maximum) : kZeroBox;
+}
+
+void Mesh::RecalculateBounds()
+{
+    RecalculateBoundsInternal();
+    NotifyBoundsChanged();
+}
+
+void Mesh::NotifyBoundsChanged()
+{
+    NotifyObjectUsers(kDidModifyBounds);
+    // Intermediate renderers re-read the bounds when they are culled; the
+    // list holds their nodes only.
+}
+
+void Mesh::UpdateSubMeshVertexRange(int32_t subMesh)
+{
+    UnshareMeshData();
+    SubMesh& s = m_SharedData->m_SubMeshes[subMesh];
+    const uint16_t* indices = GetSubMeshIndexData(subMesh);
+    if (s.indexCount == 0 || indices == nullptr)
+    {
+        s.firstVertex = 0;
+        s.vertexCount = 0;
+        return;
+    }
+    uint16_t lowest = 0xFFFF, highest = 0;
+    for (uint32_t i = 0; i < s.indexCount; ++i)
+    {
+        lowest = std::min(lowest, indices[i]);
+        highest = std::max(highest, indices[i]);
+    }
+    s.firstVertex = lowest;
+    s.vertexCount = uint32_t(highest) - lowest + 1;
+}
+
+void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
+{
+    if (changedChannels != 0)
+        m_State |= kVertexDataChanged;
+    if (indicesChanged)
+        m_State |= kIndexDataChanged;
+    if ((changedChannels & (1u << kShaderChannelVertex)) != 0 || indicesChanged)
+        m_CollisionMeshes.MarkStale();
+    NotifyObjectUsers(kDidModifyMesh);
+}
+
+void Mesh::NotifyObjectUsers(const MessageIdentifier& message)
+{
+    MessageData data;
+    data.SetPointer(kClassMesh, this);
+    // The next node is fetched before each send: a user may unlink itself.
+    for (ListNode<Object>* node = m_ObjectUsers.begin(); node != m_ObjectUsers.end();)
+    {
+        ListNode<Object>* next = node->GetNext();
+        if (node->GetOwner() != nullptr)
+            SendMessageToObject(*node->GetOwner(), message, data);
+        node = next;
+    }
+}
+
+// ---- Channels ------------------------------------------------------------------
+
+StrideIterator<Vector3f> Mesh::GetChannelBegin3(int32_t channel, uint32_t format, uint32_t minDimension) const
+{
+    const VertexData& vertices = m_SharedData->m_VertexData;
+    const ChannelInfo& info = vertices.GetChannel(channel);
+    if (!info.IsValid() || info.format != format || info.dimension < minDimension || vertices.GetData() == nullptr)
+        return {};
+    const VertexChannelIterator it = vertices.GetChannelIterator(channel);
+    return {it.address, it.stride};
+}
+
+StrideIterator<Vector3f> Mesh::GetChannelEnd3(int32_t channel, uint32_t format, uint32_t minDimension) const
+{
+    StrideIterator<Vector3f> it = GetChannelBegin3(channel, format, minDimension);
+    if (!it.IsNull())
+        it.address += size_t(it.stride) * GetVertexCount();
+    return it;
+}
+
+StrideIterator<Vector4f> Mesh::GetChannelBegin4(int32_t channel) const
+{
+    const StrideIterator<Vector3f> it = GetChannelBegin3(channel, kChannelFormatFloat, 4);
+    return {it.address, it.stride};
+}
+
+StrideIterator<ColorRGBA32> Mesh::GetColorBegin() const
+{
+    const StrideIterator<Vector3f> it = GetChannelBegin3(kShaderChannelColor, kChannelFormatColor, 4);
+    return {it.address, it.stride};
+}
+
+StrideIterator<ColorRGBAf> Mesh::GetColorFloatBegin() const
+{
+    const StrideIterator<Vector3f> it = GetChannelBegin3(kShaderChannelColor, kChannelFormatFloat, 4);
+    return {it.address, it.stride};
+}
+
+namespace
+{
+// Copies one channel of every vertex into a tightly packed array of the
+// given format, converting when the stored format differs.
+void CopyChannelOut(const VertexData& vertices, int32_t channel, uint16_t format, void* out)
+{
+    if (!vertices.HasChannel(channel) || vertices.GetData() == nullptr)
+        return;
+    ChannelInfo channels[kShaderChannelCount] = {};
+    channels[channel].format = ChannelFormatOf(format);
+    channels[channel].dimension = ChannelDimensionOf(format);
+    StreamInfo streams[kMaxVertexStreams] = {};
+    streams[0].channelMask = 1u << channel;
+    streams[0].stride = uint8_t(channels[channel].GetSize());
+    CopyVertexChannels(vertices.GetVertexCount(), 1u << channel, vertices.GetStreams(), vertices.GetChannels(),
+                       vertices.GetData(), streams, channels, static_cast<uint8_t*>(out));
+}
+}
+
+void Mesh::GetVertices(Vector3f* out) const
+{
+    CopyChannelOut(GetVertexData(), kShaderChannelVertex, MakeChannelFormat(kChannelFormatFloat, 3), out);
+}
+
+void Mesh::GetColors32(ColorRGBA32* out) const
+{
+    CopyChannelOut(GetVertexData(), kShaderChannelColor, MakeChannelFormat(kChannelFormatColor, 4), out);
+}
+
+void Mesh::GetColorsFloat(ColorRGBAf* out) const
+{
+    CopyChannelOut(GetVertexData(), kShaderChannelColor, MakeChannelFormat(kChannelFormatFloat, 4), out);
+}
+
+void Mesh::GetUVs(int32_t uvSet, float* out, int32_t dimension) const
+{
+    if (uvSet < 0 || uvSet > 3 || dimension < 1 || dimension > 4)
+        return;
+    CopyChannelOut(GetVertexData(), kShaderChannelTexCoord0 + uvSet, MakeChannelFormat(kChannelFormatFloat, dimension),
+                   out);
+}
+
+// ---- Colour order --------------------------------------------------------------
+
+// Both orders are the same four bytes on every device this engine drives,
+// so a conversion only records which order the colours are in.
+void Mesh::ConvertColorsToDeviceOrder(bool)
+{
+    const ChannelInfo& color = GetVertexData().GetChannel(kShaderChannelColor);
+    if (!color.IsValid() || color.format != kChannelFormatColor)
+    {
+        m_State &= uint8_t(~kColorsInDeviceOrder);
+        return;
+    }
+    const bool deviceOrder = GetGraphicsCaps().usesDeviceVertexColorOrder;
+    SetStateBits(kColorsInDeviceOrder, deviceOrder);
+}
+
+void Mesh::ConvertColorsFromDeviceOrder(bool)
+{
+    m_State &= uint8_t(~kColorsInDeviceOrder);
+}
+
+// ---- Whole-mesh operations -----------------------------------------------------
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    UnshareMeshData();
+    const uint32_t oldChannels = GetChannelMask();
+    m_SharedData->m_SubMeshes.clear();
+    m_SharedData->m_SubMeshes.push_back(SubMesh());
+    m_Shapes.Clear();
+    m_SharedData->m_IndexBuffer.clear_dealloc();
+    if (GetVertexCount() != 0)
+    {
+        if (keepVertexLayout)
+        {
+            uint16_t formats[kShaderChannelCount];
+            m_SharedData->m_VertexData.GetChannelFormats(formats);
+            uint32_t streams[kMaxVertexStreams];
+            GetStreamsLayout(streams);
+            ResizeVertices(0, oldChannels, 0, formats, streams);
+        }
+        else
+        {
+            VertexData empty;
+            m_SharedData->m_VertexData.Swap(empty);
+            m_State |= kVertexDataChanged;
+        }
+    }
+    m_SharedData->m_Skin.clear_dealloc();
+    m_State &= uint8_t(~kColorsInDeviceOrder);
+    ClearSkinCache();
+    SetChannelsDirty(oldChannels, true);
+}
+
+void Mesh::SwapIndexBytes()
+{
+    UnshareMeshData();
+    uint8_t* bytes = m_SharedData->m_IndexBuffer.data();
+    for (size_t i = 0; i + 1 < m_SharedData->m_IndexBuffer.size(); i += 2)
+        std::swap(bytes[i], bytes[i + 1]);
+}
+
+bool Mesh::ValidateSubMeshes()
+{
+    const SharedMeshData& data = *m_SharedData;
+    const uint64_t indexBytes = data.m_IndexBuffer.size();
+    const uint32_t vertexCount = data.GetVertexCount();
+    bool sound = true;
+    for (int32_t i = 0; i < GetSubMeshCount(); ++i)
+    {
+        const SubMesh& s = data.m_SubMeshes[i];
+        bool bad = (s.firstByte & 1) != 0 || uint64_t(s.firstByte) + 2ull * s.indexCount > indexBytes ||
+                   (s.vertexCount != 0 && uint64_t(s.firstVertex) + s.vertexCount > vertexCount);
+        if (!bad)
+        {
+            const uint16_t* indices = reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + s.firstByte);
+            for (uint32_t k = 0; k < s.indexCount && !bad; ++k)
+                bad = indices[k] >= vertexCount;
+        }
+        if (!bad)
+            continue;
+        if (sound)
+            UnshareMeshData();
+        sound = false;
+        ErrorStringObject(FormatString("Mesh '%s' has a submesh (%d) whose indices or vertices lie outside its "
+                                       "buffers; it is left empty.",
+                                       GetName(), i),
+                          GetInstanceID());
+        SubMesh& fixed = m_SharedData->m_SubMeshes[i];
+        const int32_t topology = fixed.topology;
+        fixed = SubMesh();
+        fixed.topology = topology;
+        fixed.firstByte = uint32_t(std::min<uint64_t>(indexBytes, 0xFFFFFFFEull)) & ~1u;
+    }
+    return sound;
+}
