@@ -97,9 +97,6 @@ public:
     Mesh(int32_t memoryLabel, int32_t creationMode);
     ~Mesh() override;
 
-    static void InitializeClass();
-    static void CleanupClass();
-
     // ---- Object operations ----
     void CleanupBeforeDestroy() override;
     void AwakeFromLoad(int32_t awakeMode) override;
@@ -273,6 +270,16 @@ private:
     List<Object> m_ObjectUsers;
     List<IntermediateRenderer> m_IntermediateUsers;
 };
+
+// What the device-drawing routines and the skinned renderer ask of meshes
+// (MeshDrawSeams, SkinnedMeshRendererFunctions::getBindPoses); the player's
+// start-up installs them.
+int32_t GetMeshSubMeshCount(const Mesh* mesh);
+void GetMeshDrawBuffers(Mesh* mesh, uint32_t channelMask, MeshDrawBuffers* buffers);
+// An empty range for a submesh the mesh does not have.
+DrawBuffersRange GetMeshSubMeshDrawRange(const Mesh* mesh, int32_t subMesh, bool convertStrips);
+// Null and 0 for an object that is no mesh or has no bind poses.
+const Matrix4x4f* GetMeshBindPoses(Object* mesh, int32_t* count);
 
 // The process-wide holders of the mesh ID allocator and of the wind-zone
 // list: made on first use, freed at engine clean-up.

@@ -16,6 +16,8 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SkinnedMeshRendererSeams.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/ApplicationBindings.h"
@@ -28,6 +30,7 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/SceneManager/SceneManagerSeams.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/ShaderFrameParameters.h"
 #include "Runtime/Shaders/ShaderStartup.h"
 #include "Runtime/Shaders/ShadersClasses.h"
@@ -246,6 +249,12 @@ void ForEachEntry(Visit visit)
     visit(Seam<ModuleInterfaceSeams>().desiredColorSpace, &DesiredColorSpace);
     visit(Seam<ApplicationSeams>().setTargetFrameRate, &SetTargetFrameRate);
     visit(Seam<CameraSeams>().getDisplayCount, &DisplayCount);
+
+    MeshDrawSeams& meshes = Seam<MeshDrawSeams>();
+    visit(meshes.getSubMeshCount, &GetMeshSubMeshCount);
+    visit(meshes.getMeshBuffers, &GetMeshDrawBuffers);
+    visit(meshes.getSubMeshDrawRange, &GetMeshSubMeshDrawRange);
+    visit(Seam<SkinnedMeshRendererFunctions>().getBindPoses, &GetMeshBindPoses);
 }
 }
 

@@ -103,7 +103,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(142, AssetBundle, 130, false, None)                   \
     AREA(130, NamedObject, 18, true, None)                     \
     AREA(18, EditorExtension, 0, false, None)                  \
-    AREA(43, Mesh, 130, false, IC)                             \
+    AREA(43, Mesh, 130, false, None)                           \
     AREA(25, Renderer, 2, true, IPC)                           \
     AREA(2, Component, 18, false, None)                        \
     PLACEHOLDER(131, GUITexture, 133, false, IC)               \
