@@ -5,3 +5,5 @@ using System.Runtime.CompilerServices;
 // PublicKeyToken=null": the version stays 0.0.0.0 and the assembly unsigned.
 [assembly: AssemblyVersion("0.0.0.0")]
 [assembly: InternalsVisibleTo("TavixEngine.Tests")]
+// The mouse-message benchmark's baseline makes the internal ray-cast calls itself.
+[assembly: InternalsVisibleTo("TavixMouseBench")]

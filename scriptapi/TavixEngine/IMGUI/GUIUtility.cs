@@ -9,7 +9,7 @@ namespace TavixEngine
         internal static int s_SkinMode;
 
         // GUI calls draw into and read the state of a running GUI pass only.
-        public static void CheckOnGUI()
+        internal static void CheckOnGUI()
         {
             if (Internal_GetGUIDepth() <= 0)
                 throw new ArgumentException(ScriptApiTexts.GUIOutsidePass);
