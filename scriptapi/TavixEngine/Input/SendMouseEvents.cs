@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace TavixEngine
 {
@@ -28,11 +29,15 @@ namespace TavixEngine
                 target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver);
             }
 
+            // Both run several times per channel every frame: inlined, each is
+            // a few loads and compares.
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             public static implicit operator bool(HitInfo exists)
             {
                 return exists.target != null && exists.camera != null;
             }
 
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             public static bool Compare(HitInfo lhs, HitInfo rhs)
             {
                 return lhs.target == rhs.target && lhs.camera == rhs.camera;
