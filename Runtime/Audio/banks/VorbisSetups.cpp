@@ -181,18 +181,20 @@ FMOD_RESULT ReleaseVorbisSetup(FMOD_CODEC_STATE* state, uint32_t id)
 {
     state->lockglobal();
     SetupEntry* entry = nullptr;
+    bool last = false; // decided under the mutex: the entry is not ours to read after it
     for (SetupEntry** link = &g_Setups; *link != nullptr; link = &(*link)->next)
         if ((*link)->id == id)
         {
             entry = *link;
-            if (--entry->references == 0)
+            last = --entry->references == 0;
+            if (last)
                 *link = entry->next;
             break;
         }
     state->unlockglobal();
     if (entry == nullptr)
         return Fail(FMOD_ERR_INTERNAL, "release of an unknown setup id");
-    if (entry->references == 0)
+    if (last)
     {
         vorbis_info_clear(&entry->info);
         TAVIX_FREE(kMemFMOD, entry);
