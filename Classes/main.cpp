@@ -26,6 +26,7 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/HostApplication.h"
+#include "Classes/Tavix/HostDevice.h"
 #include "Classes/Tavix/HostFolders.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostOptions.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
     }
 
     TavixInitShellGlobals(options.device.systemVersion.c_str());
+    InstallHostDevice(options.device);
     TavixInitRuntime(argc, argv);
     signal(SIGPIPE, SIG_IGN);
 

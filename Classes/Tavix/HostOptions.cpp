@@ -245,6 +245,6 @@ const char* GetHostOptionsHelp()
            "  -input <file>                life-cycle events, lines \"at <seconds> <event>\" (resign, active,\n"
            "                               background, foreground, memorywarning, terminate)\n"
            "  -deviceProfile <profile>     systemVersion=<version>,model=<name>,screen=<width>x<height>\n"
-           "                               (default systemVersion=9.3,model=iPhone,screen=1024x768)\n"
+           "                               (default systemVersion=9.3,screen=1024x768, the machine's model)\n"
            "  -help                        this text\n";
 }

@@ -23,7 +23,8 @@
 struct HostDeviceProfile
 {
     std::string systemVersion = "9.3";
-    std::string model = "iPhone";
+    // The hardware model ("iPad6,7"); empty: the machine's own.
+    std::string model;
     int32_t screenWidth = 1024;
     int32_t screenHeight = 768;
 };

@@ -3,6 +3,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Utilities/PlatformQueries.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ void ResetCursorState()
 } // namespace
 
 ScreenManagerHeadless::ScreenManagerHeadless()
-    : m_Width(s_DefaultWidth), m_Height(s_DefaultHeight), m_DPI(s_DefaultDPI), m_IdleTimerEnabled(true)
+    : m_Width(s_DefaultWidth), m_Height(s_DefaultHeight), m_DPI(s_DefaultDPI)
 {
     // The host's screen is all the application has.
     SetIsFullscreenFlag(true);
@@ -73,6 +74,16 @@ ScreenResolution ScreenManagerHeadless::GetCurrentResolution() const
     resolution.height = m_Height;
     resolution.refreshRate = kRefreshRate;
     return resolution;
+}
+
+int32_t ScreenManagerHeadless::GetScreenTimeout() const
+{
+    return IsIdleTimerEnabled() ? kSleepTimeout : -1;
+}
+
+void ScreenManagerHeadless::SetScreenTimeout(int32_t timeout)
+{
+    SetIdleTimerEnabled(timeout != -1);
 }
 
 int32_t ScreenManagerHeadless::GetScreenOrientation() const

@@ -31,9 +31,10 @@ public:
     int32_t GetWidth() const override { return m_Width; }
     int32_t GetHeight() const override { return m_Height; }
     float GetDPI() const override { return m_DPI; }
-    // 15 while the idle timer runs, -1 when it is off (set with -1).
-    int32_t GetScreenTimeout() const override { return m_IdleTimerEnabled ? kSleepTimeout : -1; }
-    void SetScreenTimeout(int32_t timeout) override { m_IdleTimerEnabled = timeout != -1; }
+    // 15 while the idle timer runs, -1 when it is off (set with -1): the
+    // platform's idle timer (PlatformQueries.h).
+    int32_t GetScreenTimeout() const override;
+    void SetScreenTimeout(int32_t timeout) override;
     int32_t GetScreenOrientation() const override;
     // The host decides the orientation: logged and ignored.
     void SetScreenOrientation(int32_t orientation) override;
@@ -42,7 +43,6 @@ private:
     int32_t m_Width;
     int32_t m_Height;
     float m_DPI;
-    bool m_IdleTimerEnabled;
 };
 
 // The default screen of the headless host.

@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 #include <sys/xattr.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,6 +24,11 @@ void StoreModel(const char* model)
     s_Model[sizeof(s_Model) - 1] = '\0';
     s_HasModel = true;
 }
+// Null until the host sets them, as a system that cannot tell answers.
+char s_SystemName[64];
+char s_SystemVersion[64];
+bool s_HasSystem = false;
+
 int32_t s_Generation = 0;
 float s_DPI = -1.0f;
 
@@ -64,6 +70,28 @@ void TavixSetDeviceModel(const char* model)
     StoreModel(model != nullptr ? model : "");
     s_Generation = 0;
     s_DPI = -1.0f;
+}
+
+const char* TavixGetSystemName()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_HasSystem ? s_SystemName : nullptr;
+}
+
+const char* TavixGetSystemVersion()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_HasSystem ? s_SystemVersion : nullptr;
+}
+
+void TavixSetSystemNameAndVersion(const char* name, const char* version)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_HasSystem = name != nullptr && version != nullptr;
+    if (!s_HasSystem)
+        return;
+    std::snprintf(s_SystemName, sizeof(s_SystemName), "%s", name);
+    std::snprintf(s_SystemVersion, sizeof(s_SystemVersion), "%s", version);
 }
 
 int32_t TavixGetCPUCount()

@@ -13,6 +13,12 @@ const char* TavixGetDeviceModel();
 void TavixSetDeviceModel(const char* model);
 int32_t TavixGetCPUCount();
 
+// The system's name and version the host's device profile gives ("iPhone
+// OS", "9.3"); null until the host sets them. Each is kept up to 63 bytes.
+const char* TavixGetSystemName();
+const char* TavixGetSystemVersion();
+void TavixSetSystemNameAndVersion(const char* name, const char* version);
+
 // Generation of a model by the device table (0: unknown) and the screen's
 // dots per inch of a generation (0: unknown).
 int32_t DeviceGenerationOfModel(const char* model);

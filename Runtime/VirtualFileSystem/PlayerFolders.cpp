@@ -17,13 +17,19 @@ std::string GetDataFolder()
     return fileSystem != nullptr ? fileSystem->GetLocalHandler()->GetApplicationDataPath() : std::string();
 }
 
-std::string GetPersistentDataFolder()
+std::string GetDocumentsFolder()
 {
     const auto query = Seam<PlayerFolderSeams>().getDocumentsPath;
     const char* documents = query != nullptr ? query() : nullptr;
-    if (documents == nullptr || documents[0] == '\0')
+    return documents != nullptr ? std::string(documents) : std::string();
+}
+
+std::string GetPersistentDataFolder()
+{
+    const std::string documents = GetDocumentsFolder();
+    if (documents.empty())
         return std::string();
-    if (IsDirectoryCreated(documents) || CreateDirectoryRecursive(documents))
+    if (IsDirectoryCreated(documents.c_str()) || CreateDirectoryRecursive(documents.c_str()))
         return documents;
     return std::string();
 }

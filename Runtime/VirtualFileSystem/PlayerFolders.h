@@ -8,6 +8,8 @@
 // - GetPersistentDataFolder: the documents folder the application shell
 //   names (PlayerFolderSeams), created when missing; "" when the shell names
 //   none or it cannot be created.
+// - GetDocumentsFolder: the documents folder as the shell names it, not
+//   created ("" without one).
 // - GetSharedFolderName: "Shared", where the asset cache keeps shared entries.
 // - GetLibraryFolder: the user library folder the application shell names
 //   (PlayerFolderSeams; the asset cache lives there); "" when it names none.
@@ -20,6 +22,7 @@
 #include "Runtime/Utilities/Seam.h"
 
 std::string GetDataFolder();
+std::string GetDocumentsFolder();
 std::string GetPersistentDataFolder();
 const char* GetSharedFolderName();
 std::string GetLibraryFolder();

@@ -4,6 +4,7 @@
 
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Utilities/PlatformQueries.h"
 
 namespace
 {
@@ -15,6 +16,7 @@ protected:
     void SetUp() override
     {
         SetHeadlessScreen(1280, 720, 160.0f);
+        SetIdleTimerEnabled(true);
         InstallHeadlessScreenManager();
         Seam<EngineServices>().createScreenManager();
         ASSERT_NE(GetScreenManagerPtr(), nullptr);
@@ -40,6 +42,7 @@ TEST_F(HeadlessScreen, AnswersTheHostScreen)
     EXPECT_EQ(screen.GetScreenTimeout(), 15);
     screen.SetScreenTimeout(-1);
     EXPECT_EQ(screen.GetScreenTimeout(), -1);
+    EXPECT_FALSE(IsIdleTimerEnabled());
     screen.SetScreenOrientation(kPortrait);
     EXPECT_EQ(screen.GetScreenOrientation(), kLandscapeLeft);
 }
