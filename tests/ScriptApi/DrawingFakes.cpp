@@ -5,6 +5,7 @@
 // mouse-event code can run over any arrangement of cameras and ray-cast hits.
 // The material calls the engine implements are spied on: recorded, then
 // passed to the real natives.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
