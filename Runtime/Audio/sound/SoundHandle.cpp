@@ -4,6 +4,7 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Time/TimeSinceStartup.h"
 
 namespace
 {
@@ -119,13 +120,18 @@ SoundHandle::Instance::Instance(FMOD_MODE mode, SampleClip* clip)
 
 SoundHandle::Instance::~Instance()
 {
-    TAVIX_CHECK_MAIN_THREAD();
+    // An instance that never joined a list has no channel either: a failed
+    // open on a loading thread is destroyed there, touching nothing shared.
+    if (m_Node.IsInList() || !m_Channels.empty())
+        TAVIX_CHECK_MAIN_THREAD();
     // A record that was cancelled while pending has no library channel and
     // is destroyed here; stopping a playing one makes the library's end
     // callback destroy it at once. One whose library channel refused to stop
     // (or a pending one the library never started) is destroyed directly.
+    const double loopStart = m_Channels.empty() ? 0.0 : GetTimeSinceStartup();
     while (!m_Channels.empty())
     {
+        CheckStuckInLoop(loopStart, kFile, 112);
         SoundChannelInstance* channel = m_Channels.front();
         if (!channel->m_Cancelled)
         {
@@ -142,9 +148,13 @@ SoundHandle::Instance::~Instance()
         TAVIX_DELETE(channel, kMemAudio);
     }
 
-    m_SharedData->ClearTarget();
-    m_SharedData->Release();
-    m_SharedData = nullptr;
+    // Dispose has already cleared and dropped the block.
+    if (m_SharedData != nullptr)
+    {
+        m_SharedData->ClearTarget();
+        m_SharedData->Release();
+        m_SharedData = nullptr;
+    }
 
     m_RingPrevious->m_RingNext = m_RingNext;
     m_RingNext->m_RingPrevious = m_RingPrevious;
@@ -215,4 +225,13 @@ SoundChannel SoundChannel::Create(const SoundHandle& sound, bool paused)
     TAVIX_CHECK_MAIN_THREAD();
     SoundChannelInstance* record = TAVIX_NEW(SoundChannelInstance, kMemAudio)(sound, paused);
     return SoundChannel(record->GetSharedData());
+}
+
+SoundChannel SoundHandle::CreateChannel(bool paused)
+{
+    TAVIX_CHECK_MAIN_THREAD();
+    Instance* instance = GetInstance();
+    if (instance == nullptr || instance->m_LoadState == Failed)
+        return SoundChannel();
+    return instance->CreateChannel(*this, paused);
 }

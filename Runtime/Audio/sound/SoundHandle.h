@@ -60,6 +60,10 @@ public:
     bool IsValid() const { return GetInstance() != nullptr; }
     // Drops this reference: the handle becomes empty.
     void Release();
+    // A channel record playing the sound (pending while it opens); empty for
+    // an empty handle or a Failed sound. May replace this handle (a sound
+    // opened once per playing channel opens another instance).
+    SoundChannel CreateChannel(bool paused);
 
     // The instance, or null (no thread check).
     Instance* GetInstance() const { return m_Data != nullptr ? m_Data->GetTarget() : nullptr; }
@@ -104,6 +108,8 @@ public:
     // Ends every channel, clears and drops the control block, leaves the ring,
     // releases the library sound (the container, else the playable sound; a
     // sub-sound goes with its container) and leaves the manager's lists.
+    // Main thread, except for an instance never integrated (no channel, no
+    // list): a failed open on a loading thread is destroyed there.
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -114,6 +120,20 @@ public:
     // Gives the instance to the manager's disposal when only its own
     // reference is left and its open state is final (Loaded or Failed).
     void ReleaseIfNotReferenced();
+    // A record for this sound: attached when Loaded and the library gives a
+    // channel, pending while it opens (or the library cannot start it yet).
+    // handle is the caller's, replaced when a new instance plays instead.
+    SoundChannel CreateChannel(SoundHandle& handle, bool paused);
+    // Stops every channel, empties every handle to it, leaves its ring and
+    // goes to the manager's disposal.
+    void Dispose();
+    // Advances Opening / OpeningSubSound from the library's open state.
+    void UpdateLoadState();
+    // The playable sound of an open container: the sub-sound at the index
+    // (true), else the container itself (false, m_FSB cleared).
+    bool ChooseSubSound();
+    // Puts other right after this instance in this instance's ring.
+    void InsertInRing(Instance* other);
 
     ListNode<Instance> m_Node;           // in one of the manager's loading, loaded or disposed lists
     SoundUserDataGeneric m_UserData;

@@ -1,7 +1,7 @@
 #pragma once
 // A pull-mode System at 48 kHz with one 22050 Hz mono sound, an installed
-// sound manager, a Loaded instance of the sound, and a recorder in the
-// channel-ended seam.
+// sound manager (whose System seam answers this System), a Loaded instance
+// of the sound, and a recorder in the channel-ended seam.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +18,7 @@ class SoundFixture : public ::testing::Test
 {
 protected:
     static inline std::vector<std::pair<AudioSource*, SoundChannel::SharedData*>> s_Told;
+    static inline FMOD::System* s_System = nullptr;
     static void RecordChannelDestroyed(AudioSource* owner, SoundChannel::SharedData* channel)
     {
         s_Told.emplace_back(owner, channel);
@@ -30,6 +31,8 @@ protected:
         ASSERT_EQ(FMOD_OK, FMOD::System_Create(&m_System));
         ASSERT_EQ(FMOD_OK, m_System->setOutput(FMOD_OUTPUTTYPE_PULL));
         ASSERT_EQ(FMOD_OK, m_System->init(64, FMOD_INIT_NORMAL, nullptr));
+        s_System = m_System;
+        Seam<SoundManagerSeams>().getSoundSystem = [] { return s_System; };
         m_Sound = MakeSound(m_Samples, 0);
         m_Manager = new SoundManager();
         SetSoundManager(m_Manager);
@@ -42,6 +45,8 @@ protected:
         delete m_Manager;
         SetSoundManager(nullptr);
         m_System->release();
+        Seam<SoundManagerSeams>().getSoundSystem = nullptr;
+        s_System = nullptr;
         Seam<SoundChannelSeams>().onChannelDestroyed = nullptr;
     }
 
