@@ -248,7 +248,6 @@ FMOD_RESULT SetVorbisPosition(FMOD_CODEC_STATE* state, VorbisDecoder* d, uint32_
 {
     if (!d->started)
         return FMOD_ERR_FORMAT;
-    Restart(d);
     const VorbisSample& s = d->sample;
     uint64_t c = 0;
     uint32_t start = 0;
@@ -269,8 +268,8 @@ FMOD_RESULT SetVorbisPosition(FMOD_CODEC_STATE* state, VorbisDecoder* d, uint32_
     // Scan packet modes only: the sample position after a packet follows
     // from its block size and the previous one. The scan stops at the packet
     // after which the target may come; decoding restarts there (that packet
-    // gives no output, the next one starts at its position). libvorbis keeps
-    // no overlap for blocks it only tracked, so nothing else is fed to it.
+    // gives no output, the next one starts at its position). libvorbis gives
+    // blocks it only tracks no output position, so the scan feeds it nothing.
     uint32_t previous = 0;
     uint32_t stop = d->position;
     for (;;)
@@ -290,13 +289,9 @@ FMOD_RESULT SetVorbisPosition(FMOD_CODEC_STATE* state, VorbisDecoder* d, uint32_
         const long block = vorbis_packet_blocksize(const_cast<vorbis_info*>(d->info), &packet);
         if (block > 0)
         {
-            const uint64_t after = previous ? c + (previous + block) / 4 : c;
-            if (after + (block + kVorbisLongBlock) / 4 >= target)
-            {
-                c = after;
+            c = previous ? c + (previous + block) / 4 : c; // the position after this packet
+            if (c + (block + kVorbisLongBlock) / 4 >= target)
                 break;
-            }
-            c = after;
             previous = static_cast<uint32_t>(block);
         }
         result = SeekTo(state, d, next);
