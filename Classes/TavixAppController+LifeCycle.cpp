@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Classes/Tavix/EngineEntries.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/NotificationCenter.h"
 #include "Classes/Tavix/ShellGlobals.h"
@@ -90,6 +91,7 @@ void TavixAppController::applicationWillTerminate()
 {
     Say("-> applicationWillTerminate()");
     GetHostEngineEntries().cleanup();
+    TavixStopMotionSensors();
 }
 
 bool TavixAppController::paused() const

@@ -3,6 +3,8 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/EngineEntries.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/HostWindow.h"
@@ -128,6 +130,8 @@ void InstallShellEntries()
     shell.notifyPresent = &TavixNotifyPresent;
     shell.requestQuit = &TavixRequestQuit;
     Seam<PlayerLoopServices>().frameRateChanged = &TavixNotifyFramerateChange;
+    InstallSensorEntries();
+    InstallKeyboardEntries();
 }
 
 void ResetAppControllerState()

@@ -31,11 +31,14 @@
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostOptions.h"
 #include "Classes/Tavix/HostRunLoop.h"
+#include "Classes/Tavix/HostTouches.h"
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/ObjCRuntime.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -122,6 +125,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    TavixSetFeatureFlags();
     TavixInitShellGlobals(options.device.systemVersion.c_str());
     InstallHostDevice(options.device);
     TavixInitRuntime(argc, argv);
@@ -130,6 +134,9 @@ int main(int argc, char** argv)
     InstallHostCrashServices();
     InstallShellEntries();
     SetHeadlessScreen(options.device.screenWidth, options.device.screenHeight, 96.0f);
+    // The main view is the screen, one point a pixel.
+    SetHostMainViewSize(float(options.device.screenWidth), float(options.device.screenHeight));
+    KeyboardDelegate::Initialize();
     InstallHeadlessScreenManager();
     InstallHostGraphics();
     std::string applicationFolder = options.applicationFolder;

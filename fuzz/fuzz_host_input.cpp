@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < events.size(); ++i)
         {
             if (!std::isfinite(events[i].time) || events[i].time < 0.0 || events[i].kind < kHostEventResignActive ||
-                events[i].kind > kHostEventTerminate || (i > 0 && events[i - 1].time > events[i].time))
+                events[i].kind > kHostEventLastKind || (i > 0 && events[i - 1].time > events[i].time))
                 std::abort();
         }
     }

@@ -1,5 +1,6 @@
 #include "Classes/Tavix/HostApplication.h"
 
+#include "Classes/Tavix/HostInput.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/ShellGlobals.h"
@@ -20,6 +21,7 @@ void ApplyHostInputEvent(TavixAppController& controller, HostInputEventKind kind
     case kHostEventEnterForeground: controller.applicationWillEnterForeground(); break;
     case kHostEventMemoryWarning: controller.applicationDidReceiveMemoryWarning(); break;
     case kHostEventTerminate: controller.applicationWillTerminate(); break;
+    default: break;  // the player's input: ApplyHostPlayerInput
     }
 }
 
@@ -56,8 +58,12 @@ HostRunEnd RunHostApplication(TavixAppController& controller, const char* bundle
             const double tickTime = HostGetNextTickTime();
             while (nextEvent < events.size() && events[nextEvent].time <= tickTime && !s_QuitRequested)
             {
-                const HostInputEventKind kind = events[nextEvent++].kind;
-                ApplyHostInputEvent(controller, kind);
+                const HostInputEvent& event = events[nextEvent++];
+                const HostInputEventKind kind = event.kind;
+                if (kind <= kHostEventTerminate)
+                    ApplyHostInputEvent(controller, kind);
+                else
+                    ApplyHostPlayerInput(event);
                 if (kind == kHostEventTerminate)
                     return kHostRunTerminated;
             }

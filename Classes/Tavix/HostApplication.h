@@ -24,7 +24,8 @@ enum HostRunEnd : int32_t
     kHostRunQuit,            // the engine asked to quit (and cleaned up)
 };
 
-// Hands the event to the controller's life-cycle method.
+// Hands a life-cycle event to the controller's life-cycle method (other
+// kinds go to ApplyHostPlayerInput).
 void ApplyHostInputEvent(TavixAppController& controller, HostInputEventKind kind);
 
 // Launch (bundlePath: the application folder), activation, then turns until

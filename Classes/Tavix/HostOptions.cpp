@@ -69,6 +69,107 @@ bool ParseCount(const char* text, int32_t& count)
     return true;
 }
 
+bool ParseNumber(const std::string& text, double& value)
+{
+    if (text.empty() || text.size() > 32)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+// Numbers from words[first] on, exactly count of them.
+bool ParseNumbers(const std::vector<std::string>& words, size_t first, size_t count, double* values)
+{
+    if (words.size() != first + count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseNumber(words[first + i], values[i]))
+            return false;
+    return true;
+}
+
+std::string JoinWords(const std::vector<std::string>& words, size_t first)
+{
+    std::string text;
+    for (size_t i = first; i < words.size(); ++i)
+        text += (i > first ? " " : "") + words[i];
+    return text;
+}
+
+// The event of words[2...]: null, or why the line is refused.
+const char* ParseEventWords(const std::vector<std::string>& words, HostInputEvent& event)
+{
+    const std::string& name = words[2];
+    for (const EventName& lifeCycle : kEventNames)
+        if (name == lifeCycle.name)
+        {
+            event.kind = lifeCycle.kind;
+            return words.size() == 3 ? nullptr : "expected \"at <seconds> <event>\" (a life-cycle event takes no arguments)";
+        }
+    if (name == "touch")
+    {
+        event.kind = kHostEventTouch;
+        static const char* const kActions[] = {"down", "move", "up", "cancel"};
+        const auto action = words.size() > 3 ? std::find(std::begin(kActions), std::end(kActions), words[3])
+                                             : std::end(kActions);
+        int32_t finger = -1;
+        if (action == std::end(kActions) || words.size() != 7 || !ParseCount(words[4].c_str(), finger) ||
+            finger > 31 || !ParseNumbers(words, 5, 2, event.values))
+            return "expected \"touch down|move|up|cancel <finger 0-31> <x> <y>\"";
+        event.action = HostInputAction(action - std::begin(kActions));
+        event.finger = finger;
+        return nullptr;
+    }
+    if (name == "key")
+    {
+        event.kind = kHostEventKey;
+        if (words.size() < 5 || (words[3] != "down" && words[3] != "up"))
+            return "expected \"key down|up <key name>\"";
+        event.action = words[3] == "down" ? kHostActionDown : kHostActionUp;
+        event.text = JoinWords(words, 4);
+        return nullptr;
+    }
+    if (name == "kbd")
+    {
+        event.kind = kHostEventKeyboard;
+        if (words.size() >= 5 && words[3] == "text")
+        {
+            event.action = kHostActionText;
+            event.text = JoinWords(words, 4);
+            return nullptr;
+        }
+        if (words.size() == 4 && (words[3] == "done" || words[3] == "cancel" || words[3] == "delete"))
+        {
+            event.action = words[3] == "done" ? kHostActionDone
+                           : words[3] == "cancel" ? kHostActionCancel : kHostActionDelete;
+            return nullptr;
+        }
+        return "expected \"kbd text <text>\", \"kbd delete\", \"kbd done\" or \"kbd cancel\"";
+    }
+    if (name == "accel")
+    {
+        event.kind = kHostEventAcceleration;
+        return ParseNumbers(words, 3, 3, event.values) ? nullptr : "expected \"accel <x> <y> <z>\"";
+    }
+    if (name == "location")
+    {
+        event.kind = kHostEventLocation;
+        return ParseNumbers(words, 3, 5, event.values)
+                   ? nullptr
+                   : "expected \"location <latitude> <longitude> <altitude> <horizontal accuracy> <vertical accuracy>\"";
+    }
+    if (name == "heading")
+    {
+        event.kind = kHostEventHeading;
+        return ParseNumbers(words, 3, 5, event.values) ? nullptr
+                                                       : "expected \"heading <magnetic> <true> <x> <y> <z>\"";
+    }
+    return "unknown event (resign, active, background, foreground, memorywarning, terminate, touch, key, kbd, "
+           "accel, location, heading)";
+}
+
 bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height)
 {
     const size_t x = text.find('x');
@@ -106,7 +207,7 @@ bool ParseHostInputScript(const char* text, size_t length, const char* fileName,
         line = lineEnd + 1;
         if (words.empty() || words[0][0] == '#')
             continue;
-        if (words[0] != "at" || words.size() != 3)
+        if (words[0] != "at" || words.size() < 3)
         {
             error = FormatString("%s:%d: expected \"at <seconds> <event>\"", fileName, lineNumber);
             events.clear();
@@ -119,18 +220,16 @@ bool ParseHostInputScript(const char* text, size_t length, const char* fileName,
             events.clear();
             return false;
         }
-        const EventName* found = nullptr;
-        for (const EventName& name : kEventNames)
-            if (words[2] == name.name)
-                found = &name;
-        if (found == nullptr)
+        HostInputEvent event;
+        event.time = seconds;
+        const char* why = ParseEventWords(words, event);
+        if (why != nullptr)
         {
-            error = FormatString("%s:%d: unknown event (resign, active, background, foreground, memorywarning, "
-                                 "terminate)", fileName, lineNumber);
+            error = FormatString("%s:%d: %s", fileName, lineNumber, why);
             events.clear();
             return false;
         }
-        events.push_back(HostInputEvent{seconds, found->kind});
+        events.push_back(std::move(event));
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const HostInputEvent& a, const HostInputEvent& b) { return a.time < b.time; });
@@ -242,8 +341,11 @@ const char* GetHostOptionsHelp()
            "  -frames <count>              frame-timer ticks to run, then quit (default 60)\n"
            "  -headless                    no window, even where a display exists\n"
            "  -screenshot <file>           write the last frame as PNG\n"
-           "  -input <file>                life-cycle events, lines \"at <seconds> <event>\" (resign, active,\n"
-           "                               background, foreground, memorywarning, terminate)\n"
+           "  -input <file>                events, lines \"at <seconds> <event>\" (resign, active, background,\n"
+           "                               foreground, memorywarning, terminate; touch down|move|up|cancel\n"
+           "                               <finger> <x> <y>; key down|up <name>; kbd text <text>|delete|done|cancel;\n"
+           "                               accel <x> <y> <z>; location <lat> <lon> <alt> <hacc> <vacc>;\n"
+           "                               heading <magnetic> <true> <x> <y> <z>)\n"
            "  -deviceProfile <profile>     systemVersion=<version>,model=<name>,screen=<width>x<height>\n"
            "                               (default systemVersion=9.3,screen=1024x768, the machine's model)\n"
            "  -help                        this text\n";

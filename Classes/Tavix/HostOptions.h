@@ -14,7 +14,14 @@
 // The input file is untrusted: each line is empty, a comment ("#"), or
 // "at <seconds> <event>" with seconds a finite number from 0; events:
 // "resign", "active", "background", "foreground", "memorywarning",
-// "terminate". A bad line is refused naming the file and the line.
+// "terminate", and the player's hands and sensors:
+//   touch down|move|up|cancel <finger 0-31> <x> <y>   points, main view, top-left
+//   key down|up <key name>                             "a", "left", "joystick button 0"
+//   kbd text <text> | kbd delete | kbd done | kbd cancel   the on-screen keyboard
+//   accel <x> <y> <z>                                  a sample of the motion source
+//   location <latitude> <longitude> <altitude> <horizontal accuracy> <vertical accuracy>
+//   heading <magnetic> <true> <x> <y> <z>
+// A bad line is refused naming the file and the line.
 
 #include <cstdint>
 #include <string>
@@ -37,12 +44,35 @@ enum HostInputEventKind : int32_t
     kHostEventEnterForeground,
     kHostEventMemoryWarning,
     kHostEventTerminate,
+    kHostEventTouch,
+    kHostEventKey,
+    kHostEventKeyboard,
+    kHostEventAcceleration,
+    kHostEventLocation,
+    kHostEventHeading,
+    kHostEventLastKind = kHostEventHeading,
+};
+
+// Actions of touch, key and keyboard events.
+enum HostInputAction : int32_t
+{
+    kHostActionDown = 0,  // touch down, key down
+    kHostActionMove,
+    kHostActionUp,        // touch up, key up
+    kHostActionCancel,    // touch cancel, keyboard cancel
+    kHostActionText,      // keyboard text
+    kHostActionDelete,    // keyboard delete
+    kHostActionDone,      // keyboard done
 };
 
 struct HostInputEvent
 {
-    double time;
-    HostInputEventKind kind;
+    double time = 0.0;
+    HostInputEventKind kind = kHostEventResignActive;
+    HostInputAction action = kHostActionDown;
+    int32_t finger = 0;
+    double values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    std::string text;  // the key name or the keyboard's text
 };
 
 // Parses the input file's text into events sorted by time (stable: events

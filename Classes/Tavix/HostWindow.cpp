@@ -7,6 +7,7 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Classes/Tavix/HostInput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -52,6 +53,10 @@ bool OpenHostWindow(const char* title, int32_t width, int32_t height)
     // must go through EGL too, or it leaves the thread's EGL state in a form
     // in which eglGetCurrentContext no longer finds the engine's context.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The mouse is a finger here (the game is played with touches), and
+    // fingers make no second, synthetic mouse.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         ErrorString(FormatString("The host window cannot open: %s", SDL_GetError()));
@@ -98,6 +103,7 @@ HostWindowEvent HostWindowPumpEvents(int32_t timeoutMs)
             return kHostWindowFocusLost;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             return kHostWindowFocusGained;
+        HandleHostWindowInputEvent(&event);
     }
     return kHostWindowNoEvent;
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyboardOnScreen.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -182,6 +183,7 @@ void TavixUpdateInput()
 
 void TavixPreFrameUpdate()
 {
+    ShowPendingOnScreenKeyboard();
     if (Seam<ShellEntrySeams>().preFrameUpdate != nullptr)
         Seam<ShellEntrySeams>().preFrameUpdate();
 }

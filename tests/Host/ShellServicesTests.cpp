@@ -184,6 +184,33 @@ TEST(HostInputScript, LinesGiveEventsInTimeOrderAndABadLineIsNamed)
         EXPECT_EQ(ParseError(b.text).rfind(b.error, 0), 0u) << b.text;
 }
 
+TEST(HostInputScript, PlayerInputLinesCarryTheirArguments)
+{
+    const std::string text = "at 1 touch down 3 10.5 20\nat 1 key down left shift\nat 1 kbd text hello  world\n"
+                             "at 1 kbd cancel\nat 1 accel 0 -1 0.5\nat 1 location 52.5 13.4 34 5 3\n"
+                             "at 1 heading 10 12 1 2 3\n";
+    std::vector<HostInputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseHostInputScript(text.data(), text.size(), "in.txt", events, error)) << error;
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[0].kind, kHostEventTouch);
+    EXPECT_EQ(events[0].action, kHostActionDown);
+    EXPECT_EQ(events[0].finger, 3);
+    EXPECT_EQ(events[0].values[0], 10.5);
+    EXPECT_EQ(events[1].text, "left shift");
+    EXPECT_EQ(events[2].text, "hello world");  // words joined by one blank
+    EXPECT_EQ(events[3].action, kHostActionCancel);
+    EXPECT_EQ(events[4].values[1], -1.0);
+    EXPECT_EQ(events[5].values[4], 3.0);
+    EXPECT_EQ(events[6].kind, kHostEventHeading);
+
+    for (const char* bad : {"at 1 touch down 32 1 1\n", "at 1 touch fly 1 1 1\n", "at 1 touch up 1 1\n",
+                            "at 1 touch up 1 nan 1\n", "at 1 key press a\n", "at 1 key down\n", "at 1 kbd type x\n",
+                            "at 1 kbd done now\n", "at 1 accel 1 2\n", "at 1 location 1 2 3 4\n",
+                            "at 1 heading 1 2 3 4 inf\n"})
+        EXPECT_EQ(ParseError(bad).rfind("in.txt:1: expected", 0), 0u) << bad;
+}
+
 TEST(HostOptions, BadValuesAreRefusedWithAMessage)
 {
     const struct
