@@ -13,7 +13,7 @@ PACKAGES=(
   flex bison
   python3
   libcurl4-openssl-dev libssl-dev libmicrohttpd-dev
-  libsdl2-dev libmpg123-dev libvorbis-dev libogg-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libmpg123-dev libvorbis-dev libogg-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   xvfb xauth
 )
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -203,6 +204,7 @@ void CleanupGfxDevice()
     DestroyGfxDevice(s_GfxDevice);
     s_GfxDevice = nullptr;
     DestroyNativeTextureMaps();
+    ClearGfxDeviceCallbacks();
 }
 
 // --- Back-end table -------------------------------------------------------------------

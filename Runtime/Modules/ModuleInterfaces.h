@@ -154,7 +154,28 @@ public:
     virtual void ReleaseBakedTriangleMesh(void* /*mesh*/) {}
     virtual void ReleaseBakedConvexMesh(void* /*mesh*/) {}
 };
-class ITextRendering { public: virtual ~ITextRendering() = default; };
+class Font;
+class CachedTextMesh;
+struct TextMeshRequest;
+// The text module: text generation for the layers that may not link it.
+class ITextRendering
+{
+public:
+    virtual ~ITextRendering() = default;
+    // The cached text mesh of a text and its settings, made on first request.
+    virtual CachedTextMesh* GetTextGenerator(const TextMeshRequest& request) = 0;
+    // The caret position (x, y) of a character index in a cached mesh laid
+    // into the rectangle {x, y, width, height}.
+    virtual void GetCursorPosition(CachedTextMesh& mesh, const float* rect, int32_t index, float& x, float& y) = 0;
+    // The character index nearest to a point.
+    virtual int32_t GetCursorIndex(CachedTextMesh& mesh, const float* rect, float x, float y) = 0;
+    // Drops every cached text mesh.
+    virtual void ClearGeneratorCache() = 0;
+    // How many characters of the UTF-16 text fit in the width at the size
+    // and style; -1 at a character without advance.
+    virtual int32_t CountCharactersInWidth(Font& font, const uint16_t* text, int32_t length, int32_t size,
+                                           int32_t style, float width) = 0;
+};
 class IRaycast { public: virtual ~IRaycast() = default; };
 class ITerrain { public: virtual ~ITerrain() = default; };
 class IParticleSystem

@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerGfxDevice.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/NativePluginRegistry.h"
 #include "Runtime/Player/PlayerEntries.h"
@@ -26,7 +27,13 @@ void InstallHooks()
 {
     PlayerGfxDeviceHooks& hooks = Seam<PlayerGfxDeviceHooks>();
     hooks.isStateUsable = [] { return GetGfxDevice().IsValidState(); };
-    hooks.attemptRecovery = [] { return GetGfxDevice().HandleInvalidState(); };
+    hooks.attemptRecovery = [] {
+        // A recovered device lost what was written on it directly.
+        const bool recovered = GetGfxDevice().HandleInvalidState();
+        if (recovered)
+            InvokeGfxDeviceResourcesRecreated();
+        return recovered;
+    };
     hooks.isInsideFrame = [] { return GetGfxDevice().IsInsideFrame(); };
     hooks.beginFrame = [] { GetGfxDevice().BeginFrame(); };
     hooks.endFrame = [] { GetGfxDevice().EndFrame(); };

@@ -60,7 +60,14 @@ Font::Font(int32_t memoryLabel, int32_t creationMode)
     , m_DefaultStyle(0)
     , m_Ascent(0.0f)
     , m_FontRenderingMode(0)
+    , m_AtlasWidth(256)
+    , m_AtlasHeight(256)
+    , m_AtlasSquareSide(1)
+    , m_AtlasFilledSquares(0)
+    , m_AtlasPlaced(kMemFont)
+    , m_AtlasFormats(kMemFont)
 {
+    ResetAtlasPacker();
 }
 
 Font::~Font() = default;
@@ -261,8 +268,20 @@ void Font::AppendGlyphInfo(const Rectf& uv, const Rectf& vert, int32_t character
     StoreGlyphInfo(info);
 }
 
+namespace
+{
+Font::TextureRebuiltObserver s_TextureRebuiltObserver = nullptr;
+}
+
+void Font::SetTextureRebuiltObserver(TextureRebuiltObserver observer)
+{
+    s_TextureRebuiltObserver = observer;
+}
+
 void Font::RaiseTextureRebuilt()
 {
+    if (s_TextureRebuiltObserver != nullptr)
+        s_TextureRebuiltObserver(*this);
     const TextScriptingClasses& classes = GetTextScriptingClasses();
     if (classes.invokeTextureRebuilt == nullptr)
         return;

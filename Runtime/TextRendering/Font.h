@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +32,11 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/TextRendering/CharacterInfo.h"
+#include "Runtime/TextRendering/FaceCache.h"
 #include "Runtime/TextRendering/FontEngine.h"
+#include "Runtime/TextRendering/TextFormat.h"
 #include "Runtime/Textures/Texture.h"
 
-struct TextFormatRun;
 
 class Font : public NamedObject
 {
@@ -55,9 +57,9 @@ public:
         KerningValues;
     typedef std::vector<CharacterInfo, StlAllocator<CharacterInfo, kMemFont>> CharacterInfos;
     typedef std::vector<char, StlAllocator<char, kMemFont>> FontData;
-    typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemFont>> FontName;
-    typedef std::vector<FontName, StlAllocator<FontName, kMemFont>> FontNames;
-    typedef std::vector<PPtr<Font>, StlAllocator<PPtr<Font>, kMemFont>> FallbackFonts;
+    typedef FontFamilyName FontName;
+    typedef FontFamilyNames FontNames;
+    typedef FallbackFontList FallbackFonts;
 
     Font(int32_t memoryLabel, int32_t creationMode);
     ~Font() override;
@@ -94,12 +96,31 @@ public:
     // wrapper (made when needed); nothing without a script runtime.
     void RaiseTextureRebuilt();
 
+    // Tests observe the rebuilt notification here (null: none).
+    typedef void (*TextureRebuiltObserver)(Font& font);
+    static void SetTextureRebuiltObserver(TextureRebuiltObserver observer);
+
     // --- Atlas and faces (FontAtlas.cpp) -------------------------------------------------
-    // Makes the glyphs of the text present; a baked font always has them.
+    // Makes the glyphs of the text present at the sizes and styles its runs
+    // give; false when the atlas cannot hold them. A baked font always has
+    // them.
     bool EnsureCharactersInAtlas(const uint16_t* text, int32_t length, const TextFormatRun* runs, int32_t runCount,
                                  int32_t size, uint32_t style, float pixelScale);
+    // Renders one glyph and packs it; false when the atlas is full.
+    bool PlaceGlyphInAtlas(int32_t character, int32_t size, uint32_t style, float scale);
+    // Opens the face of m_FontData and measures it when the ascent is not known.
     void LoadEmbeddedFace();
-    void ClearAtlas();
+    // Empties the atlas and re-creates its texture; false when the texture
+    // is missing or larger than the device takes.
+    bool ClearAtlas();
+    void EnlargeAtlas(int32_t largestSize);
+    void ResetAtlasPacker();
+    bool IsAtlasRectFree(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    FaceCache& GetFaceCache() { return m_FaceCache; }
+    int32_t GetAtlasWidth() const { return m_AtlasWidth; }
+    int32_t GetAtlasHeight() const { return m_AtlasHeight; }
+    int32_t GetAtlasSquareSide() const { return m_AtlasSquareSide; }
+    int32_t GetAtlasFilledSquares() const { return m_AtlasFilledSquares; }
 
     // --- Fields -----------------------------------------------------------------------
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
@@ -129,6 +150,16 @@ public:
     KerningValues& GetKerningValues() { return m_KerningValues; }
     CharacterInfos& GetCharacterRects() { return m_CharacterRects; }
     const FontData& GetFontData() const { return m_FontData; }
+    // Faces read the data in place: they are closed before it changes.
+    void SetFontData(const FontData& data)
+    {
+        m_FaceCache.Clear();
+        m_FontData = data;
+    }
+    void SetCharacterSpacing(int32_t spacing) { m_CharacterSpacing = spacing; }
+    void SetCharacterPadding(int32_t padding) { m_CharacterPadding = padding; }
+    void SetDefaultStyle(uint32_t style) { m_DefaultStyle = style; }
+    void SetFontRenderingMode(int32_t mode) { m_FontRenderingMode = mode; }
     FontNames& GetFontNames() { return m_FontNames; }
     FallbackFonts& GetFallbackFonts() { return m_FallbackFonts; }
     // The sorted records outside the ASCII table.
@@ -141,6 +172,29 @@ private:
     CharacterInfo* FindGlyph(int32_t index, int32_t size, uint32_t style);
     // The grid of an old file (class version 3 or less) as records.
     void TransferGridFont(VersionedRead& transfer);
+    // The walk of EnsureCharactersInAtlas over one list; false when a glyph
+    // did not fit.
+    struct AtlasWalk;
+    bool WalkCharactersIntoAtlas(AtlasWalk& walk);
+    // The text's characters, then every glyph used this frame with its size
+    // and style (-1: the text's format decides).
+    void CollectFrameGlyphs(AtlasWalk& walk);
+
+    struct AtlasRect
+    {
+        int32_t x, y, width, height;
+    };
+    struct AtlasCorner
+    {
+        int32_t x, y;
+        // By x + y, then x.
+        bool operator<(const AtlasCorner& other) const
+        {
+            const int64_t sum = int64_t(x) + y, otherSum = int64_t(other.x) + other.y;
+            return sum != otherSum ? sum < otherSum : x < other.x;
+        }
+    };
+    typedef std::set<AtlasCorner, std::less<AtlasCorner>, StlAllocator<AtlasCorner, kMemFont>> AtlasCorners;
 
     float m_LineSpacing;
     int32_t m_FontSize;
@@ -162,6 +216,18 @@ private:
     uint32_t m_DefaultStyle;
     float m_Ascent;
     int32_t m_FontRenderingMode;
+
+    FaceCache m_FaceCache;
+    int32_t m_AtlasWidth;
+    int32_t m_AtlasHeight;
+    int32_t m_AtlasSquareSide;
+    int32_t m_AtlasFilledSquares;
+    dynamic_array<AtlasRect> m_AtlasPlaced;
+    AtlasCorners m_AtlasCorners;
+    AtlasCorners::iterator m_AtlasCursor;
+    // Scratch of the format walk, kept so that a text whose glyphs are
+    // present allocates nothing.
+    dynamic_array<TextFormat> m_AtlasFormats;
 };
 
 // A stored float size as the int field: truncated; a value that is not
@@ -193,6 +259,9 @@ void Font::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_KerningValues, "m_KerningValues", 1);
     transfer.Transfer(m_PixelScale, "m_PixelScale", 1);
     transfer.Align();
+    // Open faces read the data in place.
+    if constexpr (TransferFunction::kIsReading)
+        m_FaceCache.Clear();
     transfer.Transfer(m_FontData, "m_FontData", 1);
     transfer.Align();
     float fontSize = float(m_FontSize);

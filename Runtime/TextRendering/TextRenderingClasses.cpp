@@ -3,6 +3,15 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontEngine.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
+
+namespace
+{
+struct InstallTextRenderingModule
+{
+    InstallTextRenderingModule() { SetModuleRegistrationFunction(kModuleTextRendering, &RegisterTextRenderingModule); }
+} s_InstallTextRenderingModule;
+}
 
 void RegisterTextRenderingClasses()
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/ImageOperations.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -152,6 +153,9 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
     }
     // Device sizes may have changed: sprites recompute their uv.
     Sprite::MarkAllRenderDataDirty();
+    // Texels written on the device directly were not uploaded again.
+    if (load)
+        InvokeGfxDeviceResourcesRecreated();
 }
 
 int32_t Texture::GetAnisoMode()

@@ -476,7 +476,7 @@ void Texture2D::UnloadFromGfxDevice(bool forceUnloadAll)
 
 void Texture2D::UploadToGfxDevice()
 {
-    if (m_CpuCopyDiscarded)
+    if (m_CpuCopyDiscarded || m_TexelsWrittenOnDevice)
         return;
     if ((m_TexData != nullptr && m_TexData->HasPixels()) || m_IsReadable)
     {

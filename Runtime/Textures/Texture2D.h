@@ -113,6 +113,10 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUploaded() const { return m_Uploaded; }
+    // Texels written on the device directly (a font atlas): reloads never
+    // upload the CPU-side image over them; the writer fills them again.
+    void SetTexelsWrittenOnDevice(bool written) { m_TexelsWrittenOnDevice = written; }
+    bool AreTexelsWrittenOnDevice() const { return m_TexelsWrittenOnDevice; }
     bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
     TextureID GetUnscaledTextureIDValue() const { return m_UnscaledTexID; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
@@ -149,6 +153,7 @@ protected:
     bool m_IsReadable = true;
     bool m_ReadAllowed = true;
     bool m_CpuCopyDiscarded = false;
+    bool m_TexelsWrittenOnDevice = false;
     TextureID m_UnscaledTexID = 0;
     StreamingInfo m_StreamData;
 

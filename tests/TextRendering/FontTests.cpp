@@ -283,9 +283,11 @@ TEST_F(FontTest, DynamicFontKeepsNoGlyphsInFiles)
     Font* read = NewFont();
     read->GetCharacterRects().push_back(Glyph('Q', 1.0f));
     ReadFont(bytes, *read, FontRead::kBinary);
+    EXPECT_EQ(read->GetCharacterRects().size(), 1u) << "the stored list is read and dropped";
     read->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_TRUE(read->IsDynamic());
-    EXPECT_EQ(read->GetCharacterRects().size(), 1u) << "the stored list is read and dropped";
+    // The awake clears the atlas: a dynamic font starts without glyphs.
+    EXPECT_TRUE(read->GetCharacterRects().empty());
     EXPECT_EQ(read->GetGlyphAdvance('A', 0, 0), 0.0f);
 }
 

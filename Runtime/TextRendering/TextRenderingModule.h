@@ -1,0 +1,28 @@
+#pragma once
+// The text module's interface object: the one way the GUI, the UI and the
+// legacy text elements reach text generation. Created and destroyed through
+// the module callback block; one instance while the module is loaded.
+//
+// Main thread.
+
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+class TextRenderingModule : public ITextRendering
+{
+public:
+    // The text mesh cache's operations: none is cached yet.
+    CachedTextMesh* GetTextGenerator(const TextMeshRequest&) override { return nullptr; }
+    void GetCursorPosition(CachedTextMesh&, const float*, int32_t, float& x, float& y) override
+    {
+        x = 0.0f;
+        y = 0.0f;
+    }
+    int32_t GetCursorIndex(CachedTextMesh&, const float*, float, float) override { return 0; }
+    void ClearGeneratorCache() override {}
+    int32_t CountCharactersInWidth(Font& font, const uint16_t* text, int32_t length, int32_t size, int32_t style,
+                                   float width) override;
+};
+
+// Appends the module's creation, an empty callback and its shut-down.
+void RegisterTextRenderingModule(ModuleCallbackBlock& block);
