@@ -135,8 +135,11 @@ FMOD_RESULT CreateSoundInstance(const char* path, FMOD_MODE mode, SampleClip* cl
     }
     if (result != FMOD_OK)
     {
+        // A memory or user-data open passes bytes, not a name: they are not text.
+        const bool named = (mode & (FMOD_OPENMEMORY | FMOD_OPENMEMORY_POINT | FMOD_OPENUSER)) == 0;
+        const char* resource = !named ? "<memory>" : path != nullptr ? path : "";
         const std::string message = FormatString("Error: Cannot create FMOD::Sound instance for resource %s, (%s)",
-                                                 path != nullptr ? path : "", FMOD_ErrorString(result));
+                                                 resource, FMOD_ErrorString(result));
         LogMessage(message.c_str(), 0, "", __LINE__, kLogError, ClipInstanceID(clip));
         TAVIX_DELETE(instance, kMemAudio);
         return result;
@@ -300,6 +303,7 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
     instance->m_SubSoundIndex = subSoundIndex;
     instance->m_LoadState = state;
     instance->m_Resource = resource;
+    m_LoadedCountStale = true;
     if (state == SoundHandle::Loaded)
         m_LoadedInstances.push_back(instance->m_Node);
     else
@@ -331,6 +335,7 @@ void SoundManager::DisposeSound(SoundHandle::Instance* instance)
         return;
     m_DisposedInstances.push_back(instance->m_Node);
     instance->m_Disposed = true;
+    m_LoadedCountStale = true;
 }
 
 void SoundManager::UpdateChannels()
@@ -415,6 +420,7 @@ void SoundManager::Update()
                 else if (!instance->m_Disposed && instance->m_PendingChannels.empty())
                 {
                     m_LoadedInstances.push_back(instance->m_Node);
+                    m_LoadedCountStale = true;
                     // Nobody kept a handle while it opened: nothing will
                     // ever release it otherwise.
                     instance->ReleaseIfNotReferenced();
@@ -453,7 +459,11 @@ void SoundManager::Update()
     }
 
     m_LoadingVisited = loadingVisited;
-    m_LoadedCount = static_cast<int32_t>(m_LoadedInstances.size_slow());
+    if (m_LoadedCountStale)
+    {
+        m_LoadedCount = static_cast<int32_t>(m_LoadedInstances.size_slow());
+        m_LoadedCountStale = false;
+    }
     m_DisposedVisited = disposedVisited;
     m_DisposedLeft = disposedLeft;
 }
@@ -603,7 +613,10 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
         }
         // The update retries what waits in the loading list.
         if (!m_Disposed && manager != nullptr)
+        {
             manager->m_LoadingInstances.push_back(m_Node);
+            manager->m_LoadedCountStale = true;
+        }
     }
     m_PendingChannels.push_back(record->m_PendingNode);
     m_Channels.push_back(record->m_ChannelNode);

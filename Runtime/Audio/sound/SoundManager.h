@@ -98,6 +98,9 @@ public:
     int32_t m_DisposedVisited = 0;
     int32_t m_DisposedLeft = 0;
     List<SampleClip> m_ModifiedClips;
+    // The loaded list is counted again only after the manager changed it, so
+    // a frame with nothing loading walks no sound.
+    bool m_LoadedCountStale = true;
 
 private:
     // Starts the pending records of a Loaded instance; true when it had
