@@ -30,6 +30,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/MachTime.h"
+#include "Runtime/Utilities/PlatformQueries.h"
 
 const char* const kEngineVersionText = "5.3.2p4 (3df229d35023)";
 
@@ -141,6 +142,8 @@ bool InitializeEngineNoGraphics()
     CallOrNote(services.createTempRenderTexturePool, "temporary render-texture pool");
     InitializeModules(GetModuleCallbackBlock());
     CallOrNote(services.createScreenManager, "screen manager");
+    if (!PlatformInitHook())
+        return false;
     InitializeAllClasses();
     return true;
 }

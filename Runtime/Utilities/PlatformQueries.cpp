@@ -68,6 +68,15 @@ const char* const* GetFallbackFontNames()
     return TavixGetFallbackFontNames();
 }
 
+bool SetFileExcludedFromBackup(const char* path, uint32_t fileSystemFlags, uint32_t attributeFlags)
+{
+    // Bits 0 and 3 both mean "not to be backed up".
+    const uint32_t kExcludedFromBackup = 0x9;
+    if ((fileSystemFlags & kExcludedFromBackup) == 0)
+        return true;
+    return TavixSetExcludedFromBackup(path, (attributeFlags & kExcludedFromBackup) != 0);
+}
+
 bool IsIdleTimerEnabled()
 {
     const PlatformQuerySeams& seams = Seam<PlatformQuerySeams>();
@@ -81,6 +90,11 @@ void SetIdleTimerEnabled(bool enabled)
         seams.setIdleTimerEnabled(enabled);
     else
         s_IdleTimerEnabled = enabled;
+}
+
+bool PlatformInitHook()
+{
+    return true;
 }
 
 bool IsMainDisplay(int32_t displayIndex)

@@ -38,6 +38,12 @@ int32_t GetDeviceGeneration();
 // (the font code's fallback list).
 const char* const* GetFallbackFontNames();
 
+// Files the device's backup leaves out: when the file-system flags select
+// bit 0 or bit 3, the attribute flags' same bits set (either) or clear
+// (neither) the file's mark, true when that worked; other flags are true
+// without action.
+bool SetFileExcludedFromBackup(const char* path, uint32_t fileSystemFlags, uint32_t attributeFlags);
+
 // The screen dims and locks when the user leaves the device alone, unless
 // the game switches the idle timer off (the screen manager's sleep
 // timeout). Without a host the switch is only kept.
@@ -54,6 +60,10 @@ struct DisplayInfo
     int32_t width = 0;
     int32_t height = 0;
 };
+
+// The platform's step of engine start-up, between the screen manager and
+// the classes' initialisation: nothing to prepare here, true.
+bool PlatformInitHook();
 
 // Only display 0 is the main display.
 bool IsMainDisplay(int32_t displayIndex);

@@ -19,7 +19,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/DeviceInfo.h"
+#include "Runtime/Utilities/PlatformQueries.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -678,11 +678,7 @@ std::string LocalFileSystemPosix::GetLastErrorString()
 
 bool LocalFileSystemiPhone::SetFlags(FileEntry& entry, uint32_t mask, uint32_t flags)
 {
-    // Bits 0 and 3 both mean "not to be backed up"; nothing else applies.
-    const uint32_t kExcludedFromBackup = 0x9;
-    if ((mask & kExcludedFromBackup) == 0)
-        return true;
-    return TavixSetExcludedFromBackup(entry.m_Path, (flags & kExcludedFromBackup) != 0);
+    return SetFileExcludedFromBackup(entry.m_Path, mask, flags);
 }
 
 std::string LocalFileSystemiPhone::GetApplicationContentsPath()

@@ -94,7 +94,7 @@ class LocalFileSystemiPhone : public LocalFileSystemPosix
 {
 public:
     // Flag bits 0 and 3 mark the file as not to be backed up (set when the
-    // flags set either, cleared otherwise; TavixSetExcludedFromBackup);
+    // flags set either, cleared otherwise; SetFileExcludedFromBackup);
     // a mask selecting neither is true without action.
     bool SetFlags(FileEntry& entry, uint32_t mask, uint32_t flags) override;
     // The application bundle path (SetApplicationPath).

@@ -65,7 +65,9 @@ TEST_F(AssetCatalogTest, ReadsCopyWhatIsLeftAndPlaceThePositionAfterIt)
         EXPECT_EQ(read, c.read) << c.offset;
         EXPECT_EQ(m_Handler->Position(entry), c.position) << c.offset;
         if (c.read > 0)
+        {
             EXPECT_EQ(buffer[0], c.offset);
+        }
     }
     // Reads go on from the position.
     ASSERT_TRUE(m_Handler->Seek(entry, 10, kFileOriginBegin));
