@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 
 IMPLEMENT_OBJECT_CLASS(MeshUserRecorder, false)
 
@@ -36,6 +37,9 @@ void RegisterBehaviourTestClasses()
 {
     AddClassRegistrationCallbacks(ClassID(16), &MeshUserRecorder::RegisterClass, &InitializeMeshUserRecorder, nullptr,
                                   nullptr);
+    // The build does not register the mesh renderer; its mesh binding is
+    // tested on its own.
+    AddClassRegistrationCallbacks(ClassID(23), &MeshRenderer::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 Mesh* NewMesh()

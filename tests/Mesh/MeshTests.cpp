@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "tests/Mesh/MeshTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -327,5 +328,39 @@ TEST_F(MeshTest, CopyTransformedMovesPositionsAndNormalisesNormals)
     EXPECT_EQ(n[1], Vector3f(0, 1, 0));
     EXPECT_EQ(n[2], Vector3f(0, 0, 0));
     EXPECT_EQ(Indices(*copy, 0), (std::vector<uint32_t>{0, 1, 2}));
+}
+}
+
+namespace
+{
+TEST_F(MeshTest, MeshRendererBindsAtTheFrontOfTheUserListAndForgetsADestroyedMesh)
+{
+    Mesh* first = NewMesh();
+    ScopedMesh second;
+    MeshUserRecorder* user = NewMeshUser(*first);
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(Object::Produce(ClassID(23), 0, kMemBaseObject, kCreateObjectDefault));
+
+    renderer->SetSharedMesh(PPtr<Mesh>(first));
+    EXPECT_EQ(renderer->GetSharedMesh(), first);
+    EXPECT_EQ(renderer->GetSharedMeshID(), first->GetInstanceID());
+    EXPECT_EQ(first->GetObjectUsers().front(), renderer);
+    EXPECT_EQ(first->GetObjectUsers().back(), user);
+
+    // The same mesh again changes nothing; another clears the subset list.
+    renderer->SetMaterialCount(2);
+    renderer->SetSubsetIndex(0, 1);
+    renderer->SetSharedMesh(PPtr<Mesh>(first));
+    EXPECT_FALSE(renderer->GetSubsetIndices().empty());
+    renderer->SetSharedMesh(PPtr<Mesh>(second.mesh));
+    EXPECT_TRUE(renderer->GetSubsetIndices().empty());
+    EXPECT_EQ(first->GetObjectUsers().size_slow(), 1u);
+    EXPECT_EQ(second->GetObjectUsers().front(), renderer);
+
+    renderer->SetSharedMesh(PPtr<Mesh>(first));
+    DestroyMesh(first);
+    EXPECT_EQ(renderer->GetSharedMesh(), nullptr);
+    Object::DestroySingleObject(renderer);
+    Object::DestroySingleObject(user);
 }
 }
