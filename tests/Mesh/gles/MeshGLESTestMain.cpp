@@ -1,0 +1,28 @@
+// The mesh draws on Mesa: the engine's classes (meshes are objects) and the
+// OpenGL ES test shell, a fresh device per test.
+
+#include <cstdarg>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "tests/GfxDevice/opengles/support/TestShellGLES.h"
+#include "tests/Support/TestEngine.h"
+
+namespace
+{
+int QuietConsole(int32_t, const char*, va_list) { return 0; }
+}
+
+int main(int argc, char** argv)
+{
+    TestEngineSetup setup;
+    // Detection prints the driver texts and the extension list.
+    setup.beforeTests = [] {
+        SetConsoleHook(&QuietConsole);
+        InstallTestShellGLES();
+    };
+    setup.afterTests = [] {
+        RemoveTestShellGLES();
+        SetConsoleHook(nullptr);
+    };
+    return RunTestsInEngine(argc, argv, setup);
+}
