@@ -171,14 +171,15 @@ void Mesh::RecalculateBoundsInternal()
         Vector3f minimum(inf, inf, inf), maximum(-inf, -inf, -inf);
         for (uint32_t i = 0; i < vertexCount; ++i)
         {
-            minimum = min(minimum, position[i]);
-            maximum = max(maximum, position[i]);
+            const Vector3f p = position.Get(i);
+            minimum = min(minimum, p);
+            maximum = max(maximum, p);
         }
         for (const BlendShapeVertex& v : m_Shapes.vertices)
         {
             if (v.index >= vertexCount)
                 continue;  // a delta of a vertex the mesh does not have
-            const Vector3f moved = position[v.index] + v.vertex;
+            const Vector3f moved = position.Get(v.index) + v.vertex;
             minimum = min(minimum, moved);
             maximum = max(maximum, moved);
         }
@@ -208,8 +209,9 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
     {
         if (indices[i] >= vertexCount)
             continue;
-        minimum = min(minimum, position[indices[i]]);
-        maximum = max(maximum, position[indices[i]]);
+        const Vector3f p = position.Get(indices[i]);
+        minimum = min(minimum, p);
+        maximum = max(maximum, p);
         any = true;
     }
     s.localAABB = any ? BoxFromMinMax(minimum, maximum) : kZeroBox;

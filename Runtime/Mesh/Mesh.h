@@ -20,6 +20,7 @@
 // Main thread only, except AcquireSharedMeshData's reference.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameObject/ListNode.h"
@@ -37,21 +38,22 @@ class VertexChannelLayout;
 struct DrawBuffersRange;
 struct MeshDrawBuffers;
 
-// A strided run of one channel's values.
+// A strided run of one channel's values. Vertex layouts pack channels
+// without padding (a Float16 or byte channel can leave a stride that is not
+// a multiple of 4), so values are copied in and out, never referenced.
 template<class T>
 struct StrideIterator
 {
     uint8_t* address = nullptr;
     uint32_t stride = 0;
 
-    T& operator*() const { return *reinterpret_cast<T*>(address); }
-    T& operator[](size_t i) const { return *reinterpret_cast<T*>(address + i * stride); }
-    StrideIterator& operator++()
+    T Get(size_t i) const
     {
-        address += stride;
-        return *this;
+        T value;
+        std::memcpy(&value, address + i * stride, sizeof(T));
+        return value;
     }
-    bool operator!=(const StrideIterator& other) const { return address != other.address; }
+    void Set(size_t i, const T& value) const { std::memcpy(address + i * stride, &value, sizeof(T)); }
     bool IsNull() const { return address == nullptr; }
 };
 

@@ -61,7 +61,7 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
     const uint32_t copied = std::min(count, GetVertexCount());
     if (!out.IsNull())
         for (uint32_t i = 0; i < copied; ++i)
-            out[i] = positions[i];
+            out.Set(i, positions[i]);
 
     SetChannelsDirty(positionBit, false);
     if (count != oldCount)
@@ -307,7 +307,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     const StrideIterator<Vector3f> outPosition = GetChannelBegin3(kShaderChannelVertex);
     if (!inPosition.IsNull() && !outPosition.IsNull())
         for (uint32_t i = 0; i < vertexCount; ++i)
-            outPosition[i] = matrix.MultiplyPoint3(inPosition[i]);
+            outPosition.Set(i, matrix.MultiplyPoint3(inPosition.Get(i)));
 
     auto normalized = [](const Vector3f& v)
     {
@@ -322,16 +322,16 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
         normalMatrix.Invert();
         normalMatrix.Transpose();
         for (uint32_t i = 0; i < vertexCount; ++i)
-            outNormal[i] = normalized(normalMatrix.MultiplyVector3(inNormal[i]));
+            outNormal.Set(i, normalized(normalMatrix.MultiplyVector3(inNormal.Get(i))));
     }
     const StrideIterator<Vector4f> inTangent = source.GetChannelBegin4(kShaderChannelTangent);
     const StrideIterator<Vector4f> outTangent = GetChannelBegin4(kShaderChannelTangent);
     if (!inTangent.IsNull() && !outTangent.IsNull())
         for (uint32_t i = 0; i < vertexCount; ++i)
         {
-            const Vector4f t = inTangent[i];
+            const Vector4f t = inTangent.Get(i);
             const Vector3f v = normalized(matrix.MultiplyVector3(Vector3f(t.x, t.y, t.z)));
-            outTangent[i] = Vector4f(v.x, v.y, v.z, t.w);
+            outTangent.Set(i, Vector4f(v.x, v.y, v.z, t.w));
         }
 
     if (&source.GetSharedData() != m_SharedData)

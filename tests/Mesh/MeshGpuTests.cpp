@@ -204,7 +204,7 @@ TEST_F(MeshGpuTest, FormatsTheDeviceLacksBecomeFloat)
     float uvs[4];
     mesh.GetUVs(0, uvs, 2);
     EXPECT_EQ(uvs[0], 1.0f);
-    EXPECT_EQ(mesh.GetChannelBegin3(kShaderChannelNormal)[0], Vector3f(0, 0, 1));
+    EXPECT_EQ(mesh.GetChannelBegin3(kShaderChannelNormal).Get(0), Vector3f(0, 0, 1));
 }
 
 TEST_F(MeshGpuTest, UnreadableMeshesDropTheirCopiesButKeepTheirBuffers)

@@ -324,9 +324,9 @@ TEST_F(MeshTest, CopyTransformedMovesPositionsAndNormalisesNormals)
     copy->GetVertices(positions);
     EXPECT_EQ(positions[1], Vector3f(2, 4, -1));
     const StrideIterator<Vector3f> n = copy->GetChannelBegin3(kShaderChannelNormal);
-    EXPECT_EQ(n[0], Vector3f(0, 0, 1));
-    EXPECT_EQ(n[1], Vector3f(0, 1, 0));
-    EXPECT_EQ(n[2], Vector3f(0, 0, 0));
+    EXPECT_EQ(n.Get(0), Vector3f(0, 0, 1));
+    EXPECT_EQ(n.Get(1), Vector3f(0, 1, 0));
+    EXPECT_EQ(n.Get(2), Vector3f(0, 0, 0));
     EXPECT_EQ(Indices(*copy, 0), (std::vector<uint32_t>{0, 1, 2}));
 }
 }
