@@ -1,6 +1,7 @@
 #include "Runtime/Mesh/Mesh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -29,6 +30,31 @@ AABB BoxFromMinMax(const Vector3f& minimum, const Vector3f& maximum)
 {
     return AABB((maximum + minimum) * 0.5f, (maximum - minimum) * 0.5f);
 }
+
+// Running minimum and maximum of points, compared per component with plain
+// comparisons (the library's fmin is a call per component on this path).
+struct MinMax
+{
+    float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                   std::numeric_limits<float>::infinity()};
+    float hi[3] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                   -std::numeric_limits<float>::infinity()};
+    bool any = false;
+
+    void Add(const float* p)
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            lo[c] = p[c] < lo[c] ? p[c] : lo[c];
+            hi[c] = p[c] > hi[c] ? p[c] : hi[c];
+        }
+        any = true;
+    }
+    AABB Box() const
+    {
+        return any ? BoxFromMinMax(Vector3f(lo[0], lo[1], lo[2]), Vector3f(hi[0], hi[1], hi[2])) : kZeroBox;
+    }
+};
 }
 
 Mesh::Mesh(int32_t memoryLabel, int32_t creationMode)
@@ -162,29 +188,25 @@ void Mesh::RecalculateBoundsInternal()
 {
     UnshareMeshData();
     const uint32_t vertexCount = GetVertexCount();
-    StrideIterator<Vector3f> position = GetChannelBegin3(kShaderChannelVertex);
-    if (vertexCount == 0 || position.IsNull())
-        m_LocalAABB = kZeroBox;
-    else
+    const StrideIterator<Vector3f> position = GetChannelBegin3(kShaderChannelVertex);
+    MinMax box;
+    if (vertexCount != 0 && !position.IsNull())
     {
-        const float inf = std::numeric_limits<float>::infinity();
-        Vector3f minimum(inf, inf, inf), maximum(-inf, -inf, -inf);
         for (uint32_t i = 0; i < vertexCount; ++i)
         {
-            const Vector3f p = position.Get(i);
-            minimum = min(minimum, p);
-            maximum = max(maximum, p);
+            float p[3];
+            std::memcpy(p, position.address + size_t(i) * position.stride, sizeof(p));
+            box.Add(p);
         }
         for (const BlendShapeVertex& v : m_Shapes.vertices)
         {
             if (v.index >= vertexCount)
                 continue;  // a delta of a vertex the mesh does not have
             const Vector3f moved = position.Get(v.index) + v.vertex;
-            minimum = min(minimum, moved);
-            maximum = max(maximum, moved);
+            box.Add(&moved.x);
         }
-        m_LocalAABB = BoxFromMinMax(minimum, maximum);
     }
+    m_LocalAABB = box.Box();
     for (int32_t s = 0; s < GetSubMeshCount(); ++s)
         RecalculateSubMeshBounds(s);
 }
@@ -194,27 +216,27 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
     UnshareMeshData();
     SubMesh& s = m_SharedData->m_SubMeshes[subMesh];
     const uint16_t* indices = GetSubMeshIndexData(subMesh);
-    StrideIterator<Vector3f> position = GetChannelBegin3(kShaderChannelVertex);
+    const StrideIterator<Vector3f> position = GetChannelBegin3(kShaderChannelVertex);
     const uint32_t vertexCount = GetVertexCount();
     const uint64_t end = uint64_t(s.firstByte) + 2ull * s.indexCount;
-    if (s.indexCount == 0 || indices == nullptr || position.IsNull() || end > m_SharedData->m_IndexBuffer.size())
+    // Two running boxes (even and odd indices) halve the dependency chains
+    // of the comparisons.
+    MinMax box[2];
+    if (s.indexCount != 0 && indices != nullptr && !position.IsNull() && end <= m_SharedData->m_IndexBuffer.size())
+        for (uint32_t i = 0; i < s.indexCount; ++i)
+        {
+            if (indices[i] >= vertexCount)
+                continue;
+            float p[3];
+            std::memcpy(p, position.address + size_t(indices[i]) * position.stride, sizeof(p));
+            box[i & 1].Add(p);
+        }
+    if (box[1].any)
     {
-        s.localAABB = kZeroBox;
-        return;
+        box[0].Add(box[1].lo);
+        box[0].Add(box[1].hi);
     }
-    const float inf = std::numeric_limits<float>::infinity();
-    Vector3f minimum(inf, inf, inf), maximum(-inf, -inf, -inf);
-    bool any = false;
-    for (uint32_t i = 0; i < s.indexCount; ++i)
-    {
-        if (indices[i] >= vertexCount)
-            continue;
-        const Vector3f p = position.Get(indices[i]);
-        minimum = min(minimum, p);
-        maximum = max(maximum, p);
-        any = true;
-    }
-    s.localAABB = any ? BoxFromMinMax(minimum, maximum) : kZeroBox;
+    s.localAABB = box[0].Box();
 }
 
 void Mesh::RecalculateBounds()

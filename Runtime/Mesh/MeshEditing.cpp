@@ -12,6 +12,32 @@
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
+namespace
+{
+template<uint32_t kSize>
+void CopyIntoChannel(uint8_t* out, uint32_t stride, const uint8_t* in, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i, out += stride, in += kSize)
+        std::memcpy(out, in, kSize);
+}
+
+// Tightly packed values into a strided channel; the usual sizes get loops
+// whose copies the compiler makes plain moves.
+void CopyIntoChannel(uint8_t* out, uint32_t stride, const uint8_t* in, uint32_t count, uint32_t size)
+{
+    switch (size)
+    {
+        case 4: CopyIntoChannel<4>(out, stride, in, count); return;
+        case 8: CopyIntoChannel<8>(out, stride, in, count); return;
+        case 12: CopyIntoChannel<12>(out, stride, in, count); return;
+        case 16: CopyIntoChannel<16>(out, stride, in, count); return;
+        default:
+            for (uint32_t i = 0; i < count; ++i)
+                std::memcpy(out + size_t(i) * stride, in + size_t(i) * size, size);
+    }
+}
+}
+
 void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
 {
     if (count > kMaxVertexCount)
@@ -57,11 +83,10 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         GetStreamsLayout(streams);
         ResizeVertices(GetVertexCount(), GetChannelMask() | positionBit, positionBit, formats, streams);
     }
-    StrideIterator<Vector3f> out = GetChannelBegin3(kShaderChannelVertex);
+    const StrideIterator<Vector3f> out = GetChannelBegin3(kShaderChannelVertex);
     const uint32_t copied = std::min(count, GetVertexCount());
-    if (!out.IsNull())
-        for (uint32_t i = 0; i < copied; ++i)
-            out.Set(i, positions[i]);
+    if (!out.IsNull() && copied != 0)
+        CopyIntoChannel(out.address, out.stride, reinterpret_cast<const uint8_t*>(positions), copied, 12);
 
     SetChannelsDirty(positionBit, false);
     if (count != oldCount)
@@ -100,9 +125,7 @@ bool Mesh::SetChannelValues(int32_t channel, uint16_t format, const void* values
     VertexChannelIterator out = GetVertexData().GetChannelIterator(channel);
     if (out.address == nullptr || GetVertexData().GetChannel(channel).GetSize() != valueSize)
         return false;
-    const uint8_t* in = static_cast<const uint8_t*>(values);
-    for (uint32_t i = 0; i < count; ++i)
-        std::memcpy(out.address + size_t(i) * out.stride, in + size_t(i) * valueSize, valueSize);
+    CopyIntoChannel(out.address, out.stride, static_cast<const uint8_t*>(values), count, valueSize);
     return true;
 }
 
