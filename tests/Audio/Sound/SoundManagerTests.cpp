@@ -268,9 +268,18 @@ TEST_F(SoundManagerTest, RefusedPlayLeavesNoRecord)
         SoundHandle handle = m_Manager->GetHandle(m_Resource, 0, FMOD_CREATESAMPLE, 0, &m_Clip);
         m_Clip.handle = handle;
         LogCapture log;
+        static std::vector<std::pair<uint32_t, int32_t>> s_Entries; // (mode, instance ID)
+        s_Entries.clear();
+        const LogEntryHook previous = GetLogEntryHook();
+        SetLogEntryHook([](const std::string& message, std::string&, std::string&, int32_t, std::string&, int32_t&,
+                           uint32_t mode, int32_t instanceID) {
+            if (message == "Ran out of virtual channels. Sound will not be played.")
+                s_Entries.emplace_back(mode, instanceID);
+        });
         SoundChannel channel = handle.CreateChannel(false);
+        SetLogEntryHook(previous);
         EXPECT_FALSE(channel.IsValid());
-        EXPECT_TRUE(log.Contains("Ran out of virtual channels. Sound will not be played."));
+        EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{kLogScriptingWarning, 4242}}), s_Entries);
         EXPECT_TRUE(m_Manager->m_ChannelInstances.empty());
     }
     // The same for a record waiting for its sound: its owner is told.
