@@ -91,16 +91,22 @@ void ResetSlotState(TouchSlot& slot, int32_t phase)
 
 // A slot that still follows this touch: not already ended in this frame, so
 // a finger that lifted is never merged with a later use of the same object.
-int32_t FindSlot(const HostTouch* touch)
+inline bool FollowsTouch(const TouchSlot& slot, const HostTouch* touch, uint32_t frame)
 {
+    return slot.touch == touch && !IsEndPhase(slot.pendingEndPhase) &&
+           (slot.frameStamp < frame || !IsEndPhase(slot.record.phase));
+}
+
+int32_t FindSlot(const HostTouch* touch, uint32_t frame)
+{
+    // The slot found last time is the usual answer; any other slot holding
+    // the touch has ended, so the hint never hides a better match.
+    const int32_t hint = touch->tableSlot;
+    if (hint >= 0 && hint < s_LiveCount && FollowsTouch(s_Live[hint], touch, frame))
+        return hint;
     for (int32_t i = 0; i < s_LiveCount; ++i)
-    {
-        const TouchSlot& slot = s_Live[i];
-        if (slot.touch != touch || IsEndPhase(slot.pendingEndPhase))
-            continue;
-        if (slot.frameStamp < s_InputFrame || !IsEndPhase(slot.record.phase))
+        if (FollowsTouch(s_Live[i], touch, frame))
             return i;
-    }
     return -1;
 }
 
@@ -138,11 +144,11 @@ inline void Convert(const ScreenSize& screen, float x, float y, float w, float h
     outY = h > 0.0f ? screen.height * (1.0f - y / h) : 0.0f;
 }
 
-void ProcessTouch(HostTouch* touch, const ScreenSize& screen)
+void ProcessTouch(HostTouch* touch, const ScreenSize& screen, uint32_t frame)
 {
     if (s_IgnoredViews.Contains(touch->view))
         return;
-    int32_t index = FindSlot(touch);
+    int32_t index = FindSlot(touch, frame);
     if (index < 0)
     {
         index = TakeFreeSlot(touch);
@@ -152,6 +158,7 @@ void ProcessTouch(HostTouch* touch, const ScreenSize& screen)
             return;
         }
     }
+    touch->tableSlot = index;
     TouchSlot& slot = s_Live[index];
     const int32_t phase = touch->phase;
     if (phase == kTouchBegan)
@@ -159,7 +166,7 @@ void ProcessTouch(HostTouch* touch, const ScreenSize& screen)
         slot.lastTimestamp = float(touch->timestamp);
         ResetSlotState(slot, phase);
     }
-    else if (slot.frameStamp < s_InputFrame)
+    else if (slot.frameStamp < frame)
         ResetSlotState(slot, phase);
     else if (phase == kTouchMoved && slot.record.phase == kTouchStationary)
         slot.record.phase = kTouchMoved;
@@ -203,27 +210,28 @@ void ProcessTouch(HostTouch* touch, const ScreenSize& screen)
     const double elapsed = touch->timestamp - double(slot.lastTimestamp);
     slot.record.deltaTime += float(elapsed > 0.0 ? elapsed : 0.0);
     slot.lastTimestamp = float(touch->timestamp);
-    slot.frameStamp = s_InputFrame;
+    slot.frameStamp = frame;
     if (slot.record.deltaTime < 0.0f)
         slot.record.deltaTime = 0.0f;
     if (slot.lastTimestamp < 0.0f)
         slot.lastTimestamp = 0.0f;
 }
 
-bool ContainsTouch(const HostTouchSet& set, const HostTouch* touch)
-{
-    for (int32_t i = 0; i < set.count; ++i)
-        if (set.touches[i] == touch)
-            return true;
-    return false;
-}
+uint32_t s_EventSerial = 0;
 
 void ProcessTouchEvent(HostTouchSet touches, HostTouchSet allTouches)
 {
+    // Marks every listed touch, so the stale check below is one pass.
+    const uint32_t serial = ++s_EventSerial;
+    for (int32_t i = 0; i < allTouches.count; ++i)
+        if (allTouches.touches[i] != nullptr)
+            allTouches.touches[i]->listedInEvent = serial;
+
     const ScreenSize screen = CurrentScreenSize();
+    const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
     for (int32_t i = 0; i < touches.count; ++i)
         if (touches.touches[i] != nullptr)
-            ProcessTouch(touches.touches[i], screen);
+            ProcessTouch(touches.touches[i], screen, frame);
 
     // A touch the host stopped reporting without an end would hold its slot
     // for ever: cancel it.
@@ -232,7 +240,7 @@ void ProcessTouchEvent(HostTouchSet touches, HostTouchSet allTouches)
         TouchSlot& slot = s_Live[i];
         if (slot.touch == nullptr || IsEndPhase(slot.record.phase) || IsEndPhase(slot.pendingEndPhase))
             continue;
-        if (!ContainsTouch(allTouches, slot.touch))
+        if (slot.touch->listedInEvent != serial)
         {
             slot.record.phase = kTouchCancelled;
             ErrorString("Stale touch detected!");
@@ -249,12 +257,13 @@ void ReleasePublishedFrom(int32_t count)
     s_PublishedCount = count;
 }
 
+// No slot at or past the used count holds a touch: only those below it can
+// be the highest.
 void UpdateLiveCount()
 {
-    int32_t count = 0;
-    for (int32_t i = 0; i < kMaxTouchCount; ++i)
-        if (s_Live[i].touch != nullptr)
-            count = i + 1;
+    int32_t count = s_LiveCount;
+    while (count > 0 && s_Live[count - 1].touch == nullptr)
+        --count;
     s_LiveCount = count;
 }
 }  // namespace
@@ -282,7 +291,7 @@ void TavixUnregisterOverlayView(const void* view)
 
 void TavixInputInit()
 {
-    s_InputFrame = 1;
+    s_InputFrame.store(1, std::memory_order_relaxed);
     TavixResetTouches();
     TavixClearAccelerationQueue();
 }
@@ -306,17 +315,17 @@ void TavixResetTouches()
 void TavixUpdateTouches()
 {
     const int32_t count = s_LiveCount;
+    const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
+    // The sensor thread reads the frame number; nothing else is published by it.
+    s_InputFrame.store(frame + 1, std::memory_order_relaxed);
     if (count == 0)
-    {
         ReleasePublishedFrom(0);
-        ++s_InputFrame;
-    }
     else
     {
         for (int32_t i = 0; i < count; ++i)
         {
             TouchSlot& slot = s_Live[i];
-            if (slot.frameStamp >= s_InputFrame || slot.touch == nullptr || IsEndPhase(slot.record.phase))
+            if (slot.frameStamp >= frame || slot.touch == nullptr || IsEndPhase(slot.record.phase))
                 continue;
             if (IsEndPhase(slot.pendingEndPhase))
             {
@@ -327,7 +336,7 @@ void TavixUpdateTouches()
                 slot.record.phase = kTouchStationary;
             // Delta time stays: it measures since the touch last changed.
             slot.record.deltaX = slot.record.deltaY = 0.0f;
-            slot.frameStamp = s_InputFrame;
+            slot.frameStamp = frame;
         }
 
         int32_t published = 0;
@@ -342,12 +351,13 @@ void TavixUpdateTouches()
             target = slot;
         }
         ReleasePublishedFrom(published);
-        ++s_InputFrame;
 
+        // Every slot now carries a stamp below the new frame: those that
+        // ended (published once) or hold nothing are free again.
         for (int32_t i = 0; i < count; ++i)
         {
             TouchSlot& slot = s_Live[i];
-            if (slot.frameStamp < s_InputFrame && (slot.touch == nullptr || IsEndPhase(slot.record.phase)))
+            if (slot.touch == nullptr || IsEndPhase(slot.record.phase))
                 Release(slot.touch);
         }
     }

@@ -37,6 +37,11 @@ struct HostTouch
     float majorRadius = 0.0f;
     float majorRadiusTolerance = 0.0f;
     int32_t retainCount = 0;
+    // The table's mark of the last event that listed this touch among all
+    // touches (finds stale touches in one pass).
+    uint32_t listedInEvent = 0;
+    // The live slot that last followed it: looked at first.
+    int32_t tableSlot = -1;
 };
 
 // A set of host touches (the touches of one event, or every touch the host

@@ -152,6 +152,22 @@ TEST_F(PlayerProgramTest, AScriptedLifeCycleRunsHeadlessAndEndsAtTerminate)
     EXPECT_NE(run.output.find("terminated after 23 frames"), std::string::npos) << run.output;
 }
 
+TEST_F(PlayerProgramTest, ScriptedHandsAndSensorsReachTheRunningPlayer)
+{
+    std::ofstream(m_Folder / "input.txt") << "at 0.1 touch down 0 100 200\nat 0.15 touch move 0 120 210\n"
+                                             "at 0.2 touch up 0 120 210\nat 0.2 key down w\nat 0.3 key up w\n"
+                                             "at 0.3 key down nosuchkey\nat 0.3 kbd text hello\n"
+                                             "at 0.35 accel 0 -1 0\nat 0.4 location 52.5 13.4 34 5 3\n"
+                                             "at 0.4 heading 10 12 1 2 3\nat 0.6 terminate\n";
+    const PlayerRun run =
+        RunPlayer(m_Folder, Arguments({"-frames", "1000", "-input", (m_Folder / "input.txt").string()}));
+    EXPECT_EQ(ExitCode(run), 0) << run.output;
+    EXPECT_NE(run.output.find("unknown key name \"nosuchkey\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no on-screen keyboard is shown"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Stale touch"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Player shut down cleanly."), std::string::npos) << run.output;
+}
+
 TEST_F(PlayerProgramTest, DataListingOnlyOpenGLES2RunsTheDeviceAtThatLevel)
 {
     fs::remove_all(m_Folder / "Data");
