@@ -63,6 +63,11 @@ const ValueTypeLayout kValueTypeLayouts[] = {
     {"Touch", int32_t(sizeof(ScriptingTouch)), -1},
     {"SortingLayer", int32_t(sizeof(ScriptingSortingLayer)), -1},
     {"InternalDrawTextureArguments", int32_t(sizeof(ScriptingDrawTextureArguments)), -1},
+    {"TextGenerationSettings", int32_t(sizeof(ScriptingTextGenerationSettings)), -1},
+    // The text module's records (TextRendering/UIVertex.h holds them to the same sizes).
+    {"UIVertex", 60, -1},
+    {"UICharInfo", 12, -1},
+    {"UILineInfo", 12, -1},
 };
 static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16 && sizeof(Quaternionf) == 16);
 static_assert(sizeof(Matrix4x4f) == 64 && sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBA32) == 4 && sizeof(Rectf) == 16);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
@@ -102,3 +103,37 @@ static_assert(sizeof(ScriptingDrawTextureArguments) == 72 && offsetof(ScriptingD
               offsetof(ScriptingDrawTextureArguments, color) == 56 &&
               offsetof(ScriptingDrawTextureArguments, alignment) == 60 &&
               offsetof(ScriptingDrawTextureArguments, material) == 64);
+
+// TavixEngine.TextGenerationSettings: what a text layout depends on beside
+// the text (96 bytes).
+struct ScriptingTextGenerationSettings
+{
+    ScriptingObject* font;
+    ColorRGBAf color;
+    int32_t fontSize;
+    float lineSpacing;
+    uint8_t richText;
+    float scaleFactor;
+    int32_t fontStyle;
+    int32_t textAnchor;
+    uint8_t alignByGeometry;
+    uint8_t resizeTextForBestFit;
+    int32_t resizeTextMinSize;
+    int32_t resizeTextMaxSize;
+    uint8_t updateBounds;
+    int32_t verticalOverflow;
+    int32_t horizontalOverflow;
+    Vector2f generationExtents;
+    Vector2f pivot;
+    uint8_t generateOutOfBounds;
+};
+static_assert(sizeof(ScriptingTextGenerationSettings) == 96 && offsetof(ScriptingTextGenerationSettings, color) == 8 &&
+              offsetof(ScriptingTextGenerationSettings, richText) == 32 &&
+              offsetof(ScriptingTextGenerationSettings, scaleFactor) == 36 &&
+              offsetof(ScriptingTextGenerationSettings, alignByGeometry) == 48 &&
+              offsetof(ScriptingTextGenerationSettings, resizeTextMinSize) == 52 &&
+              offsetof(ScriptingTextGenerationSettings, updateBounds) == 60 &&
+              offsetof(ScriptingTextGenerationSettings, verticalOverflow) == 64 &&
+              offsetof(ScriptingTextGenerationSettings, generationExtents) == 72 &&
+              offsetof(ScriptingTextGenerationSettings, pivot) == 80 &&
+              offsetof(ScriptingTextGenerationSettings, generateOutOfBounds) == 88);

@@ -457,6 +457,12 @@ void Reset()
     s_StoredColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
+void SetTextureSize(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_TextureSize = Vector2f(float(width), float(height));
+}
+
 // Adds the camera to the end of the camera list, or changes its settings.
 void SetCamera(ScriptingObject* camera, const CameraSettings* settings)
 {
@@ -549,6 +555,7 @@ const Fake kFakes[] = {
     {"TavixEngine.Tests.DrawingFakes::Reset", reinterpret_cast<const void*>(&Reset)},
     {"TavixEngine.Tests.DrawingFakes::SetCamera", reinterpret_cast<const void*>(&SetCamera)},
     {"TavixEngine.Tests.DrawingFakes::SetMouseButton", reinterpret_cast<const void*>(&SetMouseButton)},
+    {"TavixEngine.Tests.DrawingFakes::SetTextureSize", reinterpret_cast<const void*>(&SetTextureSize)},
 };
 }
 

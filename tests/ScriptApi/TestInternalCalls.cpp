@@ -147,4 +147,5 @@ void RegisterTestInternalCalls()
     RegisterTextTestCalls();
     RegisterPhysics2DTestCalls();
     RegisterDrawingFakes();
+    RegisterUIFakes();
 }

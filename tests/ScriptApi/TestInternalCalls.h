@@ -25,3 +25,5 @@ void RegisterPhysics2DTestCalls();
 void BeginPhysics2DTest();
 // The recording stand-ins of the drawing classes' natives (DrawingFakes.cpp).
 void RegisterDrawingFakes();
+// The stand-ins of the rect transform, canvas and texture natives (UIFakes.cpp).
+void RegisterUIFakes();

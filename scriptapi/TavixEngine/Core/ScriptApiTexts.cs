@@ -23,6 +23,14 @@ namespace TavixEngine
         public const string MouseExited = "OnMouseExited";
         public const string MouseHovered = "OnMouseHovered";
 
+        // RectTransform's corner queries.
+        public const string LocalCornersArray = "Calling GetLocalCorners with an array that is null or has less than 4 elements.";
+        public const string WorldCornersArray = "Calling GetWorldCorners with an array that is null or has less than 4 elements.";
+
+        // The text generator's settings check, for fonts that cannot change size or style.
+        public const string FontSizeOrStyleOnStaticFont = "Font size and style overrides are only supported for dynamic fonts.";
+        public const string BestFitOnStaticFont = "Font size can only be fitted to the text's rectangle (best fit) with dynamic fonts.";
+
         // Listener calls.
         public const string ListenerTarget = "target";
         public const string ListenerMethod = "method";

@@ -11,5 +11,18 @@ namespace TavixEngine
 #pragma warning disable 649
         internal IntPtr m_Ptr;
 #pragma warning restore 649
+
+        static GUIStyle s_None;
+
+        // The shared empty style: what a control without a style of its own uses.
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
     }
 }

@@ -2,8 +2,17 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
+    // An image the engine draws with. Sizes are native.
     public partial class Texture : Object
     {
+        public virtual int width
+        {
+            get { return Internal_GetWidth(this); }
+        }
+
+        public virtual int height
+        {
+            get { return Internal_GetHeight(this); }
+        }
     }
 }

@@ -16,6 +16,8 @@ namespace TavixEngine
         TextureRebuildCallback m_TextureRebuildCallback;
 #pragma warning restore 649
 
+        // A null font still reaches the shared handlers; reading its own
+        // callback then raises NullReferenceException.
         static void InvokeTextureRebuilt_Internal(Font font)
         {
             Action<Font> handlers = fontTextureRebuilt;

@@ -62,6 +62,10 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetMouseButton(bool down, bool held);
 
+        // What every texture's width and height natives answer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTextureSize(int width, int height);
+
         // A camera component on a new game object of the name, in no list yet.
         public static Camera NewCamera(string name)
         {

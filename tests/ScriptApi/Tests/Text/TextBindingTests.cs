@@ -91,6 +91,7 @@ namespace TavixEngine.Tests
         public void ANullListIsRefusedBeforeTheGeneratorIsExamined()
         {
             TextGenerator empty = new TextGenerator();
+            empty.Dispose_cpp();
             ArgumentException refused = Assert.Throws<ArgumentException>(() => empty.GetVerticesInternal(null));
             Assert.AreEqual("The results list cannot be null", refused.Message);
             NullReferenceException missing =
