@@ -364,3 +364,23 @@ TEST_F(MeshTest, MeshRendererBindsAtTheFrontOfTheUserListAndForgetsADestroyedMes
     Object::DestroySingleObject(user);
 }
 }
+
+namespace
+{
+TEST_F(MeshTest, BindPosesForTheSkinnedRendererComeFromTheMeshOnly)
+{
+    ScopedMesh mesh;
+    int32_t count = -1;
+    EXPECT_EQ(GetMeshBindPoses(mesh.mesh, &count), nullptr);
+    EXPECT_EQ(count, 0);
+    mesh->GetWritableSharedData().m_BindPose.push_back(Matrix4x4f::identity());
+    mesh->GetWritableSharedData().m_BindPose.push_back(Matrix4x4f::identity());
+    EXPECT_EQ(GetMeshBindPoses(mesh.mesh, &count), mesh->GetBindPoses().data());
+    EXPECT_EQ(count, 2);
+
+    MeshUserRecorder* notAMesh = NewMeshUser(*mesh);
+    EXPECT_EQ(GetMeshBindPoses(notAMesh, &count), nullptr);
+    EXPECT_EQ(count, 0);
+    Object::DestroySingleObject(notAMesh);
+}
+}
