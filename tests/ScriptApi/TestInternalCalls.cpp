@@ -145,6 +145,7 @@ void RegisterTestInternalCalls()
     RegisterLogTestCalls();
     RegisterScriptFieldLayoutTestCalls();
     RegisterTextTestCalls();
+    RegisterInputTestCalls();
     RegisterPhysics2DTestCalls();
     RegisterDrawingFakes();
     RegisterUIFakes();

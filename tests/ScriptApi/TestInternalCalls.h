@@ -18,6 +18,8 @@ void RegisterScriptFieldLayoutTestCalls();
 void RegisterSceneTestCalls();
 // The text tests' font and notification (TextTestCalls.cpp).
 void RegisterTextTestCalls();
+// The input tests' manager, touches and real Input natives (InputTestCalls.cpp).
+void RegisterInputTestCalls();
 // The 2D physics tests' stepping and settings (Physics2DTestCalls.cpp).
 void RegisterPhysics2DTestCalls();
 // The 2D world as the 2D tests want it (no gravity, default settings; the
