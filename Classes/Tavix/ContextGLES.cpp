@@ -1,4 +1,5 @@
 #include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/RenderSurfaceEntries.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -124,7 +125,7 @@ void InstallHostContextGLES()
     SetCurrentContextQueryGLES(&TavixGetCurrentEAGLContext);
     ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
     if (shell.initMainDisplayRendering == nullptr)
-        shell.initMainDisplayRendering = &TavixInitMainDisplayRendering;
+        shell.initMainDisplayRendering = &TavixInitGLESContext;
     if (shell.getMainScreenContext == nullptr)
         shell.getMainScreenContext = &TavixGetMainScreenContextGLES;
     if (shell.getRenderingContext == nullptr)

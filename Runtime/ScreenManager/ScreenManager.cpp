@@ -16,7 +16,20 @@ ScreenManager::ScreenManager()
 {
 }
 
-ScreenManager::~ScreenManager() = default;
+ScreenManager::~ScreenManager()
+{
+    const ScreenManagerSeams& seams = Seam<ScreenManagerSeams>();
+    if (m_LowerResBlitTextureID != 0 && seams.destroyLowerResBlitTexture != nullptr)
+        seams.destroyLowerResBlitTexture(m_LowerResBlitTextureID);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    const ScreenManagerSeams& seams = Seam<ScreenManagerSeams>();
+    if (m_LowerResBlitTexture == nullptr && seams.createLowerResBlitTexture != nullptr)
+        m_LowerResBlitTexture = seams.createLowerResBlitTexture(&m_LowerResBlitTextureID);
+    return m_LowerResBlitTexture;
+}
 
 void ScreenManager::RequestResolution(int32_t width, int32_t height, int32_t fullscreen, int32_t refreshRate)
 {

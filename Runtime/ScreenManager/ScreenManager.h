@@ -43,6 +43,8 @@ struct ScreenResolution
 };
 typedef std::vector<ScreenResolution, StlAllocator<ScreenResolution, kMemManager>> ScreenResolutionList;
 
+class LowerResBlitTexture;
+
 class ScreenManager
 {
 public:
@@ -121,6 +123,13 @@ public:
     int32_t GetRequestedFullscreen() const { return m_RequestedFullscreen; }
     int32_t GetRequestedRefreshRate() const { return m_RequestedRefreshRate; }
 
+    // ---- Final copy to a display ----
+    // The texture that stands for the engine's image when it is copied to a
+    // display, made on first use by the texture code (ScreenManagerSeams);
+    // null while that entry is empty. The engine's object clean-up destroys
+    // it; the manager destroys it when it is still alive then.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
 protected:
     void SetIsFullscreenFlag(bool fullscreen) { m_IsFullscreen = fullscreen; }
 
@@ -135,6 +144,8 @@ private:
     int32_t m_EnabledOrientations;
     int32_t m_ScreenOrientation;
     int32_t m_RequestedOrientation;
+    LowerResBlitTexture* m_LowerResBlitTexture = nullptr;
+    int32_t m_LowerResBlitTextureID = 0;
 };
 
 // The platform's screen manager, made under kMemManager (ReleaseScreenManager
@@ -154,4 +165,8 @@ ScreenManager* GetScreenManagerPtr();
 TAVIX_SEAMS(ScreenManagerSeams,
     // The application shell re-reads the allowed orientations when they change.
     void (*enabledOrientationsChanged)();
+    // The texture code makes the lower-resolution blit texture (instance ID
+    // out), and destroys it by instance ID when it is still alive.
+    LowerResBlitTexture* (*createLowerResBlitTexture)(int32_t* instanceID);
+    void (*destroyLowerResBlitTexture)(int32_t instanceID);
 )

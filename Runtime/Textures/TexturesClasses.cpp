@@ -7,7 +7,9 @@
 #include "Runtime/GfxDevice/ContextLossSeams.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/ShaderPassApply.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderSurfaceMap.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -101,6 +103,22 @@ void ReloadTexturesOnNewContext()
     RenderTexture::RecreateReleased();
 }
 
+// The screen manager's stand-in for the engine's image in the final copy:
+// no pixels of its own, never saved or shown to the user (hide flags 61).
+LowerResBlitTexture* CreateLowerResBlitTexture(int32_t* instanceID)
+{
+    LowerResBlitTexture* texture = LowerResBlitTexture::Create(0, 0);
+    texture->SetHideFlags(61);
+    *instanceID = texture->GetInstanceID();
+    return texture;
+}
+
+void DestroyLowerResBlitTexture(int32_t instanceID)
+{
+    if (Object* texture = FindLiveObject(instanceID))
+        Object::DestroySingleObject(texture);
+}
+
 void InitializeTextureClass()
 {
     TextureIDMap::Initialize();
@@ -135,6 +153,11 @@ void CleanupTextureClass()
     DestroyBuiltinTextures();
     if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == &ActivateBackBuffer)
         Seam<GfxDeviceSetupSeams>().activateBackBuffer = nullptr;
+    ScreenManagerSeams& screen = Seam<ScreenManagerSeams>();
+    if (screen.createLowerResBlitTexture == &CreateLowerResBlitTexture)
+        screen.createLowerResBlitTexture = nullptr;
+    if (screen.destroyLowerResBlitTexture == &DestroyLowerResBlitTexture)
+        screen.destroyLowerResBlitTexture = nullptr;
     ContextLossSeams& contextLoss = Seam<ContextLossSeams>();
     if (contextLoss.releaseTextures == &ReleaseTexturesOfLostContext)
         contextLoss.releaseTextures = nullptr;
@@ -168,6 +191,11 @@ void InstallTextureServices()
         grab.releaseTempBuffer = &ReleaseGrabTempBuffer;
     if (Seam<GfxDeviceSetupSeams>().activateBackBuffer == nullptr)
         Seam<GfxDeviceSetupSeams>().activateBackBuffer = &ActivateBackBuffer;
+    ScreenManagerSeams& screen = Seam<ScreenManagerSeams>();
+    if (screen.createLowerResBlitTexture == nullptr)
+        screen.createLowerResBlitTexture = &CreateLowerResBlitTexture;
+    if (screen.destroyLowerResBlitTexture == nullptr)
+        screen.destroyLowerResBlitTexture = &DestroyLowerResBlitTexture;
     ContextLossSeams& contextLoss = Seam<ContextLossSeams>();
     if (contextLoss.releaseTextures == nullptr)
         contextLoss.releaseTextures = &ReleaseTexturesOfLostContext;

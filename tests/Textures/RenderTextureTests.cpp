@@ -13,6 +13,8 @@
 #include "Runtime/Shaders/ShaderPassApply.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "Runtime/Textures/RenderSurfaceMap.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -379,6 +381,33 @@ TEST_F(RenderTextureTest, TheSurfaceMapKeepsOneEntryPerSurfaceAndGrowsAndShrinks
 
 namespace
 {
+class BlitScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 4; }
+    int32_t GetHeight() const override { return 4; }
+};
+
+TEST_F(RenderTextureTest, TheScreenManagersBlitTextureIsMadeOnceHiddenAndGoesWithTheManager)
+{
+    ASSERT_NE(Seam<ScreenManagerSeams>().createLowerResBlitTexture, nullptr) << "filled by the texture classes";
+    InstanceID id = kInstanceIDNone;
+    {
+        BlitScreen screen;
+        LowerResBlitTexture* texture = screen.GetLowerResBlitTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(screen.GetLowerResBlitTexture(), texture);
+        EXPECT_EQ(texture->GetHideFlags(), 61);
+        id = texture->GetInstanceID();
+        EXPECT_NE(FindLiveObject(id), nullptr);
+    }
+    EXPECT_EQ(FindLiveObject(id), nullptr) << "destroyed with the manager";
+
+    // Destroyed by the object clean-up first: the manager leaves it alone.
+    BlitScreen screen;
+    Object::DestroySingleObject(screen.GetLowerResBlitTexture());
+}
+
 TEST_F(RenderTextureTest, TheLowerResolutionBlitTextureIsATextureWithoutPixelsLeavingTheNativeMapAtCleanUp)
 {
     LowerResBlitTexture* texture = LowerResBlitTexture::Create(320, 240);

@@ -47,6 +47,12 @@ VertexStreamGLES TargetDeviceGLES::GetDefaultVertexStream(int32_t kind, uint32_t
     return kind == 0 || kind == 1 ? defaultStreams[kind] : VertexStreamGLES();
 }
 
+void TargetDeviceGLES::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    RecordingGfxDevice::SetRenderTargets(setup);
+    GetTargets().SetActiveSetup(RenderTargetSetupGLES::FromGfx(setup));
+}
+
 void TargetDeviceGLES::SetViewport(const RectInt& rect)
 {
     RecordingGfxDevice::SetViewport(rect);

@@ -39,6 +39,8 @@ public:
     VertexStreamGLES GetDefaultVertexStream(int32_t kind, uint32_t vertexCount) override;
 
     // --- GfxDevice, done in GL ---
+    // Recorded, and the setup becomes the render targets' active one.
+    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     void SetViewport(const RectInt& rect) override;
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;

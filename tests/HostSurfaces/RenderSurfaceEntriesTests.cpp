@@ -1,0 +1,231 @@
+// The engine's entries around a display's frame, on Mesa at GL levels 1 and
+// 2: render targets, the final copy of the engine's image into a display,
+// recreated and vanished display surfaces.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Classes/Tavix/RenderSurfaceEntries.h"
+#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
+#include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Textures/LowerResBlitTexture.h"
+#include "tests/GfxDevice/opengles/support/HeadlessContextGLES.h"
+#include "tests/GfxDevice/opengles/support/TargetDeviceGLES.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ObjectCleanup.h"
+
+namespace
+{
+typedef std::vector<uint8_t> Pixel;
+
+class RenderSurfaceEntriesTest : public testing::TestWithParam<int32_t>
+{
+protected:
+    void SetUp() override
+    {
+        const int32_t level = GetParam();
+        context = std::make_unique<HeadlessContextGLES>(level == 1 ? 2 : 3);
+        if (!context->IsValid())
+            GTEST_SKIP() << "no headless GLES context";
+        CreateNativeTextureMaps();
+        api = std::make_unique<ApiGLES>(caps);
+        int32_t glLevel = level;
+        ASSERT_TRUE(api->Init(glLevel));
+        device = std::make_unique<TargetDeviceGLES>(*api);
+        device->Start();
+        SetScreenManagerFactory([]() -> ScreenManager* { return TAVIX_NEW(ScreenManagerHeadless, kMemManager)(); });
+        InitScreenManager();
+        Seam<ScreenManagerSeams>().createLowerResBlitTexture = [](int32_t* id) {
+            LowerResBlitTexture* texture = LowerResBlitTexture::Create(0, 0);
+            *id = texture->GetInstanceID();
+            return texture;
+        };
+        Seam<ScreenManagerSeams>().destroyLowerResBlitTexture = [](int32_t id) {
+            if (Object* texture = FindLiveObject(id))
+                Object::DestroySingleObject(texture);
+        };
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : gameObjects)
+            DestroyHierarchy(go);
+        if (device != nullptr)
+        {
+            for (RenderSurfaceBase* surface : surfaces)
+                TavixDestroyRenderSurface(*device, surface);
+            for (GLuint texture : textures)
+                api->glDeleteTextures(1, &texture);
+            TavixDestroyMainDisplaySurfaceGLES(*device);
+            GetShellBlitterGLES().Release();
+        }
+        ReleaseScreenManager();
+        SetScreenManagerFactory(nullptr);
+        Seam<ScreenManagerSeams>() = ScreenManagerSeams{};
+        device.reset();
+        api.reset();
+        context.reset();
+    }
+
+    // An engine colour surface over a texture of the size, cleared to the
+    // colour, with a depth placeholder: the engine's image at a lower
+    // resolution.
+    RenderSurfaceBase* MakeImage(int32_t width, int32_t height, const ColorRGBAf& color,
+                                 RenderSurfaceBase** depthOut = nullptr)
+    {
+        const GLuint texture = api->CreateTexture(kTexDim2D, kFormatRGBA8GLES, 1, width, height, 1);
+        textures.push_back(texture);
+        const ShellSurfaceDescGLES desc{uint32_t(width), uint32_t(height), 1, 1, 1};
+        const uint32_t internal = api->GetTranslate().GetFormatDesc(kFormatRGBA8GLES).internalFormat;
+        RenderSurfaceBase* colorSurface = TavixCreateRenderSurfaceGLES(*device, nullptr, true, texture, 0, internal, desc);
+        RenderSurfaceBase* depthSurface = TavixInitRenderSurface(*device, nullptr, false, desc);
+        surfaces.push_back(colorSurface);
+        surfaces.push_back(depthSurface);
+        TavixSetRenderTarget(*device, colorSurface, depthSurface);
+        device->GetTargets().Prepare();
+        device->GetTargets().Clear(kGfxClearColor, color, 1.0f, 0);
+        if (depthOut != nullptr)
+            *depthOut = depthSurface;
+        return colorSurface;
+    }
+
+    std::vector<Pixel> ReadDisplay(int32_t width, int32_t height)
+    {
+        std::vector<uint8_t> bytes(size_t(width) * size_t(height) * 4, 0);
+        api->BindFramebuffer(1, TavixGetMainDisplayFramebufferGLES());
+        api->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        api->BindFramebuffer(1, 0);
+        std::vector<Pixel> pixels;
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            pixels.push_back(Pixel(bytes.begin() + long(i), bytes.begin() + long(i) + 4));
+        return pixels;
+    }
+
+    Camera* MakeCamera()
+    {
+        GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", nullptr);
+        gameObjects.push_back(go);
+        return static_cast<Camera*>(AddComponent(*go, kClassCamera));
+    }
+
+    GraphicsCaps caps;
+    std::unique_ptr<HeadlessContextGLES> context;
+    std::unique_ptr<ApiGLES> api;
+    std::unique_ptr<TargetDeviceGLES> device;
+    std::vector<RenderSurfaceBase*> surfaces;
+    std::vector<GLuint> textures;
+    std::vector<GameObject*> gameObjects;
+};
+
+TEST_P(RenderSurfaceEntriesTest, TheEngineImageIsCopiedOverTheWholeDisplayThroughTheBlitTexture)
+{
+    // A 568x320 image on a 1136x640 display: the copy scales it linearly
+    // over every pixel of the display.
+    ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 1136, 640));
+    RenderSurfaceBase* image = MakeImage(568, 320, ColorRGBAf(1.0f, 0.0f, 1.0f, 1.0f));
+    TavixBlitToDisplaySurface(*device, image, TavixGetMainDisplayColorSurface(), TavixGetMainDisplayDepthSurface());
+
+    const std::vector<Pixel> pixels = ReadDisplay(1136, 640);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i], (Pixel{255, 0, 255, 255})) << "pixel " << i;
+
+    LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(blit, nullptr);
+    EXPECT_EQ(blit->GetDataWidth(), 568);
+    EXPECT_EQ(blit->GetDataHeight(), 320);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeX(), 1.0f / 568.0f);
+    EXPECT_FLOAT_EQ(blit->GetTexelSizeY(), 1.0f / 320.0f);
+    EXPECT_EQ(GetTextureNameGLES(blit->GetTextureID()), GetTextureNameGLES(image->textureID))
+        << "the blit texture stands for the image's storage";
+    EXPECT_EQ(GetScreenManager().GetLowerResBlitTexture(), blit) << "made once";
+}
+
+TEST_P(RenderSurfaceEntriesTest, ACopyWithoutSourceTextureOrDestinationIsLoggedAndLeavesTheDisplay)
+{
+    ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 16, 8));
+    RenderSurfaceBase* color = TavixGetMainDisplayColorSurface();
+    RenderSurfaceBase* depth = TavixGetMainDisplayDepthSurface();
+    TavixSetRenderTarget(*device, color, depth);
+    device->GetTargets().Prepare();
+    device->GetTargets().Clear(kGfxClearColor, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+
+    LogCapture log;
+    TavixBlitToDisplaySurface(*device, color, color, depth);  // a renderbuffer, no texture
+    TavixBlitToDisplaySurface(*device, nullptr, color, depth);
+    RenderSurfaceBase* image = MakeImage(4, 4, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    TavixBlitToDisplaySurface(*device, image, nullptr, depth);
+    EXPECT_EQ(log.Messages().size(), 3u);
+    for (const Pixel& pixel : ReadDisplay(16, 8))
+        ASSERT_EQ(pixel, (Pixel{0, 255, 0, 255}));
+}
+
+TEST_P(RenderSurfaceEntriesTest, RenderTargetsOfThePairAndDepthOnlyTargets)
+{
+    RenderSurfaceBase* depth = nullptr;
+    RenderSurfaceBase* color = MakeImage(8, 8, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), &depth);
+    TavixSetRenderTarget(*device, nullptr, depth);
+    const GfxRenderTargetSetup& active = device->GetActiveRenderTargets();
+    EXPECT_EQ(active.colorCount, 0) << "depth only";
+    EXPECT_EQ(active.depth.object, depth);
+    EXPECT_EQ(active.mipLevel, 0);
+    EXPECT_EQ(active.cubemapFace, -1);
+
+    TavixBeginMainDisplayFrame(*device, color, depth);
+    EXPECT_EQ(device->GetActiveRenderTargets().colorCount, 1);
+    EXPECT_EQ(device->GetActiveRenderTargets().color[0].object, color);
+    RenderTargetSetupGLES pair;
+    pair.Init(ToSurfaceGLES(color), ToSurfaceGLES(depth));
+    EXPECT_EQ(device->GetTargets().GetPendingFramebuffer(), device->GetTargets().GetFramebuffer(pair));
+}
+
+TEST_P(RenderSurfaceEntriesTest, ARecreatedDisplayBecomesTheDefaultTargetAndSizesTheScreen)
+{
+    ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 64, 32));
+    RenderSurfaceBase* depth = nullptr;
+    RenderSurfaceBase* color = MakeImage(40, 24, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), &depth);
+    TavixOnDisplaySurfaceRecreated(*device, color, depth);
+    RenderTargetsGLES& targets = device->GetTargets();
+    RenderTargetSetupGLES pair;
+    pair.Init(ToSurfaceGLES(color), ToSurfaceGLES(depth));
+    EXPECT_EQ(targets.GetDefaultFramebuffer(), targets.GetFramebuffer(pair));
+    EXPECT_EQ(GetScreenManager().GetWidth(), 40);
+    EXPECT_EQ(GetScreenManager().GetHeight(), 24);
+    EXPECT_EQ(device->GetActiveRenderTargets().color[0].object, color);
+}
+
+TEST_P(RenderSurfaceEntriesTest, CamerasRenderingIntoAVanishingDisplayGoBackToTheBackBuffer)
+{
+    RenderSurfaceBase* depth = nullptr;
+    RenderSurfaceBase* color = MakeImage(8, 8, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), &depth);
+    RenderSurfaceBase* otherDepth = nullptr;
+    RenderSurfaceBase* other = MakeImage(8, 8, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), &otherDepth);
+    Camera* intoColor = MakeCamera();
+    Camera* intoDepth = MakeCamera();
+    Camera* elsewhere = MakeCamera();
+    intoColor->SetTargetBuffers(nullptr, 1, &color, otherDepth, nullptr);
+    intoDepth->SetTargetBuffers(nullptr, 1, &other, depth, nullptr);
+    elsewhere->SetTargetBuffers(nullptr, 1, &other, otherDepth, nullptr);
+
+    TavixDisplaySurfaceGone(*device, color, depth);
+    for (Camera* camera : {intoColor, intoDepth})
+    {
+        EXPECT_NE(camera->GetTargetColorSurface(0), color);
+        EXPECT_NE(camera->GetTargetDepthSurface(), depth);
+    }
+    EXPECT_EQ(elsewhere->GetTargetColorSurface(0), other);
+    EXPECT_EQ(elsewhere->GetTargetDepthSurface(), otherDepth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RenderSurfaceEntriesTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
+}
