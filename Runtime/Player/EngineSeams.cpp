@@ -29,6 +29,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/SceneManager/SceneManagerSeams.h"
+#include "Runtime/TextRendering/TextBindings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/ShaderFrameParameters.h"
@@ -110,6 +111,7 @@ void DelayedCallUpdate(int32_t modeMask)
     // are released here, on the main thread.
     ReleaseCoroutinesFinalizedByScripts();
     ReleaseAsyncOperationsFinalizedByScripts();
+    ReleaseTextGeneratorsFinalizedByScripts();
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(modeMask);
 }

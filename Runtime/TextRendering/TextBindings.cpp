@@ -1,7 +1,11 @@
 // The natives of the managed Font and TextGenerator. A TextGenerator keeps
 // its NativeTextGenerator in m_Ptr (made by Init, freed by Dispose_cpp); a
 // generator without one raises NullReferenceException "GetRef".
+#include "Runtime/TextRendering/TextBindings.h"
+
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -13,10 +17,14 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/TextRendering/TextScriptingClasses.h"
+#include "Runtime/Threads/CurrentThread.h"
 
 namespace
 {
 const char kGetRef[] = "GetRef";
+
+std::mutex s_FinalizedLock;
+std::vector<NativeTextGenerator*> s_Finalized;  // freed on the main thread
 
 template<class Record>
 void FillList(ScriptingObject* self, ScriptingObject* list, ScriptingClass* elementClass,
@@ -80,7 +88,27 @@ void TextGenerator_Dispose_cpp(ScriptingObject* self)
     if (generator == nullptr)
         return;
     ScriptingObjectSetNativeHandle(self, nullptr);
+    if (!CurrentThread::IsMainThread())
+    {
+        std::lock_guard<std::mutex> lock(s_FinalizedLock);
+        s_Finalized.push_back(generator);
+        return;
+    }
     TAVIX_DELETE(generator, kMemFont);
+}
+
+size_t ReleaseTextGeneratorsFinalizedByScripts()
+{
+    std::vector<NativeTextGenerator*> generators;
+    {
+        std::lock_guard<std::mutex> lock(s_FinalizedLock);
+        if (s_Finalized.empty())
+            return 0;
+        generators.swap(s_Finalized);
+    }
+    for (NativeTextGenerator* generator : generators)
+        TAVIX_DELETE(generator, kMemFont);
+    return generators.size();
 }
 
 ScriptingBool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(

@@ -4,6 +4,7 @@
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/TextRendering/TextBindings.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/TextRendering/TextTestSupport.h"
 
@@ -19,6 +20,11 @@ void RaiseTextureRebuilt(ScriptingObject* font)
     if (Font* native = dynamic_object_cast<Font>(ScriptingObjectGetCachedPtr(font)))
         native->RaiseTextureRebuilt();
 }
+
+int32_t ReleaseFinalizedGenerators()
+{
+    return int32_t(ReleaseTextGeneratorsFinalizedByScripts());
+}
 }
 
 void RegisterTextTestCalls()
@@ -26,4 +32,6 @@ void RegisterTextTestCalls()
     ScriptingAddInternalCall("TavixEngine.Tests.TextFixtures::NewBakedFont", reinterpret_cast<const void*>(&NewBakedFont));
     ScriptingAddInternalCall("TavixEngine.Tests.TextFixtures::RaiseTextureRebuilt",
                              reinterpret_cast<const void*>(&RaiseTextureRebuilt));
+    ScriptingAddInternalCall("TavixEngine.Tests.TextFixtures::ReleaseFinalizedGenerators",
+                             reinterpret_cast<const void*>(&ReleaseFinalizedGenerators));
 }

@@ -13,5 +13,10 @@ namespace TavixEngine.Tests
         // The font's texture-rebuilt notification, as the atlas code raises it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RaiseTextureRebuilt(Font font);
+
+        // Frees the native generators released off the main thread, as the
+        // player's delayed-call pass does; how many.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ReleaseFinalizedGenerators();
     }
 }

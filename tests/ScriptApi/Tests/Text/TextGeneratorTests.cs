@@ -166,6 +166,26 @@ namespace TavixEngine.Tests
                 .GetField("m_Verts", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(new TextGenerator(10))).Capacity);
         }
 
+        [Test]
+        public void ADisposalOffTheMainThreadLeavesTheFreeingToIt()
+        {
+            TextFixtures.ReleaseFinalizedGenerators();
+            TextGenerator generator = new TextGenerator();
+            generator.Populate("abc", Settings(TextFixtures.NewBakedFont()));
+            System.Threading.Thread finaliser = new System.Threading.Thread(() => ((IDisposable)generator).Dispose());
+            finaliser.Start();
+            finaliser.Join();
+            Assert.AreEqual(IntPtr.Zero, generator.m_Ptr, "the generator lets go at once");
+            Assert.AreEqual(1, TextFixtures.ReleaseFinalizedGenerators(), "and the main thread frees it");
+            Assert.AreEqual(0, TextFixtures.ReleaseFinalizedGenerators());
+            ((IDisposable)generator).Dispose();
+            GC.SuppressFinalize(generator);
+
+            TextGenerator onMain = new TextGenerator();
+            ((IDisposable)onMain).Dispose();
+            Assert.AreEqual(0, TextFixtures.ReleaseFinalizedGenerators(), "on the main thread it is freed at once");
+        }
+
         static readonly List<string> s_Order = new List<string>();
         static void StaticHandler(Font font) { s_Order.Add("static " + (font != null ? "font" : "null")); }
         static void FontCallback() { s_Order.Add("callback"); }
