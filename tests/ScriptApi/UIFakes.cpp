@@ -74,11 +74,13 @@ void GetRect(ScriptingObject* self, Rectf* value)
 #define TAVIX_RECT_VECTOR(Name)                                   \
     void Get##Name(ScriptingObject* self, Vector2f* value)        \
     {                                                             \
+        Record("get " #Name);                                     \
         if (RectTransform* rect = Rect(self))                     \
             *value = rect->Get##Name();                           \
     }                                                             \
     void Set##Name(ScriptingObject* self, Vector2f* value)        \
     {                                                             \
+        Record("set " #Name);                                     \
         if (RectTransform* rect = Rect(self))                     \
             rect->Set##Name(*value);                              \
     }

@@ -38,6 +38,19 @@ namespace TavixEngine.Tests
         }
 
         [Test]
+        public void OffsetSettersReadEachVectorWhereTheFormulaUsesIt()
+        {
+            RectTransform rect = NewRect(Vector2.zero, new Vector2(100f, 40f), new Vector2(0.5f, 0.5f));
+            UIFakes.Reset();
+            rect.offsetMin = new Vector2(-60f, -20f);
+            rect.offsetMax = new Vector2(70f, 20f);
+            string reads = "get AnchoredPosition\nget SizeDelta\nget Pivot\n" +
+                           "get SizeDelta\nset SizeDelta\n" +
+                           "get AnchoredPosition\nget Pivot\nset AnchoredPosition\n";
+            Assert.AreEqual(reads + reads, UIFakes.TakeCalls());
+        }
+
+        [Test]
         public void InsetFromAnEdgeAnchorsToItAndPlacesByThePivot()
         {
             // edge, inset, size, pivot -> anchor, size delta, anchored position along the edge's axis
