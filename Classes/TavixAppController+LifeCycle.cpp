@@ -8,6 +8,7 @@
 #include "Classes/iPhone_Sensors.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/NotificationCenter.h"
+#include "Classes/Tavix/RenderPluginDelegate.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
 
@@ -17,6 +18,13 @@ void Say(const char* line)
 {
     std::puts(line);
     std::fflush(stdout);
+}
+
+// What the system would post around each life-cycle step; listeners (the
+// render plug-in delegates) follow the application through these.
+void PostLifeCycle(const char* name)
+{
+    GetDefaultNotificationCenter().Post(name, nullptr, HostNotificationInfo());
 }
 }
 
@@ -46,6 +54,7 @@ void TavixAppController::applicationDidBecomeActive()
         HostPerformOnNextTurn(&StartTavixOnNextTurn, this);
     }
     flags.quitting = false;
+    PostLifeCycle(kHostApplicationDidBecomeActiveNotification);
 }
 
 void TavixAppController::applicationWillResignActive()
@@ -68,11 +77,13 @@ void TavixAppController::applicationWillResignActive()
         }
     }
     flags.quitting = true;
+    PostLifeCycle(kHostApplicationWillResignActiveNotification);
 }
 
 void TavixAppController::applicationDidEnterBackground()
 {
     Say("-> applicationDidEnterBackground()");
+    PostLifeCycle(kHostApplicationDidEnterBackgroundNotification);
 }
 
 void TavixAppController::applicationWillEnterForeground()
@@ -80,6 +91,7 @@ void TavixAppController::applicationWillEnterForeground()
     Say("-> applicationWillEnterForeground()");
     if (GetShellFrameFlags().engineReady)
         recreateSurfaceIfNeeded();
+    PostLifeCycle(kHostApplicationWillEnterForegroundNotification);
 }
 
 void TavixAppController::applicationDidReceiveMemoryWarning()
@@ -90,6 +102,8 @@ void TavixAppController::applicationDidReceiveMemoryWarning()
 void TavixAppController::applicationWillTerminate()
 {
     Say("-> applicationWillTerminate()");
+    // Before the engine goes: listeners may still use its surfaces.
+    PostLifeCycle(kHostApplicationWillTerminateNotification);
     GetHostEngineEntries().cleanup();
     TavixStopMotionSensors();
 }

@@ -10,6 +10,7 @@
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/ObjCRuntime.h"
 #include "Classes/Tavix/ShellGlobals.h"
+#include "Classes/Tavix/RenderPluginDelegate.h"
 #include "Classes/TavixAppController.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -106,6 +107,7 @@ void TavixAppController::callbackPresent(const TavixFrameStats*)
     const ShellFrameFlags& flags = GetShellFrameFlags();
     if (flags.skipPresent || flags.quitting)
         return;
+    TavixSendFrameResolved();
     PresentHostDisplays();
 }
 

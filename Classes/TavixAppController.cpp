@@ -12,6 +12,7 @@
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/ObjCRuntime.h"
+#include "Classes/Tavix/RenderPluginDelegate.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -70,6 +71,7 @@ bool TavixAppController::applicationDidFinishLaunching(const char* bundlePath)
     renderingAPI();
     createUI();
     preStartTavix();
+    GetDefaultNotificationCenter().Post(kHostApplicationDidFinishLaunchingNotification, nullptr, HostNotificationInfo());
     return true;
 }
 
@@ -137,6 +139,9 @@ void TavixAppController::callbackGfxInited()
     // start (the display's framebuffer, DisplaySurfaceGLES.h).
     GetShellFrameFlags().renderingInited = true;
     shouldAttachRenderDelegate();
+    // The display surface records come with the display manager; until
+    // then plug-ins are told with no record.
+    TavixSendMainDisplayInited(nullptr);
 }
 
 void TavixNotifyGfxInited()

@@ -12,6 +12,7 @@
 #include "Classes/Tavix/EngineEntries.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostRunLoop.h"
+#include "Classes/Tavix/RenderPluginDelegate.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -223,6 +224,39 @@ TEST_F(AppControllerTest, ResignRunsOnePresentedFrameThenPausesAndActivationResu
     controller.applicationDidBecomeActive();
     EXPECT_EQ(s_Calls, "pause0;activemessage;focus1;");
     EXPECT_FALSE(GetShellFrameFlags().quitting);
+}
+
+class JournalDelegate : public RenderPluginDelegate
+{
+public:
+    uint32_t RespondsTo() const override
+    {
+        return kMainDisplayInited | kOnFrameResolved | kWillResignActive | kDidBecomeActive;
+    }
+    void mainDisplayInited(TavixDisplaySurfaceBase* surface) override
+    {
+        journal += "inited;";
+        RenderPluginDelegate::mainDisplayInited(surface);
+    }
+    void onFrameResolved() override { journal += "resolved;"; }
+    void willResignActive(const HostNotification&) override { journal += "resign;"; }
+    void didBecomeActive(const HostNotification&) override { journal += "active;"; }
+    std::string journal;
+};
+
+TEST_F(AppControllerTest, TheRenderDelegateHearsGraphicsStartPresentedFramesAndTheLifeCycle)
+{
+    GetDefaultNotificationCenter().RemoveAllObservers();
+    RecordingController controller;
+    StartEngine(controller);
+    JournalDelegate plugin;
+    TavixSetRenderDelegate(&plugin);
+    controller.callbackGfxInited();
+    controller.applicationWillResignActive();  // one presented frame, then the notification
+    controller.applicationDidBecomeActive();
+    EXPECT_EQ(plugin.journal, "inited;resolved;resign;active;");
+    TavixSetRenderDelegate(nullptr);
+    GetDefaultNotificationCenter().RemoveAllObservers();
 }
 
 TEST_F(AppControllerTest, ResignKeepsAScriptsPauseAndBackgroundBehaviourOutsideZeroOneOnlyLosesFocus)
