@@ -208,6 +208,18 @@ public:
     virtual void* GetScriptAudioFilterDSP(void* /*filter*/) { return nullptr; }
     virtual void SetScriptAudioFilterBypass(void* /*dsp*/, bool /*bypass*/) {}
     virtual void ReleaseScriptAudioFilter(void* /*filter*/) {}
+    // The scripts' (listener) pause, beside the player pause above.
+    virtual void SetScriptPause(bool /*paused*/) {}
+    // A scene finished loading; D and E are the module's further video-texture
+    // steps, which nothing calls yet.
+    virtual void OnSceneLoaded() {}
+    virtual void VideoTextureHookD() {}
+    virtual void VideoTextureHookE() {}
+    // The audio manager's awake, and output-device selection (16-byte GUID,
+    // null for the default device).
+    virtual void AwakeAudioManager(int32_t /*awakeMode*/) {}
+    virtual bool SetOutputDevice(const uint8_t* /*guid*/) { return false; }
+    virtual void SetOutputDeviceGUID(const uint8_t* /*guid*/) {}
 };
 
 // Registry slots, in order. Slots without a setter stay null in this engine

@@ -715,7 +715,8 @@ FMOD_RESULT FMOD::System::setStreamBufferSize(unsigned int filebuffersize, FMOD_
 {
     SystemImpl* system = static_cast<SystemImpl*>(this);
     if (filebuffersize == 0 || (filebuffersizetype != FMOD_TIMEUNIT_MS && filebuffersizetype != FMOD_TIMEUNIT_PCM &&
-                                filebuffersizetype != FMOD_TIMEUNIT_PCMBYTES))
+                                filebuffersizetype != FMOD_TIMEUNIT_PCMBYTES &&
+                                filebuffersizetype != FMOD_TIMEUNIT_RAWBYTES))
         return FMOD_ERR_INVALID_PARAM;
     Mutex::AutoLock guard(system->lock);
     system->streamBufferSize = filebuffersize;

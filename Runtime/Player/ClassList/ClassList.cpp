@@ -10,6 +10,8 @@
 // rows below name (a placeholder's C++ base is the C++ type of its base).
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundlesClasses.h"
+#include "Runtime/Audio/AudioClasses.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseClassesClasses.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -83,7 +85,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
-    &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,
+    &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
 };
 }
 
@@ -151,7 +153,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(9, GameManager, 0, true, None)                        \
     AREA(5, TimeManager, 6, false, None)                       \
     AREA(6, GlobalGameManager, 9, true, None)                  \
-    PLACEHOLDER(11, AudioManager, 6, false, IC)                \
+    AREA(11, AudioManager, 6, false, IC)                       \
     AREA(13, InputManager, 6, false, IC)                       \
     AREA(19, Physics2DSettings, 6, false, IC)                  \
     PLACEHOLDER(30, GraphicsSettings, 6, false, IC)            \

@@ -1,0 +1,104 @@
+#include "Runtime/Audio/AudioModule.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+
+namespace
+{
+AudioModule* s_Module = nullptr;
+
+// Video textures would register here; the list stays empty, so the hooks
+// walk nothing.
+int32_t s_VideoTextureCount = 0;
+
+void EmptyAudioModuleCallback() {}
+}
+
+void RegisterAudioModule(ModuleCallbackBlock& block)
+{
+    block.AddCreation(&CreateAudioModule);
+    block.AddPerModule(&EmptyAudioModuleCallback);
+    block.AddCleanup(&DestroyAudioModule);
+}
+
+void CreateAudioModule()
+{
+    if (s_Module == nullptr)
+        s_Module = TAVIX_NEW(AudioModule, kMemAudio)();
+    SetIAudio(s_Module);
+}
+
+void DestroyAudioModule()
+{
+    if (GetIAudio() == s_Module)
+        SetIAudio(nullptr);
+    if (s_Module != nullptr)
+        TAVIX_DELETE(s_Module, kMemAudio);
+    s_Module = nullptr;
+}
+
+int32_t GetVideoTextureCount() { return s_VideoTextureCount; }
+
+void AudioModule::SetScriptPause(bool paused)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPause(paused);
+}
+
+void AudioModule::SetPause(bool paused)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPlayerPause(paused);
+}
+
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
+
+void AudioModule::Update()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->Update();
+    if (SoundManager* sounds = GetSoundManager())
+        sounds->Update();
+}
+
+void AudioModule::OnApplicationQuit() {}
+void AudioModule::EndOfFrame() {}
+void AudioModule::OnSceneLoaded() {}
+void AudioModule::VideoTextureHookD() {}
+void AudioModule::VideoTextureHookE() {}
+
+void AudioModule::AwakeAudioManager(int32_t awakeMode)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AwakeFromLoad(awakeMode);
+}
+
+bool AudioModule::SetOutputDevice(const uint8_t* guid)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->SetOutputDevice(guid);
+}
+
+void AudioModule::SetOutputDeviceGUID(const uint8_t* guid)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetOutputDeviceGUID(guid);
+}
+
+void TavixUpdateWebCamFrame(intptr_t nativeHandle, WebCamFrameRecord* record)
+{
+    if (record == nullptr)
+        return;
+    record->nativeHandle = nativeHandle;
+    record->newFrame = true;
+    if (IsGfxDevice())
+        GetGfxDevice().RegisterNativeTexture(record->textureID, nativeHandle, kTexDim2D);
+}
