@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyboardOnScreen.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/LoadingHooks.h"
@@ -158,6 +159,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         services.syncPlayerPreferences = [] { SyncPreferences(); };
     if (services.resetShellInput == nullptr)
         services.resetShellInput = &TavixInputShutdown;
+    // A scene load taken over on the main thread closes the script keyboard.
+    if (Seam<LoadingHooks>().hideKeyboard == nullptr)
+        Seam<LoadingHooks>().hideKeyboard = &KeyboardOnScreen::Hide;
 
     if (!InitializeEngineNoGraphics())
     {
