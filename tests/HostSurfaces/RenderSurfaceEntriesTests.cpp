@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Classes/Tavix/GlesHelper.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -222,6 +223,104 @@ TEST_P(RenderSurfaceEntriesTest, CamerasRenderingIntoAVanishingDisplayGoBackToTh
     }
     EXPECT_EQ(elsewhere->GetTargetColorSurface(0), other);
     EXPECT_EQ(elsewhere->GetTargetDepthSurface(), otherDepth);
+}
+
+// A display surface over a layer of the screen size, built as the display
+// connection builds it.
+struct DisplaySurfaceCase
+{
+    uint32_t renderWidth, renderHeight;
+    int32_t samples;
+};
+
+TEST_P(RenderSurfaceEntriesTest, AKnownColourReachesTheScreenInAllFourConfigurations)
+{
+    const int32_t api = GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3;
+    InitRenderingGLES(*device, api);
+    EXPECT_EQ(IsMultisamplingSupportedGLES(), api == apiOpenGLES3) << "Mesa's ES 2 has no APPLE multisampling";
+    const DisplaySurfaceCase cases[] = {{1136, 640, 1}, {568, 320, 1}, {1136, 640, 4}, {568, 320, 4}};
+    for (const DisplaySurfaceCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.renderWidth << "x" << c.renderHeight << " at " << c.samples);
+        HostLayerGLES layer{1136, 640};
+        TavixDisplaySurfaceGLES surface{};
+        surface.layer = &layer;
+        surface.api = api;
+        surface.screenWidth = 1136;
+        surface.screenHeight = 640;
+        surface.renderWidth = c.renderWidth;
+        surface.renderHeight = c.renderHeight;
+        surface.sampleCount = IsMultisamplingSupportedGLES() ? c.samples : 0;
+        CreateScreenBuffersGLES(*device, &surface);
+        CreateTargetBuffersGLES(*device, &surface);
+        CreateDepthBufferGLES(*device, &surface);
+        CreateEngineSurfacesGLES(*device, &surface);
+
+        const bool scaled = c.renderWidth != 1136;
+        const bool multisampled = c.samples > 1 && api == apiOpenGLES3;
+        EXPECT_EQ(surface.targetFramebuffer != 0, scaled);
+        EXPECT_EQ(surface.msaaFramebuffer != 0, multisampled) << "a 4-sample request at level 1 is single-sampled";
+        EXPECT_EQ(surface.systemColorBuffer != nullptr, scaled || multisampled);
+        EXPECT_EQ(surface.resolvedColorBuffer != nullptr, scaled && multisampled);
+        EXPECT_EQ(surface.engineColorBuffer->width, int32_t(c.renderWidth));
+        EXPECT_EQ(surface.engineColorBuffer->samples, multisampled ? 4 : 1);
+
+        TavixSetRenderTarget(*device, surface.engineColorBuffer, surface.engineDepthBuffer);
+        device->GetTargets().Prepare();
+        device->GetTargets().Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        PreparePresentGLES(*device, &surface);
+
+        std::vector<uint8_t> bytes(1136u * 640u * 4u, 0);
+        device->GetApi().BindFramebuffer(1, surface.screenFramebuffer);
+        device->GetApi().glReadPixels(0, 0, 1136, 640, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        device->GetApi().BindFramebuffer(1, 0);
+        // The test device does not move the targets off destroyed records
+        // (the device does): leave them first.
+        device->GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, false);
+        device->GetTargets().Prepare();
+        size_t wrong = 0;
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            wrong += bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 255 || bytes[i + 3] != 255;
+        EXPECT_EQ(wrong, 0u) << "pixels of another colour on the screen";
+
+        DestroyScreenBuffersGLES(*device, &surface);
+        DestroyTargetBuffersGLES(*device, &surface);
+        DestroyDepthBufferGLES(*device, &surface);
+        DestroyEngineSurfacesGLES(*device, &surface);
+        EXPECT_EQ(surface.screenFramebuffer | surface.targetColorRT | surface.msaaFramebuffer |
+                      surface.depthRenderbuffer,
+                  0u);
+        EXPECT_EQ(surface.engineColorBuffer, nullptr);
+    }
+    ResetRenderingCapsGLES();
+}
+
+TEST_P(RenderSurfaceEntriesTest, WithoutDepthAndStencilTheEngineDepthIsAPlaceholderOfTheDisplaysSize)
+{
+    InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    HostLayerGLES layer{64, 32};
+    TavixDisplaySurfaceGLES surface{};
+    surface.layer = &layer;
+    surface.api = GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3;
+    surface.screenWidth = surface.renderWidth = 64;
+    surface.screenHeight = surface.renderHeight = 32;
+    surface.noDepthAndStencil = 1;
+    CreateScreenBuffersGLES(*device, &surface);
+    CreateTargetBuffersGLES(*device, &surface);
+    CreateDepthBufferGLES(*device, &surface);
+    CreateEngineSurfacesGLES(*device, &surface);
+    EXPECT_EQ(surface.depthRenderbuffer, 0u);
+    ASSERT_NE(surface.engineDepthBuffer, nullptr);
+    EXPECT_EQ(surface.engineDepthBuffer->flags, 0x40u);
+    EXPECT_EQ(surface.engineDepthBuffer->width, 64);
+    EXPECT_EQ(surface.engineDepthBuffer->height, 32);
+    EXPECT_EQ(surface.systemColorBuffer, nullptr) << "equal sizes, one sample: no system surfaces";
+    EXPECT_EQ(surface.targetFramebuffer | surface.msaaFramebuffer, 0u);
+    DestroyScreenBuffersGLES(*device, &surface);
+    DestroyTargetBuffersGLES(*device, &surface);
+    DestroyDepthBufferGLES(*device, &surface);
+    DestroyEngineSurfacesGLES(*device, &surface);
+    ResetRenderingCapsGLES();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderSurfaceEntriesTest, testing::Values(1, 2),
