@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioScriptCache.h"
 #include "Runtime/Audio/banks/SampleBank.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
 #include "Runtime/Audio/sound/SoundManager.h"
@@ -30,7 +31,7 @@ constexpr int32_t kDefaultVirtualVoices = 512;
 constexpr int32_t kDefaultRealVoices = 32;
 
 FMOD_OUTPUTTYPE s_OutputOverride = FMOD_OUTPUTTYPE_AUTODETECT;
-AudioManager::ConfigurationChangedHandler s_ConfigurationChanged = nullptr;
+AudioManager::ConfigurationChangedHandler s_ConfigurationChanged = &InvokeOnAudioConfigurationChanged;
 
 #define AUDIO_CHECK(call) CheckSoundResult((call), kSourceFile, __LINE__, #call)
 
@@ -89,7 +90,7 @@ AudioManager::AudioManager(int32_t memoryLabel, int32_t creationMode)
 void AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE output) { s_OutputOverride = output; }
 void AudioManager::SetConfigurationChangedHandler(ConfigurationChangedHandler handler)
 {
-    s_ConfigurationChanged = handler;
+    s_ConfigurationChanged = handler != nullptr ? handler : &InvokeOnAudioConfigurationChanged;
 }
 
 void AudioManager::Reset()

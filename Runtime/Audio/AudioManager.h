@@ -101,8 +101,8 @@ public:
     // The engine leaves it to detection; headless hosts and tests that mix
     // by hand choose the pull output.
     static void SetOutputTypeOverride(FMOD_OUTPUTTYPE output);
-    // Raises the scripts' OnAudioConfigurationChanged(deviceWasChanged); the
-    // audio module installs the managed call.
+    // Raises the scripts' OnAudioConfigurationChanged(deviceWasChanged): the
+    // managed call unless a host or test installs another (null: back to it).
     typedef void (*ConfigurationChangedHandler)(bool deviceWasChanged);
     static void SetConfigurationChangedHandler(ConfigurationChangedHandler handler);
 
