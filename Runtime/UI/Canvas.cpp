@@ -17,7 +17,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace UI
 {
@@ -92,9 +94,8 @@ Canvas::Canvas(int32_t memoryLabel, int32_t creationMode)
     , m_SortingLayerValue(0)
     , m_BoundsDirty(true)
     , m_RectNeedsUpdate(false)
-    , m_BatchesDirty(true)
-    , m_HierarchyDirty(true)
-    , m_RootSpaceMatrix(Matrix4x4f::identity())
+    , m_InheritedAlpha(1.0f)
+    , m_CanvasData(this)
 {
 }
 
@@ -325,14 +326,14 @@ void Canvas::UpdateRootSpaceMatrix()
     GameObject* go = root.GetGameObjectPtr();
     if (go == nullptr || go->GetTransformPtr() == nullptr)
         return;
-    m_RootSpaceMatrix = go->GetTransformPtr()->GetWorldToLocalMatrix();
+    m_CanvasData.m_RootSpaceMatrix = go->GetTransformPtr()->GetWorldToLocalMatrix();
     if (m_ParentCanvas != nullptr)
         SetBatchesAndHierarchyDirty();
 }
 
 void Canvas::SetHierarchyDirtyRecursive()
 {
-    m_HierarchyDirty = true;
+    SetHierarchyDirty();
     for (Canvas* child : m_ChildCanvases)
         child->SetHierarchyDirtyRecursive();
 }
@@ -438,8 +439,9 @@ void Canvas::RemoveFromManager()
         manager->RemoveCanvas(this);
     BroadcastToHierarchy(kOnCanvasHierarchyChanged);
     m_ParentCanvas = nullptr;
-    // The canvas data's release (unlinking its renderers) belongs to the
-    // renderers' records; until they exist there is nothing to unlink.
+    // An inactive canvas keeps no renderer linked and no mesh referenced.
+    m_CanvasData.Release();
+    SetBatchesAndHierarchyDirty();
 }
 
 void Canvas::CleanupBeforeDestroy()
@@ -454,6 +456,12 @@ void Canvas::CleanupBeforeDestroy()
     for (Canvas* child : m_ChildCanvases)
         child->m_ParentCanvas = nullptr;
     m_ChildCanvases.clear_dealloc();
+    m_CanvasData.Clear();
+    // Renderers that found this canvas without being linked (it was never
+    // active) would otherwise keep its address.
+    if (GameObject* go = GetGameObjectPtr())
+        if (Transform* transform = go->GetTransformPtr())
+            ForgetInRenderers(*transform);
     ReleaseBatchResources();
 }
 
@@ -475,8 +483,11 @@ void Canvas::OnTransformChanged(int32_t mask)
         UpdateParentCanvas();
     if ((uint32_t(mask) & kSiblingOrderBit) != 0 && m_ParentCanvas != nullptr)
         m_ParentCanvas->SetHierarchyDirty();
-    // The renderers below learn of the move through their own records,
-    // which come with the canvas renderer.
+    // The renderers below take the canvas's own move quietly (see
+    // CanvasRenderer::OnTransformChanged).
+    if (GameObject* go = GetGameObjectPtr())
+        if (Transform* transform = go->GetTransformPtr())
+            MarkRenderersCanvasTransformChanged(*transform);
     UpdateRootSpaceMatrix();
 }
 

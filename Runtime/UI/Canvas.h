@@ -26,10 +26,12 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/UI/CanvasData.h"
 
 class Camera;
 class Material;
 class RectTransform;
+class Transform;
 
 namespace UI
 {
@@ -116,14 +118,16 @@ public:
 
     // ---- Batching state ----
     // The renderers' space: world-to-local of the root canvas's transform.
-    const Matrix4x4f& GetRootSpaceMatrix() const { return m_RootSpaceMatrix; }
+    const Matrix4x4f& GetRootSpaceMatrix() const { return m_CanvasData.m_RootSpaceMatrix; }
     void UpdateRootSpaceMatrix();
-    void SetBatchesDirty() { m_BatchesDirty = true; }
-    bool GetBatchesDirty() const { return m_BatchesDirty; }
-    void SetHierarchyDirty() { m_HierarchyDirty = true; }
-    bool GetHierarchyDirty() const { return m_HierarchyDirty; }
-    void ClearDirty() { m_BatchesDirty = m_HierarchyDirty = false; }
-    void SetBatchesAndHierarchyDirty() { m_BatchesDirty = m_HierarchyDirty = true; }
+    CanvasData& GetCanvasData() { return m_CanvasData; }
+    const CanvasData& GetCanvasData() const { return m_CanvasData; }
+    void SetBatchesDirty() { m_CanvasData.m_DirtyFlags |= kCanvasBatchesDirty; }
+    bool GetBatchesDirty() const { return (m_CanvasData.m_DirtyFlags & kCanvasBatchesDirty) != 0; }
+    void SetHierarchyDirty() { m_CanvasData.m_DirtyFlags |= kCanvasHierarchyDirty; }
+    bool GetHierarchyDirty() const { return (m_CanvasData.m_DirtyFlags & kCanvasHierarchyDirty) != 0; }
+    void ClearDirty() { m_CanvasData.m_DirtyFlags = 0; }
+    void SetBatchesAndHierarchyDirty() { m_CanvasData.m_DirtyFlags |= kCanvasBatchesDirty | kCanvasHierarchyDirty; }
     // This canvas and its nested child canvases, all the way down.
     void SetHierarchyDirtyRecursive();
     // This canvas and every ancestor canvas.
@@ -131,6 +135,16 @@ public:
     bool GetBoundsDirty() const { return m_BoundsDirty; }
     bool GetRectNeedsUpdate() const { return m_RectNeedsUpdate; }
     void SetRectNeedsUpdate(bool value) { m_RectNeedsUpdate = value; }
+    // The alpha the canvas groups give this canvas: its own transform up
+    // to the parent canvas's, times the parent's inherited alpha.
+    float GetInheritedAlpha() const;
+    // The frame's update: refit when asked, collect the renderers when the
+    // hierarchy changed, let the queued renderers copy their changes into
+    // the entries, then the child canvases in child order.
+    void UpdateBatches(bool refit);
+    // Whether child canvas a draws before child canvas b of a canvas whose
+    // effective mode is mode.
+    static bool ChildDrawsBefore(RenderMode mode, const Canvas& a, const Canvas& b);
     // Drops the device buffers of the batches; the next batch update
     // rebuilds everything.
     void ReleaseBatchResources();
@@ -156,6 +170,14 @@ private:
     void FitRoot(bool positionInFrontOfCamera);
     uint32_t PlaceInFrontOfCameraNoNotify(Camera& camera);
     void UpdateSortingLayerValue();
+    void CollectRenderers();
+    void CollectRenderers(Transform& transform, int32_t& nestedCount);
+    void AppendNestedCanvasEntry(Canvas& nested);
+    void SortChildCanvases();
+    void AssignAbsoluteDepths(int32_t& depth);
+    // Every renderer below that names this canvas forgets it.
+    void ForgetInRenderers(Transform& transform);
+    void MarkRenderersCanvasTransformChanged(Transform& transform);
 
     // Stored settings (transfer version 2), in stored order.
     int32_t m_RenderMode;
@@ -178,9 +200,8 @@ private:
     int16_t m_SortingLayerValue;
     bool m_BoundsDirty;
     bool m_RectNeedsUpdate;
-    bool m_BatchesDirty;
-    bool m_HierarchyDirty;
-    Matrix4x4f m_RootSpaceMatrix;
+    float m_InheritedAlpha;
+    CanvasData m_CanvasData;
 };
 
 template<class TransferFunction>

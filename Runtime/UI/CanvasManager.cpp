@@ -247,8 +247,10 @@ void CanvasManager::PlaceCameraCanvases()
 void CanvasManager::WillRenderCanvases()
 {
     InvokeWillRenderCanvases();
-    // Each listed canvas then rebuilds its batches from the renderers the
-    // managed rebuilds changed; the batch update comes with the batch data.
+    // Each listed canvas then takes in what the managed rebuilds changed.
+    // The size is read at every step: updates may move canvases.
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+        m_Canvases[i]->UpdateBatches(false);
 }
 
 void CanvasManager::EmitCanvasesForCamera(Camera&)

@@ -9,6 +9,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 
 namespace UI
 {
@@ -22,6 +23,21 @@ void OnTransformChangedMessage(void* receiver, int32_t, MessageData& data)
 void OnCanvasHierarchyChangedMessage(void* receiver, int32_t, MessageData&)
 {
     static_cast<Canvas*>(receiver)->OnCanvasHierarchyChanged();
+}
+
+void RendererTransformChangedMessage(void* receiver, int32_t, MessageData& data)
+{
+    static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+void RendererCanvasGroupChangedMessage(void* receiver, int32_t, MessageData&)
+{
+    static_cast<CanvasRenderer*>(receiver)->OnCanvasGroupChanged();
+}
+
+void RendererCanvasHierarchyChangedMessage(void* receiver, int32_t, MessageData&)
+{
+    static_cast<CanvasRenderer*>(receiver)->OnCanvasHierarchyChanged();
 }
 
 // Every live canvas drops its batches' device buffers.
@@ -48,10 +64,25 @@ void Canvas::CleanupClass()
     GetGfxResourceReleaseCallbacks().Unregister(&ReleaseAllCanvasBatchResources);
     DestroyCanvasManager();
 }
+void CanvasRenderer::InitializeClass()
+{
+    RegisterMessageHandler(kClassCanvasRenderer, kTransformChanged, &RendererTransformChangedMessage,
+                           kMessageIntParameter);
+    RegisterMessageHandler(kClassCanvasRenderer, kOnCanvasGroupChanged, &RendererCanvasGroupChangedMessage,
+                           kMessageNoParameter);
+    RegisterMessageHandler(kClassCanvasRenderer, kOnCanvasHierarchyChanged, &RendererCanvasHierarchyChangedMessage,
+                           kMessageNoParameter);
+}
+
+void CanvasRenderer::CleanupClass()
+{
+}
 }  // namespace UI
 
 void RegisterUIClasses()
 {
     AddClassRegistration<UI::Canvas>(&UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass);
+    AddClassRegistration<UI::CanvasRenderer>(&UI::CanvasRenderer::InitializeClass, nullptr,
+                                             &UI::CanvasRenderer::CleanupClass);
     AddClassRegistration<UI::CanvasGroup>(&UI::CanvasGroup::InitializeClass, nullptr, &UI::CanvasGroup::CleanupClass);
 }

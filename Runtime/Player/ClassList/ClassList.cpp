@@ -70,11 +70,13 @@
 #include "Runtime/Transform/TransformClasses.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/UIClasses.h"
 
 // The UI classes live in their namespace; the rows name them unqualified.
 using UI::Canvas;
 using UI::CanvasGroup;
+using UI::CanvasRenderer;
 
 namespace
 {
@@ -142,7 +144,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(128, Font, 130, false, IC)                            \
     AREA(223, Canvas, 8, false, IC)                            \
     AREA(225, CanvasGroup, 8, false, IC)                       \
-    PLACEHOLDER(222, CanvasRenderer, 2, false, IC)             \
+    AREA(222, CanvasRenderer, 2, false, IC)                    \
     AREA(61, BoxCollider2D, 53, false, None)                   \
     PLACEHOLDER(65, BoxCollider, 56, false, None)              \
     PLACEHOLDER(93, RuntimeAnimatorController, 130, true, None) \

@@ -1,0 +1,220 @@
+// The canvas's side of its renderers: collection from the transform
+// hierarchy, child order, absolute depth and the frame's batch update.
+#include <cstring>
+
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
+
+namespace UI
+{
+namespace
+{
+CanvasRenderer* RendererOf(const GameObject& go)
+{
+    return static_cast<CanvasRenderer*>(go.QueryComponentExactClassID(kClassCanvasRenderer));
+}
+
+bool InList(const dynamic_array<Canvas*>& list, const Canvas* canvas)
+{
+    for (const Canvas* listed : list)
+        if (listed == canvas)
+            return true;
+    return false;
+}
+}
+
+float Canvas::GetInheritedAlpha() const
+{
+    GameObject* go = GetGameObjectPtr();
+    const Transform* transform = go != nullptr ? go->GetTransformPtr() : nullptr;
+    const float parentAlpha = m_ParentCanvas != nullptr ? m_ParentCanvas->GetInheritedAlpha() : 1.0f;
+    if (transform == nullptr)
+        return parentAlpha;
+    const GameObject* parentObject = m_ParentCanvas != nullptr ? m_ParentCanvas->GetGameObjectPtr() : nullptr;
+    const Transform* stop = parentObject != nullptr ? parentObject->GetTransformPtr() : nullptr;
+    return UI::GetInheritedAlpha(*transform, stop, parentAlpha);
+}
+
+bool Canvas::ChildDrawsBefore(RenderMode mode, const Canvas& a, const Canvas& b)
+{
+    if (mode != kRenderModeOverlay && a.m_SortingLayerValue != b.m_SortingLayerValue)
+        return a.m_SortingLayerValue < b.m_SortingLayerValue;
+    const int16_t orderA = int16_t(a.GetSortingRoot().m_SortingOrder);
+    const int16_t orderB = int16_t(b.GetSortingRoot().m_SortingOrder);
+    if (orderA != orderB)
+        return orderA < orderB;
+    if (a.m_OrderIndex == -1.0f)
+        return false;
+    return a.m_OrderIndex < b.m_OrderIndex || b.m_OrderIndex == -1.0f;
+}
+
+void Canvas::SortChildCanvases()
+{
+    // Insertion sort: stable and in bounds whatever the relation answers;
+    // child lists hold a handful of canvases.
+    const RenderMode mode = GetRenderMode();
+    Canvas** children = m_ChildCanvases.data();
+    for (size_t i = 1; i < m_ChildCanvases.size(); ++i)
+    {
+        Canvas* moving = children[i];
+        size_t j = i;
+        while (j > 0 && ChildDrawsBefore(mode, *moving, *children[j - 1]))
+        {
+            children[j] = children[j - 1];
+            --j;
+        }
+        children[j] = moving;
+    }
+}
+
+void Canvas::AppendNestedCanvasEntry(Canvas& nested)
+{
+    GameObject* go = nested.GetGameObjectPtr();
+    RectTransform* rectTransform =
+        go != nullptr ? static_cast<RectTransform*>(go->QueryComponentExactClassID(kClassRectTransform)) : nullptr;
+    Matrix4x4f matrix = nested.GetRootSpaceMatrix();
+    MinMaxAABB bounds(Vector3f::zero, Vector3f::zero);
+    if (rectTransform != nullptr)
+    {
+        MultiplyMatrices3x4(nested.GetRootSpaceMatrix(), rectTransform->GetLocalToWorldMatrix(), matrix);
+        const Rectf& rect = rectTransform->GetRect();
+        bounds = MinMaxAABB(Vector3f(std::min(rect.x, rect.x + rect.width), std::min(rect.y, rect.y + rect.height), 0),
+                            Vector3f(std::max(rect.x, rect.x + rect.width), std::max(rect.y, rect.y + rect.height), 0));
+    }
+    m_CanvasData.AppendNestedCanvasEntry(matrix, bounds);
+}
+
+void Canvas::CollectRenderers(Transform& transform, int32_t& nestedCount)
+{
+    GameObject* go = transform.GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    if (CanvasRenderer* renderer = RendererOf(*go))
+    {
+        Canvas* found = static_cast<Canvas*>(go->QueryComponentInParentsExactClassID(kClassCanvas));
+        if (found == this)
+        {
+            renderer->Link(*this, false);
+            for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
+                CollectRenderers(transform.GetChild(i), nestedCount);
+            if (renderer->GetHasPopInstruction())
+                renderer->Link(*this, true);
+            return;
+        }
+        Canvas* nested = found;
+        while (nested != nullptr && nested->m_ParentCanvas != this && nested->m_ParentCanvas != nullptr)
+            nested = nested->m_ParentCanvas;
+        // Only a canvas of the child list has a place in this canvas's
+        // drawing order: one that sorts on its own, or a disabled one still
+        // carrying an earlier collection's index, would take a child's place.
+        if (nested != nullptr && nested->m_ParentCanvas == this && nested->m_OrderIndex == -1.0f &&
+            InList(m_ChildCanvases, nested))
+        {
+            AppendNestedCanvasEntry(*nested);
+            nested->m_OrderIndex = float(nestedCount++);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectRenderers(transform.GetChild(i), nestedCount);
+}
+
+void Canvas::CollectRenderers()
+{
+    m_CanvasData.Clear();
+    for (Canvas* child : m_ChildCanvases)
+        child->m_OrderIndex = -1.0f;
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->GetTransformPtr() != nullptr)
+    {
+        int32_t nestedCount = 0;
+        CollectRenderers(*go->GetTransformPtr(), nestedCount);
+    }
+    SortChildCanvases();
+    int32_t depth = 0;
+    GetSortingRoot().AssignAbsoluteDepths(depth);
+    m_CanvasData.m_DirtyFlags = uint16_t((m_CanvasData.m_DirtyFlags & ~kCanvasHierarchyDirty) | kCanvasBatchesDirty);
+}
+
+void Canvas::AssignAbsoluteDepths(int32_t& depth)
+{
+    size_t child = 0;
+    int32_t expected = 0;
+    for (CanvasRenderEntryHandle* handle : m_CanvasData.m_Handles)
+    {
+        if (handle == nullptr)
+        {
+            ++expected;
+            continue;
+        }
+        // Entries without a handle before this one are nested canvases'.
+        while (handle->entryIndex > expected && child < m_ChildCanvases.size())
+        {
+            m_ChildCanvases[child++]->AssignAbsoluteDepths(depth);
+            ++expected;
+        }
+        handle->absoluteDepth = depth++;
+        ++expected;
+    }
+    while (child < m_ChildCanvases.size())
+        m_ChildCanvases[child++]->AssignAbsoluteDepths(depth);
+}
+
+void Canvas::UpdateBatches(bool refit)
+{
+    if (refit || m_RectNeedsUpdate)
+    {
+        const RenderMode stored = GetStoredRenderMode();
+        if (m_ParentCanvas == nullptr && (stored == kRenderModeOverlay || stored == kRenderModeCamera))
+            FitRoot(true);
+        m_RectNeedsUpdate = false;
+        refit = true;
+    }
+    m_InheritedAlpha = GetInheritedAlpha();
+    if (GetHierarchyDirty())
+        CollectRenderers();
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+    {
+        if (CanvasManager::RendererSet* pending = manager->GetDirtyRenderers(this))
+        {
+            // A sync queues nothing, so the set does not change under the
+            // walk.
+            for (CanvasRenderer* renderer : *pending)
+                renderer->SyncDirtyElements();
+            pending->clear();
+        }
+    }
+    // Building the batches from the entries comes with the batch builder;
+    // until then the batches stay dirty.
+    for (size_t i = 0; i < m_ChildCanvases.size(); ++i)
+        m_ChildCanvases[i]->UpdateBatches(refit);
+}
+
+void Canvas::ForgetInRenderers(Transform& transform)
+{
+    if (GameObject* go = transform.GetGameObjectPtr())
+        if (CanvasRenderer* renderer = RendererOf(*go))
+            renderer->ForgetCanvas(*this);
+    for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
+        ForgetInRenderers(transform.GetChild(i));
+}
+
+void Canvas::MarkRenderersCanvasTransformChanged(Transform& transform)
+{
+    GameObject* go = transform.GetGameObjectPtr();
+    if (go == nullptr)
+        return;
+    Canvas* canvas = static_cast<Canvas*>(go->QueryComponentExactClassID(kClassCanvas));
+    if (canvas != nullptr && canvas != this)
+        return;
+    if (CanvasRenderer* renderer = RendererOf(*go))
+        renderer->SetCanvasTransformChanged();
+    for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
+        MarkRenderersCanvasTransformChanged(transform.GetChild(i));
+}
+}  // namespace UI
