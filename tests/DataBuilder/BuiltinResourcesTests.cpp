@@ -1,7 +1,9 @@
 // The built-in resources the data builder writes: the built-in shaders with
-// their compiled programs, listed by the ScriptMapper.
+// their compiled programs, listed by the ScriptMapper, and the built-in font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -13,6 +15,9 @@
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/SystemFontFile.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tests/DataBuilder/DataSetReader.h"
 #include "tools/DataBuilder/BuiltinResources.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
@@ -99,4 +104,26 @@ TEST(BuiltinResources, TheSpritesDefaultMaterialUsesTheSpriteShader)
     ASSERT_NE(saved.FindTexEnv(InternShaderPropertyName("_MainTex")), nullptr);
     EXPECT_EQ(saved.m_Colors.size(), 1u);
     EXPECT_EQ(saved.m_Colors.begin()->second, ColorRGBAf(1, 1, 1, 1));
+}
+
+TEST(BuiltinResources, TheBuiltinFontIsDynamicDejaVuSansNamedArialWithItsTexture)
+{
+    FileSet files = BuildPlayerData();
+    const std::string resources = "library/tavix default resources";
+    files[resources] = files[PlayerData::kBuiltinResourcesFile];
+    files.erase(PlayerData::kBuiltinResourcesFile);
+    DataSetReader data(files);
+    ASSERT_TRUE(data.AllOpened());
+
+    Font* font = data.Find<Font>(resources, 10102);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    ASSERT_FALSE(font->GetFontNames().empty());
+    EXPECT_EQ(std::string(font->GetFontNames().back().c_str()), "Arial");
+    std::ifstream file(FindSystemFontFile("DejaVu Sans", false, false).path, std::ios::binary);
+    const std::vector<char> dejaVu((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::equal(font->GetFontData().begin(), font->GetFontData().end(), dejaVu.begin(), dejaVu.end()));
+    Texture2D* texture = data.Find<Texture2D>(resources, 10103);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(font->GetTexturePPtr().GetInstanceID(), texture->GetInstanceID());
 }

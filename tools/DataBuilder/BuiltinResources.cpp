@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
@@ -20,6 +22,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Shaders/SubProgramBlob.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/SystemFontFile.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
@@ -41,6 +46,8 @@ struct BuiltinShader
     int64_t localIdentifier;
 };
 const int64_t kSpritesDefaultShaderIdentifier = 10753;
+const int64_t kBuiltinFontIdentifier = 10102;
+const int64_t kBuiltinFontTextureIdentifier = 10103;
 const int64_t kSpritesDefaultMaterialIdentifier = 10754;
 const BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},  {"Internal-Clear.shader", 68},       {"Internal-BlitCopy.shader", 66},
@@ -271,6 +278,37 @@ bool AddSpritesDefaultMaterial(PlayerDataBuilder& builder, Shader* spriteShader)
 }
 }
 
+// The built-in font "Arial.ttf": a dynamic font named "Arial" whose own face
+// is the build machine's DejaVu Sans, and the texture its atlas is made in.
+static bool AddBuiltinFont(PlayerDataBuilder& builder)
+{
+    const std::string path = FindSystemFontFile("DejaVu Sans", false, false).path;
+    std::ifstream file(path, std::ios::binary);
+    Font::FontData bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (path.empty() || bytes.empty())
+    {
+        ErrorString("Data builder: the built-in font needs DejaVu Sans (fonts-dejavu-core), which cannot be read.");
+        return false;
+    }
+    Texture2D* texture = builder.Produce<Texture2D>();
+    Font* font = builder.Produce<Font>();
+    if (texture == nullptr || font == nullptr)
+        return false;
+    texture->SetName("Font Texture");
+    // A placeholder image: the atlas is made anew when the font awakes.
+    if (!texture->InitTexture(1, 1, kTexFormatAlpha8, 0, 1, -1, 0))
+        return false;
+    font->SetName("Arial");
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontSize(16);
+    font->SetFontData(bytes);
+    font->GetFontNames().push_back(Font::FontName("Arial"));
+    font->SetTexture(PPtr<Texture>(texture));
+    return builder.Place(kBuiltinResourcesFile, texture, kBuiltinFontTextureIdentifier) ==
+               kBuiltinFontTextureIdentifier &&
+           builder.Place(kBuiltinResourcesFile, font, kBuiltinFontIdentifier) == kBuiltinFontIdentifier;
+}
+
 bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFolder)
 {
     builder.SetReferencePathName(kBuiltinResourcesFile, kBuiltinResourcesPathName);
@@ -290,6 +328,8 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
         if (row.localIdentifier == kSpritesDefaultShaderIdentifier && !AddSpritesDefaultMaterial(builder, shader))
             ok = false;
     }
+    if (!AddBuiltinFont(builder))
+        ok = false;
     return ok;
 }
 }
