@@ -5,6 +5,7 @@
 #include FT_BITMAP_H
 #include FT_MODULE_H
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -314,10 +315,15 @@ const uint8_t* RenderGlyphBitmap(Font& font, int32_t& width, int32_t& rows, int3
         bitmap = &s_ConvertedBitmap;
         if (s_ConvertedBitmap.num_grays != 256 && s_ConvertedBitmap.num_grays > 1)
         {
+            // Only the pixels of each row: the padding up to the pitch keeps
+            // whatever an earlier, already rescaled glyph left there.
             const float factor = 255.0f * 1.0f / float(s_ConvertedBitmap.num_grays - 1);
-            const size_t bytes = size_t(s_ConvertedBitmap.rows) * size_t(s_ConvertedBitmap.pitch);
-            for (size_t i = 0; i < bytes; ++i)
-                s_ConvertedBitmap.buffer[i] = uint8_t(float(s_ConvertedBitmap.buffer[i]) * factor);
+            for (unsigned int r = 0; r < s_ConvertedBitmap.rows; ++r)
+            {
+                uint8_t* row = s_ConvertedBitmap.buffer + size_t(r) * size_t(s_ConvertedBitmap.pitch);
+                for (unsigned int c = 0; c < s_ConvertedBitmap.width; ++c)
+                    row[c] = uint8_t(std::min(255.0f, float(row[c]) * factor));
+            }
         }
     }
 
