@@ -16,7 +16,6 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/TextRendering/Font.h"
-#include "Runtime/TextRendering/SystemFontFile.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/DataBuilder/DataSetReader.h"
 #include "tools/DataBuilder/BuiltinResources.h"
@@ -120,7 +119,7 @@ TEST(BuiltinResources, TheBuiltinFontIsDynamicDejaVuSansNamedArialWithItsTexture
     EXPECT_TRUE(font->IsDynamic());
     ASSERT_FALSE(font->GetFontNames().empty());
     EXPECT_EQ(std::string(font->GetFontNames().back().c_str()), "Arial");
-    std::ifstream file(FindSystemFontFile("DejaVu Sans", false, false).path, std::ios::binary);
+    std::ifstream file(TAVIX_DEJAVU_SANS_FILE, std::ios::binary);
     const std::vector<char> dejaVu((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(std::equal(font->GetFontData().begin(), font->GetFontData().end(), dejaVu.begin(), dejaVu.end()));
     Texture2D* texture = data.Find<Texture2D>(resources, 10103);

@@ -23,7 +23,6 @@
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Shaders/SubProgramBlob.h"
 #include "Runtime/TextRendering/Font.h"
-#include "Runtime/TextRendering/SystemFontFile.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
@@ -282,10 +281,9 @@ bool AddSpritesDefaultMaterial(PlayerDataBuilder& builder, Shader* spriteShader)
 // is the build machine's DejaVu Sans, and the texture its atlas is made in.
 static bool AddBuiltinFont(PlayerDataBuilder& builder)
 {
-    const std::string path = FindSystemFontFile("DejaVu Sans", false, false).path;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(TAVIX_DEJAVU_SANS_FILE, std::ios::binary);
     Font::FontData bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (path.empty() || bytes.empty())
+    if (bytes.empty())
     {
         ErrorString("Data builder: the built-in font needs DejaVu Sans (fonts-dejavu-core), which cannot be read.");
         return false;
