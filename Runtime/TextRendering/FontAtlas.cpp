@@ -120,6 +120,32 @@ bool Font::EnsureCharactersInAtlas(const uint16_t* text, int32_t length, const T
 bool Font::WalkCharactersIntoAtlas(AtlasWalk& walk)
 {
     const int32_t count = walk.collected ? int32_t(walk.characters.size()) : walk.textLength;
+    // One frame for the whole walk: the stamps of this call are equal.
+    const int32_t frame = CurrentFrame();
+    if (!walk.collected && walk.runCount == 0)
+    {
+        // Plain text at one size and style: nearly every character of a label
+        // is present in the ASCII table (a dynamic font converts no case).
+        const int32_t size = std::min(walk.size == m_FontSize ? 0 : walk.size, int32_t(kMaxFontSize));
+        walk.largestSize = std::max(walk.largestSize, size);
+        const bool tableKeys = size == 0 && walk.style == 0;
+        const uint32_t offset = uint32_t(m_AsciiStartOffset);
+        for (int32_t e = 0; e < count; ++e)
+        {
+            const int32_t character = walk.text[e];
+            if (character < 32)
+                continue;
+            const uint32_t index = uint32_t(character) - offset;
+            if (tableKeys && index < uint32_t(kAsciiTableSize) && m_AsciiTable[index].advance != 0.0f)
+            {
+                m_AsciiTable[index].lastUsedInFrame = frame;
+                continue;
+            }
+            if (!MarkCharacterUsed(character, size, walk.style) && !PlaceGlyphInAtlas(character, size, walk.style, walk.scale))
+                return false;
+        }
+        return true;
+    }
     TextFormat base;
     base.style = int32_t(walk.style);
     base.color = ColorRGBA32(255, 255, 255, 255);
@@ -157,6 +183,17 @@ bool Font::WalkCharactersIntoAtlas(AtlasWalk& walk)
         // Tabs, newlines and other controls are laid out, never drawn.
         if (character < 32)
             continue;
+        // Nearly every character of a label: present in the ASCII table at
+        // the default size and style (a dynamic font converts no case).
+        if (characterSize == 0 && characterStyle == 0)
+        {
+            const uint32_t index = uint32_t(character) - uint32_t(m_AsciiStartOffset);
+            if (index < uint32_t(kAsciiTableSize) && m_AsciiTable[index].advance != 0.0f)
+            {
+                m_AsciiTable[index].lastUsedInFrame = frame;
+                continue;
+            }
+        }
         if (MarkCharacterUsed(character, characterSize, characterStyle))
             continue;
         if (!PlaceGlyphInAtlas(character, characterSize, characterStyle, walk.scale))
