@@ -138,6 +138,18 @@ std::string ScriptingStringToUTF8(ScriptingString* string)
         return std::string();
     const int units = mono_string_length(string);
     const uint16_t* chars = reinterpret_cast<const uint16_t*>(mono_string_chars(string));
+    // Names, tags and keys that scripts pass many times a frame are ASCII:
+    // their units are their bytes, so they skip the conversion and its buffer.
+    int ascii = 0;
+    while (ascii < units && chars[ascii] < 0x80)
+        ++ascii;
+    if (ascii == units)
+    {
+        std::string text(size_t(units), '\0');
+        for (int i = 0; i < units; ++i)
+            text[size_t(i)] = char(chars[i]);
+        return text;
+    }
     ConversionBuffer<char> buffer(size_t(units) * 4);
     int bytes = 0;
     ConvertUTF16toUTF8(chars, units, buffer.Get(), &bytes);
