@@ -71,6 +71,10 @@ FMOD::System* SoundSystemForSoundManager()
     return manager != nullptr ? manager->GetFMODSystem() : nullptr;
 }
 
+// A 3D channel's attenuation is its source's curve; until sources bring
+// theirs every distance gives full level.
+float RolloffCallback(FMOD_CHANNEL*, float) { return 1.0f; }
+
 bool IsRefusedAudioPath(const std::string& path)
 {
     return path.empty() || path[0] == '/' || path == ".." || path.compare(0, 3, "../") == 0 ||
@@ -178,11 +182,11 @@ bool AudioManager::InitFMOD()
     if (!CheckFMODResult(m_FMODSystem->setStreamBufferSize(64000, FMOD_TIMEUNIT_RAWBYTES),
                          "FMOD failed to initialize ... ") ||
         !CheckFMODResult(m_FMODSystem->setCallback(&SystemCallback), "FMOD failed to setup system callbacks ... ") ||
+        !CheckFMODResult(m_FMODSystem->set3DRolloffCallback(&RolloffCallback),
+                         "FMOD failed to setup channel callbacks ... ") ||
         !CheckFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
                          "FMOD failed to setup channel groups ... "))
         return false;
-    // The rolloff callback's body belongs to the source's attenuation; until
-    // sources exist no callback is installed and 3D channels attenuate by 1.
 
     AudioSharedState& shared = GetAudioSharedState();
     int rate = 0;
@@ -413,6 +417,18 @@ void AudioManager::CleanupBeforeDestroy()
     m_MasterWrapper = nullptr;
     AudioPluginWrapper::ClearList();
     Super::CleanupBeforeDestroy();
+}
+
+void AudioManager::UpdateListenerAttributes(const Vector3f& position, const Vector3f& velocity,
+                                            const Vector3f& forward, const Vector3f& up)
+{
+    if (m_FMODSystem == nullptr)
+        return;
+    const FMOD_VECTOR p{position.x, position.y, position.z};
+    const FMOD_VECTOR v{velocity.x, velocity.y, velocity.z};
+    const FMOD_VECTOR f{forward.x, forward.y, forward.z};
+    const FMOD_VECTOR u{up.x, up.y, up.z};
+    AUDIO_CHECK(m_FMODSystem->set3DListenerAttributes(0, &p, &v, &f, &u));
 }
 
 uint64_t AudioManager::GetDSPClock() const

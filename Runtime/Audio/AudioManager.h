@@ -18,6 +18,7 @@
 
 #include "Runtime/Audio/AudioPluginWrapper.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Platform/FMOD/SoundLibrary.h"
 
 class SoundManager;
@@ -69,6 +70,9 @@ public:
     // listener pause).
     bool ShouldPause(uint32_t sourceFlags) const;
     uint64_t GetDSPClock() const;
+    // The library's listener 0; nothing without a System.
+    void UpdateListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
+                                  const Vector3f& up);
     uint64_t GetPausedDSPTicks() const { return m_PausedDSPTicks; }
 
     // The DSP clock at which a source scheduled at t seconds starts: t > 0 an

@@ -95,6 +95,14 @@ TEST_F(AudioManagerTest, StartBuildsTheGroupTreeAndOnlyTheUseVolPairFollowsTheVo
     FMOD::DSP* below = nullptr;
     head->getInput(0, &below, nullptr);
     EXPECT_EQ(manager->GetMasterDSP(), below);
+
+    // Listener 0 follows the listener's vectors.
+    manager->UpdateListenerAttributes(Vector3f(1, 2, 3), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
+    FMOD_VECTOR position{}, velocity{}, forward{}, up{};
+    System()->get3DListenerAttributes(0, &position, &velocity, &forward, &up);
+    EXPECT_EQ(3.0f, position.z);
+    EXPECT_EQ(1.0f, velocity.z);
+    EXPECT_EQ(1.0f, up.y);
 }
 
 TEST_F(AudioManagerTest, DisabledAudioCreatesNoSystemAndAFailingInitDisablesAudio)
