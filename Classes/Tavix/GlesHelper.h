@@ -15,12 +15,11 @@
 
 #include <cstdint>
 
+#include "Classes/Tavix/ShellGlobals.h"
 #include "Runtime/GfxDevice/opengles/IncludesGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 class DeviceServicesGLES;
-
-enum { apiNoneGLES = 0, apiOpenGLES2 = 2, apiOpenGLES3 = 3, apiMetal = 4 };
 
 // The host's layer: what gives the screen renderbuffer its storage.
 struct HostLayerGLES

@@ -3,8 +3,10 @@
 // recreated and vanished display surfaces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Classes/Tavix/GlesHelper.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
@@ -57,6 +59,11 @@ protected:
     }
     void TearDown() override
     {
+        if (device != nullptr)
+            device->GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, false);
+        DisplayManager::Destroy();
+        SetDisplayDeviceGLES(nullptr);
+        ResetRenderingCapsGLES();
         for (GameObject* go : gameObjects)
             DestroyHierarchy(go);
         if (device != nullptr)
@@ -321,6 +328,64 @@ TEST_P(RenderSurfaceEntriesTest, WithoutDepthAndStencilTheEngineDepthIsAPlacehol
     DestroyDepthBufferGLES(*device, &surface);
     DestroyEngineSurfacesGLES(*device, &surface);
     ResetRenderingCapsGLES();
+}
+
+TEST_P(RenderSurfaceEntriesTest, AnExternalScreenIsRegisteredAtOnceAndGetsItsSurfaceWhenAskedFor)
+{
+    InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    SetDisplayDeviceGLES(device.get());
+    HostScreen mainScreen{320.0f, 240.0f, 2.0f, 2.0f, true};
+    DisplayManager& manager = DisplayManager::Instance();
+    manager.registerScreen(&mainScreen);
+    EXPECT_EQ(TavixGetDisplayCount(), 1) << "no external screen";
+
+    HostScreen external{40.0f, 30.0f, 1.0f, std::nanf(""), false};
+    manager.screenDidConnect(&external);
+    EXPECT_EQ(TavixGetDisplayCount(), 2);
+    ASSERT_TRUE(TavixIsDisplayAvailable(&external));
+    EXPECT_FALSE(manager.display(&external)->hasView()) << "no view until the engine asks";
+    EXPECT_EQ(manager.display(&external)->surfaceGLES(), nullptr);
+
+    int32_t width = -7, height = -7;
+    HostScreen stranger;
+    TavixGetDisplaySurface(&stranger, &width, &height);
+    EXPECT_EQ(width, -7) << "a screen without connection leaves the outputs";
+    TavixGetDisplaySurface(&external, &width, &height);
+    EXPECT_EQ(width, 40) << "native pixels; a scale that is not a number counts as 1";
+    EXPECT_EQ(height, 30);
+    const TavixDisplaySurfaceGLES* surface = manager.display(&external)->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(manager.display(&external)->hasView());
+    EXPECT_NE(surface->screenFramebuffer, 0u);
+    EXPECT_EQ(surface->targetFramebuffer | surface->msaaFramebuffer, 0u) << "single-sampled at the screen's size";
+}
+
+TEST_P(RenderSurfaceEntriesTest, ADisconnectMovesCamerasOffTheDisplayBeforeItsObjectsGo)
+{
+    InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    SetDisplayDeviceGLES(device.get());
+    HostScreen mainScreen{320.0f, 240.0f, 1.0f, 1.0f, true};
+    HostScreen external{32.0f, 16.0f, 1.0f, 1.0f, false};
+    DisplayManager& manager = DisplayManager::Instance();
+    manager.registerScreen(&mainScreen);
+    manager.screenDidConnect(&external);
+    int32_t width = 0, height = 0;
+    TavixGetDisplaySurface(&external, &width, &height);
+    const TavixDisplaySurfaceGLES* surface = manager.display(&external)->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    RenderSurfaceBase* color = surface->engineColorBuffer;
+    RenderSurfaceBase* depth = surface->engineDepthBuffer;
+    Camera* camera = MakeCamera();
+    camera->SetTargetBuffers(nullptr, 1, &color, depth, nullptr);
+    device->GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, false);
+
+    manager.screenDidDisconnect(&external);
+    EXPECT_NE(camera->GetTargetColorSurface(0), color);
+    EXPECT_NE(camera->GetTargetDepthSurface(), depth);
+    EXPECT_FALSE(TavixIsDisplayAvailable(&external));
+    EXPECT_EQ(TavixGetDisplayCount(), 1);
+    manager.screenDidDisconnect(&external);  // unknown now: nothing happens
+    EXPECT_EQ(TavixGetDisplayCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderSurfaceEntriesTest, testing::Values(1, 2),

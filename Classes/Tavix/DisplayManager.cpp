@@ -1,0 +1,271 @@
+#include "Classes/Tavix/DisplayManager.h"
+
+#include <cmath>
+
+#include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/RenderSurfaceEntries.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/PlayerSettingsEntries.h"
+#include "Runtime/Utilities/PlatformQueries.h"
+
+namespace
+{
+DeviceServicesGLES* s_DisplayDevice = nullptr;
+std::unique_ptr<DisplayManager> s_Manager;
+}
+
+void SetDisplayDeviceGLES(DeviceServicesGLES* device) { s_DisplayDevice = device; }
+
+DeviceServicesGLES* GetDisplayDeviceGLES()
+{
+    if (s_DisplayDevice != nullptr)
+        return s_DisplayDevice;
+    return GetRealGfxDeviceGLES();
+}
+
+float ScreenScaleFactor(const HostScreen& screen)
+{
+    return std::isnan(screen.nativeScale) ? 1.0f : screen.nativeScale;
+}
+
+DisplayConnection::DisplayConnection(HostScreen* screen) : m_Screen(screen)
+{
+    m_ScreenWidth = int32_t(screen->boundsWidth * screen->scale);
+    m_ScreenHeight = int32_t(screen->boundsHeight * screen->scale);
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (m_Surface == nullptr)
+        return;
+    if (DeviceServicesGLES* device = GetDisplayDeviceGLES())
+    {
+        DestroyScreenBuffersGLES(*device, m_Surface);
+        DestroyTargetBuffersGLES(*device, m_Surface);
+        DestroyDepthBufferGLES(*device, m_Surface);
+        DestroyEngineSurfacesGLES(*device, m_Surface);
+    }
+    TAVIX_DELETE(m_Surface, kMemDefault);
+    m_Surface = nullptr;
+}
+
+void DisplayConnection::createWithView(int32_t pixelWidth, int32_t pixelHeight)
+{
+    m_HasView = true;
+    m_Layer.drawableWidth = pixelWidth;
+    m_Layer.drawableHeight = pixelHeight;
+    m_ScreenWidth = pixelWidth;
+    m_ScreenHeight = pixelHeight;
+}
+
+void DisplayConnection::createView(bool)
+{
+    if (m_Screen->isMain)
+    {
+        ErrorString("DisplayConnection for mainScreen should be created with createWithWindow:andView:");
+        return;
+    }
+    if (m_HasView)
+        return;
+    const float scale = ScreenScaleFactor(*m_Screen);
+    createWithView(int32_t(std::round(m_Screen->boundsWidth) * scale),
+                   int32_t(std::round(m_Screen->boundsHeight) * scale));
+}
+
+void DisplayConnection::initRendering()
+{
+    if (m_Surface != nullptr)
+        return;
+    m_Surface = TAVIX_NEW(TavixDisplaySurfaceGLES, kMemDefault)();
+    *m_Surface = TavixDisplaySurfaceGLES{};
+    m_Surface->layer = &m_Layer;
+    m_Surface->context = CreateSharedEAGLContext(TavixGetEngineEAGLContext());
+    // Processes that did not launch through the controller (tests, tools)
+    // have no selected API: the capabilities tell the level apart.
+    m_Surface->api = IsRenderingAPISelected()          ? TavixSelectedRenderingAPI()
+                     : IsMultisamplingSupportedGLES() ? int32_t(apiOpenGLES3)
+                                                      : int32_t(apiOpenGLES2);
+}
+
+void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
+{
+    DeviceServicesGLES* device = GetDisplayDeviceGLES();
+    if (device == nullptr)
+    {
+        ErrorString("Display: no OpenGL ES device to make the display's surface with");
+        return;
+    }
+    initRendering();
+    TavixDisplaySurfaceGLES& s = *m_Surface;
+    const uint32_t screenWidth = uint32_t(m_Layer.drawableWidth);
+    const uint32_t screenHeight = uint32_t(m_Layer.drawableHeight);
+    const bool screenChanged = s.screenWidth != screenWidth || s.screenHeight != screenHeight;
+    const bool samplesChanged = IsMultisamplingSupportedGLES() && s.sampleCount != p.sampleCount;
+    const bool widthChanged = p.renderWidth > 0 ? s.renderWidth != uint32_t(p.renderWidth) : s.renderWidth != s.screenWidth;
+    const bool heightChanged =
+        p.renderHeight > 0 ? s.renderHeight != uint32_t(p.renderHeight) : s.renderHeight != s.screenHeight;
+    const bool sizeChanged = screenChanged || widthChanged || heightChanged;
+    const bool targetChanged = sizeChanged || samplesChanged || s.useTextureCache != p.useTextureCache;
+    const bool depthChanged = sizeChanged || samplesChanged || s.noDepthAndStencil != p.noDepthAndStencil;
+
+    s.noDepthAndStencil = p.noDepthAndStencil;
+    s.useTextureCache = p.useTextureCache;
+    s.srgbFormat = p.srgbFormat;
+    s.screenWidth = screenWidth;
+    s.screenHeight = screenHeight;
+    s.renderWidth = p.renderWidth > 0 ? uint32_t(p.renderWidth) : screenWidth;
+    s.renderHeight = p.renderHeight > 0 ? uint32_t(p.renderHeight) : screenHeight;
+    s.sampleCount = IsMultisamplingSupportedGLES() ? p.sampleCount : 0;
+
+    const bool screenRebuilt = screenChanged || s.screenFramebuffer == 0;
+    if (screenRebuilt)
+        CreateScreenBuffersGLES(*device, &s);
+    if (targetChanged)
+        CreateTargetBuffersGLES(*device, &s);
+    if (depthChanged)
+        CreateDepthBufferGLES(*device, &s);
+    if (targetChanged || depthChanged || screenRebuilt)
+        CreateEngineSurfacesGLES(*device, &s);
+}
+
+void DisplayConnection::present()
+{
+    DeviceServicesGLES* device = GetDisplayDeviceGLES();
+    if (m_Surface == nullptr || device == nullptr)
+        return;
+    PreparePresentGLES(*device, m_Surface);
+    if (m_NeedRecreateSurface)
+    {
+        const RenderingSurfaceParams params{m_Surface->sampleCount,      int32_t(m_RequestedWidth),
+                                            int32_t(m_RequestedHeight),  0,
+                                            m_Surface->noDepthAndStencil, m_Surface->cvTextureCache != nullptr};
+        recreateSurface(params);
+        m_NeedRecreateSurface = false;
+        m_RequestedWidth = float(m_Surface->renderWidth);
+        m_RequestedHeight = float(m_Surface->renderHeight);
+    }
+}
+
+void DisplayConnection::requestRenderingResolution(float width, float height)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_NeedRecreateSurface = true;
+}
+
+DisplayManager& DisplayManager::Instance()
+{
+    if (s_Manager == nullptr)
+        s_Manager = std::make_unique<DisplayManager>();
+    return *s_Manager;
+}
+
+void DisplayManager::Destroy() { s_Manager.reset(); }
+
+void DisplayManager::registerScreen(HostScreen* screen)
+{
+    for (std::unique_ptr<DisplayConnection>& connection : m_Connections)
+        if (connection->screen() == screen)
+        {
+            connection = std::make_unique<DisplayConnection>(screen);
+            return;
+        }
+    m_Connections.push_back(std::make_unique<DisplayConnection>(screen));
+}
+
+DisplayConnection* DisplayManager::display(const HostScreen* screen) const
+{
+    for (const std::unique_ptr<DisplayConnection>& connection : m_Connections)
+        if (connection->screen() == screen)
+            return connection.get();
+    return nullptr;
+}
+
+DisplayConnection* DisplayManager::mainDisplay() const
+{
+    for (const std::unique_ptr<DisplayConnection>& connection : m_Connections)
+        if (connection->screen()->isMain)
+            return connection.get();
+    return nullptr;
+}
+
+DisplayConnection* DisplayManager::displayAt(int32_t index) const
+{
+    return index >= 0 && index < displayCount() ? m_Connections[size_t(index)].get() : nullptr;
+}
+
+void DisplayManager::screenDidConnect(HostScreen* screen)
+{
+    registerScreen(screen);
+    // The engine's list of displays is rebuilt by shell events still to come.
+}
+
+void DisplayManager::screenDidDisconnect(HostScreen* screen)
+{
+    for (auto it = m_Connections.begin(); it != m_Connections.end(); ++it)
+    {
+        if ((*it)->screen() != screen)
+            continue;
+        TavixDisplaySurfaceGLES* surface = (*it)->surfaceGLES();
+        DeviceServicesGLES* device = GetDisplayDeviceGLES();
+        if (surface != nullptr && device != nullptr)
+            TavixDisplaySurfaceGone(*device, surface->engineColorBuffer, surface->engineDepthBuffer);
+        m_Connections.erase(it);
+        return;
+    }
+}
+
+void DisplayManager::present()
+{
+    for (const std::unique_ptr<DisplayConnection>& connection : m_Connections)
+        if (connection->surfaceGLES() != nullptr)
+            connection->present();
+}
+
+int32_t TavixGetDisplayCount() { return DisplayManager::Instance().displayCount(); }
+
+bool TavixIsDisplayAvailable(const HostScreen* screen) { return DisplayManager::Instance().displayAvailable(screen); }
+
+void PrepareDisplaySurface(DisplayConnection& connection)
+{
+    if (!connection.hasView())
+        connection.createView(true);
+    TavixDisplaySurfaceGLES* surface = connection.surfaceGLES();
+    if (surface == nullptr || surface->screenFramebuffer == 0)
+    {
+        const RenderingSurfaceParams params{0, -1, -1, 0, TavixDisableDepthAndStencilBuffers() ? 1 : 0, 0};
+        connection.recreateSurface(params);
+        TavixMakeContextCurrentGLES(TavixGetMainScreenContextGLES());
+    }
+}
+
+void TavixGetDisplaySurface(const HostScreen* screen, int32_t* width, int32_t* height)
+{
+    DisplayConnection* connection = DisplayManager::Instance().display(screen);
+    if (connection == nullptr)
+        return;
+    PrepareDisplaySurface(*connection);
+    if (TavixDisplaySurfaceGLES* surface = connection->surfaceGLES())
+    {
+        *width = int32_t(surface->renderWidth);
+        *height = int32_t(surface->renderHeight);
+    }
+}
+
+void InstallDisplayManager()
+{
+    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
+    if (loop.getDisplayCount == nullptr)
+        loop.getDisplayCount = &TavixGetDisplayCount;
+    PlatformQuerySeams& queries = Seam<PlatformQuerySeams>();
+    if (queries.getScreenCount == nullptr)
+        queries.getScreenCount = &TavixGetDisplayCount;
+    if (queries.fillDisplayInfo == nullptr)
+        queries.fillDisplayInfo = [](int32_t index, DisplayInfo& info) {
+            if (DisplayConnection* connection = DisplayManager::Instance().displayAt(index))
+                TavixGetDisplaySurface(connection->screen(), &info.width, &info.height);
+        };
+}
