@@ -1,6 +1,8 @@
 #include <cstring>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/TextRendering/FontAtlas.h"
 #include "Runtime/TextRendering/FontEngine.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
@@ -238,6 +240,28 @@ TEST_F(FontAtlas, AFullAtlasIsRebuiltWithThisFramesGlyphsDoublingFirst)
     EXPECT_EQ(font->GetCharacterRects().size(), 5u);
     ASSERT_EQ(s_Rebuilt.size(), 1u);
     EXPECT_EQ(s_Rebuilt[0], font);
+}
+
+TEST_F(FontAtlas, GlyphsOfEarlierFramesAreDroppedWithoutDoubling)
+{
+    TimeManager* time = static_cast<TimeManager*>(
+        Object::Produce(kClassTimeManager, kInstanceIDNone, kMemManager, kCreateObjectDefault));
+    time->Reset();
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    Font* font = NewDynamicFont(regular, 16);
+    FillFourSquares(*font);
+    time->Update();
+    // Only this frame's glyph is kept: one of the four the atlas held.
+    EXPECT_TRUE(Ensure(*font, "M", 104));
+    EXPECT_EQ(font->GetAtlasWidth(), 256);
+    EXPECT_EQ(font->GetAtlasHeight(), 256);
+    EXPECT_NE(Record(*font, 'M', 104), nullptr);
+    EXPECT_EQ(Record(*font, 'M', 100), nullptr);
+    EXPECT_EQ(font->GetCharacterRects().size(), 1u);
+    EXPECT_EQ(s_Rebuilt.size(), 1u);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, saved);
+    Object::DestroySingleObject(time);
 }
 
 TEST_F(FontAtlas, PastTheLargestTextureTheGlyphsAreMissingAndTheFailureLogged)
