@@ -9,7 +9,10 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/CompressedMesh.h"
+#include "Runtime/Mesh/MeshRecordsTransfer.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -78,10 +81,194 @@ Mesh::~Mesh()
     }
 }
 
+namespace
+{
+// The 32-bit colour record of old layouts ("ColorRGBA": one word "rgba").
+struct StoredColor32
+{
+    uint32_t rgba = 0;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumStoredSize = 4;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(rgba, "rgba"); }
+};
+
+template<class T, class Value>
+void CopyIntoChannel(StrideIterator<Value> channel, const dynamic_array<T>& values, uint32_t count)
+{
+    if (channel.IsNull())
+        return;
+    const uint32_t n = std::min<uint32_t>(count, uint32_t(values.size()));
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        Value value{};
+        std::memcpy(&value, &values[i], std::min(sizeof(T), sizeof(Value)));
+        channel.Set(i, value);
+    }
+}
+}
+
+// Files of version 5 and older kept each vertex attribute in an array of
+// its own: they are gathered into a vertex layout of the default formats.
+void Mesh::ReadOldVertexArrays(VersionedRead& transfer)
+{
+    dynamic_array<Vector3f> vertices(kMemDynamicArray), normals(kMemDynamicArray);
+    dynamic_array<Vector2f> uv(kMemDynamicArray), uv1(kMemDynamicArray);
+    dynamic_array<Vector4f> tangents(kMemDynamicArray);
+    dynamic_array<StoredColor32> colors(kMemDynamicArray);
+    transfer.Transfer(vertices, "m_Vertices");
+    transfer.Transfer(uv, "m_UV");
+    transfer.Transfer(uv1, "m_UV1");
+    transfer.Transfer(tangents, "m_Tangents");
+    transfer.Transfer(normals, "m_Normals");
+    transfer.Transfer(colors, "m_Colors");
+
+    const uint32_t count = uint32_t(std::min<size_t>(vertices.size(), kMaxVertexCount));
+    uint32_t mask = 0;
+    mask |= count != 0 ? 1u << kShaderChannelVertex : 0u;
+    mask |= !normals.empty() ? 1u << kShaderChannelNormal : 0u;
+    mask |= !colors.empty() ? 1u << kShaderChannelColor : 0u;
+    mask |= !uv.empty() ? 1u << kShaderChannelTexCoord0 : 0u;
+    mask |= !uv1.empty() ? 1u << kShaderChannelTexCoord1 : 0u;
+    mask |= !tangents.empty() ? 1u << kShaderChannelTangent : 0u;
+    if (GetVertexCount() != count || GetChannelMask() != mask)
+    {
+        uint32_t streams[kMaxVertexStreams];
+        GetStreamsLayout(streams);
+        ResizeVertices(count, mask, 0, kDefaultChannelFormats, streams);
+    }
+    CopyIntoChannel(GetChannelBegin3(kShaderChannelVertex), vertices, count);
+    CopyIntoChannel(GetChannelBegin3(kShaderChannelNormal), normals, count);
+    CopyIntoChannel(GetChannelBegin3(kShaderChannelTexCoord0, kChannelFormatFloat, 2), uv, count);
+    CopyIntoChannel(GetChannelBegin3(kShaderChannelTexCoord1, kChannelFormatFloat, 2), uv1, count);
+    CopyIntoChannel(GetChannelBegin4(kShaderChannelTangent), tangents, count);
+    CopyIntoChannel(GetColorBegin(), colors, count);
+}
+
+// Stored arrays the rest of the mesh indexes are checked once after a read:
+// a skin that is not one influence per vertex, or blend shapes that point
+// outside their arrays or the vertices, are dropped with one error.
+void Mesh::CheckReadArrays()
+{
+    SharedMeshData& shared = *m_SharedData;
+    const uint32_t vertexCount = shared.GetVertexCount();
+    if (!shared.m_Skin.empty() && shared.m_Skin.size() != vertexCount)
+    {
+        ErrorStringObject(FormatString("Mesh '%s' stores %u bone influences for %u vertices; they are dropped.", GetName(),
+                                 uint32_t(shared.m_Skin.size()), vertexCount),
+                          GetInstanceID());
+        shared.m_Skin.clear_dealloc();
+    }
+    bool shapesSound = true;
+    for (const BlendShapeVertex& v : m_Shapes.vertices)
+        shapesSound = shapesSound && v.index < vertexCount;
+    for (const MeshBlendShape& shape : m_Shapes.shapes)
+        shapesSound = shapesSound && uint64_t(shape.firstVertex) + shape.vertexCount <= m_Shapes.vertices.size();
+    for (const MeshBlendShapeChannel& channel : m_Shapes.channels)
+        shapesSound = shapesSound && channel.frameIndex >= 0 && channel.frameCount >= 0 &&
+                      uint64_t(channel.frameIndex) + uint64_t(channel.frameCount) <= m_Shapes.shapes.size() &&
+                      uint64_t(channel.frameIndex) + uint64_t(channel.frameCount) <= m_Shapes.fullWeights.size();
+    if (!shapesSound)
+    {
+        ErrorStringObject(FormatString("Mesh '%s' has blend shapes that point outside their arrays; they are dropped.",
+                                 GetName()),
+                          GetInstanceID());
+        m_Shapes.Clear();
+    }
+}
+
+// Baked collision bytes are never kept: the physics module makes its meshes
+// from them, each replacing (and first releasing) the one held.
+void Mesh::CreateStoredCollisionMeshes(const dynamic_array<uint8_t>& convex, const dynamic_array<uint8_t>& triangles)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    if (!convex.empty())
+    {
+        void* made = physics->CreateCollisionMesh(convex.data(), convex.size(), 1);
+        if (m_CollisionMeshes.convexMesh != nullptr)
+            physics->ReleaseBakedConvexMesh(m_CollisionMeshes.convexMesh);
+        m_CollisionMeshes.convexMesh = made;
+    }
+    if (!triangles.empty())
+    {
+        void* made = physics->CreateCollisionMesh(triangles.data(), triangles.size(), 0);
+        if (m_CollisionMeshes.triangleMesh != nullptr)
+            physics->ReleaseBakedTriangleMesh(m_CollisionMeshes.triangleMesh);
+        m_CollisionMeshes.triangleMesh = made;
+    }
+}
+
 template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(8);
+    // Holders of the previous block (render threads, jobs) keep it as it was.
+    UnshareMeshData();
+    const bool deviceOrder = (m_State & kColorsInDeviceOrder) != 0;
+    ConvertColorsFromDeviceOrder(true);
+
+    SharedMeshData& shared = *m_SharedData;
+    transfer.Transfer(shared.m_SubMeshes, "m_SubMeshes", kHideInEditorMask);
+    transfer.Transfer(m_Shapes, "m_Shapes", kHideInEditorMask);
+    transfer.Transfer(shared.m_BindPose, "m_BindPose", kHideInEditorMask);
+    transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kHideInEditorMask);
+    transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kHideInEditorMask);
+    transfer.Transfer(m_MeshCompression, "m_MeshCompression", kHideInEditorMask);
+    transfer.Transfer(m_IsReadable, "m_IsReadable", kHideInEditorMask);
+    transfer.Transfer(m_KeepVertices, "m_KeepVertices", kHideInEditorMask);
+    transfer.Transfer(m_KeepIndices, "m_KeepIndices", kHideInEditorMask);
+    transfer.Align();
+    if constexpr (TransferFunction::kIsReading)
+        m_MeshCompression = std::min<uint8_t>(m_MeshCompression, 3);
+
+    // The geometry is always stored raw, with an empty compressed record:
+    // meshes are not compressed here yet, and a level read back is kept.
+    TransferAlignedArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (transfer.ConvertEndianess())
+            SwapIndexBytes();
+    }
+    transfer.Transfer(shared.m_Skin, "m_Skin", kHideInEditorMask);
+    bool oldLayout = false;
+    if constexpr (std::is_same_v<TransferFunction, VersionedRead>)
+    {
+        oldLayout = transfer.IsStoredVersionAtMost(5);
+        if (oldLayout)
+            ReadOldVertexArrays(transfer);
+    }
+    if (!oldLayout)
+    {
+        transfer.Transfer(shared.m_VertexData, "m_VertexData", kHideInEditorMask);
+        if constexpr (TransferFunction::kIsReading)
+        {
+            if (transfer.ConvertEndianess())
+                shared.m_VertexData.SwapEndianness();
+        }
+    }
+    transfer.Align();
+
+    CompressedMesh compressed;
+    transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
+    if (deviceOrder)
+        ConvertColorsToDeviceOrder(true);
+
+    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kHideInEditorMask);
+    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kHideInEditorMask);
+
+    dynamic_array<uint8_t> convex(kMemTempAlloc), triangles(kMemTempAlloc);
+    TransferAlignedArray(transfer, convex, "m_BakedConvexCollisionMesh", kHideInEditorMask);
+    TransferAlignedArray(transfer, triangles, "m_BakedTriangleCollisionMesh", kHideInEditorMask);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        CreateStoredCollisionMeshes(convex, triangles);
+        CheckReadArrays();
+        m_State |= kVertexDataChanged | kIndexDataChanged;
+    }
 }
 
 IMPLEMENT_OBJECT_CLASS(Mesh, false)

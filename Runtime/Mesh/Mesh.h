@@ -245,6 +245,10 @@ public:
 
 private:
     void NotifyBoundsChanged();
+    // Stored-form steps of Transfer.
+    void ReadOldVertexArrays(class VersionedRead& transfer);
+    void CheckReadArrays();
+    void CreateStoredCollisionMeshes(const dynamic_array<uint8_t>& convex, const dynamic_array<uint8_t>& triangles);
     // The edit shape of normals, tangents, colours and uv sets: channel
     // removed for null or 0, refused for a wrong count, else re-created and
     // filled. False when refused or removed.

@@ -9,6 +9,7 @@
 // main thread and from job threads while frames run (the values do not change
 // then, so no lock is taken).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Utilities/Seam.h"
@@ -151,6 +152,9 @@ public:
     // under a transform; null when it cannot be baked.
     virtual void* BakeCollisionMesh(Mesh* /*mesh*/, int32_t /*kind*/, const Matrix4x4f& /*transform*/,
                                     int32_t /*flags*/) { return nullptr; }
+    // A collision mesh (kind 0 triangle mesh, 1 convex) made from baked
+    // bytes stored with a mesh; null when they cannot be used.
+    virtual void* CreateCollisionMesh(const uint8_t* /*bytes*/, size_t /*size*/, int32_t /*kind*/) { return nullptr; }
     virtual void ReleaseBakedTriangleMesh(void* /*mesh*/) {}
     virtual void ReleaseBakedConvexMesh(void* /*mesh*/) {}
 };

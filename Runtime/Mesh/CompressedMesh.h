@@ -1,0 +1,90 @@
+#pragma once
+// Packed bit vectors and the compressed mesh record: the stored form of a
+// mesh whose geometry is kept quantised. The stored field order of the
+// compressed mesh differs from its member order and is the one that counts.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferDynamicArray.h"
+
+typedef std::vector<uint8_t, StlAllocator<uint8_t, kMemVertexData>> PackedBytes;
+
+// Floats quantised to bitSize bits over [start, start + range].
+struct PackedBitVectorFloat
+{
+    uint32_t m_NumItems = 0;
+    float m_Range = 0;
+    float m_Start = 0;
+    PackedBytes m_Data;
+    uint8_t m_BitSize = 0;
+
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumStoredSize = 20;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_NumItems, "m_NumItems");
+        transfer.Transfer(m_Range, "m_Range");
+        transfer.Transfer(m_Start, "m_Start");
+        TransferAlignedArray(transfer, m_Data, "m_Data");
+        transfer.Transfer(m_BitSize, "m_BitSize");
+        transfer.Align();
+    }
+};
+
+// Unsigned integers of bitSize bits each.
+struct PackedBitVectorInt
+{
+    uint32_t m_NumItems = 0;
+    PackedBytes m_Data;
+    uint8_t m_BitSize = 0;
+
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumStoredSize = 12;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_NumItems, "m_NumItems");
+        TransferAlignedArray(transfer, m_Data, "m_Data");
+        transfer.Transfer(m_BitSize, "m_BitSize");
+        transfer.Align();
+    }
+};
+
+struct CompressedMesh
+{
+    PackedBitVectorFloat m_Vertices;
+    PackedBitVectorFloat m_UV;
+    PackedBitVectorFloat m_Normals;
+    PackedBitVectorInt m_NormalSigns;
+    PackedBitVectorFloat m_Tangents;
+    PackedBitVectorInt m_TangentSigns;
+    PackedBitVectorFloat m_FloatColors;
+    PackedBitVectorInt m_Weights;
+    PackedBitVectorInt m_BoneIndices;
+    PackedBitVectorInt m_Triangles;
+    uint32_t m_UVInfo = 0;
+
+    static const char* GetTypeString() { return "CompressedMesh"; }
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Vertices, "m_Vertices");
+        transfer.Transfer(m_UV, "m_UV");
+        transfer.Transfer(m_Normals, "m_Normals");
+        transfer.Transfer(m_Tangents, "m_Tangents");
+        transfer.Transfer(m_Weights, "m_Weights");
+        transfer.Transfer(m_NormalSigns, "m_NormalSigns");
+        transfer.Transfer(m_TangentSigns, "m_TangentSigns");
+        transfer.Transfer(m_FloatColors, "m_FloatColors");
+        transfer.Transfer(m_BoneIndices, "m_BoneIndices");
+        transfer.Transfer(m_Triangles, "m_Triangles");
+        transfer.Transfer(m_UVInfo, "m_UVInfo");
+    }
+};

@@ -1,0 +1,201 @@
+// The mesh's stored form: byte sizes of the records and of a small mesh,
+// every read kind giving the written mesh back, held data left alone by a
+// read, and stored arrays that do not fit the vertices dropped.
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Mesh/CompressedMesh.h"
+#include "Runtime/Mesh/MeshRecordsTransfer.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "tests/Mesh/MeshTestSupport.h"
+#include "tests/Serialize/SerializeTestUtilities.h"
+#include "tests/Support/LogCapture.h"
+
+namespace
+{
+class MeshTransferTest : public testing::Test
+{
+protected:
+    void SetUp() override { LogCapture::Clear(); }
+    LogCapture capture;
+};
+
+std::vector<uint8_t> WriteMesh(Mesh& mesh, uint32_t flags = 0)
+{
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    BinaryWrite write(flags, writer);
+    mesh.VirtualRedirectTransfer(write);
+    EXPECT_TRUE(write.CompleteWriting());
+    return CollectBlocks(writer);
+}
+
+template<class Kind>
+void ReadMesh(Mesh& mesh, const std::vector<uint8_t>& bytes)
+{
+    VectorCacheReader source(bytes, 256);
+    Kind read(0, kMemSerialization);
+    read.GetCachedReader().InitRead(source, 0, bytes.size());
+    mesh.VirtualRedirectTransfer(read);
+}
+
+void ReadMeshVersioned(Mesh& mesh, const std::vector<uint8_t>& bytes, const TypeTree& tree)
+{
+    VectorCacheReader source(bytes, 256);
+    VersionedRead read;
+    read.InitRead(tree.Root(), 0, bytes.size(), 0, kMemSerialization).InitRead(source, 0, bytes.size());
+    mesh.VirtualRedirectTransfer(read);
+}
+
+void MakeTri(Mesh& mesh)
+{
+    mesh.SetName("Tri");
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.SetVertices(positions, 3);
+    const uint32_t indices[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh.SetTriangles(indices, 3, 0));
+}
+
+void ExpectSameGeometry(const Mesh& a, const Mesh& b)
+{
+    ASSERT_EQ(a.GetVertexCount(), b.GetVertexCount());
+    EXPECT_EQ(a.GetChannelMask(), b.GetChannelMask());
+    ASSERT_EQ(a.GetVertexData().GetDataSize(), b.GetVertexData().GetDataSize());
+    EXPECT_EQ(0, std::memcmp(a.GetVertexData().GetData(), b.GetVertexData().GetData(), a.GetVertexData().GetDataSize()));
+    ASSERT_EQ(a.GetIndexBuffer().size(), b.GetIndexBuffer().size());
+    EXPECT_EQ(0, std::memcmp(a.GetIndexBuffer().data(), b.GetIndexBuffer().data(), a.GetIndexBuffer().size()));
+    ASSERT_EQ(a.GetSubMeshCount(), b.GetSubMeshCount());
+    EXPECT_EQ(a.GetSubMesh(0).indexCount, b.GetSubMesh(0).indexCount);
+    EXPECT_EQ(a.GetSubMesh(0).vertexCount, b.GetSubMesh(0).vertexCount);
+    EXPECT_EQ(a.GetSubMesh(0).localAABB, b.GetSubMesh(0).localAABB);
+    EXPECT_EQ(a.GetBounds(), b.GetBounds());
+    EXPECT_EQ(a.GetName(), std::string(b.GetName()));
+}
+
+template<class T>
+std::vector<uint8_t> RecordBytes(T& record)
+{
+    return WriteBytes(record);
+}
+
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t word;
+    std::memcpy(&word, bytes.data() + at, 4);
+    return word;
+}
+} // namespace
+
+TEST_F(MeshTransferTest, TriangleWrites388BytesAndEveryReadGivesItBack)
+{
+    ScopedMesh written;
+    MakeTri(*written);
+    const std::vector<uint8_t> bytes = WriteMesh(*written);
+    ASSERT_EQ(388u, bytes.size());
+    // Ends with the two empty baked collision arrays.
+    EXPECT_EQ(0u, WordAt(bytes, 380));
+    EXPECT_EQ(0u, WordAt(bytes, 384));
+
+    TypeTree tree;
+    GenerateTypeTree(*written, tree, 0);
+    EXPECT_EQ(8, tree.Root()->m_Version);
+
+    ScopedMesh binary, versioned;
+    ReadMesh<BinaryRead>(*binary, bytes);
+    ReadMeshVersioned(*versioned, bytes, tree);
+    ExpectSameGeometry(*written, *binary);
+    ExpectSameGeometry(*written, *versioned);
+    EXPECT_EQ(bytes, WriteMesh(*binary));
+    EXPECT_EQ(bytes, WriteMesh(*versioned));
+    EXPECT_EQ("", LogCapture::Text());
+}
+
+TEST_F(MeshTransferTest, AReadLeavesHeldSharedDataUnchanged)
+{
+    ScopedMesh source, target;
+    MakeTri(*source);
+    const std::vector<uint8_t> bytes = WriteMesh(*source);
+    SharedMeshData* held = target->AcquireSharedMeshData();
+    const uint32_t heldVertices = held->GetVertexCount();
+    ReadMesh<BinaryRead>(*target, bytes);
+    EXPECT_NE(held, &target->GetSharedData());
+    EXPECT_EQ(heldVertices, held->GetVertexCount());
+    EXPECT_EQ(3u, target->GetVertexCount());
+    held->Release();
+}
+
+TEST_F(MeshTransferTest, RecordSizesAndStoredOrder)
+{
+    SubMesh subMesh;
+    subMesh.indexCount = 6;
+    subMesh.triangulatedIndexCount = 77;
+    std::vector<uint8_t> bytes = RecordBytes(subMesh);
+    EXPECT_EQ(44u, bytes.size());
+    SubMesh read;
+    read.triangulatedIndexCount = 99;
+    ReadBytes<BinaryRead>(bytes, read);
+    EXPECT_EQ(6u, read.indexCount);
+    EXPECT_EQ(99u, read.triangulatedIndexCount);
+
+    MeshBlendShapeChannel channel;
+    channel.name.Assign("Smile", kMemString);
+    channel.nameHash = 7;
+    bytes = RecordBytes(channel);
+    ASSERT_EQ(24u, bytes.size());
+    EXPECT_EQ(5u, WordAt(bytes, 0));
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 4, "Smile\0\0\0", 8));
+    EXPECT_EQ(7u, WordAt(bytes, 12));
+
+    CompressedMesh empty;
+    EXPECT_EQ(164u, RecordBytes(empty).size());
+
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i);
+    bytes = RecordBytes(matrix);
+    ASSERT_EQ(64u, bytes.size());
+    const float expected[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    EXPECT_EQ(0, std::memcmp(bytes.data(), expected, 64));
+
+    PackedBitVectorFloat packed;
+    packed.m_Data = {1, 2, 3};
+    packed.m_BitSize = 5;
+    bytes = RecordBytes(packed);
+    ASSERT_EQ(24u, bytes.size());
+    EXPECT_EQ(3u, WordAt(bytes, 12));
+    EXPECT_EQ(5, bytes[20]);
+
+    dynamic_array<MeshBlendShape> shapes(kMemTempAlloc);
+    shapes.resize_initialized(2);
+    EXPECT_EQ(4u + 24u, WriteBytes(shapes).size());
+}
+
+TEST_F(MeshTransferTest, ReadSkinOrBlendShapesThatDoNotFitAreDroppedWithOneError)
+{
+    ScopedMesh source;
+    MakeTri(*source);
+    source->GetBlendShapeData().vertices.push_back(BlendShapeVertex{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 3});
+    source->GetBlendShapeData().shapes.push_back(MeshBlendShape{0, 1, false, false});
+    const std::vector<uint8_t> bytes = WriteMesh(*source);
+    ScopedMesh read;
+    ReadMesh<BinaryRead>(*read, bytes);
+    EXPECT_TRUE(read->GetBlendShapeData().vertices.empty());
+    EXPECT_TRUE(read->GetBlendShapeData().shapes.empty());
+    EXPECT_EQ(1, LogCapture::Count("point outside their arrays"));
+    EXPECT_EQ(3u, read->GetVertexCount());
+}
+
+TEST_F(MeshTransferTest, TruncatedBytesNeverCrash)
+{
+    ScopedMesh source;
+    MakeTri(*source);
+    const std::vector<uint8_t> bytes = WriteMesh(*source);
+    for (size_t length : {size_t(0), size_t(10), size_t(100), size_t(200), size_t(387)})
+    {
+        ScopedMesh read;
+        ReadMesh<BinaryRead>(*read, std::vector<uint8_t>(bytes.begin(), bytes.begin() + length));
+        read->AwakeFromLoad(0);
+    }
+}
