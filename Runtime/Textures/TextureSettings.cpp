@@ -20,21 +20,26 @@ int32_t GLTextureSettings::GetEffectiveAniso() const
 {
     if (m_Aniso == 0 || m_FilterMode == 0)
         return 1;
-    int32_t aniso = m_Aniso;
-    if (aniso < gUserMinAniso)
-        aniso = gUserMinAniso;
-    if (aniso > gUserMaxAniso)
-        aniso = gUserMaxAniso;
-    return aniso;
+    if (m_Aniso < gUserMinAniso)
+        return gUserMinAniso;
+    return m_Aniso < gUserMaxAniso ? m_Aniso : gUserMaxAniso;
+}
+
+void GLTextureSettings::ApplyToDevice(GfxDevice& device, TextureID texture, int32_t dimension, bool hasMipMap,
+                                      int32_t colorSpace, int32_t depthCompareMode) const
+{
+    GLTextureSettings sampled = *this;
+    sampled.CheckConsistency();
+    device.SetTextureParams(texture, TextureDimension(dimension), sampled.m_FilterMode, sampled.m_WrapMode,
+                            sampled.GetEffectiveAniso(), hasMipMap, colorSpace, m_MipBias, depthCompareMode);
 }
 
 void GLTextureSettings::Apply(TextureID texture, int32_t dimension, bool hasMipMap, int32_t colorSpace,
-                              int32_t shadowSamplingMode) const
+                              int32_t depthCompareMode) const
 {
     if (!IsGfxDevice())
         return;
-    GetGfxDevice().SetTextureParams(texture, TextureDimension(dimension), m_FilterMode, m_WrapMode,
-                                    GetEffectiveAniso(), hasMipMap, colorSpace, m_MipBias, shadowSamplingMode);
+    ApplyToDevice(GetGfxDevice(), texture, dimension, hasMipMap, colorSpace, depthCompareMode);
 }
 
 void GLTextureSettings::SetAnisoLimits(int32_t minimum, int32_t maximum)

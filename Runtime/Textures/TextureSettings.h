@@ -16,6 +16,7 @@
 // The device's name of a texture (as GfxDeviceTypes.h declares it; that
 // header is kept out of texture headers, which transform code includes).
 typedef int32_t TextureID;
+class GfxDevice;
 
 struct GLTextureSettings
 {
@@ -33,14 +34,19 @@ struct GLTextureSettings
     // Filter clamped to 0-2, wrap to 0-1 (aniso and bias untouched).
     void CheckConsistency();
 
-    // The anisotropy the device gets: 1 when m_Aniso or m_FilterMode is 0,
-    // else m_Aniso clamped into the user limits.
+    // The anisotropy the device gets: 1 when m_Aniso or m_FilterMode is 0;
+    // the lower user limit when m_Aniso is below it (so it wins when the
+    // limits cross); else m_Aniso, at most the upper limit.
     int32_t GetEffectiveAniso() const;
 
-    // Hands the settings of a texture to the current device
-    // (GfxDevice::SetTextureParams); nothing without a device.
+    // Hands the settings to the device for one of its textures. Filter and
+    // wrap modes outside 0-2 and 0-1 (the setters store what they get) are
+    // clamped on the way, as loading clamps them; the record is unchanged.
+    void ApplyToDevice(GfxDevice& device, TextureID texture, int32_t dimension, bool hasMipMap, int32_t colorSpace,
+                       int32_t depthCompareMode) const;
+    // ApplyToDevice on the current device; nothing without one.
     void Apply(TextureID texture, int32_t dimension, bool hasMipMap, int32_t colorSpace,
-               int32_t shadowSamplingMode) const;
+               int32_t depthCompareMode) const;
 
     // The user anisotropy limits (1 and 16 at start). Both are stored as
     // given; a minimum below 1 logs "gUserMinAniso < 1", a maximum above 16

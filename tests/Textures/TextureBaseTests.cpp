@@ -81,6 +81,49 @@ TEST_F(TextureDeviceTest, ForcedAnisotropyRaisesRequestedLevelsButPointFiltering
     EXPECT_EQ(1u, Logged(FormatString("SetTextureParams(%d, ", texture->GetTextureID())).size());
 }
 
+TEST_F(TextureDeviceTest, TheEffectiveAnisotropyFollowsTheLimitsStepByStep)
+{
+    struct Case { int32_t minimum, maximum, filter, requested, level; };
+    const Case cases[] = {
+        {1, 16, 1, 4, 4},  {1, 16, 1, 32, 16}, {1, 16, 1, 0, 1},   {1, 16, 0, 8, 1},  {1, 16, 2, -3, 1},
+        {9, 16, 1, 1, 9},  {9, 16, 1, 0, 1},   {9, 16, 0, 12, 1},  {1, 1, 2, 16, 1},  {16, 16, 1, 2, 16},
+        {12, 8, 1, 10, 12}, {12, 8, 1, 20, 8}, // crossed: the lower limit is tested first
+    };
+    for (const Case& c : cases)
+    {
+        GLTextureSettings::SetAnisoLimits(c.minimum, c.maximum);
+        GLTextureSettings settings;
+        settings.m_FilterMode = c.filter;
+        settings.m_Aniso = c.requested;
+        EXPECT_EQ(c.level, settings.GetEffectiveAniso()) << c.minimum << "-" << c.maximum << " " << c.requested;
+        EXPECT_EQ(c.requested, settings.m_Aniso);
+    }
+}
+
+TEST_F(TextureDeviceTest, ApplyingHandsTheRecordToTheGivenDeviceWithModesClamped)
+{
+    UploadKeepingDevice other;
+    GLTextureSettings settings;
+    settings.m_MipBias = -1.5f;
+    settings.m_Aniso = 4;
+    settings.ApplyToDevice(other, 7, 4, true, 1, 0);
+    EXPECT_EQ("SetTextureParams(7, 4, 1, 0, 4, true, 1, -1.5, 0)", other.GetLog().back());
+    EXPECT_EQ(-1.5f, settings.m_MipBias);
+    EXPECT_TRUE(device.GetLog().empty()) << "only the given device";
+
+    // Modes out of range reach the device clamped; the record keeps them.
+    settings.m_FilterMode = 7;
+    settings.m_WrapMode = -2;
+    settings.Apply(9, 2, false, 0, 2);
+    EXPECT_EQ("SetTextureParams(9, 2, 2, 0, 4, false, 0, -1.5, 2)", device.GetLog().back());
+    settings.m_FilterMode = -1;
+    settings.m_WrapMode = 5;
+    settings.Apply(9, 2, false, 0, 2);
+    EXPECT_EQ("SetTextureParams(9, 2, 0, 1, 1, false, 0, -1.5, 2)", device.GetLog().back());
+    EXPECT_EQ(-1, settings.m_FilterMode);
+    EXPECT_EQ(5, settings.m_WrapMode);
+}
+
 TEST_F(TextureDeviceTest, AnisotropyLimitsOutOfRangeAreLoggedAndKept)
 {
     LogCapture log;

@@ -9,6 +9,7 @@
 
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/DataBuilder/DataSetReader.h"
 #include "tests/GfxDevice/opengles/device/DrawTestSupport.h"
@@ -90,6 +91,31 @@ TEST_F(TextureGLESTest, TheToolsCheckerDrawsAndReadsBackThenItsNewPixelsAfterApp
         expected[i + 3] = 255;
     }
     EXPECT_EQ(0, MaxDifference(Draw(*texture), expected));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), Api().glGetError());
+    texture->UnloadFromGfxDevice(true);
+}
+
+// Anisotropy by the EXT extension (up to 16 on llvmpipe): the level the
+// settings give is what the texture reads back. GLES has no per-texture mip
+// bias, so the device leaves it out and raises no error.
+TEST_F(TextureGLESTest, TheTexturesAnisotropyReadsBackAsTheEffectiveLevel)
+{
+    if (!GetGraphicsCaps().hasAnisoFilter)
+        GTEST_SKIP() << "no anisotropic filtering at this level";
+    DataSetReader data(BuildFiles());
+    ::Texture2D* texture =
+        data.Find<::Texture2D>(PlayerData::kFirstSharedAssetsFile, PlayerData::kCheckerTextureIdentifier);
+    ASSERT_NE(nullptr, texture);
+    texture->AwakeFromLoad(kDidLoadFromDisk);
+    texture->GetSettings().m_MipBias = -1.5f;
+    texture->SetAnisoLevel(8);
+    const GLuint name = GLuint(device->GetNativeTexturePointer(texture->GetTextureID()));
+    ASSERT_NE(0u, name);
+    Api().glBindTexture(GL_TEXTURE_2D, name);
+    GLint level = 0;
+    Api().glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &level);
+    EXPECT_EQ(texture->GetSettings().GetEffectiveAniso(), level);
+    EXPECT_EQ(8, level);
     EXPECT_EQ(GLenum(GL_NO_ERROR), Api().glGetError());
     texture->UnloadFromGfxDevice(true);
 }
