@@ -181,23 +181,6 @@ Vector4f GetDynamicLightmapST(const EnlightenSystemTextureInformation* informati
                     st.w - st.y * information->offsetY / sy};
 }
 
-int32_t FindSceneRange(const EnlightenSceneRanges& ranges, int32_t sceneHandle)
-{
-    for (size_t i = 0; i < ranges.size(); ++i)
-        if (ranges[i].sceneHandle == sceneHandle)
-            return int32_t(i);
-    return -1;
-}
-
-void AddSceneRange(int32_t sceneHandle, int32_t firstSystem, int32_t systemCount, EnlightenSceneRanges& ranges)
-{
-    EnlightenSceneRange range;
-    range.sceneHandle = sceneHandle;
-    range.firstSystem = firstSystem;
-    range.systemCount = systemCount;
-    ranges.push_back(range);
-}
-
 void EnlightenSceneMapping::ResetSceneRanges(int32_t sceneHandle)
 {
     m_SceneRanges.clear();
@@ -237,9 +220,9 @@ void EnlightenSceneMapping::RemoveSceneRange(int32_t rangeIndex, int32_t& firstA
         ErrorString("Lightmap scene mapping: no scene range to remove at that index");
         return;
     }
-    const EnlightenSceneRange range = m_SceneRanges[size_t(rangeIndex)];
+    const LightmapSceneRange range = m_SceneRanges[size_t(rangeIndex)];
     const bool lastRange = size_t(rangeIndex) + 1 == m_SceneRanges.size();
-    const int32_t f = range.firstSystem, c = range.systemCount;
+    const int32_t f = range.first, c = range.count;
     if (c <= 0)
     {
         EraseRange(m_SceneRanges, size_t(rangeIndex), 1);
@@ -275,7 +258,7 @@ void EnlightenSceneMapping::RemoveSceneRange(int32_t rangeIndex, int32_t& firstA
         m_Systems[i].atlasIndex -= atlasCount;
     }
     for (size_t i = size_t(rangeIndex); i < m_SceneRanges.size(); ++i)
-        m_SceneRanges[i].firstSystem -= c;
+        m_SceneRanges[i].first -= c;
     for (size_t i = size_t(a0); i < m_SystemAtlases.size(); ++i)
         m_SystemAtlases[i].firstSystemId -= c;
 

@@ -11,10 +11,12 @@
 //
 // Threads: main thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/BaseClasses/InstanceID.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GI/LightmapSceneRange.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/Hash128.h"
 
@@ -24,6 +26,11 @@ struct EnlightenRendererInformation
     Vector4f dynamicLightmapSTInSystem; // scale x, scale y, offset x, offset y
     int32_t systemId = 0;
     Hash128 instanceHash;
+
+    static const char* GetTypeString() { return "EnlightenRendererInformation"; }
+    static constexpr size_t kMinimumStoredSize = 48;
+    static constexpr bool kMightContainPPtr = true;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct EnlightenSystemInformation
@@ -35,6 +42,11 @@ struct EnlightenSystemInformation
     int32_t atlasOffsetY = 0;
     Hash128 inputSystemHash;
     Hash128 radiositySystemHash;
+
+    static const char* GetTypeString() { return "EnlightenSystemInformation"; }
+    static constexpr size_t kMinimumStoredSize = 52;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 struct EnlightenSystemAtlasInformation
@@ -42,6 +54,11 @@ struct EnlightenSystemAtlasInformation
     int32_t atlasSize = 0;
     Hash128 atlasHash;
     int32_t firstSystemId = 0;
+
+    static const char* GetTypeString() { return "EnlightenSystemAtlasInformation"; }
+    static constexpr size_t kMinimumStoredSize = 24;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 // A terrain of X by Y chunks owns the X x Y consecutive systems from its
@@ -51,16 +68,13 @@ struct EnlightenTerrainChunksInformation
     int32_t firstSystemId = 0;
     int32_t numChunksInX = 0;
     int32_t numChunksInY = 0;
+
+    static const char* GetTypeString() { return "EnlightenTerrainChunksInformation"; }
+    static constexpr size_t kMinimumStoredSize = 12;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
-// The systems one loaded scene contributed.
-struct EnlightenSceneRange
-{
-    Hash128 value;
-    int32_t sceneHandle = 0;
-    int32_t firstSystem = 0;
-    int32_t systemCount = 0;
-};
 
 struct EnlightenRendererLookupEntry
 {
@@ -77,17 +91,22 @@ public:
     float scaleX = 1.0f, scaleY = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
 };
 
-typedef dynamic_array<EnlightenSceneRange> EnlightenSceneRanges;
-
+// Stored as "EnlightenSceneMapping" (no version of its own): "m_Renderers",
+// "m_Systems", "m_Probesets", "m_SystemAtlases", "m_TerrainChunks"; the
+// scene ranges and the renderer lookup are not stored, and every read
+// rebuilds the lookup.
 class EnlightenSceneMapping
 {
 public:
     EnlightenSceneMapping();
 
+    static const char* GetTypeString() { return "EnlightenSceneMapping"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+
     dynamic_array<EnlightenRendererInformation> m_Renderers;
     dynamic_array<EnlightenSystemInformation> m_Systems;
     dynamic_array<Hash128> m_Probesets;
-    EnlightenSceneRanges m_SceneRanges;
+    LightmapSceneRanges m_SceneRanges; // systems per scene; not stored
     dynamic_array<EnlightenSystemAtlasInformation> m_SystemAtlases;
     dynamic_array<EnlightenTerrainChunksInformation> m_TerrainChunks;
     dynamic_array<EnlightenRendererLookupEntry> m_RendererLookup; // sorted by instance ID, no repeats
@@ -126,5 +145,3 @@ private:
 Vector4f GetDynamicLightmapST(const EnlightenSystemTextureInformation* information,
                               const EnlightenRendererInformation& renderer);
 
-int32_t FindSceneRange(const EnlightenSceneRanges& ranges, int32_t sceneHandle);
-void AddSceneRange(int32_t sceneHandle, int32_t firstSystem, int32_t systemCount, EnlightenSceneRanges& ranges);

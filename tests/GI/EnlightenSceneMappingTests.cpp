@@ -116,8 +116,8 @@ TEST(EnlightenSceneMapping, AppendThenRemoveRestoresTheMapping)
 
     mapping.AppendSceneMapping(2, other);
     ASSERT_EQ(2u, mapping.m_SceneRanges.size());
-    EXPECT_EQ(5, mapping.m_SceneRanges[1].firstSystem);
-    EXPECT_EQ(3, mapping.m_SceneRanges[1].systemCount);
+    EXPECT_EQ(5, mapping.m_SceneRanges[1].first);
+    EXPECT_EQ(3, mapping.m_SceneRanges[1].count);
     EXPECT_EQ(1, FindSceneRange(mapping.m_SceneRanges, 2));
     EXPECT_EQ(5, mapping.GetRendererInformation(200)->systemId);
     EXPECT_EQ(6, mapping.m_Systems[6].rendererIndex);
@@ -150,7 +150,7 @@ TEST(EnlightenSceneMapping, RemovingAnEarlierRangeShiftsTheLaterOnes)
     EXPECT_EQ(2, firstAfter);
     EXPECT_EQ(-2, shift);
     ASSERT_EQ(3u, mapping.m_Systems.size());
-    EXPECT_EQ(0, mapping.m_SceneRanges[0].firstSystem);
+    EXPECT_EQ(0, mapping.m_SceneRanges[0].first);
     EXPECT_EQ(0, mapping.GetRendererInformation(200)->systemId);
     EXPECT_EQ(2, mapping.m_Systems[2].rendererIndex);
     EXPECT_EQ(2, mapping.m_Systems[2].atlasIndex);
@@ -158,7 +158,7 @@ TEST(EnlightenSceneMapping, RemovingAnEarlierRangeShiftsTheLaterOnes)
     EXPECT_EQ(1, mapping.m_TerrainChunks[0].firstSystemId);
 
     // A range naming systems the mapping lacks changes nothing.
-    mapping.m_SceneRanges[0].systemCount = 9;
+    mapping.m_SceneRanges[0].count = 9;
     mapping.RemoveSceneRange(0, firstAfter, shift);
     EXPECT_EQ(3u, mapping.m_Systems.size());
     mapping.RemoveSceneRange(5, firstAfter, shift);
@@ -186,4 +186,71 @@ TEST(EnlightenSceneMapping, DynamicLightmapST)
     information.covers = false;
     EXPECT_FLOAT_EQ(3, GetDynamicLightmapST(&information, renderer).z);
     EXPECT_FLOAT_EQ(4, GetDynamicLightmapST(nullptr, renderer).w);
+}
+
+// ---- Stored form ----
+
+#include "Runtime/Serialize/TypeTree.h"
+#include "tests/Serialize/SerializeFixtures.h"
+#include "tests/Serialize/SerializeTestUtilities.h"
+
+namespace
+{
+TEST(EnlightenSceneMappingStoredForm, AMappingWithoutSystemsIsFiveEmptyArrays)
+{
+    EnlightenSceneMapping empty;
+    const std::vector<uint8_t> bytes = WriteBytes(empty, "EnlightenSceneMapping");
+    EXPECT_EQ(std::vector<uint8_t>(20, 0), bytes);
+    TypeTree tree;
+    GenerateTypeTree(empty, "EnlightenSceneMapping", tree, 0);
+    std::vector<std::string> names;
+    for (TypeTreeIterator field = tree.Root().Children(); !field.IsNull(); field = field.Next())
+        names.push_back(field.GetName());
+    EXPECT_EQ((std::vector<std::string>{"m_Renderers", "m_Systems", "m_Probesets", "m_SystemAtlases",
+                                        "m_TerrainChunks"}),
+              names);
+
+    EnlightenSceneMapping read = MakeMapping(2, 5, 1);
+    EXPECT_EQ(bytes.size(), ReadBytes<BinaryRead>(bytes, read));
+    EXPECT_EQ(0, read.GetSystemCount());
+    EXPECT_TRUE(read.m_Renderers.empty() && read.m_RendererLookup.empty());
+}
+
+TEST(EnlightenSceneMappingStoredForm, EveryReadRebuildsTheRendererLookup)
+{
+    EnlightenSceneMapping stored = MakeMapping(3, 0, 40);
+    for (int i = 0; i < 3; ++i)
+        stored.m_Renderers[size_t(i)].renderer = 10 * (i + 1);
+    stored.m_Renderers[1].dynamicLightmapSTInSystem = Vector4f(0.5f, 0.25f, 1.0f, 2.0f);
+    stored.m_Probesets.push_back(MakeHash(77));
+    stored.m_TerrainChunks.push_back(EnlightenTerrainChunksInformation{1, 2, 1});
+    const std::vector<uint8_t> bytes = WriteBytes(stored, "EnlightenSceneMapping");
+    TypeTree tree;
+    GenerateTypeTree(stored, "EnlightenSceneMapping", tree, 0);
+    std::vector<uint8_t> swapped = bytes;
+    ASSERT_EQ(bytes.size(), SwapStreamByTree(swapped, tree.Root(), 0));
+
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        EnlightenSceneMapping read;
+        if (kind == 0)
+            ReadBytes<BinaryRead>(bytes, read);
+        else if (kind == 1)
+            ReadBytes<BinaryReadSwapped>(swapped, read);
+        else
+            ReadVersioned(bytes, tree, read, "EnlightenSceneMapping");
+        for (int i = 0; i < 3; ++i)
+        {
+            const EnlightenRendererInformation* found = read.GetRendererInformation(10 * (i + 1));
+            ASSERT_NE(nullptr, found) << kind;
+            EXPECT_EQ(i, found - read.m_Renderers.data()) << kind;
+        }
+        EXPECT_EQ(0.25f, read.m_Renderers[1].dynamicLightmapSTInSystem.y) << kind;
+        EXPECT_EQ(MakeHash(42), read.m_Systems[2].inputSystemHash) << kind;
+        ASSERT_EQ(1u, read.m_Probesets.size()) << kind;
+        EXPECT_EQ(MakeHash(77), read.m_Probesets[0]) << kind;
+        EXPECT_EQ(2, read.m_TerrainChunks[0].numChunksInX) << kind;
+        EXPECT_EQ(bytes, WriteBytes(read, "EnlightenSceneMapping")) << kind;
+    }
+}
 }

@@ -39,6 +39,8 @@
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/GI/GIClasses.h"
+#include "Runtime/GI/LightmapSettings.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Renderer/RendererClasses.h"
 #include "Runtime/PersistentManager/PreloadData.h"
@@ -88,6 +90,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
+    &RegisterGIClasses,
 };
 }
 
@@ -177,7 +180,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(147, ResourceManager, 6, false, None)                 \
     PLACEHOLDER(149, NetworkManager, 6, false, IC)             \
     PLACEHOLDER(155, MasterServerInterface, 6, false, None)    \
-    PLACEHOLDER(157, LightmapSettings, 3, false, None)         \
+    AREA(157, LightmapSettings, 3, false, None)                \
     PLACEHOLDER(199, ParticleSystemRenderer, 25, false, I)     \
     PLACEHOLDER(292, TavixAdsSettings, 6, false, IC)           \
     AREA(300, RuntimeInitializeOnLoadManager, 6, false, IC)
