@@ -15,7 +15,7 @@
 namespace
 {
 constexpr int32_t kHiddenAndNeverSaved = 61;
-constexpr int32_t kFreeEntrySize = 24;
+constexpr int32_t kFreeEntrySize = 32;
 constexpr int32_t kFreeEntryBubble = 32768;
 
 TempBufferPool* s_Pool = nullptr;
@@ -23,6 +23,26 @@ TempBufferPool* s_Pool = nullptr;
 RenderTexture* Resolve(InstanceID id)
 {
     return dynamic_object_cast<RenderTexture>(FindLiveObject(id));
+}
+
+// The match key of a texture's properties: equal properties give equal
+// keys (different ones rarely do; a request still compares the texture).
+uint64_t MatchKey(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, int32_t dimension,
+                  bool sRGB, int32_t antiAliasing, uint8_t creationOption)
+{
+    const uint32_t values[8] = {uint32_t(width),     uint32_t(height), uint32_t(depthFormat),  uint32_t(colorFormat),
+                                uint32_t(dimension), uint32_t(sRGB),   uint32_t(antiAliasing), creationOption};
+    uint64_t key = 14695981039346656037ull;
+    for (uint32_t value : values)
+        key = (key ^ value) * 1099511628211ull;
+    return key;
+}
+
+uint64_t MatchKey(const RenderTexture& texture)
+{
+    return MatchKey(texture.GetWidth(), texture.GetHeight(), texture.GetDepthFormat(), texture.GetColorFormat(),
+                    texture.GetDimension(), texture.GetSRGBReadWrite(), texture.GetAntiAliasing(),
+                    texture.GetCreationOption());
 }
 
 bool IsValidAntiAliasing(int32_t samples)
@@ -114,8 +134,12 @@ RenderTexture* TempBufferPool::GetTempBuffer(int32_t width, int32_t height, int3
     const uint8_t creationOption = (options & kTempBufferCreationFlag) ? 1 : 0;
     const bool discard = (options & kTempBufferContentsNotKept) != 0;
 
+    const uint64_t key = MatchKey(width, height, depthFormat, colorFormat, dimension, sRGB, antiAliasing,
+                                  creationOption);
     for (FreeEntry* entry = m_Free.next; entry != &m_Free; entry = entry->next)
     {
+        if (entry->key != key)
+            continue;
         RenderTexture* texture = Resolve(entry->texture);
         if (texture == nullptr || texture->GetDepthFormat() != depthFormat ||
             texture->GetColorFormat() != colorFormat || texture->GetDimension() != dimension ||
@@ -177,6 +201,7 @@ void TempBufferPool::ReleaseTempBuffer(RenderTexture* texture)
     m_Taken.erase(taken);
     entry->stamp = m_FrameCounter;
     entry->texture = id;
+    entry->key = MatchKey(*texture);
     entry->next = &m_Free;
     entry->previous = m_Free.previous;
     m_Free.previous->next = entry;

@@ -65,12 +65,15 @@ public:
     int32_t GetFrameCounter() const { return m_FrameCounter; }
 
 private:
+    // A free texture with the key of its properties taken at release, so
+    // that requests skip other entries without resolving their textures.
     struct FreeEntry
     {
         FreeEntry* previous;
         FreeEntry* next;
         int32_t stamp;
         InstanceID texture;
+        uint64_t key;
     };
     void Unlink(FreeEntry* entry);
     void DestroyTexture(InstanceID texture);
