@@ -1,6 +1,7 @@
 #include "Runtime/Textures/TempBufferPool.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -76,6 +77,7 @@ bool CameraRelativeSize(int32_t& width, int32_t& height)
 
 TempBufferPool::TempBufferPool()
     : m_Entries("mempoolalloc", kFreeEntrySize, kFreeEntryBubble, kMemPoolAlloc, 16)
+    , m_Taken(kMemPoolAlloc)
 {
     static_assert(sizeof(FreeEntry) == kFreeEntrySize);
     m_Free.previous = &m_Free;
@@ -94,6 +96,17 @@ void TempBufferPool::Unlink(FreeEntry* entry)
     entry->next->previous = entry->previous;
     m_Entries.Deallocate(entry);
     --m_FreeCount;
+}
+
+void TempBufferPool::AddTaken(InstanceID texture)
+{
+    InstanceID* at = std::lower_bound(m_Taken.begin(), m_Taken.end(), texture);
+    if (at != m_Taken.end() && *at == texture)
+        return;
+    const size_t index = size_t(at - m_Taken.begin());
+    m_Taken.resize_uninitialized(m_Taken.size() + 1);
+    std::memmove(m_Taken.data() + index + 1, m_Taken.data() + index, (m_Taken.size() - 1 - index) * sizeof(InstanceID));
+    m_Taken[index] = texture;
 }
 
 void TempBufferPool::DestroyTexture(InstanceID texture)
@@ -147,7 +160,7 @@ RenderTexture* TempBufferPool::GetTempBuffer(int32_t width, int32_t height, int3
             texture->GetCreationOption() != creationOption || texture->GetWidth() != width ||
             texture->GetHeight() != height)
             continue;
-        m_Taken.insert(entry->texture);
+        AddTaken(entry->texture);
         Unlink(entry);
         GLTextureSettings& settings = texture->GetSettings();
         settings.m_FilterMode = 1;
@@ -180,7 +193,7 @@ RenderTexture* TempBufferPool::GetTempBuffer(int32_t width, int32_t height, int3
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     if (!discard)
         texture->Create();
-    m_Taken.insert(texture->GetInstanceID());
+    AddTaken(texture->GetInstanceID());
     return texture;
 }
 
@@ -189,8 +202,8 @@ void TempBufferPool::ReleaseTempBuffer(RenderTexture* texture)
     if (texture == nullptr)
         return;
     const InstanceID id = texture->GetInstanceID();
-    auto taken = m_Taken.find(id);
-    if (taken == m_Taken.end())
+    InstanceID* taken = std::lower_bound(m_Taken.begin(), m_Taken.end(), id);
+    if (taken == m_Taken.end() || *taken != id)
     {
         ErrorStringObject("Attempting to release RenderTexture that were not gotten as a temp buffer", id);
         return;
@@ -198,7 +211,8 @@ void TempBufferPool::ReleaseTempBuffer(RenderTexture* texture)
     FreeEntry* entry = static_cast<FreeEntry*>(m_Entries.AllocateBlock());
     if (entry == nullptr)
         return; // logged by the block pool; the texture stays taken
-    m_Taken.erase(taken);
+    std::memmove(taken, taken + 1, size_t(m_Taken.end() - taken - 1) * sizeof(InstanceID));
+    m_Taken.resize_uninitialized(m_Taken.size() - 1);
     entry->stamp = m_FrameCounter;
     entry->texture = id;
     entry->key = MatchKey(*texture);
@@ -230,8 +244,8 @@ void TempBufferPool::ReleaseAll()
 {
     // Emptied before any texture goes, so that nothing destroyed on the way
     // finds itself still listed.
-    auto taken = std::move(m_Taken);
-    m_Taken.clear();
+    dynamic_array<InstanceID> taken(kMemPoolAlloc);
+    taken = std::move(m_Taken);
     for (InstanceID texture : taken)
         DestroyTexture(texture);
     while (m_Free.next != &m_Free)

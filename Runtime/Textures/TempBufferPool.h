@@ -13,11 +13,11 @@
 // One pool per process, made at engine start-up. Main thread only.
 
 #include <cstdint>
-#include <set>
 
 #include "Runtime/Allocator/FixedBlockPool.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 class RenderTexture;
 
@@ -76,13 +76,16 @@ private:
         uint64_t key;
     };
     void Unlink(FreeEntry* entry);
+    void AddTaken(InstanceID texture);
     void DestroyTexture(InstanceID texture);
 
     // Circular, with the sentinel's next the oldest entry.
     FreeEntry m_Free;
     uint64_t m_FreeCount = 0;
     FixedBlockPool m_Entries;
-    std::set<InstanceID, std::less<InstanceID>, StlAllocator<InstanceID, kMemPoolAlloc>> m_Taken;
+    // Sorted instance IDs: a handful at a time, and no allocation per
+    // request once it has grown.
+    dynamic_array<InstanceID> m_Taken;
     int32_t m_CreatedCount = 0;
     int32_t m_FrameCounter = 0;
 };
