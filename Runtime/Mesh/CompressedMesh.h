@@ -21,6 +21,17 @@ struct PackedBitVectorFloat
     PackedBytes m_Data;
     uint8_t m_BitSize = 0;
 
+    // chunkCount chunks of itemsPerChunk consecutive floats, chunkStride
+    // bytes apart. Adjusting adds ceil(log2(range)) bits (fewer for ranges
+    // below 1) but keeps at least 1 while the range is above 0. No items
+    // pack as the empty vector; equal values as bit size 0 and no bytes.
+    void PackFloats(const float* source, int32_t itemsPerChunk, int32_t chunkStride, int32_t chunkCount,
+                    int32_t bitSize, bool adjustBitSize);
+    // From item firstItem on; chunkCount -1 means every stored item. Reads
+    // past the stored bytes are refused (nothing written, false).
+    bool UnpackFloats(float* destination, int32_t itemsPerChunk, int32_t chunkStride, int32_t firstItem,
+                      int32_t chunkCount) const;
+
     static const char* GetTypeString() { return "PackedBitVector"; }
     static constexpr bool kMightContainPPtr = false;
     static constexpr size_t kMinimumStoredSize = 20;
@@ -42,6 +53,16 @@ struct PackedBitVectorInt
     uint32_t m_NumItems = 0;
     PackedBytes m_Data;
     uint8_t m_BitSize = 0;
+
+    // The fewest bits that hold the largest value (0 when all are 0).
+    void PackInts(const uint32_t* source, uint32_t count);
+    void PackInts(const uint16_t* source, uint32_t count);
+    // m_NumItems values; false (nothing written) when the stored bytes or
+    // bit size cannot hold them.
+    bool UnpackInts(uint32_t* destination) const;
+    bool UnpackInts(uint16_t* destination) const;
+    // Whether the data bytes hold m_NumItems values of m_BitSize bits.
+    bool HoldsItems() const;
 
     static const char* GetTypeString() { return "PackedBitVector"; }
     static constexpr bool kMightContainPPtr = false;

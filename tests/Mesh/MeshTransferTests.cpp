@@ -199,3 +199,70 @@ TEST_F(MeshTransferTest, TruncatedBytesNeverCrash)
         read->AwakeFromLoad(0);
     }
 }
+
+TEST(PackedBitVector, FloatsQuantiseOverTheirRange)
+{
+    PackedBitVectorFloat packed;
+    const float values[3] = {0.0f, 0.5f, 1.0f};
+    packed.PackFloats(values, 1, 4, 3, 8, false);
+    EXPECT_EQ(1.0f, packed.m_Range);
+    EXPECT_EQ(0.0f, packed.m_Start);
+    ASSERT_EQ(3u, packed.m_Data.size());
+    EXPECT_EQ(0, packed.m_Data[0]);
+    EXPECT_EQ(128, packed.m_Data[1]);
+    EXPECT_EQ(255, packed.m_Data[2]);
+    float out[3] = {};
+    ASSERT_TRUE(packed.UnpackFloats(out, 1, 4, 0, -1));
+    EXPECT_EQ(float(128.0 / 255.0), out[1]);
+    EXPECT_EQ(1.0f, out[2]);
+    // Past the stored items: refused.
+    EXPECT_FALSE(packed.UnpackFloats(out, 1, 4, 1, 3));
+
+    const float equal[2] = {2.5f, 2.5f};
+    packed.PackFloats(equal, 2, 8, 1, 8, true);
+    EXPECT_EQ(0, packed.m_BitSize);
+    EXPECT_TRUE(packed.m_Data.empty());
+    ASSERT_TRUE(packed.UnpackFloats(out, 2, 8, 0, 1));
+    EXPECT_EQ(2.5f, out[1]);
+
+    packed.PackFloats(values, 1, 4, 0, 8, false);
+    EXPECT_EQ(0u, packed.m_NumItems);
+    EXPECT_EQ(0.0f, packed.m_Range);
+    EXPECT_EQ(0.0f, packed.m_Start);
+
+    // Adjusting a small range down keeps one bit; 32 bits round-trip the ends.
+    const float tiny[2] = {0.0f, 1e-6f};
+    packed.PackFloats(tiny, 1, 4, 2, 8, true);
+    EXPECT_EQ(1, packed.m_BitSize);
+    packed.PackFloats(values, 1, 4, 3, 32, false);
+    ASSERT_TRUE(packed.UnpackFloats(out, 1, 4, 0, -1));
+    EXPECT_EQ(0.0f, out[0]);
+    EXPECT_EQ(1.0f, out[2]);
+}
+
+TEST(PackedBitVector, IntsTakeTheFewestBitsOfTheLargestValue)
+{
+    struct Case
+    {
+        std::vector<uint32_t> values;
+        int bits;
+    };
+    for (const Case& c : {Case{{0, 5, 3}, 3}, Case{{0, 0}, 0}, Case{{65535}, 16}, Case{{0xFFFFFFFFu, 1}, 32}})
+    {
+        PackedBitVectorInt packed;
+        packed.PackInts(c.values.data(), uint32_t(c.values.size()));
+        EXPECT_EQ(c.bits, packed.m_BitSize);
+        EXPECT_EQ((c.values.size() * c.bits + 7) / 8, packed.m_Data.size());
+        std::vector<uint32_t> out(c.values.size());
+        ASSERT_TRUE(packed.UnpackInts(out.data()));
+        EXPECT_EQ(c.values, out);
+    }
+    PackedBitVectorInt corrupt;
+    corrupt.m_NumItems = 4;
+    corrupt.m_BitSize = 8;
+    corrupt.m_Data.assign(3, 0);
+    uint32_t out[4];
+    EXPECT_FALSE(corrupt.UnpackInts(out));
+    corrupt.m_BitSize = 40;
+    EXPECT_FALSE(corrupt.HoldsItems());
+}
