@@ -142,6 +142,11 @@ public:
     // hierarchy changed, let the queued renderers copy their changes into
     // the entries, then the child canvases in child order.
     void UpdateBatches(bool refit);
+    // Links every renderer that draws into this canvas and a marker entry
+    // per nested canvas, sorts the child list and numbers the depths of
+    // the sorting root's tree. Run by the batch update when the hierarchy
+    // is dirty.
+    void CollectRenderers();
     // Whether child canvas a draws before child canvas b of a canvas whose
     // effective mode is mode.
     static bool ChildDrawsBefore(RenderMode mode, const Canvas& a, const Canvas& b);
@@ -170,8 +175,7 @@ private:
     void FitRoot(bool positionInFrontOfCamera);
     uint32_t PlaceInFrontOfCameraNoNotify(Camera& camera);
     void UpdateSortingLayerValue();
-    void CollectRenderers();
-    void CollectRenderers(Transform& transform, int32_t& nestedCount);
+    void CollectRenderers(Transform& transform, Canvas* nearest, int32_t& nestedCount);
     void AppendNestedCanvasEntry(Canvas& nested);
     void SortChildCanvases();
     void AssignAbsoluteDepths(int32_t& depth);

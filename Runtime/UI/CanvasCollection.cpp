@@ -89,19 +89,23 @@ void Canvas::AppendNestedCanvasEntry(Canvas& nested)
     m_CanvasData.AppendNestedCanvasEntry(matrix, bounds);
 }
 
-void Canvas::CollectRenderers(Transform& transform, int32_t& nestedCount)
+void Canvas::CollectRenderers(Transform& transform, Canvas* nearest, int32_t& nestedCount)
 {
     GameObject* go = transform.GetGameObjectPtr();
     if (go == nullptr)
         return;
+    // The nearest canvas on or above each object is carried down the walk
+    // instead of being looked up the parents again for every renderer.
+    if (Canvas* here = static_cast<Canvas*>(go->QueryComponentExactClassID(kClassCanvas)))
+        nearest = here;
     if (CanvasRenderer* renderer = RendererOf(*go))
     {
-        Canvas* found = static_cast<Canvas*>(go->QueryComponentInParentsExactClassID(kClassCanvas));
+        Canvas* found = nearest;
         if (found == this)
         {
             renderer->Link(*this, false);
             for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
-                CollectRenderers(transform.GetChild(i), nestedCount);
+                CollectRenderers(transform.GetChild(i), nearest, nestedCount);
             if (renderer->GetHasPopInstruction())
                 renderer->Link(*this, true);
             return;
@@ -121,7 +125,7 @@ void Canvas::CollectRenderers(Transform& transform, int32_t& nestedCount)
         return;
     }
     for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
-        CollectRenderers(transform.GetChild(i), nestedCount);
+        CollectRenderers(transform.GetChild(i), nearest, nestedCount);
 }
 
 void Canvas::CollectRenderers()
@@ -133,7 +137,7 @@ void Canvas::CollectRenderers()
     if (go != nullptr && go->GetTransformPtr() != nullptr)
     {
         int32_t nestedCount = 0;
-        CollectRenderers(*go->GetTransformPtr(), nestedCount);
+        CollectRenderers(*go->GetTransformPtr(), this, nestedCount);
     }
     SortChildCanvases();
     int32_t depth = 0;
@@ -185,7 +189,10 @@ void Canvas::UpdateBatches(bool refit)
             // A sync queues nothing, so the set does not change under the
             // walk.
             for (CanvasRenderer* renderer : *pending)
+            {
+                renderer->SetQueued(false);
                 renderer->SyncDirtyElements();
+            }
             pending->clear();
         }
     }

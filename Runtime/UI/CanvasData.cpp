@@ -1,12 +1,15 @@
 #include "Runtime/UI/CanvasData.h"
 
 #include <cmath>
+#include <new>
 
 namespace UI
 {
 namespace
 {
 const float kFlatTolerance = 0.001f;
+// Made once: collections create an entry per renderer.
+const Matrix4x4f kIdentity = Matrix4x4f::identity();
 }
 
 CanvasRenderEntry::CanvasRenderEntry()
@@ -16,7 +19,7 @@ CanvasRenderEntry::CanvasRenderEntry()
     , texture(0)
     , sharedMesh(nullptr)
     , index(0)
-    , matrix(Matrix4x4f::identity())
+    , matrix(kIdentity)
     , color(1.0f, 1.0f, 1.0f, 1.0f)
     , inheritedAlpha(1.0f)
     , clipRect(0.0f, 0.0f, 0.0f, 0.0f)
@@ -81,7 +84,7 @@ CanvasRenderEntry& CanvasData::Link(CanvasRenderEntryHandle& handle)
     handle.entryIndex = int32_t(m_Entries.size());
     handle.handleIndex = int32_t(m_Handles.size());
     handle.absoluteDepth = -1;
-    m_Entries.push_back(CanvasRenderEntry());
+    new (&m_Entries.push_back_uninitialized()) CanvasRenderEntry();
     m_Handles.push_back(&handle);
     m_DirtyFlags |= kCanvasBatchesDirty | kCanvasHierarchyDirty;
     return m_Entries.back();
@@ -100,8 +103,7 @@ void CanvasData::Unlink(CanvasRenderEntryHandle& handle)
 
 CanvasRenderEntry& CanvasData::AppendNestedCanvasEntry(const Matrix4x4f& matrix, const MinMaxAABB& localBounds)
 {
-    m_Entries.push_back(CanvasRenderEntry());
-    CanvasRenderEntry& entry = m_Entries.back();
+    CanvasRenderEntry& entry = *new (&m_Entries.push_back_uninitialized()) CanvasRenderEntry();
     entry.index = int32_t(m_Entries.size() - 1);
     entry.nestedCanvas = true;
     entry.matrix = matrix;

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -176,7 +177,12 @@ void CanvasManager::RemoveCanvas(Canvas* canvas)
         std::memmove(m_Canvases.data() + index, m_Canvases.data() + index + 1, later * sizeof(Canvas*));
         m_Canvases.resize_uninitialized(m_Canvases.size() - 1);
     }
-    m_PendingRenderers.erase(canvas);
+    PendingRenderers::iterator found = m_PendingRenderers.find(canvas);
+    if (found == m_PendingRenderers.end())
+        return;
+    for (CanvasRenderer* renderer : found->second)
+        renderer->SetQueued(false);
+    m_PendingRenderers.erase(found);
 }
 
 void CanvasManager::SortCanvases()
@@ -217,8 +223,8 @@ void CanvasManager::AddDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
 void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
 {
     PendingRenderers::iterator found = m_PendingRenderers.find(canvas);
-    if (found != m_PendingRenderers.end())
-        found->second.erase(renderer);
+    if (found != m_PendingRenderers.end() && found->second.erase(renderer) != 0)
+        renderer->SetQueued(false);
 }
 
 CanvasManager::RendererSet* CanvasManager::GetDirtyRenderers(Canvas* canvas)

@@ -66,6 +66,7 @@ CanvasRenderer::CanvasRenderer(int32_t memoryLabel, int32_t creationMode)
     , m_VertexCount(0)
     , m_IndexCount(0)
     , m_CanvasTransformChanged(false)
+    , m_Queued(false)
 {
 }
 
@@ -92,10 +93,13 @@ void CanvasRenderer::ReleaseSharedMesh()
 
 void CanvasRenderer::Queue()
 {
-    if (m_Canvas == nullptr)
+    if (m_Canvas == nullptr || m_Queued)
         return;
     if (CanvasManager* manager = GetCanvasManagerPtr())
+    {
         manager->AddDirtyRenderer(m_Canvas, this);
+        m_Queued = true;
+    }
 }
 
 void CanvasRenderer::SetDirty(uint16_t bits)

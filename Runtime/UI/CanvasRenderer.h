@@ -90,6 +90,11 @@ public:
     // Set when the canvas's own transform changed, so the renderer's own
     // notification of the same move takes the quiet path.
     void SetCanvasTransformChanged() { m_CanvasTransformChanged = true; }
+    // Whether the renderer sits in its canvas's pending set; kept by the
+    // manager, so a renderer changed many times a frame looks the set up
+    // once.
+    bool IsQueued() const { return m_Queued; }
+    void SetQueued(bool queued) { m_Queued = queued; }
     // Drops the canvas pointer when it names canvas (which is going away).
     void ForgetCanvas(const Canvas& canvas);
 
@@ -136,6 +141,7 @@ private:
     int32_t m_VertexCount;
     int32_t m_IndexCount;
     bool m_CanvasTransformChanged;
+    bool m_Queued;
     CanvasRenderEntryHandle m_RenderEntry;
     CanvasRenderEntryHandle m_PopRenderEntry;
 };
