@@ -5,6 +5,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/LoadingHooks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
 namespace
@@ -16,6 +17,13 @@ AudioModule* s_Module = nullptr;
 int32_t s_VideoTextureCount = 0;
 
 void EmptyAudioModuleCallback() {}
+
+// Scene loading reaches the module's hook C through its seam.
+void SceneChange()
+{
+    if (IAudio* audio = GetIAudio())
+        audio->OnSceneLoaded();
+}
 }
 
 void RegisterAudioModule(ModuleCallbackBlock& block)
@@ -30,12 +38,16 @@ void CreateAudioModule()
     if (s_Module == nullptr)
         s_Module = TAVIX_NEW(AudioModule, kMemAudio)();
     SetIAudio(s_Module);
+    if (Seam<LoadingHooks>().audioSceneChange == nullptr)
+        Seam<LoadingHooks>().audioSceneChange = &SceneChange;
 }
 
 void DestroyAudioModule()
 {
     if (GetIAudio() == s_Module)
         SetIAudio(nullptr);
+    if (Seam<LoadingHooks>().audioSceneChange == &SceneChange)
+        Seam<LoadingHooks>().audioSceneChange = nullptr;
     if (s_Module != nullptr)
         TAVIX_DELETE(s_Module, kMemAudio);
     s_Module = nullptr;

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioPluginWrapper.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Loading/LoadingHooks.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Modules/NativePluginRegistry.h"
@@ -208,6 +209,7 @@ TEST(AudioModule, ForwardsToTheManagerAndTheWebCamFrameReachesTheDevice)
     block.creation[0]();
     IAudio* audio = GetIAudio();
     ASSERT_NE(nullptr, audio);
+    EXPECT_NE(nullptr, Seam<LoadingHooks>().audioSceneChange);
     {
         AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_PULL);
         ManagerHandle<AudioManager> manager{ManagerContext::kAudioManager};
@@ -238,5 +240,6 @@ TEST(AudioModule, ForwardsToTheManagerAndTheWebCamFrameReachesTheDevice)
 
     block.cleanup[0]();
     EXPECT_EQ(nullptr, GetIAudio());
+    EXPECT_EQ(nullptr, Seam<LoadingHooks>().audioSceneChange);
 }
 }
