@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferHash128.h"
 #include "Runtime/Serialize/TransferMath.h"
+#include "Runtime/Serialize/TransferDynamicArray.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 template<class TransferFunction>

@@ -11,6 +11,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/PersistentManager/AwakeQueue.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Serialize/TransferDynamicArray.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
