@@ -110,6 +110,15 @@ public:
             m_Data[i] = value;
     }
 
+    // The serialization readers' resize: growth to exactly count, new
+    // elements zeroed.
+    void resize(size_t count)
+    {
+        if (count > m_Capacity)
+            reserve(count);
+        resize_initialized(count, T());
+    }
+
     void push_back(const T& value)
     {
         if (m_Size == m_Capacity || !m_Owned)

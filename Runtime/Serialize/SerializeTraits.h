@@ -117,6 +117,22 @@ struct SerializeTraits<std::vector<T, Alloc>>
     static void Transfer(value_type& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data); }
 };
 
+// dynamic_array: stored exactly like a vector.
+template<class T>
+class dynamic_array;
+template<class T>
+struct SerializeTraits<dynamic_array<T>>
+{
+    typedef dynamic_array<T> value_type;
+    static const char* GetTypeString(const value_type*) { return "vector"; }
+    static constexpr bool IsBasicType() { return false; }
+    static constexpr bool AcceptsAnyStoredType() { return false; }
+    static constexpr bool MightContainPPtr() { return SerializeTraits<T>::MightContainPPtr(); }
+    static constexpr size_t MinimumStoredSize() { return 4; }
+    template<class TransferFunction>
+    static void Transfer(value_type& data, TransferFunction& transfer) { transfer.TransferSTLStyleArray(data); }
+};
+
 template<class First, class Second>
 struct SerializeTraits<std::pair<First, Second>>
 {
