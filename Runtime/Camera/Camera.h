@@ -23,9 +23,11 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class IntermediateRenderers;
+class Ray;
 class RenderLoopContext;
 class RenderTexture;
 class RenderingCommandBuffer;
@@ -166,6 +168,22 @@ public:
     float GetProjectionNear() const;
     float GetProjectionFar() const;
     Vector3f GetPosition() const;
+
+    // ---- Space conversions ----
+    // Screen: pixels of the target, origin lower-left, z the distance in
+    // front of the camera. Viewport: 0-1 over the pixel viewport. A point
+    // that cannot be projected gives (0, 0, 0); none of these log.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* success = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    // From the near plane through the screen point; the point's z is unused.
+    // Falls back to the camera position looking down +z.
+    Ray ScreenPointToRay(const Vector2f& point) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    float GetFrustumWidthAtFar() const;
+    RectInt GetScreenViewportRectInt() const;
 
     // What render loops bracket temporary matrices with.
     struct MatrixState

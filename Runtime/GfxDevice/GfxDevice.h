@@ -173,6 +173,9 @@ public:
     virtual void SetOddNegativeScale(bool negativeScale) = 0;
     // 37-42. Viewport and scissor; SetScissorRect enables scissoring.
     virtual void SetViewport(const RectInt& rect) = 0;
+    // Called before every viewport or scissor change made through the pixel
+    // utilities; no device needs to act on it here.
+    void EmptyRectHook(const RectInt& rect) { (void)rect; }
     virtual RectInt GetViewport() const = 0;
     virtual void SetScissorRect(const RectInt& rect) = 0;
     virtual void DisableScissor() = 0;

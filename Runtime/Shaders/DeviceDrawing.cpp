@@ -4,6 +4,8 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Geometry/Plane.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -76,7 +78,7 @@ void ClearWithQuad(uint32_t clearFlags, const ColorRGBAf& color, const ShaderPro
     device.SetWireframe(false);
     {
         DeviceMatricesScope matrices;
-        LoadFullScreenOrthoMatrix(-1.0f, 100.0f);
+        LoadFullScreenOrthoMatrix(false, GetGfxDevice(), -1.0f, 100.0f);
         device.ImmediateBegin(kPrimitiveQuads, channels);
         device.ImmediateColor(color.r, color.g, color.b, color.a);
         device.ImmediateVertex(0.0f, 0.0f, -100.0f);
@@ -231,14 +233,113 @@ void SetupShaderStageParameters(dynamic_array<uint8_t>& buffer, GpuProgram** pro
     }
 }
 
-void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane)
+namespace
+{
+int32_t RoundToPixel(float value)
+{
+    // Truncation toward zero needs a bias below zero to round down there.
+    return value >= 0.0f ? static_cast<int32_t>(value + 0.5f)
+                         : static_cast<int32_t>(value + 0.5f - 0.99999994f);
+}
+
+bool ActiveColorIsBackBuffer(GfxDevice& device)
+{
+    RenderSurfaceHandle color = device.GetActiveRenderColorSurface(0);
+    return color.object != nullptr && color.object->backBuffer != 0;
+}
+}
+
+RectInt RectfToRectInt(const Rectf& rect)
+{
+    RectInt result;
+    result.x = RoundToPixel(rect.x);
+    result.y = RoundToPixel(rect.y);
+    result.width = static_cast<int32_t>(rect.x + rect.width + 0.5f) - result.x;
+    result.height = static_cast<int32_t>(rect.y + rect.height + 0.5f) - result.y;
+    return result;
+}
+
+Rectf RectfClipToRect(const Rectf& a, const Rectf& b)
+{
+    Rectf result;
+    result.x = std::max(a.x, b.x);
+    result.y = std::max(a.y, b.y);
+    result.width = std::max(0.0f, std::min(a.x + a.width, b.x + b.width) - result.x);
+    result.height = std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - result.y);
+    return result;
+}
+
+void SetViewportFromRect(const Rectf& rect)
 {
     GfxDevice& device = GetGfxDevice();
+    RectInt pixels = RectfToRectInt(rect);
+    device.EmptyRectHook(pixels);
+    device.SetViewport(pixels);
+}
+
+Matrix4x4f GetOrthoMatrixForRect(const Rectf& rect)
+{
+    Matrix4x4f matrix;
+    matrix.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);
+    return matrix;
+}
+
+void ApplyHalfTexelOffset(bool invertY, Matrix4x4f& matrix, bool backBuffer)
+{
+    if (!GetGraphicsCaps().needsHalfTexelOffset)
+        return;
+    float sign = 0.5f;
+    if (backBuffer)
+        sign = -sign;
+    if (invertY)
+        sign = -sign;
+    matrix.Get(0, 3) -= 0.5f * matrix.Get(0, 0);
+    matrix.Get(1, 3) -= sign * matrix.Get(1, 1);
+}
+
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool resetView, bool invertY)
+{
+    Matrix4x4f projection = GetOrthoMatrixForRect(rect);
+    ApplyHalfTexelOffset(invertY, projection, ActiveColorIsBackBuffer(device));
+    device.SetProjectionMatrix(projection);
+    if (resetView)
+        device.SetViewMatrix(Matrix4x4f::identity());
+}
+
+void LoadFullScreenOrthoMatrix(bool invertY, GfxDevice& device, float nearPlane, float farPlane)
+{
+    float left = 0.0f;
+    float bottom = 0.0f;
+    if (GetGraphicsCaps().needsHalfTexelOffset && !invertY)
+    {
+        RectInt viewport = device.GetViewport();
+        if (viewport.width != 0 && viewport.height != 0)
+        {
+            left = 0.5f / static_cast<float>(viewport.width);
+            bottom = 0.5f / static_cast<float>(viewport.height);
+            if (ActiveColorIsBackBuffer(device))
+                bottom = -bottom;
+        }
+    }
     Matrix4x4f projection;
-    projection.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, nearPlane, farPlane);
+    projection.SetOrtho(left, left + 1.0f, bottom, bottom + 1.0f, nearPlane, farPlane);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(Matrix4x4f::identity());
     device.SetWorldMatrix(Matrix4x4f::identity());
+}
+
+void SetCameraWorldClipPlanes(GfxDevice& device)
+{
+    Matrix4x4f viewProjection = device.GetProjectionMatrix() * device.GetViewMatrix();
+    Plane planes[6];
+    ExtractProjectionPlanes(viewProjection, planes);
+    BuiltinParamValues& values = device.GetBuiltinParamValues();
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        values.SetVectorParam(static_cast<BuiltinShaderVectorParam>(kShaderVecCameraWorldClipPlanes0 + i),
+                              Vector4f(planes[i].normal.x, planes[i].normal.y, planes[i].normal.z,
+                                       planes[i].distance));
+    }
 }
 
 DeviceMatricesScope::DeviceMatricesScope()
@@ -255,4 +356,20 @@ DeviceMatricesScope::~DeviceMatricesScope()
     device.SetProjectionMatrix(m_Projection);
     device.SetViewMatrix(m_View);
     device.SetWorldMatrix(m_World);
+    SetCameraWorldClipPlanes(device);
+}
+
+DeviceViewProjectionMatricesScope::DeviceViewProjectionMatricesScope()
+{
+    GfxDevice& device = GetGfxDevice();
+    m_View = device.GetViewMatrix();
+    m_Projection = device.GetProjectionMatrix();
+}
+
+DeviceViewProjectionMatricesScope::~DeviceViewProjectionMatricesScope()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(m_Projection);
+    device.SetViewMatrix(m_View);
+    SetCameraWorldClipPlanes(device);
 }

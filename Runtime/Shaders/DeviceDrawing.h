@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/Seam.h"
 
 class GfxDevice;
@@ -118,12 +119,32 @@ void SetupShaderStageParameters(dynamic_array<uint8_t>& buffer, GpuProgram** pro
                                 Tessary::SubProgram* const* subPrograms, const ShaderPropertySheet* localSheet,
                                 const ShaderPropertySheet* globalSheet);
 
+// Pixel rectangles from float ones: corners rounded half up (floor(v + 0.5),
+// negative values truncated after subtracting 0.99999994), the size taken
+// from the rounded far edge so neighbouring rectangles share their edge.
+RectInt RectfToRectInt(const Rectf& rect);
+// a clipped to b; an empty overlap gives a zero width or height.
+Rectf RectfClipToRect(const Rectf& a, const Rectf& b);
+// The pixel rectangle of rect becomes the current device's viewport.
+void SetViewportFromRect(const Rectf& rect);
+// Ortho over the rectangle with near -1 and far 100.
+Matrix4x4f GetOrthoMatrixForRect(const Rectf& rect);
+// Moves a projection by half a texel on devices whose rasterisation needs it
+// (GraphicsCaps::needsHalfTexelOffset); other devices keep the matrix.
+void ApplyHalfTexelOffset(bool invertY, Matrix4x4f& matrix, bool backBuffer);
+// The device projection maps the rectangle to the target's pixels; with
+// resetView the view matrix becomes identity as well.
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool resetView, bool invertY);
 // An orthographic projection of the unit square with identity view and
-// world on the current device.
-void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane);
+// world on the device, half-texel offset where the device needs it.
+void LoadFullScreenOrthoMatrix(bool invertY, GfxDevice& device, float nearPlane, float farPlane);
+// The six world-space clip planes (left, right, bottom, top, near, far) of
+// the device's projection x view, each with a unit normal, written to the
+// built-in values "tavix_CameraWorldClipPlanes0" to 5.
+void SetCameraWorldClipPlanes(GfxDevice& device);
 
 // Saves the current device's world, view and projection matrices and
-// restores them when it goes.
+// restores them when it goes; the clip planes follow the restored matrices.
 class DeviceMatricesScope
 {
 public:
@@ -134,6 +155,20 @@ public:
 
 private:
     Matrix4x4f m_World;
+    Matrix4x4f m_View;
+    Matrix4x4f m_Projection;
+};
+
+// As DeviceMatricesScope for the view and projection only.
+class DeviceViewProjectionMatricesScope
+{
+public:
+    DeviceViewProjectionMatricesScope();
+    ~DeviceViewProjectionMatricesScope();
+    DeviceViewProjectionMatricesScope(const DeviceViewProjectionMatricesScope&) = delete;
+    DeviceViewProjectionMatricesScope& operator=(const DeviceViewProjectionMatricesScope&) = delete;
+
+private:
     Matrix4x4f m_View;
     Matrix4x4f m_Projection;
 };

@@ -254,6 +254,9 @@ struct GraphicsCaps
     bool hasTwoSidedStencil = false;
     bool hasRenderTextureActivationKeepsProjection = false;
     bool hasDontCareLoadAction = false;
+    // Pixel centres sit half a texel off the rasteriser's grid: pixel and
+    // full-screen projections are moved by half a texel. No device here sets it.
+    bool needsHalfTexelOffset = false;
 
     // Textures and sampling.
     bool hasS3TCCompression = false;
