@@ -178,3 +178,262 @@ bool PackedBitVectorInt::HoldsItems() const
 {
     return DataHolds(m_Data, m_NumItems, m_BitSize);
 }
+
+// ---- Compressed mesh ------------------------------------------------------
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/Mesh.h"
+
+namespace
+{
+const uint32_t kMaxCompressedVertices = 65535;
+
+// The uv sets' dimensions (0 when absent) and their sum, from m_UVInfo, or
+// the old two-set rule when it is 0.
+uint32_t UVDimensions(const CompressedMesh& mesh, uint32_t vertexCount, uint32_t dimensions[4])
+{
+    uint32_t sum = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t bits = (mesh.m_UVInfo >> (4 * k)) & 0xF;
+        dimensions[k] = mesh.m_UVInfo != 0 && (bits & 4) != 0 ? (bits & 3) + 1 : 0;
+    }
+    if (mesh.m_UVInfo == 0 && mesh.m_UV.m_NumItems != 0)
+    {
+        dimensions[0] = 2;
+        dimensions[1] = mesh.m_UV.m_NumItems == 4 * vertexCount ? 2 : 0;
+    }
+    for (int k = 0; k < 4; ++k)
+        sum += dimensions[k];
+    return sum;
+}
+
+// Walks the weights as the decoder does: true when they describe exactly
+// vertexCount vertices and the bone indices they use are all there.
+bool WeightsFit(const dynamic_array<uint32_t>& weights, size_t boneIndices, uint32_t vertexCount)
+{
+    size_t vertex = 0, bone = 0;
+    uint32_t slot = 0, total = 0;
+    for (uint32_t w : weights)
+    {
+        if (vertex >= vertexCount)
+            return false;
+        ++bone;
+        total += w;
+        if (total >= 31)
+        {
+            ++vertex;
+            slot = total = 0;
+        }
+        else if (slot == 2)
+        {
+            ++bone;
+            ++vertex;
+            slot = total = 0;
+        }
+        else
+            ++slot;
+    }
+    return bone <= boneIndices && (weights.empty() || (vertex == vertexCount && slot == 0));
+}
+}
+
+bool CompressedMesh::IsValid() const
+{
+    const PackedBitVectorFloat* floats[] = {&m_Vertices, &m_UV, &m_Normals, &m_Tangents, &m_FloatColors};
+    const PackedBitVectorInt* ints[] = {&m_NormalSigns, &m_TangentSigns, &m_Weights, &m_BoneIndices, &m_Triangles};
+    for (const PackedBitVectorFloat* v : floats)
+        if (!DataHolds(v->m_Data, v->m_NumItems, v->m_BitSize))
+            return false;
+    for (const PackedBitVectorInt* v : ints)
+        if (!v->HoldsItems())
+            return false;
+    const uint32_t items = m_Vertices.m_NumItems;
+    if (items % 3 != 0 || items / 3 > kMaxCompressedVertices)
+        return false;
+    const uint32_t vc = items / 3;
+    if (m_Normals.m_NumItems != 0 && (m_Normals.m_NumItems != 2 * vc || m_NormalSigns.m_NumItems != vc))
+        return false;
+    if (m_Tangents.m_NumItems != 0 && (m_Tangents.m_NumItems != 2 * vc || m_TangentSigns.m_NumItems != 2 * vc))
+        return false;
+    if (m_FloatColors.m_NumItems != 0 && m_FloatColors.m_NumItems != 4 * vc)
+        return false;
+    uint32_t dimensions[4];
+    const uint32_t uvSum = UVDimensions(*this, vc, dimensions);
+    if (m_UVInfo != 0 ? m_UV.m_NumItems != uvSum * vc
+                      : (m_UV.m_NumItems != 0 && m_UV.m_NumItems != 2 * vc && m_UV.m_NumItems != 4 * vc))
+        return false;
+    if (m_Triangles.m_BitSize == 0 && m_Triangles.m_NumItems > 3u * 65535u)
+        return false;
+    if (m_Triangles.m_BitSize > 16)
+        return false;
+    if (m_Weights.m_NumItems != 0)
+    {
+        dynamic_array<uint32_t> weights(kMemTempAlloc), bones(kMemTempAlloc);
+        weights.resize(m_Weights.m_NumItems);
+        bones.resize(m_BoneIndices.m_NumItems);
+        m_Weights.UnpackInts(weights.data());
+        m_BoneIndices.UnpackInts(bones.data());
+        if (!WeightsFit(weights, bones.size(), vc))
+            return false;
+    }
+    return true;
+}
+
+bool CompressedMesh::Decompress(Mesh& mesh) const
+{
+    if (!IsValid())
+    {
+        ErrorString("Corrupt compressed mesh");
+        return false;
+    }
+    const uint32_t vc = m_Vertices.m_NumItems / 3;
+    SharedMeshData& shared = mesh.GetWritableSharedData();
+    shared.m_IndexBuffer.resize(size_t(m_Triangles.m_NumItems) * 2);
+    std::vector<uint16_t> indices(m_Triangles.m_NumItems);
+    m_Triangles.UnpackInts(indices.data());
+    if (!indices.empty())
+        std::memcpy(shared.m_IndexBuffer.data(), indices.data(), indices.size() * 2);
+
+    uint16_t formats[kShaderChannelCount];
+    std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+    uint32_t mask = 0;
+    mask |= vc != 0 ? 1u << kShaderChannelVertex : 0u;
+    mask |= m_Normals.m_NumItems != 0 ? 1u << kShaderChannelNormal : 0u;
+    uint32_t dimensions[4];
+    UVDimensions(*this, vc, dimensions);
+    for (int k = 0; k < 4; ++k)
+        if (dimensions[k] != 0)
+        {
+            mask |= 1u << (kShaderChannelTexCoord0 + k);
+            formats[kShaderChannelTexCoord0 + k] = MakeChannelFormat(kChannelFormatFloat, dimensions[k]);
+        }
+    mask |= m_Tangents.m_NumItems != 0 ? 1u << kShaderChannelTangent : 0u;
+    const bool floatColors = m_FloatColors.m_Start < 0 || m_FloatColors.m_Start + m_FloatColors.m_Range > 1;
+    if (m_FloatColors.m_NumItems != 0)
+    {
+        mask |= 1u << kShaderChannelColor;
+        if (floatColors)
+            formats[kShaderChannelColor] = MakeChannelFormat(kChannelFormatFloat, 4);
+    }
+    uint32_t streams[kMaxVertexStreams];
+    mesh.GetStreamsLayout(streams);
+    mesh.ResizeVertices(vc, mask, mask, formats, streams);
+    mesh.SetStateBits(Mesh::kColorsInDeviceOrder, false);
+    if (mesh.GetVertexCount() != vc)
+        return false;
+
+    StrideIterator<Vector3f> positions = mesh.GetChannelBegin3(kShaderChannelVertex);
+    if (!positions.IsNull())
+        m_Vertices.UnpackFloats(reinterpret_cast<float*>(positions.address), 3, int32_t(positions.stride), 0, int32_t(vc));
+    int32_t offset = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        if (dimensions[k] == 0)
+            continue;
+        StrideIterator<Vector3f> uv = mesh.GetChannelBegin3(kShaderChannelTexCoord0 + k, kChannelFormatFloat, dimensions[k]);
+        if (!uv.IsNull())
+            m_UV.UnpackFloats(reinterpret_cast<float*>(uv.address), int32_t(dimensions[k]), int32_t(uv.stride), offset,
+                              int32_t(vc));
+        offset += int32_t(vc * dimensions[k]);
+    }
+    auto rebuild = [](float x, float y, bool positive) {
+        const float radicand = 1 - x * x - y * y;
+        Vector3f v(x, y, 0);
+        if (radicand >= 0)
+            v.z = std::sqrt(radicand);
+        else
+        {
+            const float length = std::sqrt(x * x + y * y);
+            v = Vector3f(x / length, y / length, 0);
+        }
+        if (!positive)
+            v.z = -v.z;
+        return v;
+    };
+    if (m_Normals.m_NumItems != 0)
+    {
+        dynamic_array<float> xy(kMemTempAlloc);
+        dynamic_array<uint32_t> signs(kMemTempAlloc);
+        xy.resize(size_t(vc) * 2);
+        signs.resize(vc);
+        m_Normals.UnpackFloats(xy.data(), 2, 8, 0, int32_t(vc));
+        m_NormalSigns.UnpackInts(signs.data());
+        StrideIterator<Vector3f> normals = mesh.GetChannelBegin3(kShaderChannelNormal);
+        for (uint32_t i = 0; i < vc && !normals.IsNull(); ++i)
+            normals.Set(i, rebuild(xy[2 * i], xy[2 * i + 1], signs[i] != 0));
+    }
+    if (m_Tangents.m_NumItems != 0)
+    {
+        dynamic_array<float> xy(kMemTempAlloc);
+        dynamic_array<uint32_t> signs(kMemTempAlloc);
+        xy.resize(size_t(vc) * 2);
+        signs.resize(size_t(vc) * 2);
+        m_Tangents.UnpackFloats(xy.data(), 2, 8, 0, int32_t(vc));
+        m_TangentSigns.UnpackInts(signs.data());
+        StrideIterator<Vector4f> tangents = mesh.GetChannelBegin4(kShaderChannelTangent);
+        for (uint32_t i = 0; i < vc && !tangents.IsNull(); ++i)
+        {
+            const Vector3f t = rebuild(xy[2 * i], xy[2 * i + 1], signs[2 * i] != 0);
+            tangents.Set(i, Vector4f(t.x, t.y, t.z, signs[2 * i + 1] != 0 ? 1.0f : -1.0f));
+        }
+    }
+    if (m_FloatColors.m_NumItems != 0)
+    {
+        dynamic_array<ColorRGBAf> colors(kMemTempAlloc);
+        colors.resize(vc);
+        m_FloatColors.UnpackFloats(reinterpret_cast<float*>(colors.data()), 4, 16, 0, int32_t(vc));
+        if (floatColors)
+        {
+            StrideIterator<ColorRGBAf> out = mesh.GetColorFloatBegin();
+            for (uint32_t i = 0; i < vc && !out.IsNull(); ++i)
+                out.Set(i, colors[i]);
+        }
+        else
+        {
+            StrideIterator<ColorRGBA32> out = mesh.GetColorBegin();
+            for (uint32_t i = 0; i < vc && !out.IsNull(); ++i)
+                out.Set(i, ColorRGBA32(colors[i]));
+            mesh.ConvertColorsToDeviceOrder(true);
+        }
+    }
+    if (m_Weights.m_NumItems != 0)
+    {
+        dynamic_array<uint32_t> weights(kMemTempAlloc), bones(kMemTempAlloc);
+        weights.resize(m_Weights.m_NumItems);
+        bones.resize(m_BoneIndices.m_NumItems);
+        m_Weights.UnpackInts(weights.data());
+        m_BoneIndices.UnpackInts(bones.data());
+        SharedMeshData& data = mesh.GetWritableSharedData();
+        data.m_Skin.resize(vc);
+        size_t vertex = 0, j = 0;
+        uint32_t slot = 0, total = 0;
+        for (uint32_t w : weights)
+        {
+            BoneInfluence& influence = data.m_Skin[vertex];
+            influence.weight[slot] = float(double(w) / 31.0);
+            influence.boneIndex[slot] = int32_t(bones[j++]);
+            total += w;
+            if (total >= 31)
+            {
+                for (uint32_t rest = slot + 1; rest < 4; ++rest)
+                {
+                    influence.weight[rest] = 0;
+                    influence.boneIndex[rest] = 0;
+                }
+                ++vertex;
+                slot = total = 0;
+            }
+            else if (slot == 2)
+            {
+                influence.weight[3] = float(double(31 - total) / 31.0);
+                influence.boneIndex[3] = int32_t(bones[j++]);
+                ++vertex;
+                slot = total = 0;
+            }
+            else
+                ++slot;
+        }
+    }
+    return true;
+}

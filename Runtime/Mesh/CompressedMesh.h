@@ -91,6 +91,14 @@ struct CompressedMesh
     PackedBitVectorInt m_Triangles;
     uint32_t m_UVInfo = 0;
 
+    // Whether the vectors describe one mesh: counts against the vertex
+    // count, each vector's bytes against its items and bit size, the uv sets
+    // against m_UVInfo, the index count and the weight walk.
+    bool IsValid() const;
+    // Replaces the mesh's geometry; an invalid record logs "Corrupt
+    // compressed mesh" and leaves the mesh unchanged.
+    bool Decompress(class Mesh& mesh) const;
+
     static const char* GetTypeString() { return "CompressedMesh"; }
     static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>

@@ -266,3 +266,50 @@ TEST(PackedBitVector, IntsTakeTheFewestBitsOfTheLargestValue)
     corrupt.m_BitSize = 40;
     EXPECT_FALSE(corrupt.HoldsItems());
 }
+
+TEST_F(MeshTransferTest, DecompressRebuildsGeometryAndRefusesInconsistentRecords)
+{
+    CompressedMesh compressed;
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    compressed.m_Vertices.PackFloats(positions, 3, 12, 3, 16, false);
+    const uint16_t indices[3] = {0, 1, 2};
+    compressed.m_Triangles.PackInts(indices, 3);
+    // Vertex 0: (12, 9, 6) and four bones, the fourth weight implied;
+    // vertices 1 and 2: one weight 31.
+    const uint32_t weights[5] = {12, 9, 6, 31, 31};
+    const uint32_t bones[6] = {1, 2, 3, 4, 5, 6};
+    compressed.m_Weights.PackInts(weights, 5);
+    compressed.m_BoneIndices.PackInts(bones, 6);
+    compressed.m_UVInfo = 0x76;
+    std::vector<float> uvs(3 * 3 + 3 * 4, 0.25f);
+    uvs[0] = 0;
+    compressed.m_UV.PackFloats(uvs.data(), int32_t(uvs.size()), 0, 1, 8, false);
+
+    ScopedMesh mesh;
+    ASSERT_TRUE(compressed.Decompress(*mesh));
+    EXPECT_EQ(3u, mesh->GetVertexCount());
+    EXPECT_EQ(6u, mesh->GetIndexBuffer().size());
+    EXPECT_EQ(0x19u, mesh->GetChannelMask());
+    EXPECT_EQ(3, mesh->GetVertexData().GetChannels()[3].dimension);
+    EXPECT_EQ(4, mesh->GetVertexData().GetChannels()[4].dimension);
+    ASSERT_EQ(3u, mesh->GetSkin().size());
+    const BoneInfluence& first = mesh->GetSkin()[0];
+    EXPECT_EQ(float(12.0 / 31.0), first.weight[0]);
+    EXPECT_EQ(float(4.0 / 31.0), first.weight[3]);
+    EXPECT_EQ(4, first.boneIndex[3]);
+    EXPECT_EQ(1.0f, mesh->GetSkin()[1].weight[0]);
+    EXPECT_EQ(5, mesh->GetSkin()[1].boneIndex[0]);
+    EXPECT_EQ("", LogCapture::Text());
+
+    // Normals of 2vc + 2 values: refused, geometry unchanged.
+    const float normals[8] = {};
+    compressed.m_Normals.PackFloats(normals, 2, 8, 4, 8, false);
+    EXPECT_FALSE(compressed.Decompress(*mesh));
+    EXPECT_EQ(1, LogCapture::Count("Corrupt compressed mesh"));
+    EXPECT_EQ(3u, mesh->GetVertexCount());
+    compressed.m_Normals = PackedBitVectorFloat();
+    // A weight list that runs past the vertices: refused.
+    const uint32_t tooMany[4] = {31, 31, 31, 31};
+    compressed.m_Weights.PackInts(tooMany, 4);
+    EXPECT_FALSE(compressed.IsValid());
+}
