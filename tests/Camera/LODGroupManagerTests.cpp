@@ -1,0 +1,134 @@
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Time/TimeSinceStartup.h"
+
+namespace
+{
+// A perspective camera at the origin whose scale is 1 (field of view with
+// tan(fov / 2) = 0.5), so the relative distance is the group's distance.
+CameraLODParameters UnitScaleCamera()
+{
+    CameraLODParameters parameters;
+    parameters.fieldOfView = 2.0f * std::atan(0.5f) * 180.0f / 3.14159265358979f;
+    return parameters;
+}
+
+LODGroupRecord TwoLevels(float distance, float cullDistance)
+{
+    LODGroupRecord group;
+    group.worldReferencePoint = Vector3f(0.0f, 0.0f, distance);
+    group.cullDistance = cullDistance;
+    group.levelCount = 2;
+    group.thresholds[0] = 10.0f;
+    group.thresholds[1] = 20.0f;
+    return group;
+}
+
+uint32_t Width(float width)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &width, sizeof(bits));
+    return bits;
+}
+}
+
+TEST(LODGroupManager, SelectsLevelsByRelativeDistance)
+{
+    struct Case
+    {
+        float distance;
+        int32_t maximumLevel;
+        float fade0;  // cross-fade width of level 0, 0 for none
+        uint8_t mask;
+        float fade;
+    };
+    const Case cases[] = {
+        {15.0f, 0, 0.0f, 2, 0.0f},  // level 1
+        {25.0f, 0, 0.0f, 0, 0.0f},  // past the last threshold, inside the cull distance
+        {5.0f, 1, 0.0f, 2, 0.0f},   // the maximum level skips level 0
+        {8.0f, 0, 4.0f, 3, 0.5f},   // within the last 4 before threshold 10: level 1 fades in
+        {5.0f, 0, 4.0f, 1, 0.0f},
+        {35.0f, 0, 0.0f, 0, 0.0f},  // beyond the cull distance
+    };
+    for (const Case& c : cases)
+    {
+        LODGroupManager manager;
+        manager.maximumLODLevel = c.maximumLevel;
+        LODGroupRecord group = TwoLevels(c.distance, 30.0f);
+        group.fadeModes[0] = c.fade0 > 0.0f ? Width(c.fade0) : 0u;
+        manager.GetGroups().push_back(group);
+        const uint8_t* masks = nullptr;
+        const float* fades = nullptr;
+        int32_t count = 0;
+        manager.CalculateLODMasks(UnitScaleCamera(), nullptr, 0.016f, masks, fades, count);
+        ASSERT_EQ(2, count);
+        EXPECT_EQ(0, masks[0]);
+        EXPECT_EQ(c.mask, masks[1]) << c.distance;
+        EXPECT_NEAR(c.fade, fades[1], 1e-5f) << c.distance;
+    }
+}
+
+TEST(LODGroupManager, ComputationsWithinAMillisecondShareMasksAndLaterGroupsGrowTheArrays)
+{
+    int dummy = 0;
+    const Camera* camera = reinterpret_cast<const Camera*>(&dummy);
+    const uint8_t* masks = nullptr;
+    const float* fades = nullptr;
+    int32_t count = 0;
+    LODGroupManager manager;
+    manager.GetGroups().push_back(TwoLevels(15.0f, 30.0f));
+    // A loaded machine may stall between the two calls: the sharing is only
+    // asserted for a pair the clock saw within the millisecond.
+    bool checked = false;
+    for (int attempt = 0; attempt < 20 && !checked; ++attempt)
+    {
+        manager.RemoveCamera(camera);
+        manager.GetGroups()[1].worldReferencePoint = Vector3f(0.0f, 0.0f, 15.0f);
+        const double start = GetTimeSinceStartup();
+        manager.CalculateLODMasks(UnitScaleCamera(), camera, 0.016f, masks, fades, count);
+        EXPECT_EQ(2, masks[1]);
+        // Moved close, yet computed again at once: the first masks stand.
+        manager.GetGroups()[1].worldReferencePoint = Vector3f(0.0f, 0.0f, 5.0f);
+        manager.CalculateLODMasks(UnitScaleCamera(), camera, 0.016f, masks, fades, count);
+        if (GetTimeSinceStartup() - start < 0.001)
+        {
+            EXPECT_EQ(2, masks[1]);
+            checked = true;
+        }
+    }
+    EXPECT_TRUE(checked);
+
+    // A group added after the camera's arrays were made gets its own entry
+    // instead of a write past them.
+    for (int i = 0; i < 40; ++i)
+        manager.GetGroups().push_back(TwoLevels(15.0f, 30.0f));
+    manager.CalculateLODMasks(UnitScaleCamera(), camera, 0.016f, masks, fades, count);
+    EXPECT_EQ(42, count);
+    EXPECT_EQ(1, manager.GetCameraDataCount());
+    manager.RemoveCamera(camera);
+    EXPECT_EQ(0, manager.GetCameraDataCount());
+}
+
+TEST(LODGroupManager, RendererFadesInATransition)
+{
+    const uint8_t masks[] = {0, 3, 1, 1, 3};
+    const float fades[] = {0.0f, 0.25f, 0.3f, -0.5f, 0.0f};
+    struct Case
+    {
+        int32_t group;
+        uint8_t renderer;
+        float fade;
+    };
+    const Case cases[] = {
+        {1, 1, 0.25f}, {1, 2, 0.75f}, {1, 3, 0.0f},  // a cross-fade seen from each level and from both
+        {1, 0, 0.0f},                                 // not in the group
+        {2, 1, -0.3f}, {3, 1, 0.0f},                  // one level: a distance fade, negative fades dropped
+        {4, 1, 0.0001f}, {4, 2, 0.9999f},             // the ends of a transition stay inside it
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.fade, CalculateLODFade(c.group, c.renderer, masks, fades)) << c.group << " " << int(c.renderer);
+}
