@@ -437,3 +437,118 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     }
     return true;
 }
+
+MeshCompressionSettings GetMeshCompressionSettings(int32_t level)
+{
+    switch (level)
+    {
+        case 1: return {20, 8, 16, 8};
+        case 2: return {16, 8, 10, 6};
+        case 3: return {10, 6, 8, 4};
+        default: return {};
+    }
+}
+
+void CompressedMesh::Compress(const Mesh& mesh, const MeshCompressionSettings& settings)
+{
+    *this = CompressedMesh();
+    const uint32_t vc = mesh.GetVertexCount();
+    StrideIterator<Vector3f> positions = mesh.GetChannelBegin3(kShaderChannelVertex);
+    if (!positions.IsNull())
+        m_Vertices.PackFloats(reinterpret_cast<const float*>(positions.address), 3, int32_t(positions.stride),
+                              int32_t(vc), settings.vertexBits, false);
+    const SharedMeshData& shared = mesh.GetSharedData();
+    m_Triangles.PackInts(shared.GetIndices(), shared.GetIndexCount());
+
+    const ChannelInfo* channels = mesh.GetVertexData().GetChannels();
+    uint32_t total = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const ChannelInfo& uv = channels[kShaderChannelTexCoord0 + k];
+        if (uv.IsValid() && uv.dimension > 0)
+        {
+            m_UVInfo |= ((uint32_t(uv.dimension) - 1) | 4) << (4 * k);
+            total += uv.dimension;
+        }
+    }
+    if (total != 0)
+    {
+        dynamic_array<float> gathered(kMemTempAlloc);
+        gathered.resize(size_t(vc) * total);
+        size_t at = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const ChannelInfo& uv = channels[kShaderChannelTexCoord0 + k];
+            if (!uv.IsValid() || uv.dimension == 0)
+                continue;
+            mesh.GetUVs(k, gathered.data() + at, uv.dimension);
+            at += size_t(vc) * uv.dimension;
+        }
+        m_UV.PackFloats(gathered.data(), int32_t(gathered.size()), 0, 1, settings.uvBits, true);
+    }
+    auto packDirections = [&](int32_t channel, PackedBitVectorFloat& xyOut, PackedBitVectorInt& signsOut, bool withW) {
+        dynamic_array<float> xy(kMemTempAlloc);
+        dynamic_array<uint32_t> signs(kMemTempAlloc);
+        xy.resize(size_t(vc) * 2);
+        signs.resize(size_t(vc) * (withW ? 2 : 1));
+        for (uint32_t i = 0; i < vc; ++i)
+        {
+            Vector4f v(0, 0, 0, 0);
+            if (withW)
+                v = mesh.GetChannelBegin4(channel).Get(i);
+            else
+            {
+                const Vector3f n = mesh.GetChannelBegin3(channel).Get(i);
+                v = Vector4f(n.x, n.y, n.z, 0);
+            }
+            xy[2 * i] = v.x;
+            xy[2 * i + 1] = v.y;
+            if (withW)
+            {
+                signs[2 * i] = v.z > 0 ? 1 : 0;
+                signs[2 * i + 1] = v.w > 0 ? 1 : 0;
+            }
+            else
+                signs[i] = v.z > 0 ? 1 : 0;
+        }
+        xyOut.PackFloats(xy.data(), 2, 8, int32_t(vc), settings.normalBits, false);
+        signsOut.PackInts(signs.data(), uint32_t(signs.size()));
+    };
+    if (!mesh.GetChannelBegin3(kShaderChannelNormal).IsNull())
+        packDirections(kShaderChannelNormal, m_Normals, m_NormalSigns, false);
+    if (!mesh.GetChannelBegin4(kShaderChannelTangent).IsNull())
+        packDirections(kShaderChannelTangent, m_Tangents, m_TangentSigns, true);
+    if (channels[kShaderChannelColor].IsValid())
+    {
+        dynamic_array<ColorRGBAf> colors(kMemTempAlloc);
+        colors.resize(vc);
+        mesh.GetColorsFloat(colors.data());
+        m_FloatColors.PackFloats(reinterpret_cast<const float*>(colors.data()), 4, 16, int32_t(vc), settings.colorBits,
+                                 false);
+    }
+    if (!shared.m_Skin.empty())
+    {
+        dynamic_array<uint32_t> weights(kMemTempAlloc), bones(kMemTempAlloc);
+        for (const BoneInfluence& influence : shared.m_Skin)
+        {
+            int32_t last = 0;
+            for (int32_t l = 1; l < 4; ++l)
+                if (influence.weight[l] != 0)
+                    last = l;
+            uint32_t sum = 0;
+            for (int32_t l = 0; l < 3 && l <= last && sum <= 30; ++l)
+            {
+                const uint32_t w = uint32_t(std::clamp(influence.weight[l], 0.0f, 1.0f) * 31);
+                weights.push_back(w);
+                bones.push_back(uint32_t(influence.boneIndex[l]));
+                sum += w;
+            }
+            if (last == 3 && sum <= 30)
+                bones.push_back(uint32_t(influence.boneIndex[3]));
+            else if (last <= 2 && sum <= 30)
+                weights.back() += 31 - sum;
+        }
+        m_Weights.PackInts(weights.data(), uint32_t(weights.size()));
+        m_BoneIndices.PackInts(bones.data(), uint32_t(bones.size()));
+    }
+}

@@ -77,6 +77,17 @@ struct PackedBitVectorInt
     }
 };
 
+// Bits per value of each attribute kind at a compression level (normals
+// and tangents share one width); -1 everywhere for level 0.
+struct MeshCompressionSettings
+{
+    int32_t vertexBits = -1;
+    int32_t normalBits = -1;
+    int32_t uvBits = -1;
+    int32_t colorBits = -1;
+};
+MeshCompressionSettings GetMeshCompressionSettings(int32_t level);
+
 struct CompressedMesh
 {
     PackedBitVectorFloat m_Vertices;
@@ -91,6 +102,8 @@ struct CompressedMesh
     PackedBitVectorInt m_Triangles;
     uint32_t m_UVInfo = 0;
 
+    // Quantises the mesh's geometry with the bit widths of its level.
+    void Compress(const class Mesh& mesh, const struct MeshCompressionSettings& settings);
     // Whether the vectors describe one mesh: counts against the vertex
     // count, each vector's bytes against its items and bit size, the uv sets
     // against m_UVInfo, the index count and the weight walk.

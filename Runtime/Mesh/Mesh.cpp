@@ -225,35 +225,61 @@ void Mesh::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::kIsReading)
         m_MeshCompression = std::min<uint8_t>(m_MeshCompression, 3);
 
-    // The geometry is always stored raw, with an empty compressed record:
-    // meshes are not compressed here yet, and a level read back is kept.
-    TransferAlignedArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
-    if constexpr (TransferFunction::kIsReading)
+    // Compressed meshes store the quantised record instead of their
+    // buffers, except when cloned: the three raw fields are then empty.
+    const bool raw = m_MeshCompression == 0 || transfer.IsCloningObject();
+    if (raw)
     {
-        if (transfer.ConvertEndianess())
-            SwapIndexBytes();
-    }
-    transfer.Transfer(shared.m_Skin, "m_Skin", kHideInEditorMask);
-    bool oldLayout = false;
-    if constexpr (std::is_same_v<TransferFunction, VersionedRead>)
-    {
-        oldLayout = transfer.IsStoredVersionAtMost(5);
-        if (oldLayout)
-            ReadOldVertexArrays(transfer);
-    }
-    if (!oldLayout)
-    {
-        transfer.Transfer(shared.m_VertexData, "m_VertexData", kHideInEditorMask);
+        TransferAlignedArray(transfer, shared.m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
         if constexpr (TransferFunction::kIsReading)
         {
             if (transfer.ConvertEndianess())
-                shared.m_VertexData.SwapEndianness();
+                SwapIndexBytes();
         }
+        transfer.Transfer(shared.m_Skin, "m_Skin", kHideInEditorMask);
+        bool oldLayout = false;
+        if constexpr (std::is_same_v<TransferFunction, VersionedRead>)
+        {
+            oldLayout = transfer.IsStoredVersionAtMost(5);
+            if (oldLayout)
+                ReadOldVertexArrays(transfer);
+        }
+        if (!oldLayout)
+        {
+            transfer.Transfer(shared.m_VertexData, "m_VertexData", kHideInEditorMask);
+            if constexpr (TransferFunction::kIsReading)
+            {
+                if (transfer.ConvertEndianess())
+                    shared.m_VertexData.SwapEndianness();
+            }
+        }
+    }
+    else
+    {
+        dynamic_array<uint8_t> indices(kMemTempAlloc);
+        dynamic_array<BoneInfluence> skin(kMemTempAlloc);
+        VertexData vertices;
+        TransferAlignedArray(transfer, indices, "m_IndexBuffer", kHideInEditorMask);
+        transfer.Transfer(skin, "m_Skin", kHideInEditorMask);
+        transfer.Transfer(vertices, "m_VertexData", kHideInEditorMask);
     }
     transfer.Align();
 
     CompressedMesh compressed;
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        if (!raw)
+            compressed.Compress(*this, GetMeshCompressionSettings(m_MeshCompression));
+    }
     transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        bool found = true;
+        if constexpr (std::is_same_v<TransferFunction, VersionedRead>)
+            found = transfer.DidReadLastField();
+        if (!raw && found)
+            compressed.Decompress(*this);
+    }
     if (deviceOrder)
         ConvertColorsToDeviceOrder(true);
 

@@ -234,6 +234,8 @@ public:
     bool GetKeepIndices() const { return m_KeepIndices; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     uint8_t GetMeshCompression() const { return m_MeshCompression; }
+    // 0 none, 1 to 3 the stored form's quantisation levels.
+    void SetMeshCompression(uint8_t level) { m_MeshCompression = level > 3 ? 3 : level; }
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
     uint32_t GetMeshID() const { return m_MeshID; }

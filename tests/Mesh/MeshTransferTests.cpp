@@ -313,3 +313,19 @@ TEST_F(MeshTransferTest, DecompressRebuildsGeometryAndRefusesInconsistentRecords
     compressed.m_Weights.PackInts(tooMany, 4);
     EXPECT_FALSE(compressed.IsValid());
 }
+
+TEST_F(MeshTransferTest, CompressedTriangleWrites372BytesAndReadsBackExactly)
+{
+    ScopedMesh written;
+    MakeTri(*written);
+    written->SetMeshCompression(1);
+    const std::vector<uint8_t> bytes = WriteMesh(*written);
+    ASSERT_EQ(372u, bytes.size());
+
+    ScopedMesh read;
+    ReadMesh<BinaryRead>(*read, bytes);
+    ExpectSameGeometry(*written, *read);
+    EXPECT_EQ("", LogCapture::Text());
+    // Cloning carries the raw form.
+    EXPECT_EQ(388u, WriteMesh(*written, kIsCloningObject).size());
+}
