@@ -31,6 +31,15 @@ struct GISettings
 
     void Reset() { *this = GISettings(); }
 
+    // The real-time GI update fetches the real-time environment only when
+    // real-time lightmaps are on and the environment is not baked into the
+    // baked lightmaps.
+    bool UsesRealtimeEnvironment() const
+    {
+        return m_EnableRealtimeLightmaps &&
+               (m_EnvironmentLightingMode == kEnvironmentRealtime || !m_EnableBakedLightmaps);
+    }
+
     static const char* GetTypeString() { return "GISettings"; }
     static constexpr size_t kMinimumStoredSize = 24;
     static constexpr bool kMightContainPPtr = false;

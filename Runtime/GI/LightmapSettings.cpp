@@ -377,3 +377,8 @@ LightmapSettings& GetLightmapSettings()
 {
     return *GetLightmapSettingsPtr();
 }
+
+GISettings& GetGISettings()
+{
+    return GetLightmapSettings().GetGISettings();
+}

@@ -142,6 +142,8 @@ private:
 // The manager of the active scene, or null when none is loaded.
 LightmapSettings* GetLightmapSettingsPtr();
 LightmapSettings& GetLightmapSettings();
+// The record inside the current lightmap settings.
+GISettings& GetGISettings();
 
 // The texture's ID, or the built-in black texture's for null.
 TextureID TextureIDOrBlack(const Texture* texture);
