@@ -329,3 +329,28 @@ TEST_F(MeshTransferTest, CompressedTriangleWrites372BytesAndReadsBackExactly)
     // Cloning carries the raw form.
     EXPECT_EQ(388u, WriteMesh(*written, kIsCloningObject).size());
 }
+
+TEST_F(MeshTransferTest, SkinWeightsCompressToThirtyFirsts)
+{
+    ScopedMesh mesh;
+    MakeTri(*mesh);
+    SharedMeshData& shared = mesh->GetWritableSharedData();
+    shared.m_Skin.resize(3);
+    shared.m_Skin[0] = BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f}, {1, 2, 3, 4}};
+    shared.m_Skin[1] = BoneInfluence{{1.0f, 0, 0, 0}, {5, 0, 0, 0}};
+    shared.m_Skin[2] = BoneInfluence{{1.0f, 0, 0, 0}, {6, 0, 0, 0}};
+    CompressedMesh compressed;
+    compressed.Compress(*mesh, GetMeshCompressionSettings(2));
+    std::vector<uint32_t> weights(compressed.m_Weights.m_NumItems), bones(compressed.m_BoneIndices.m_NumItems);
+    ASSERT_TRUE(compressed.m_Weights.UnpackInts(weights.data()));
+    ASSERT_TRUE(compressed.m_BoneIndices.UnpackInts(bones.data()));
+    EXPECT_EQ((std::vector<uint32_t>{12, 9, 6, 31, 31}), weights);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 5, 6}), bones);
+
+    ScopedMesh read;
+    ASSERT_TRUE(compressed.Decompress(*read));
+    ASSERT_EQ(3u, read->GetSkin().size());
+    EXPECT_EQ(float(4.0 / 31.0), read->GetSkin()[0].weight[3]);
+    EXPECT_EQ(1.0f, read->GetSkin()[2].weight[0]);
+    EXPECT_EQ(6, read->GetSkin()[2].boneIndex[0]);
+}
