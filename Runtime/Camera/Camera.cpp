@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroupManager.h"
 
 #include <cmath>
 
@@ -108,6 +109,8 @@ void Camera::CleanupBeforeDestroy()
     if (RenderTexture* target = m_TargetTexture)
         target->Release();
     CleanupAfterRender();
+    if (LODGroupManager* lod = GetLODGroupManager())
+        lod->RemoveCamera(this);
     if (CameraSeams& seams = Seam<CameraSeams>(); seams.removeCameraFromLODGroups != nullptr)
         seams.removeCameraFromLODGroups(*this);
     Super::CleanupBeforeDestroy();

@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Time/TimeSinceStartup.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -16,6 +17,22 @@ float AsFloat(uint32_t bits)
     std::memcpy(&value, &bits, sizeof(value));
     return value;
 }
+
+LODGroupManager* s_LODGroupManager = nullptr;
+
+void CreateLODGroupManager(void*)
+{
+    if (s_LODGroupManager == nullptr)
+        s_LODGroupManager = TAVIX_NEW(LODGroupManager, kMemRenderer)();
+}
+
+void DestroyLODGroupManager(void*)
+{
+    TAVIX_DELETE(s_LODGroupManager, kMemRenderer);
+    s_LODGroupManager = nullptr;
+}
+
+RuntimeInitializeAndCleanup s_LODGroupManagerInit(CreateLODGroupManager, DestroyLODGroupManager, 0);
 
 bool IsAnimated(uint32_t mode)
 {
@@ -261,4 +278,15 @@ float CalculateLODFade(int32_t group, uint8_t rendererMask, const uint8_t* masks
     if ((rendererMask & (higher >> 1)) == 0)
         v = 1.0f - v;
     return v <= 0.5f ? std::clamp(v, 0.0001f, 0.4999f) : std::clamp(v, 0.5001f, 0.9999f);
+}
+
+LODGroupManager* GetLODGroupManager()
+{
+    return s_LODGroupManager;
+}
+
+void CollectLODGroupManagers(const Camera&, dynamic_array<LODGroupManager*>& managers, bool)
+{
+    managers.clear();
+    managers.push_back(s_LODGroupManager);
 }

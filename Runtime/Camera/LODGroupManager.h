@@ -76,3 +76,10 @@ private:
 
 // The fade value of one renderer of group g whose levels are rendererMask.
 float CalculateLODFade(int32_t group, uint8_t rendererMask, const uint8_t* masks, const float* fades);
+
+// The process-wide manager: made by the run-time initialisation, destroyed
+// with every camera's data at clean-up; null outside that span.
+LODGroupManager* GetLODGroupManager();
+// The camera's manager list: one entry per manager slot, null where no
+// manager is; no module adds managers in this build.
+void CollectLODGroupManagers(const Camera& camera, dynamic_array<LODGroupManager*>& managers, bool skipModules);

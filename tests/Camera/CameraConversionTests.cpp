@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Geometry/Plane.h"
@@ -49,7 +50,8 @@ protected:
     }
     void TearDown() override
     {
-        DestroyHierarchy(go);
+        if (go != nullptr)
+            DestroyHierarchy(go);
         Seam<CameraSeams>() = CameraSeams{};
         ReleaseScreenManager();
         SetScreenManagerFactory(nullptr);
@@ -117,4 +119,23 @@ TEST_F(CameraConversionTest, ViewportToCameraPointKeepsTheDepth)
     EXPECT_NEAR(10.0f, corner.x, 1e-3f);
     EXPECT_NEAR(5.0f, corner.y, 1e-3f);
     EXPECT_EQ(7.0f, corner.z);
+}
+
+TEST_F(CameraConversionTest, DestroyingTheCameraDropsItsLODData)
+{
+    LODGroupManager* manager = GetLODGroupManager();
+    ASSERT_NE(nullptr, manager);
+    dynamic_array<LODGroupManager*> managers;
+    CollectLODGroupManagers(*camera, managers, false);
+    ASSERT_EQ(1u, managers.size());
+    EXPECT_EQ(manager, managers[0]);
+    const int32_t before = manager->GetCameraDataCount();
+    const uint8_t* masks = nullptr;
+    const float* fades = nullptr;
+    int32_t count = 0;
+    manager->CalculateLODMasks(CameraLODParameters{}, camera, 0.016f, masks, fades, count);
+    EXPECT_EQ(before + 1, manager->GetCameraDataCount());
+    DestroyHierarchy(go);
+    go = nullptr;
+    EXPECT_EQ(before, manager->GetCameraDataCount());
 }
