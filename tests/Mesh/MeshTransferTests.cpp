@@ -8,6 +8,7 @@
 
 #include "Runtime/Mesh/CompressedMesh.h"
 #include "Runtime/Mesh/MeshRecordsTransfer.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Mesh/MeshTestSupport.h"
@@ -353,4 +354,47 @@ TEST_F(MeshTransferTest, SkinWeightsCompressToThirtyFirsts)
     EXPECT_EQ(float(4.0 / 31.0), read->GetSkin()[0].weight[3]);
     EXPECT_EQ(1.0f, read->GetSkin()[2].weight[0]);
     EXPECT_EQ(6, read->GetSkin()[2].boneIndex[0]);
+}
+
+namespace
+{
+struct StoredCollisionPhysics : IPhysics
+{
+    void* CreateCollisionMesh(const uint8_t*, size_t size, int32_t kind) override
+    {
+        calls.push_back({kind, int32_t(size)});
+        return &calls;
+    }
+    void ReleaseBakedConvexMesh(void* mesh) override { released.push_back(mesh); }
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    std::vector<void*> released;
+};
+}
+
+TEST_F(MeshTransferTest, StoredConvexBytesMakeOneConvexMeshAndReplaceTheHeldOne)
+{
+    ScopedMesh written;
+    MakeTri(*written);
+    std::vector<uint8_t> bytes = WriteMesh(*written);
+    // The convex array (second to last) holds five bytes, the triangle one none.
+    bytes.resize(bytes.size() - 8);
+    const uint8_t convex[12] = {5, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0};
+    bytes.insert(bytes.end(), convex, convex + 12);
+    bytes.insert(bytes.end(), 4, 0);
+
+    StoredCollisionPhysics physics;
+    SetIPhysics(&physics);
+    {
+        ScopedMesh read;
+        ReadMesh<BinaryRead>(*read, bytes);
+        ReadMesh<BinaryRead>(*read, bytes);
+        ASSERT_EQ(2u, physics.calls.size());
+        EXPECT_EQ(1, physics.calls[0].first);
+        EXPECT_EQ(5, physics.calls[0].second);
+        // The second read released the first handle before replacing it.
+        EXPECT_EQ(1u, physics.released.size());
+        EXPECT_EQ(nullptr, read->GetBakedCollisionMeshes().triangleMesh);
+        EXPECT_EQ(&physics.calls, read->GetBakedCollisionMeshes().convexMesh);
+    }
+    SetIPhysics(nullptr);
 }
