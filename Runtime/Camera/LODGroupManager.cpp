@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Settings/GraphicsSettingsSeam.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
@@ -20,14 +21,34 @@ float AsFloat(uint32_t bits)
 
 LODGroupManager* s_LODGroupManager = nullptr;
 
+// The quality level's bias and maximum level reach the manager when the
+// quality settings apply a level.
+void SetLODBias(float bias)
+{
+    if (s_LODGroupManager != nullptr)
+        s_LODGroupManager->lodBias = bias;
+}
+
+void SetMaximumLODLevel(int32_t level)
+{
+    if (s_LODGroupManager != nullptr)
+        s_LODGroupManager->maximumLODLevel = level;
+}
+
 void CreateLODGroupManager(void*)
 {
     if (s_LODGroupManager == nullptr)
         s_LODGroupManager = TAVIX_NEW(LODGroupManager, kMemRenderer)();
+    SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
+    hooks.setLODBias = &SetLODBias;
+    hooks.setMaximumLODLevel = &SetMaximumLODLevel;
 }
 
 void DestroyLODGroupManager(void*)
 {
+    SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
+    hooks.setLODBias = nullptr;
+    hooks.setMaximumLODLevel = nullptr;
     TAVIX_DELETE(s_LODGroupManager, kMemRenderer);
     s_LODGroupManager = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Settings/GraphicsSettingsSeam.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Geometry/Plane.h"
@@ -129,6 +130,16 @@ TEST_F(CameraConversionTest, DestroyingTheCameraDropsItsLODData)
     CollectLODGroupManagers(*camera, managers, false);
     ASSERT_EQ(1u, managers.size());
     EXPECT_EQ(manager, managers[0]);
+    // The quality level's LOD settings reach the manager.
+    const SettingsGraphicsHooks& hooks = Seam<SettingsGraphicsHooks>();
+    ASSERT_NE(nullptr, hooks.setLODBias);
+    ASSERT_NE(nullptr, hooks.setMaximumLODLevel);
+    hooks.setLODBias(2.5f);
+    hooks.setMaximumLODLevel(3);
+    EXPECT_EQ(2.5f, manager->lodBias);
+    EXPECT_EQ(3, manager->maximumLODLevel);
+    hooks.setLODBias(1.0f);
+    hooks.setMaximumLODLevel(0);
     const int32_t before = manager->GetCameraDataCount();
     const uint8_t* masks = nullptr;
     const float* fades = nullptr;
