@@ -36,26 +36,40 @@ AABB BoxFromMinMax(const Vector3f& minimum, const Vector3f& maximum)
 
 // Running minimum and maximum of points, compared per component with plain
 // comparisons (the library's fmin is a call per component on this path).
+// Scalar members, not arrays, so a local box stays in registers.
 struct MinMax
 {
-    float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                   std::numeric_limits<float>::infinity()};
-    float hi[3] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                   -std::numeric_limits<float>::infinity()};
+    float loX = std::numeric_limits<float>::infinity(), loY = loX, loZ = loX;
+    float hiX = -loX, hiY = -loX, hiZ = -loX;
     bool any = false;
 
-    void Add(const float* p)
+    void AddPoint(float x, float y, float z)
     {
-        for (int c = 0; c < 3; ++c)
-        {
-            lo[c] = p[c] < lo[c] ? p[c] : lo[c];
-            hi[c] = p[c] > hi[c] ? p[c] : hi[c];
-        }
+        loX = x < loX ? x : loX;
+        loY = y < loY ? y : loY;
+        loZ = z < loZ ? z : loZ;
+        hiX = x > hiX ? x : hiX;
+        hiY = y > hiY ? y : hiY;
+        hiZ = z > hiZ ? z : hiZ;
         any = true;
+    }
+    // A stored position: vertex layouts may leave it unaligned.
+    void Add(const uint8_t* bytes)
+    {
+        float p[3];
+        std::memcpy(p, bytes, sizeof(p));
+        AddPoint(p[0], p[1], p[2]);
+    }
+    void Merge(const MinMax& other)
+    {
+        if (!other.any)
+            return;
+        AddPoint(other.loX, other.loY, other.loZ);
+        AddPoint(other.hiX, other.hiY, other.hiZ);
     }
     AABB Box() const
     {
-        return any ? BoxFromMinMax(Vector3f(lo[0], lo[1], lo[2]), Vector3f(hi[0], hi[1], hi[2])) : kZeroBox;
+        return any ? BoxFromMinMax(Vector3f(loX, loY, loZ), Vector3f(hiX, hiY, hiZ)) : kZeroBox;
     }
 };
 }
@@ -406,17 +420,13 @@ void Mesh::RecalculateBoundsInternal()
     if (vertexCount != 0 && !position.IsNull())
     {
         for (uint32_t i = 0; i < vertexCount; ++i)
-        {
-            float p[3];
-            std::memcpy(p, position.address + size_t(i) * position.stride, sizeof(p));
-            box.Add(p);
-        }
+            box.Add(position.address + size_t(i) * position.stride);
         for (const BlendShapeVertex& v : m_Shapes.vertices)
         {
             if (v.index >= vertexCount)
                 continue;  // a delta of a vertex the mesh does not have
             const Vector3f moved = position.Get(v.index) + v.vertex;
-            box.Add(&moved.x);
+            box.AddPoint(moved.x, moved.y, moved.z);
         }
     }
     m_LocalAABB = box.Box();
@@ -433,23 +443,27 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
     const uint32_t vertexCount = GetVertexCount();
     const uint64_t end = uint64_t(s.firstByte) + 2ull * s.indexCount;
     // Two running boxes (even and odd indices) halve the dependency chains
-    // of the comparisons.
-    MinMax box[2];
+    // of the comparisons; kept as separate locals so they live in registers
+    // (a box picked by index parity would go through memory every step).
+    MinMax even, odd;
     if (s.indexCount != 0 && indices != nullptr && !position.IsNull() && end <= m_SharedData->m_IndexBuffer.size())
-        for (uint32_t i = 0; i < s.indexCount; ++i)
-        {
-            if (indices[i] >= vertexCount)
-                continue;
-            float p[3];
-            std::memcpy(p, position.address + size_t(indices[i]) * position.stride, sizeof(p));
-            box[i & 1].Add(p);
-        }
-    if (box[1].any)
     {
-        box[0].Add(box[1].lo);
-        box[0].Add(box[1].hi);
+        const uint8_t* const base = position.address;
+        const size_t stride = position.stride;
+        uint32_t i = 0;
+        for (; i + 1 < s.indexCount; i += 2)
+        {
+            const uint32_t a = indices[i], b = indices[i + 1];
+            if (a < vertexCount)
+                even.Add(base + size_t(a) * stride);
+            if (b < vertexCount)
+                odd.Add(base + size_t(b) * stride);
+        }
+        if (i < s.indexCount && indices[i] < vertexCount)
+            even.Add(base + size_t(indices[i]) * stride);
     }
-    s.localAABB = box[0].Box();
+    even.Merge(odd);
+    s.localAABB = even.Box();
 }
 
 void Mesh::RecalculateBounds()
@@ -476,14 +490,25 @@ void Mesh::UpdateSubMeshVertexRange(int32_t subMesh)
         s.vertexCount = 0;
         return;
     }
-    uint16_t lowest = 0xFFFF, highest = 0;
-    for (uint32_t i = 0; i < s.indexCount; ++i)
+    // Two independent running pairs halve the dependency chains.
+    uint32_t low0 = 0xFFFF, low1 = 0xFFFF, high0 = 0, high1 = 0;
+    uint32_t i = 0;
+    for (; i + 1 < s.indexCount; i += 2)
     {
-        lowest = std::min(lowest, indices[i]);
-        highest = std::max(highest, indices[i]);
+        const uint32_t a = indices[i], b = indices[i + 1];
+        low0 = a < low0 ? a : low0;
+        high0 = a > high0 ? a : high0;
+        low1 = b < low1 ? b : low1;
+        high1 = b > high1 ? b : high1;
     }
+    if (i < s.indexCount)
+    {
+        low0 = std::min<uint32_t>(low0, indices[i]);
+        high0 = std::max<uint32_t>(high0, indices[i]);
+    }
+    const uint32_t lowest = std::min(low0, low1), highest = std::max(high0, high1);
     s.firstVertex = lowest;
-    s.vertexCount = uint32_t(highest) - lowest + 1;
+    s.vertexCount = highest - lowest + 1;
 }
 
 void Mesh::SetChannelsDirty(uint32_t changedChannels, bool indicesChanged)
