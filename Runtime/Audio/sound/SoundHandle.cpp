@@ -118,6 +118,19 @@ SoundHandle::Instance::Instance(FMOD_MODE mode, SampleClip* clip)
     m_UserData.Set(this);
 }
 
+void SoundHandle::Instance::DetachHandlesAndRing()
+{
+    if (m_SharedData != nullptr)
+    {
+        m_SharedData->ClearTarget();
+        m_SharedData->Release();
+        m_SharedData = nullptr;
+    }
+    m_RingPrevious->m_RingNext = m_RingNext;
+    m_RingNext->m_RingPrevious = m_RingPrevious;
+    m_RingPrevious = m_RingNext = this;
+}
+
 SoundHandle::Instance::~Instance()
 {
     // An instance that never joined a list has no channel either: a failed
@@ -148,17 +161,8 @@ SoundHandle::Instance::~Instance()
         TAVIX_DELETE(channel, kMemAudio);
     }
 
-    // Dispose has already cleared and dropped the block.
-    if (m_SharedData != nullptr)
-    {
-        m_SharedData->ClearTarget();
-        m_SharedData->Release();
-        m_SharedData = nullptr;
-    }
-
-    m_RingPrevious->m_RingNext = m_RingNext;
-    m_RingNext->m_RingPrevious = m_RingPrevious;
-    m_RingPrevious = m_RingNext = this;
+    // Dispose has already done this; a second time finds nothing to do.
+    DetachHandlesAndRing();
 
     if (m_FSB != nullptr)
         CheckSoundResult(m_FSB->release(), kFile, __LINE__, "m_FSB->release()");

@@ -127,6 +127,9 @@ public:
     // Stops every channel, empties every handle to it, leaves its ring and
     // goes to the manager's disposal.
     void Dispose();
+    // Clears and drops the control block (handles then read empty) and
+    // leaves the ring; both disposal and destruction end this way.
+    void DetachHandlesAndRing();
     // Advances Opening / OpeningSubSound from the library's open state.
     void UpdateLoadState();
     // The playable sound of an open container: the sub-sound at the index

@@ -637,15 +637,7 @@ void SoundHandle::Instance::Dispose()
         node->GetOwner()->Stop();
         node = next;
     }
-    if (m_SharedData != nullptr)
-    {
-        m_SharedData->ClearTarget();
-        m_SharedData->Release();
-        m_SharedData = nullptr;
-    }
-    m_RingPrevious->m_RingNext = m_RingNext;
-    m_RingNext->m_RingPrevious = m_RingPrevious;
-    m_RingPrevious = m_RingNext = this;
+    DetachHandlesAndRing();
     if (SoundManager* manager = GetSoundManager())
         manager->DisposeSound(this);
 }
