@@ -68,11 +68,11 @@ void PackIntValues(PackedBitVectorInt& vector, const T* source, uint32_t count)
 }
 
 template<class T>
-bool UnpackIntValues(const PackedBitVectorInt& vector, T* destination)
+bool UnpackIntValues(const PackedBitVectorInt& vector, T* destination, uint32_t count)
 {
-    if (!vector.HoldsItems())
+    if (!vector.HoldsItems() || count > vector.m_NumItems)
         return false;
-    for (uint32_t i = 0; i < vector.m_NumItems; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         destination[i] = vector.m_BitSize == 0
                              ? T(0)
                              : T(ReadBits(vector.m_Data.data(), uint64_t(i) * vector.m_BitSize, vector.m_BitSize));
@@ -121,7 +121,10 @@ void PackedBitVectorFloat::PackFloats(const float* source, int32_t itemsPerChunk
     for (int32_t chunk = 0; chunk < chunkCount; ++chunk)
         for (int32_t i = 0; i < itemsPerChunk; ++i)
         {
-            const float t = std::clamp((item(chunk, i) - lo) * inverse, 0.0f, 1.0f);
+            // An infinite value (a stepped curve slope) makes t NaN: code 0
+            // rather than an undefined conversion.
+            const float u = (item(chunk, i) - lo) * inverse;
+            const float t = u >= 0.0f ? std::min(u, 1.0f) : 0.0f;
             const uint64_t code = std::min<uint64_t>(uint64_t(steps * t + 0.5f), MaxCode(m_BitSize));
             WriteBits(m_Data.data(), bit, code, m_BitSize);
             bit += m_BitSize;
@@ -166,12 +169,17 @@ void PackedBitVectorInt::PackInts(const uint16_t* source, uint32_t count)
 
 bool PackedBitVectorInt::UnpackInts(uint32_t* destination) const
 {
-    return UnpackIntValues(*this, destination);
+    return UnpackIntValues(*this, destination, m_NumItems);
 }
 
 bool PackedBitVectorInt::UnpackInts(uint16_t* destination) const
 {
-    return UnpackIntValues(*this, destination);
+    return UnpackIntValues(*this, destination, m_NumItems);
+}
+
+bool PackedBitVectorInt::UnpackInts(uint32_t* destination, uint32_t count) const
+{
+    return UnpackIntValues(*this, destination, count);
 }
 
 bool PackedBitVectorInt::HoldsItems() const

@@ -61,6 +61,8 @@ struct PackedBitVectorInt
     // bit size cannot hold them.
     bool UnpackInts(uint32_t* destination) const;
     bool UnpackInts(uint16_t* destination) const;
+    // Only the first count values (count <= m_NumItems), same checks.
+    bool UnpackInts(uint32_t* destination, uint32_t count) const;
     // Whether the data bytes hold m_NumItems values of m_BitSize bits.
     bool HoldsItems() const;
 
