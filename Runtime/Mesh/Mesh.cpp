@@ -108,18 +108,17 @@ struct StoredColor32
     void Transfer(TransferFunction& transfer) { transfer.Transfer(rgba, "rgba"); }
 };
 
+// Copies only the stored value's own bytes: a two-float uv set reached
+// through a three-float accessor must not write into the next channel.
 template<class T, class Value>
 void CopyIntoChannel(StrideIterator<Value> channel, const dynamic_array<T>& values, uint32_t count)
 {
     if (channel.IsNull())
         return;
     const uint32_t n = std::min<uint32_t>(count, uint32_t(values.size()));
+    const size_t bytes = std::min(sizeof(T), sizeof(Value));
     for (uint32_t i = 0; i < n; ++i)
-    {
-        Value value{};
-        std::memcpy(&value, &values[i], std::min(sizeof(T), sizeof(Value)));
-        channel.Set(i, value);
-    }
+        std::memcpy(channel.address + size_t(i) * channel.stride, &values[i], bytes);
 }
 }
 

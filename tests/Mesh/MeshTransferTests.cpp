@@ -11,7 +11,10 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "tests/Mesh/MeshTestSupport.h"
+#include "tests/Mesh/OldMeshLayout.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
 #include "tests/Support/LogCapture.h"
 
@@ -34,19 +37,19 @@ std::vector<uint8_t> WriteMesh(Mesh& mesh, uint32_t flags = 0)
 }
 
 template<class Kind>
-void ReadMesh(Mesh& mesh, const std::vector<uint8_t>& bytes)
+void ReadMesh(Mesh& mesh, const std::vector<uint8_t>& bytes, uint32_t flags = 0)
 {
     VectorCacheReader source(bytes, 256);
-    Kind read(0, kMemSerialization);
+    Kind read(flags, kMemSerialization);
     read.GetCachedReader().InitRead(source, 0, bytes.size());
     mesh.VirtualRedirectTransfer(read);
 }
 
-void ReadMeshVersioned(Mesh& mesh, const std::vector<uint8_t>& bytes, const TypeTree& tree)
+void ReadMeshVersioned(Mesh& mesh, const std::vector<uint8_t>& bytes, const TypeTree& tree, uint32_t flags = 0)
 {
     VectorCacheReader source(bytes, 256);
     VersionedRead read;
-    read.InitRead(tree.Root(), 0, bytes.size(), 0, kMemSerialization).InitRead(source, 0, bytes.size());
+    read.InitRead(tree.Root(), 0, bytes.size(), flags, kMemSerialization).InitRead(source, 0, bytes.size());
     mesh.VirtualRedirectTransfer(read);
 }
 
@@ -73,6 +76,54 @@ void ExpectSameGeometry(const Mesh& a, const Mesh& b)
     EXPECT_EQ(a.GetSubMesh(0).localAABB, b.GetSubMesh(0).localAABB);
     EXPECT_EQ(a.GetBounds(), b.GetBounds());
     EXPECT_EQ(a.GetName(), std::string(b.GetName()));
+}
+
+// Four vertices with every kind of stored array: normals, colours, uvs,
+// skin, two submeshes, a bind pose and a blend shape with its channel.
+void MakeQuad(Mesh& mesh)
+{
+    mesh.SetName("Quad");
+    const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5f}};
+    const Vector3f normals[4] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+    const ColorRGBA32 colors[4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 0.25f};
+    mesh.SetVertices(positions, 4);
+    mesh.SetNormals(normals, 4);
+    mesh.SetColors32(colors, 4);
+    mesh.SetUV(0, uv, 4);
+    mesh.SetSubMeshCount(2, false);
+    const uint32_t first[3] = {0, 1, 2}, second[3] = {0, 2, 3};
+    ASSERT_TRUE(mesh.SetTriangles(first, 3, 0));
+    ASSERT_TRUE(mesh.SetTriangles(second, 3, 1));
+    SharedMeshData& shared = mesh.GetWritableSharedData();
+    shared.m_Skin.resize(4);
+    for (uint32_t i = 0; i < 4; ++i)
+        shared.m_Skin[i] = BoneInfluence{{0.75f, 0.25f, 0, 0}, {int32_t(i), 1, 0, 0}};
+    shared.m_BindPose.resize(1);
+    for (int i = 0; i < 16; ++i)
+        shared.m_BindPose[0][i] = float(i);
+    BlendShapeData& shapes = mesh.GetBlendShapeData();
+    shapes.vertices.push_back(BlendShapeVertex{{0.5f, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, true, false});
+    MeshBlendShapeChannel channel;
+    channel.name.Assign("Smile", kMemString);
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(100.0f);
+}
+
+// The bytes a machine of the other byte order writes: the mesh's index and
+// vertex bytes (stored as plain bytes) reversed by hand, every other value
+// by the type tree.
+std::vector<uint8_t> WriteSwapped(Mesh& mesh, const TypeTree& tree)
+{
+    mesh.SwapIndexBytes();
+    mesh.GetWritableSharedData().m_VertexData.SwapEndianness();
+    std::vector<uint8_t> bytes = WriteMesh(mesh);
+    mesh.SwapIndexBytes();
+    mesh.GetWritableSharedData().m_VertexData.SwapEndianness();
+    EXPECT_TRUE(SwapObjectBytesByTypeTree(bytes, tree));
+    return bytes;
 }
 
 template<class T>
@@ -397,4 +448,95 @@ TEST_F(MeshTransferTest, StoredConvexBytesMakeOneConvexMeshAndReplaceTheHeldOne)
         EXPECT_EQ(&physics.calls, read->GetBakedCollisionMeshes().convexMesh);
     }
     SetIPhysics(nullptr);
+}
+
+TEST_F(MeshTransferTest, EveryReadKindGivesBackEveryStoredArray)
+{
+    for (void (*make)(Mesh&) : {&MakeTri, &MakeQuad})
+    {
+        ScopedMesh written;
+        make(*written);
+        const std::vector<uint8_t> bytes = WriteMesh(*written);
+        TypeTree tree;
+        GenerateTypeTree(*written, tree, 0);
+        const std::vector<uint8_t> swapped = WriteSwapped(*written, tree);
+        ASSERT_EQ(bytes.size(), swapped.size());
+        EXPECT_NE(bytes, swapped);
+
+        ScopedMesh plain, versioned, binarySwapped, versionedSwapped;
+        ReadMesh<BinaryRead>(*plain, bytes);
+        ReadMeshVersioned(*versioned, bytes, tree);
+        ReadMesh<BinaryReadSwapped>(*binarySwapped, swapped);
+        ReadMeshVersioned(*versionedSwapped, swapped, tree, kSwapEndianess);
+        for (Mesh* read : {plain.mesh, versioned.mesh, binarySwapped.mesh, versionedSwapped.mesh})
+        {
+            SCOPED_TRACE(written->GetName());
+            ExpectSameGeometry(*written, *read);
+            EXPECT_EQ(bytes, WriteMesh(*read));
+        }
+    }
+    EXPECT_EQ("", LogCapture::Text());
+}
+
+TEST_F(MeshTransferTest, CompressedMeshUnderCloningCarriesItsRawForm)
+{
+    ScopedMesh written;
+    MakeQuad(*written);
+    written->SetMeshCompression(2);
+    const std::vector<uint8_t> cloned = WriteMesh(*written, kIsCloningObject);
+    written->SetMeshCompression(0);
+    std::vector<uint8_t> raw = WriteMesh(*written);
+    ASSERT_EQ(raw.size(), cloned.size());
+    // The level byte is the one difference.
+    size_t differences = 0;
+    for (size_t i = 0; i < raw.size(); ++i)
+        differences += raw[i] != cloned[i] ? 1 : 0;
+    EXPECT_EQ(1u, differences);
+
+    ScopedMesh read;
+    ReadMesh<BinaryRead>(*read, cloned, kIsCloningObject);
+    EXPECT_EQ(2, read->GetMeshCompression());
+    ExpectSameGeometry(*written, *read);
+    read->SetMeshCompression(0);
+    EXPECT_EQ(raw, WriteMesh(*read));
+    EXPECT_EQ("", LogCapture::Text());
+}
+
+TEST_F(MeshTransferTest, OldLayoutArraysBecomeChannels)
+{
+    OldMeshLayout old;
+    old.m_Name = "Old";
+    old.m_Vertices.push_back(Vector3f(1, 2, 3));
+    old.m_Vertices.push_back(Vector3f(4, 5, 6));
+    old.m_Vertices.push_back(Vector3f(7, 8, 9));
+    for (uint32_t rgba : {0x04030201u, 0x08070605u, 0x0C0B0A09u})
+        old.m_Colors.push_back(OldStoredColor{rgba});
+    old.m_UV1.push_back(Vector2f(0.25f, 0.5f));
+    old.m_UV1.push_back(Vector2f(0.75f, 1));
+    const uint16_t indices[3] = {0, 1, 2};
+    old.m_IndexBuffer.assign(reinterpret_cast<const uint8_t*>(indices), reinterpret_cast<const uint8_t*>(indices + 3));
+    TypeTree tree;
+    GenerateTypeTree(old, "Mesh", tree, 0);
+    const std::vector<uint8_t> bytes = WriteBytes(old, "Mesh");
+
+    ScopedMesh read;
+    ReadMeshVersioned(*read, bytes, tree);
+    EXPECT_EQ("Old", std::string(read->GetName()));
+    ASSERT_EQ(3u, read->GetVertexCount());
+    EXPECT_EQ(0x15u, read->GetChannelMask());
+    EXPECT_EQ(Vector3f(7, 8, 9), read->GetChannelBegin3(kShaderChannelVertex).Get(2));
+    EXPECT_EQ(0x0C0B0A09u, read->GetColorBegin().Get(2).GetUInt32());
+    float uv1[6];
+    read->GetUVs(1, uv1, 2);
+    EXPECT_EQ(0.25f, uv1[0]);
+    EXPECT_EQ(1.0f, uv1[3]);
+    EXPECT_EQ(0.0f, uv1[4]) << "the third vertex keeps what the resize gave it";
+    EXPECT_EQ(6u, read->GetIndexBuffer().size());
+
+    // From version 6 on the separate arrays are never read.
+    old.version = 6;
+    GenerateTypeTree(old, "Mesh", tree, 0);
+    ScopedMesh newer;
+    ReadMeshVersioned(*newer, WriteBytes(old, "Mesh"), tree);
+    EXPECT_EQ(0u, newer->GetVertexCount());
 }
