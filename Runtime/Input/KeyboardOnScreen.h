@@ -38,7 +38,7 @@ public:
     bool IsActive() const;
     bool IsDone() const;
     bool WasCanceled() const;
-    void SetInputHidden(bool hidden);
+    static void SetInputHidden(bool hidden);
     std::string GetText() const;
     void SetText(const char* text);
     void SetActive(bool active);

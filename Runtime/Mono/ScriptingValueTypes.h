@@ -14,13 +14,23 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
-struct ScriptingKeyboardArguments;
 struct ScriptingNetworkMessageInfo;
 struct ScriptingNetworkPlayer;
 struct ScriptingNetworkViewID;
 struct ScriptingResolution;
 struct ScriptingStyleDrawArguments;
 struct ScriptingStyleTextSelectionArguments;
+
+// TavixEngine.TouchScreenKeyboard_InternalConstructorHelperArguments: the
+// keyboard type and four flags (0 or 1), 32 bits each.
+struct ScriptingKeyboardArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+};
 
 // TavixEngine.Touch, returned by value: the first 68 bytes of a touch-table
 // entry (17 words).

@@ -22,6 +22,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/ApplicationBindings.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/FinalizerReleases.h"
 #include "Runtime/Mono/SceneBindings.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
@@ -112,6 +113,7 @@ void DelayedCallUpdate(int32_t modeMask)
     ReleaseCoroutinesFinalizedByScripts();
     ReleaseAsyncOperationsFinalizedByScripts();
     ReleaseTextGeneratorsFinalizedByScripts();
+    RunReleasesQueuedByFinalizers();
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(modeMask);
 }

@@ -87,10 +87,6 @@ void NewKeyboard(ScriptingObject*, const uint32_t* options, ScriptingString* tex
            std::to_string(options[4]) + ", " + Text(text) + ", " + Text(placeholder) + ")");
 }
 
-// Finalisers call it on their own thread at any time: it records nothing,
-// so no test's log depends on when the collector ran.
-void DestroyKeyboard(ScriptingObject*) {}
-
 // The C# side's helpers (TavixEngine.Tests.ServiceFakes).
 ScriptingString* TakeCalls()
 {
@@ -145,7 +141,6 @@ const Fake kFakes[] = {
     {"TavixEngine.Input::INTERNAL_get_mousePosition", reinterpret_cast<const void*>(&GetMousePosition)},
     {"TavixEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
      reinterpret_cast<const void*>(&NewKeyboard)},
-    {"TavixEngine.TouchScreenKeyboard::Destroy", reinterpret_cast<const void*>(&DestroyKeyboard)},
     {"TavixEngine.Tests.ServiceFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
     {"TavixEngine.Tests.ServiceFakes::SendCullingGroupEvents",
      reinterpret_cast<const void*>(&SendCullingGroupEvents)},

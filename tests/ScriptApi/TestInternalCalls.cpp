@@ -146,6 +146,7 @@ void RegisterTestInternalCalls()
     RegisterScriptFieldLayoutTestCalls();
     RegisterTextTestCalls();
     RegisterInputTestCalls();
+    RegisterPeripheryTestCalls();
     RegisterPhysics2DTestCalls();
     RegisterDrawingFakes();
     RegisterUIFakes();

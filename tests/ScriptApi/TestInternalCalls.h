@@ -20,6 +20,9 @@ void RegisterSceneTestCalls();
 void RegisterTextTestCalls();
 // The input tests' manager, touches and real Input natives (InputTestCalls.cpp).
 void RegisterInputTestCalls();
+// The periphery tests' bundle, keyboard, culling groups, downloads and
+// notifications (PeripheryTestCalls.cpp).
+void RegisterPeripheryTestCalls();
 // The 2D physics tests' stepping and settings (Physics2DTestCalls.cpp).
 void RegisterPhysics2DTestCalls();
 // The 2D world as the 2D tests want it (no gravity, default settings; the

@@ -7,21 +7,22 @@ namespace TavixEngine.Tests
     public static class CullingGroupDrops
     {
         [MethodImpl(MethodImplOptions.NoInlining)]
-        static void Drop(int handle, bool dispose)
+        static void Drop(bool engineGroup, bool dispose)
         {
             CullingGroup group = new CullingGroup();
-            group.m_Ptr = new IntPtr(handle);
+            if (engineGroup)
+                PeripheryFixtures.AttachCullingGroup(group, false);
             if (dispose)
                 group.Dispose();
         }
 
-        // One group dropped undisposed, one disposed, one that never had a
-        // native group; then every finaliser has run.
+        // One group dropped undisposed, one disposed, one that never had an
+        // engine group; then every finaliser has run.
         public static void DropAndCollect()
         {
-            Drop(0x50, false);
-            Drop(0x60, true);
-            Drop(0, false);
+            Drop(true, false);
+            Drop(true, true);
+            Drop(false, false);
             GC.Collect();
             GC.WaitForPendingFinalizers();
         }

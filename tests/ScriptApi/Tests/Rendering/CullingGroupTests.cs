@@ -44,14 +44,32 @@ namespace TavixEngine.Tests
         }
 
         [Test]
-        public void DisposeClearsTheHandleEveryTime()
+        public void DisposeFreesTheEngineGroupOnceAndClearsTheHandle()
         {
+            int before = PeripheryFixtures.CullingGroupCount();
             CullingGroup group = new CullingGroup();
-            group.m_Ptr = new IntPtr(0x40);
+            PeripheryFixtures.AttachCullingGroup(group, true);
+            Assert.AreEqual(before + 1, PeripheryFixtures.CullingGroupCount());
             group.Dispose();
             Assert.AreEqual(IntPtr.Zero, group.m_Ptr);
+            Assert.AreEqual(before, PeripheryFixtures.CullingGroupCount(), "left the manager");
             group.Dispose();
             Assert.AreEqual(IntPtr.Zero, group.m_Ptr);
+        }
+
+        [Test]
+        public void AFinalizerFailureReportsThenDisposes()
+        {
+            int before = PeripheryFixtures.CullingGroupCount();
+            CullingGroup group = new CullingGroup();
+            PeripheryFixtures.AttachCullingGroup(group, true);
+            var entries = TestLog.During(() => group.FinalizerFailure());
+            Assert.AreEqual(1, entries.Count);
+            Assert.AreEqual("Culling group was not disposed. You have to call Dispose explicitly from the main thread. " +
+                            "This will likely result in a crash.", entries[0].message);
+            Assert.AreEqual(IntPtr.Zero, group.m_Ptr);
+            Assert.AreEqual(before, PeripheryFixtures.CullingGroupCount());
+            group.Dispose();
         }
     }
 }

@@ -1,0 +1,223 @@
+// The periphery tests' helpers (TavixEngine.Tests.PeripheryFixtures): an
+// in-memory asset bundle, bundle load operations, a recording host keyboard,
+// engine culling groups, the main thread's pass over finalised records, and
+// the real natives of the calls that recording fakes answer elsewhere
+// (registered under the fixture's own names, so both live in one process).
+#include <string>
+#include <vector>
+
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Camera/CullingGroup.h"
+#include "Runtime/Input/KeyboardOnScreen.h"
+#include "Runtime/Mono/FinalizerReleases.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Scripting/TextAsset.h"
+#include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
+#include "tests/ScriptApi/TestInternalCalls.h"
+
+namespace
+{
+// ---- Asset bundle: "assets/hero.txt" holds the text assets "hero" and
+// "hero_sub" (in that order), "assets/villain.txt" the text asset "villain".
+std::vector<InstanceID> s_BundleObjects;
+
+void DestroyBundle()
+{
+    for (InstanceID id : s_BundleObjects)
+        if (Object* object = InstanceIDToObject(id))
+            Object::DestroySingleObject(object);
+    s_BundleObjects.clear();
+}
+
+Object* MakeText(const char* name)
+{
+    Object* text = Object::Produce(kClassTextAsset, 0, kMemTextAsset, kCreateObjectDefault);
+    text->SetName(name);
+    text->AwakeFromLoad(0);
+    s_BundleObjects.push_back(text->GetInstanceID());
+    return text;
+}
+
+ScriptingObject* MakeBundle()
+{
+    DestroyBundle();
+    AssetBundle* bundle = static_cast<AssetBundle*>(
+        Object::Produce(kClassAssetBundle, 0, kMemFile, kCreateObjectDefault));
+    s_BundleObjects.push_back(bundle->GetInstanceID());
+    const struct
+    {
+        const char* path;
+        const char* name;
+    } kEntries[] = {{"assets/hero.txt", "hero"}, {"assets/hero.txt", "hero_sub"}, {"assets/villain.txt", "villain"}};
+    for (const auto& entry : kEntries)
+    {
+        AssetInfo info;
+        info.asset = PPtr<Object>(MakeText(entry.name));
+        bundle->m_Container.emplace(entry.path, info);
+    }
+    bundle->RebuildNameIndex();
+    return GetOrCreateScriptingWrapper(bundle);
+}
+
+// ---- Bundle load operations (their creator's reference and the feeding
+// download's, both released by ReleaseLoad).
+intptr_t MakeLoad()
+{
+    return reinterpret_cast<intptr_t>(new AssetBundleLoadFromAsyncOperation("test.bundle"));
+}
+
+ScriptingBool LoadChecksCompatibility(intptr_t operation)
+{
+    return reinterpret_cast<AssetBundleLoadFromAsyncOperation*>(operation)->GetCompatibilityChecks();
+}
+
+void ReleaseLoad(intptr_t operation)
+{
+    auto* load = reinterpret_cast<AssetBundleLoadFromAsyncOperation*>(operation);
+    load->Release();
+    load->Release();
+}
+
+// ---- A recording host keyboard.
+std::string s_KeyboardCalls;
+std::string s_KeyboardText;
+bool s_KeyboardActive = false;
+
+void KeyboardSetParams(int32_t type, int32_t autocorrection, bool multiline, bool secure, int32_t alert,
+                       const char* text, const char* placeholder)
+{
+    s_KeyboardCalls += "params(" + std::to_string(type) + ", " + (autocorrection ? "true" : "false") + ", " +
+                       (multiline ? "true" : "false") + ", " + (secure ? "true" : "false") + ", " +
+                       (alert ? "true" : "false") + ", \"" + (text != nullptr ? text : "(null)") + "\", \"" +
+                       (placeholder != nullptr ? placeholder : "(null)") + "\") ";
+    s_KeyboardText = text != nullptr ? text : "";
+}
+void KeyboardShow()
+{
+    s_KeyboardCalls += "show ";
+    s_KeyboardActive = true;
+}
+void KeyboardHide()
+{
+    s_KeyboardCalls += "hide ";
+    s_KeyboardActive = false;
+}
+void KeyboardSetText(const char* text)
+{
+    s_KeyboardCalls += std::string("text(") + text + ") ";
+    s_KeyboardText = text;
+}
+const char* KeyboardGetText() { return s_KeyboardText.c_str(); }
+bool KeyboardIsActive() { return s_KeyboardActive; }
+bool KeyboardIsDone() { return true; }
+bool KeyboardWasCanceled() { return true; }
+void KeyboardSetInputHidden(bool hidden) { s_KeyboardCalls += hidden ? "hidden(true) " : "hidden(false) "; }
+
+KeyboardSeams s_PreviousKeyboard;
+bool s_KeyboardInstalled = false;
+
+// With host false: no host keyboard at all.
+void BeginKeyboard(ScriptingBool host)
+{
+    if (!s_KeyboardInstalled)
+        s_PreviousKeyboard = Seam<KeyboardSeams>();
+    s_KeyboardInstalled = true;
+    ClearPendingOnScreenKeyboard();
+    s_KeyboardCalls.clear();
+    s_KeyboardText.clear();
+    s_KeyboardActive = false;
+    KeyboardSeams& seams = Seam<KeyboardSeams>();
+    seams = KeyboardSeams();
+    if (!host)
+        return;
+    seams.setParams = &KeyboardSetParams;
+    seams.show = &KeyboardShow;
+    seams.hide = &KeyboardHide;
+    seams.setText = &KeyboardSetText;
+    seams.getText = &KeyboardGetText;
+    seams.isActive = &KeyboardIsActive;
+    seams.isDone = &KeyboardIsDone;
+    seams.wasCanceled = &KeyboardWasCanceled;
+    seams.setInputHidden = &KeyboardSetInputHidden;
+}
+
+void EndKeyboard()
+{
+    if (s_KeyboardInstalled)
+        Seam<KeyboardSeams>() = s_PreviousKeyboard;
+    s_KeyboardInstalled = false;
+    ClearPendingOnScreenKeyboard();
+}
+
+ScriptingString* TakeKeyboardCalls()
+{
+    std::string calls;
+    calls.swap(s_KeyboardCalls);
+    return ScriptingStringNew(calls.c_str());
+}
+
+// What the host does before each frame.
+void KeyboardFrame()
+{
+    ShowPendingOnScreenKeyboard();
+}
+
+// ---- Culling groups: an engine group bound to the managed one, registered
+// with the manager, held in its handle. Without a script binding the group
+// holds no handle of the managed object, which can then be collected.
+void AttachCullingGroup(ScriptingObject* managed, ScriptingBool bindScript)
+{
+    CullingGroup* group = TAVIX_NEW(CullingGroup, kMemCulling)(bindScript ? managed : nullptr);
+    GetCullingGroupManagerPtr()->Register(*group);
+    ScriptingObjectSetNativeHandle(managed, group);
+}
+
+int32_t CullingGroupCount()
+{
+    CullingGroupManager* manager = GetCullingGroupManagerPtr();
+    return manager != nullptr ? manager->GetGroupCount() : 0;
+}
+
+void RunFinalizedReleases()
+{
+    RunReleasesQueuedByFinalizers();
+}
+}
+
+void RegisterPeripheryTestCalls()
+{
+    static const struct
+    {
+        const char* name;
+        const void* function;
+    } kCalls[] = {
+        {"TavixEngine.Tests.PeripheryFixtures::MakeBundle", reinterpret_cast<const void*>(&MakeBundle)},
+        {"TavixEngine.Tests.PeripheryFixtures::DestroyBundle", reinterpret_cast<const void*>(&DestroyBundle)},
+        {"TavixEngine.Tests.PeripheryFixtures::MakeLoad", reinterpret_cast<const void*>(&MakeLoad)},
+        {"TavixEngine.Tests.PeripheryFixtures::LoadChecksCompatibility",
+         reinterpret_cast<const void*>(&LoadChecksCompatibility)},
+        {"TavixEngine.Tests.PeripheryFixtures::ReleaseLoad", reinterpret_cast<const void*>(&ReleaseLoad)},
+        {"TavixEngine.Tests.PeripheryFixtures::BeginKeyboard", reinterpret_cast<const void*>(&BeginKeyboard)},
+        {"TavixEngine.Tests.PeripheryFixtures::EndKeyboard", reinterpret_cast<const void*>(&EndKeyboard)},
+        {"TavixEngine.Tests.PeripheryFixtures::TakeKeyboardCalls", reinterpret_cast<const void*>(&TakeKeyboardCalls)},
+        {"TavixEngine.Tests.PeripheryFixtures::KeyboardFrame", reinterpret_cast<const void*>(&KeyboardFrame)},
+        {"TavixEngine.Tests.PeripheryFixtures::AttachCullingGroup", reinterpret_cast<const void*>(&AttachCullingGroup)},
+        {"TavixEngine.Tests.PeripheryFixtures::CullingGroupCount", reinterpret_cast<const void*>(&CullingGroupCount)},
+        {"TavixEngine.Tests.PeripheryFixtures::RunFinalizedReleases",
+         reinterpret_cast<const void*>(&RunFinalizedReleases)},
+        // The real natives of the calls the recording fakes answer.
+        {"TavixEngine.Tests.PeripheryFixtures::LoadAsset_Internal",
+         reinterpret_cast<const void*>(&AssetBundle_LoadAsset_Internal)},
+        {"TavixEngine.Tests.PeripheryFixtures::LoadAssetWithSubAssets_Internal",
+         reinterpret_cast<const void*>(&AssetBundle_LoadAssetWithSubAssets_Internal)},
+        {"TavixEngine.Tests.PeripheryFixtures::NewKeyboard",
+         reinterpret_cast<const void*>(&TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper)},
+    };
+    for (const auto& call : kCalls)
+        ScriptingAddInternalCall(call.name, call.function);
+}
