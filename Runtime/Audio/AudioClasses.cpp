@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioClasses.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -21,4 +22,6 @@ struct InstallAudioModule
 void RegisterAudioClasses()
 {
     AddClassRegistration<AudioManager>(&InitializeAudioManagerClass, nullptr, &CleanupAudioManagerClass);
+    AddClassRegistration<SampleClip>();
+    AddClassRegistration<AudioClip>();
 }

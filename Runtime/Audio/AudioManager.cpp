@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioScriptCache.h"
 #include "Runtime/Audio/banks/SampleBank.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
@@ -221,6 +223,7 @@ bool AudioManager::InitFMOD()
     m_ActiveOutput = GetOutputSettings();
     if (Seam<SoundManagerSeams>().getSoundSystem == nullptr)
         Seam<SoundManagerSeams>().getSoundSystem = &SoundSystemForSoundManager;
+    AudioClip::InstallSoundManagerSeams();
     m_SoundManager = TAVIX_NEW(SoundManager, kMemAudio)();
     SetSoundManager(m_SoundManager);
     return true;
@@ -325,6 +328,10 @@ void AudioManager::CloseFMOD()
         m_MasterDSP->release();
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    std::vector<Object*> clips;
+    Object::FindAllDerivedObjects(kClassAudioClip, clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->m_Sound.Release();
     if (m_SoundManager != nullptr)
     {
         if (::GetSoundManager() == m_SoundManager)
@@ -341,8 +348,13 @@ void AudioManager::ShutdownReinitialize()
         return;
     CloseFMOD();
     InitFMOD();
-    // Clips reload, sources and listeners rebuild their channel state and
+    // Every clip is read again from its file (its preloaded sound opened in
+    // the new system); sources and listeners rebuild their channel state and
     // script filters get their bypass back here once those classes exist.
+    std::vector<Object*> clips;
+    Object::FindAllDerivedObjects(kClassAudioClip, clips, true);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->ReloadFromDisk();
     m_ConfigChangedPending.store(true);
     ProcessConfigurationChanged();
 }
@@ -624,6 +636,67 @@ AudioPluginWrapper* AudioManager::GetSpatializerPlugin() const
             m_SpatializerPlugin.size() <= 32)
             return wrappers[i];
     return nullptr;
+}
+
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromWWW(WWW* download, int32_t audioType, int32_t format,
+                                                           int32_t frequency, int32_t channels, bool stream,
+                                                           bool compressed, AudioClip* clip)
+{
+    if (m_FMODSystem == nullptr || download == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.decodebuffersize = 16384;
+    exinfo.suggestedsoundtype = FMOD_SOUND_TYPE(audioType);
+    exinfo.format = FMOD_SOUND_FORMAT(format);
+    exinfo.defaultfrequency = frequency;
+    exinfo.numchannels = channels;
+    exinfo.useropen = &AudioClipDownloadOpen;
+    exinfo.userclose = &AudioClipDownloadClose;
+    exinfo.userread = &AudioClipDownloadRead;
+    exinfo.userseek = &AudioClipDownloadSeek;
+    FMOD_MODE mode = audioType == FMOD_SOUND_TYPE_MPEG ? FMOD_MPEGSEARCH | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF
+                                                       : FMOD_IGNORETAGS | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF;
+    mode |= stream ? FMOD_CREATESTREAM : compressed ? FMOD_CREATECOMPRESSEDSAMPLE : FMOD_CREATESAMPLE;
+    if (audioType == FMOD_SOUND_TYPE_RAW)
+        mode |= FMOD_OPENRAW;
+    // The library passes the "name" to the open callback: it is the download.
+    SoundHandle::Instance* instance = nullptr;
+    const FMOD_RESULT result = CreateSoundInstance(reinterpret_cast<const char*>(download), mode, clip, 0, 0,
+                                                   &exinfo, &instance);
+    if (result != FMOD_OK)
+    {
+        m_LastError = FMOD_ErrorString(result);
+        m_LastErrorCode = result;
+        return nullptr;
+    }
+    return instance;
+}
+
+SoundHandle::Instance* AudioManager::CreateFMODSoundFromMovie(AudioClip* clip)
+{
+    if (m_FMODSystem == nullptr)
+        return nullptr;
+    FMOD_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = 0xFFFFFFFFu;
+    exinfo.decodebuffersize = 4096;
+    exinfo.format = FMOD_SOUND_FORMAT_PCM16;
+    exinfo.defaultfrequency = 22050;
+    exinfo.numchannels = 1;
+    exinfo.pcmreadcallback = &AudioClip::moviepcmread;
+    const FMOD_MODE mode = FMOD_IGNORETAGS | FMOD_OPENUSER | FMOD_CREATESTREAM | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_OFF;
+    SoundHandle::Instance* instance = nullptr;
+    const FMOD_RESULT result = CreateSoundInstance(nullptr, mode, clip, 0, 0, &exinfo, &instance);
+    if (result != FMOD_OK)
+    {
+        m_LastError = FMOD_ErrorString(result);
+        m_LastErrorCode = result;
+        return nullptr;
+    }
+    return instance;
 }
 
 AudioManager& GetAudioManager() { return *GetAudioManagerPtr(); }

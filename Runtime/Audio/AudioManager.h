@@ -17,11 +17,14 @@
 #include <string>
 
 #include "Runtime/Audio/AudioPluginWrapper.h"
+#include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Platform/FMOD/SoundLibrary.h"
 
+class AudioClip;
 class SoundManager;
+class WWW;
 
 // The five settings whose change needs a restart of the System.
 struct AudioOutputSettings
@@ -80,6 +83,13 @@ public:
     // a delay from now. Computed in double: NaN starts now, too large
     // saturates.
     static uint64_t ComputeScheduledStartClock(double t, int32_t rate, uint64_t pausedTicks, uint64_t now);
+
+    // Sounds of clips fed at run time, as new instances for the sound
+    // manager to adopt (null, with lastError set, on failure): a download
+    // read through the download file callbacks, or a movie's PCM queue.
+    SoundHandle::Instance* CreateFMODSoundFromWWW(WWW* download, int32_t audioType, int32_t format, int32_t frequency,
+                                                  int32_t channels, bool stream, bool compressed, AudioClip* clip);
+    SoundHandle::Instance* CreateFMODSoundFromMovie(AudioClip* clip);
 
     bool SetOutputDevice(const uint8_t* guid);
     void SetOutputDeviceGUID(const uint8_t* guid);

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -104,6 +105,25 @@ void AudioModule::SetOutputDeviceGUID(const uint8_t* guid)
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->SetOutputDeviceGUID(guid);
 }
+
+AudioClip* AudioModule::CreateAudioClipFromWWW(WWW* download, const void* movie, bool stream, bool compressed,
+                                               int32_t audioType)
+{
+    AudioClip* clip = static_cast<AudioClip*>(
+        Object::Produce(kClassAudioClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->CreateLegacyData();
+    clip->Reset();
+    if (!clip->InitStream(download, movie, stream, compressed, audioType))
+    {
+        Object::DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
+}
+
+bool AudioModule::IsURLPlayable(const char* url) { return IsAudioTypeSupportedForURL(url); }
 
 void TavixUpdateWebCamFrame(intptr_t nativeHandle, WebCamFrameRecord* record)
 {

@@ -23,6 +23,9 @@ public:
     void AwakeAudioManager(int32_t awakeMode) override;
     bool SetOutputDevice(const uint8_t* guid) override;
     void SetOutputDeviceGUID(const uint8_t* guid) override;
+    AudioClip* CreateAudioClipFromWWW(WWW* download, const void* movie, bool stream, bool compressed,
+                                      int32_t audioType) override;
+    bool IsURLPlayable(const char* url) override;
 };
 
 struct ModuleCallbackBlock;

@@ -191,6 +191,8 @@ public:
     virtual void UpdatePendingRenderers() {}
 };
 class IVRDevice { public: virtual ~IVRDevice() = default; };
+class AudioClip;
+class WWW;
 class IAudio
 {
 public:
@@ -224,6 +226,15 @@ public:
     virtual void AwakeAudioManager(int32_t /*awakeMode*/) {}
     virtual bool SetOutputDevice(const uint8_t* /*guid*/) { return false; }
     virtual void SetOutputDeviceGUID(const uint8_t* /*guid*/) {}
+    // A new clip fed by the download (or a movie): null, and no clip left,
+    // when the URL's audio type is unknown or cannot be played that way.
+    virtual AudioClip* CreateAudioClipFromWWW(WWW* /*download*/, const void* /*movie*/, bool /*stream*/,
+                                              bool /*compressed*/, int32_t /*audioType*/)
+    {
+        return nullptr;
+    }
+    // Whether a URL names audio this engine plays.
+    virtual bool IsURLPlayable(const char* /*url*/) { return false; }
 };
 
 // Registry slots, in order. Slots without a setter stay null in this engine

@@ -136,7 +136,9 @@ FMOD_RESULT CreateSoundInstance(const char* path, FMOD_MODE mode, SampleClip* cl
     if (result != FMOD_OK)
     {
         // A memory or user-data open passes bytes, not a name: they are not text.
-        const bool named = (mode & (FMOD_OPENMEMORY | FMOD_OPENMEMORY_POINT | FMOD_OPENUSER)) == 0;
+        // Nor is the "name" handed to caller-given file callbacks (a download).
+        const bool named = (mode & (FMOD_OPENMEMORY | FMOD_OPENMEMORY_POINT | FMOD_OPENUSER)) == 0 &&
+                           exinfo->useropen == nullptr;
         const char* resource = !named ? "<memory>" : path != nullptr ? path : "";
         const std::string message = FormatString("Error: Cannot create FMOD::Sound instance for resource %s, (%s)",
                                                  resource, FMOD_ErrorString(result));

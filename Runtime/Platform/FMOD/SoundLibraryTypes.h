@@ -74,6 +74,7 @@ enum : unsigned int
     FMOD_LOOP_NORMAL = 0x2,
     FMOD_2D = 0x8,
     FMOD_3D = 0x10,
+    FMOD_HARDWARE = 0x20,              // asked of devices that decode; mixed in software here
     FMOD_SOFTWARE = 0x40,
     FMOD_CREATESTREAM = 0x80,
     FMOD_CREATESAMPLE = 0x100,
@@ -81,8 +82,11 @@ enum : unsigned int
     FMOD_OPENUSER = 0x400,
     FMOD_OPENMEMORY = 0x800,           // the data is copied at creation
     FMOD_OPENRAW = 0x1000,             // headerless PCM described by the extended info
+    FMOD_ACCURATETIME = 0x4000,        // exact length and seeks for formats that do not state them
+    FMOD_MPEGSEARCH = 0x8000,          // MPEG data may start after leading junk
     FMOD_LOWMEM = 0x8000000,           // names are not kept
     FMOD_NONBLOCKING = 0x10000,
+    FMOD_IGNORETAGS = 0x2000000,       // skip tag parsing
     FMOD_OPENMEMORY_POINT = 0x10000000 // the data is used in place; the caller keeps it alive
 };
 

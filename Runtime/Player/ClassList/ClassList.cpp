@@ -11,6 +11,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundlesClasses.h"
 #include "Runtime/Audio/AudioClasses.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseClassesClasses.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
@@ -137,8 +138,8 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(56, Collider, 2, true, IC)                     \
     AREA(50, Rigidbody2D, 2, false, IC)                        \
     AREA(53, Collider2D, 8, true, IC)                          \
-    PLACEHOLDER(83, AudioClip, 271, false, IC)                 \
-    PLACEHOLDER(271, SampleClip, 130, false, IC)               \
+    AREA(83, AudioClip, 271, false, IC)                        \
+    AREA(271, SampleClip, 130, false, IC)                      \
     PLACEHOLDER(82, AudioSource, 180, false, IC)               \
     PLACEHOLDER(180, AudioBehaviour, 8, true, None)            \
     PLACEHOLDER(95, Animator, 320, false, IC)                  \
