@@ -3,6 +3,9 @@
 // engine culling groups, the main thread's pass over finalised records, and
 // the real natives of the calls that recording fakes answer elsewhere
 // (registered under the fixture's own names, so both live in one process).
+#include <strings.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,11 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/WebRequest/iPhoneWWW.h"
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
+#include "tests/WebRequest/TestHttpServer.h"
 
 namespace
 {
@@ -187,6 +193,87 @@ void RunFinalizedReleases()
 {
     RunReleasesQueuedByFinalizers();
 }
+
+// ---- Downloads from a loopback server: "/hello" answers "hello world",
+// "/missing" 404 with "nothing here", "/stall" holds its answer until the
+// server is released.
+std::unique_ptr<TestHttpServer> s_Server;
+
+TestHttpServer& Server()
+{
+    if (s_Server == nullptr)
+    {
+        s_Server = std::make_unique<TestHttpServer>();
+        TestHttpRoute hello;
+        hello.body.assign({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+        s_Server->SetRoute("/hello", hello);
+        TestHttpRoute missing;
+        missing.status = 404;
+        const std::string text = "nothing here";
+        missing.body.assign(text.begin(), text.end());
+        s_Server->SetRoute("/missing", missing);
+        TestHttpRoute stall;
+        stall.body.assign(64, 'x');
+        stall.stallAfter = 0;
+        s_Server->SetRoute("/stall", stall);
+    }
+    return *s_Server;
+}
+
+ScriptingString* ServerUrl(ScriptingString* path)
+{
+    return ScriptingStringNew(Server().Url(ScriptingStringToUTF8(path)).c_str());
+}
+
+// The last request's header by name, ignoring case; null when not sent.
+ScriptingString* LastRequestHeader(ScriptingString* name)
+{
+    const std::vector<TestHttpRequest> requests = Server().Requests();
+    if (requests.empty())
+        return nullptr;
+    const std::string wanted = ScriptingStringToUTF8(name);
+    for (const auto& header : requests.back().headers)
+        if (strcasecmp(header.first.c_str(), wanted.c_str()) == 0)
+            return ScriptingStringNew(header.second.c_str());
+    return nullptr;
+}
+
+ScriptingString* LastRequestMethodAndBody()
+{
+    const std::vector<TestHttpRequest> requests = Server().Requests();
+    return ScriptingStringNew(requests.empty() ? "" : (requests.back().method + " " + requests.back().body).c_str());
+}
+
+void ReleaseServer()
+{
+    Server().Release();
+}
+
+// True once the download held by the managed object is done.
+ScriptingBool WaitForDownload(ScriptingObject* managed, double seconds)
+{
+    WWW* download = static_cast<WWW*>(ScriptingObjectGetNativeHandle(managed));
+    for (double waited = 0.0; download != nullptr && waited < seconds; waited += 0.002)
+    {
+        if (download->IsDone())
+            return true;
+        ThreadSleep(0.002);
+    }
+    return false;
+}
+
+// A download of the cached kind (its bytes go to a bundle, never to scripts).
+class CachedKindDownload : public iPhoneWWW
+{
+public:
+    CachedKindDownload() : iPhoneWWW("", nullptr, -1, Headers(), true, 0, 0, 0) {}
+    int32_t GetType() const override { return 2; }
+};
+
+void AttachCachedDownload(ScriptingObject* managed)
+{
+    ScriptingObjectSetNativeHandle(managed, new CachedKindDownload());
+}
 }
 
 void RegisterPeripheryTestCalls()
@@ -210,6 +297,14 @@ void RegisterPeripheryTestCalls()
         {"TavixEngine.Tests.PeripheryFixtures::CullingGroupCount", reinterpret_cast<const void*>(&CullingGroupCount)},
         {"TavixEngine.Tests.PeripheryFixtures::RunFinalizedReleases",
          reinterpret_cast<const void*>(&RunFinalizedReleases)},
+        {"TavixEngine.Tests.PeripheryFixtures::ServerUrl", reinterpret_cast<const void*>(&ServerUrl)},
+        {"TavixEngine.Tests.PeripheryFixtures::LastRequestHeader", reinterpret_cast<const void*>(&LastRequestHeader)},
+        {"TavixEngine.Tests.PeripheryFixtures::LastRequestMethodAndBody",
+         reinterpret_cast<const void*>(&LastRequestMethodAndBody)},
+        {"TavixEngine.Tests.PeripheryFixtures::ReleaseServer", reinterpret_cast<const void*>(&ReleaseServer)},
+        {"TavixEngine.Tests.PeripheryFixtures::WaitForDownload", reinterpret_cast<const void*>(&WaitForDownload)},
+        {"TavixEngine.Tests.PeripheryFixtures::AttachCachedDownload",
+         reinterpret_cast<const void*>(&AttachCachedDownload)},
         // The real natives of the calls the recording fakes answer.
         {"TavixEngine.Tests.PeripheryFixtures::LoadAsset_Internal",
          reinterpret_cast<const void*>(&AssetBundle_LoadAsset_Internal)},

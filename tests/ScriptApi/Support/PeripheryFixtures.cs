@@ -43,6 +43,24 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RunFinalizedReleases();
 
+        // The loopback server: "/hello" answers "hello world", "/missing"
+        // 404 with "nothing here", "/stall" nothing until ReleaseServer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string ServerUrl(string path);
+        // The last request's header (null when it was not sent).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LastRequestHeader(string name);
+        // "<method> <body>" of the last request.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LastRequestMethodAndBody();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ReleaseServer();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool WaitForDownload(WWW download, double seconds);
+        // A download of the cached kind in the object's handle.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AttachCachedDownload(WWW download);
+
         // The real natives of calls that recording fakes answer elsewhere.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object LoadAsset_Internal(AssetBundle bundle, string name, Type type);
