@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUIElement.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
@@ -56,4 +57,5 @@ int32_t Camera::GetGammaColorSpaceKeyword()
 void RegisterCameraClasses()
 {
     AddClassRegistration<Camera>(&Camera::InitializeClass, nullptr, &Camera::CleanupClass);
+    AddClassRegistration<GUIElement>();
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextMeshCache.h"
 #include "Runtime/TextRendering/FontFaceSearch.h"
 
 namespace
@@ -150,8 +151,11 @@ void ShutdownFontEngine()
 
 void RefreshTextAfterAtlasChange()
 {
+    // Cached meshes carry the old atlas's uvs, with or without the module.
     if (ITextRendering* text = GetITextRendering())
         text->ClearGeneratorCache();
+    else
+        TextMeshCache::Clear();
 }
 
 void FaceCache::Clear()
@@ -246,6 +250,11 @@ FT_Face FindFaceOf(Font& font, int32_t style, uint32_t character, int32_t& asked
 void SetBuiltinFontSource(BuiltinFontSource source)
 {
     s_BuiltinFontSource = source;
+}
+
+Font* GetBuiltinFont()
+{
+    return BuiltinFont();
 }
 
 const uint8_t* RenderGlyphBitmap(Font& font, int32_t& width, int32_t& rows, int32_t& pitch, Rectf& vert,

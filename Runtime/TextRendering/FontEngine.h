@@ -60,6 +60,8 @@ int32_t GetFreeTypeLoadFlags(int32_t renderingMode);
 // (null restores it).
 typedef Font* (*BuiltinFontSource)();
 void SetBuiltinFontSource(BuiltinFontSource source);
+// The built-in font as glyph rendering finds it (null when missing).
+Font* GetBuiltinFont();
 
 const uint8_t* RenderGlyphBitmap(Font& font, int32_t& width, int32_t& rows, int32_t& pitch, Rectf& vert,
                                  float& advance, int32_t character, int32_t size, float scale, int32_t style);

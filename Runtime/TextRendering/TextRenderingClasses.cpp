@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontEngine.h"
+#include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 
 namespace
@@ -16,4 +17,5 @@ struct InstallTextRenderingModule
 void RegisterTextRenderingClasses()
 {
     AddClassRegistration<Font>(&InitFontEngine, nullptr, &ShutdownFontEngine);
+    AddClassRegistration<GUIText>();
 }

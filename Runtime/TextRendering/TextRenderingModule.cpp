@@ -2,8 +2,10 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
+#include "Runtime/Modules/PlayerLoopHooks.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/FontAtlas.h"
+#include "Runtime/TextRendering/TextMeshCache.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -35,6 +37,7 @@ void CreateTextRenderingModule()
     GlobalCallbacks::Get().didLoadScene.Register(&ClearGeneratorCache);
     GfxDeviceCallbacks::Get().rebuildDeviceContent.Register(&RebuildAllFontAtlases);
     GfxDeviceCallbacks::Get().deviceContentRebuilt.Register(&ClearGeneratorCache);
+    GetPlayerLoopHooks().TextRenderingFrameUpdate = &TextRenderingFrameUpdate;
 }
 
 void EmptyTextRenderingModuleCallback() {}
@@ -42,11 +45,36 @@ void EmptyTextRenderingModuleCallback() {}
 void DestroyTextRenderingModule()
 {
     UnregisterCallbacks();
+    if (GetPlayerLoopHooks().TextRenderingFrameUpdate == &TextRenderingFrameUpdate)
+        GetPlayerLoopHooks().TextRenderingFrameUpdate = nullptr;
+    TextMeshCache::Clear();
     if (s_Module != nullptr)
         TAVIX_DELETE(s_Module, kMemFont);
     s_Module = nullptr;
     SetITextRendering(nullptr);
 }
+}
+
+CachedTextMesh* TextRenderingModule::GetTextGenerator(const TextMeshRequest& request)
+{
+    return TextMeshCache::Get(request);
+}
+
+void TextRenderingModule::GetCursorPosition(CachedTextMesh& mesh, const float* rect, int32_t index, float& x, float& y)
+{
+    const Vector2f position = mesh.GetCursorPosition(Rectf(rect[0], rect[1], rect[2], rect[3]), index);
+    x = position.x;
+    y = position.y;
+}
+
+int32_t TextRenderingModule::GetCursorIndex(CachedTextMesh& mesh, const float* rect, float x, float y)
+{
+    return mesh.GetCursorIndex(Rectf(rect[0], rect[1], rect[2], rect[3]), Vector2f(x, y));
+}
+
+void TextRenderingModule::ClearGeneratorCache()
+{
+    TextMeshCache::Clear();
 }
 
 int32_t TextRenderingModule::CountCharactersInWidth(Font& font, const uint16_t* text, int32_t length, int32_t size,

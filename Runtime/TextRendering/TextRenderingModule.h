@@ -11,15 +11,12 @@
 class TextRenderingModule : public ITextRendering
 {
 public:
-    // The text mesh cache's operations: none is cached yet.
-    CachedTextMesh* GetTextGenerator(const TextMeshRequest&) override { return nullptr; }
-    void GetCursorPosition(CachedTextMesh&, const float*, int32_t, float& x, float& y) override
-    {
-        x = 0.0f;
-        y = 0.0f;
-    }
-    int32_t GetCursorIndex(CachedTextMesh&, const float*, float, float) override { return 0; }
-    void ClearGeneratorCache() override {}
+    // The text mesh cache's operations (TextMeshCache.h); rect is
+    // {x, y, width, height}.
+    CachedTextMesh* GetTextGenerator(const TextMeshRequest& request) override;
+    void GetCursorPosition(CachedTextMesh& mesh, const float* rect, int32_t index, float& x, float& y) override;
+    int32_t GetCursorIndex(CachedTextMesh& mesh, const float* rect, float x, float y) override;
+    void ClearGeneratorCache() override;
     int32_t CountCharactersInWidth(Font& font, const uint16_t* text, int32_t length, int32_t size, int32_t style,
                                    float width) override;
 };

@@ -417,10 +417,14 @@ void RecordingGfxDevice::SetConstantBufferInfo(int32_t bufferID, int32_t size)
 void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const*,
                                               const uint8_t* const*)
 {
+    for (int32_t stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+        m_ActiveStages[stage] = programs != nullptr && programs[stage] != nullptr;
+    // The text is built only when logged, so quiet draws allocate nothing.
+    if (!m_Logging)
+        return;
     std::string list;
     for (int32_t stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
     {
-        m_ActiveStages[stage] = programs != nullptr && programs[stage] != nullptr;
         list += FormatString(stage == kShaderVertex ? "%p" : " %p",
                              static_cast<const void*>(programs != nullptr ? programs[stage] : nullptr));
     }

@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/GUIElement.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameCodeClasses.h"
 #include "Runtime/GameObject/Behaviour.h"
@@ -58,6 +59,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/TextRenderingClasses.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -115,7 +117,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(25, Renderer, 2, true, IPC)                           \
     AREA(2, Component, 18, false, None)                        \
     PLACEHOLDER(131, GUITexture, 133, false, IC)               \
-    PLACEHOLDER(133, GUIElement, 8, true, None)                \
+    AREA(133, GUIElement, 8, true, None)                       \
     AREA(8, Behaviour, 2, true, IC)                            \
     PLACEHOLDER(92, GUILayer, 8, false, IC)                    \
     AREA(27, Texture, 130, true, IPC)                          \
@@ -144,7 +146,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(180, AudioBehaviour, 8, true, None)            \
     PLACEHOLDER(95, Animator, 320, false, IC)                  \
     PLACEHOLDER(320, DirectorPlayer, 8, true, None)            \
-    PLACEHOLDER(132, GUIText, 133, false, None)                \
+    AREA(132, GUIText, 133, false, None)                       \
     AREA(128, Font, 130, false, IC)                            \
     AREA(223, Canvas, 8, false, IC)                            \
     AREA(225, CanvasGroup, 8, false, IC)                       \
@@ -261,6 +263,16 @@ public:
     void UpdateLocalAABB() override { m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
 };
 
+// A GUI element whose drawing code does not exist yet: draws nothing and
+// covers no pixels.
+class InertGUIElement : public GUIElement
+{
+public:
+    InertGUIElement(int32_t memoryLabel, int32_t creationMode) : GUIElement(memoryLabel, creationMode) {}
+    void RenderGUIElement(const Rectf&) override {}
+    Rectf GetScreenRect(const Rectf&) override { return Rectf(0.0f, 0.0f, 0.0f, 0.0f); }
+};
+
 template<class T>
 struct PlaceholderBase
 {
@@ -275,6 +287,11 @@ template<>
 struct PlaceholderBase<Behaviour>
 {
     typedef InertBehaviour Type;
+};
+template<>
+struct PlaceholderBase<GUIElement>
+{
+    typedef InertGUIElement Type;
 };
 
 // A listed class without code of its own: it answers its class ID and the

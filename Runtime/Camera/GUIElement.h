@@ -1,0 +1,30 @@
+#pragma once
+// GUIElement (class 133, abstract, base Behaviour): a component that draws
+// itself in screen space over a camera's frame. A camera's GUI layer asks
+// each element to draw for the camera's pixel rectangle and, for hit tests,
+// for the screen rectangle it covers. It has no fields of its own.
+//
+// Main thread only.
+
+#include "Runtime/GameObject/Behaviour.h"
+#include "Runtime/Math/Rect.h"
+
+class GUIElement : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(GUIElement, Behaviour, kClassGUIElement)
+public:
+    GUIElement(int32_t memoryLabel, int32_t creationMode);
+    ~GUIElement() override;
+
+    // The element registry the GUI layer draws from does not exist yet: an
+    // enabled element joins nothing.
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+    // Draws the element for a camera whose pixel rectangle is cameraRect.
+    virtual void RenderGUIElement(const Rectf& cameraRect) = 0;
+    // The pixels the element covers, relative to the camera rectangle's corner.
+    virtual Rectf GetScreenRect(const Rectf& cameraRect) = 0;
+
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+};
