@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/EngineEntries.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/iPhone_Sensors.h"
@@ -89,7 +90,10 @@ void TavixRunFrame()
     MainContextScope context;
     const HostEngineEntries& engine = GetHostEngineEntries();
     engine.updateInput();
+    if (engine.beginMainDisplayFrame != nullptr)
+        engine.beginMainDisplayFrame();
     engine.playerLoop();
+    DisplayManager::Instance().endFrameRendering();
     if (s_FirstFrameTime < 0.0)
         s_FirstFrameTime = HostGetClockTime();
     const TavixAppController* controller = GetAppController();
@@ -107,7 +111,6 @@ void TavixAppController::callbackPresent(const TavixFrameStats*)
     const ShellFrameFlags& flags = GetShellFrameFlags();
     if (flags.skipPresent || flags.quitting)
         return;
-    TavixSendFrameResolved();
     PresentHostDisplays();
 }
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/DisplayManager.h"
+#include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Classes/Tavix/EngineEntries.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostRunLoop.h"
@@ -136,12 +138,12 @@ void TavixAppController::showGameUI()
 void TavixAppController::callbackGfxInited()
 {
     // The OpenGL ES set-up of the main display happens in the device's own
-    // start (the display's framebuffer, DisplaySurfaceGLES.h).
+    // start (the main screen's display surface, DisplaySurfaceGLES.h).
     GetShellFrameFlags().renderingInited = true;
     shouldAttachRenderDelegate();
-    // The display surface records come with the display manager; until
-    // then plug-ins are told with no record.
-    TavixSendMainDisplayInited(nullptr);
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    TavixSendMainDisplayInited(main != nullptr ? main->surfaceGLES() : nullptr);
+    TavixEnableMainDisplayScreenshots();
 }
 
 void TavixNotifyGfxInited()
@@ -149,7 +151,10 @@ void TavixNotifyGfxInited()
     if (s_AppController != nullptr)
         s_AppController->callbackGfxInited();
     else
+    {
         GetShellFrameFlags().renderingInited = true;
+        TavixEnableMainDisplayScreenshots();
+    }
 }
 
 void* TavixGetMetalBundle()

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/HostApplication.h"
 #include "Classes/Tavix/HostDevice.h"
 #include "Classes/Tavix/HostFolders.h"
@@ -67,6 +68,8 @@ std::string ParentFolder(const std::string& folder)
 }
 
 int32_t s_FramesRun = 0;
+std::string s_Screenshot;
+bool s_ScreenshotQueued = false;
 
 int32_t CountLiveObjects(ClassID classID)
 {
@@ -96,11 +99,25 @@ public:
     }
 };
 
+// The last frame's present captures the request (the main display's
+// surface reads back what reaches the screen).
+void QueueLastFrameScreenshot()
+{
+    if (!s_Screenshot.empty() && !QueueScreenshot(s_Screenshot))
+        s_Screenshot.clear();
+    s_ScreenshotQueued = true;
+}
+
 void WriteScreenshot(const std::string& screenshot)
 {
-    if (screenshot.empty() || !QueueScreenshot(screenshot))
+    if (screenshot.empty())
         return;
-    // Clean-up waits until the screenshot thread has stored it.
+    // A run that ended before its last frame was due: the display as it
+    // is. A last frame that was not presented leaves its request pending:
+    // captured from the display now. Clean-up waits until the screenshot
+    // thread has stored it.
+    if (!s_ScreenshotQueued && !QueueScreenshot(screenshot))
+        return;
     CaptureScreenshot();
     std::string path = MakeScreenshotPath(screenshot);
     char folder[PATH_MAX];
@@ -148,19 +165,24 @@ int main(int argc, char** argv)
     const bool window = !options.headless && HostHasDisplay() &&
                         OpenHostWindow("Tavix Arcade", options.device.screenWidth, options.device.screenHeight);
     HostUseFakeClock(!window);
+    // The main screen: the window's, or the profile's headless one.
+    RegisterHostMainScreen(options.device.screenWidth, options.device.screenHeight);
+    InstallDisplayManager();
     PrintConsoleMessage(window ? "Player: in a window on the display, %d frame-timer ticks.\n"
                                : "Player: headless (no window), %d frame-timer ticks on a fake clock.\n",
                         options.frames);
 
     PlayerAppController controller;
     controller.setQuitHandler([] { EndHostApplicationRun(); });
-    const HostRunEnd end = RunHostApplication(controller, applicationFolder.c_str(), options.frames, options.events);
+    s_Screenshot = options.screenshot;
+    const HostRunEnd end = RunHostApplication(controller, applicationFolder.c_str(), options.frames, options.events,
+                                              &QueueLastFrameScreenshot);
     s_FramesRun = int32_t(HostGetDisplayLinkTickCount());
 
     if (end == kHostRunFramesDone)
     {
         if (!GetShellFrameFlags().quitting)
-            WriteScreenshot(options.screenshot);
+            WriteScreenshot(s_Screenshot);
         const TimeManager* time = GetTimeManagerPtr();
         PrintConsoleMessage("Player: ran %d frames (game time %.3f s, %d frames counted, %u presented%s).\n",
                             s_FramesRun, time != nullptr ? time->GetCurTime() : 0.0,

@@ -4,8 +4,11 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
+#include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/PlayerSettingsEntries.h"
@@ -15,6 +18,13 @@ namespace
 {
 DeviceServicesGLES* s_DisplayDevice = nullptr;
 std::unique_ptr<DisplayManager> s_Manager;
+HostScreen s_HostMainScreen;
+
+// The framebuffer the engine renders into.
+GLuint EngineFramebuffer(const TavixDisplaySurfaceGLES& s)
+{
+    return s.msaaFramebuffer != 0 ? s.msaaFramebuffer : s.targetFramebuffer != 0 ? s.targetFramebuffer : s.screenFramebuffer;
+}
 }
 
 void SetDisplayDeviceGLES(DeviceServicesGLES* device) { s_DisplayDevice = device; }
@@ -39,17 +49,44 @@ DisplayConnection::DisplayConnection(HostScreen* screen) : m_Screen(screen)
 
 DisplayConnection::~DisplayConnection()
 {
+    destroySurface();
+    if (m_Layer.window != nullptr && m_Layer.window != GetHostMainWindow())
+        CloseHostScreenWindow(m_Layer.window);
+    m_Layer.window = nullptr;
+}
+
+void DisplayConnection::destroySurface()
+{
     if (m_Surface == nullptr)
         return;
-    if (DeviceServicesGLES* device = GetDisplayDeviceGLES())
+    if (m_Device != nullptr)
     {
-        DestroyScreenBuffersGLES(*device, m_Surface);
-        DestroyTargetBuffersGLES(*device, m_Surface);
-        DestroyDepthBufferGLES(*device, m_Surface);
-        DestroyEngineSurfacesGLES(*device, m_Surface);
+        // The render targets forget the framebuffers before they go; the
+        // main display stops being the default target.
+        RenderTargetsGLES& targets = m_Device->GetTargets();
+        const GLuint engine = EngineFramebuffer(*m_Surface);
+        const bool wasDefault = engine != 0 && targets.GetDefaultFramebuffer() == engine;
+        for (GLuint framebuffer : {m_Surface->screenFramebuffer, m_Surface->targetFramebuffer, m_Surface->msaaFramebuffer})
+            if (framebuffer != 0)
+                targets.UnregisterFramebuffer(framebuffer);
+        if (wasDefault)
+        {
+            RenderSurfaceGLES color = {};
+            color.colorSurface = 1;
+            color.backBuffer = 1;
+            RenderSurfaceGLES depth = {};
+            depth.backBuffer = 1;
+            targets.SetDefaultTarget(color, depth, 0);
+            targets.ResetApplied();
+        }
+        DestroyScreenBuffersGLES(*m_Device, m_Surface);
+        DestroyTargetBuffersGLES(*m_Device, m_Surface);
+        DestroyDepthBufferGLES(*m_Device, m_Surface);
+        DestroyEngineSurfacesGLES(*m_Device, m_Surface);
     }
     TAVIX_DELETE(m_Surface, kMemDefault);
     m_Surface = nullptr;
+    m_Device = nullptr;
 }
 
 void DisplayConnection::createWithView(int32_t pixelWidth, int32_t pixelHeight)
@@ -73,6 +110,17 @@ void DisplayConnection::createView(bool)
     const float scale = ScreenScaleFactor(*m_Screen);
     createWithView(int32_t(std::round(m_Screen->boundsWidth) * scale),
                    int32_t(std::round(m_Screen->boundsHeight) * scale));
+    // The screen's own window, where the host has a display to open it on.
+    if (IsHostWindowOpen())
+        m_Layer.window = OpenHostScreenWindow(m_Layer.drawableWidth, m_Layer.drawableHeight);
+    shouldShowWindow(true);
+}
+
+void DisplayConnection::shouldShowWindow(bool show)
+{
+    m_Layer.shown = show;
+    if (m_Layer.window != nullptr)
+        ShowHostScreenWindow(m_Layer.window, show);
 }
 
 void DisplayConnection::initRendering()
@@ -92,13 +140,23 @@ void DisplayConnection::initRendering()
 
 void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
 {
-    DeviceServicesGLES* device = GetDisplayDeviceGLES();
+    DeviceServicesGLES* device = m_Surface != nullptr && m_Device != nullptr ? m_Device : GetDisplayDeviceGLES();
     if (device == nullptr)
     {
         ErrorString("Display: no OpenGL ES device to make the display's surface with");
         return;
     }
+    recreateSurface(*device, p);
+}
+
+void DisplayConnection::recreateSurface(DeviceServicesGLES& target, const RenderingSurfaceParams& p)
+{
+    // Objects of another device are not this one's to rebuild.
+    if (m_Surface != nullptr && m_Device != nullptr && m_Device != &target)
+        destroySurface();
     initRendering();
+    m_Device = &target;
+    DeviceServicesGLES* device = &target;
     TavixDisplaySurfaceGLES& s = *m_Surface;
     const uint32_t screenWidth = uint32_t(m_Layer.drawableWidth);
     const uint32_t screenHeight = uint32_t(m_Layer.drawableHeight);
@@ -131,12 +189,13 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
         CreateEngineSurfacesGLES(*device, &s);
 }
 
-void DisplayConnection::present()
+bool DisplayConnection::present()
 {
-    DeviceServicesGLES* device = GetDisplayDeviceGLES();
-    if (m_Surface == nullptr || device == nullptr)
-        return;
+    DeviceServicesGLES* device = this->device();
+    if (device == nullptr)
+        return false;
     PreparePresentGLES(*device, m_Surface);
+    PresentGLES(*device, m_Surface);
     if (m_NeedRecreateSurface)
     {
         const RenderingSurfaceParams params{m_Surface->sampleCount,      int32_t(m_RequestedWidth),
@@ -147,6 +206,7 @@ void DisplayConnection::present()
         m_RequestedWidth = float(m_Surface->renderWidth);
         m_RequestedHeight = float(m_Surface->renderHeight);
     }
+    return true;
 }
 
 void DisplayConnection::requestRenderingResolution(float width, float height)
@@ -218,11 +278,20 @@ void DisplayManager::screenDidDisconnect(HostScreen* screen)
     }
 }
 
-void DisplayManager::present()
+int32_t DisplayManager::present()
 {
+    int32_t presented = 0;
     for (const std::unique_ptr<DisplayConnection>& connection : m_Connections)
         if (connection->surfaceGLES() != nullptr)
-            connection->present();
+            presented += connection->present() ? 1 : 0;
+    return presented;
+}
+
+void DisplayManager::destroySurfacesOf(DeviceServicesGLES& device)
+{
+    for (const std::unique_ptr<DisplayConnection>& connection : m_Connections)
+        if (connection->device() == &device)
+            connection->destroySurface();
 }
 
 int32_t TavixGetDisplayCount() { return DisplayManager::Instance().displayCount(); }
@@ -253,6 +322,25 @@ void TavixGetDisplaySurface(const HostScreen* screen, int32_t* width, int32_t* h
         *width = int32_t(surface->renderWidth);
         *height = int32_t(surface->renderHeight);
     }
+}
+
+void RegisterHostMainScreen(int32_t width, int32_t height)
+{
+    DisplayManager& manager = DisplayManager::Instance();
+    DisplayConnection* main = manager.mainDisplay();
+    if (main == nullptr)
+    {
+        s_HostMainScreen = HostScreen{float(width), float(height), 1.0f, 1.0f, true};
+        manager.registerScreen(&s_HostMainScreen);
+        main = manager.mainDisplay();
+    }
+    else
+    {
+        main->screen()->boundsWidth = float(width) / main->screen()->scale;
+        main->screen()->boundsHeight = float(height) / main->screen()->scale;
+    }
+    main->createWithView(width, height);
+    main->layer().window = GetHostMainWindow();
 }
 
 void InstallDisplayManager()

@@ -60,12 +60,27 @@ public:
     bool hasView() const { return m_HasView; }
 
     void initRendering();
+    // Through the display device; logged and nothing made without one.
     void recreateSurface(const RenderingSurfaceParams& params);
-    void present();
+    // Through the given device, which then owns the surface's GL objects
+    // and records (they are destroyed and presented through it).
+    void recreateSurface(DeviceServicesGLES& device, const RenderingSurfaceParams& params);
+    // Resolves, copies and presents into the screen's layer; true when
+    // there was a surface to present.
+    bool present();
     void requestRenderingResolution(float width, float height);
+    // Destroys the surface's GL objects and records (the main display's
+    // framebuffer stops being the device's default target first).
+    void destroySurface();
+    // Shows or hides the screen's window (an external screen's).
+    void shouldShowWindow(bool show);
+    bool windowShown() const { return m_Layer.window != nullptr; }
 
     HostScreen* screen() const { return m_Screen; }
     TavixDisplaySurfaceGLES* surfaceGLES() const { return m_Surface; }
+    // The device the surface was made with (null without a surface).
+    DeviceServicesGLES* device() const { return m_Surface != nullptr ? m_Device : nullptr; }
+    HostLayerGLES& layer() { return m_Layer; }
     int32_t screenWidth() const { return m_ScreenWidth; }
     int32_t screenHeight() const { return m_ScreenHeight; }
 
@@ -79,6 +94,7 @@ private:
     int32_t m_ScreenWidth = 0;
     int32_t m_ScreenHeight = 0;
     TavixDisplaySurfaceGLES* m_Surface = nullptr;
+    DeviceServicesGLES* m_Device = nullptr;
 };
 
 class DisplayManager
@@ -99,7 +115,10 @@ public:
     void screenDidDisconnect(HostScreen* screen);
     void startFrameRendering() {}
     void endFrameRendering() {}
-    void present();
+    // Presents every display that has a surface; how many did.
+    int32_t present();
+    // The device is going: every display's surface made with it goes first.
+    void destroySurfacesOf(DeviceServicesGLES& device);
 
 private:
     std::vector<std::unique_ptr<DisplayConnection>> m_Connections;  // connection order, main first
@@ -116,6 +135,11 @@ bool TavixIsDisplayAvailable(const HostScreen* screen);
 // without connection leaves both unchanged.
 void TavixGetDisplaySurface(const HostScreen* screen, int32_t* width, int32_t* height);
 void PrepareDisplaySurface(DisplayConnection& connection);
+
+// The host's main screen (the window, or the device profile's headless
+// screen), registered with its view at the pixel size; a registered main
+// screen takes the new size.
+void RegisterHostMainScreen(int32_t width, int32_t height);
 
 // Fills the player loop's display count and the display table's entries.
 void InstallDisplayManager();

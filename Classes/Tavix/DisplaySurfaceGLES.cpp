@@ -2,40 +2,34 @@
 
 #include <algorithm>
 
+#include "Classes/Tavix/DisplayManager.h"
+#include "Classes/Tavix/GlesHelper.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
 #include "Runtime/GfxDevice/opengles/ShellGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Player/PlayerSettingsEntries.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
 namespace
 {
 constexpr int32_t kDefaultWidth = 1024;
 constexpr int32_t kDefaultHeight = 768;
 
-struct MainDisplayGLES
+TavixDisplaySurfaceGLES* MainSurface()
 {
-    GLuint framebuffer = 0;
-    GLuint colorRenderbuffer = 0;
-    GLuint depthRenderbuffer = 0;
-    RenderSurfaceGLES* color = nullptr;
-    RenderSurfaceGLES* depth = nullptr;
-};
-MainDisplayGLES s_Display;
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main != nullptr ? main->surfaceGLES() : nullptr;
+}
 
-void DeleteDisplayObjects(ApiGLES& api)
+GLuint EngineFramebuffer(const TavixDisplaySurfaceGLES& s)
 {
-    if (s_Display.framebuffer != 0)
-        api.DeleteFramebuffer(s_Display.framebuffer, 0);
-    if (s_Display.colorRenderbuffer != 0)
-        api.DeleteRenderbuffer(s_Display.colorRenderbuffer);
-    if (s_Display.depthRenderbuffer != 0)
-        api.DeleteRenderbuffer(s_Display.depthRenderbuffer);
-    s_Display.framebuffer = s_Display.colorRenderbuffer = s_Display.depthRenderbuffer = 0;
+    return s.msaaFramebuffer != 0 ? s.msaaFramebuffer : s.targetFramebuffer != 0 ? s.targetFramebuffer : s.screenFramebuffer;
 }
 }
 
@@ -93,85 +87,97 @@ void TavixBindFramebufferGLES(DeviceServicesGLES& device, int32_t target, GLuint
 bool TavixCreateMainDisplaySurfaceGLES(DeviceServicesGLES& device, int32_t width, int32_t height)
 {
     ApiGLES& api = device.GetApi();
-    if (s_Display.framebuffer != 0)
-        TavixDestroyMainDisplaySurfaceGLES(device);
-    const FormatGLES depthFormat = kFormatDepth24GLES;
-    const bool packed = api.GetTranslate().HasDepthAndStencil(depthFormat);
-    s_Display.colorRenderbuffer = api.CreateRenderbuffer(1, kFormatRGBA8GLES, width, height);
-    s_Display.depthRenderbuffer = api.CreateRenderbuffer(1, depthFormat, width, height);
-    s_Display.framebuffer = api.CreateFramebuffer();
-    const GLuint previous = api.GetFramebufferBinding(0);
-    TavixBindFramebufferGLES(device, 0, s_Display.framebuffer);
-    const GLenum target = api.GetTranslate().GetFramebufferTarget(0);
-    api.glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s_Display.colorRenderbuffer);
-    api.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s_Display.depthRenderbuffer);
-    if (packed)
-        api.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_Display.depthRenderbuffer);
-    TavixBindFramebufferGLES(device, 0, previous);
-    if (!api.CheckFramebufferStatus(s_Display.framebuffer, kFramebufferReportGLES))
+    InitRenderingGLES(device, api.GetCaps().gles.featureLevel == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    RegisterHostMainScreen(width, height);
+    DisplayConnection& main = *DisplayManager::Instance().mainDisplay();
+    // The surface is made anew (a new context has none of the old objects);
+    // whether screenshots come from it stays.
+    const int32_t screenshots = main.surfaceGLES() != nullptr ? main.surfaceGLES()->screenshotEnabled : 0;
+    main.destroySurface();
+    const RenderingSurfaceParams params{0, -1, -1, 0, TavixDisableDepthAndStencilBuffers() ? 1 : 0, 0};
+    main.recreateSurface(device, params);
+    TavixDisplaySurfaceGLES* surface = main.surfaceGLES();
+    const GLuint framebuffer = surface != nullptr ? EngineFramebuffer(*surface) : 0;
+    if (framebuffer == 0 || !api.CheckFramebufferStatus(framebuffer, kFramebufferReportGLES))
     {
         ErrorString(FormatString("OpenGL ES: the main display's %dx%d framebuffer is not complete.", width, height));
-        DeleteDisplayObjects(api);
+        main.destroySurface();
         return false;
     }
-
-    const ShellSurfaceDescGLES desc{uint32_t(width), uint32_t(height), 1, 1, 1};
-    const FormatDescGLES& colorDesc = api.GetTranslate().GetFormatDesc(kFormatRGBA8GLES);
-    const FormatDescGLES& depthDesc = api.GetTranslate().GetFormatDesc(depthFormat);
-    s_Display.color = ToSurfaceGLES(TavixCreateRenderSurfaceGLES(device, s_Display.color, true, 0,
-                                                                 s_Display.colorRenderbuffer, colorDesc.internalFormat,
-                                                                 desc));
-    s_Display.depth = ToSurfaceGLES(TavixCreateRenderSurfaceGLES(device, s_Display.depth, false, 0,
-                                                                 s_Display.depthRenderbuffer, depthDesc.internalFormat,
-                                                                 desc));
-    TavixSetFramebufferForSurfaceGLES(device, s_Display.color, s_Display.depth, s_Display.framebuffer);
+    surface->screenshotEnabled = screenshots;
 
     // The display is the context's default target from now on.
     RenderTargetsGLES& targets = device.GetTargets();
-    targets.SetDefaultTarget(*s_Display.color, *s_Display.depth, s_Display.framebuffer);
+    targets.SetDefaultTarget(*ToSurfaceGLES(surface->engineColorBuffer), *ToSurfaceGLES(surface->engineDepthBuffer),
+                             framebuffer);
     targets.ResetApplied();
     return true;
 }
 
 bool TavixCreateMainDisplaySurfaceGLES(DeviceServicesGLES& device)
 {
+    if (const DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+        if (main->screenWidth() > 0 && main->screenHeight() > 0)
+            return TavixCreateMainDisplaySurfaceGLES(device, main->screenWidth(), main->screenHeight());
     const ScreenManager* screen = GetScreenManagerPtr();
     const bool sized = screen != nullptr && screen->GetWidth() > 0 && screen->GetHeight() > 0;
     return TavixCreateMainDisplaySurfaceGLES(device, sized ? screen->GetWidth() : kDefaultWidth,
                                              sized ? screen->GetHeight() : kDefaultHeight);
 }
 
-void TavixDestroyMainDisplaySurfaceGLES(DeviceServicesGLES& device)
+void TavixDestroyMainDisplaySurfaceGLES(DeviceServicesGLES&)
 {
-    // The targets forget the display first: the default target becomes an
-    // empty one on framebuffer 0.
-    RenderTargetsGLES& targets = device.GetTargets();
-    if (s_Display.framebuffer != 0)
-    {
-        targets.UnregisterFramebuffer(s_Display.framebuffer);
-        RenderSurfaceGLES color = {};
-        color.colorSurface = 1;
-        color.backBuffer = 1;
-        RenderSurfaceGLES depth = {};
-        depth.backBuffer = 1;
-        targets.SetDefaultTarget(color, depth, 0);
-        targets.ResetApplied();
-    }
-    DeleteDisplayObjects(device.GetApi());
-    TavixDestroyRenderSurface(device, s_Display.color);
-    TavixDestroyRenderSurface(device, s_Display.depth);
-    s_Display.color = nullptr;
-    s_Display.depth = nullptr;
+    if (DisplayConnection* main = DisplayManager::Instance().mainDisplay())
+        main->destroySurface();
 }
 
-RenderSurfaceBase* TavixGetMainDisplayColorSurface() { return s_Display.color; }
-RenderSurfaceBase* TavixGetMainDisplayDepthSurface() { return s_Display.depth; }
-GLuint TavixGetMainDisplayFramebufferGLES() { return s_Display.framebuffer; }
+RenderSurfaceBase* TavixGetMainDisplayColorSurface()
+{
+    const TavixDisplaySurfaceGLES* surface = MainSurface();
+    return surface != nullptr ? surface->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* TavixGetMainDisplayDepthSurface()
+{
+    const TavixDisplaySurfaceGLES* surface = MainSurface();
+    return surface != nullptr ? surface->engineDepthBuffer : nullptr;
+}
+
+GLuint TavixGetMainDisplayFramebufferGLES()
+{
+    const TavixDisplaySurfaceGLES* surface = MainSurface();
+    return surface != nullptr ? EngineFramebuffer(*surface) : 0;
+}
+
+void TavixEnableMainDisplayScreenshots()
+{
+    if (TavixDisplaySurfaceGLES* surface = MainSurface())
+        surface->screenshotEnabled = 1;
+}
+
+bool ReadDisplayFramebufferGLES(DeviceServicesGLES& device, GLuint framebuffer, int32_t width, int32_t height,
+                                std::vector<uint8_t>& rgba)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const size_t row = size_t(width) * 4;
+    rgba.resize(row * size_t(height));
+    ApiGLES& api = device.GetApi();
+    const GLuint previous = api.GetFramebufferBinding(1);
+    api.BindFramebuffer(1, framebuffer);
+    api.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    api.BindFramebuffer(1, previous);
+    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + ptrdiff_t(size_t(top) * row), rgba.begin() + ptrdiff_t(size_t(top + 1) * row),
+                         rgba.begin() + ptrdiff_t(size_t(bottom) * row));
+    return true;
+}
 
 bool TavixGrabMainDisplayGLES(int32_t superSize, ScreenshotImage& image)
 {
-    GfxDeviceGLES* device = GetRealGfxDeviceGLES();
-    if (device == nullptr || s_Display.color == nullptr || s_Display.framebuffer == 0)
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    const TavixDisplaySurfaceGLES* surface = main != nullptr ? main->surfaceGLES() : nullptr;
+    if (surface == nullptr || main->device() == nullptr)
     {
         ErrorString("Screenshot: there is no OpenGL ES display to read");
         return false;
@@ -179,19 +185,10 @@ bool TavixGrabMainDisplayGLES(int32_t superSize, ScreenshotImage& image)
     if (superSize > 1)
         WarningString(FormatString("Screenshot: super-size %d is not rendered; the display is read at its own size",
                                    superSize));
-    const int32_t width = s_Display.color->width;
-    const int32_t height = s_Display.color->height;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(size_t(width) * size_t(height) * 4, 0);
-    if (width <= 0 || height <= 0 || !device->CaptureScreenshot(0, 0, width, height, image.rgba.data()))
-        return false;
-    const size_t row = size_t(width) * 4;
-    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(image.rgba.begin() + ptrdiff_t(size_t(top) * row),
-                         image.rgba.begin() + ptrdiff_t(size_t(top + 1) * row),
-                         image.rgba.begin() + ptrdiff_t(size_t(bottom) * row));
-    return true;
+    image.width = int32_t(surface->renderWidth);
+    image.height = int32_t(surface->renderHeight);
+    const GLuint framebuffer = surface->targetFramebuffer != 0 ? surface->targetFramebuffer : surface->screenFramebuffer;
+    return ReadDisplayFramebufferGLES(*main->device(), framebuffer, image.width, image.height, image.rgba);
 }
 
 void InstallDisplaySurfaceGLES()
@@ -204,5 +201,7 @@ void InstallDisplaySurfaceGLES()
             return TavixCreateMainDisplaySurfaceGLES(device);
         };
     if (shell.destroyMainDisplaySurface == nullptr)
-        shell.destroyMainDisplaySurface = &TavixDestroyMainDisplaySurfaceGLES;
+        shell.destroyMainDisplaySurface = [](DeviceServicesGLES& device) {
+            DisplayManager::Instance().destroySurfacesOf(device);
+        };
 }

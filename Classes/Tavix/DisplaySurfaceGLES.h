@@ -1,10 +1,10 @@
 #pragma once
 // The host's main display on OpenGL ES. EGL's own framebuffer is name 0,
-// which the engine reads as "no framebuffer", so the display is a
-// framebuffer object of its own: an RGBA8 colour renderbuffer and a depth
-// renderbuffer (depth 24 with stencil where the driver packs them), at the
-// screen's size. The engine renders into it as its default target; present
-// copies it out (to a window, where there is one).
+// which the engine reads as "no framebuffer", so the display is the main
+// screen's display surface (GlesHelper.h): framebuffer objects of its own
+// over an RGBA8 screen renderbuffer and a depth renderbuffer (depth 24 with
+// stencil where the driver packs them). The engine renders into it as its
+// default target; present copies it out (to a window, where there is one).
 //
 // The engine entries below make render-surface records over the shell's GL
 // objects, as the platform's display code does for its renderbuffers.
@@ -12,6 +12,7 @@
 // Main thread, with the device's GL context current.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 
@@ -41,27 +42,41 @@ void TavixBindFramebufferGLES(DeviceServicesGLES& device, int32_t target, GLuint
 
 // --- The main display -------------------------------------------------------------------
 
-// Makes the display's GL objects and records at the size (the screen
-// manager's when there is one, else 1024 x 768, for the entry without a
-// size) and makes them the current context's default target. False, logged,
-// when the framebuffer is not complete (nothing is left behind).
+// The main display's surface (DisplayManager.h: the main screen's
+// connection, registered at this size when the host has not registered it)
+// made with the device at the size, single-sampled at the screen's size,
+// its engine framebuffer the current context's default target. An earlier
+// surface of the main display is destroyed first. False, logged, when the
+// framebuffer is not complete (nothing is left behind). Without a size: the
+// registered main screen's, else the screen manager's, else 1024 x 768.
 bool TavixCreateMainDisplaySurfaceGLES(DeviceServicesGLES& device, int32_t width, int32_t height);
 bool TavixCreateMainDisplaySurfaceGLES(DeviceServicesGLES& device);
-// Deletes them (the context must be current).
+// Destroys the main display's surface (the context must be current).
 void TavixDestroyMainDisplaySurfaceGLES(DeviceServicesGLES& device);
+// The main display surface's engine colour and depth surfaces (null
+// without a surface).
 RenderSurfaceBase* TavixGetMainDisplayColorSurface();
 RenderSurfaceBase* TavixGetMainDisplayDepthSurface();
-// 0 while there is no display.
+// The framebuffer the engine renders the main display into; 0 while there
+// is no display.
 GLuint TavixGetMainDisplayFramebufferGLES();
+// Screenshots may be captured from the main display's surface at present.
+void TavixEnableMainDisplayScreenshots();
 
-// The display as the last frame left it, read back from GL through the
-// device (GL gives the bottom row first; the image is flipped to top
-// first). The display is read at its own size whatever the super-size
-// factor (there is no larger rendering to read). False, logged, without a
-// display or an OpenGL ES device.
+// Reads the framebuffer's pixels (width x height, RGBA8) into rgba with the
+// top row first (GL gives the bottom row first). False for an empty size.
+bool ReadDisplayFramebufferGLES(DeviceServicesGLES& device, GLuint framebuffer, int32_t width, int32_t height,
+                                std::vector<uint8_t>& rgba);
+
+// The main display's image: the framebuffer it resolves into (the target
+// when it renders at another size than the screen's, else the screen), at
+// its render size, top row first. This is the grab hook of screenshots,
+// which the display's present runs. Read at its own size whatever the
+// super-size factor (there is no larger rendering to read). False, logged,
+// without a display.
 bool TavixGrabMainDisplayGLES(int32_t superSize, ScreenshotImage& image);
 
 // Fills the device's shell entries for the main display (creation at the
-// screen's size, destruction) and the screenshot grab hook; entries already
-// filled are kept.
+// screen's size; destruction of every display's surface made with the
+// device) and the screenshot grab hook; entries already filled are kept.
 void InstallDisplaySurfaceGLES();

@@ -1,6 +1,8 @@
 #include "Classes/Tavix/EngineEntries.h"
 
+#include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/RenderSurfaceEntries.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
@@ -10,6 +12,14 @@ int32_t LoadedSceneCount()
 {
     const RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     return scenes != nullptr ? scenes->GetLoadedSceneCount() : 0;
+}
+
+void BeginMainDisplayFrame()
+{
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    if (DeviceServicesGLES* device = main != nullptr ? main->device() : nullptr)
+        TavixBeginMainDisplayFrame(*device, main->surfaceGLES()->engineColorBuffer,
+                                   main->surfaceGLES()->engineDepthBuffer);
 }
 
 bool InitApplicationFromBundle(const char* bundlePath)
@@ -34,6 +44,7 @@ const HostEngineEntries kEngineEntries = {
     &TavixGetAppInBackgroundBehavior,
     &TavixGetAllowedRenderingAPIs,
     &LoadedSceneCount,
+    &BeginMainDisplayFrame,
 };
 
 HostEngineEntries s_Entries = kEngineEntries;

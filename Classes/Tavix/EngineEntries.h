@@ -26,6 +26,9 @@ struct HostEngineEntries
     int32_t (*getAllowedRenderingAPIs)(int32_t maxCount, int32_t* apis);
     // The first scene's result: the scenes loaded after TavixLoadFirstScene.
     int32_t (*getLoadedSceneCount)();
+    // The main display's frame begins (its surfaces become the target);
+    // nothing while it has none.
+    void (*beginMainDisplayFrame)();
 };
 
 HostEngineEntries& GetHostEngineEntries();

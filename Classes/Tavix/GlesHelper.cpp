@@ -4,6 +4,7 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/RenderPluginDelegate.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
@@ -359,6 +360,16 @@ void PreparePresentGLES(DeviceServicesGLES& device, TavixDisplaySurfaceGLES* sur
         Invalidate(api, *surface, GL_FRAMEBUFFER, false);
         CHECK_GLES(device);
     }
+}
+
+void PresentGLES(DeviceServicesGLES& device, TavixDisplaySurfaceGLES* surface)
+{
+    if (surface->screenColorRenderbuffer == 0)
+        return;
+    EAGLContextScope scope(*surface);
+    device.GetApi().glBindRenderbuffer(GL_RENDERBUFFER, surface->screenColorRenderbuffer);
+    PresentHostLayer(device, *surface);
+    CHECK_GLES(device);
 }
 
 void CheckGLESError(DeviceServicesGLES& device, const char* file, int line)

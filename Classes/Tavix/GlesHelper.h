@@ -14,6 +14,7 @@
 // Main thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Runtime/GfxDevice/opengles/IncludesGLES.h"
@@ -21,11 +22,16 @@
 
 class DeviceServicesGLES;
 
-// The host's layer: what gives the screen renderbuffer its storage.
+// The host's layer: what gives the screen renderbuffer its storage, and
+// where a presented screen renderbuffer goes: a shown window, or (headless,
+// hidden) nowhere, the renderbuffer kept for read-back.
 struct HostLayerGLES
 {
     int32_t drawableWidth = 0;
     int32_t drawableHeight = 0;
+    void* window = nullptr;  // the host window (HostWindow.h), null headless
+    bool shown = true;
+    std::vector<uint8_t> frame;  // the last frame read back for the window
 };
 
 struct TavixDisplaySurfaceBase
@@ -104,6 +110,9 @@ void DestroyEngineSurfacesGLES(DeviceServicesGLES& device, TavixDisplaySurfaceGL
 // Resolve, screenshot, the render delegate's onFrameResolved, the copy of
 // the target to the screen, and invalidation of what is not needed again.
 void PreparePresentGLES(DeviceServicesGLES& device, TavixDisplaySurfaceGLES* surface);
+// The screen renderbuffer goes to the layer: copied into its window when it
+// has a shown one (HostWindow.h), else kept as it is for read-back.
+void PresentGLES(DeviceServicesGLES& device, TavixDisplaySurfaceGLES* surface);
 inline void BeginDisplayFrameGLES(TavixDisplaySurfaceGLES*) {}
 inline void EndDisplayFrameGLES(TavixDisplaySurfaceGLES*) {}
 

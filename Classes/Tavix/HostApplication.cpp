@@ -31,7 +31,7 @@ void EndHostApplicationRun()
 }
 
 HostRunEnd RunHostApplication(TavixAppController& controller, const char* bundlePath, int32_t ticks,
-                              const std::vector<HostInputEvent>& events)
+                              const std::vector<HostInputEvent>& events, void (*beforeLastTick)())
 {
     s_QuitRequested = false;
     controller.applicationWillFinishLaunching();
@@ -70,6 +70,11 @@ HostRunEnd RunHostApplication(TavixAppController& controller, const char* bundle
         }
         if (s_QuitRequested)
             break;
+        if (beforeLastTick != nullptr && HostHasDisplayLink() && HostGetDisplayLinkTickCount() == ticks - 1)
+        {
+            beforeLastTick();
+            beforeLastTick = nullptr;
+        }
         HostRunLoopRunTurn(true);
     }
     return kHostRunQuit;

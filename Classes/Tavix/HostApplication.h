@@ -29,8 +29,9 @@ enum HostRunEnd : int32_t
 void ApplyHostInputEvent(TavixAppController& controller, HostInputEventKind kind);
 
 // Launch (bundlePath: the application folder), activation, then turns until
-// `ticks` timer ticks ran or the run ended otherwise.
+// `ticks` timer ticks ran or the run ended otherwise. beforeLastTick (when
+// given) runs once, before the turn whose tick is the last one asked for.
 HostRunEnd RunHostApplication(TavixAppController& controller, const char* bundlePath, int32_t ticks,
-                              const std::vector<HostInputEvent>& events);
+                              const std::vector<HostInputEvent>& events, void (*beforeLastTick)() = nullptr);
 // Called from the controller's quit handler: the run ends after this turn.
 void EndHostApplicationRun();

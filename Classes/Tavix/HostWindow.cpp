@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Classes/Tavix/HostInput.h"
+#include "Classes/Tavix/RenderPluginDelegate.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -16,26 +18,6 @@ namespace
 {
 SDL_Window* s_Window = nullptr;
 uint32_t s_WindowFrames = 0;
-// The read-back frame, kept between presents so that a steady display size
-// reads into the same block.
-ScreenshotImage s_Frame;
-
-void CopyFrameIntoWindow()
-{
-    if (!TavixGrabMainDisplayGLES(1, s_Frame) || s_Frame.width <= 0 || s_Frame.height <= 0)
-        return;
-    SDL_Surface* target = SDL_GetWindowSurface(s_Window);
-    if (target == nullptr)
-        return;
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(s_Frame.rgba.data(), s_Frame.width, s_Frame.height, 32,
-                                                            s_Frame.width * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (frame == nullptr)
-        return;
-    SDL_BlitScaled(frame, nullptr, target, nullptr);
-    SDL_FreeSurface(frame);
-    if (SDL_UpdateWindowSurface(s_Window) == 0)
-        ++s_WindowFrames;
-}
 }
 
 bool HostHasDisplay()
@@ -77,10 +59,11 @@ void CloseHostWindow()
 {
     if (s_Window == nullptr)
         return;
+    // External screens' windows go with the video subsystem.
+    DisplayManager::Destroy();
     SDL_DestroyWindow(s_Window);
     s_Window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    s_Frame = ScreenshotImage();
 }
 
 bool IsHostWindowOpen()
@@ -108,11 +91,62 @@ HostWindowEvent HostWindowPumpEvents(int32_t timeoutMs)
     return kHostWindowNoEvent;
 }
 
+void* GetHostMainWindow()
+{
+    return s_Window;
+}
+
+void* OpenHostScreenWindow(int32_t width, int32_t height)
+{
+    SDL_Window* window = SDL_CreateWindow("Tavix Arcade (external screen)", SDL_WINDOWPOS_UNDEFINED,
+                                          SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_HIDDEN);
+    if (window == nullptr)
+        ErrorString(FormatString("The external screen's window cannot open: %s", SDL_GetError()));
+    return window;
+}
+
+void ShowHostScreenWindow(void* window, bool show)
+{
+    if (show)
+        SDL_ShowWindow(static_cast<SDL_Window*>(window));
+    else
+        SDL_HideWindow(static_cast<SDL_Window*>(window));
+}
+
+void CloseHostScreenWindow(void* window)
+{
+    if (window != nullptr)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+}
+
+void PresentHostLayer(DeviceServicesGLES& device, TavixDisplaySurfaceGLES& surface)
+{
+    HostLayerGLES* layer = surface.layer;
+    if (layer == nullptr || layer->window == nullptr || !layer->shown)
+        return;
+    const int32_t width = int32_t(surface.screenWidth);
+    const int32_t height = int32_t(surface.screenHeight);
+    if (!ReadDisplayFramebufferGLES(device, surface.screenFramebuffer, width, height, layer->frame))
+        return;
+    SDL_Window* window = static_cast<SDL_Window*>(layer->window);
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (target == nullptr)
+        return;
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(layer->frame.data(), width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_ABGR8888);
+    if (frame == nullptr)
+        return;
+    SDL_BlitScaled(frame, nullptr, target, nullptr);
+    SDL_FreeSurface(frame);
+    if (SDL_UpdateWindowSurface(window) == 0 && window == s_Window)
+        ++s_WindowFrames;
+}
+
 void PresentHostDisplays()
 {
     CountHostPresentedFrame();
-    if (s_Window != nullptr)
-        CopyFrameIntoWindow();
+    if (DisplayManager::Instance().present() == 0)
+        TavixSendFrameResolved();
 }
 
 uint32_t GetHostWindowFrameCount()

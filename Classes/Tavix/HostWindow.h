@@ -1,9 +1,11 @@
 #pragma once
-// The host's displays. Headless, presenting a frame only counts it. Given a
-// display (DISPLAY or WAYLAND_DISPLAY set), the host opens an SDL2 window
-// at the screen's size; each present copies the engine's display
-// framebuffer (read back from GL) into the window. The engine renders on
-// its own EGL context either way: the window is only where frames are shown.
+// The host's windows. Headless, presenting a frame only counts it and keeps
+// the screen renderbuffers for read-back. Given a display (DISPLAY or
+// WAYLAND_DISPLAY set), the host opens an SDL2 window at the main screen's
+// size, and external screens get windows of their own when the engine first
+// asks for their surface; each present copies the display's screen
+// renderbuffer (read back from GL) into its window. The engine renders on
+// its own EGL context either way: windows are only where frames are shown.
 //
 // Its events are the run loop's input: HostWindowPumpEvents hands quit and
 // focus changes to the caller as life-cycle events.
@@ -32,7 +34,23 @@ enum HostWindowEvent : int32_t
 // stay queued), else kHostWindowNoEvent.
 HostWindowEvent HostWindowPumpEvents(int32_t timeoutMs);
 
-// Presents the frame on every display: counts it, and copies it into the
-// window when one is open. Frames copied into the window so far.
+// The main window (null when none is open).
+void* GetHostMainWindow();
+// An external screen's window of the pixel size (null, logged, when SDL
+// cannot make one), shown or hidden, closed.
+void* OpenHostScreenWindow(int32_t width, int32_t height);
+void ShowHostScreenWindow(void* window, bool show);
+void CloseHostScreenWindow(void* window);
+
+// Presents the frame on every display with a surface (DisplayManager.h) and
+// counts it; a frame no display presented (no graphics yet) still tells
+// the render plug-ins it is resolved. Frames copied into the main window
+// so far.
 void PresentHostDisplays();
 uint32_t GetHostWindowFrameCount();
+
+struct TavixDisplaySurfaceGLES;
+class DeviceServicesGLES;
+// The display's screen renderbuffer into its layer's window when the layer
+// has a shown one (the present of the display's surface).
+void PresentHostLayer(DeviceServicesGLES& device, TavixDisplaySurfaceGLES& surface);

@@ -71,6 +71,7 @@ const HostEngineEntries kRecordingEntries = {
     [] { return s_BackgroundBehaviour; },
     &FakeAllowedAPIs,
     [] { return int32_t(1); },
+    [] { Record("begin"); },
 };
 
 int ConsoleToStandardError(int32_t, const char* format, va_list args)
@@ -160,14 +161,14 @@ TEST_F(AppControllerTest, StartRunsOneTurnAfterTheFirstActivationAndOnlyOnce)
     const uint32_t presented = GetHostPresentedFrameCount();
     HostRunLoopRunTurn(false);
     // showGameUI: one frame not presented, then repaint; focus last.
-    EXPECT_EQ(s_Calls, "graphics;scene;input;loop;orientation;preframe;input;loop;focus1;");
+    EXPECT_EQ(s_Calls, "graphics;scene;input;begin;loop;orientation;preframe;input;begin;loop;focus1;");
     EXPECT_EQ(GetHostPresentedFrameCount() - presented, 1u) << "the first frame is not presented";
     EXPECT_TRUE(GetShellFrameFlags().engineReady);
     EXPECT_TRUE(HostHasDisplayLink());
 
     s_Calls.clear();
     HostRunLoopRunTurn(false);
-    EXPECT_EQ(s_Calls, "orientation;preframe;input;loop;") << "the timer's tick, and no second start";
+    EXPECT_EQ(s_Calls, "orientation;preframe;input;begin;loop;") << "the timer's tick, and no second start";
     EXPECT_FALSE(HostIsDisplayLinkPaused());
 }
 
@@ -205,7 +206,7 @@ TEST_F(AppControllerTest, FramesRunDirectlyAreNotPresentedWhileSkippingOrQuittin
         TavixRunFrame();
         EXPECT_EQ(GetHostPresentedFrameCount() - before, c.presented);
     }
-    EXPECT_EQ(s_Calls, "input;loop;input;loop;input;loop;") << "the frames still render";
+    EXPECT_EQ(s_Calls, "input;begin;loop;input;begin;loop;input;begin;loop;") << "the frames still render";
 }
 
 TEST_F(AppControllerTest, ResignRunsOnePresentedFrameThenPausesAndActivationResumes)
@@ -214,7 +215,7 @@ TEST_F(AppControllerTest, ResignRunsOnePresentedFrameThenPausesAndActivationResu
     StartEngine(controller);
     const uint32_t presented = GetHostPresentedFrameCount();
     controller.applicationWillResignActive();
-    EXPECT_EQ(s_Calls, "focus0;resignmessage;orientation;preframe;input;loop;pause1;");
+    EXPECT_EQ(s_Calls, "focus0;resignmessage;orientation;preframe;input;begin;loop;pause1;");
     EXPECT_EQ(GetHostPresentedFrameCount() - presented, 1u);
     EXPECT_TRUE(GetShellFrameFlags().quitting);
 
@@ -299,7 +300,7 @@ TEST_F(AppControllerTest, AQuitWithAHandlerRunsItAndNoFurtherFrame)
     const uint32_t presented = GetHostPresentedFrameCount();
     HostRunLoopRunTurn(false);
     EXPECT_EQ(handled, 1) << "the handler ran and the process goes on";
-    EXPECT_EQ(s_Calls, "orientation;preframe;input;loop;cleanup;");
+    EXPECT_EQ(s_Calls, "orientation;preframe;input;begin;loop;cleanup;");
     EXPECT_EQ(GetHostPresentedFrameCount() - presented, 1u);
     s_Calls.clear();
     HostRunLoopRunTurn(false);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -178,6 +179,32 @@ TEST_F(PlayerProgramTest, DataListingOnlyOpenGLES2RunsTheDeviceAtThatLevel)
     const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "3"}), nullptr, "MESA_GLES_VERSION_OVERRIDE=2.0");
     EXPECT_EQ(ExitCode(run), 0) << run.output;
     EXPECT_NE(run.output.find("Creating OpenGL ES 2.0 graphics device"), std::string::npos) << run.output;
+}
+
+// The PNG's width and height from its header (0, 0 when it is no PNG).
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof(header));
+    if (!in.good() || header[1] != 'P' || header[2] != 'N' || header[3] != 'G')
+        return {0, 0};
+    const auto word = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+               uint32_t(header[at + 3]);
+    };
+    return {word(16), word(20)};
+}
+
+TEST_F(PlayerProgramTest, TheScreenshotIsTakenByTheLastFramesPresentAtTheScreensSize)
+{
+    const fs::path shot = m_Folder / "last.png";
+    const PlayerRun run = RunPlayer(
+        m_Folder, Arguments({"-frames", "4", "-screenshot", shot.string(), "-deviceProfile", "screen=320x200"}));
+    EXPECT_EQ(ExitCode(run), 0) << run.output;
+    EXPECT_NE(run.output.find("goes to \"" + shot.string() + "\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Failed to capture screen shot"), std::string::npos) << run.output;
+    EXPECT_EQ(PngSize(shot), (std::pair<uint32_t, uint32_t>(320, 200))) << run.output;
 }
 
 TEST_F(PlayerProgramTest, UnderAVirtualDisplayAWindowOpensAndShowsFrames)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "Classes/Tavix/DisplayManager.h"
@@ -19,6 +22,10 @@
 #include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Utilities/PlatformQueries.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Textures/LowerResBlitTexture.h"
 #include "tests/GfxDevice/opengles/support/HeadlessContextGLES.h"
@@ -249,7 +256,7 @@ TEST_P(RenderSurfaceEntriesTest, AKnownColourReachesTheScreenInAllFourConfigurat
     for (const DisplaySurfaceCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.renderWidth << "x" << c.renderHeight << " at " << c.samples);
-        HostLayerGLES layer{1136, 640};
+        HostLayerGLES layer{1136, 640, nullptr, true, {}};
         TavixDisplaySurfaceGLES surface{};
         surface.layer = &layer;
         surface.api = api;
@@ -305,7 +312,7 @@ TEST_P(RenderSurfaceEntriesTest, AKnownColourReachesTheScreenInAllFourConfigurat
 TEST_P(RenderSurfaceEntriesTest, WithoutDepthAndStencilTheEngineDepthIsAPlaceholderOfTheDisplaysSize)
 {
     InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
-    HostLayerGLES layer{64, 32};
+    HostLayerGLES layer{64, 32, nullptr, true, {}};
     TavixDisplaySurfaceGLES surface{};
     surface.layer = &layer;
     surface.api = GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3;
@@ -386,6 +393,71 @@ TEST_P(RenderSurfaceEntriesTest, ADisconnectMovesCamerasOffTheDisplayBeforeItsOb
     EXPECT_EQ(TavixGetDisplayCount(), 1);
     manager.screenDidDisconnect(&external);  // unknown now: nothing happens
     EXPECT_EQ(TavixGetDisplayCount(), 1);
+}
+
+TEST_P(RenderSurfaceEntriesTest, TheMainDisplayIsTheMainScreensSurfaceAndItsPresentTakesAPendingScreenshot)
+{
+    ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 64, 32));
+    DisplayManager& manager = DisplayManager::Instance();
+    ASSERT_NE(manager.mainDisplay(), nullptr);
+    const TavixDisplaySurfaceGLES* surface = manager.mainDisplay()->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(TavixGetDisplayCount(), 1);
+    EXPECT_EQ(TavixGetMainDisplayColorSurface(), surface->engineColorBuffer);
+    EXPECT_EQ(TavixGetMainDisplayFramebufferGLES(), surface->screenFramebuffer) << "one sample at the screen's size";
+    EXPECT_EQ(device->GetTargets().GetDefaultFramebuffer(), surface->screenFramebuffer);
+
+    // The display table reads the main display through the host's seams.
+    InstallDisplayManager();
+    const DisplayInfo* info = GetDisplayInfo(0);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->width, 64);
+    EXPECT_EQ(info->height, 32);
+    EXPECT_EQ(GetDisplayInfo(1), nullptr);
+    Seam<PlatformQuerySeams>().getScreenCount = nullptr;
+    Seam<PlatformQuerySeams>().fillDisplayInfo = nullptr;
+    Seam<PlayerLoopServices>().getDisplayCount = nullptr;
+
+    // A request waits until screenshots are enabled on the display, then the
+    // next present captures it from what the frame left.
+    Seam<ScreenshotSeams>().grabScreenshot = &TavixGrabMainDisplayGLES;
+    TavixSetRenderTarget(*device, surface->engineColorBuffer, surface->engineDepthBuffer);
+    device->GetTargets().Prepare();
+    device->GetTargets().Clear(kGfxClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    const std::string path = testing::TempDir() + "main_display_" + std::to_string(GetParam()) + ".png";
+    std::remove(path.c_str());
+    // The image is stored through the engine's file system.
+    const bool ownFileSystem = GetFileSystem() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    ASSERT_TRUE(QueueScreenshot(path));
+    EXPECT_EQ(manager.present(), 1);
+    EXPECT_TRUE(IsScreenshotRequested()) << "not enabled yet";
+    TavixEnableMainDisplayScreenshots();
+    EXPECT_EQ(manager.present(), 1);
+    EXPECT_FALSE(IsScreenshotRequested());
+    WaitForScreenshotThread();
+    Seam<ScreenshotSeams>().grabScreenshot = nullptr;
+    if (ownFileSystem)
+        DestroyFileSystem();
+    std::ifstream png(path, std::ios::binary);
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof(header));
+    ASSERT_TRUE(png.good()) << path;
+    EXPECT_EQ((header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]), 64);
+    EXPECT_EQ((header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23]), 32);
+    std::remove(path.c_str());
+
+    ScreenshotImage image;
+    ASSERT_TRUE(TavixGrabMainDisplayGLES(1, image));
+    EXPECT_EQ(std::vector<uint8_t>(image.rgba.begin(), image.rgba.begin() + 4), (Pixel{0, 255, 0, 255}));
+
+    device->GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, false);
+    TavixDestroyMainDisplaySurfaceGLES(*device);
+    EXPECT_EQ(TavixGetMainDisplayFramebufferGLES(), 0u);
+    EXPECT_EQ(device->GetTargets().GetDefaultFramebuffer(), 0u) << "no longer the default target";
+    EXPECT_EQ(TavixGetDisplayCount(), 1) << "the screen stays connected";
+    EXPECT_EQ(manager.present(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderSurfaceEntriesTest, testing::Values(1, 2),
