@@ -467,8 +467,8 @@ void Canvas::CleanupBeforeDestroy()
 
 void Canvas::ReleaseBatchResources()
 {
-    // The batch data and its device buffers belong to the batch builder;
-    // marking everything dirty makes the next batch update rebuild it all.
+    // Marking everything dirty makes the next batch update rebuild it all.
+    ReleaseCanvasBatchData(m_BatchData);
     SetBatchesAndHierarchyDirty();
 }
 

@@ -26,6 +26,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/UI/CanvasBatchData.h"
 #include "Runtime/UI/CanvasData.h"
 
 class Camera;
@@ -150,9 +151,18 @@ public:
     // Whether child canvas a draws before child canvas b of a canvas whose
     // effective mode is mode.
     static bool ChildDrawsBefore(RenderMode mode, const Canvas& a, const Canvas& b);
-    // Drops the device buffers of the batches; the next batch update
+    // Drops the batch data and its device buffers; the next batch update
     // rebuilds everything.
     void ReleaseBatchResources();
+    // Waits for the last build's jobs and ends its buffer fill: before the
+    // canvas is drawn, rebuilt or released, and before its render entries
+    // change, since the jobs read them.
+    void WaitForBatchBuild();
+    // The batches and buffers of the last build (wait first).
+    CanvasBatchData& GetBatchData() { return m_BatchData; }
+    // Everything this canvas and its nested canvases draw, canvas space;
+    // recomputed only after a build or a nesting change.
+    const MinMaxAABB& GetCumulativeBounds();
 
     // ---- Messages ----
     void OnTransformChanged(int32_t mask);
@@ -205,7 +215,11 @@ private:
     bool m_BoundsDirty;
     bool m_RectNeedsUpdate;
     float m_InheritedAlpha;
+    MinMaxAABB m_CumulativeBounds;
     CanvasData m_CanvasData;
+    // Declared after the canvas data: destroyed first, so its jobs are
+    // waited for while the entries they read still exist.
+    CanvasBatchData m_BatchData;
 };
 
 template<class TransferFunction>

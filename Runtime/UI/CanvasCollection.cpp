@@ -1,11 +1,13 @@
 // The canvas's side of its renderers: collection from the transform
-// hierarchy, child order, absolute depth and the frame's batch update.
+// hierarchy, child order, absolute depth, the frame's batch update and the
+// cumulative bounds of what it draws.
 #include <cstring>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatchJobs.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -169,6 +171,25 @@ void Canvas::AssignAbsoluteDepths(int32_t& depth)
         m_ChildCanvases[child++]->AssignAbsoluteDepths(depth);
 }
 
+void Canvas::WaitForBatchBuild()
+{
+    WaitForCanvasBatchBuild(m_BatchData);
+}
+
+const MinMaxAABB& Canvas::GetCumulativeBounds()
+{
+    if (m_BoundsDirty)
+    {
+        WaitForBatchBuild();
+        MinMaxAABB bounds = m_BatchData.m_Bounds;
+        for (Canvas* child : m_ChildCanvases)
+            bounds.Encapsulate(child->GetCumulativeBounds());
+        m_CumulativeBounds = bounds;
+        m_BoundsDirty = false;
+    }
+    return m_CumulativeBounds;
+}
+
 void Canvas::UpdateBatches(bool refit)
 {
     if (refit || m_RectNeedsUpdate)
@@ -196,8 +217,19 @@ void Canvas::UpdateBatches(bool refit)
             pending->clear();
         }
     }
-    // Building the batches from the entries comes with the batch builder;
-    // until then the batches stay dirty.
+    if (GetBatchesDirty())
+    {
+        WaitForBatchBuild();
+        CanvasBuildSettings settings;
+        settings.entryCount = m_InheritedAlpha > 0.0f ? int32_t(m_CanvasData.m_Entries.size()) : 0;
+        settings.vertexTotal = m_CanvasData.m_VertexTotal;
+        settings.indexTotal = m_CanvasData.m_IndexTotal;
+        settings.screenSpace = GetRenderMode() != kRenderModeWorld;
+        settings.inheritedAlpha = m_InheritedAlpha;
+        StartCanvasBatchBuild(m_BatchData, m_CanvasData.m_Entries.data(), settings);
+        m_CanvasData.m_DirtyFlags &= uint16_t(~kCanvasBatchesDirty);
+        SetBoundsDirtyUpwards();
+    }
     for (size_t i = 0; i < m_ChildCanvases.size(); ++i)
         m_ChildCanvases[i]->UpdateBatches(refit);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/UI/CanvasData.h"
 
+#include "Runtime/UI/Canvas.h"
+
 #include <cmath>
 #include <new>
 
@@ -10,6 +12,13 @@ namespace
 const float kFlatTolerance = 0.001f;
 // Made once: collections create an entry per renderer.
 const Matrix4x4f kIdentity = Matrix4x4f::identity();
+}
+
+void CanvasData::WaitForReaders()
+{
+    // The owner's build jobs read the entries (and the meshes they hold).
+    if (m_Owner != nullptr)
+        m_Owner->WaitForBatchBuild();
 }
 
 CanvasRenderEntry::CanvasRenderEntry()
@@ -73,11 +82,14 @@ CanvasData::CanvasData(Canvas* owner)
 
 CanvasData::~CanvasData()
 {
+    // The owner's batch data went first and waited for its jobs.
+    m_Owner = nullptr;
     Release();
 }
 
 CanvasRenderEntry& CanvasData::Link(CanvasRenderEntryHandle& handle)
 {
+    WaitForReaders();
     if (handle.IsLinked())
         handle.data->Unlink(handle);
     handle.data = this;
@@ -92,6 +104,7 @@ CanvasRenderEntry& CanvasData::Link(CanvasRenderEntryHandle& handle)
 
 void CanvasData::Unlink(CanvasRenderEntryHandle& handle)
 {
+    WaitForReaders();
     if (handle.data == this)
     {
         m_Entries[size_t(handle.entryIndex)].ReleaseSharedMesh();
@@ -103,6 +116,7 @@ void CanvasData::Unlink(CanvasRenderEntryHandle& handle)
 
 CanvasRenderEntry& CanvasData::AppendNestedCanvasEntry(const Matrix4x4f& matrix, const MinMaxAABB& localBounds)
 {
+    WaitForReaders();
     CanvasRenderEntry& entry = *new (&m_Entries.push_back_uninitialized()) CanvasRenderEntry();
     entry.index = int32_t(m_Entries.size() - 1);
     entry.nestedCanvas = true;
@@ -115,6 +129,7 @@ CanvasRenderEntry& CanvasData::AppendNestedCanvasEntry(const Matrix4x4f& matrix,
 
 void CanvasData::Clear()
 {
+    WaitForReaders();
     for (CanvasRenderEntryHandle* handle : m_Handles)
         if (handle != nullptr && handle->data == this)
             handle->Reset();

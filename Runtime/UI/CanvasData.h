@@ -111,6 +111,8 @@ public:
     void Release();
 
     bool HasEntries() const { return !m_Entries.empty(); }
+    // Waits for the owner's build jobs, which read the entries.
+    void WaitForReaders();
 
     Canvas* m_Owner;  // the canvas this data belongs to
     Matrix4x4f m_RootSpaceMatrix;

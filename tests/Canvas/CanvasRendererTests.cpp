@@ -302,7 +302,7 @@ TEST_F(CanvasRendererTest, LinkRaisesEveryBitButClearedAndFillsTheEntry)
     EXPECT_FLOAT_EQ(-14.0f, entry.rect.z);
     EXPECT_FLOAT_EQ(-10.0f, entry.negatedRect.z);
     EXPECT_TRUE(entry.flat);
-    EXPECT_TRUE(c->GetBatchesDirty()) << "stays set until the batch build exists";
+    EXPECT_FALSE(c->GetBatchesDirty()) << "the batch update built and cleared it";
 }
 
 TEST_F(CanvasRendererTest, AnInactiveRendererKeepsItsBitsButAClearedOneSyncsOnce)

@@ -1,0 +1,536 @@
+#include "Runtime/UI/CanvasBatchJobs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexChannelLayout.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/UI/CanvasData.h"
+#include "Runtime/Utilities/StringUtilities.h"
+
+namespace UI
+{
+namespace
+{
+const uint32_t kMinEntriesPerRange = 1024;
+const int32_t kMaxRanges = 16;
+const int32_t kSlotsPerEntry = kMaxCanvasSubMeshes;
+// Totals past these are damaged counts, not geometry: no buffer is made.
+const uint64_t kMaxBufferBytes = 0x7FFFFFFF;
+
+struct RangeResult
+{
+    int32_t visible;
+    uint64_t vertices;
+    uint64_t indices;
+};
+
+// Everything the chain shares, in job memory; the geometry job frees it.
+// The device hands the geometry job the address of its first member.
+struct CanvasBuildJob
+{
+    GeometryJobData output;
+    CanvasBatchData* batchData;
+    const CanvasRenderEntry* entries;
+    CanvasBatchEntry* batchEntries;  // entry count x 8 slots, freed by the sort
+    CanvasBatchEntry* sorted;        // freed by the batch build
+    CanvasDrawItem* drawItems;       // freed by the geometry job
+    int32_t entryCount;
+    int32_t count;  // visible batch entries after the combine
+    uint64_t vertexSum;
+    uint64_t indexSum;
+    ColorRGBAf tint;
+    bool screenSpace;
+    bool linear;
+    int32_t rangeCount;
+    JobRange ranges[kMaxRanges];
+    RangeResult results[kMaxRanges];
+};
+static_assert(offsetof(CanvasBuildJob, output) == 0);
+
+template<class T>
+T* AllocateJobArray(size_t count)
+{
+    return count != 0 ? static_cast<T*>(TAVIX_MALLOC_NULL(kMemTempJobAlloc, count * sizeof(T))) : nullptr;
+}
+
+void FreeJobMemory(void* memory)
+{
+    if (memory != nullptr)
+        TAVIX_FREE(kMemTempJobAlloc, memory);
+}
+
+// ---------------------------------------------------------------------------
+// Expansion and combine
+
+bool HasDrawableRect(const CanvasRenderEntry& entry)
+{
+    // NaN fails both comparisons, so a damaged rectangle is empty too.
+    return entry.rect.x < -entry.rect.z && entry.rect.y < -entry.rect.w;
+}
+
+void ExpandRange(void* userData, uint32_t rangeIndex)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
+    const JobRange& range = job.ranges[rangeIndex];
+    CanvasBatchEntry* slots = job.batchEntries + range.start * kSlotsPerEntry;
+    RangeResult result{0, 0, 0};
+    // Neighbouring entries mostly share a material; the table is asked once
+    // per change, under the object mutex as any thread but the main one must.
+    int32_t checkedMaterial = 0;
+    bool checkedLoaded = false;
+    for (uint64_t e = range.start; e < range.start + range.count; ++e)
+    {
+        const CanvasRenderEntry& entry = job.entries[e];
+        const int32_t pairCount = std::min(entry.pairCount, kMaxCanvasSubMeshes);
+        const int32_t pairs = entry.nestedCanvas ? 1 : std::max(pairCount, 1);
+        for (int32_t pair = 0; pair < pairs; ++pair)
+        {
+            CanvasBatchEntry& slot = slots[result.visible];
+            const bool inPairs = pair < pairCount;
+            slot.material = inPairs ? entry.materials[pair] : 0;
+            slot.texture = entry.texture;
+            slot.sharedMesh = entry.sharedMesh;
+            slot.subMesh = inPairs ? entry.subMeshes[pair] : SubMesh();
+            if (!inPairs)
+                slot.subMesh.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+            slot.matrix = entry.matrix;
+            slot.rect = entry.rect;
+            slot.negatedRect = entry.negatedRect;
+            slot.canvasBounds = entry.canvasBounds;
+            slot.color = entry.color;
+            slot.inheritedAlpha = entry.inheritedAlpha;
+            slot.clipRect = entry.clipRect;
+            slot.alphaTexture = entry.alphaTexture;
+            slot.rectClipping = entry.rectClipping;
+            slot.nestedCanvas = entry.nestedCanvas;
+            slot.flat = entry.flat;
+            slot.cull = entry.cull;
+
+            bool visible = entry.nestedCanvas;
+            if (!visible)
+            {
+                visible = (!job.screenSpace || HasDrawableRect(entry)) && entry.sharedMesh != nullptr &&
+                          slot.subMesh.vertexCount != 0 && slot.subMesh.indexCount != 0 && !entry.cull &&
+                          entry.inheritedAlpha > 0.0f && entry.color.a > 0.0f && slot.material != 0;
+                if (visible && slot.material != checkedMaterial)
+                {
+                    ObjectMutexLock lock;
+                    checkedMaterial = slot.material;
+                    checkedLoaded = FindLiveObject(slot.material) != nullptr;
+                }
+                visible = visible && checkedLoaded;
+            }
+            slot.visible = visible;
+            if (!visible)
+                continue;  // the next pair overwrites this slot
+            if (!entry.nestedCanvas)
+            {
+                entry.sharedMesh->AddRef();
+                result.vertices += slot.subMesh.vertexCount;
+                result.indices += slot.subMesh.indexCount;
+            }
+            slot.index = result.visible++;
+        }
+    }
+    job.results[rangeIndex] = result;
+}
+
+void CombineRanges(void* userData)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
+    int32_t count = 0;
+    job.vertexSum = job.indexSum = 0;
+    for (int32_t r = 0; r < job.rangeCount; ++r)
+    {
+        const RangeResult& result = job.results[r];
+        CanvasBatchEntry* source = job.batchEntries + job.ranges[r].start * kSlotsPerEntry;
+        CanvasBatchEntry* target = job.batchEntries + count;
+        // Ranges move down, never up, so each move reads what is not yet
+        // overwritten.
+        if (source != target && result.visible != 0)
+            std::memmove(static_cast<void*>(target), source, size_t(result.visible) * sizeof(CanvasBatchEntry));
+        for (int32_t i = 0; i < result.visible; ++i)
+            target[i].index = count + i;
+        count += result.visible;
+        job.vertexSum += result.vertices;
+        job.indexSum += result.indices;
+    }
+    job.count = count;
+}
+
+// ---------------------------------------------------------------------------
+// Sort and batch build
+
+void SortJob(void* userData)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
+    job.sorted = AllocateJobArray<CanvasBatchEntry>(size_t(job.count));
+    if (job.sorted != nullptr)
+        SortCanvasBatchEntries(job.batchEntries, job.sorted, job.count);
+    else if (job.count != 0)
+    {
+        // Nothing can be drawn; the references taken must still go.
+        for (int32_t i = 0; i < job.count; ++i)
+            if (!job.batchEntries[i].nestedCanvas && job.batchEntries[i].sharedMesh != nullptr)
+                job.batchEntries[i].sharedMesh->Release();
+        job.count = 0;
+    }
+    FreeJobMemory(job.batchEntries);
+    job.batchEntries = nullptr;
+}
+
+void BatchBuildJob(void* userData)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(userData);
+    job.drawItems = AllocateJobArray<CanvasDrawItem>(size_t(job.count));
+    if (job.drawItems != nullptr)
+        BuildCanvasBatches(*job.batchData, job.sorted, job.drawItems, job.count, job.tint);
+    else
+    {
+        for (int32_t i = 0; i < job.count; ++i)
+            if (!job.sorted[i].nestedCanvas && job.sorted[i].sharedMesh != nullptr)
+                job.sorted[i].sharedMesh->Release();
+        job.count = 0;
+    }
+    FreeJobMemory(job.sorted);
+    job.sorted = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+// Byte to [0, 1], and the same through the sRGB curve: the colour of
+// every vertex passes one of these.
+struct ByteToFloatTables
+{
+    float gamma[256];
+    float linear[256];
+    ByteToFloatTables()
+    {
+        for (int32_t i = 0; i < 256; ++i)
+        {
+            gamma[i] = float(i) / 255.0f;
+            linear[i] = GammaToLinearSpace(gamma[i]);
+        }
+    }
+};
+const ByteToFloatTables& GetByteToFloatTables()
+{
+    static const ByteToFloatTables tables;
+    return tables;
+}
+
+// One source channel of the mesh; a channel in a format the canvas does not
+// read is treated as missing and gets its default.
+struct ChannelReader
+{
+    const uint8_t* address = nullptr;
+    uint32_t stride = 0;
+    uint32_t dimension = 0;
+    uint8_t format = kChannelFormatFloat;
+
+    ChannelReader(const VertexData& data, int32_t channel, uint32_t firstVertex)
+    {
+        const VertexChannelIterator it = data.GetChannelIterator(channel, firstVertex);
+        const ChannelInfo& info = data.GetChannel(channel);
+        format = info.format;
+        const bool readable = format == kChannelFormatFloat || (format == kChannelFormatColor && info.dimension == 4);
+        if (it.address != nullptr && readable)
+        {
+            address = it.address;
+            stride = it.stride;
+            dimension = info.dimension;
+        }
+    }
+    // Up to want floats of vertex r over out's defaults.
+    void ReadFloats(uint32_t r, float* out, uint32_t want) const
+    {
+        if (address != nullptr && format == kChannelFormatFloat)
+            std::memcpy(out, address + size_t(r) * stride, std::min(dimension, want) * sizeof(float));
+    }
+    ColorRGBA32 ReadColor(uint32_t r) const
+    {
+        if (address == nullptr)
+            return ColorRGBA32(255, 255, 255, 255);
+        if (format == kChannelFormatColor)
+        {
+            ColorRGBA32 color;
+            std::memcpy(&color, address + size_t(r) * stride, 4);
+            return color;
+        }
+        ColorRGBAf color(1, 1, 1, 1);
+        ReadFloats(r, &color.r, 4);
+        return ColorRGBA32(color);
+    }
+};
+
+struct CanvasVertex
+{
+    float position[3];
+    float normal[3];
+    ColorRGBA32 color;
+    float uv0[2];
+    float uv1[2];
+    float tangent[4];
+};
+static_assert(sizeof(CanvasVertex) == kCanvasVertexSize);
+
+uint8_t PackChannel(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 1.0f)
+        return 255;
+    return uint8_t(v * 255.0f + 0.5f);
+}
+
+// Whether the item's indices all lie in its own vertex range.
+bool IndicesInRange(const uint16_t* indices, uint32_t count, uint32_t firstVertex, uint32_t vertexCount)
+{
+    for (uint32_t r = 0; r < count; ++r)
+        if (uint32_t(indices[r]) - firstVertex >= vertexCount)
+            return false;
+    return true;
+}
+
+void WriteItem(const CanvasDrawItem& item, CanvasVertex* out, uint16_t* outIndices, uint64_t v, bool linear)
+{
+    const SharedMeshData& mesh = *item.sharedMesh;
+    const VertexData& data = mesh.m_VertexData;
+    const uint32_t n = item.vertexCount;
+    const ChannelReader position(data, kShaderChannelVertex, item.firstVertex);
+    const ChannelReader normal(data, kShaderChannelNormal, item.firstVertex);
+    const ChannelReader color(data, kShaderChannelColor, item.firstVertex);
+    const ChannelReader uv0(data, kShaderChannelTexCoord0, item.firstVertex);
+    const ChannelReader uv1(data, kShaderChannelTexCoord1, item.firstVertex);
+    const ChannelReader tangent(data, kShaderChannelTangent, item.firstVertex);
+
+    const float* m = item.matrix.GetPtr();
+    // Normals and tangents lose the matrix's scale (its first column's
+    // length); a degenerate matrix keeps them as they come out.
+    const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    float nm[9];
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t row = 0; row < 3; ++row)
+            nm[c * 3 + row] = columnLength > 0.000001f ? m[c * 4 + row] / columnLength : m[c * 4 + row];
+    const ByteToFloatTables& tables = GetByteToFloatTables();
+    const float* rgbTable = linear ? tables.linear : tables.gamma;
+    const ColorRGBAf& tint = item.color;
+
+    for (uint32_t r = 0; r < n; ++r)
+    {
+        float p[3] = {0, 0, 0};
+        float nr[3] = {0, 0, -1};
+        float t[4] = {1, 0, 0, -1};
+        CanvasVertex vertex;
+        position.ReadFloats(r, p, 3);
+        normal.ReadFloats(r, nr, 3);
+        tangent.ReadFloats(r, t, 4);
+        vertex.uv0[0] = vertex.uv0[1] = vertex.uv1[0] = vertex.uv1[1] = 0.0f;
+        uv0.ReadFloats(r, vertex.uv0, 2);
+        uv1.ReadFloats(r, vertex.uv1, 2);
+        vertex.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        vertex.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        vertex.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+        vertex.normal[0] = nm[0] * nr[0] + nm[3] * nr[1] + nm[6] * nr[2];
+        vertex.normal[1] = nm[1] * nr[0] + nm[4] * nr[1] + nm[7] * nr[2];
+        vertex.normal[2] = nm[2] * nr[0] + nm[5] * nr[1] + nm[8] * nr[2];
+        vertex.tangent[0] = nm[0] * t[0] + nm[3] * t[1] + nm[6] * t[2];
+        vertex.tangent[1] = nm[1] * t[0] + nm[4] * t[1] + nm[7] * t[2];
+        vertex.tangent[2] = nm[2] * t[0] + nm[5] * t[1] + nm[8] * t[2];
+        vertex.tangent[3] = t[3];
+        const ColorRGBA32 c = color.ReadColor(r);
+        vertex.color = ColorRGBA32(PackChannel(rgbTable[c.r] * tint.r), PackChannel(rgbTable[c.g] * tint.g),
+                                   PackChannel(rgbTable[c.b] * tint.b), PackChannel(tables.gamma[c.a] * tint.a));
+        std::memcpy(&out[v + r], &vertex, sizeof(vertex));
+    }
+
+    const uint16_t* source = mesh.GetIndices() + item.firstByte / 2;
+    const uint32_t offset = uint32_t(v - item.subBatchFirstVertex);
+    for (uint32_t r = 0; r < item.indexCount; ++r)
+        outIndices[r] = uint16_t(source[r] - item.firstVertex + offset);
+}
+
+void CanvasGeometryJob(void* jobData)
+{
+    CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(jobData);
+    CanvasVertex* vertices = static_cast<CanvasVertex*>(job.output.vertexData);
+    uint16_t* indices = job.output.indexData;
+    const uint64_t vertexCapacity = job.output.vertexCount / kCanvasVertexSize;
+    const uint64_t indexCapacity = job.output.indexCount / 2;
+    uint32_t skipped = 0;
+    if (vertices != nullptr && indices != nullptr && job.drawItems != nullptr)
+    {
+        uint64_t v = 0;
+        uint64_t i = 0;
+        for (int32_t d = 0; d < job.count; ++d)
+        {
+            const CanvasDrawItem& item = job.drawItems[d];
+            if (!item.valid)
+                continue;
+            const uint64_t n = item.vertexCount;
+            const uint64_t k = item.indexCount;
+            const SharedMeshData* mesh = item.sharedMesh;
+            // Every bound the writes depend on, checked before any write:
+            // the records come from scripts and loaded meshes.
+            const bool sound = mesh != nullptr && uint64_t(item.firstVertex) + n <= mesh->GetVertexCount() &&
+                               item.firstByte % 2 == 0 &&
+                               uint64_t(item.firstByte) / 2 + k <= mesh->GetIndexCount() &&
+                               v + n <= vertexCapacity && i + k <= indexCapacity &&
+                               v >= item.subBatchFirstVertex && v - item.subBatchFirstVertex + n <= 0x10000 &&
+                               IndicesInRange(mesh->GetIndices() + item.firstByte / 2, uint32_t(k),
+                                              item.firstVertex, uint32_t(n));
+            if (sound)
+                WriteItem(item, vertices, indices + i, v, job.linear);
+            else
+            {
+                ++skipped;
+                // Its index range still belongs to the sub-batch's draw:
+                // degenerate triangles draw nothing there.
+                if (i + k <= indexCapacity)
+                    std::memset(indices + i, 0, size_t(k) * sizeof(uint16_t));
+            }
+            v += n;
+            i += k;
+        }
+    }
+    job.batchData->m_SkippedDrawItems = skipped;
+    for (int32_t d = 0; job.drawItems != nullptr && d < job.count; ++d)
+        if (job.drawItems[d].valid && job.drawItems[d].sharedMesh != nullptr)
+            job.drawItems[d].sharedMesh->Release();
+    FreeJobMemory(job.drawItems);
+    FreeJobMemory(&job);
+}
+
+void EnsureBuffers(CanvasBatchData& data, GfxDevice& device, uint64_t vertexBytes, uint64_t indexBytes)
+{
+    if (data.m_VertexLayout == nullptr)
+    {
+        ChannelInfo channels[kShaderChannelCount] = {};
+        BuildDefaultChannelInfos(kCanvasVertexChannels, kDefaultChannelFormats, channels);
+        data.m_VertexLayout = GetVertexChannelLayoutCache().GetLayout(MakeChannelLayoutKey(channels));
+    }
+    if (data.m_VertexDeclaration == nullptr && data.m_VertexLayout != nullptr)
+        data.m_VertexDeclaration = data.m_VertexLayout->GetVertexDeclaration(kCanvasVertexChannels);
+    if (data.m_VertexBuffer == nullptr)
+        data.m_VertexBuffer = device.CreateVertexBuffer();
+    if (data.m_IndexBuffer == nullptr)
+        data.m_IndexBuffer = device.CreateIndexBuffer();
+    // Only ever enlarged: a canvas that shrinks keeps its memory for the
+    // next time it grows.
+    if (data.m_VertexBuffer != nullptr && data.m_VertexBuffer->GetBufferSize() < vertexBytes)
+        device.UpdateBuffer(data.m_VertexBuffer, kGfxBufferUsageDynamic, 0, size_t(vertexBytes), nullptr, 0);
+    if (data.m_IndexBuffer != nullptr && data.m_IndexBuffer->GetBufferSize() < indexBytes)
+        device.UpdateBuffer(data.m_IndexBuffer, kGfxBufferUsageDynamic, 0, size_t(indexBytes), nullptr, 0);
+}
+}
+
+ColorRGBAf GetCanvasTint(float inheritedAlpha)
+{
+    return ColorRGBAf(1.0f, 1.0f, 1.0f, float(PackChannel(inheritedAlpha)) / 255.0f);
+}
+
+void StartCanvasBatchBuild(CanvasBatchData& data, const CanvasRenderEntry* entries,
+                           const CanvasBuildSettings& settings)
+{
+    WaitForCanvasBatchBuild(data);
+    data.m_Batches.clear();
+    data.m_SubBatchCount = 0;
+    data.m_Bounds = MinMaxAABB();
+
+    const uint64_t vertexTotal = settings.vertexTotal > 0 ? uint64_t(settings.vertexTotal) : 0;
+    const uint64_t indexTotal = settings.indexTotal > 0 ? uint64_t(settings.indexTotal) : 0;
+    const uint64_t vertexBytes = vertexTotal * kCanvasVertexSize;
+    const uint64_t indexBytes = indexTotal * 2;
+    if (vertexBytes > kMaxBufferBytes || indexBytes > kMaxBufferBytes)
+    {
+        ErrorString(FormatString("Canvas batches were not built: %llu vertices and %llu indices exceed the canvas "
+                                 "buffers' limit.",
+                                 (unsigned long long)vertexTotal, (unsigned long long)indexTotal));
+        return;
+    }
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device != nullptr)
+        EnsureBuffers(data, *device, vertexBytes, indexBytes);
+    if (settings.entryCount <= 0 || entries == nullptr || vertexTotal == 0 || indexTotal == 0)
+        return;
+
+    CanvasBuildJob* job = AllocateJobArray<CanvasBuildJob>(1);
+    CanvasBatchEntry* slots =
+        job != nullptr ? AllocateJobArray<CanvasBatchEntry>(size_t(settings.entryCount) * kSlotsPerEntry) : nullptr;
+    if (slots == nullptr)
+    {
+        FreeJobMemory(job);
+        ErrorString(FormatString("Canvas batches of %d entries could not be built: out of job memory.",
+                                 settings.entryCount));
+        return;
+    }
+    std::memset(static_cast<void*>(job), 0, sizeof(*job));
+    job->batchData = &data;
+    job->entries = entries;
+    job->batchEntries = slots;
+    job->entryCount = settings.entryCount;
+    job->tint = GetCanvasTint(settings.inheritedAlpha);
+    job->screenSpace = settings.screenSpace;
+    job->linear = GetActiveColorSpace() == 1;
+    job->rangeCount = SplitJobRanges(job->ranges, uint32_t(settings.entryCount), kMinEntriesPerRange);
+
+    JobFence expansion;
+    ScheduleJobForEach(expansion, &ExpandRange, job, uint32_t(job->rangeCount), &CombineRanges);
+    JobFence sorted;
+    ScheduleJobDepends(sorted, &SortJob, job, expansion);
+    expansion.Clear();
+    ScheduleJobDepends(data.m_BuildFence, &BatchBuildJob, job, sorted);
+    sorted.Clear();
+
+    if (device != nullptr)
+    {
+        GeometryJobInstruction fill;
+        fill.fence = device->CreateGeometryJobFence();
+        fill.data = &job->output;
+        fill.dependency = data.m_BuildFence;
+        fill.vertexBuffer = data.m_VertexBuffer;
+        fill.vertexBytes = uint32_t(vertexBytes);
+        fill.indexBuffer = data.m_IndexBuffer;
+        fill.indexBytes = uint32_t(indexBytes);
+        data.m_GeometryJob = fill.fence;
+        device->ScheduleGeometryJobs(&CanvasGeometryJob, &fill, 1);
+    }
+    else
+    {
+        // No device, no buffers: the job still has references and memory
+        // to give back.
+        ScheduleJobDepends(data.m_GeometryJobFence, &CanvasGeometryJob, job, data.m_BuildFence);
+    }
+}
+
+void WaitForCanvasBatchBuild(CanvasBatchData& data)
+{
+    SyncJobFence(data.m_BuildFence);
+    if (data.m_GeometryJob != 0)
+    {
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            device->SyncGeometryJob(data.m_GeometryJob);
+        data.m_GeometryJob = 0;
+    }
+    SyncJobFence(data.m_GeometryJobFence);
+    if (data.m_SkippedDrawItems != 0)
+    {
+        ErrorString(FormatString("%u canvas draw items were not drawn: their geometry lies outside their mesh or "
+                                 "the canvas buffers.",
+                                 data.m_SkippedDrawItems));
+        data.m_SkippedDrawItems = 0;
+    }
+}
+}  // namespace UI
