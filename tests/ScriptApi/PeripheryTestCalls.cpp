@@ -15,6 +15,9 @@
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Input/KeyboardOnScreen.h"
 #include "Runtime/Mono/FinalizerReleases.h"
+#include "Runtime/Platform/DeviceServices/AdBanners.h"
+#include "Runtime/Platform/DeviceServices/Notifications.h"
+#include "Runtime/Utilities/DeviceInfo.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -274,6 +277,78 @@ void AttachCachedDownload(ScriptingObject* managed)
 {
     ScriptingObjectSetNativeHandle(managed, new CachedKindDownload());
 }
+
+// ---- Notifications.
+void SetNotificationClass(ScriptingBool available)
+{
+    SetLocalNotificationClassAvailable(available != 0);
+}
+
+// A received remote notification with the fields given and user info of a
+// kind: 0 none; 1 {"n": 1 ('i'), "s": "x", "l": [1.5 ('f')]}; 2 {3 ('i'):
+// "x"} (a numeric key); 3 {"u": 7 ('Q', unsigned), "d": a date 0.5 s after
+// the reference date, "b": true ('c'), "q": 2^40 ('q'), "r": 0.25 ('d'),
+// "data": bytes 1 2 255, "empty": []}.
+intptr_t MakeRemote(ScriptingString* body, int32_t hasAction, int32_t badge, ScriptingString* sound, int32_t kind)
+{
+    RemoteNotificationRecord* record = CreateRemoteNotification();
+    record->alertBody = ScriptingStringToUTF8(body);
+    record->hasAction = hasAction;
+    record->applicationIconBadgeNumber = badge;
+    record->soundName = ScriptingStringToUTF8(sound);
+    if (kind == 0)
+        return reinterpret_cast<intptr_t>(record);
+    PlatformValue info(PlatformValue::kDictionary);
+    if (kind == 1)
+    {
+        info.SetValueForKey(PlatformValue::String("n"), PlatformValue::Integer('i', 1));
+        info.SetValueForKey(PlatformValue::String("s"), PlatformValue::String("x"));
+        PlatformValue list(PlatformValue::kArray);
+        list.Append(PlatformValue::Real('f', 1.5));
+        info.SetValueForKey(PlatformValue::String("l"), std::move(list));
+    }
+    else if (kind == 2)
+    {
+        info.SetValueForKey(PlatformValue::Integer('i', 3), PlatformValue::String("x"));
+    }
+    else
+    {
+        const uint8_t bytes[] = {1, 2, 255};
+        info.SetValueForKey(PlatformValue::String("u"), PlatformValue::Integer('Q', 7));
+        info.SetValueForKey(PlatformValue::String("d"), PlatformValue::Date(0.5));
+        info.SetValueForKey(PlatformValue::String("b"), PlatformValue::Integer('c', 1));
+        info.SetValueForKey(PlatformValue::String("q"), PlatformValue::Integer('q', int64_t(1) << 40));
+        info.SetValueForKey(PlatformValue::String("r"), PlatformValue::Real('d', 0.25));
+        info.SetValueForKey(PlatformValue::String("data"), PlatformValue::Data(bytes, sizeof(bytes)));
+        info.SetValueForKey(PlatformValue::String("empty"), PlatformValue(PlatformValue::kArray));
+    }
+    record->userInfo = std::make_unique<PlatformValue>(std::move(info));
+    return reinterpret_cast<intptr_t>(record);
+}
+
+int32_t DeviceGeneration()
+{
+    return TavixGetDeviceGeneration();
+}
+
+// A recording banner host: the pointers released, in order.
+std::string s_Banners;
+void RecordBanner(void* banner) { s_Banners += "banner " + std::to_string(reinterpret_cast<intptr_t>(banner)) + " "; }
+void RecordInterstitial(void* ad) { s_Banners += "ad " + std::to_string(reinterpret_cast<intptr_t>(ad)) + " "; }
+
+void SetBannerHost(ScriptingBool host)
+{
+    s_Banners.clear();
+    Seam<AdBannerSeams>().releaseBanner = host ? &RecordBanner : nullptr;
+    Seam<AdBannerSeams>().releaseInterstitial = host ? &RecordInterstitial : nullptr;
+}
+
+ScriptingString* TakeBannerReleases()
+{
+    std::string released;
+    released.swap(s_Banners);
+    return ScriptingStringNew(released.c_str());
+}
 }
 
 void RegisterPeripheryTestCalls()
@@ -305,6 +380,13 @@ void RegisterPeripheryTestCalls()
         {"TavixEngine.Tests.PeripheryFixtures::WaitForDownload", reinterpret_cast<const void*>(&WaitForDownload)},
         {"TavixEngine.Tests.PeripheryFixtures::AttachCachedDownload",
          reinterpret_cast<const void*>(&AttachCachedDownload)},
+        {"TavixEngine.Tests.PeripheryFixtures::SetNotificationClass",
+         reinterpret_cast<const void*>(&SetNotificationClass)},
+        {"TavixEngine.Tests.PeripheryFixtures::MakeRemote", reinterpret_cast<const void*>(&MakeRemote)},
+        {"TavixEngine.Tests.PeripheryFixtures::DeviceGeneration", reinterpret_cast<const void*>(&DeviceGeneration)},
+        {"TavixEngine.Tests.PeripheryFixtures::SetBannerHost", reinterpret_cast<const void*>(&SetBannerHost)},
+        {"TavixEngine.Tests.PeripheryFixtures::TakeBannerReleases",
+         reinterpret_cast<const void*>(&TakeBannerReleases)},
         // The real natives of the calls the recording fakes answer.
         {"TavixEngine.Tests.PeripheryFixtures::LoadAsset_Internal",
          reinterpret_cast<const void*>(&AssetBundle_LoadAsset_Internal)},

@@ -61,6 +61,20 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AttachCachedDownload(WWW download);
 
+        // Whether the system has a local-notification class.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetNotificationClass(bool available);
+        // A received remote notification; user info of a kind (PeripheryTestCalls.cpp).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern IntPtr MakeRemote(string body, int hasAction, int badge, string sound, int userInfoKind);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DeviceGeneration();
+        // A recording banner host (host false: none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetBannerHost(bool host);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TakeBannerReleases();
+
         // The real natives of calls that recording fakes answer elsewhere.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object LoadAsset_Internal(AssetBundle bundle, string name, Type type);
