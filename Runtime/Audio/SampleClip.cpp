@@ -28,6 +28,15 @@ SampleClip::SampleClip(int32_t memoryLabel, int32_t creationMode)
 void SampleClip::CleanupBeforeDestroy()
 {
     m_ModifiedClipNode.RemoveFromList();
+    // A sound may outlive its clip (shared with another clip of the same
+    // resource, or kept by a channel still waiting for it): it must not
+    // name the clip any more.
+    if (SoundManager* manager = GetSoundManager())
+        for (List<SoundHandle::Instance>* list :
+             {&manager->m_LoadingInstances, &manager->m_LoadedInstances, &manager->m_DisposedInstances})
+            for (ListNode<SoundHandle::Instance>* node = list->begin(); node != list->end(); node = node->GetNext())
+                if (node->GetOwner()->m_Clip == this)
+                    node->GetOwner()->m_Clip = nullptr;
     Super::CleanupBeforeDestroy();
 }
 

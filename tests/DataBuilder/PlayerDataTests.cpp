@@ -5,11 +5,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -164,6 +167,34 @@ TEST(PlayerData, TheCheckerTextureReadsBackWithItsPixelsAndMips)
     ColorRGBA32 smallest;
     ASSERT_TRUE(texture->GetPixels32(0, 0, 1, 1, 3, &smallest, 0));
     EXPECT_NEAR(135, smallest.r, 2);
+}
+
+TEST(PlayerData, ThePreloadedClipNamesItsBankBesideIt)
+{
+    PlayerDataBuilder builder;
+    ASSERT_TRUE(PlayerData::AddPlayerData(builder));
+    DataSetReader data(WriteFiles(builder));
+    AudioClip* clip = data.Find<AudioClip>(PlayerData::kFirstSharedAssetsFile, PlayerData::kToneClipIdentifier);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_STREQ(PlayerData::kToneClipName, clip->GetName());
+    EXPECT_TRUE(clip->m_PreloadAudioData);
+    EXPECT_EQ(0, clip->m_LoadType);
+    EXPECT_EQ(0, clip->m_CompressionFormat);
+    EXPECT_EQ(1, clip->m_Channels);
+    EXPECT_EQ(44100, clip->m_Frequency);
+    EXPECT_FLOAT_EQ(0.25f, clip->m_Length);
+    EXPECT_EQ(PlayerData::kToneBankFile, clip->m_Resource.m_Source);
+    EXPECT_EQ(0u, clip->m_Resource.m_Offset);
+
+    // The bank file is written beside the serialized files: its samples end it.
+    const auto& raw = builder.GetRawFiles();
+    ASSERT_EQ(1u, raw.count(PlayerData::kToneBankFile));
+    const std::vector<uint8_t>& bank = raw.at(PlayerData::kToneBankFile);
+    EXPECT_EQ(clip->m_Resource.m_Size, bank.size());
+    const std::vector<int16_t> samples = PlayerData::GetToneSamples();
+    ASSERT_GT(bank.size(), samples.size() * 2);
+    EXPECT_EQ(0, std::memcmp(bank.data() + bank.size() - samples.size() * 2, samples.data(), samples.size() * 2));
+    EXPECT_EQ(8192, *std::max_element(samples.begin(), samples.end()));
 }
 
 TEST(PlayerData, FirstSceneReadsBackAsItsTable)

@@ -250,12 +250,23 @@ bool PlayerDataBuilder::WriteFile(const std::string& fileName, std::vector<uint8
     return writer.Write(out) && ok;
 }
 
+void PlayerDataBuilder::AddRawFile(const std::string& fileName, std::vector<uint8_t> bytes)
+{
+    m_RawFiles[fileName] = std::move(bytes);
+}
+
 bool PlayerDataBuilder::WriteAll(const std::string& folder)
 {
-    for (const std::string& fileName : m_FileOrder)
+    std::vector<std::string> names = m_FileOrder;
+    for (const auto& raw : m_RawFiles)
+        names.push_back(raw.first);
+    for (const std::string& fileName : names)
     {
         std::vector<uint8_t> bytes;
-        if (!WriteFile(fileName, bytes))
+        auto raw = m_RawFiles.find(fileName);
+        if (raw != m_RawFiles.end())
+            bytes = raw->second;
+        else if (!WriteFile(fileName, bytes))
             return false;
         const std::string path = folder.empty() ? fileName : folder + "/" + fileName;
         FILE* file = std::fopen(path.c_str(), "wb");

@@ -75,10 +75,14 @@ public:
     // false fails the file.
     typedef std::function<bool(Object& object, std::vector<uint8_t>& bytes)> ObjectBytesWriter;
     void SetObjectBytesWriter(Object* object, ObjectBytesWriter writer);
+    // A file of plain bytes written beside the serialized files (a clip's
+    // sample bank); not among GetFileNames. A second call replaces it.
+    void AddRawFile(const std::string& fileName, std::vector<uint8_t> bytes);
+    const std::map<std::string, std::vector<uint8_t>>& GetRawFiles() const { return m_RawFiles; }
     // Files in order of first use.
     const std::vector<std::string>& GetFileNames() const { return m_FileOrder; }
 
-    // Writes every file into the folder (which must exist). False (logged)
+    // Writes every file (and every raw file) into the folder (which must exist). False (logged)
     // when a file cannot be written.
     bool WriteAll(const std::string& folder);
     // One file's bytes.
@@ -103,4 +107,5 @@ private:
     std::map<InstanceID, Placement> m_Placements;
     std::map<std::string, std::string> m_ReferencePathNames;
     std::map<InstanceID, ObjectBytesWriter> m_BytesWriters;
+    std::map<std::string, std::vector<uint8_t>> m_RawFiles;
 };

@@ -1,9 +1,13 @@
 #include "tools/DataBuilder/PlayerDataContent.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/banks/writer/SampleBankWriter.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -26,6 +30,8 @@ const char* const kGlobalGameManagersAssetsFile = "globalgamemanagers.assets";
 const char* const kFirstSceneFile = "level0";
 const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
 const char* const kCheckerTextureName = "Checker";
+const char* const kToneClipName = "Tone";
+const char* const kToneBankFile = "sharedassets0.sound";
 const char* const kFirstScenePath = "Assets/level0.scene";
 const char* const kManagedFolder = "Managed";
 const char* const kBundleIdentifier = "com.tavix.arcade";
@@ -211,6 +217,43 @@ bool AddTextures(PlayerDataBuilder& builder)
     return builder.Place(kFirstSharedAssetsFile, texture, kCheckerTextureIdentifier) == kCheckerTextureIdentifier;
 }
 
+std::vector<int16_t> GetToneSamples()
+{
+    std::vector<int16_t> samples(kToneFrames);
+    for (uint32_t i = 0; i < kToneFrames; ++i)
+        samples[i] = int16_t(std::lround(8192.0 * std::sin(2.0 * M_PI * 440.0 * i / kToneRate)));
+    return samples;
+}
+
+bool AddToneClip(PlayerDataBuilder& builder)
+{
+    const std::vector<int16_t> samples = GetToneSamples();
+    SampleBanks::BankSample sample;
+    sample.channels = 1;
+    sample.rate = kToneRate;
+    sample.data.resize(samples.size() * sizeof(int16_t));
+    std::memcpy(sample.data.data(), samples.data(), sample.data.size());
+    std::vector<unsigned char> bank;
+    if (!SampleBanks::WriteSampleBank(SampleBanks::BankOptions(), {sample}, &bank))
+        return false;
+
+    AudioClip* clip = builder.Produce<AudioClip>();
+    if (clip == nullptr)
+        return false;
+    clip->SetName(kToneClipName);
+    clip->m_Frequency = kToneRate;
+    clip->m_Channels = 1;
+    clip->m_BitsPerSample = 16;
+    clip->m_Length = float(kToneFrames) / float(kToneRate);
+    clip->m_LoadType = SampleClip::kDecompressOnLoad;
+    clip->m_PreloadAudioData = true;
+    clip->m_Resource.m_Source = kToneBankFile;
+    clip->m_Resource.m_Offset = 0;
+    clip->m_Resource.m_Size = bank.size();
+    builder.AddRawFile(kToneBankFile, std::vector<uint8_t>(bank.begin(), bank.end()));
+    return builder.Place(kFirstSharedAssetsFile, clip, kToneClipIdentifier) == kToneClipIdentifier;
+}
+
 bool AddPlayerData(PlayerDataBuilder& builder)
 {
     const bool managers = AddGlobalGameManagers(builder);
@@ -218,7 +261,8 @@ bool AddPlayerData(PlayerDataBuilder& builder)
     const bool resources = AddBuiltinResources(builder, GetBuiltinShaderFolder());
     const bool scene = AddFirstScene(builder);
     const bool textures = AddTextures(builder);
-    return managers && resources && scene && textures;
+    const bool clips = AddToneClip(builder);
+    return managers && resources && scene && textures && clips;
 }
 }
 

@@ -45,6 +45,15 @@ extern const char* const kFirstSceneFile; // "level0"
 extern const char* const kFirstSharedAssetsFile; // "sharedassets0.assets"
 extern const char* const kCheckerTextureName; // "Checker"
 constexpr int64_t kCheckerTextureIdentifier = 2;
+// The preloaded clip of the first shared assets ("Tone": 0.25 s of a 440 Hz
+// tone at a quarter of full scale, PCM16 mono 44.1 kHz) and the sample bank
+// file beside it that holds its data.
+extern const char* const kToneClipName; // "Tone"
+extern const char* const kToneBankFile; // "sharedassets0.sound"
+constexpr int64_t kToneClipIdentifier = 3;
+constexpr int32_t kToneRate = 44100;
+constexpr uint32_t kToneFrames = 11025;
+std::vector<int16_t> GetToneSamples();
 // The checker texture's pixel (x, y) of level 0 as bytes R, G, B, A.
 void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4]);
 // The build settings' rendering-API list "m_GraphicsAPIs" (renderer numbers:

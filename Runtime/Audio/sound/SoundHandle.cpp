@@ -44,6 +44,10 @@ SoundHandle& SoundHandle::operator=(const SoundHandle& other)
 
 SoundHandle::~SoundHandle()
 {
+    // An empty handle touches nothing: the objects holding one (clips) may
+    // be deleted by a batch on another thread after their clean-up.
+    if (m_Data == nullptr)
+        return;
     TAVIX_CHECK_MAIN_THREAD();
     Drop();
 }

@@ -304,6 +304,24 @@ TEST_F(ClipTest, CompressionFormatSevenLoopsPastTheEncoderDelay)
     EXPECT_EQ(46212u, end);
 }
 
+TEST_F(ClipTest, SoundsOutlivingTheirClipForgetIt)
+{
+    // A background open with a channel waiting for it: the record keeps the
+    // sound after the clip is gone.
+    AudioClip* clip = MakeClip(true);
+    clip->m_LoadInBackground = true;
+    clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    SoundChannel channel = clip->CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    SoundHandle::Instance* instance = clip->m_Sound.GetInstance();
+    ASSERT_NE(nullptr, instance);
+    ASSERT_EQ(clip, instance->GetClip());
+    Object::DestroySingleObject(clip);
+    EXPECT_EQ(nullptr, instance->GetClip());
+    UpdateSounds(3);
+    EXPECT_TRUE(channel.IsValid());
+}
+
 TEST_F(ClipTest, DisabledAudioAnswersWithoutASound)
 {
     AudioClip* clip = MakeClip(false);

@@ -2,7 +2,6 @@
 // A download whose received bytes, progress and completion a test sets. Its
 // partial data may only be read under its lock: a read without it is
 // counted, so tests see that the callbacks lock.
-#include <gtest/gtest.h>
 
 #include <mutex>
 #include <string>
