@@ -169,15 +169,19 @@ bool CompressedAnimationCurve::DecompressQuatCurve(AnimationCurveQuaternion& cur
     if (m_Times.m_NumItems != m_Values.m_NumItems)
         problem = "Compressed curve has different numbers of times and values; keeping the smaller";
 
-    // Slope counts are checked before anything is sized from them.
+    // Counts are checked against the bytes before anything is sized from
+    // them: a time vector of bit size 0 holds any count in no bytes, but
+    // the values take 4 bytes each, which bounds the key count.
+    const bool dataHolds = m_Times.HoldsItems() && m_Values.HoldsItems();
+    if (!dataHolds)
+        count = 0;
     dynamic_array<float> slopes(kMemTempAlloc);
     const uint64_t slopeItems = m_Slopes.m_NumItems;
     const bool slopesFit = count != 0 && (slopeItems == 4ull * count || slopeItems == 8ull * count);
     if (slopesFit)
         slopes.resize_uninitialized(size_t(slopeItems));
 
-    if (!m_Times.HoldsItems() || !m_Values.HoldsItems() ||
-        (slopesFit && !m_Slopes.UnpackFloats(slopes.data(), 1, 4, 0, -1)))
+    if (!dataHolds || (slopesFit && !m_Slopes.UnpackFloats(slopes.data(), 1, 4, 0, -1)))
     {
         problem = "Compressed curve data is shorter than its counts; no keys";
         count = 0;

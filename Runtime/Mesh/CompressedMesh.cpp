@@ -277,12 +277,15 @@ bool CompressedMesh::IsValid() const
         return false;
     if (m_Weights.m_NumItems != 0)
     {
-        dynamic_array<uint32_t> weights(kMemTempAlloc), bones(kMemTempAlloc);
+        // A vertex stores at most three weights (a fourth is implied): more
+        // can never fit, and a count of bit size 0 costs no bytes, so it is
+        // refused before anything is sized from it.
+        if (m_Weights.m_NumItems > 3ull * vc)
+            return false;
+        dynamic_array<uint32_t> weights(kMemTempAlloc);
         weights.resize(m_Weights.m_NumItems);
-        bones.resize(m_BoneIndices.m_NumItems);
         m_Weights.UnpackInts(weights.data());
-        m_BoneIndices.UnpackInts(bones.data());
-        if (!WeightsFit(weights, bones.size(), vc))
+        if (!WeightsFit(weights, m_BoneIndices.m_NumItems, vc))
             return false;
     }
     return true;
@@ -407,11 +410,14 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     }
     if (m_Weights.m_NumItems != 0)
     {
+        // Only the bone indices the weights use (at most four per vertex);
+        // any beyond them are never read.
         dynamic_array<uint32_t> weights(kMemTempAlloc), bones(kMemTempAlloc);
         weights.resize(m_Weights.m_NumItems);
-        bones.resize(m_BoneIndices.m_NumItems);
+        const uint32_t boneCount = uint32_t(std::min<uint64_t>(m_BoneIndices.m_NumItems, 4ull * vc));
+        bones.resize(boneCount);
         m_Weights.UnpackInts(weights.data());
-        m_BoneIndices.UnpackInts(bones.data());
+        m_BoneIndices.UnpackInts(bones.data(), boneCount);
         SharedMeshData& data = mesh.GetWritableSharedData();
         data.m_Skin.resize(vc);
         size_t vertex = 0, j = 0;

@@ -179,6 +179,14 @@ TEST_F(CompressedCurveTest, DamagedRecordsGiveWhatTheyCanAndOneError)
              r.m_Times.m_BitSize = r.m_Slopes.m_BitSize = 0;
          },
          3},
+        {"huge counts the values cannot hold",
+         [](CompressedAnimationCurve& r) {
+             r.m_Times.m_NumItems = 0xFFFFFFFFu;
+             r.m_Times.m_BitSize = r.m_Slopes.m_BitSize = 0;
+             r.m_Values.m_NumItems = 0x10000000u;
+             r.m_Slopes.m_NumItems = 0x40000000u;
+         },
+         0},
     };
     for (const Case& c : cases)
     {

@@ -364,6 +364,19 @@ TEST_F(MeshTransferTest, DecompressRebuildsGeometryAndRefusesInconsistentRecords
     const uint32_t tooMany[4] = {31, 31, 31, 31};
     compressed.m_Weights.PackInts(tooMany, 4);
     EXPECT_FALSE(compressed.IsValid());
+    // Counts of bit size 0 take no bytes: billions of weights are refused
+    // before anything is sized from them, and bone indices past the four
+    // per vertex the weights can use are never unpacked.
+    compressed.m_Weights.m_NumItems = 0xFFFFFFF0u;
+    compressed.m_Weights.m_BitSize = 0;
+    compressed.m_Weights.m_Data.clear();
+    EXPECT_FALSE(compressed.IsValid());
+    compressed.m_Weights.PackInts(weights, 5);
+    compressed.m_BoneIndices.m_NumItems = 0xFFFFFFF0u;
+    compressed.m_BoneIndices.m_BitSize = 0;
+    compressed.m_BoneIndices.m_Data.clear();
+    ASSERT_TRUE(compressed.Decompress(*mesh));
+    EXPECT_EQ(0, mesh->GetSkin()[0].boneIndex[3]);
 }
 
 TEST_F(MeshTransferTest, CompressedTriangleWrites372BytesAndReadsBackExactly)
