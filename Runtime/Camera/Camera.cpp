@@ -79,6 +79,7 @@ Camera::Camera(int32_t memoryLabel, int32_t creationMode)
       m_StereoSeparation(0.022f),
       m_StereoConvergence(10.0f),
       m_CameraKind(1),
+      m_TransparencySortMode(0),
       m_StereoMirrorMode(false)
 {
     m_WorldToCameraMatrix.SetIdentity();

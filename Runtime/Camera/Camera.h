@@ -53,7 +53,10 @@ enum RenderingPath : int32_t
     kRenderPathDeferred = 3,
 };
 
-struct CullResults;
+struct CameraCullingParameters;
+struct CullingOutput;
+class Plane;
+struct SceneCullingParameters;
 class Camera : public Behaviour
 {
     DECLARE_OBJECT_CLASS(Camera, Behaviour, kClassCamera)
@@ -88,12 +91,34 @@ public:
     static void CleanupClass();
 
     // ---- Culling and rendering, as the render manager calls them ----
-    // The scene's visible renderers into results (the culling pass is still
-    // to be written: results stay empty).
-    void Cull(CullResults& results);
+    // Culls an active, enabled camera (with occlusion data when the camera
+    // asks for it) with lights and shadow casters.
+    void Cull(CullingOutput& output);
+    // The same for a render outside the render manager: also a disabled
+    // camera, with a replacement shader and tag (null / "" for none).
+    void StandaloneCull(Shader* replacementShader, const char* replacementTag, CullingOutput& output);
+    // The culling entry: leaves output culled, or untouched (not culled)
+    // for a camera culling already, invalid, or disabled without flag bit 0.
+    void CustomCull(const CameraCullingParameters& parameters, CullingOutput& output);
+    // The view, planes, layer distances and mask of the camera.
+    void CalculateCullingParameters(SceneCullingParameters& parameters) const;
+    // The six planes of the world-to-clip matrix; near and far rebuilt from
+    // the transform unless the world-to-camera matrix is custom and force is
+    // false. farOffset: what a layer's distance adds to make its far plane.
+    void CalculateFrustumPlanes(Plane* planes, const Matrix4x4f& worldToClip, float& farOffset, bool force,
+                                float farPlane) const;
+    void PrepareCullingParameters(SceneCullingParameters& parameters, const Plane* planes, int32_t planeCount) const;
+    // One LOD record per LOD group manager for this camera.
+    void PrepareLODData(CullingOutput& output) const;
+    bool GetIsCulling() const { return m_IsCulling; }
+    // 0 default (the projection decides), 1 perspective (distance), 2
+    // orthographic (along the view axis). Not stored.
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    int32_t GetCameraKind() const { return m_CameraKind; }
     // Tells the before-render hooks (global callback list 23) that this
     // camera renders; drawing itself is still to be written.
-    void Render(CullResults& results, int32_t renderFlags);
+    void Render(CullingOutput& output, int32_t renderFlags);
     // Both eyes; nothing until a stereo device exists.
     void RenderStereo(int32_t renderFlags);
     // Keyword indices made at class initialisation (-1 before).
@@ -136,6 +161,13 @@ public:
     void SetDepthTextureMode(int32_t mode) { m_DepthTextureMode = mode; }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    // Per layer, the distance beyond which it is culled; 0: the far plane.
+    void SetLayerCullDistances(const float* distances)
+    {
+        for (int32_t i = 0; i < kLayerCount; ++i)
+            m_LayerCullDistances[i] = distances[i];
+    }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
     int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
@@ -272,6 +304,10 @@ private:
     // The target's size in pixels, for the pixel viewport.
     void GetTargetSize(float& width, float& height) const;
     void CleanupAfterRender();
+    void PrepareCullingOutput(const CameraCullingParameters& parameters, int32_t renderingPath,
+                              CullingOutput& output) const;
+    void PrepareSceneCulling(const CameraCullingParameters& parameters, CullingOutput& output);
+    void FinishCulling(CullingOutput& output);
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
@@ -334,6 +370,7 @@ private:
     float m_StereoSeparation;
     float m_StereoConvergence;
     int32_t m_CameraKind;
+    int32_t m_TransparencySortMode;
     bool m_StereoMirrorMode;
     // Command buffers attached per camera event; filled by command buffers.
     dynamic_array<RenderingCommandBuffer*> m_RenderEventCommandBuffers[kCameraEventCount];

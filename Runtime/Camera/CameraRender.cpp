@@ -1,15 +1,10 @@
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
-void Camera::Cull(CullResults& results)
+void Camera::Render(CullingOutput& output, int32_t renderFlags)
 {
-    (void)results;
-}
-
-void Camera::Render(CullResults& results, int32_t renderFlags)
-{
-    (void)results, (void)renderFlags;
+    (void)output, (void)renderFlags;
     GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
 }
 

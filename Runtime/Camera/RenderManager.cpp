@@ -4,7 +4,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSeams.h"
-#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -238,7 +238,7 @@ void RenderManager::ApplyPendingCameraChanges()
 
 void RenderManager::CullAndRender(Camera& camera)
 {
-    CullResults results;
+    CullingOutput results;
     if (IsActiveAndEnabled(camera))
     {
         camera.Cull(results);
@@ -364,6 +364,12 @@ UpdateQueuedRenderersFunction s_UpdateQueuedRenderers = nullptr;
 void SetUpdateQueuedRenderersFunction(UpdateQueuedRenderersFunction function)
 {
     s_UpdateQueuedRenderers = function;
+}
+
+void CallUpdateQueuedRenderers(bool mergeDeferred)
+{
+    if (s_UpdateQueuedRenderers != nullptr)
+        s_UpdateQueuedRenderers(mergeDeferred);
 }
 
 void FlushPendingRendererUpdates()

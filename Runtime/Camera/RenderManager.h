@@ -113,3 +113,6 @@ void FlushPendingRendererUpdates();
 // area installs its drain here (null: nothing queued can exist).
 typedef void (*UpdateQueuedRenderersFunction)(bool mergeDeferred);
 void SetUpdateQueuedRenderersFunction(UpdateQueuedRenderersFunction function);
+// Drains the queued renderer updates through that function (nothing while
+// none is set); the deferred ones join the queue only with mergeDeferred.
+void CallUpdateQueuedRenderers(bool mergeDeferred);

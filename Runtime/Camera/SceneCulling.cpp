@@ -9,6 +9,7 @@
 #include "Runtime/Jobs/JobForEachGroup.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
 
 void SceneCullingParameters::SetCullingPlanes(const Plane* planes, int32_t count)
 {
@@ -24,6 +25,7 @@ void SceneCullingParameters::SetCullingPlanes(const Plane* planes, int32_t count
 
 void AllocateCullingOutput(CullingOutput& output, const SceneCullingParameters& parameters)
 {
+    output.ownsIndexLists = true;
     for (int32_t i = 0; i < kCullingNodeListCount; ++i)
     {
         CullingIndexList& list = output.visible[i];
@@ -38,6 +40,30 @@ void AllocateCullingOutput(CullingOutput& output, const SceneCullingParameters& 
     }
 }
 
+CullingOutput::CullingOutput()
+    : visibleRenderers(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc), lodDataArray(kMemTempAlloc),
+      lodMaskSets(kMemTempAlloc)
+{
+    for (dynamic_array<BaseRenderer*>& list : rendererKindLists)
+        list = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
+}
+
+CullingOutput::~CullingOutput()
+{
+    CullingOutputSyncJobs(*this);
+    if (ownsIndexLists)
+        ReleaseCullingOutput(*this);
+}
+
+void CullingOutputSyncJobs(CullingOutput& output)
+{
+    SyncJobFence(output.occlusionFence);
+    SyncJobFence(output.sceneCullingFence);
+    SyncJobFence(output.combineFence);
+    if (GetRenderLoopLighting().syncLightingJobs != nullptr)
+        GetRenderLoopLighting().syncLightingJobs(output);
+}
+
 void ReleaseCullingOutput(CullingOutput& output)
 {
     for (CullingIndexList& list : output.visible)
@@ -46,6 +72,7 @@ void ReleaseCullingOutput(CullingOutput& output)
             TAVIX_FREE(kMemTempJobAlloc, list.indices);
         list = CullingIndexList();
     }
+    output.ownsIndexLists = false;
 }
 
 bool IsNodeCullable(const SceneNode& node, const SceneCullingParameters& parameters)

@@ -16,14 +16,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/RenderLoops/VisibleRenderer.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
 class BaseRenderer;
 class Object;
+class Shader;
 
 // One cullable renderer of the renderer scene.
 struct SceneNode
@@ -37,6 +41,12 @@ struct SceneNode
     uint8_t flags = 0;
     uint8_t boundsDirty = 0;
     uint8_t pendingRemoval = 0;        // culling skips the node
+};
+
+enum SceneNodeFlags : uint8_t
+{
+    // The renderer's game object wants "OnWillRenderObject".
+    kNodeWillRender = 1 << 0,
 };
 
 // The pending-removal byte may be set on the main thread while jobs cull
@@ -92,6 +102,14 @@ typedef void (*SceneCullingRangeCallback)(const SceneNode* nodes, const AABB* bo
 
 struct SceneCullingParameters
 {
+    // The camera's view, for LOD selection and the passes after culling.
+    bool orthographic = false;
+    float fieldOfView = 60.0f;
+    float orthographicSize = 5.0f;
+    int32_t pixelHeight = 0;
+    Matrix4x4f worldToClipMatrix;
+    Vector3f cameraPosition = Vector3f::zero;
+
     Plane cullingPlanes[kMaxCullingPlanes];
     int32_t cullingPlaneCount = 0;
     // The planes four at a time (PrepareOptimizedPlanes); SetCullingPlanes
@@ -120,12 +138,69 @@ struct SceneCullingParameters
     void SetCullingPlanes(const Plane* planes, int32_t count);
 };
 
-// The visible indices of each node list.
+// One LOD group manager's masks and fades for the camera (one per group).
+struct LODDataRecord
+{
+    const uint8_t* masks = nullptr;
+    const float* fades = nullptr;
+    int32_t count = 0;
+};
+
+enum { kCullingRendererKindCount = 11 };
+
+// One camera's culling result: the visible indices of each node list (scene
+// culling writes them), the visible renderers with their transform data
+// copied (the combine job and the camera's finish write them), the
+// renderers wanting "OnWillRenderObject", per renderer kind the renderers
+// for the kind's visibility callbacks, and what the render loops read of
+// the cull (parameters, path, replacement shader). Built on the caller's
+// stack, culled once, rendered once; per-cull arrays use the temporary
+// labels and the destructor waits for the jobs before freeing them.
 struct CullingOutput
 {
+    CullingOutput();
+    ~CullingOutput();
+    CullingOutput(const CullingOutput&) = delete;
+    CullingOutput& operator=(const CullingOutput&) = delete;
+
+    JobFence occlusionFence;
+    JobFence sceneCullingFence;
     CullingIndexList visible[kCullingNodeListCount];
+    // The index lists were allocated for this output (AllocateCullingOutput
+    // or the camera's cull) and are freed with it; lists a caller points at
+    // its own memory are not.
+    bool ownsIndexLists = false;
+    void* occlusionQuery = nullptr;
     bool useOcclusionCulling = false;
+    JobFence combineFence;
+    dynamic_array<VisibleRenderer> visibleRenderers;
+    dynamic_array<BaseRenderer*> willRenderObjectRenderers;
+    dynamic_array<BaseRenderer*> rendererKindLists[kCullingRendererKindCount];
+    // Lighting (filled through the render-loop lighting functions).
+    int32_t lightCounts[3] = {};
+    void* shadowCullingData = nullptr;
+    SceneCullingParameters sceneCullingParameters;
+    const LODDataRecord* lodData = nullptr;
+    bool forwardPath = false;
+    bool cullShadows = false;
+    int32_t renderingPath = 0;
+    int32_t cameraKind = 0;
+    CullingIndexList* groupIndexLists = nullptr;
+    void* occlusionData = nullptr;
+    void* sceneOcclusionValue = nullptr;
+    SceneCullingRangeCallback customCullCallback = nullptr;
+    void* customCullUserData = nullptr;
+    dynamic_array<LODDataRecord> lodDataArray;
+    // Per LOD record its masks, as the node test reads them.
+    dynamic_array<const uint8_t*> lodMaskSets;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTagID = -1;
+    bool culled = false;
 };
+
+// Waits for every job the output still has running (occlusion, scene
+// culling, combine, and the lighting side's).
+void CullingOutputSyncJobs(CullingOutput& output);
 
 // Gives each visible list room for its node list's count (label
 // "TempJobAlloc"); Release frees them.

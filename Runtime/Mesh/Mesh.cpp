@@ -13,6 +13,7 @@
 #include "Runtime/Mesh/MeshRecordsTransfer.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/RenderLoops/IntermediateUsers.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -474,8 +475,7 @@ void Mesh::RecalculateBounds()
 void Mesh::NotifyBoundsChanged()
 {
     NotifyObjectUsers(kDidModifyBounds);
-    // Intermediate renderers re-read the bounds when they are culled; the
-    // list holds their nodes only.
+    IntermediateUsers::Notify(m_IntermediateUsers, kIntermediateUserMeshBoundsChanged);
 }
 
 void Mesh::UpdateSubMeshVertexRange(int32_t subMesh)

@@ -11,6 +11,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/RenderLoops/IntermediateUsers.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -136,6 +137,7 @@ void Mesh::CleanupBeforeDestroy()
 {
     NotifyObjectUsers(kDidDeleteMesh);
     m_ObjectUsers.clear();
+    IntermediateUsers::Notify(m_IntermediateUsers, kIntermediateUserMeshDeleted);
     m_IntermediateUsers.clear();
     m_CollisionMeshes.Release();
     if (m_RenderData != nullptr)

@@ -18,6 +18,7 @@
 #include "Runtime/Math/Vector4.h"
 
 class Material;
+class RenderNodeQueue;
 class ShaderPropertySheet;
 class Transform;
 class VertexChannelBindings;
@@ -61,6 +62,13 @@ public:
     // queue joins them with the queue) ----
     // Draws the geometry of one material slot with the pass's channel bindings.
     virtual void Render(int32_t subsetIndex, const VertexChannelBindings& bindings) = 0;
+    // Appends one render node for the renderer to the queue (refreshing the
+    // transform data first): the caller's two values, the transform, the
+    // material table (each slot's shared data, one reference held, and its
+    // value for the tag; the hidden default material and -1 for an empty
+    // slot), the subset table, the flags and one reference on the custom
+    // property sheet. The queue's Clear gives the references back.
+    virtual void AddAsRenderNode(RenderNodeQueue& queue, uint32_t value1, uint32_t value2, int32_t tagID);
     // Whether the draw batcher may draw this renderer with others of its kind.
     virtual bool CanBatch() const { return false; }
     // Draws several batched instances at once (renderers that can batch).

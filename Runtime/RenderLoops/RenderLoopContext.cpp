@@ -15,13 +15,24 @@ void RenderLoopContext::Delete(RenderLoopContext* context)
         DeleteWithLabel(context, context->m_MemoryLabel);
 }
 
-void IntermediateRenderers::Clear(size_t index)
+void IntermediateRenderers::Add(BaseRenderer* renderer)
 {
-    for (size_t i = index; i < m_Renderers.size(); ++i)
-        delete m_Renderers[i];
-    if (index < m_Renderers.size())
+    SceneNode& node = m_Nodes.push_back_uninitialized();
+    node = SceneNode();
+    node.renderer = renderer;
+    node.layer = renderer->GetLayer();
+    renderer->GetTransformInfo(m_Bounds.push_back_uninitialized());
+}
+
+void IntermediateRenderers::ClearFrom(size_t first)
+{
+    for (size_t i = first; i < m_Nodes.size(); ++i)
+        delete m_Nodes[i].renderer;
+    // A first index past the end leaves the list as it is: growing it would
+    // hand culling nodes without renderers.
+    if (first < m_Nodes.size())
     {
-        m_Renderers.resize_uninitialized(index);
-        m_Bounds.resize_uninitialized(index);
+        m_Nodes.resize_uninitialized(first);
+        m_Bounds.resize_uninitialized(first);
     }
 }

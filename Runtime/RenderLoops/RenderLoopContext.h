@@ -9,6 +9,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/RenderLoops/IntermediateRenderers.h"
 
 class BaseRenderer;
 class Object;
@@ -48,29 +49,4 @@ private:
 
     int32_t m_MemoryLabel;
     ImageFilters m_ImageFilters;
-};
-
-// Renderers made for one frame (by engine code, for the scene or one
-// camera), with their world bounds. The list owns them.
-class IntermediateRenderers
-{
-public:
-    explicit IntermediateRenderers(int32_t memoryLabel) : m_Renderers(memoryLabel), m_Bounds(memoryLabel) {}
-    ~IntermediateRenderers() { Clear(0); }
-    IntermediateRenderers(const IntermediateRenderers&) = delete;
-    IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
-
-    size_t size() const { return m_Renderers.size(); }
-    // Takes ownership of a renderer made with new.
-    void Add(BaseRenderer* renderer, const AABB& worldBounds)
-    {
-        m_Renderers.push_back(renderer);
-        m_Bounds.push_back(worldBounds);
-    }
-    // Deletes the renderers from index on and shortens the list.
-    void Clear(size_t index);
-
-private:
-    dynamic_array<BaseRenderer*> m_Renderers;
-    dynamic_array<AABB> m_Bounds;
 };

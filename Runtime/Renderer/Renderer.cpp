@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -38,8 +39,6 @@ InstanceID s_IdentityGameObjectID = kInstanceIDNone;
 const uint32_t kLightmapFieldFlags = 0x800001u;
 // Bit of a game object's supported messages: someone wants OnWillRenderObject.
 const uint32_t kWillRenderMessageBit = 0x10;
-// Scene node flag: the renderer's game object wants the will-render call.
-const uint8_t kNodeWillRender = 0x1;
 // The hide flags of engine-internal objects.
 const int32_t kInternalHideFlags = 61;
 
@@ -72,11 +71,25 @@ Renderer::~Renderer()
     ClearCustomProperties();
 }
 
+namespace
+{
+// Component renderers (kinds below the intermediate kind) tell their game
+// object; others have none.
+void SendWillRenderObjectMessage(BaseRenderer& renderer)
+{
+    if (renderer.GetRendererKind() == kRendererIntermediate)
+        return;
+    if (GameObject* go = static_cast<Renderer&>(renderer).GetGameObjectPtr())
+        go->SendMessage(kOnWillRenderObject);
+}
+}
+
 void Renderer::InitializeClass()
 {
     RegisterMessageHandler(kClassRenderer, kTransformChanged, &OnTransformChangedMessage, kMessageIntParameter);
     RegisterMessageHandler(kClassRenderer, kLayerChanged, &OnLayersChangedMessage, kMessageNoParameter);
     SetUpdateQueuedRenderersFunction(&UpdateQueuedRenderers);
+    SetWillRenderObjectFunction(&SendWillRenderObjectMessage);
     RegisterRendererAnimationBindings();
 }
 
@@ -107,6 +120,7 @@ void Renderer::CleanupClass()
         DestroyObjectHighLevel(go, false);
     s_IdentityGameObjectID = kInstanceIDNone;
     SetUpdateQueuedRenderersFunction(nullptr);
+    SetWillRenderObjectFunction(nullptr);
     UnregisterRendererAnimationBindings();
 }
 

@@ -1,0 +1,57 @@
+#include "Runtime/RenderLoops/RenderNodeQueue.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Materials/SharedMaterialData.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+RenderNodeQueue::RenderNodeQueue(int32_t label) : m_Label(label), m_Nodes(label)
+{
+}
+
+size_t RenderNodeQueue::AllocateBytes(size_t n)
+{
+    const size_t offset = m_DataSize;
+    const size_t length = offset + n;
+    if (length > m_DataCapacity)
+    {
+        const size_t capacity = std::max(2 * m_DataCapacity, length);
+        m_Data = static_cast<uint8_t*>(TAVIX_REALLOC(m_Label, m_Data, capacity));
+        m_DataCapacity = capacity;
+    }
+    m_DataSize = length;
+    return offset;
+}
+
+RenderNode& RenderNodeQueue::AddNode()
+{
+    RenderNode& node = m_Nodes.push_back_uninitialized();
+    std::memset(static_cast<void*>(&node), 0, sizeof(node));
+    return node;
+}
+
+void RenderNodeQueue::Clear()
+{
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        RenderNode& node = m_Nodes[i];
+        if (node.cleanup != nullptr)
+            node.cleanup(*this, int32_t(i));
+        if (node.customProperties != nullptr)
+            node.customProperties->Release();
+        node.customProperties = nullptr;
+        RenderNodeMaterial* materials = DataAt<RenderNodeMaterial>(node.materialTableOffset);
+        for (int32_t m = 0; m < node.materialCount; ++m)
+            if (materials[m].sharedData != nullptr)
+                materials[m].sharedData->Release();
+        node.materialCount = 0;
+    }
+    m_Nodes.clear_dealloc();
+    if (m_Data != nullptr)
+        TAVIX_FREE(m_Label, m_Data);
+    m_Data = nullptr;
+    m_DataSize = 0;
+    m_DataCapacity = 0;
+}
