@@ -91,7 +91,7 @@ Camera::Camera(int32_t memoryLabel, int32_t creationMode)
         m_StereoViewMatrices[eye].SetIdentity();
         m_StereoProjectionMatrices[eye].SetIdentity();
     }
-    m_RenderLoop = RenderLoopContext::Create(memoryLabel);
+    m_RenderLoop = RenderLoopContext::Create(this, memoryLabel);
     m_IntermediateRenderers = TAVIX_NEW(IntermediateRenderers, memoryLabel)(memoryLabel);
 }
 

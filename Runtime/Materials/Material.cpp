@@ -131,6 +131,11 @@ Material* GetHiddenDefaultMaterial()
 void Material::CleanupClass()
 {
     s_DefaultMaterial = nullptr;
+    // Destroyed here unless the general object clean-up took it already:
+    // nothing else owns it, and a process that never runs that clean-up
+    // would leak it.
+    if (s_HiddenDefaultMaterial != nullptr)
+        Object::DestroySingleObject(s_HiddenDefaultMaterial);
     s_HiddenDefaultMaterial = nullptr;
 }
 

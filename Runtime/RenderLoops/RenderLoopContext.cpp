@@ -1,12 +1,105 @@
 #include "Runtime/RenderLoops/RenderLoopContext.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
 
-RenderLoopContext* RenderLoopContext::Create(int32_t memoryLabel)
+namespace
+{
+ForwardRenderLoopFunction s_ForwardRenderLoop = nullptr;
+
+// The render queue of a slot's material: its own when set, else the
+// replacement subshader's (the replacement shader's when that has none),
+// else its shader's.
+int32_t ChooseQueue(const Material& material, const Shader* shader, const Shader* replacement, int32_t subshader)
+{
+    if (material.GetCustomRenderQueue() >= 0)
+        return material.GetCustomRenderQueue();
+    if (replacement != nullptr)
+    {
+        const Tessary::Shader* parsed = replacement->GetParsedShader();
+        if (parsed == nullptr)
+            return 2000;
+        if (subshader >= 0 && subshader < parsed->GetSubShaderCount())
+        {
+            const int32_t queue = parsed->GetSubShader(subshader).GetQueue();
+            if (queue >= 0)
+                return queue;
+        }
+        return parsed->GetQueue();
+    }
+    const Tessary::Shader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    return parsed != nullptr ? parsed->GetQueue() : 2000;
+}
+
+// Restores the device's face-flip override however the dispatch ends.
+class FaceFlipScope
+{
+public:
+    FaceFlipScope() : m_Device(IsGfxDevice() ? &GetGfxDevice() : nullptr)
+    {
+        if (m_Device != nullptr)
+            m_Saved = m_Device->GetWireframe();
+    }
+    ~FaceFlipScope()
+    {
+        if (m_Device != nullptr)
+            m_Device->SetWireframe(m_Saved);
+    }
+    FaceFlipScope(const FaceFlipScope&) = delete;
+    FaceFlipScope& operator=(const FaceFlipScope&) = delete;
+
+private:
+    GfxDevice* m_Device;
+    bool m_Saved = false;
+};
+}
+
+void SetForwardRenderLoop(ForwardRenderLoopFunction function)
+{
+    s_ForwardRenderLoop = function;
+}
+
+void ImageFilters::AddImageFilter(const ImageFilter& filter)
+{
+    m_Filters.push_back(filter);
+}
+
+void ImageFilters::RemoveImageFilter(const ImageFilter& filter)
+{
+    for (size_t i = 0; i < m_Filters.size(); ++i)
+    {
+        if (m_Filters[i].object == filter.object && m_Filters[i].callback == filter.callback)
+        {
+            for (size_t j = i + 1; j < m_Filters.size(); ++j)
+                m_Filters[j - 1] = m_Filters[j];
+            m_Filters.resize_uninitialized(m_Filters.size() - 1);
+            return;
+        }
+    }
+}
+
+RenderLoopContext::RenderLoopContext(Camera* camera, int32_t memoryLabel)
+    : m_Camera(camera), m_Self(this), m_OpaqueItems(kMemDynamicArray), m_TransparentItems(kMemDynamicArray),
+      m_MemoryLabel(memoryLabel)
+{
+    m_WorldToCamera.SetIdentity();
+}
+
+RenderLoopContext* RenderLoopContext::Create(Camera* camera, int32_t memoryLabel)
 {
     return new (OperatorNewWithLabel(sizeof(RenderLoopContext), memoryLabel, alignof(RenderLoopContext), "", __LINE__))
-        RenderLoopContext(memoryLabel);
+        RenderLoopContext(camera, memoryLabel);
 }
 
 void RenderLoopContext::Delete(RenderLoopContext* context)
@@ -15,24 +108,143 @@ void RenderLoopContext::Delete(RenderLoopContext* context)
         DeleteWithLabel(context, context->m_MemoryLabel);
 }
 
-void IntermediateRenderers::Add(BaseRenderer* renderer)
+void RenderLoopContext::PrepareForCamera(bool skipQueueCallbacks, bool hasReplacementShader)
 {
-    SceneNode& node = m_Nodes.push_back_uninitialized();
-    node = SceneNode();
-    node.renderer = renderer;
-    node.layer = renderer->GetLayer();
-    renderer->GetTransformInfo(m_Bounds.push_back_uninitialized());
+    m_WorldToCamera = m_Camera->GetWorldToCameraMatrix();
+    m_CameraPosition = m_Camera->GetPosition();
+    m_RenderRectangle = m_Camera->GetRenderRectangle();
+    const int32_t sortMode = m_Camera->GetTransparencySortMode();
+    m_SortOrthographic = sortMode == 2 ? true : sortMode == 1 ? false : m_Camera->GetOrthographic();
+    m_SkipQueueCallbacks = skipQueueCallbacks;
+    m_HasReplacementShader = hasReplacementShader;
+    m_OpaqueItems.clear();
+    m_TransparentItems.clear();
+    for (RenderTexture*& target : m_TempTargets)
+        target = nullptr;
 }
 
-void IntermediateRenderers::ClearFrom(size_t first)
+void RenderLoopContext::BuildRenderItems(const CullingOutput& output)
 {
-    for (size_t i = first; i < m_Nodes.size(); ++i)
-        delete m_Nodes[i].renderer;
-    // A first index past the end leaves the list as it is: growing it would
-    // hand culling nodes without renderers.
-    if (first < m_Nodes.size())
+    Shader* replacement = output.replacementShader;
+    const int32_t tagID = output.replacementTagID;
+    PrepareForCamera(m_SkipQueueCallbacks, replacement != nullptr);
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    const Matrix4x4f& w = m_WorldToCamera;
+    for (const VisibleRenderer& visible : output.visibleRenderers)
     {
-        m_Nodes.resize_uninitialized(first);
-        m_Bounds.resize_uninitialized(first);
+        BaseRenderer& renderer = *visible.renderer;
+        if (renderer.GetCastShadows() == 3)  // shadows only
+            continue;
+        const Vector3f& centre = visible.transformInfo.worldAABB.m_Center;
+        const float viewZ = w.Get(2, 0) * centre.x + w.Get(2, 1) * centre.y + w.Get(2, 2) * centre.z + w.Get(2, 3);
+        float sortDistance = m_SortOrthographic ? viewZ : -SqrMagnitude(centre - m_CameraPosition);
+        sortDistance -= renderer.GetSortingBias();
+        const uint16_t mirror = (visible.transformInfo.transformType & 4u) != 0 ? kRenderItemMirrorBit : 0;
+
+        const int32_t materialCount = renderer.GetMaterialCount();
+        for (int32_t i = 0; i < materialCount; ++i)
+        {
+            Material* material = renderer.GetMaterial(i);
+            if (material == nullptr)
+                material = GetHiddenDefaultMaterial();
+            if (material == nullptr)
+                continue;
+            Shader* shader = material->GetShader();
+            int32_t subshader = kNoReplacementSubshader;
+            if (replacement != nullptr)
+            {
+                const int32_t tagValue = material->FindStringTag(tagID);
+                subshader = lighting.getReplacementSubshaderIndex != nullptr
+                                ? lighting.getReplacementSubshaderIndex(shader, replacement, tagID, tagValue)
+                                : GetReplacementSubshaderIndex(shader, replacement, tagID, tagValue);
+                if (subshader < 0)
+                    continue;
+            }
+            const int32_t queue = ChooseQueue(*material, shader, replacement, subshader);
+            RenderItem& item = (queue > kLastOpaqueQueue ? m_TransparentItems : m_OpaqueItems).push_back_uninitialized();
+            item.material = material;
+            item.queue = int16_t(queue);
+            item.subsetIndex = uint16_t(renderer.GetSubsetIndex(i));
+            item.subshaderAndMirror = uint16_t((subshader & kNoReplacementSubshader) | mirror);
+            item.materialIndex = uint16_t(i);
+            item.lightmapIndices = renderer.GetLightmapIndices();
+            item.rendererSortValue = renderer.GetRendererSortValue();
+            item.sortDistance = sortDistance;
+            item.viewDepth = -viewZ;
+            item.visibleRenderer = &visible;
+            item.shader = replacement != nullptr ? replacement : shader;
+            item.rendererBatchValue = uint16_t(renderer.GetRendererBatchValue());
+            item.sortingKey = renderer.GetSortingKey();
+        }
     }
+}
+
+void RenderLoopContext::Run(int32_t renderingPath, CullingOutput& output, ShadowCache* shadowCache,
+                            bool skipQueueCallbacks)
+{
+    m_CullingOutput = &output;
+    m_ShadowCullingData = output.shadowCullingData;
+    m_ShadowCache = shadowCache;
+    FaceFlipScope faceFlip;
+    m_SkipQueueCallbacks = skipQueueCallbacks;
+    BuildRenderItems(output);
+
+    if (IsGfxDevice())
+        GetGfxDevice().SetSRGBWrite(GetActiveColorSpace() == 1);
+
+    // The deferred and pre-pass loops are not part of this engine: every
+    // path draws its opaque half forward.
+    (void)renderingPath;
+    m_QueueLow = 0;
+    m_QueueHigh = kFirstTransparentQueue;
+    if (s_ForwardRenderLoop != nullptr)
+        s_ForwardRenderLoop(*this, m_OpaqueItems, true, true);
+    RenderImageFilters(m_Camera->GetTargetTexture(), true);
+    m_QueueLow = kFirstTransparentQueue;
+    m_QueueHigh = kQueueRangeEnd;
+    if (s_ForwardRenderLoop != nullptr)
+        s_ForwardRenderLoop(*this, m_TransparentItems, false, false);
+    CompleteDepthTextures(nullptr, nullptr, m_TransparentItems, false);
+
+    m_CullingOutput = nullptr;
+    m_ShadowCullingData = nullptr;
+    m_ShadowCache = nullptr;
+}
+
+void RenderLoopContext::RenderImageFilters(RenderTexture* source, bool afterOpaque)
+{
+    // No command buffers and no filter chain in this engine yet.
+    (void)source, (void)afterOpaque;
+}
+
+void RenderLoopContext::CompleteDepthTextures(RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                              const dynamic_array<RenderItem>& items, bool leftovers)
+{
+    // Only the deferred loops make depth textures; none exists here.
+    (void)depthTexture, (void)depthNormalsTexture, (void)items, (void)leftovers;
+}
+
+void RenderLoopContext::SetTempTarget(int32_t index, RenderTexture* texture)
+{
+    if (index >= 0 && index < kTempTargetCount)
+        m_TempTargets[index] = texture;
+}
+
+void RenderLoopContext::ReleaseTempTargets()
+{
+    for (RenderTexture*& target : m_TempTargets)
+    {
+        if (target == nullptr)
+            continue;
+        if (TempBufferPool* pool = GetTempBufferPool())
+            pool->ReleaseTempBuffer(target);
+        target = nullptr;
+    }
+}
+
+RenderTexture* RenderLoopContext::GetBuiltinTarget(int32_t index) const
+{
+    if (index == 1)
+        return RenderTexture::GetActive();
+    return index >= 0 && index < kTempTargetCount ? m_TempTargets[index] : nullptr;
 }

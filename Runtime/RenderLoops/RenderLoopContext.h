@@ -1,19 +1,36 @@
 #pragma once
-// The per-camera render-loop state a camera creates with itself, and the
-// camera's list of renderers drawn by it alone. Today they hold no work:
-// the render-loop dispatcher, the image-filter chain and intermediate
-// renderers fill them. Main thread.
+// RenderLoopContext: what one camera's render loops share while it renders.
+// The dispatcher (Run) turns the culling output's visible renderers into
+// two RenderItem lists, one per half of the render-queue range, runs the
+// loop of the camera's rendering path on the opaque half, the image filters
+// after opaque geometry, then the forward loop on the transparent half.
+// Item lists are kept from frame to frame (emptied, not freed).
+//
+// The deferred and light pre-pass loops, depth textures, the image-filter
+// chain and command buffers are not part of this engine yet: those stages
+// do nothing, and the context's ImageFilters only holds what
+// Camera::AddImageFilter registers. The forward loop is reached through a
+// settable function (SetForwardRenderLoop).
+//
+// Threads: main thread only; the culling output is complete before Run.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/RenderLoops/IntermediateRenderers.h"
+#include "Runtime/RenderLoops/RenderItem.h"
 
 class BaseRenderer;
+class Camera;
 class Object;
 class RenderTexture;
+class ShadowCache;
+struct CullingOutput;
 
 // One image filter: the object that filters and the call that does it.
 struct ImageFilter
@@ -22,31 +39,84 @@ struct ImageFilter
     void (*callback)(Object* object, RenderTexture* source, RenderTexture* destination);
 };
 
-// A camera's image filters. Registration keeps no chain yet.
+// A camera's image filters, in the order they were added.
 class ImageFilters
 {
 public:
-    void AddImageFilter(const ImageFilter& filter) { (void)filter; }
-    void RemoveImageFilter(const ImageFilter& filter) { (void)filter; }
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    bool IsEmpty() const { return m_Filters.empty(); }
+    size_t GetCount() const { return m_Filters.size(); }
+
+private:
+    dynamic_array<ImageFilter> m_Filters;
 };
+
+class RenderLoopContext;
+// Draws one half of the items: opaque (with clearing) or transparent.
+typedef void (*ForwardRenderLoopFunction)(RenderLoopContext& context, dynamic_array<RenderItem>& items,
+                                          bool opaqueHalf, bool clear);
+void SetForwardRenderLoop(ForwardRenderLoopFunction function);
 
 class RenderLoopContext
 {
 public:
-    static RenderLoopContext* Create(int32_t memoryLabel);
+    enum { kTempTargetCount = 15 };
+
+    static RenderLoopContext* Create(Camera* camera, int32_t memoryLabel);
+    // Null-safe.
     static void Delete(RenderLoopContext* context);
 
+    // The dispatcher (see the file comment).
+    void Run(int32_t renderingPath, CullingOutput& output, ShadowCache* shadowCache, bool skipQueueCallbacks);
+    void PrepareForCamera(bool skipQueueCallbacks, bool hasReplacementShader);
+    // The item lists of the culling output, as Run builds them.
+    void BuildRenderItems(const CullingOutput& output);
+    void RenderImageFilters(RenderTexture* source, bool afterOpaque);
+    void CompleteDepthTextures(RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                               const dynamic_array<RenderItem>& items, bool leftovers);
+
+    void SetTempTarget(int32_t index, RenderTexture* texture);
+    // Gives every slot back to the temporary-buffer pool.
+    void ReleaseTempTargets();
+    // Index 1: the active render texture; others: the slot.
+    RenderTexture* GetBuiltinTarget(int32_t index) const;
     ImageFilters& GetImageFilters() { return m_ImageFilters; }
-    // The built-in render target of a type, null while none is made.
-    RenderTexture* GetBuiltinTarget(int32_t type) const
-    {
-        (void)type;
-        return nullptr;
-    }
+
+    Camera* GetCamera() const { return m_Camera; }
+    CullingOutput* GetCullingOutput() const { return m_CullingOutput; }
+    void* GetShadowCullingData() const { return m_ShadowCullingData; }
+    ShadowCache* GetShadowCache() const { return m_ShadowCache; }
+    const Matrix4x4f& GetWorldToCameraMatrix() const { return m_WorldToCamera; }
+    const Rectf& GetRenderRectangle() const { return m_RenderRectangle; }
+    const Vector3f& GetCameraPosition() const { return m_CameraPosition; }
+    bool GetSortOrthographic() const { return m_SortOrthographic; }
+    bool GetSkipQueueCallbacks() const { return m_SkipQueueCallbacks; }
+    bool HasReplacementShader() const { return m_HasReplacementShader; }
+    int32_t GetQueueRangeLow() const { return m_QueueLow; }
+    int32_t GetQueueRangeHigh() const { return m_QueueHigh; }
+    dynamic_array<RenderItem>& GetOpaqueItems() { return m_OpaqueItems; }
+    dynamic_array<RenderItem>& GetTransparentItems() { return m_TransparentItems; }
 
 private:
-    explicit RenderLoopContext(int32_t memoryLabel) : m_MemoryLabel(memoryLabel) {}
+    RenderLoopContext(Camera* camera, int32_t memoryLabel);
 
-    int32_t m_MemoryLabel;
+    Camera* m_Camera;
+    CullingOutput* m_CullingOutput = nullptr;
+    void* m_ShadowCullingData = nullptr;
+    ShadowCache* m_ShadowCache = nullptr;
+    Matrix4x4f m_WorldToCamera;
+    Rectf m_RenderRectangle;
+    Vector3f m_CameraPosition = Vector3f::zero;
+    bool m_SortOrthographic = false;
+    bool m_SkipQueueCallbacks = false;
+    bool m_HasReplacementShader = false;
+    int32_t m_QueueLow = 0;
+    int32_t m_QueueHigh = 0;
+    RenderLoopContext* m_Self;
+    dynamic_array<RenderItem> m_OpaqueItems;
+    dynamic_array<RenderItem> m_TransparentItems;
     ImageFilters m_ImageFilters;
+    RenderTexture* m_TempTargets[kTempTargetCount] = {};
+    int32_t m_MemoryLabel;
 };

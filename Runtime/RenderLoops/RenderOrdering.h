@@ -1,0 +1,75 @@
+#pragma once
+// Render ordering: the five comparisons that fix every draw order of the
+// render loops, and the sort that applies them on the job system.
+//
+// The sort is an introspective quicksort (insertion below 32 elements,
+// median-of-three pivots, or of three medians above 65 elements, heap sort
+// once the depth budget runs out). Sub-ranges of more than 31 elements may
+// go to one of up to min(4, floor(log2 n) - 5) sub-range jobs; the calling
+// thread sorts the rest, then schedules a final job on the fence that waits
+// for the sub-range jobs and frees the sort's state. Every range is sorted
+// by the same deterministic steps wherever it runs, so the result does not
+// depend on the split (this matters for items, whose comparison has no
+// total tie-break).
+//
+// Threads: the arrays (and the items pass entries name) must not change
+// until the fence has been waited on.
+
+#include <cstdint>
+
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/RenderLoops/RenderItem.h"
+
+namespace Tessary
+{
+class Pass;
+}
+
+enum : uint32_t
+{
+    kPassEntryPassIndexMask = 0xFF,        // pass index within the subshader
+    kPassEntryLightModeShift = 8,          // bits 8-15: the pass's light mode
+    kPassEntryFirstPass = 1u << 24,        // the item's first usable pass
+    kPassEntryMultiplePasses = 1u << 25,   // the item has more than one usable pass
+};
+
+// One usable pass of an item, as the forward loop draws it.
+struct PassEntry
+{
+    Tessary::Pass* pass;
+    int32_t itemIndex;
+    uint32_t passWord;
+};
+
+// The replacement pass's and the depth pass's records.
+struct ReplacementSortRecord
+{
+    uint32_t sortingKey;  // the renderer's
+    uint32_t sortKey;
+    uint16_t rendererBatchValue;
+    int32_t itemIndex;
+};
+
+struct DepthSortRecord
+{
+    uint32_t sortKey;
+    int32_t itemIndex;
+};
+
+// ---- Comparisons (strict "less than") ----
+bool OpaquePassEntryLess(const RenderItem* items, bool frontToBack, const PassEntry& a, const PassEntry& b);
+bool TransparentPassEntryLess(const RenderItem* items, const PassEntry& a, const PassEntry& b);
+bool RenderItemLess(bool frontToBack, const RenderItem& a, const RenderItem& b);
+bool ReplacementRecordLess(const ReplacementSortRecord& a, const ReplacementSortRecord& b);
+bool DepthRecordLess(const DepthSortRecord& a, const DepthSortRecord& b);
+
+// ---- Sorts ----
+// The opaque or transparent comparison over entries naming items.
+void SortPassEntries(JobFence& fence, PassEntry* entries, int32_t count, const RenderItem* items, bool frontToBack,
+                     bool opaque);
+void SortRenderItems(JobFence& fence, RenderItem* items, int32_t count, bool frontToBack);
+void SortReplacementRecords(JobFence& fence, ReplacementSortRecord* records, int32_t count);
+void SortDepthRecords(JobFence& fence, DepthSortRecord* records, int32_t count);
+
+// The number of sub-range jobs a sort of n elements may start.
+int32_t GetSortJobLimit(int32_t count);
