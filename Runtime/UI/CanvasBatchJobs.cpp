@@ -365,47 +365,9 @@ void WriteItem(const CanvasDrawItem& item, CanvasVertex* out, uint16_t* outIndic
 void CanvasGeometryJob(void* jobData)
 {
     CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(jobData);
-    CanvasVertex* vertices = static_cast<CanvasVertex*>(job.output.vertexData);
-    uint16_t* indices = job.output.indexData;
-    const uint64_t vertexCapacity = job.output.vertexCount / kCanvasVertexSize;
-    const uint64_t indexCapacity = job.output.indexCount / 2;
-    uint32_t skipped = 0;
-    if (vertices != nullptr && indices != nullptr && job.drawItems != nullptr)
-    {
-        uint64_t v = 0;
-        uint64_t i = 0;
-        for (int32_t d = 0; d < job.count; ++d)
-        {
-            const CanvasDrawItem& item = job.drawItems[d];
-            if (!item.valid)
-                continue;
-            const uint64_t n = item.vertexCount;
-            const uint64_t k = item.indexCount;
-            const SharedMeshData* mesh = item.sharedMesh;
-            // Every bound the writes depend on, checked before any write:
-            // the records come from scripts and loaded meshes.
-            const bool sound = mesh != nullptr && uint64_t(item.firstVertex) + n <= mesh->GetVertexCount() &&
-                               item.firstByte % 2 == 0 &&
-                               uint64_t(item.firstByte) / 2 + k <= mesh->GetIndexCount() &&
-                               v + n <= vertexCapacity && i + k <= indexCapacity &&
-                               v >= item.subBatchFirstVertex && v - item.subBatchFirstVertex + n <= 0x10000 &&
-                               IndicesInRange(mesh->GetIndices() + item.firstByte / 2, uint32_t(k),
-                                              item.firstVertex, uint32_t(n));
-            if (sound)
-                WriteItem(item, vertices, indices + i, v, job.linear);
-            else
-            {
-                ++skipped;
-                // Its index range still belongs to the sub-batch's draw:
-                // degenerate triangles draw nothing there.
-                if (i + k <= indexCapacity)
-                    std::memset(indices + i, 0, size_t(k) * sizeof(uint16_t));
-            }
-            v += n;
-            i += k;
-        }
-    }
-    job.batchData->m_SkippedDrawItems = skipped;
+    job.batchData->m_SkippedDrawItems =
+        WriteCanvasGeometry(job.drawItems, job.count, job.output.vertexData, job.output.vertexCount,
+                            job.output.indexData, job.output.indexCount, job.linear);
     for (int32_t d = 0; job.drawItems != nullptr && d < job.count; ++d)
         if (job.drawItems[d].valid && job.drawItems[d].sharedMesh != nullptr)
             job.drawItems[d].sharedMesh->Release();
@@ -434,6 +396,67 @@ void EnsureBuffers(CanvasBatchData& data, GfxDevice& device, uint64_t vertexByte
     if (data.m_IndexBuffer != nullptr && data.m_IndexBuffer->GetBufferSize() < indexBytes)
         device.UpdateBuffer(data.m_IndexBuffer, kGfxBufferUsageDynamic, 0, size_t(indexBytes), nullptr, 0);
 }
+}
+
+uint32_t WriteCanvasGeometry(const CanvasDrawItem* items, int32_t count, void* vertexData, uint32_t vertexBytes,
+                             uint16_t* indices, uint32_t indexBytes, bool linear)
+{
+    CanvasVertex* vertices = static_cast<CanvasVertex*>(vertexData);
+    const uint64_t vertexCapacity = vertexBytes / kCanvasVertexSize;
+    const uint64_t indexCapacity = indexBytes / 2;
+    uint32_t skipped = 0;
+    if (vertices == nullptr || indices == nullptr || items == nullptr)
+        return 0;
+    uint64_t v = 0;
+    uint64_t i = 0;
+    for (int32_t d = 0; d < count; ++d)
+    {
+        const CanvasDrawItem& item = items[d];
+        if (!item.valid)
+            continue;
+        const uint64_t n = item.vertexCount;
+        const uint64_t k = item.indexCount;
+        const SharedMeshData* mesh = item.sharedMesh;
+        // Every bound the writes depend on, checked before any write: the
+        // records come from scripts and loaded meshes.
+        const bool sound = mesh != nullptr && uint64_t(item.firstVertex) + n <= mesh->GetVertexCount() &&
+                           item.firstByte % 2 == 0 && uint64_t(item.firstByte) / 2 + k <= mesh->GetIndexCount() &&
+                           v + n <= vertexCapacity && i + k <= indexCapacity && v >= item.subBatchFirstVertex &&
+                           v - item.subBatchFirstVertex + n <= 0x10000 &&
+                           IndicesInRange(mesh->GetIndices() + item.firstByte / 2, uint32_t(k), item.firstVertex,
+                                          uint32_t(n));
+        if (sound)
+            WriteItem(item, vertices, indices + i, v, linear);
+        else
+        {
+            ++skipped;
+            // Its index range still belongs to the sub-batch's draw:
+            // degenerate triangles draw nothing there.
+            if (i + k <= indexCapacity)
+                std::memset(indices + i, 0, size_t(k) * sizeof(uint16_t));
+        }
+        v += n;
+        i += k;
+    }
+    return skipped;
+}
+
+int32_t ExpandCanvasRenderEntries(const CanvasRenderEntry* entries, int32_t count, bool screenSpace,
+                                  CanvasBatchEntry* output)
+{
+    if (count <= 0)
+        return 0;
+    CanvasBuildJob job;
+    std::memset(static_cast<void*>(&job), 0, sizeof(job));
+    job.entries = entries;
+    job.batchEntries = output;
+    job.entryCount = count;
+    job.screenSpace = screenSpace;
+    job.rangeCount = SplitJobRanges(job.ranges, uint32_t(count), kMinEntriesPerRange);
+    JobFence fence;
+    ScheduleJobForEach(fence, &ExpandRange, &job, uint32_t(job.rangeCount), &CombineRanges);
+    SyncJobFence(fence);
+    return job.count;
 }
 
 ColorRGBAf GetCanvasTint(float inheritedAlpha)

@@ -47,4 +47,19 @@ void WaitForCanvasBatchBuild(CanvasBatchData& data);
 
 // The canvas tint: white with the inherited alpha quantised to a byte.
 ColorRGBAf GetCanvasTint(float inheritedAlpha);
+
+// The geometry job's work: every valid draw item's vertices (canvas space,
+// 60 bytes each) and indices (relative to their sub-batch) written in order
+// into the two blocks. An item outside its mesh or the blocks, or with an
+// index outside its own vertices, is skipped (its indices zeroed when they
+// fit); returns how many were.
+uint32_t WriteCanvasGeometry(const CanvasDrawItem* items, int32_t count, void* vertices, uint32_t vertexBytes,
+                             uint16_t* indices, uint32_t indexBytes, bool linear);
+
+// The expansion and combine steps alone, waited for: one batch entry per
+// visible pair of the count entries into output (count x 8 slots); returns
+// how many. Each visible entry holds a reference on its shared mesh, which
+// the caller drops. For measurements of the parallel step.
+int32_t ExpandCanvasRenderEntries(const CanvasRenderEntry* entries, int32_t count, bool screenSpace,
+                                  CanvasBatchEntry* output);
 }  // namespace UI

@@ -201,6 +201,9 @@ void Canvas::UpdateBatches(bool refit)
         refit = true;
     }
     m_InheritedAlpha = GetInheritedAlpha();
+    // The last build's jobs read the entries the collection and the sync
+    // below rewrite.
+    WaitForBatchBuild();
     if (GetHierarchyDirty())
         CollectRenderers();
     if (CanvasManager* manager = GetCanvasManagerPtr())
@@ -219,7 +222,6 @@ void Canvas::UpdateBatches(bool refit)
     }
     if (GetBatchesDirty())
     {
-        WaitForBatchBuild();
         CanvasBuildSettings settings;
         settings.entryCount = m_InheritedAlpha > 0.0f ? int32_t(m_CanvasData.m_Entries.size()) : 0;
         settings.vertexTotal = m_CanvasData.m_VertexTotal;

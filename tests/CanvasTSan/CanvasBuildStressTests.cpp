@@ -24,6 +24,18 @@ Object* Produce(ClassID classID)
     return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
 }
 
+Mesh* MakeQuad()
+{
+    Mesh* mesh = static_cast<Mesh*>(Produce(kClassMesh));
+    mesh->Reset();
+    const Vector3f quad[4] = {Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(4, 2, 0), Vector3f(0, 2, 0)};
+    const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetVertices(quad, 4);
+    mesh->SetSubMeshCount(1, false);
+    mesh->SetTriangles(triangles, 6, 0);
+    return mesh;
+}
+
 class CanvasBuildStressTest : public testing::Test
 {
 protected:
@@ -53,14 +65,8 @@ protected:
 
 TEST_F(CanvasBuildStressTest, BuildsRaceNeitherTheObjectTableNorMeshReferences)
 {
-    Mesh* mesh = static_cast<Mesh*>(Produce(kClassMesh));
-    mesh->Reset();
+    Mesh* mesh = MakeQuad();
     objects.push_back(mesh);
-    const Vector3f quad[4] = {Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(4, 2, 0), Vector3f(0, 2, 0)};
-    const uint32_t triangles[6] = {0, 1, 2, 0, 2, 3};
-    mesh->SetVertices(quad, 4);
-    mesh->SetSubMeshCount(1, false);
-    ASSERT_TRUE(mesh->SetTriangles(triangles, 6, 0));
     ASSERT_EQ(mesh->GetSubMesh(0).vertexCount, 4u);
     Material* materials[3];
     for (Material*& material : materials)
