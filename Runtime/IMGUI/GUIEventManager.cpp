@@ -24,7 +24,7 @@ RuntimeInitializeAndCleanup s_GUIEventManagerInit(InitializeGUIEventManager, Cle
 
 void GUIEventManager::QueueEvent(const InputEvent& event)
 {
-    if (event.type == InputEvent::kIgnore || event.type == InputEvent::kIgnoredType16)
+    if (event.type == InputEvent::kIgnore || event.type == InputEvent::kPointerEvent16)
         return;
     m_Events.push_back(event);
 }

@@ -1,24 +1,35 @@
 #pragma once
-// One immediate-mode GUI input event: a mouse or key event of one display.
-// The record owns its command name. Main thread only.
+// One immediate-mode GUI input event: a mouse or key event of one display
+// (0-7). A new record has type kIgnore, everything else zero and no command
+// name. The record owns its command name. Main thread only.
 
 #include <cstdint>
 
 class InputEvent
 {
 public:
-    // Event types the queue and its users rely on.
+    // Event types; the numbers are shared with scripts.
     enum Type : uint64_t
     {
         kMouseDown = 0,
         kMouseUp = 1,
-        kMouseMove = 2,
+        kMouseMove = 2,     // not delivered to GUI passes from the queue
         kMouseDrag = 3,
+        kKeyDown = 4,
+        kKeyUp = 5,
+        kScrollWheel = 6,   // its delta is a scroll amount, never re-expressed by clips
         kRepaint = 7,
-        kIgnore = 11,  // a newly constructed record; never queued
-        kUsed = 12,    // consumed by the GUI code
-        kIgnoredType16 = 16,  // never queued either
+        kLayout = 8,
+        kPointerEvent9 = 9,     // routed to the window under the pointer
+        kPointerEvent10 = 10,
+        kIgnore = 11,       // a newly constructed record; never queued
+        kUsed = 12,         // consumed by the GUI code
+        kCommandEvent13 = 13,   // carries a command name
+        kCommandEvent14 = 14,
+        kPointerEvent15 = 15,
+        kPointerEvent16 = 16,   // never queued either
     };
+    enum { kMaxDisplays = 8 };
 
     explicit InputEvent(int32_t displayIndex = 0);
     InputEvent(const InputEvent& other);

@@ -1,4 +1,4 @@
-// The natives of the managed Font and TextGenerator. A TextGenerator keeps
+// The natives of the managed GUIText, Font and TextGenerator. A TextGenerator keeps
 // its NativeTextGenerator in m_Ptr (made by Init, freed by Dispose_cpp); a
 // generator without one raises NullReferenceException "GetRef".
 #include "Runtime/TextRendering/TextBindings.h"
@@ -14,7 +14,10 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/GUIText.h"
 #include "Runtime/TextRendering/NativeTextGenerator.h"
 #include "Runtime/TextRendering/TextScriptingClasses.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -41,6 +44,23 @@ void FillList(ScriptingObject* self, ScriptingObject* list, ScriptingClass* elem
     const dynamic_array<Record>& source = (generator->*records)();
     FillScriptingList(list, elementClass, int32_t(sizeof(Record)), source.data(), int32_t(source.size()));
 }
+}
+
+ScriptingObject* GUIText_get_material(ScriptingObject* self)
+{
+    GUIText* text = GetNativeSelf<GUIText>(self);
+    if (text == nullptr)
+        return nullptr;
+    Material* material = text->GetMaterial();
+    if (material == nullptr)
+        material = GetBuiltinResourceManager().GetResource<Material>("Font.mat");
+    if (material == nullptr)
+        return nullptr;
+    // Scripts change the label's own copy, never the shared material.
+    Material* instance = Material::GetInstantiatedMaterial(material, *text, false);
+    if (instance != material)
+        text->SetMaterial(instance);
+    return GetOrCreateScriptingWrapper(instance);
 }
 
 ScriptingObject* Font_get_material(ScriptingObject* self)

@@ -18,7 +18,7 @@ TEST(GUIEventManager, QueuesInOrderAndDropsIgnoredTypes)
 {
     GUIEventManager queue;
     queue.QueueEvent(InputEvent(0));  // type 11
-    queue.QueueEvent(MakeEvent(InputEvent::kIgnoredType16, 0));
+    queue.QueueEvent(MakeEvent(InputEvent::kPointerEvent16, 0));
     EXPECT_EQ(queue.GetEventCount(), 0);
 
     InputEvent target(5);

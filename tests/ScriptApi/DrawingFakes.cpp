@@ -61,7 +61,8 @@ std::vector<FakeCamera> s_Cameras;
 bool s_ButtonDown;
 bool s_ButtonHeld;
 int32_t s_GUIDepth;
-int32_t s_EventType;
+// The event type the GUI tests set; -1 leaves Event.type to its own native.
+int32_t s_EventType = -1;
 InstanceID s_DefaultSkin;
 InstanceID s_BlendMaterial;
 InstanceID s_BlitMaterial;
@@ -316,14 +317,15 @@ int32_t GetGUIDepth()
     return s_GUIDepth;
 }
 
-int32_t GetEventType(ScriptingObject*)
+int32_t GetEventType(ScriptingObject* self)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    return s_EventType;
+    int32_t type;
+    {
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        type = s_EventType;
+    }
+    return type >= 0 ? type : Event_get_type(self);
 }
-
-void InitEvent(ScriptingObject*, int32_t) {}
-void CleanupEvent(ScriptingObject*) {}
 
 ScriptingObject* GetDefaultSkin(int32_t skinMode)
 {
@@ -448,7 +450,7 @@ void Reset()
     s_ButtonDown = false;
     s_ButtonHeld = false;
     s_GUIDepth = 0;
-    s_EventType = 7;
+    s_EventType = -1;
     s_DefaultSkin = 0;
     s_BlendMaterial = 0;
     s_BlitMaterial = 0;
@@ -542,8 +544,6 @@ const Fake kFakes[] = {
     {"TavixEngine.Texture::Internal_GetWidth", reinterpret_cast<const void*>(&GetTextureWidth)},
     {"TavixEngine.Texture::Internal_GetHeight", reinterpret_cast<const void*>(&GetTextureHeight)},
     {"TavixEngine.Event::get_type", reinterpret_cast<const void*>(&GetEventType)},
-    {"TavixEngine.Event::Init", reinterpret_cast<const void*>(&InitEvent)},
-    {"TavixEngine.Event::Cleanup", reinterpret_cast<const void*>(&CleanupEvent)},
     {"TavixEngine.Gizmos::INTERNAL_CALL_DrawLine", reinterpret_cast<const void*>(&DrawLine)},
     {"TavixEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", reinterpret_cast<const void*>(&DrawWireSphere)},
     {"TavixEngine.Gizmos::INTERNAL_set_color", reinterpret_cast<const void*>(&SetGizmoColor)},

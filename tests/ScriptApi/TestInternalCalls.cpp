@@ -149,5 +149,6 @@ void RegisterTestInternalCalls()
     RegisterPeripheryTestCalls();
     RegisterPhysics2DTestCalls();
     RegisterDrawingFakes();
+    RegisterGUIEventTestCalls();
     RegisterUIFakes();
 }

@@ -30,5 +30,7 @@ void RegisterPhysics2DTestCalls();
 void BeginPhysics2DTest();
 // The recording stand-ins of the drawing classes' natives (DrawingFakes.cpp).
 void RegisterDrawingFakes();
+// TavixEngine.Tests.GUIEventFixtures (GUIEventTestCalls.cpp).
+void RegisterGUIEventTestCalls();
 // The stand-ins of the rect transform, canvas and texture natives (UIFakes.cpp).
 void RegisterUIFakes();

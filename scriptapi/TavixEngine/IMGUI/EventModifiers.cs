@@ -1,7 +1,10 @@
 namespace TavixEngine
 {
-    // Shell: its values come with its own code.
+    // Modifier bits of a GUI event; the engine names only shift (bit 0). The
+    // other bits pass through as numbers.
     public enum EventModifiers
     {
+        None = 0,
+        Shift = 1,
     }
 }
