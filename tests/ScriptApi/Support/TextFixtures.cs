@@ -14,6 +14,15 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RaiseTextureRebuilt(Font font);
 
+        // A GUIText on a new game object with a baked font, whose default
+        // material (named "Label Font") exists when asked.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GUIText NewLabel(bool fontMaterial);
+
+        // The instance ID the label stores as its own material (0: none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LabelMaterialID(GUIText label);
+
         // Frees the native generators released off the main thread, as the
         // player's delayed-call pass does; how many.
         [MethodImpl(MethodImplOptions.InternalCall)]
