@@ -13,12 +13,25 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/PlayerSettingsEntries.h"
 #include "Runtime/Utilities/PlatformQueries.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
 DeviceServicesGLES* s_DisplayDevice = nullptr;
 std::unique_ptr<DisplayManager> s_Manager;
 HostScreen s_HostMainScreen;
+
+// Cameras rendering into the connection's surface go back to the back
+// buffer before it goes.
+void DetachCameras(DisplayConnection& connection)
+{
+    if (DeviceServicesGLES* device = connection.device())
+        TavixDisplaySurfaceGone(*device, connection.surfaceGLES()->engineColorBuffer,
+                                connection.surfaceGLES()->engineDepthBuffer);
+}
+
+// The input file's external screens; screen 0 is the main one.
+HostScreen s_ExternalScreens[8];
 
 // The framebuffer the engine renders into.
 GLuint EngineFramebuffer(const TavixDisplaySurfaceGLES& s)
@@ -230,6 +243,9 @@ void DisplayManager::registerScreen(HostScreen* screen)
     for (std::unique_ptr<DisplayConnection>& connection : m_Connections)
         if (connection->screen() == screen)
         {
+            // The earlier connection goes: no camera may keep rendering
+            // into its surface.
+            DetachCameras(*connection);
             connection = std::make_unique<DisplayConnection>(screen);
             return;
         }
@@ -269,10 +285,7 @@ void DisplayManager::screenDidDisconnect(HostScreen* screen)
     {
         if ((*it)->screen() != screen)
             continue;
-        TavixDisplaySurfaceGLES* surface = (*it)->surfaceGLES();
-        DeviceServicesGLES* device = GetDisplayDeviceGLES();
-        if (surface != nullptr && device != nullptr)
-            TavixDisplaySurfaceGone(*device, surface->engineColorBuffer, surface->engineDepthBuffer);
+        DetachCameras(**it);
         m_Connections.erase(it);
         return;
     }
@@ -341,6 +354,28 @@ void RegisterHostMainScreen(int32_t width, int32_t height)
     }
     main->createWithView(width, height);
     main->layer().window = GetHostMainWindow();
+}
+
+void HostConnectExternalScreen(int32_t screen, float width, float height, float scale)
+{
+    if (screen < 1 || screen > 7)
+    {
+        ErrorString(FormatString("Display: there is no external screen %d (1-7)", screen));
+        return;
+    }
+    s_ExternalScreens[screen] = HostScreen{width, height, scale, scale, false};
+    DisplayManager::Instance().screenDidConnect(&s_ExternalScreens[screen]);
+}
+
+void HostDisconnectExternalScreen(int32_t screen)
+{
+    if (screen >= 1 && screen <= 7)
+        DisplayManager::Instance().screenDidDisconnect(&s_ExternalScreens[screen]);
+}
+
+HostScreen* HostGetExternalScreen(int32_t screen)
+{
+    return screen >= 1 && screen <= 7 ? &s_ExternalScreens[screen] : nullptr;
 }
 
 void InstallDisplayManager()

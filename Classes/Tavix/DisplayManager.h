@@ -141,5 +141,13 @@ void PrepareDisplaySurface(DisplayConnection& connection);
 // screen takes the new size.
 void RegisterHostMainScreen(int32_t width, int32_t height);
 
+// External screens 1-7 of the input file (HostOptions.h) connect with their
+// bounds in points and scale (a screen connected again is registered anew)
+// and disconnect; others are refused, logged. The screen's host object
+// (null outside 1-7).
+void HostConnectExternalScreen(int32_t screen, float width, float height, float scale);
+void HostDisconnectExternalScreen(int32_t screen);
+HostScreen* HostGetExternalScreen(int32_t screen);
+
 // Fills the player loop's display count and the display table's entries.
 void InstallDisplayManager();

@@ -53,17 +53,19 @@ void Invalidate(ApiGLES& api, const TavixDisplaySurfaceGLES& s, GLenum target, b
     api.glInvalidateFramebuffer(target, color ? 3 : 2, color ? all : all + 1);
 }
 
+// Through the API's state cache: a deleted name must not stay bound there,
+// or a later object given the same name would never be bound.
 void DeleteFramebuffer(ApiGLES& api, GLuint& name)
 {
     if (name != 0)
-        api.glDeleteFramebuffers(1, &name);
+        api.DeleteFramebuffer(name, 0);
     name = 0;
 }
 
 void DeleteRenderbuffer(ApiGLES& api, GLuint& name)
 {
     if (name != 0)
-        api.glDeleteRenderbuffers(1, &name);
+        api.DeleteRenderbuffer(name);
     name = 0;
 }
 }

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/HostTouches.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/iPhone_Sensors.h"
@@ -136,6 +137,12 @@ void ApplyHostPlayerInput(const HostInputEvent& event)
     }
     case kHostEventHeading:
         s_LocationDelegate.didUpdateHeading({v[0], v[1], v[2], v[3], v[4], event.time});
+        break;
+    case kHostEventScreen:
+        if (event.action == kHostActionConnect)
+            HostConnectExternalScreen(event.finger, float(v[0]), float(v[1]), float(v[2]));
+        else
+            HostDisconnectExternalScreen(event.finger);
         break;
     default: break;
     }

@@ -166,8 +166,34 @@ const char* ParseEventWords(const std::vector<std::string>& words, HostInputEven
         return ParseNumbers(words, 3, 5, event.values) ? nullptr
                                                        : "expected \"heading <magnetic> <true> <x> <y> <z>\"";
     }
+    if (name == "screen")
+    {
+        event.kind = kHostEventScreen;
+        int32_t screen = 0;
+        const bool connect = words.size() >= 4 && words[3] == "connect";
+        const bool disconnect = words.size() >= 4 && words[3] == "disconnect";
+        const bool named = words.size() >= 5 && ParseCount(words[4].c_str(), screen) && screen >= 1 && screen <= 7;
+        event.finger = screen;
+        if (disconnect && named && words.size() == 5)
+        {
+            event.action = kHostActionDisconnect;
+            return nullptr;
+        }
+        event.values[2] = 1.0;
+        if (connect && named && (words.size() == 7 || words.size() == 8) &&
+            ParseNumbers(words, 5, words.size() - 5, event.values) && event.values[0] >= 1.0 &&
+            event.values[0] <= 16384.0 && event.values[1] >= 1.0 && event.values[1] <= 16384.0 &&
+            event.values[2] > 0.0 && event.values[2] <= 4.0 && event.values[0] * event.values[2] <= 16384.0 &&
+            event.values[1] * event.values[2] <= 16384.0)
+        {
+            event.action = kHostActionConnect;
+            return nullptr;
+        }
+        return "expected \"screen connect <screen 1-7> <width> <height> [<scale>]\" (1-16384 pixels, scale up to 4) "
+               "or \"screen disconnect <screen 1-7>\"";
+    }
     return "unknown event (resign, active, background, foreground, memorywarning, terminate, touch, key, kbd, "
-           "accel, location, heading)";
+           "accel, location, heading, screen)";
 }
 
 bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height)

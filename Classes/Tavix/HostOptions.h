@@ -21,6 +21,9 @@
 //   accel <x> <y> <z>                                  a sample of the motion source
 //   location <latitude> <longitude> <altitude> <horizontal accuracy> <vertical accuracy>
 //   heading <magnetic> <true> <x> <y> <z>
+// and external screens (a cable or mirroring target) coming and going:
+//   screen connect <screen 1-7> <width> <height> [<scale>]   bounds in points, scale 1 by default
+//   screen disconnect <screen 1-7>
 // A bad line is refused naming the file and the line.
 
 #include <cstdint>
@@ -50,7 +53,8 @@ enum HostInputEventKind : int32_t
     kHostEventAcceleration,
     kHostEventLocation,
     kHostEventHeading,
-    kHostEventLastKind = kHostEventHeading,
+    kHostEventScreen,
+    kHostEventLastKind = kHostEventScreen,
 };
 
 // Actions of touch, key and keyboard events.
@@ -63,6 +67,8 @@ enum HostInputAction : int32_t
     kHostActionText,      // keyboard text
     kHostActionDelete,    // keyboard delete
     kHostActionDone,      // keyboard done
+    kHostActionConnect,     // screen connect
+    kHostActionDisconnect,  // screen disconnect
 };
 
 struct HostInputEvent
@@ -70,7 +76,7 @@ struct HostInputEvent
     double time = 0.0;
     HostInputEventKind kind = kHostEventResignActive;
     HostInputAction action = kHostActionDown;
-    int32_t finger = 0;
+    int32_t finger = 0;  // the finger, or the screen of a screen event
     double values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     std::string text;  // the key name or the keyboard's text
 };

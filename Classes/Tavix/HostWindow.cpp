@@ -35,6 +35,11 @@ bool OpenHostWindow(const char* title, int32_t width, int32_t height)
     // must go through EGL too, or it leaves the thread's EGL state in a form
     // in which eglGetCurrentContext no longer finds the engine's context.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // A window surface backed by a renderer of SDL's own would make SDL's GL
+    // context current behind the engine's back (the engine's next calls
+    // would go to it): frames go to the window by the system's own image
+    // copy.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The mouse is a finger here (the game is played with touches), and
     // fingers make no second, synthetic mouse.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");

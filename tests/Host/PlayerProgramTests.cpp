@@ -169,6 +169,18 @@ TEST_F(PlayerProgramTest, ScriptedHandsAndSensorsReachTheRunningPlayer)
     EXPECT_NE(run.output.find("Player shut down cleanly."), std::string::npos) << run.output;
 }
 
+TEST_F(PlayerProgramTest, ScriptedExternalScreensComeAndGoInTheRunningPlayer)
+{
+    std::ofstream(m_Folder / "input.txt") << "at 0.1 screen connect 1 320 240 2\nat 0.2 screen connect 1 640 480\n"
+                                             "at 0.3 screen disconnect 1\nat 0.3 screen disconnect 5\n"
+                                             "at 0.5 terminate\n";
+    const PlayerRun run =
+        RunPlayer(m_Folder, Arguments({"-frames", "1000", "-input", (m_Folder / "input.txt").string()}));
+    EXPECT_EQ(ExitCode(run), 0) << run.output;
+    EXPECT_NE(run.output.find("Player: the application terminated after"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Player shut down cleanly."), std::string::npos) << run.output;
+}
+
 TEST_F(PlayerProgramTest, DataListingOnlyOpenGLES2RunsTheDeviceAtThatLevel)
 {
     fs::remove_all(m_Folder / "Data");

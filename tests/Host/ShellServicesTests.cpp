@@ -211,6 +211,31 @@ TEST(HostInputScript, PlayerInputLinesCarryTheirArguments)
         EXPECT_EQ(ParseError(bad).rfind("in.txt:1: expected", 0), 0u) << bad;
 }
 
+TEST(HostInputScript, ScreenLinesConnectAndDisconnectNumberedScreens)
+{
+    const std::string text = "at 1 screen connect 2 640 480\nat 2 screen connect 7 320 240 1.5\nat 3 screen disconnect 2\n";
+    std::vector<HostInputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseHostInputScript(text.data(), text.size(), "in.txt", events, error)) << error;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, kHostEventScreen);
+    EXPECT_EQ(events[0].action, kHostActionConnect);
+    EXPECT_EQ(events[0].finger, 2);
+    EXPECT_EQ(events[0].values[0], 640.0);
+    EXPECT_EQ(events[0].values[2], 1.0) << "scale 1 unless given";
+    EXPECT_EQ(events[1].values[2], 1.5);
+    EXPECT_EQ(events[2].action, kHostActionDisconnect);
+    EXPECT_EQ(events[2].finger, 2);
+
+    // Screen 0 is the main one; sizes and scales that make no window.
+    for (const char* bad : {"at 1 screen connect 0 640 480\n", "at 1 screen connect 8 640 480\n",
+                            "at 1 screen connect 1 0 480\n", "at 1 screen connect 1 640 nan\n",
+                            "at 1 screen connect 1 20000 480\n", "at 1 screen connect 1 640 480 0\n",
+                            "at 1 screen connect 1 10000 480 2\n", "at 1 screen connect 1 640\n",
+                            "at 1 screen disconnect\n", "at 1 screen disconnect 1 2\n", "at 1 screen plug 1\n"})
+        EXPECT_EQ(ParseError(bad).rfind("in.txt:1: expected \"screen connect", 0), 0u) << bad;
+}
+
 TEST(HostOptions, BadValuesAreRefusedWithAMessage)
 {
     const struct

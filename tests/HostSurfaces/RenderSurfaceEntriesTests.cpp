@@ -3,15 +3,27 @@
 // recreated and vanished display surfaces.
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Classes/Tavix/GlesHelper.h"
+#include "Classes/Tavix/HostInput.h"
+#include "Classes/Tavix/HostOptions.h"
+#include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -458,6 +470,134 @@ TEST_P(RenderSurfaceEntriesTest, TheMainDisplayIsTheMainScreensSurfaceAndItsPres
     EXPECT_EQ(device->GetTargets().GetDefaultFramebuffer(), 0u) << "no longer the default target";
     EXPECT_EQ(TavixGetDisplayCount(), 1) << "the screen stays connected";
     EXPECT_EQ(manager.present(), 0);
+}
+
+// The window's pixels as the X server has them, RGBA with the top row first.
+std::vector<uint8_t> ReadWindowPixels(void* window, int32_t width, int32_t height)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    std::vector<uint8_t> rgba;
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) || info.subsystem != SDL_SYSWM_X11)
+        return rgba;
+    XSync(info.info.x11.display, False);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(width), unsigned(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return rgba;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            rgba.insert(rgba.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), 255});
+        }
+    XDestroyImage(image);
+    return rgba;
+}
+
+// Without a display the test runs itself again under a virtual one.
+bool RunUnderVirtualDisplay()
+{
+    if (HostHasDisplay())
+        return false;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    char self[4096] = {};
+    if (std::getenv("TAVIX_UNDER_XVFB") != nullptr || readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0)
+        return true;
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    {
+        std::printf("xvfb-run is not installed: the window is not compared\n");
+        return true;
+    }
+    const std::string output = testing::TempDir() + "window_test_" + std::to_string(getpid()) + ".txt";
+    const std::string command = std::string("TAVIX_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1280x1024x24' '") + self +
+                                "' --gtest_filter='" + test->test_suite_name() + "." + test->name() + "' >'" +
+                                output + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(status, 0) << text.str();
+    EXPECT_NE(text.str().find("[  PASSED  ] 1 test"), std::string::npos) << text.str();
+    std::remove(output.c_str());
+    return true;
+}
+
+TEST_P(RenderSurfaceEntriesTest, UnderAVirtualDisplayEachWindowShowsWhatItsScreenRenderbufferHolds)
+{
+    if (RunUnderVirtualDisplay())
+        return;
+    ASSERT_TRUE(OpenHostWindow("window test", 96, 64));
+    SetDisplayDeviceGLES(device.get());
+    InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 96, 64));
+    const TavixDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+    EXPECT_EQ(surface->layer->window, GetHostMainWindow());
+
+    // Red, and green over the top-left quarter: rows reach the window the
+    // right way up.
+    TavixSetRenderTarget(*device, surface->engineColorBuffer, surface->engineDepthBuffer);
+    device->GetTargets().Prepare();
+    device->GetTargets().Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    api->glEnable(GL_SCISSOR_TEST);
+    api->glScissor(0, 32, 48, 32);
+    api->glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    api->glClear(GL_COLOR_BUFFER_BIT);
+    api->glDisable(GL_SCISSOR_TEST);
+
+    ScreenshotImage image;
+    ASSERT_TRUE(TavixGrabMainDisplayGLES(1, image)) << "what -screenshot writes";
+    const uint32_t shown = GetHostWindowFrameCount();
+    EXPECT_EQ(DisplayManager::Instance().present(), 1);
+    EXPECT_EQ(GetHostWindowFrameCount(), shown + 1);
+    EXPECT_EQ(eglGetCurrentContext(), context->GetContext()) << "the window's copy leaves the engine's context current";
+    const std::vector<uint8_t> window = ReadWindowPixels(GetHostMainWindow(), 96, 64);
+    ASSERT_EQ(window.size(), image.rgba.size());
+    EXPECT_EQ(std::vector<uint8_t>(image.rgba.begin(), image.rgba.begin() + 4), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(image.rgba.end() - 4, image.rgba.end()), (Pixel{255, 0, 0, 255}));
+    size_t different = 0;
+    for (size_t i = 0; i < window.size(); ++i)
+        different += window[i] != image.rgba[i];
+    EXPECT_EQ(different, 0u) << "the window differs from the read-back image";
+
+    // An external screen from an input line gets its own window when the
+    // engine asks for its surface; hiding it keeps frames out of it.
+    HostInputEvent connect;
+    connect.kind = kHostEventScreen;
+    connect.action = kHostActionConnect;
+    connect.finger = 3;
+    connect.values[0] = 40.0;
+    connect.values[1] = 30.0;
+    connect.values[2] = 1.0;
+    ApplyHostPlayerInput(connect);
+    HostScreen* external = HostGetExternalScreen(3);
+    int32_t width = 0, height = 0;
+    TavixGetDisplaySurface(external, &width, &height);
+    DisplayConnection* display = DisplayManager::Instance().display(external);
+    ASSERT_NE(display, nullptr);
+    void* externalWindow = display->layer().window;
+    ASSERT_NE(externalWindow, nullptr);
+    EXPECT_TRUE(display->layer().shown);
+    const TavixDisplaySurfaceGLES* externalSurface = display->surfaceGLES();
+    ASSERT_NE(externalSurface, nullptr);
+    TavixSetRenderTarget(*device, externalSurface->engineColorBuffer, externalSurface->engineDepthBuffer);
+    device->GetTargets().Prepare();
+    device->GetTargets().Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    EXPECT_EQ(DisplayManager::Instance().present(), 2);
+    const std::vector<uint8_t> externalPixels = ReadWindowPixels(externalWindow, 40, 30);
+    ASSERT_EQ(externalPixels.size(), 40u * 30u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(externalPixels.begin(), externalPixels.begin() + 4), (Pixel{0, 0, 255, 255}));
+    display->shouldShowWindow(false);
+    EXPECT_NE(SDL_GetWindowFlags(static_cast<SDL_Window*>(externalWindow)) & SDL_WINDOW_HIDDEN, 0u);
+    display->shouldShowWindow(true);
+    EXPECT_EQ(SDL_GetWindowFlags(static_cast<SDL_Window*>(externalWindow)) & SDL_WINDOW_HIDDEN, 0u);
+
+    device->GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, false);
+    HostInputEvent disconnect = connect;
+    disconnect.action = kHostActionDisconnect;
+    ApplyHostPlayerInput(disconnect);
+    EXPECT_FALSE(TavixIsDisplayAvailable(external));
+    CloseHostWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RenderSurfaceEntriesTest, testing::Values(1, 2),
