@@ -1,6 +1,7 @@
 #include "Runtime/Mesh/CompressedMesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,7 +38,7 @@ void WriteBits(uint8_t* data, uint64_t bit, uint64_t value, uint32_t bitSize)
     }
 }
 
-uint64_t ReadBits(const uint8_t* data, uint64_t bit, uint32_t bitSize)
+uint64_t ReadBitsSlow(const uint8_t* data, uint64_t bit, uint32_t bitSize)
 {
     uint64_t value = 0;
     for (uint32_t read = 0; read < bitSize;)
@@ -49,6 +50,20 @@ uint64_t ReadBits(const uint8_t* data, uint64_t bit, uint32_t bitSize)
         bit += take;
     }
     return value;
+}
+
+// One value of at most 32 bits: away from the end of the data one 8-byte
+// load holds it whole (at most 7 + 32 bits), the byte loop covers the tail.
+inline uint64_t ReadBits(const PackedBytes& data, uint64_t bit, uint32_t bitSize)
+{
+    const uint64_t byte = bit / 8;
+    if (byte + 8 > data.size())
+        return ReadBitsSlow(data.data(), bit, bitSize);
+    uint64_t word;
+    std::memcpy(&word, data.data() + byte, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return (word >> (bit % 8)) & MaxCode(bitSize);
 }
 
 template<class T>
@@ -75,7 +90,7 @@ bool UnpackIntValues(const PackedBitVectorInt& vector, T* destination, uint32_t 
     for (uint32_t i = 0; i < count; ++i)
         destination[i] = vector.m_BitSize == 0
                              ? T(0)
-                             : T(ReadBits(vector.m_Data.data(), uint64_t(i) * vector.m_BitSize, vector.m_BitSize));
+                             : T(ReadBits(vector.m_Data, uint64_t(i) * vector.m_BitSize, vector.m_BitSize));
     return true;
 }
 }
@@ -144,15 +159,16 @@ bool PackedBitVectorFloat::UnpackFloats(float* destination, int32_t itemsPerChun
     double scale = m_Range;
     if (m_BitSize != 0)
         scale /= double(MaxCode(m_BitSize));
-    uint8_t* out = reinterpret_cast<uint8_t*>(destination);
-    uint64_t bit = uint64_t(firstItem) * m_BitSize;
-    for (int32_t chunk = 0; chunk < chunkCount; ++chunk)
-        for (int32_t i = 0; i < itemsPerChunk; ++i)
+    const double start = m_Start;
+    const uint32_t bitSize = m_BitSize;
+    uint8_t* row = reinterpret_cast<uint8_t*>(destination);
+    uint64_t bit = uint64_t(firstItem) * bitSize;
+    for (int32_t chunk = 0; chunk < chunkCount; ++chunk, row += chunkStride)
+        for (int32_t i = 0; i < itemsPerChunk; ++i, bit += bitSize)
         {
-            const uint64_t code = m_BitSize == 0 ? 0 : ReadBits(m_Data.data(), bit, m_BitSize);
-            bit += m_BitSize;
-            const float value = float(scale * double(code) + double(m_Start));
-            std::memcpy(out + size_t(chunk) * size_t(chunkStride) + size_t(i) * 4, &value, 4);
+            const uint64_t code = bitSize == 0 ? 0 : ReadBits(m_Data, bit, bitSize);
+            const float value = float(scale * double(code) + start);
+            std::memcpy(row + size_t(i) * 4, &value, 4);
         }
     return true;
 }
