@@ -1,5 +1,8 @@
 // Intermediate renderers, their lists and render nodes. (No Transform.h
 // here: the device's types come with the intermediate renderer.)
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexChannelBindings.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/SharedMaterialData.h"
 #include "Runtime/RenderLoops/IntermediateRenderer.h"
@@ -165,4 +168,27 @@ TEST(RenderNodeQueueTest, AllocateBytesAnswersOffsetsAndGrowsToTheLargerOfDouble
     EXPECT_EQ(14u, queue.AllocateBytes(100));
     EXPECT_EQ(114u, queue.GetDataCapacity());
     EXPECT_EQ(114u, queue.GetDataSize());
+}
+
+TEST_F(CameraCullingTest, ABatchWithASheetSetsItsValuesBeforeItsDrawOneWithoutDrawsWithTheMaterialsAlone)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemRenderer);
+    CanvasBatchIntermediateRenderer* renderer = MakeCanvasRenderer(camera, Vector3f(0, 0, 10));
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    CanvasBatchIntermediateRenderer::AddBatch(renderer, range, sheet);
+    CanvasBatchIntermediateRenderer::AddBatch(renderer, range, nullptr);
+    device.ClearLog();
+    renderer->Render(0, VertexChannelBindings());
+    std::vector<std::string> calls;
+    for (const std::string& line : device.GetLog())
+        if (line.rfind("SetShaderParameters", 0) == 0 || line.rfind("DrawBuffers", 0) == 0)
+            calls.push_back(line.substr(0, line.find('(')));
+    const std::vector<std::string> expected = {"SetShaderParameters", "DrawBuffers", "DrawBuffers"};
+    EXPECT_EQ(expected, calls);
+    camera->ClearIntermediateRenderers(0);
+    sheet->Release();
+    SetGfxDevice(nullptr);
 }
