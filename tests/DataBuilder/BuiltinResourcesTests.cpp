@@ -1,8 +1,10 @@
 // The built-in resources the data builder writes: the built-in shaders with
-// their compiled programs, listed by the ScriptMapper, and the built-in font.
+// their compiled programs, listed by the ScriptMapper, the built-in font and
+// the cube mesh, and the builder's meshes made from arrays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/GpuProgramBlob.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -125,4 +128,78 @@ TEST(BuiltinResources, TheBuiltinFontIsDynamicDejaVuSansNamedArialWithItsTexture
     Texture2D* texture = data.Find<Texture2D>(resources, 10103);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(font->GetTexturePPtr().GetInstanceID(), texture->GetInstanceID());
+}
+
+TEST(BuiltinResources, TheCubeIsTheUnitCubeWithFaceNormalsAndUVs)
+{
+    FileSet files = BuildPlayerData();
+    const std::string resources = "library/tavix default resources";
+    files[resources] = files[PlayerData::kBuiltinResourcesFile];
+    files.erase(PlayerData::kBuiltinResourcesFile);
+    DataSetReader data(files);
+    ASSERT_TRUE(data.AllOpened());
+
+    Mesh* cube = data.Find<Mesh>(resources, 10202);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_STREQ(cube->GetName(), "Cube");
+    ASSERT_EQ(24u, cube->GetVertexCount());
+    EXPECT_EQ(72u, cube->GetIndexBuffer().size());
+    EXPECT_EQ(AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)), cube->GetBounds());
+    const uint32_t expected = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
+    EXPECT_EQ(expected, cube->GetChannelMask());
+    // Every triangle lies in its face (all three corners share the normal,
+    // which points away from the centre) and turns clockwise seen from
+    // outside in the engine's left-handed space: (b - a) x (c - a) points
+    // outwards.
+    const uint16_t* indices = cube->GetSharedData().GetIndices();
+    const StrideIterator<Vector3f> positions = cube->GetChannelBegin3(kShaderChannelVertex);
+    const StrideIterator<Vector3f> normals = cube->GetChannelBegin3(kShaderChannelNormal);
+    for (int t = 0; t < 12; ++t)
+    {
+        const Vector3f a = positions.Get(indices[3 * t]), b = positions.Get(indices[3 * t + 1]),
+                       c = positions.Get(indices[3 * t + 2]);
+        const Vector3f n = normals.Get(indices[3 * t]);
+        EXPECT_EQ(n, normals.Get(indices[3 * t + 2])) << t;
+        EXPECT_EQ(0.5f, Dot(a, n)) << t;
+        EXPECT_EQ(0.5f, Dot(c, n)) << t;
+        EXPECT_GT(Dot(Cross(b - a, c - a), n), 0.0f) << t;
+    }
+}
+
+TEST(BuiltinResources, MeshesFromArraysWriteAtTheirCompressionLevel)
+{
+    for (uint8_t level : {uint8_t(0), uint8_t(2)})
+    {
+        PlayerDataBuilder builder;
+        Mesh* mesh = PlayerData::MakeMeshFromArrays(builder, "Cube", PlayerData::MakeCubeArrays(), level);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(1, builder.Place("sharedassets0.assets", mesh, 1));
+        std::map<std::string, std::vector<uint8_t>> files;
+        ASSERT_TRUE(builder.WriteFile("sharedassets0.assets", files["sharedassets0.assets"]));
+        DataSetReader data(files);
+        Mesh* read = data.Find<Mesh>("sharedassets0.assets", 1);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(level, read->GetMeshCompression());
+        ASSERT_EQ(24u, read->GetVertexCount());
+        EXPECT_EQ(72u, read->GetIndexBuffer().size());
+        const float tolerance = level == 0 ? 0.0f : 0.001f;
+        for (uint32_t v = 0; v < 24; ++v)
+        {
+            const Vector3f p = read->GetChannelBegin3(kShaderChannelVertex).Get(v);
+            const Vector3f q = mesh->GetChannelBegin3(kShaderChannelVertex).Get(v);
+            EXPECT_NEAR(p.x, q.x, tolerance);
+            EXPECT_NEAR(p.y, q.y, tolerance);
+            EXPECT_NEAR(p.z, q.z, tolerance);
+        }
+        EXPECT_EQ(0, std::memcmp(read->GetIndexBuffer().data(), mesh->GetIndexBuffer().data(), 72));
+    }
+
+    // Arrays that do not describe a mesh make none.
+    PlayerDataBuilder builder;
+    PlayerData::MeshArrays bad = PlayerData::MakeCubeArrays();
+    bad.normals.pop_back();
+    EXPECT_EQ(nullptr, PlayerData::MakeMeshFromArrays(builder, "Bad", bad, 0));
+    bad = PlayerData::MakeCubeArrays();
+    bad.indices.back() = 24;
+    EXPECT_EQ(nullptr, PlayerData::MakeMeshFromArrays(builder, "Bad", bad, 0));
 }

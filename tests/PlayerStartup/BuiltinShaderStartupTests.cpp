@@ -1,6 +1,7 @@
 // The built-in shaders on the tool's data: start-up loads the error and
 // clear shaders from "tavix default resources", every built-in shader
-// builds, and the ScriptMapper finds them by name.
+// builds, and the ScriptMapper finds them by name; the built-in cube mesh
+// loads by name too.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -139,6 +141,11 @@ int32_t SelectedAPI() { return s_Device == kOpenGLES3 ? 3 : 2; }
         std::fprintf(stderr, "renderer %d: Sprites/Default %s\n", int(GetGfxDevice().GetRenderer()),
                      sprites != nullptr && sprites->IsSupported() ? "found" : "missing");
         ok &= sprites == GetBuiltinResourceManager().GetResource<Shader>("Sprites-Default.shader");
+        const Mesh* cube = GetBuiltinResourceManager().GetResource<Mesh>("Cube.fbx");
+        if (cube != nullptr)
+            std::fprintf(stderr, "Cube.fbx: %u vertices, %u indices, extent %g\n", cube->GetVertexCount(),
+                         uint32_t(cube->GetIndexBuffer().size() / 2), double(cube->GetBounds().m_Extent.x));
+        ok &= cube != nullptr;
         code = ok ? 0 : 2;
     }
     TavixCleanup();
@@ -163,7 +170,7 @@ TEST(BuiltinShaderStartup, StartUpLoadsTheBuiltinShadersFromTheResourcesFile)
         EXPECT_EXIT(StartAndCheckBuiltinShaders(folder, c.device), testing::ExitedWithCode(0),
                     std::string("Internal-Clear.shader: \"Hidden/InternalClear\", 8 passes\n(.|\n)*"
                                 "Sprites-Default.shader: \"Sprites/Default\", 1 passes\n(.|\n)*renderer ") +
-                        c.renderer + ": Sprites/Default found\n(.|\n)*player exit 0")
+                        c.renderer + ": Sprites/Default found\nCube.fbx: 24 vertices, 36 indices, extent 0.5\n(.|\n)*player exit 0")
             << "device " << int(c.device);
         std::filesystem::remove_all(folder);
     }

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/GpuProgramBlob.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -48,6 +49,7 @@ const int64_t kSpritesDefaultShaderIdentifier = 10753;
 const int64_t kBuiltinFontIdentifier = 10102;
 const int64_t kBuiltinFontTextureIdentifier = 10103;
 const int64_t kSpritesDefaultMaterialIdentifier = 10754;
+const int64_t kCubeMeshIdentifier = 10202;
 const BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},  {"Internal-Clear.shader", 68},       {"Internal-BlitCopy.shader", 66},
     {"Internal-Colored.shader", 69},      {"Sprites-Default.shader", 10753},
@@ -307,6 +309,63 @@ static bool AddBuiltinFont(PlayerDataBuilder& builder)
            builder.Place(kBuiltinResourcesFile, font, kBuiltinFontIdentifier) == kBuiltinFontIdentifier;
 }
 
+Mesh* MakeMeshFromArrays(PlayerDataBuilder& builder, const char* name, const MeshArrays& arrays, uint8_t compression)
+{
+    const size_t count = arrays.positions.size();
+    if (count == 0 || (!arrays.normals.empty() && arrays.normals.size() != count) ||
+        (!arrays.uv.empty() && arrays.uv.size() != count) || arrays.indices.size() % 3 != 0)
+    {
+        ErrorString(FormatString("Data builder: the arrays of mesh \"%s\" do not describe a mesh.", name));
+        return nullptr;
+    }
+    Mesh* mesh = builder.Produce<Mesh>();
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->SetName(name);
+    mesh->SetVertices(arrays.positions.data(), uint32_t(count));
+    if (!arrays.normals.empty())
+        mesh->SetNormals(arrays.normals.data(), uint32_t(count));
+    if (!arrays.uv.empty())
+        mesh->SetUV(0, &arrays.uv[0].x, uint32_t(count));
+    if (mesh->GetVertexCount() != count ||
+        !mesh->SetTriangles(arrays.indices.data(), uint32_t(arrays.indices.size()), 0))
+    {
+        ErrorString(FormatString("Data builder: mesh \"%s\" refused its arrays.", name));
+        return nullptr;
+    }
+    mesh->RecalculateBounds();
+    mesh->SetMeshCompression(compression);
+    return mesh;
+}
+
+MeshArrays MakeCubeArrays()
+{
+    // Per face: the outward normal and two axes u, v with u x v = normal;
+    // corners at the normal's end plus -u-v, -u+v, +u+v, +u-v halves.
+    struct Face
+    {
+        Vector3f normal, u, v;
+    };
+    const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                           {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                           {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    MeshArrays cube;
+    for (const Face& face : faces)
+    {
+        const uint32_t base = uint32_t(cube.positions.size());
+        for (const auto& c : corners)
+        {
+            cube.positions.push_back((face.normal + face.u * c[0] + face.v * c[1]) * 0.5f);
+            cube.normals.push_back(face.normal);
+            cube.uv.push_back(Vector2f((c[1] + 1) * 0.5f, (c[0] + 1) * 0.5f));
+        }
+        for (uint32_t i : {0u, 3u, 2u, 0u, 2u, 1u})
+            cube.indices.push_back(base + i);
+    }
+    return cube;
+}
+
 bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFolder)
 {
     builder.SetReferencePathName(kBuiltinResourcesFile, kBuiltinResourcesPathName);
@@ -327,6 +386,9 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
             ok = false;
     }
     if (!AddBuiltinFont(builder))
+        ok = false;
+    Mesh* cube = MakeMeshFromArrays(builder, "Cube", MakeCubeArrays(), 0);
+    if (cube == nullptr || builder.Place(kBuiltinResourcesFile, cube, kCubeMeshIdentifier) != kCubeMeshIdentifier)
         ok = false;
     return ok;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The built-in resources file, "tavix default resources": the engine's own
-// shaders at the local identifiers of the built-in resource table
+// shaders, font and cube mesh at the local identifiers of the built-in resource table
 // (Runtime/Resources/BuiltinResourceManager.cpp), listed by name in the
 // ScriptMapper of "globalgamemanagers". Other files reference it as
 // "library/tavix default resources".
@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+class Mesh;
 class PlayerDataBuilder;
 class Shader;
 
@@ -34,7 +38,25 @@ const std::string& GetBuiltinShaderFolder();
 // when a source is missing or does not parse.
 Shader* MakeBuiltinShaderFromSources(const std::string& sourceFolder, const char* resourceName);
 
-// Places the built-in shaders and lists them in the ScriptMapper placed in
+// A mesh's geometry as plain arrays: positions, and optionally normals and
+// one uv set of the same count; triangle indices into them.
+struct MeshArrays
+{
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uv;
+    std::vector<uint32_t> indices;
+};
+// A mesh made from the arrays without a device (bounds from its vertices),
+// written by the Mesh's own write at the compression level (0-3). Null
+// (logged) when the arrays do not describe a mesh.
+Mesh* MakeMeshFromArrays(PlayerDataBuilder& builder, const char* name, const MeshArrays& arrays, uint8_t compression);
+// The unit cube centred on the origin: 4 vertices per face (normals, uv
+// 0..1 over each face), faces clockwise seen from outside.
+MeshArrays MakeCubeArrays();
+
+// Places the built-in shaders, the built-in font and the cube mesh
+// ("Cube.fbx") and lists the shaders in the ScriptMapper placed in
 // "globalgamemanagers" (when there is one). False (logged) when a source is
 // missing or does not parse.
 bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFolder);
