@@ -239,6 +239,28 @@ TEST_F(MeshTransferTest, ReadSkinOrBlendShapesThatDoNotFitAreDroppedWithOneError
     EXPECT_EQ(3u, read->GetVertexCount());
 }
 
+TEST_F(MeshTransferTest, ReadSkinOfAnotherCountIsDroppedAndLevelsAboveThreeReadAsThree)
+{
+    ScopedMesh source;
+    MakeTri(*source);
+    source->GetWritableSharedData().m_Skin.resize(2);
+    std::vector<uint8_t> bytes = WriteMesh(*source);
+    ScopedMesh read;
+    ReadMesh<BinaryRead>(*read, bytes);
+    EXPECT_TRUE(read->GetSkin().empty());
+    EXPECT_EQ(1, LogCapture::Count("stores 2 bone influences for 3 vertices"));
+    EXPECT_EQ(3u, read->GetVertexCount());
+
+    // The level byte follows the name, submeshes, blend shapes, bind poses,
+    // bone hashes and root bone hash.
+    const size_t levelAt = 8 + 48 + 16 + 4 + 4 + 4;
+    ASSERT_EQ(0, bytes[levelAt]);
+    bytes[levelAt] = 7;
+    ScopedMesh clamped;
+    ReadMesh<BinaryRead>(*clamped, bytes);
+    EXPECT_EQ(3, clamped->GetMeshCompression());
+}
+
 TEST_F(MeshTransferTest, TruncatedBytesNeverCrash)
 {
     ScopedMesh source;
