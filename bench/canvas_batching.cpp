@@ -1,7 +1,7 @@
 // Canvas batching, each figure beside its baseline in the same run:
-// - the depth sort and batch build of 1,000 and 10,000 elements laid out
-//   over a 1920 x 1080 canvas (three materials, five textures, partly
-//   overlapping), against std::sort of the same 16-byte sort keys;
+// - the depth sort and batch build of 1,000 and 10,000 elements (panels of
+//   four overlapping elements in rows, three materials, five textures),
+//   against std::sort of the same 16-byte sort keys;
 // - the geometry job writing 100,000 vertices (25,000 quads with every
 //   channel, each with its own matrix and colour), against memcpy of the
 //   same 100,000 60-byte vertices;
@@ -46,24 +46,31 @@ void StartEngine()
 // ---------------------------------------------------------------------------
 // Sort and build
 
+// A long inventory: panels of four elements (a background, an icon, a
+// label and a badge over the icon's corner) in rows of 50; three materials,
+// five textures.
 std::vector<UI::CanvasBatchEntry> MakeLayout(int32_t count)
 {
-    std::vector<UI::CanvasBatchEntry> entries(size_t(count));
+    std::vector<UI::CanvasBatchEntry> entries;
+    entries.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
     {
         UI::CanvasBatchEntry& e = entries[size_t(i)];
         std::memset(static_cast<void*>(&e), 0, sizeof(e));
-        const float x = float((i * 37) % 1800), y = float((i * 53) % 1000);
-        const float w = 40.0f + float(i % 5) * 20.0f, h = 30.0f + float(i % 3) * 30.0f;
-        e.material = 1 + i % 3;
-        e.texture = 1 + (i / 7) % 5;
+        const int32_t panel = i / 4, part = i % 4;
+        const float px = float(panel % 50) * 110.0f, py = float(panel / 50) * 70.0f;
+        static const float kParts[4][4] = {{0, 0, 100, 60}, {5, 5, 50, 50}, {55, 10, 95, 50}, {40, 40, 60, 58}};
+        const float x = px + kParts[part][0], y = py + kParts[part][1];
+        const float x1 = px + kParts[part][2], y1 = py + kParts[part][3];
+        e.material = 1 + (part == 2 ? 1 : 0) + (panel % 7 == 0 ? 1 : 0);
+        e.texture = part == 2 ? 9 : 1 + (panel + part) % 4;
         e.subMesh.vertexCount = 4;
         e.subMesh.indexCount = 6;
         e.index = i;
         e.matrix = Matrix4x4f::identity();
-        e.rect = Vector4f(x, y, -(x + w), -(y + h));
-        e.negatedRect = Vector4f(x + w, y + h, -x, -y);
-        e.canvasBounds = MinMaxAABB(Vector3f(x, y, 0), Vector3f(x + w, y + h, 0));
+        e.rect = Vector4f(x, y, -x1, -y1);
+        e.negatedRect = Vector4f(x1, y1, -x, -y);
+        e.canvasBounds = MinMaxAABB(Vector3f(x, y, 0), Vector3f(x1, y1, 0));
         e.color = ColorRGBAf(1, 1, 1, 1);
         e.inheritedAlpha = 1.0f;
         e.flat = true;

@@ -4,7 +4,7 @@
 // counts, sub-mesh records and materials (live, missing or unloaded), and
 // the vertex and index totals the canvas declares. The entries' canvas
 // bounds and rectangles are derived as a renderer's sync does; expansion,
-// sort, batch build and geometry job run on a worker into a recording
+// sort, batch build and geometry job run as jobs into a recording
 // device's buffers. Nothing may end the process or hang; the buffers'
 // bytes past the mapped ranges stay untouched, and every reference the
 // jobs took on the mesh is dropped when the build is waited for.
@@ -52,7 +52,10 @@ void SetUp()
     PostInitializeAllClasses();
     BuildMessageHandlerClassTables();
     SetConsoleHook(&DropConsoleLine);
-    StartGlobalJobQueue("Tavix Job System", "Worker Thread", 1);
+    // No worker: the waiting thread runs the chain itself, so inputs do
+    // not wait on thread wake-ups (the threaded paths have their own
+    // stress test).
+    StartGlobalJobQueue("Tavix Job System", "Worker Thread", 0);
     s_Device = TAVIX_NEW(RecordingGfxDevice, kMemGfxDevice)();
     s_Device->SetLogging(false);
     SetGfxDevice(s_Device);

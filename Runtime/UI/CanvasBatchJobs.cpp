@@ -240,9 +240,10 @@ struct ChannelReader
     uint32_t dimension = 0;
     uint8_t format = kChannelFormatFloat;
 
-    ChannelReader(const VertexData& data, int32_t channel, uint32_t firstVertex)
+    ChannelReader() = default;
+    ChannelReader(const VertexData& data, int32_t channel)
     {
-        const VertexChannelIterator it = data.GetChannelIterator(channel, firstVertex);
+        const VertexChannelIterator it = data.GetChannelIterator(channel, 0);
         const ChannelInfo& info = data.GetChannel(channel);
         format = info.format;
         const bool readable = format == kChannelFormatFloat || (format == kChannelFormatColor && info.dimension == 4);
@@ -253,11 +254,18 @@ struct ChannelReader
             dimension = info.dimension;
         }
     }
-    // Up to want floats of vertex r over out's defaults.
-    void ReadFloats(uint32_t r, float* out, uint32_t want) const
+    // Up to kWant floats of vertex r over out's defaults; the common case
+    // (a channel of at least kWant floats) is one fixed-size copy.
+    template<uint32_t kWant>
+    void ReadFloats(uint32_t r, float* out) const
     {
-        if (address != nullptr && format == kChannelFormatFloat)
-            std::memcpy(out, address + size_t(r) * stride, std::min(dimension, want) * sizeof(float));
+        if (address == nullptr || format != kChannelFormatFloat)
+            return;
+        const uint8_t* source = address + size_t(r) * stride;
+        if (dimension >= kWant)
+            std::memcpy(out, source, kWant * sizeof(float));
+        else
+            std::memcpy(out, source, dimension * sizeof(float));
     }
     ColorRGBA32 ReadColor(uint32_t r) const
     {
@@ -270,7 +278,7 @@ struct ChannelReader
             return color;
         }
         ColorRGBAf color(1, 1, 1, 1);
-        ReadFloats(r, &color.r, 4);
+        ReadFloats<4>(r, &color.r);
         return ColorRGBA32(color);
     }
 };
@@ -304,42 +312,66 @@ bool IndicesInRange(const uint16_t* indices, uint32_t count, uint32_t firstVerte
     return true;
 }
 
-void WriteItem(const CanvasDrawItem& item, CanvasVertex* out, uint16_t* outIndices, uint64_t v, bool linear)
+// The six channels of one mesh, found once for the run of items that
+// share it (most of a canvas draws a few meshes many times).
+struct MeshChannels
+{
+    const SharedMeshData* mesh = nullptr;
+    ChannelReader position, normal, color, uv0, uv1, tangent;
+
+    void Use(const SharedMeshData& source)
+    {
+        if (mesh == &source)
+            return;
+        mesh = &source;
+        const VertexData& data = source.m_VertexData;
+        position = ChannelReader(data, kShaderChannelVertex);
+        normal = ChannelReader(data, kShaderChannelNormal);
+        color = ChannelReader(data, kShaderChannelColor);
+        uv0 = ChannelReader(data, kShaderChannelTexCoord0);
+        uv1 = ChannelReader(data, kShaderChannelTexCoord1);
+        tangent = ChannelReader(data, kShaderChannelTangent);
+    }
+};
+
+void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out, uint16_t* outIndices,
+               uint64_t v, bool linear)
 {
     const SharedMeshData& mesh = *item.sharedMesh;
-    const VertexData& data = mesh.m_VertexData;
     const uint32_t n = item.vertexCount;
-    const ChannelReader position(data, kShaderChannelVertex, item.firstVertex);
-    const ChannelReader normal(data, kShaderChannelNormal, item.firstVertex);
-    const ChannelReader color(data, kShaderChannelColor, item.firstVertex);
-    const ChannelReader uv0(data, kShaderChannelTexCoord0, item.firstVertex);
-    const ChannelReader uv1(data, kShaderChannelTexCoord1, item.firstVertex);
-    const ChannelReader tangent(data, kShaderChannelTangent, item.firstVertex);
+    const ChannelReader& position = channels.position;
+    const ChannelReader& normal = channels.normal;
+    const ChannelReader& color = channels.color;
+    const ChannelReader& uv0 = channels.uv0;
+    const ChannelReader& uv1 = channels.uv1;
+    const ChannelReader& tangent = channels.tangent;
 
     const float* m = item.matrix.GetPtr();
     // Normals and tangents lose the matrix's scale (its first column's
     // length); a degenerate matrix keeps them as they come out.
     const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float scale = columnLength > 0.000001f ? 1.0f / columnLength : 1.0f;
     float nm[9];
     for (int32_t c = 0; c < 3; ++c)
         for (int32_t row = 0; row < 3; ++row)
-            nm[c * 3 + row] = columnLength > 0.000001f ? m[c * 4 + row] / columnLength : m[c * 4 + row];
+            nm[c * 3 + row] = m[c * 4 + row] * scale;
     const ByteToFloatTables& tables = GetByteToFloatTables();
     const float* rgbTable = linear ? tables.linear : tables.gamma;
     const ColorRGBAf& tint = item.color;
 
     for (uint32_t r = 0; r < n; ++r)
     {
+        const uint32_t source = item.firstVertex + r;
         float p[3] = {0, 0, 0};
         float nr[3] = {0, 0, -1};
         float t[4] = {1, 0, 0, -1};
         CanvasVertex vertex;
-        position.ReadFloats(r, p, 3);
-        normal.ReadFloats(r, nr, 3);
-        tangent.ReadFloats(r, t, 4);
+        position.ReadFloats<3>(source, p);
+        normal.ReadFloats<3>(source, nr);
+        tangent.ReadFloats<4>(source, t);
         vertex.uv0[0] = vertex.uv0[1] = vertex.uv1[0] = vertex.uv1[1] = 0.0f;
-        uv0.ReadFloats(r, vertex.uv0, 2);
-        uv1.ReadFloats(r, vertex.uv1, 2);
+        uv0.ReadFloats<2>(source, vertex.uv0);
+        uv1.ReadFloats<2>(source, vertex.uv1);
         vertex.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
         vertex.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
         vertex.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
@@ -350,7 +382,7 @@ void WriteItem(const CanvasDrawItem& item, CanvasVertex* out, uint16_t* outIndic
         vertex.tangent[1] = nm[1] * t[0] + nm[4] * t[1] + nm[7] * t[2];
         vertex.tangent[2] = nm[2] * t[0] + nm[5] * t[1] + nm[8] * t[2];
         vertex.tangent[3] = t[3];
-        const ColorRGBA32 c = color.ReadColor(r);
+        const ColorRGBA32 c = color.ReadColor(source);
         vertex.color = ColorRGBA32(PackChannel(rgbTable[c.r] * tint.r), PackChannel(rgbTable[c.g] * tint.g),
                                    PackChannel(rgbTable[c.b] * tint.b), PackChannel(tables.gamma[c.a] * tint.a));
         std::memcpy(&out[v + r], &vertex, sizeof(vertex));
@@ -407,6 +439,7 @@ uint32_t WriteCanvasGeometry(const CanvasDrawItem* items, int32_t count, void* v
     uint32_t skipped = 0;
     if (vertices == nullptr || indices == nullptr || items == nullptr)
         return 0;
+    MeshChannels channels;
     uint64_t v = 0;
     uint64_t i = 0;
     for (int32_t d = 0; d < count; ++d)
@@ -426,7 +459,10 @@ uint32_t WriteCanvasGeometry(const CanvasDrawItem* items, int32_t count, void* v
                            IndicesInRange(mesh->GetIndices() + item.firstByte / 2, uint32_t(k), item.firstVertex,
                                           uint32_t(n));
         if (sound)
-            WriteItem(item, vertices, indices + i, v, linear);
+        {
+            channels.Use(*mesh);
+            WriteItem(item, channels, vertices, indices + i, v, linear);
+        }
         else
         {
             ++skipped;
