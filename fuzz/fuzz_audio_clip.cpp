@@ -41,6 +41,10 @@ namespace
 int DropConsoleLine(int32_t, const char*, va_list) { return 0; }
 
 TypeTree* s_Tree;
+// The bank's folder: made current only while an input runs (the fuzzer
+// reads its corpus by relative paths).
+char s_Folder[] = "/tmp/tavix_fuzz_clip_XXXXXX";
+char s_Previous[4096];
 AudioManager* s_Manager;
 FakeDownload* s_Download;
 
@@ -72,8 +76,7 @@ void SetUp()
     BuildMessageHandlerClassTables();
     SetConsoleHook(&DropConsoleLine);
 
-    char folder[] = "/tmp/tavix_fuzz_clip_XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+    if (mkdtemp(s_Folder) == nullptr || getcwd(s_Previous, sizeof(s_Previous)) == nullptr || chdir(s_Folder) != 0)
         std::abort();
     WriteBank();
 
@@ -88,6 +91,8 @@ void SetUp()
     GenerateTypeTree(*clip, *s_Tree, 0);
     Object::DestroySingleObject(clip);
     s_Download = FakeDownload::Make("http://host/a.wav");
+    if (chdir(s_Previous) != 0)
+        std::abort();
 }
 
 void Read(Object& object, const uint8_t* data, size_t size, int kind)
@@ -221,7 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= 3;
     if (clipSize > size)
         clipSize = size;
+    if (chdir(s_Folder) != 0)
+        std::abort();
     FuzzClip(data, clipSize, kind);
     FuzzDownload(data + clipSize, size - clipSize);
+    if (chdir(s_Previous) != 0)
+        std::abort();
     return 0;
 }

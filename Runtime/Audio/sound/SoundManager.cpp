@@ -321,7 +321,13 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
         getFormat(instance->m_Clip, &format, &lengthSeconds, &frequency);
         if (format == kLoopedFromEncoderDelayFormat)
         {
-            const unsigned int samples = static_cast<unsigned int>(lengthSeconds * static_cast<float>(frequency));
+            // A stored clip's length and rate are untrusted: the loop end
+            // saturates (NaN and negative give 0) instead of overflowing.
+            // (4294965248 is the first float above 2^32 - 1 - 2112.)
+            const float wanted = lengthSeconds * static_cast<float>(frequency);
+            const unsigned int samples = !(wanted > 0.0f)          ? 0u
+                                         : wanted >= 4294965248.0f ? 0xFFFFFFFFu - kEncoderDelaySamples
+                                                                   : static_cast<unsigned int>(wanted);
             CheckSoundResult(sound->setLoopPoints(kEncoderDelaySamples, FMOD_TIMEUNIT_PCM,
                                                   kEncoderDelaySamples + samples, FMOD_TIMEUNIT_PCM),
                              kFile, __LINE__, "sound->setLoopPoints(loopStart, FMOD_TIMEUNIT_PCM, loopEnd, FMOD_TIMEUNIT_PCM)");

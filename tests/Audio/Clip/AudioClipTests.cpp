@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -302,6 +303,18 @@ TEST_F(ClipTest, CompressionFormatSevenLoopsPastTheEncoderDelay)
     ASSERT_EQ(FMOD_OK, instance->m_Sound->getLoopPoints(&start, FMOD_TIMEUNIT_PCM, &end, FMOD_TIMEUNIT_PCM));
     EXPECT_EQ(2112u, start);
     EXPECT_EQ(46212u, end);
+
+    // Stored lengths and rates are untrusted: the loop end saturates (the
+    // library refuses one past the sound, logged) and a length that is not
+    // positive gives no loop past the delay, never a conversion out of range.
+    struct Case { float length; int errors; };
+    for (const Case& c : {Case{1e20f, 1}, Case{-1.0f, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 0}})
+    {
+        clip->m_Length = c.length;
+        LogCapture log;
+        clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        EXPECT_EQ(c.errors, log.Count("Error executing sound->setLoopPoints")) << c.length;
+    }
 }
 
 TEST_F(ClipTest, SoundsOutlivingTheirClipForgetIt)
