@@ -143,7 +143,9 @@ void SubRangeJob(void* userData)
 template<class T, class Less>
 bool TryHandToJob(SortContext<T, Less>& context, T* first, T* last, int32_t budget)
 {
-    if (context.limit == 0)
+    // Once every slot is taken, a plain read answers: the counter's line
+    // then stays shared instead of bouncing between the sorting threads.
+    if (context.counter.load(std::memory_order_relaxed) >= context.limit - 1)
         return false;
     const int32_t claimed = context.counter.fetch_add(1, std::memory_order_acq_rel) + 1;
     if (claimed >= context.limit)
