@@ -407,6 +407,38 @@ TEST_P(RenderSurfaceEntriesTest, ADisconnectMovesCamerasOffTheDisplayBeforeItsOb
     EXPECT_EQ(TavixGetDisplayCount(), 1);
 }
 
+TEST_P(RenderSurfaceEntriesTest, AScreenConnectedAgainDetachesCamerasFromItsOldSurface)
+{
+    InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    SetDisplayDeviceGLES(device.get());
+    HostConnectExternalScreen(2, 32.0f, 16.0f, 1.0f);
+    HostScreen* screen = HostGetExternalScreen(2);
+    int32_t width = 0, height = 0;
+    TavixGetDisplaySurface(screen, &width, &height);
+    const TavixDisplaySurfaceGLES* surface = DisplayManager::Instance().display(screen)->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    RenderSurfaceBase* color = surface->engineColorBuffer;
+    Camera* camera = MakeCamera();
+    camera->SetTargetBuffers(nullptr, 1, &color, surface->engineDepthBuffer, nullptr);
+    device->GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, false);
+
+    HostConnectExternalScreen(2, 64.0f, 32.0f, 2.0f);
+    EXPECT_NE(camera->GetTargetColorSurface(0), color) << "no camera keeps the destroyed surface";
+    EXPECT_EQ(TavixGetDisplayCount(), 1) << "one connection for the screen";
+    EXPECT_EQ(DisplayManager::Instance().display(screen)->surfaceGLES(), nullptr) << "a new connection, no surface yet";
+    TavixGetDisplaySurface(screen, &width, &height);
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 64);
+    {
+        LogCapture log;
+        HostConnectExternalScreen(8, 10.0f, 10.0f, 1.0f);
+        EXPECT_EQ(log.Messages().size(), 1u) << "screen 8 is refused";
+    }
+    EXPECT_EQ(TavixGetDisplayCount(), 1);
+    HostDisconnectExternalScreen(2);
+    EXPECT_EQ(TavixGetDisplayCount(), 0);
+}
+
 TEST_P(RenderSurfaceEntriesTest, TheMainDisplayIsTheMainScreensSurfaceAndItsPresentTakesAPendingScreenshot)
 {
     ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 64, 32));
