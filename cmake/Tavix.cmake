@@ -156,15 +156,20 @@ set(TAVIX_SCRIPT_RUNTIME_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/script-runtime-leaks.supp:print_suppressions=0")
 
 # tavix_add_test(<area> [DEPENDS targets...] [OWN_MAIN | ENGINE_MAIN | MEMORY_MAIN]
-#                [LABELS labels...] [ENVIRONMENT vars...] [TIMEOUT seconds])
+#                [LABELS labels...] [ENVIRONMENT vars...] [TIMEOUT seconds] [SHARDS n])
 # One GoogleTest binary per tests/<area> folder from its .cpp files. The
 # main is GoogleTest's, the suite's own (OWN_MAIN; usually one call of
 # RunTestsInEngine, tests/Support/TestEngine.h), the engine's usual start-up
 # around the tests (ENGINE_MAIN), or the memory manager's alone (MEMORY_MAIN).
 # ENVIRONMENT: NAME=value settings for every test of the binary.
 # TIMEOUT: seconds each test may run (300 unless given).
+# Each case is its own ctest test, run in a process of its own; with
+# TAVIX_WHOLE_TEST_PROGRAMS the program is one ctest test instead (every case
+# in one process, as the suites promise they can run), or SHARDS tests that
+# split its cases between them by GoogleTest's sharding: starting a process
+# costs more than most cases, so CI runs the programs whole.
 function(tavix_add_test area)
-  cmake_parse_arguments(ARG "OWN_MAIN;ENGINE_MAIN;MEMORY_MAIN" "TIMEOUT" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;ENGINE_MAIN;MEMORY_MAIN" "TIMEOUT;SHARDS" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -199,9 +204,41 @@ function(tavix_add_test area)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  if(TAVIX_WHOLE_TEST_PROGRAMS)
+    _tavix_add_whole_test_program(${target} "${ARG_SHARDS}" "${ARG_LABELS}" ${ARG_TIMEOUT} "${ARG_ENVIRONMENT}")
+    return()
+  endif()
   # Listing a host that starts the script runtime takes seconds on a loaded
   # machine; the module's 5 s default failed the whole suite there.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+endfunction()
+
+function(_tavix_add_whole_test_program target shards labels timeout environment)
+  if(NOT shards)
+    set(shards 1)
+  endif()
+  # A whole program runs many cases: it gets the sum of what they may take.
+  if(timeout LESS 1800)
+    set(timeout 1800)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(name ${target})
+    set(env ${environment})
+    if(shards GREATER 1)
+      set(name ${target}/${index})
+      list(APPEND env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
+    # Sharded programs are the long ones: started first, they do not end the run alone.
+    if(shards GREATER 1)
+      set_tests_properties(${name} PROPERTIES COST 1000)
+    endif()
+    if(env)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    endif()
+  endforeach()
 endfunction()
 
 # tavix_add_fuzzer(<name> [DEPENDS targets...])

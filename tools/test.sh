@@ -42,7 +42,9 @@ cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIX_BU
       -DTAVIX_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release-tests -j "$JOBS"
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON >/dev/null
+# Each test program runs as one process (its cases share it), or a few shards:
+# a process per case spent most of the run starting processes.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON >/dev/null
 cmake --build build/test -j "$JOBS"
 cd build/test
 ctest --output-on-failure -j "$JOBS" -LE tsan

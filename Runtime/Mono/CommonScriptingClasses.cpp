@@ -25,6 +25,12 @@ void RegisterScriptingCacheCallbacks(ScriptingCacheCallback rebuild, ScriptingCa
     s_CleanupCallbacks.Register(cleanup);
 }
 
+void UnregisterScriptingCacheCallbacks(ScriptingCacheCallback rebuild, ScriptingCacheCallback cleanup)
+{
+    s_RebuildCallbacks.Unregister(rebuild);
+    s_CleanupCallbacks.Unregister(cleanup);
+}
+
 void CleanupScriptingCaches() { s_CleanupCallbacks.Invoke(); }
 
 void BuildCommonScriptingClasses(CommonScriptingClasses& common)

@@ -48,6 +48,8 @@ struct CommonScriptingClasses
 
 typedef void (*ScriptingCacheCallback)();
 void RegisterScriptingCacheCallbacks(ScriptingCacheCallback rebuild, ScriptingCacheCallback cleanup);
+// Removes one registration of the pair (a module going away); an absent pair is ignored.
+void UnregisterScriptingCacheCallbacks(ScriptingCacheCallback rebuild, ScriptingCacheCallback cleanup);
 
 // Runs every rebuild function in registration order, then fills the record.
 void BuildCommonScriptingClasses(CommonScriptingClasses& common);

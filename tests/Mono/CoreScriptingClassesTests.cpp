@@ -105,6 +105,10 @@ TEST(CoreScriptingClasses, TheCommonRecordRebuildsRegisteredTablesFirst)
 
     CleanupScriptingCaches();
     EXPECT_EQ(s_Calls.back(), std::string("cleanup"));
+    // The pair must not outlive the record it watches.
+    UnregisterScriptingCacheCallbacks(&RecordRebuild, &RecordCleanup);
+    s_Watched = nullptr;
+    s_Calls.clear();
 }
 
 TEST(CoreScriptingClasses, A65thCallbackPairIsRefused)
@@ -116,4 +120,6 @@ TEST(CoreScriptingClasses, A65thCallbackPairIsRefused)
     EXPECT_EQ(log.CountMessages("Callback registration failed. Increase kMaxCallback."), 0);
     RegisterScriptingCacheCallbacks(&RecordRebuild, &RecordCleanup);
     EXPECT_EQ(log.CountMessages("Callback registration failed. Increase kMaxCallback."), 2);
+    for (int i = 0; i < 63; ++i)
+        UnregisterScriptingCacheCallbacks(&RecordRebuild, &RecordCleanup);
 }

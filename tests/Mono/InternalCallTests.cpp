@@ -68,21 +68,14 @@ TEST(InternalCalls, TheEngineAssemblyDeclaresExactlyTheRegisteredCallsWithTheirL
 // The table registers names without parameters, so the second search finds them.
 TEST(InternalCalls, ADeclarationWithParametersReachesTheFunctionRegisteredWithoutThem)
 {
-    static ScriptingObject* s_Self;
-    static int32_t s_Keep = -1;
-    void (*clear)(ScriptingObject*, ScriptingBool) = [](ScriptingObject* self, ScriptingBool keep) {
-        s_Self = self;
-        s_Keep = keep;
-    };
-    ScriptingAddInternalCall("TavixEngine.Mesh::Clear", reinterpret_cast<const void*>(clear));
+    static int32_t s_Value = -1;
+    void (*cut)(int32_t) = [](int32_t value) { s_Value = value; };
+    ScriptingAddInternalCall("TavixTests.LookupForms::CutAtParameters", reinterpret_cast<const void*>(cut));
 
-    ScriptingObject* mesh = ScriptingObjectNew(TestClass("Mesh", "TavixEngine"));
     ScriptingArguments arguments;
-    arguments.AddObject(mesh);
-    arguments.AddBoolean(false);
-    InvokeStatic(TestClass("EngineCalls"), "ClearMesh", &arguments);
-    EXPECT_EQ(s_Self, mesh);
-    EXPECT_EQ(s_Keep, 0);
+    arguments.AddInt(7);
+    InvokeStatic(TestClass("LookupForms"), "CallCutAtParameters", &arguments);
+    EXPECT_EQ(s_Value, 7);
 }
 
 // The runtime spells the whole form with its own short names of the
@@ -90,15 +83,14 @@ TEST(InternalCalls, ADeclarationWithParametersReachesTheFunctionRegisteredWithou
 TEST(InternalCalls, TheWholeDeclaredFormIsLookedUpFirst)
 {
     static int s_Reached;
-    void (*byName)(ScriptingObject*, ScriptingBool) = [](ScriptingObject*, ScriptingBool) { s_Reached = 1; };
-    void (*byForm)(ScriptingObject*, ScriptingBool) = [](ScriptingObject*, ScriptingBool) { s_Reached = 2; };
-    ScriptingAddInternalCall("TavixEngine.Mesh::Clear", reinterpret_cast<const void*>(byName));
-    ScriptingAddInternalCall("TavixEngine.Mesh::Clear(bool)", reinterpret_cast<const void*>(byForm));
+    void (*byName)(int32_t) = [](int32_t) { s_Reached = 1; };
+    void (*byForm)(int32_t) = [](int32_t) { s_Reached = 2; };
+    ScriptingAddInternalCall("TavixTests.LookupForms::WholeFormFirst", reinterpret_cast<const void*>(byName));
+    ScriptingAddInternalCall("TavixTests.LookupForms::WholeFormFirst(int)", reinterpret_cast<const void*>(byForm));
 
     ScriptingArguments arguments;
-    arguments.AddObject(ScriptingObjectNew(TestClass("Mesh", "TavixEngine")));
-    arguments.AddBoolean(true);
-    InvokeStatic(TestClass("EngineCalls"), "ClearMesh", &arguments);
+    arguments.AddInt(1);
+    InvokeStatic(TestClass("LookupForms"), "CallWholeFormFirst", &arguments);
     EXPECT_EQ(s_Reached, 2);
 }
 

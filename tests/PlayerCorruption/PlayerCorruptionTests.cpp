@@ -94,21 +94,29 @@ std::string JudgeRun(const fs::path& folder, int status)
 }
 }
 
-TEST(PlayerOnCorruptData, EveryRunExitsZeroOrOneWithoutASanitizerReport)
+// The seeds come in four quarters, so a sharded run can spread them over
+// several processes side by side.
+class PlayerOnCorruptData : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(PlayerOnCorruptData, EveryRunExitsZeroOrOneWithoutASanitizerReport)
 {
     char pattern[] = "/tmp/tavix_player_corruption_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     const fs::path base = pattern;
-    // A run spends most of its time waiting (start-up, frame pacing): two
-    // runs per core, four at least.
-    const int parallel = int(std::clamp(2 * std::thread::hardware_concurrency(), 4u, 8u));
+    // A run spends part of its time waiting (start-up, frame pacing); the
+    // quarters may run at once, so each keeps to half the cores, two at least.
+    const int parallel = int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 4u));
+    const int firstSeed = GetParam() * kRuns / 4;
+    const int endSeed = (GetParam() + 1) * kRuns / 4;
 
     int failures = 0;
     std::vector<std::pair<pid_t, int>> running;
-    int next = 0;
-    while (next < kRuns || !running.empty())
+    int next = firstSeed;
+    while (next < endSeed || !running.empty())
     {
-        while (next < kRuns && int(running.size()) < parallel)
+        while (next < endSeed && int(running.size()) < parallel)
         {
             const pid_t child = StartPlayer(MakeCorruptedFolder(base, next));
             ASSERT_GT(child, 0);
@@ -136,3 +144,5 @@ TEST(PlayerOnCorruptData, EveryRunExitsZeroOrOneWithoutASanitizerReport)
     if (failures == 0)
         fs::remove_all(base);
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, PlayerOnCorruptData, testing::Range(0, 4));

@@ -220,13 +220,17 @@ TEST(SmallBlockHeap, ManagerRoutingAcrossThreadsKeepsStatisticsExact)
     const int kBlocks = 4000;
     const int32_t labels[] = {kMemDefault, kMemBaseObject};
     struct Counts { uint64_t used; int32_t count; };
+    // The lists of kept blocks are made before the statistics are read: where
+    // the process routes operator new through the manager they count too.
+    std::vector<std::vector<std::pair<void*, uint64_t>>> kept(kThreads);
+    for (auto& list : kept)
+        list.reserve(kBlocks / 2);
     Counts before[2];
     for (int i = 0; i < 2; ++i)
     {
         BaseAllocator* allocator = GetMemoryManager().AllocatorForLabel(labels[i]);
         before[i] = {allocator->UsedBytes(), allocator->AllocationCount()};
     }
-    std::vector<std::vector<std::pair<void*, uint64_t>>> kept(kThreads);
     std::atomic<int> damaged{0};
     auto run = [&](auto&& body) {
         std::vector<std::thread> threads;
@@ -236,7 +240,6 @@ TEST(SmallBlockHeap, ManagerRoutingAcrossThreadsKeepsStatisticsExact)
             t.join();
     };
     run([&](int index) {
-        kept[index].reserve(kBlocks / 2);
         for (int i = 0; i < kBlocks; ++i)
         {
             const uint64_t size = 1 + uint64_t(i * 37 + index) % SmallBlockHeap::kMaxBlockSize;

@@ -52,6 +52,18 @@ namespace TavixTests
         }
     }
 
+    // Declarations of their own for the look-up tests: the runtime binds an
+    // internal call once per declaration and keeps it for the process, so
+    // each look-up order needs a declaration nothing else has called.
+    public static class LookupForms
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void CutAtParameters(int value);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void WholeFormFirst(int value);
+
+        public static void CallCutAtParameters(int value) { CutAtParameters(value); }
+        public static void CallWholeFormFirst(int value) { WholeFormFirst(value); }
+    }
+
     public static class HandleReads
     {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int ReadRecord(Gradient holder);
