@@ -289,15 +289,25 @@ FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& code
         }
         if ((result = Describe(sound, format)) != FMOD_OK)
             return result;
+        // The codec learns of the sound before its data are read: it may set
+        // what a read gives (a bank's sample reads with its own channel count,
+        // not the bank's widest) and add sync points within the stated length.
+        sound->frames = format.lengthpcm;
+        if (codec.soundcreate != nullptr &&
+            (result = codec.soundcreate(state, count ? index : 0,
+                                        reinterpret_cast<FMOD_SOUND*>(static_cast<FMOD::Sound*>(sound)))) != FMOD_OK)
+            return result;
         if ((result = codec.setposition(state, count ? index : 0, 0, FMOD_TIMEUNIT_PCM)) != FMOD_OK)
             return result;
         if ((result = Decode(codec, state, sound, format.lengthpcm)) != FMOD_OK)
             return result;
         ApplyLoop(sound, format);
-        if (codec.soundcreate != nullptr &&
-            (result = codec.soundcreate(state, count ? index : 0,
-                                        reinterpret_cast<FMOD_SOUND*>(static_cast<FMOD::Sound*>(sound)))) != FMOD_OK)
-            return result;
+        // Data that ended early leave no sync point past their end.
+        for (int at = sound->syncPoints.count; at-- > 0 && sound->syncPoints.items[at]->frame > sound->frames;)
+        {
+            DeleteObject(sound->syncPoints.items[at]);
+            sound->syncPoints.RemoveAt(at);
+        }
     }
     if (count)
     {
