@@ -55,8 +55,15 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
         int64_t localIdentifier;
         const char* name;
     };
-    const Row rows[] = {{17, "Hidden/InternalErrorShader"}, {68, "Hidden/InternalClear"}, {66, "Hidden/BlitCopy"},
-                        {69, "Hidden/Internal-Colored"},     {10753, "Sprites/Default"}};
+    const Row rows[] = {{17, "Hidden/InternalErrorShader"},
+                        {68, "Hidden/InternalClear"},
+                        {66, "Hidden/BlitCopy"},
+                        {69, "Hidden/Internal-Colored"},
+                        {10753, "Sprites/Default"},
+                        {9000, "Hidden/Internal-GUITextureClip"},
+                        {9001, "Hidden/Internal-GUITextureClipText"},
+                        {9003, "Hidden/Internal-GUITextureBlit"},
+                        {10101, "GUI/Text Shader"}};
     ScriptMapper* mapper =
         data.Find<ScriptMapper>(PlayerData::kGlobalGameManagersFile, ManagerContext::kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
@@ -128,6 +135,12 @@ TEST(BuiltinResources, TheBuiltinFontIsDynamicDejaVuSansNamedArialWithItsTexture
     Texture2D* texture = data.Find<Texture2D>(resources, 10103);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(font->GetTexturePPtr().GetInstanceID(), texture->GetInstanceID());
+    // Its default material draws the atlas with the font shader.
+    Material* material = data.Find<Material>(resources, 10100);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(font->GetMaterial().GetInstanceID(), material->GetInstanceID());
+    EXPECT_EQ(material->GetShaderPPtr().GetInstanceID(), data.Find<Shader>(resources, 10101)->GetInstanceID());
+    EXPECT_EQ(material->GetTextureInstanceID(ShaderPropertyName("_MainTex").GetID()), texture->GetInstanceID());
 }
 
 TEST(BuiltinResources, TheCubeIsTheUnitCubeWithFaceNormalsAndUVs)

@@ -50,9 +50,14 @@ const int64_t kBuiltinFontIdentifier = 10102;
 const int64_t kBuiltinFontTextureIdentifier = 10103;
 const int64_t kSpritesDefaultMaterialIdentifier = 10754;
 const int64_t kCubeMeshIdentifier = 10202;
+const int64_t kFontShaderIdentifier = 10101;
+const int64_t kBuiltinFontMaterialIdentifier = 10100;
 const BuiltinShader kBuiltinShaders[] = {
-    {"Internal-ErrorShader.shader", 17},  {"Internal-Clear.shader", 68},       {"Internal-BlitCopy.shader", 66},
-    {"Internal-Colored.shader", 69},      {"Sprites-Default.shader", 10753},
+    {"Internal-ErrorShader.shader", 17},       {"Internal-Clear.shader", 68},
+    {"Internal-BlitCopy.shader", 66},          {"Internal-Colored.shader", 69},
+    {"Sprites-Default.shader", 10753},         {"Internal-GUITextureClip.shader", 9000},
+    {"Internal-GUITextureClipText.shader", 9001}, {"Internal-GUITextureBlit.shader", 9003},
+    {"Font.shader", kFontShaderIdentifier},
 };
 
 bool ReadTextFile(const std::string& path, std::string& text)
@@ -280,8 +285,9 @@ bool AddSpritesDefaultMaterial(PlayerDataBuilder& builder, Shader* spriteShader)
 }
 
 // The built-in font "Arial.ttf": a dynamic font named "Arial" whose own face
-// is the build machine's DejaVu Sans, and the texture its atlas is made in.
-static bool AddBuiltinFont(PlayerDataBuilder& builder)
+// is the build machine's DejaVu Sans, the texture its atlas is made in, and
+// its default material: the font shader over that texture.
+static bool AddBuiltinFont(PlayerDataBuilder& builder, Shader* fontShader)
 {
     std::ifstream file(TAVIX_DEJAVU_SANS_FILE, std::ios::binary);
     Font::FontData bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -304,8 +310,22 @@ static bool AddBuiltinFont(PlayerDataBuilder& builder)
     font->SetFontData(bytes);
     font->GetFontNames().push_back(Font::FontName("Arial"));
     font->SetTexture(PPtr<Texture>(texture));
+    Material* material = builder.Produce<Material>();
+    if (material == nullptr || fontShader == nullptr)
+        return false;
+    material->SetName("Font Material");
+    material->SetShader(fontShader);
+    material->SetCustomRenderQueue(-1);
+    TavixPropertySheet& saved = material->GetSavedProperties();
+    TavixTexEnv atlas;
+    atlas.texture.instanceID = texture->GetInstanceID();
+    saved.m_TexEnvs[FastPropertyName{InternShaderPropertyName("_MainTex")}] = atlas;
+    saved.m_Colors[FastPropertyName{InternShaderPropertyName("_Color")}] = SavedColor(ColorRGBAf(1, 1, 1, 1));
+    font->SetMaterial(PPtr<Material>(material));
     return builder.Place(kBuiltinResourcesFile, texture, kBuiltinFontTextureIdentifier) ==
                kBuiltinFontTextureIdentifier &&
+           builder.Place(kBuiltinResourcesFile, material, kBuiltinFontMaterialIdentifier) ==
+               kBuiltinFontMaterialIdentifier &&
            builder.Place(kBuiltinResourcesFile, font, kBuiltinFontIdentifier) == kBuiltinFontIdentifier;
 }
 
@@ -372,9 +392,12 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
     ScriptMapper* mapper = dynamic_object_cast<ScriptMapper>(
         builder.FindPlaced(kGlobalGameManagersFile, int64_t(ManagerContext::kScriptMapper) + 1));
     bool ok = true;
+    Shader* fontShader = nullptr;
     for (const BuiltinShader& row : kBuiltinShaders)
     {
         Shader* shader = AddBuiltinShader(builder, sourceFolder, row);
+        if (row.localIdentifier == kFontShaderIdentifier)
+            fontShader = shader;
         if (shader == nullptr)
         {
             ok = false;
@@ -385,7 +408,7 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
         if (row.localIdentifier == kSpritesDefaultShaderIdentifier && !AddSpritesDefaultMaterial(builder, shader))
             ok = false;
     }
-    if (!AddBuiltinFont(builder))
+    if (!AddBuiltinFont(builder, fontShader))
         ok = false;
     Mesh* cube = MakeMeshFromArrays(builder, "Cube", MakeCubeArrays(), 0);
     if (cube == nullptr || builder.Place(kBuiltinResourcesFile, cube, kCubeMeshIdentifier) != kCubeMeshIdentifier)
