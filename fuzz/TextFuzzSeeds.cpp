@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/TextRendering/GUIText.h"
 #include "fuzz/FontFuzzSupport.h"
 
 namespace
@@ -105,5 +106,27 @@ int main(int argc, char** argv)
     overflow[14] = 1 | 2 | 4;  // keep overflowing lines, geometry alignment
     overflow[20] = 2 | 4;
     ok &= WriteSeed(layouts, "overflow", LayoutSeed(overflow, u"a\nb\nc\nd\ne\nf\ng\nh <color=\"red\">q"));
+
+    // Labels: centred under an upper-left anchor, then a dynamic size and
+    // style with markup, tabs and two lines, not pixel correct.
+    const std::string labels = root + "/fuzz_gui_text";
+    GUIText* label =
+        static_cast<GUIText*>(Object::Produce(kClassGUIText, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    label->Reset();
+    label->SetText("Score 1200");
+    label->SetAlignment(1);
+    label->SetPixelOffset(Vector2f(40.0f, 30.0f));
+    const std::vector<uint8_t> plainLabel = WriteStoredBytes(*label, "GUIText");
+    ok &= WriteSeed(labels, "centred-binary", WithKind(0, plainLabel));
+    ok &= WriteSeed(labels, "centred-swapped", WithKind(1, plainLabel));
+    ok &= WriteSeed(labels, "centred-versioned", WithKind(2, plainLabel));
+    label->SetText("<b>Best</b>\t3400\n<color=#ff0000>AV</color>");
+    label->SetAnchor(8);
+    label->SetFontSize(40);
+    label->SetFontStyle(3);
+    label->SetLineSpacing(1.5f);
+    label->SetPixelCorrect(false);
+    ok &= WriteSeed(labels, "markup-sized", WithKind(0, WriteStoredBytes(*label, "GUIText")));
+    Object::DestroySingleObject(label);
     return ok ? 0 : 1;
 }
