@@ -111,6 +111,7 @@ struct Bank
     unsigned char* headers;
     unsigned char* names; // null: no names
     SharedHeaders* shared;
+    bool filledShared;    // this open read the headers the entry holds
     Sample* samples;      // the included ones
     int count;
     int channels;         // the largest of the included samples
@@ -462,6 +463,7 @@ FMOD_RESULT Open(FMOD_CODEC_STATE* state, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO
         }
         if (sharable)
         {
+            bank->filledShared = true;
             SharedHeaders* entry = static_cast<SharedHeaders*>(Alloc(sizeof(SharedHeaders)));
             if (entry == nullptr)
                 return Destroy(state, bank, true), FMOD_ERR_MEMORY;
@@ -886,8 +888,44 @@ FMOD_RESULT SoundCreated(FMOD_CODEC_STATE* state, int subsound, FMOD_SOUND* soun
     return FMOD_OK;
 }
 
-FMOD_CODEC_DESCRIPTION g_Codec = {"FMOD FSB 5 Codec", 0x00010000, FMOD_SOUND_TYPE_FSB, Open, Close, Read,
-                                  SetPosition, SoundCreated, GetWaveFormat};
+// Only 4-bit GameCube-style ADPCM maps file bytes to samples by a ratio, and
+// banks of it are refused: no unit has an answer.
+FMOD_RESULT GetPosition(FMOD_CODEC_STATE*, unsigned int*, FMOD_TIMEUNIT)
+{
+    return FMOD_ERR_INVALID_PARAM;
+}
+
+FMOD_RESULT Reset(FMOD_CODEC_STATE* state)
+{
+    Bank* bank = Of(state);
+    bank->decodedFrames = bank->decodedTaken = 0;
+    if (bank->mpeg != nullptr && (mpg123_close(bank->mpeg), mpg123_open_feed(bank->mpeg)) != MPG123_OK)
+        return Fail(FMOD_ERR_INTERNAL, "the MPEG decoder does not restart");
+    if (bank->vorbis != nullptr)
+        ResetVorbisDecoder(bank->vorbis);
+    return FMOD_OK;
+}
+
+// The libmpg123 handle is left out: the library does not tell its size.
+FMOD_RESULT GetMemoryUsed(FMOD_CODEC_STATE* state, unsigned int* bytes)
+{
+    const Bank* bank = Of(state);
+    uint64_t used = sizeof(Bank) + sizeof(Sample) * static_cast<uint64_t>(bank->count);
+    if (bank->shared == nullptr || bank->filledShared)
+        used += bank->headersSize + (bank->names != nullptr ? bank->namesSize : 0);
+    if (bank->filledShared)
+        used += sizeof(SharedHeaders);
+    if (bank->decoded != nullptr)
+        used += kImaBlockSamples * 2 * kImaMaxChannels + kImaBlockBytes * kImaMaxChannels * kImaRunBlocks;
+    if (bank->vorbis != nullptr)
+        used += VorbisDecoderBytes();
+    used += *bytes;
+    *bytes = used > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned int>(used);
+    return FMOD_OK;
+}
+
+FMOD_CODEC_DESCRIPTION g_Codec = {"FMOD FSB 5 Codec", 0x00010000, FMOD_SOUND_TYPE_FSB, Open,  Close,
+                                  Read, SetPosition, SoundCreated, GetWaveFormat, GetPosition, Reset, GetMemoryUsed};
 } // namespace
 
 FMOD_CODEC_DESCRIPTION* SampleBankCodec()

@@ -161,6 +161,17 @@ void DestroyVorbisDecoder(VorbisDecoder* d)
     TAVIX_FREE(kMemFMOD, d);
 }
 
+void ResetVorbisDecoder(VorbisDecoder* d)
+{
+    if (d->started)
+        Restart(d);
+}
+
+unsigned int VorbisDecoderBytes()
+{
+    return sizeof(VorbisDecoder);
+}
+
 FMOD_RESULT BindVorbisSetup(FMOD_CODEC_STATE* state, VorbisDecoder* d, const VorbisSample& sample)
 {
     const vorbis_info* info = nullptr;

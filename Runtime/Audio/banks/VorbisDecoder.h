@@ -42,6 +42,12 @@ FMOD_RESULT SetVorbisPosition(FMOD_CODEC_STATE* state, VorbisDecoder* decoder, u
 // Moves to a byte offset in the sample's data, with the synthesis restarted.
 FMOD_RESULT SetVorbisByteOffset(FMOD_CODEC_STATE* state, VorbisDecoder* decoder, uint32_t offset);
 
+// Drops the synthesis's pending output; the next packet starts it afresh.
+void ResetVorbisDecoder(VorbisDecoder* decoder);
+// What the decoder itself takes; libvorbis does not report the blocks it
+// allocates for the synthesis.
+unsigned int VorbisDecoderBytes();
+
 // The library's Vorbis codec (type 28): banks drive it; it opens nothing by
 // itself (25).
 FMOD_CODEC_DESCRIPTION* VorbisCodec();

@@ -58,6 +58,16 @@ typedef FMOD_RESULT (*FMOD_CODEC_SETPOSITIONCALLBACK)(FMOD_CODEC_STATE* state, i
 typedef FMOD_RESULT (*FMOD_CODEC_SOUNDCREATECALLBACK)(FMOD_CODEC_STATE* state, int subsound, FMOD_SOUND* sound);
 typedef FMOD_RESULT (*FMOD_CODEC_GETWAVEFORMATCALLBACK)(FMOD_CODEC_STATE* state, int index,
                                                         FMOD_CODEC_WAVEFORMAT* waveformat);
+// Where reading is in the current sub-sound, in postype units; 37 for a unit
+// the codec cannot tell.
+typedef FMOD_RESULT (*FMOD_CODEC_GETPOSITIONCALLBACK)(FMOD_CODEC_STATE* state, unsigned int* position,
+                                                      FMOD_TIMEUNIT postype);
+// Drops what the codec's decoders hold buffered, as after a jump; reading
+// goes on from the file's current place.
+typedef FMOD_RESULT (*FMOD_CODEC_RESETCALLBACK)(FMOD_CODEC_STATE* state);
+// Adds the bytes this open allocated to *bytes; a block several opens share
+// is counted by one of them.
+typedef FMOD_RESULT (*FMOD_CODEC_GETMEMORYUSEDCALLBACK)(FMOD_CODEC_STATE* state, unsigned int* bytes);
 
 struct FMOD_CODEC_DESCRIPTION
 {
@@ -70,4 +80,7 @@ struct FMOD_CODEC_DESCRIPTION
     FMOD_CODEC_SETPOSITIONCALLBACK setposition;
     FMOD_CODEC_SOUNDCREATECALLBACK soundcreate; // may be null
     FMOD_CODEC_GETWAVEFORMATCALLBACK getwaveformat;
+    FMOD_CODEC_GETPOSITIONCALLBACK getposition = nullptr;     // may be null
+    FMOD_CODEC_RESETCALLBACK reset = nullptr;                 // may be null
+    FMOD_CODEC_GETMEMORYUSEDCALLBACK getmemoryused = nullptr; // may be null
 };

@@ -438,6 +438,22 @@ TEST_F(SampleBankTest, SetPosition)
     ASSERT_EQ(FMOD_OK, SampleBankCodec()->setposition(&adpcm.state, 0, 0, FMOD_TIMEUNIT_PCM));
     ASSERT_EQ(FMOD_OK, SampleBankCodec()->read(&adpcm.state, whole, sizeof(whole), &got));
     EXPECT_EQ(0, memcmp(after, whole + 100, sizeof(after)));
+
+    // Reset drops the rest of the decoded block: after sample 100 and a
+    // reset, reading goes on at block 2 (sample 128). No unit tells the
+    // position of an ADPCM or PCM sample.
+    ASSERT_EQ(FMOD_OK, SampleBankCodec()->setposition(&adpcm.state, 0, 100, FMOD_TIMEUNIT_PCM));
+    ASSERT_EQ(FMOD_OK, SampleBankCodec()->reset(&adpcm.state));
+    ASSERT_EQ(FMOD_OK, SampleBankCodec()->read(&adpcm.state, after, sizeof(after), &got));
+    int16_t third[64];
+    ASSERT_EQ(FMOD_OK, SampleBankCodec()->setposition(&adpcm.state, 0, 128, FMOD_TIMEUNIT_PCM));
+    ASSERT_EQ(FMOD_OK, SampleBankCodec()->read(&adpcm.state, third, sizeof(third), &got));
+    EXPECT_EQ(0, memcmp(after, third, sizeof(after)));
+    unsigned int position = 0;
+    for (FMOD_TIMEUNIT unit : {FMOD_TIMEUNIT_PCM, FMOD_TIMEUNIT_PCMBYTES, FMOD_TIMEUNIT_RAWBYTES})
+    {
+        EXPECT_EQ(FMOD_ERR_INVALID_PARAM, SampleBankCodec()->getposition(&adpcm.state, &position, unit));
+    }
     adpcm.Close();
 }
 
@@ -452,6 +468,17 @@ TEST_F(SampleBankTest, SharedHeadersAreReadOnceForAHashedBank)
         ASSERT_EQ(FMOD_OK, first.Open());
         ASSERT_EQ(FMOD_OK, second.Open());
         EXPECT_EQ(hashed ? 1 : 0, SharedHeaderCount());
+        // The shared headers count once, with the open that read them; the
+        // caller's figure is added to.
+        unsigned int firstUsed = 1000, secondUsed = 0;
+        ASSERT_EQ(FMOD_OK, SampleBankCodec()->getmemoryused(&first.state, &firstUsed));
+        ASSERT_EQ(FMOD_OK, SampleBankCodec()->getmemoryused(&second.state, &secondUsed));
+        const unsigned int headers = Get32(bank, 12);
+        if (hashed)
+            EXPECT_GT(firstUsed - 1000, secondUsed + headers);
+        else
+            EXPECT_EQ(firstUsed - 1000, secondUsed);
+        EXPECT_GT(secondUsed, headers);
         auto headerReads = [](const MemoryFile& f) { return std::count(f.readsAt.begin(), f.readsAt.end(), 60u); };
         EXPECT_EQ(1, headerReads(first));
         EXPECT_EQ(hashed ? 0 : 1, headerReads(second)) << hashed;
