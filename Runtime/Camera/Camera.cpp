@@ -7,6 +7,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/RenderLoops/RenderLoopContext.h"
+#include "Runtime/Serialize/TransferMath.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Time/TimeManager.h"
@@ -191,11 +192,72 @@ void Camera::RemoveFromManager()
         seams.removeFromRenderManager(*this);
 }
 
-// Until the camera's own stored form exists, it stores its Behaviour part.
+namespace
+{
+// An editor hint on a few fields; the player never looks at it.
+constexpr uint32_t kCameraEditorHintFlag = 0x800;
+
+// The background colour: "ColorRGBA", four floats.
+struct StoredColorRGBA
+{
+    ColorRGBAf& color;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    static constexpr size_t kMinimumStoredSize = 16;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(color.r, "r");
+        transfer.Transfer(color.g, "g");
+        transfer.Transfer(color.b, "b");
+        transfer.Transfer(color.a, "a");
+    }
+};
+
+// A layer mask: "BitField" version 2 around one "m_Bits".
+struct StoredBitField
+{
+    uint32_t& bits;
+    static const char* GetTypeString() { return "BitField"; }
+    static constexpr size_t kMinimumStoredSize = 4;
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(bits, "m_Bits", 0x400001);
+    }
+};
+}
+
 template<class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", kCameraEditorHintFlag);
+    StoredColorRGBA background{m_BackGroundColor};
+    transfer.Transfer(background, "m_BackGroundColor", kCameraEditorHintFlag);
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", kCameraEditorHintFlag);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    StoredBitField cullingMask{m_CullingMask};
+    transfer.Transfer(cullingMask, "m_CullingMask");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_TargetEye, "m_TargetEye");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.Align();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+    transfer.Transfer(m_StereoMirrorMode, "m_StereoMirrorMode");
 }
 
 IMPLEMENT_OBJECT_CLASS(Camera, false)

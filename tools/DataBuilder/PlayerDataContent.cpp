@@ -10,6 +10,7 @@
 #include "Runtime/Audio/banks/writer/SampleBankWriter.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PersistentManager/PreloadData.h"
@@ -121,6 +122,12 @@ bool AddPreloadData(PlayerDataBuilder& builder, const char* fileName)
 
 namespace
 {
+// Tagged, so that scripts find it as the main camera once it is active.
+void SetUpMainCamera(GameObject& gameObject)
+{
+    gameObject.SetTag(kMainCameraTag);
+}
+
 void SetUpOverlayCanvas(GameObject& gameObject)
 {
     if (UI::Canvas* canvas = static_cast<UI::Canvas*>(gameObject.QueryComponentExactClassID(kClassCanvas)))
@@ -131,7 +138,7 @@ void SetUpOverlayCanvas(GameObject& gameObject)
 const std::vector<SceneObject>& GetFirstSceneObjects()
 {
     static const std::vector<SceneObject> s_Objects = {
-        {"Main Camera", -1, {kClassCamera}},
+        {"Main Camera", -1, {kClassCamera}, kClassTransform, &SetUpMainCamera},
         {"Game", -1, {}},
         {"Player", 1, {}},
         // An overlay canvas with a group, so that scene loads and the scene
