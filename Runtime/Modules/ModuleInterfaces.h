@@ -180,7 +180,23 @@ public:
     virtual int32_t CountCharactersInWidth(Font& font, const uint16_t* text, int32_t length, int32_t size,
                                            int32_t style, float width) = 0;
 };
-class IRaycast { public: virtual ~IRaycast() = default; };
+struct RaycastHit;
+// The 3D ray cast of the physics module (Runtime/Geometry/RaycastHit.h has
+// the hit). Without the module, or until it implements it, nothing is hit.
+// Job threads call it too (flare occlusion), so implementations must allow
+// concurrent casts.
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+    // The closest hit within maxDistance on the mask's layers; trigger
+    // handling 0 takes the physics settings' default. True when hit is filled.
+    virtual bool Raycast(const Ray& /*ray*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/,
+                         RaycastHit& /*hit*/, float /*maxDistance*/)
+    {
+        return false;
+    }
+};
 class ITerrain { public: virtual ~ITerrain() = default; };
 class IParticleSystem
 {

@@ -16,24 +16,13 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Geometry/RaycastHit.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class Collider2D;
 class GameObject;
 class Ray;
-
-// What a query hit; the same 40 bytes as the script API's record.
-struct RaycastHit2D
-{
-    Vector2f centroid;
-    Vector2f point;
-    Vector2f normal;
-    float distance;
-    float fraction;
-    Collider2D* collider;
-};
-static_assert(sizeof(RaycastHit2D) == 40);
 
 typedef dynamic_array<RaycastHit2D> RaycastHits2D;
 

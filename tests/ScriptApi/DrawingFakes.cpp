@@ -1,10 +1,11 @@
 // Recording stand-ins for the natives of cameras, renderers, meshes, sprites,
 // gizmos, GUI drawing and the mouse buttons that the engine does not
 // implement yet (TavixEngine.Tests.DrawingFakes on the C# side). Each writes
-// the call into a log; cameras answer from settings a test gives them, so the
-// mouse-event code can run over any arrangement of cameras and ray-cast hits.
-// The material calls the engine implements are spied on: recorded, then
-// passed to the real natives.
+// the call into a log; cameras a test sets up answer from its settings, so the
+// mouse-event code can run over any arrangement of cameras and ray-cast hits,
+// while every other camera reaches the engine's own natives. The material
+// calls the engine implements are spied on: recorded, then passed to the real
+// natives.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Color.h"
@@ -30,6 +32,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 
 namespace
@@ -107,39 +110,59 @@ ScriptingObject* WrapperOfID(InstanceID id)
     return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
 }
 
-// The settings of a fake camera; a camera no test set up answers zeros.
-CameraSettings SettingsOf(ScriptingObject* camera)
+// The settings of a camera a test set up; false for any other camera, which
+// the engine's own natives answer.
+bool FindFake(ScriptingObject* camera, CameraSettings& settings)
 {
     const InstanceID id = camera != nullptr ? ScriptingObjectGetInstanceID(camera) : 0;
     std::lock_guard<std::mutex> lock(s_Mutex);
     for (const FakeCamera& fake : s_Cameras)
         if (fake.camera == id)
-            return fake.settings;
-    return CameraSettings{};
+        {
+            settings = fake.settings;
+            return true;
+        }
+    return false;
 }
 
-// TavixEngine.Camera
+bool HasFakeCameras()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return !s_Cameras.empty();
+}
+
+// TavixEngine.Camera: cameras a test set up answer from their settings (and
+// the camera list is theirs while any exists), so the mouse-event code can
+// run over arrangements and hits the engine cannot make without physics;
+// every other camera reaches the engine's natives.
 void GetPixelRect(ScriptingObject* self, Rectf* value)
 {
+    CameraSettings settings;
+    if (!FindFake(self, settings))
+        return Camera_INTERNAL_get_pixelRect(self, value);
     Record("INTERNAL_get_pixelRect" + Numbers(&value->x, 4));
-    *value = SettingsOf(self).pixelRect;
+    *value = settings.pixelRect;
 }
 
-float GetNearClipPlane(ScriptingObject* self) { return SettingsOf(self).nearClipPlane; }
-float GetFarClipPlane(ScriptingObject* self) { return SettingsOf(self).farClipPlane; }
-int32_t GetCullingMask(ScriptingObject* self) { return SettingsOf(self).cullingMask; }
-int32_t GetEventMask(ScriptingObject* self) { return SettingsOf(self).eventMask; }
-int32_t GetClearFlags(ScriptingObject* self) { return SettingsOf(self).clearFlags; }
-ScriptingObject* GetTargetTexture(ScriptingObject*) { return nullptr; }
+template<class Result, Result CameraSettings::*kField, Result (*kEngine)(ScriptingObject*)>
+Result GetSetting(ScriptingObject* self)
+{
+    CameraSettings settings;
+    return FindFake(self, settings) ? settings.*kField : kEngine(self);
+}
 
 int32_t GetAllCamerasCount()
 {
+    if (!HasFakeCameras())
+        return Camera_get_allCamerasCount();
     std::lock_guard<std::mutex> lock(s_Mutex);
     return int32_t(s_Cameras.size());
 }
 
 int32_t GetAllCameras(ScriptingArray* cameras)
 {
+    if (!HasFakeCameras())
+        return Camera_GetAllCameras(cameras);
     std::vector<InstanceID> ids;
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
@@ -154,14 +177,19 @@ int32_t GetAllCameras(ScriptingArray* cameras)
 
 void ScreenPointToRay(ScriptingObject* self, Vector3f* position, Ray* value)
 {
+    CameraSettings settings;
+    if (!FindFake(self, settings))
+        return Camera_INTERNAL_CALL_ScreenPointToRay(self, position, value);
     Record("ScreenPointToRay(" + NameOf(self) + ", " + Numbers(&position->x, 3) + ", result " +
            Numbers(&value->m_Origin.x, 6) + ")");
-    const CameraSettings settings = SettingsOf(self);
     *value = Ray(settings.rayOrigin, settings.rayDirection);
 }
 
 void ScreenToViewportPoint(ScriptingObject* self, Vector3f* position, Vector3f* value)
 {
+    CameraSettings settings;
+    if (!FindFake(self, settings))
+        return Camera_INTERNAL_CALL_ScreenToViewportPoint(self, position, value);
     Record("ScreenToViewportPoint(" + NameOf(self) + ", " + Numbers(&position->x, 3) + ", result " +
            Numbers(&value->x, 3) + ")");
     *value = Vector3f(position->x / 100.0f, position->y / 100.0f, position->z);
@@ -169,16 +197,22 @@ void ScreenToViewportPoint(ScriptingObject* self, Vector3f* position, Vector3f* 
 
 ScriptingObject* RaycastTry(ScriptingObject* self, Ray* ray, float distance, int32_t layerMask, int32_t triggers)
 {
+    CameraSettings settings;
+    if (!FindFake(self, settings))
+        return Camera_INTERNAL_CALL_RaycastTry(self, ray, distance, layerMask, triggers);
     Record("RaycastTry(" + NameOf(self) + ", " + Numbers(&ray->m_Origin.x, 6) + ", " + Number(distance) + ", " +
            std::to_string(layerMask) + ", " + std::to_string(triggers) + ")");
-    return WrapperOfID(SettingsOf(self).hit3D);
+    return WrapperOfID(settings.hit3D);
 }
 
 ScriptingObject* RaycastTry2D(ScriptingObject* self, Ray* ray, float distance, int32_t layerMask)
 {
+    CameraSettings settings;
+    if (!FindFake(self, settings))
+        return Camera_INTERNAL_CALL_RaycastTry2D(self, ray, distance, layerMask);
     Record("RaycastTry2D(" + NameOf(self) + ", " + Numbers(&ray->m_Origin.x, 6) + ", " + Number(distance) + ", " +
            std::to_string(layerMask) + ")");
-    return WrapperOfID(SettingsOf(self).hit2D);
+    return WrapperOfID(settings.hit2D);
 }
 
 // TavixEngine.Input: mouse button 0 as the test set it.
@@ -410,6 +444,27 @@ ScriptingObject* NewTexture(ScriptingString* name)
     return GetOrCreateScriptingWrapper(texture);
 }
 
+// Gives the camera a new render texture of the name as its target, and has
+// it join the off-screen camera list (it leaves and enters its manager).
+ScriptingObject* RenderIntoNewTexture(ScriptingObject* camera, ScriptingString* name)
+{
+    Camera* native = GetNativeSelf<Camera>(camera);
+    if (native == nullptr)
+        return nullptr;
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        Object::Produce(kClassRenderTexture, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->SetName(ScriptingStringToUTF8(name).c_str());
+    native->SetTargetTexture(texture);
+    if (native->GetEnabled())
+    {
+        native->SetEnabled(false);
+        native->SetEnabled(true);
+    }
+    return GetOrCreateScriptingWrapper(texture);
+}
+
 void SetGUIState(int32_t depth, int32_t eventType)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
@@ -494,12 +549,16 @@ struct Fake
 
 const Fake kFakes[] = {
     {"TavixEngine.Camera::INTERNAL_get_pixelRect", reinterpret_cast<const void*>(&GetPixelRect)},
-    {"TavixEngine.Camera::get_nearClipPlane", reinterpret_cast<const void*>(&GetNearClipPlane)},
-    {"TavixEngine.Camera::get_farClipPlane", reinterpret_cast<const void*>(&GetFarClipPlane)},
-    {"TavixEngine.Camera::get_cullingMask", reinterpret_cast<const void*>(&GetCullingMask)},
-    {"TavixEngine.Camera::get_eventMask", reinterpret_cast<const void*>(&GetEventMask)},
-    {"TavixEngine.Camera::get_clearFlags", reinterpret_cast<const void*>(&GetClearFlags)},
-    {"TavixEngine.Camera::get_targetTexture", reinterpret_cast<const void*>(&GetTargetTexture)},
+    {"TavixEngine.Camera::get_nearClipPlane",
+     reinterpret_cast<const void*>(&GetSetting<float, &CameraSettings::nearClipPlane, &Camera_get_nearClipPlane>)},
+    {"TavixEngine.Camera::get_farClipPlane",
+     reinterpret_cast<const void*>(&GetSetting<float, &CameraSettings::farClipPlane, &Camera_get_farClipPlane>)},
+    {"TavixEngine.Camera::get_cullingMask",
+     reinterpret_cast<const void*>(&GetSetting<int32_t, &CameraSettings::cullingMask, &Camera_get_cullingMask>)},
+    {"TavixEngine.Camera::get_eventMask",
+     reinterpret_cast<const void*>(&GetSetting<int32_t, &CameraSettings::eventMask, &Camera_get_eventMask>)},
+    {"TavixEngine.Camera::get_clearFlags",
+     reinterpret_cast<const void*>(&GetSetting<int32_t, &CameraSettings::clearFlags, &Camera_get_clearFlags>)},
     {"TavixEngine.Camera::get_allCamerasCount", reinterpret_cast<const void*>(&GetAllCamerasCount)},
     {"TavixEngine.Camera::GetAllCameras", reinterpret_cast<const void*>(&GetAllCameras)},
     {"TavixEngine.Camera::INTERNAL_CALL_ScreenPointToRay", reinterpret_cast<const void*>(&ScreenPointToRay)},
@@ -534,6 +593,7 @@ const Fake kFakes[] = {
     {"TavixEngine.Mesh::SetColors32Internal", reinterpret_cast<const void*>(&SetColors)},
     {"TavixEngine.Mesh::SetTrianglesInternal", reinterpret_cast<const void*>(&SetTriangles)},
     {"TavixEngine.Tests.DrawingFakes::NewMaterial", reinterpret_cast<const void*>(&NewMaterial)},
+    {"TavixEngine.Tests.DrawingFakes::RenderIntoNewTexture", reinterpret_cast<const void*>(&RenderIntoNewTexture)},
     {"TavixEngine.GUIUtility::Internal_GetGUIDepth", reinterpret_cast<const void*>(&GetGUIDepth)},
     {"TavixEngine.GUIUtility::Internal_GetDefaultSkin", reinterpret_cast<const void*>(&GetDefaultSkin)},
     {"TavixEngine.GUIStyle::SetDefaultFont", reinterpret_cast<const void*>(&SetDefaultFont)},

@@ -39,6 +39,11 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetCamera(Camera camera, ref CameraFakeSettings settings);
 
+        // A new render texture of the name as the camera's target: the camera
+        // moves to the off-screen list.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern RenderTexture RenderIntoNewTexture(Camera camera, string name);
+
         // A material of the engine without a shader.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Material NewMaterial();

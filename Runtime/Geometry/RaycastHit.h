@@ -1,0 +1,32 @@
+#pragma once
+// What the physics modules' ray casts answer. Callers reach the modules only
+// through their interfaces (Runtime/Modules/ModuleInterfaces.h), so the
+// records live here, below both.
+
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+class Collider2D;
+class Object;
+
+// A 3D hit: where, the surface normal there, the distance along the ray and
+// the collider hit (a component: its game object is the object hit).
+struct RaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    float distance;
+    Object* collider;
+};
+
+// A 2D hit; the same 40 bytes as the script API's record.
+struct RaycastHit2D
+{
+    Vector2f centroid;
+    Vector2f point;
+    Vector2f normal;
+    float distance;
+    float fraction;
+    Collider2D* collider;
+};
+static_assert(sizeof(RaycastHit2D) == 40);
