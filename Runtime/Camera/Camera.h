@@ -84,11 +84,9 @@ public:
     void RemoveFromManager() override;
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
-    // Class callbacks: the "OnTransformChanged" handler, the field rename,
-    // the keywords and property names; until the graphics settings class has
-    // code, the render manager is made and destroyed here too.
+    // Class initialisation: the "OnTransformChanged" handler, the field
+    // rename, the keywords and property names.
     static void InitializeClass();
-    static void CleanupClass();
 
     // ---- Culling and rendering, as the render manager calls them ----
     // Culls an active, enabled camera (with occlusion data when the camera

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUIElement.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
@@ -35,13 +34,6 @@ void Camera::InitializeClass()
     GetOrCreateShaderKeyword("SOFTPARTICLES_ON");
     s_HDRKeyword = GetOrCreateShaderKeyword("TAVIX_HDR_ON");
     s_GammaColorSpaceKeyword = GetOrCreateShaderKeyword("TAVIX_COLORSPACE_GAMMA");
-    // The graphics settings class will own this once it has code.
-    CreateRenderManager();
-}
-
-void Camera::CleanupClass()
-{
-    DestroyRenderManager();
 }
 
 int32_t Camera::GetHDRKeyword()
@@ -56,6 +48,6 @@ int32_t Camera::GetGammaColorSpaceKeyword()
 
 void RegisterCameraClasses()
 {
-    AddClassRegistration<Camera>(&Camera::InitializeClass, nullptr, &Camera::CleanupClass);
+    AddClassRegistration<Camera>(&Camera::InitializeClass);
     AddClassRegistration<GUIElement>();
 }

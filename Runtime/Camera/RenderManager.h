@@ -99,9 +99,8 @@ private:
     bool m_InvokingOnRenderObject = false;
 };
 
-// Made by the graphics settings' class initialisation (for now the
-// camera's), with the render manager's seams filled; destroyed, seams
-// emptied, by its clean-up.
+// Made by the graphics settings' class initialisation, with the render
+// manager's seams filled; destroyed, seams emptied, by its clean-up.
 void CreateRenderManager();
 void DestroyRenderManager();
 RenderManager& GetRenderManager();

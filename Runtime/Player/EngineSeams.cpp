@@ -14,6 +14,7 @@
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GarbageCollector/BatchDelete.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -220,6 +221,7 @@ void ForEachEntry(Visit visit)
     visit(engine.gpuUnsupportedReason, &GetGpuUnsupportedReason);
     visit(engine.loadDefaultErrorShader, &LoadDefaultErrorShader);
     visit(engine.releaseDefaultErrorShader, &ReleaseDefaultErrorShader);
+    visit(engine.warmUpShaderVariantCollections, &WarmUpPreloadedShaderVariantCollections);
     visit(engine.createTempRenderTexturePool, &CreateTempBufferPool);
     visit(engine.destroyTempRenderTexturePool, &DestroyTempBufferPool);
     visit(engine.destroyAllTempRenderTextures, &ReleaseAllTempRenderTextures);

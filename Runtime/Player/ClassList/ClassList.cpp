@@ -43,6 +43,8 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/GI/GIClasses.h"
 #include "Runtime/GI/LightmapSettings.h"
+#include "Runtime/GraphicsSettings/GraphicsSettings.h"
+#include "Runtime/GraphicsSettings/GraphicsSettingsClasses.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Renderer/RendererClasses.h"
 #include "Runtime/PersistentManager/PreloadData.h"
@@ -93,7 +95,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
-    &RegisterGIClasses,
+    &RegisterGIClasses,          &RegisterGraphicsSettingsClasses,
 };
 }
 
@@ -131,7 +133,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(21, Material, 130, false, IC)                         \
     AREA(213, Sprite, 130, false, None)                        \
     PLACEHOLDER(212, SpriteRenderer, 25, false, IC)            \
-    AREA(20, Camera, 8, false, IC)                             \
+    AREA(20, Camera, 8, false, I)                              \
     AREA(114, MonoBehaviour, 8, false, IC)                     \
     PLACEHOLDER(108, Light, 8, false, IC)                      \
     AREA(1, GameObject, 18, false, IC)                         \
@@ -164,7 +166,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(11, AudioManager, 6, false, IC)                       \
     AREA(13, InputManager, 6, false, IC)                       \
     AREA(19, Physics2DSettings, 6, false, IC)                  \
-    PLACEHOLDER(30, GraphicsSettings, 6, false, IC)            \
+    AREA(30, GraphicsSettings, 6, false, IC)                   \
     AREA(47, QualitySettings, 6, false, IC)                    \
     PLACEHOLDER(55, PhysicsManager, 6, false, IC)              \
     PLACEHOLDER(74, AnimationClip, 207, false, IC)             \
