@@ -5,7 +5,9 @@
 // non-power-of-two support; and those of fuzz_sprite_read into
 // <corpus>/fuzz_sprite_read/: sprites with meshes, trimming, borders and
 // each packing rotation, behind the selector byte of each read, of the live
-// texture and of a held mesh.
+// texture and of a held mesh; and those of fuzz_camera_read into
+// <corpus>/fuzz_camera_read/: a camera and graphics settings away from their
+// defaults, behind the selector byte of each read.
 //   texture_fuzz_seeds fuzz/corpus
 
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
@@ -124,6 +128,29 @@ int main(int argc, char** argv)
         failures += !WriteSeed(sprites + name + "_unresolved", 0x00, bytes);
         Object::DestroySingleObject(sprite);
     }
+    const std::string cameras = std::string(argv[1]) + "/fuzz_camera_read/";
+    Camera* camera = Make<Camera>();
+    camera->SetNormalizedViewportRect(Rectf(0.1f, 0.2f, 0.5f, 0.5f));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(3.0f);
+    camera->SetCullingMask(0x0Fu);
+    camera->SetRenderingPath(kRenderPathDeferred);
+    const std::vector<uint8_t> cameraBytes = Write(*camera);
+    failures += !WriteSeed(cameras + "camera", 0x00, cameraBytes);
+    failures += !WriteSeed(cameras + "camera_swapped", 0x01, cameraBytes);
+    failures += !WriteSeed(cameras + "camera_versioned", 0x02, cameraBytes);
+    Object::DestroySingleObject(camera);
+    GraphicsSettings* settings = Make<GraphicsSettings>();
+    settings->GetBuiltinShaderSettingsForWriting(GraphicsSettings::kDeferredReflections).m_Mode = 0;
+    settings->GetAlwaysIncludedShaders().push_back(PPtr<Shader>::FromInstanceID(2));
+    settings->GetPreloadedShaders().push_back(ShaderVariantCollectionReference{4});
+    settings->SetUseScreenSpaceShadows(true);
+    const std::vector<uint8_t> settingsBytes = Write(*settings);
+    failures += !WriteSeed(cameras + "settings", 0x04, settingsBytes);
+    failures += !WriteSeed(cameras + "settings_swapped", 0x05, settingsBytes);
+    failures += !WriteSeed(cameras + "settings_versioned", 0x06, settingsBytes);
+    Object::DestroySingleObject(settings);
+
     CleanupDataBuilderEngine();
     return failures == 0 ? 0 : 1;
 }
