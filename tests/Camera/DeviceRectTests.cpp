@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
@@ -63,4 +67,68 @@ TEST(DeviceRects, HalfTexelOffsetOnlyWhereTheDeviceNeedsIt)
         EXPECT_FLOAT_EQ(base.Get(1, 3) - c.ySign * base.Get(1, 1), m.Get(1, 3)) << c.invertY << c.backBuffer;
     }
     caps.needsHalfTexelOffset = saved;
+}
+
+namespace
+{
+bool Near(const Vector4f& a, const Vector4f& b)
+{
+    return std::fabs(a.x - b.x) <= 1e-5f && std::fabs(a.y - b.y) <= 1e-5f && std::fabs(a.z - b.z) <= 1e-5f &&
+           std::fabs(a.w - b.w) <= 1e-5f;
+}
+
+// A recording device as the current device for the scope of a test.
+class DeviceClipPlanesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetGfxDevice(&device); }
+    void TearDown() override { SetGfxDevice(nullptr); }
+
+    Vector4f ClipPlane(int32_t index)
+    {
+        return device.GetBuiltinParamValues().GetVectorParam(
+            static_cast<BuiltinShaderVectorParam>(kShaderVecCameraWorldClipPlanes0 + index));
+    }
+    void ExpectPlanes(const Vector4f (&expected)[6], const char* note)
+    {
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_TRUE(Near(expected[i], ClipPlane(i))) << note << ": plane " << i;
+    }
+
+    RecordingGfxDevice device;
+};
+
+TEST_F(DeviceClipPlanesTest, WorldClipPlanesFollowTheViewAndAreRestoredByTheScopes)
+{
+    // Identity projection, view moving the world 2 along +x: the visible box
+    // is x in [-3, -1], y and z in [-1, 1]; planes are (normal, distance).
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(2.0f, 0.0f, 0.0f));
+    device.SetProjectionMatrix(Matrix4x4f::identity());
+    device.SetViewMatrix(view);
+    SetCameraWorldClipPlanes(device);
+    const Vector4f shifted[6] = {{1, 0, 0, 3},  {-1, 0, 0, -1}, {0, 1, 0, 1},
+                                 {0, -1, 0, 1}, {0, 0, 1, 1},   {0, 0, -1, 1}};
+    ExpectPlanes(shifted, "shifted view");
+
+    // Both scopes put the matrices back and the planes with them.
+    const Matrix4x4f wide = GetOrthoMatrixForRect(Rectf(0.0f, 0.0f, 200.0f, 100.0f));
+    {
+        DeviceMatricesScope scope;
+        device.SetViewMatrix(Matrix4x4f::identity());
+        device.SetProjectionMatrix(wide);
+        SetCameraWorldClipPlanes(device);
+        EXPECT_FALSE(Near(shifted[0], ClipPlane(0)));
+    }
+    ExpectPlanes(shifted, "after the matrices scope");
+    EXPECT_TRUE(CompareApproximately(view, device.GetViewMatrix(), 0.0f));
+    {
+        DeviceViewProjectionMatricesScope scope;
+        device.SetViewMatrix(Matrix4x4f::identity());
+        device.SetProjectionMatrix(wide);
+        SetCameraWorldClipPlanes(device);
+    }
+    ExpectPlanes(shifted, "after the view-projection scope");
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f::identity(), device.GetProjectionMatrix(), 0.0f));
+}
 }
