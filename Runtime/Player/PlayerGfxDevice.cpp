@@ -49,6 +49,11 @@ void InstallHooks()
     hooks.resetFrameStats = [] { GetGfxDevice().ResetFrameStats(); };
     hooks.asyncUploadTimeSlice = &AsyncUploadTimeSlice;
     hooks.resetCachedState = [] { GetGfxDevice().InvalidateState(); };
+    // Clean-up runs it too, possibly after the device is gone.
+    hooks.orientationChanged = [] {
+        if (IsGfxDevice())
+            GetGfxDevice().InvokeRealDeviceHook();
+    };
     Seam<SettingsGraphicsHooks>().isGfxDevice = &IsGfxDevice;
     SetGfxDeviceStartHook([] { GetGfxDevice().BeginFrameStats(); });
     Seam<GfxPluginSeams>().renderingEvents = &CopyNativePluginRenderingEvents;
@@ -72,6 +77,7 @@ void UninstallHooks()
     hooks.resetFrameStats = nullptr;
     hooks.asyncUploadTimeSlice = nullptr;
     hooks.resetCachedState = nullptr;
+    hooks.orientationChanged = nullptr;
     Seam<SettingsGraphicsHooks>().isGfxDevice = nullptr;
     SetGfxDeviceStartHook(nullptr);
     Seam<GfxPluginSeams>().renderingEvents = nullptr;
