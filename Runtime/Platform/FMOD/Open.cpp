@@ -398,6 +398,9 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
         if (suggested == 0 || suggested == FMOD_SOUND_TYPE_MPEG)
             candidates[candidateCount++] = &g_MpegCodec;
     }
+    // Every sample is held decoded here (compressed ones too), so codecs are
+    // asked for PCM: a bank would otherwise hand over its encoded bytes.
+    const FMOD_MODE codecMode = mode & ~static_cast<FMOD_MODE>(FMOD_CREATECOMPRESSEDSAMPLE);
     result = FMOD_ERR_FORMAT;
     for (int i = 0; i < candidateCount; ++i)
     {
@@ -410,7 +413,7 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
         state.unlockglobal = UnlockGlobal;
         state.source = &source;
         source.position = 0;
-        result = codec.open(&state, mode, exinfo);
+        result = codec.open(&state, codecMode, exinfo);
         if (result == FMOD_OK)
             result = LoadFromCodec(system, codec, &state, sound);
         if (codec.close != nullptr)

@@ -341,6 +341,45 @@ TEST_F(SampleBankTest, MixedChannelBankOpensAsSystemSounds)
     EXPECT_EQ(FMOD_OK, system->release());
 }
 
+// Clips kept compressed in memory open their banks as compressed samples:
+// the System holds them decoded, as a direct read gives them.
+TEST_F(SampleBankTest, CompressedSampleOpensAsSystemSound)
+{
+    FMOD::System* system = MakePullSystem();
+    ASSERT_EQ(FMOD_OK, system->registerCodec(SampleBankCodec(), nullptr, 100));
+    BankOptions ima;
+    ima.codec = 7;
+    const std::vector<unsigned char> bank = Write(ima, {Pcm16(1, 256, 48000)});
+    MemoryFile file(bank);
+    ASSERT_EQ(FMOD_OK, file.Open());
+    const std::vector<int16_t> decoded = file.Read<int16_t>(0, 256);
+    file.Close();
+    ASSERT_EQ(256u, decoded.size());
+
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(bank.size());
+    info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()),
+                                           FMOD_OPENMEMORY | FMOD_SOFTWARE | FMOD_CREATECOMPRESSEDSAMPLE, &info,
+                                           &sound));
+    FMOD::Sound* sample = nullptr;
+    ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sample));
+    unsigned int length = 0;
+    ASSERT_EQ(FMOD_OK, sample->getLength(&length, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(256u, length);
+    FMOD_MODE mode = 0;
+    ASSERT_EQ(FMOD_OK, sample->getMode(&mode));
+    EXPECT_TRUE(mode & FMOD_CREATECOMPRESSEDSAMPLE);
+    PlayNow(system, sample);
+    const std::vector<float> out = Pull(system, 128);
+    for (int frame : {10, 70, 127})
+        EXPECT_NEAR(decoded[frame] / 32768.0f * 0.70710678f, out[2 * frame], 1e-4f) << frame;
+    EXPECT_EQ(FMOD_OK, sound->release());
+    EXPECT_EQ(FMOD_OK, system->release());
+}
+
 TEST_F(SampleBankTest, PcmConversions)
 {
     BankOptions pcm8;
