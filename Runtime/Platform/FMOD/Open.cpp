@@ -398,9 +398,12 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
         if (suggested == 0 || suggested == FMOD_SOUND_TYPE_MPEG)
             candidates[candidateCount++] = &g_MpegCodec;
     }
-    // Every sample is held decoded here (compressed ones too), so codecs are
-    // asked for PCM: a bank would otherwise hand over its encoded bytes.
-    const FMOD_MODE codecMode = mode & ~static_cast<FMOD_MODE>(FMOD_CREATECOMPRESSEDSAMPLE);
+    // Every sound is held decoded here, each sub-sound on its own, and mixed
+    // in software, so codecs are asked for software-mixed samples whatever
+    // the mode: a bank would otherwise hand over a compressed sample's
+    // encoded bytes, or widen a stream's sub-sounds to its widest one.
+    const FMOD_MODE codecMode =
+        (mode & ~static_cast<FMOD_MODE>(FMOD_CREATECOMPRESSEDSAMPLE | FMOD_CREATESTREAM)) | FMOD_SOFTWARE;
     result = FMOD_ERR_FORMAT;
     for (int i = 0; i < candidateCount; ++i)
     {

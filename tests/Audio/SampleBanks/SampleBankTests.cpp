@@ -303,41 +303,44 @@ TEST_F(SampleBankTest, MixedChannelBankOpensAsSystemSounds)
     std::vector<BankSample> samples = {Pcm16(1, 64, 48000), Pcm16(2, 16, 48000), Pcm16(1, 48, 48000)};
     samples[2].markers = {40};
     const std::vector<unsigned char> bank = Write(BankOptions{}, samples);
-    FMOD_CREATESOUNDEXINFO info{};
-    info.cbsize = sizeof(info);
-    info.length = static_cast<unsigned int>(bank.size());
-    info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
-    FMOD::Sound* sound = nullptr;
-    ASSERT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()),
-                                           FMOD_OPENMEMORY | FMOD_SOFTWARE, &info, &sound));
-    const struct
+    for (FMOD_MODE kind : {FMOD_CREATESAMPLE, FMOD_CREATESTREAM})
     {
-        int channels;
-        unsigned int frames;
-    } expected[] = {{1, 64}, {2, 16}, {1, 48}};
-    for (int i = 0; i < 3; ++i)
-    {
-        FMOD::Sound* sub = nullptr;
-        ASSERT_EQ(FMOD_OK, sound->getSubSound(i, &sub));
-        int channels = 0;
-        ASSERT_EQ(FMOD_OK, sub->getFormat(nullptr, &channels, nullptr));
-        unsigned int length = 0;
-        ASSERT_EQ(FMOD_OK, sub->getLength(&length, FMOD_TIMEUNIT_PCM));
-        EXPECT_EQ(expected[i].channels, channels) << i;
-        EXPECT_EQ(expected[i].frames, length) << i;
+        FMOD_CREATESOUNDEXINFO info{};
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned int>(bank.size());
+        info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()),
+                                               FMOD_OPENMEMORY | FMOD_SOFTWARE | kind, &info, &sound));
+        const struct
+        {
+            int channels;
+            unsigned int frames;
+        } expected[] = {{1, 64}, {2, 16}, {1, 48}};
+        for (int i = 0; i < 3; ++i)
+        {
+            FMOD::Sound* sub = nullptr;
+            ASSERT_EQ(FMOD_OK, sound->getSubSound(i, &sub));
+            int channels = 0;
+            ASSERT_EQ(FMOD_OK, sub->getFormat(nullptr, &channels, nullptr));
+            unsigned int length = 0;
+            ASSERT_EQ(FMOD_OK, sub->getLength(&length, FMOD_TIMEUNIT_PCM));
+            EXPECT_EQ(expected[i].channels, channels) << i << " mode " << kind;
+            EXPECT_EQ(expected[i].frames, length) << i << " mode " << kind;
+        }
+        int points = 0;
+        FMOD::Sound* last = nullptr;
+        ASSERT_EQ(FMOD_OK, sound->getSubSound(2, &last));
+        ASSERT_EQ(FMOD_OK, last->getNumSyncPoints(&points));
+        EXPECT_EQ(1, points);
+        // Mono sample i holds i * 37: frame 10 of the mix is sample 10,
+        // panned to the centre.
+        PlayNow(system, last);
+        const std::vector<float> out = Pull(system, 16);
+        EXPECT_NEAR(370.0f / 32768.0f * 0.70710678f, out[20], 1e-4f) << kind;
+        EXPECT_NEAR(out[20], out[21], 1e-6f);
+        EXPECT_EQ(FMOD_OK, sound->release());
     }
-    int points = 0;
-    FMOD::Sound* last = nullptr;
-    ASSERT_EQ(FMOD_OK, sound->getSubSound(2, &last));
-    ASSERT_EQ(FMOD_OK, last->getNumSyncPoints(&points));
-    EXPECT_EQ(1, points);
-    // Mono sample i holds i * 37: frame 10 of the mix is sample 10, panned
-    // to the centre.
-    PlayNow(system, last);
-    const std::vector<float> out = Pull(system, 16);
-    EXPECT_NEAR(370.0f / 32768.0f * 0.70710678f, out[20], 1e-4f);
-    EXPECT_NEAR(out[20], out[21], 1e-6f);
-    EXPECT_EQ(FMOD_OK, sound->release());
     EXPECT_EQ(FMOD_OK, system->release());
 }
 
