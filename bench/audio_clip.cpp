@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -30,6 +31,7 @@ namespace
 {
 AudioManager* s_Audio = nullptr;
 AudioClip* s_Clip = nullptr;
+char s_Folder[] = "/tmp/tavix_bench_clip_XXXXXX";
 
 // The engine's classes, an audio manager mixing in pull mode and one loaded
 // clip whose bank lies in a scratch folder made the current directory.
@@ -45,9 +47,9 @@ void SetUpClip()
     PostInitializeAllClasses();
     BuildMessageHandlerClassTables();
 
-    char folder[] = "/tmp/tavix_bench_clip_XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
+    if (mkdtemp(s_Folder) == nullptr || chdir(s_Folder) != 0)
         std::abort();
+    std::atexit([] { std::filesystem::remove_all(s_Folder); });
     SampleBanks::BankSample sample;
     sample.channels = 1;
     sample.rate = 44100;

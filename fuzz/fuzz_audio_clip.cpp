@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -79,6 +80,7 @@ void SetUp()
     if (mkdtemp(s_Folder) == nullptr || getcwd(s_Previous, sizeof(s_Previous)) == nullptr || chdir(s_Folder) != 0)
         std::abort();
     WriteBank();
+    std::atexit([] { std::filesystem::remove_all(s_Folder); });
 
     AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_PULL);
     s_Manager = static_cast<AudioManager*>(
