@@ -157,7 +157,7 @@ bool TryHandToJob(SortContext<T, Less>& context, T* first, T* last, int32_t budg
     slot.first = first;
     slot.last = last;
     slot.budget = budget;
-    ScheduleJob(slot.fence, &SubRangeJob<T, Less>, &slot);
+    ScheduleJob(slot.fence, &SubRangeJob<T, Less>, &slot, kJobKindImmediate);
     slot.ready.store(true, std::memory_order_release);
     return true;
 }
