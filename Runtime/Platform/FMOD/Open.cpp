@@ -192,10 +192,12 @@ int FrameBytes(const FMOD_CODEC_WAVEFORMAT& format)
 }
 
 // Gives a new sound the wave format's playable layout (no data yet).
-FMOD_RESULT Describe(SoundImpl* sound, const FMOD_CODEC_WAVEFORMAT& format)
+// Codecs may give up to eight channels; they are folded to stereo once
+// decoded (FoldToStereo), since the mixer renders one or two.
+FMOD_RESULT Describe(SoundImpl* sound, const FMOD_CODEC_WAVEFORMAT& format, int maxChannels = 2)
 {
     const int frameBytes = FrameBytes(format);
-    if (frameBytes == 0 || format.channels < 1 || format.channels > 2 || format.frequency <= 0)
+    if (frameBytes == 0 || format.channels < 1 || format.channels > maxChannels || format.frequency <= 0)
         return FMOD_ERR_FORMAT;
     sound->format = format.format;
     sound->channels = format.channels;
@@ -248,6 +250,90 @@ FMOD_RESULT Decode(const FMOD_CODEC_DESCRIPTION& codec, FMOD_CODEC_STATE* state,
     return FMOD_OK;
 }
 
+constexpr int kMaxCodecChannels = 8;
+
+// The speakers of a wave format's channels, one mask bit per channel in
+// channel order; a mask that does not name one speaker per channel (none,
+// or a layout flag) gives the usual layout for the count.
+unsigned int SpeakerMask(int channels, unsigned int channelmask)
+{
+    const unsigned int speakers = channelmask & 0x7FFu;
+    if (__builtin_popcount(speakers) == channels)
+        return speakers;
+    static const unsigned int kUsual[kMaxCodecChannels + 1] = {0, 0x4, 0x3, 0x7, 0x33, 0x37, 0x3F, 0x70F, 0x63F};
+    return kUsual[channels];
+}
+
+// Front left/right (and their inner pair) go to their side, centres to both
+// at -3 dB, back and side speakers to their side at -3 dB, LFE nowhere.
+void SpeakerGains(unsigned int speaker, float* left, float* right)
+{
+    constexpr float kHalfPower = 0.70710678f;
+    *left = *right = 0.0f;
+    switch (speaker)
+    {
+    case 0x1: case 0x40: *left = 1.0f; break;
+    case 0x2: case 0x80: *right = 1.0f; break;
+    case 0x4: case 0x100: *left = *right = kHalfPower; break;
+    case 0x10: case 0x200: *left = kHalfPower; break;
+    case 0x20: case 0x400: *right = kHalfPower; break;
+    default: break;
+    }
+}
+
+template<class T>
+T ClampSample(float value)
+{
+    if constexpr (sizeof(T) == 4)
+        return value;
+    else
+    {
+        constexpr float kMax = sizeof(T) == 1 ? 127.0f : 32767.0f;
+        const float clamped = value > kMax ? kMax : value < -kMax - 1.0f ? -kMax - 1.0f : value;
+        return static_cast<T>(__builtin_lrintf(clamped));
+    }
+}
+
+// In place: frame f's stereo pair lands at or before the frame's own start,
+// after the frame is read.
+template<class T>
+void Fold(T* data, unsigned int frames, int channels, const float* left, const float* right)
+{
+    for (unsigned int f = 0; f < frames; ++f)
+    {
+        const T* in = data + static_cast<size_t>(f) * channels;
+        float l = 0.0f, r = 0.0f;
+        for (int c = 0; c < channels; ++c)
+        {
+            l += static_cast<float>(in[c]) * left[c];
+            r += static_cast<float>(in[c]) * right[c];
+        }
+        data[2 * static_cast<size_t>(f)] = ClampSample<T>(l);
+        data[2 * static_cast<size_t>(f) + 1] = ClampSample<T>(r);
+    }
+}
+
+// Mixes a decoded sound of three or more channels down to stereo.
+void FoldToStereo(SoundImpl* sound, unsigned int channelmask)
+{
+    float left[kMaxCodecChannels], right[kMaxCodecChannels];
+    unsigned int speakers = SpeakerMask(sound->channels, channelmask);
+    for (int c = 0; c < sound->channels; ++c)
+    {
+        const unsigned int speaker = speakers & (~speakers + 1);
+        speakers &= speakers - 1;
+        SpeakerGains(speaker, &left[c], &right[c]);
+    }
+    void* data = const_cast<void*>(sound->data);
+    switch (sound->format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8: Fold(static_cast<int8_t*>(data), sound->frames, sound->channels, left, right); break;
+    case FMOD_SOUND_FORMAT_PCM16: Fold(static_cast<int16_t*>(data), sound->frames, sound->channels, left, right); break;
+    default: Fold(static_cast<float*>(data), sound->frames, sound->channels, left, right); break;
+    }
+    sound->channels = 2;
+}
+
 void ApplyLoop(SoundImpl* sound, const FMOD_CODEC_WAVEFORMAT& format)
 {
     if (format.loopstart >= 0 && format.loopstart < format.loopend &&
@@ -287,7 +373,7 @@ FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& code
                 return FMOD_ERR_MEMORY;
             }
         }
-        if ((result = Describe(sound, format)) != FMOD_OK)
+        if ((result = Describe(sound, format, kMaxCodecChannels)) != FMOD_OK)
             return result;
         // The codec learns of the sound before its data are read: it may set
         // what a read gives (a bank's sample reads with its own channel count,
@@ -301,6 +387,8 @@ FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& code
             return result;
         if ((result = Decode(codec, state, sound, format.lengthpcm)) != FMOD_OK)
             return result;
+        if (sound->channels > 2)
+            FoldToStereo(sound, format.channelmask);
         ApplyLoop(sound, format);
         // Data that ended early leave no sync point past their end.
         for (int at = sound->syncPoints.count; at-- > 0 && sound->syncPoints.items[at]->frame > sound->frames;)

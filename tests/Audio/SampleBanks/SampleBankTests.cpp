@@ -344,6 +344,60 @@ TEST_F(SampleBankTest, MixedChannelBankOpensAsSystemSounds)
     EXPECT_EQ(FMOD_OK, system->release());
 }
 
+// Samples of more than two channels play folded to stereo: front speakers to
+// their side, centre and surrounds at -3 dB, LFE dropped; loud sums clamp.
+TEST_F(SampleBankTest, WideSamplesFoldToStereo)
+{
+    FMOD::System* system = MakePullSystem();
+    ASSERT_EQ(FMOD_OK, system->registerCodec(SampleBankCodec(), nullptr, 100));
+    constexpr float h = 0.70710678f;
+    const struct
+    {
+        std::vector<int16_t> frame;
+        int layout;
+        float left, right; // in 16-bit units
+    } cases[] = {
+        // FL FR FC LFE BL BR (mask 0x3F)
+        {{1000, 2000, 3000, 4000, 5000, 6000}, -1, 1000 + h * 8000, 2000 + h * 9000},
+        // a layout flag names no speakers: the usual 5.1 layout
+        {{1000, 2000, 3000, 4000, 5000, 6000}, 1, 1000 + h * 8000, 2000 + h * 9000},
+        // FL FR FC LFE BL BR SL SR
+        {{100, 200, 300, 400, 500, 600, 700, 800}, -1, 100 + h * 1500, 200 + h * 1700},
+        // FL FR BL BR (0x33)
+        {{1000, -1000, 2000, -2000}, -1, 1000 + h * 2000, -1000 - h * 2000},
+        {{30000, -30000, 0, 0, 30000, -30000}, -1, 32767, -32768},
+    };
+    for (const auto& c : cases)
+    {
+        BankSample sample;
+        sample.channels = static_cast<int>(c.frame.size());
+        sample.rate = 48000;
+        sample.layout = c.layout;
+        for (int f = 0; f < 32; ++f)
+            sample.data.insert(sample.data.end(), reinterpret_cast<const unsigned char*>(c.frame.data()),
+                               reinterpret_cast<const unsigned char*>(c.frame.data() + c.frame.size()));
+        const std::vector<unsigned char> bank = Write(BankOptions{}, {sample});
+        FMOD_CREATESOUNDEXINFO info{};
+        info.cbsize = sizeof(info);
+        info.length = static_cast<unsigned int>(bank.size());
+        info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()),
+                                               FMOD_OPENMEMORY | FMOD_SOFTWARE, &info, &sound));
+        FMOD::Sound* sub = nullptr;
+        ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
+        unsigned int length = 0;
+        ASSERT_EQ(FMOD_OK, sub->getLength(&length, FMOD_TIMEUNIT_PCM));
+        EXPECT_EQ(32u, length);
+        PlayNow(system, sub);
+        const std::vector<float> out = Pull(system, 16);
+        EXPECT_NEAR(c.left / 32768.0f, out[20], 1e-4f) << c.frame.size();
+        EXPECT_NEAR(c.right / 32768.0f, out[21], 1e-4f) << c.frame.size();
+        EXPECT_EQ(FMOD_OK, sound->release());
+    }
+    EXPECT_EQ(FMOD_OK, system->release());
+}
+
 // Clips kept compressed in memory open their banks as compressed samples:
 // the System holds them decoded, as a direct read gives them.
 TEST_F(SampleBankTest, CompressedSampleOpensAsSystemSound)
