@@ -1,0 +1,87 @@
+#include "Classes/UI/WebViewController.h"
+
+#include <curl/curl.h>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerPause.h"
+
+namespace
+{
+// False with curl's reason when the text is no absolute URL.
+bool ParseURL(const char* text, std::string& error)
+{
+    CURLU* url = curl_url();
+    if (url == nullptr)
+    {
+        error = "out of memory";
+        return false;
+    }
+    const CURLUcode code = curl_url_set(url, CURLUPART_URL, text, CURLU_NON_SUPPORT_SCHEME);
+    curl_url_cleanup(url);
+    if (code == CURLUE_OK)
+        return true;
+    error = curl_url_strerror(code);
+    return false;
+}
+} // namespace
+
+WebViewController::WebViewController()
+{
+    // Laid out for a 320-point-wide screen, below the status bar.
+    m_webView.x = 0.0f;
+    m_webView.y = 16.0f;
+    m_webView.width = 320.0f;
+    m_webView.height = 432.0f;
+    m_closeButton.x = 0.0f;
+    m_closeButton.y = 448.0f;
+    m_closeButton.width = 320.0f;
+    m_closeButton.height = 32.0f;
+}
+
+WebViewController::~WebViewController()
+{
+    if (m_Registered)
+    {
+        UnregisterHostOverlayView(&m_webView);
+        UnregisterHostOverlayView(&m_closeButton);
+    }
+}
+
+void WebViewController::Load(const char* url)
+{
+    if (!m_Registered)
+    {
+        RegisterHostOverlayView(&m_webView);
+        RegisterHostOverlayView(&m_closeButton);
+        m_Registered = true;
+    }
+    m_webView.hidden = false;
+    m_closeButton.hidden = false;
+    m_ShownURL.clear();
+    m_ShownHTML.clear();
+
+    std::string error;
+    if (url == nullptr || !ParseURL(url, error))
+    {
+        DidFailLoadWithError(url == nullptr ? "no URL" : error.c_str());
+        return;
+    }
+    m_ShownURL = url;
+    LogString(("WebViewController: loading " + m_ShownURL).c_str());
+}
+
+void WebViewController::Action()
+{
+    m_webView.hidden = true;
+    m_closeButton.hidden = true;
+    SetPlayerPause(kPlayerRunning, true);
+}
+
+void WebViewController::DidFailLoadWithError(const char* description)
+{
+    m_ShownURL.clear();
+    m_ShownHTML = "<html><center><font size=+5 color='red'>An error occurred:<br>";
+    m_ShownHTML += description != nullptr ? description : "";
+    m_ShownHTML += "</font></center></html>";
+    LogString(("WebViewController: " + m_ShownHTML).c_str());
+}
