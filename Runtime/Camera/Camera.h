@@ -85,8 +85,11 @@ public:
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // Class initialisation: the "OnTransformChanged" handler, the field
-    // rename, the keywords and property names.
+    // rename, the keywords and property names. The clean-up hook is
+    // registered but has nothing to undo (the render manager belongs to the
+    // graphics settings class).
     static void InitializeClass();
+    static void CleanupClass();
 
     // ---- Culling and rendering, as the render manager calls them ----
     // Culls an active, enabled camera (with occlusion data when the camera

@@ -36,6 +36,10 @@ void Camera::InitializeClass()
     s_GammaColorSpaceKeyword = GetOrCreateShaderKeyword("TAVIX_COLORSPACE_GAMMA");
 }
 
+void Camera::CleanupClass()
+{
+}
+
 int32_t Camera::GetHDRKeyword()
 {
     return s_HDRKeyword;
@@ -48,6 +52,6 @@ int32_t Camera::GetGammaColorSpaceKeyword()
 
 void RegisterCameraClasses()
 {
-    AddClassRegistration<Camera>(&Camera::InitializeClass);
+    AddClassRegistration<Camera>(&Camera::InitializeClass, nullptr, &Camera::CleanupClass);
     AddClassRegistration<GUIElement>();
 }

@@ -133,7 +133,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(21, Material, 130, false, IC)                         \
     AREA(213, Sprite, 130, false, None)                        \
     PLACEHOLDER(212, SpriteRenderer, 25, false, IC)            \
-    AREA(20, Camera, 8, false, I)                              \
+    AREA(20, Camera, 8, false, IC)                             \
     AREA(114, MonoBehaviour, 8, false, IC)                     \
     PLACEHOLDER(108, Light, 8, false, IC)                      \
     AREA(1, GameObject, 18, false, IC)                         \
