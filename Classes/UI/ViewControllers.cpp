@@ -1,0 +1,138 @@
+#include "Classes/UI/ViewControllers.h"
+
+#include <string>
+
+#include "Classes/Tavix/ScreenManagerIPhone.h"
+#include "Classes/UI/OrientationSupport.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/BundleInfo.h"
+
+int32_t SupportedInterfaceOrientations(const TavixViewControllerBase& controller)
+{
+    if (controller.fixedOrientation != 0)
+        return 1 << controller.fixedOrientation;
+    if (!TavixIsAutorotationRequested())
+        ErrorString("TavixDefaultViewController should be used only if tavix is set to autorotate");
+    int32_t mask = 0;
+    for (int32_t o = 1; o <= 4; ++o)
+        if (TavixIsOrientationEnabled(o))
+            mask |= 1 << o;
+    return mask;
+}
+
+int32_t ControllerInterfaceOrientation(const TavixViewControllerBase& controller)
+{
+    return controller.interfaceOrientation < 5 ? controller.interfaceOrientation : 1;
+}
+
+bool PrefersStatusBarHidden()
+{
+    return GetBundleInfoBool("UIStatusBarHidden", true);
+}
+
+int32_t PreferredStatusBarStyle()
+{
+    std::string style;
+    if (!GetBundleInfoString("UIStatusBarStyle", style))
+        return 0;
+    return style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
+}
+
+ViewControllerSwitch::ViewControllerSwitch(const ViewControllerHooks& hooks) : m_Hooks(hooks)
+{
+    for (int32_t o = 0; o < 5; ++o)
+        m_Controllers[o].fixedOrientation = o;
+}
+
+TavixViewControllerBase* ViewControllerSwitch::CreateRootViewControllerForOrientation(int32_t orientation)
+{
+    if (orientation < 1 || orientation > 4)
+    {
+        ErrorString("bad UIInterfaceOrientation provided");
+        return nullptr;
+    }
+    TavixViewControllerBase& controller = m_Controllers[orientation];
+    if (!controller.made)
+    {
+        controller.made = true;
+        controller.interfaceOrientation = orientation;
+    }
+    return &controller;
+}
+
+TavixViewControllerBase* ViewControllerSwitch::CreateRootViewController()
+{
+    TavixViewControllerBase* controller;
+    if (TavixIsAutorotationRequested())
+    {
+        controller = &m_Controllers[0];
+        controller->made = true;
+    }
+    else
+        controller = CreateRootViewControllerForOrientation(ConvertToInterfaceOrientation(TavixGetRequestedOrientation()));
+    if (m_CurOrientation == 0 && controller != nullptr)
+        UpdateAppOrientation(ConvertToInterfaceOrientation(ControllerInterfaceOrientation(*controller)));
+    return controller;
+}
+
+void ViewControllerSwitch::CheckOrientationRequest()
+{
+    if (TavixIsAutorotationRequested())
+    {
+        if (m_RootController == &m_Controllers[0])
+            return;
+        TransitionToViewController(CreateRootViewController());
+        if (m_Hooks.attemptRotationToDeviceOrientation != nullptr)
+            m_Hooks.attemptRotationToDeviceOrientation();
+        return;
+    }
+    OrientInterface(ConvertToInterfaceOrientation(TavixGetRequestedOrientation()));
+}
+
+void ViewControllerSwitch::OrientInterface(int32_t orientation)
+{
+    if (orientation == m_CurOrientation && m_RootController != &m_Controllers[0])
+        return;
+    TavixViewControllerBase* controller = CreateRootViewControllerForOrientation(orientation);
+    if (controller == nullptr)
+        return;
+    if (m_EngineReady)
+        TavixOnOrientationChange();
+    if (m_Hooks.startReorientation != nullptr)
+        m_Hooks.startReorientation();
+    const int32_t old = m_CurOrientation;
+    InterfaceWillChangeOrientationTo(orientation);
+    TransitionToViewController(controller);
+    InterfaceDidChangeOrientationFrom(old);
+    if (m_Hooks.finishReorientation != nullptr)
+        m_Hooks.finishReorientation();
+}
+
+void ViewControllerSwitch::UpdateAppOrientation(int32_t orientation)
+{
+    m_CurOrientation = orientation;
+    if (m_Hooks.willRotate != nullptr)
+        m_Hooks.willRotate(orientation, 0);
+    if (m_Hooks.didRotate != nullptr)
+        m_Hooks.didRotate();
+}
+
+void ViewControllerSwitch::TransitionToViewController(TavixViewControllerBase* controller)
+{
+    if (controller != nullptr)
+        m_RootController = controller;
+}
+
+void ViewControllerSwitch::InterfaceWillChangeOrientationTo(int32_t orientation)
+{
+    const int32_t old = m_CurOrientation;
+    m_CurOrientation = orientation;
+    if (m_Hooks.willRotate != nullptr)
+        m_Hooks.willRotate(orientation, old);
+}
+
+void ViewControllerSwitch::InterfaceDidChangeOrientationFrom(int32_t)
+{
+    if (m_Hooks.didRotate != nullptr)
+        m_Hooks.didRotate();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The root view controller of the game's view and how it follows the
+// orientation scripts ask for: a fixed orientation is served by a controller
+// that supports only it, automatic rotation by one that lets the system
+// rotate among the enabled orientations. The controllers are made on first
+// use and kept; switching orientation reuses them.
+//
+// Orientations here are interface orientations (OrientationSupport.h):
+// 3 is landscape right, the engine's landscape left, under the same number.
+//
+// Main thread only.
+
+#include <cstdint>
+
+struct TavixViewControllerBase
+{
+    // 0 for the automatically rotating controller, else the one orientation
+    // it supports.
+    int32_t fixedOrientation = 0;
+    // The orientation the system shows it in.
+    int32_t interfaceOrientation = 1;
+    bool made = false;
+};
+
+// Supported-orientation mask (bit o for orientation o): a fixed controller
+// its own; the rotating one the orientations the engine enables.
+int32_t SupportedInterfaceOrientations(const TavixViewControllerBase& controller);
+// The controller's orientation when below 5, else 1.
+int32_t ControllerInterfaceOrientation(const TavixViewControllerBase& controller);
+
+// Status-bar answers from the application's info file: hidden unless
+// "UIStatusBarHidden" says otherwise; light content (1) for the black
+// styles of "UIStatusBarStyle", else 0.
+bool PrefersStatusBarHidden();
+int32_t PreferredStatusBarStyle();
+
+// What the switch asks of the rest of the shell around a change of
+// orientation; null entries are skipped.
+struct ViewControllerHooks
+{
+    // The game's view learns the orientation (from is 0 on the first one),
+    // then that the rotation is done.
+    void (*willRotate)(int32_t to, int32_t from);
+    void (*didRotate)();
+    // The on-screen keyboard keeps its place through the rotation.
+    void (*startReorientation)();
+    void (*finishReorientation)();
+    // The system is asked to rotate to the device's orientation.
+    void (*attemptRotationToDeviceOrientation)();
+};
+
+class ViewControllerSwitch
+{
+public:
+    explicit ViewControllerSwitch(const ViewControllerHooks& hooks);
+
+    // The controller for automatic rotation when scripts ask for it, else
+    // the one of the requested orientation; the first one fixes the current
+    // orientation.
+    TavixViewControllerBase* CreateRootViewController();
+    // Null (logged) for an orientation outside 1-4.
+    TavixViewControllerBase* CreateRootViewControllerForOrientation(int32_t orientation);
+    // Run at the start of every repaint: installs the controller the
+    // scripts' request calls for. Allocates nothing.
+    void CheckOrientationRequest();
+    // Shows a fixed orientation.
+    void OrientInterface(int32_t orientation);
+    void UpdateAppOrientation(int32_t orientation);
+    void TransitionToViewController(TavixViewControllerBase* controller);
+    // The engine runs: orientation changes now reach its graphics device.
+    void SetEngineReady(bool ready) { m_EngineReady = ready; }
+
+    TavixViewControllerBase* GetRootController() const { return m_RootController; }
+    TavixViewControllerBase* GetAutorotatingController() { return &m_Controllers[0]; }
+    int32_t GetCurrentOrientation() const { return m_CurOrientation; }
+
+private:
+    void InterfaceWillChangeOrientationTo(int32_t orientation);
+    void InterfaceDidChangeOrientationFrom(int32_t orientation);
+
+    ViewControllerHooks m_Hooks;
+    TavixViewControllerBase m_Controllers[5];
+    TavixViewControllerBase* m_RootController = nullptr;
+    int32_t m_CurOrientation = 0;
+    bool m_EngineReady = false;
+};
