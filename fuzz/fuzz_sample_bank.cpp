@@ -3,8 +3,11 @@
 // sample read to its end and sought without reading outside the bytes,
 // leaking or hanging. A second open of the same bytes meets the first's
 // shared headers when the bank has a hash.
+// Through a System the bank's sounds are decoded whole (wide ones folded to
+// stereo) and played.
 // Input: one control byte (bits 0-1: sample, compressed sample or stream;
-// bit 2: low memory, no names; bit 3: the second open), then the bank.
+// bit 2: low memory, no names; bit 3: the second open; bit 4: opened through
+// a pull-mode System instead), then the bank.
 
 #include <cstdint>
 #include <cstring>
@@ -75,7 +78,39 @@ void ReadAll(FMOD_CODEC_DESCRIPTION* codec, FMOD_CODEC_STATE* state)
         codec->read(state, buffer, sizeof(buffer), &got);
         codec->setposition(state, i, 77, FMOD_TIMEUNIT_RAWBYTES);
         codec->read(state, buffer, 100, &got);
+        codec->reset(state);
+        codec->read(state, buffer, 100, &got);
     }
+    unsigned int used = 0;
+    codec->getmemoryused(state, &used);
+}
+
+// The System lives for the whole run: opens through it must leave nothing.
+void OpenThroughSystem(const uint8_t* data, size_t size, FMOD_MODE mode)
+{
+    static FMOD::System* system = [] {
+        FMOD::System* created = nullptr;
+        FMOD::System_Create(&created);
+        created->setOutput(FMOD_OUTPUTTYPE_PULL);
+        created->init(8, FMOD_INIT_NORMAL, nullptr);
+        created->registerCodec(SampleBanks::SampleBankCodec(), nullptr, 100);
+        return created;
+    }();
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(size);
+    info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
+    FMOD::Sound* sound = nullptr;
+    if (system->createSound(reinterpret_cast<const char*>(data), FMOD_OPENMEMORY | FMOD_SOFTWARE | mode, &info,
+                            &sound) != FMOD_OK)
+        return;
+    int count = 0;
+    FMOD::Sound* sub = nullptr;
+    FMOD::Channel* channel = nullptr;
+    if (sound->getNumSubSounds(&count) == FMOD_OK && count > 0 && sound->getSubSound(count - 1, &sub) == FMOD_OK &&
+        system->playSound(FMOD_CHANNEL_FREE, sub, false, &channel) == FMOD_OK)
+        system->pull(nullptr, 256);
+    sound->release();
 }
 } // namespace
 
@@ -87,6 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                         FMOD_DEFAULT};
     const uint8_t control = data[0];
     FMOD_MODE mode = kKinds[control & 3] | ((control & 4) ? static_cast<FMOD_MODE>(FMOD_LOWMEM) : 0u);
+    if (control & 16)
+    {
+        OpenThroughSystem(data + 1, size - 1, mode);
+        return 0;
+    }
     FMOD_CODEC_DESCRIPTION* codec = SampleBanks::SampleBankCodec();
     Bytes first, second;
     Prepare(&first, data + 1, size - 1);

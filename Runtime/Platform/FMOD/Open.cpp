@@ -219,15 +219,34 @@ FMOD_RESULT Decode(const FMOD_CODEC_DESCRIPTION& codec, FMOD_CODEC_STATE* state,
     const uint64_t bytes = static_cast<uint64_t>(frames) * frameBytes;
     if (bytes > 0xFFFFFFFFu)
         return FMOD_ERR_MEMORY;
-    unsigned char* data = static_cast<unsigned char*>(Allocate(bytes, sound->dataType));
+    // The stated length is the codec's word, often read from the file: the
+    // buffer grows with what the codec delivers, up to that length.
+    constexpr uint64_t kFirstBlock = 256 * 1024;
+    uint64_t capacity = bytes < kFirstBlock ? bytes : kFirstBlock;
+    unsigned char* data = static_cast<unsigned char*>(Allocate(capacity, sound->dataType));
     if (data == nullptr)
         return FMOD_ERR_MEMORY;
     uint64_t filled = 0;
     while (filled < bytes)
     {
+        if (filled == capacity)
+        {
+            const uint64_t grown = capacity * 2 < bytes ? capacity * 2 : bytes;
+            unsigned char* larger = static_cast<unsigned char*>(Allocate(grown, sound->dataType));
+            if (larger == nullptr)
+            {
+                Free(data, sound->dataType);
+                return FMOD_ERR_MEMORY;
+            }
+            memcpy(larger, data, filled);
+            Free(data, sound->dataType);
+            data = larger;
+            capacity = grown;
+        }
         unsigned int got = 0;
-        const FMOD_RESULT result = codec.read(state, data + filled, static_cast<unsigned int>(bytes - filled), &got);
-        filled += got > bytes - filled ? bytes - filled : got;
+        const FMOD_RESULT result =
+            codec.read(state, data + filled, static_cast<unsigned int>(capacity - filled), &got);
+        filled += got > capacity - filled ? capacity - filled : got;
         if (result == FMOD_ERR_FILE_EOF || (result == FMOD_OK && got == 0))
             break;
         if (result != FMOD_OK)

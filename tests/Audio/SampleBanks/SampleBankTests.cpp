@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -396,6 +397,48 @@ TEST_F(SampleBankTest, WideSamplesFoldToStereo)
         EXPECT_EQ(FMOD_OK, sound->release());
     }
     EXPECT_EQ(FMOD_OK, system->release());
+}
+
+// A sample header may claim any length: opened as a System sound, the
+// decoded data grow with what the bank holds, not with the claim.
+unsigned int g_LargestBlock = 0;
+TEST_F(SampleBankTest, ClaimedLengthDoesNotSizeTheSystemSound)
+{
+    ASSERT_EQ(FMOD_OK, FMOD_Memory_Initialize(
+                           [](unsigned int size, FMOD_MEMORY_TYPE, const char*) -> void* {
+                               g_LargestBlock = std::max(g_LargestBlock, size);
+                               return malloc(size);
+                           },
+                           [](void* p, unsigned int size, FMOD_MEMORY_TYPE, const char*) -> void* {
+                               g_LargestBlock = std::max(g_LargestBlock, size);
+                               return realloc(p, size);
+                           },
+                           [](void* p, FMOD_MEMORY_TYPE, const char*) { free(p); }));
+    g_LargestBlock = 0;
+    FMOD::System* system = MakePullSystem();
+    ASSERT_EQ(FMOD_OK, system->registerCodec(SampleBankCodec(), nullptr, 100));
+    std::vector<unsigned char> bank = Write(BankOptions{}, {Pcm16(2, 100)});
+    // The header word's top 30 bits: the length in samples.
+    uint64_t word = 0;
+    memcpy(&word, bank.data() + 60, 8);
+    word |= 0x3FFFFFF0ull << 34;
+    memcpy(bank.data() + 60, &word, 8);
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = static_cast<unsigned int>(bank.size());
+    info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()),
+                                           FMOD_OPENMEMORY | FMOD_SOFTWARE, &info, &sound));
+    FMOD::Sound* sub = nullptr;
+    ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
+    unsigned int length = 0;
+    ASSERT_EQ(FMOD_OK, sub->getLength(&length, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(100u, length);
+    EXPECT_LT(g_LargestBlock, 1u << 20);
+    EXPECT_EQ(FMOD_OK, sound->release());
+    EXPECT_EQ(FMOD_OK, system->release());
+    FMOD_Memory_Initialize(nullptr, nullptr, nullptr);
 }
 
 // Clips kept compressed in memory open their banks as compressed samples:
