@@ -136,3 +136,19 @@ void ViewControllerSwitch::InterfaceDidChangeOrientationFrom(int32_t)
     if (m_Hooks.didRotate != nullptr)
         m_Hooks.didRotate();
 }
+
+bool ViewControllerSwitch::ViewWillTransitionWithTransform(TavixViewControllerBase& controller, const AffineTransform& transform)
+{
+    const int32_t cur = ConvertToScreenOrientation(controller.interfaceOrientation);
+    const int32_t to = ConvertToInterfaceOrientation(OrientationAfterTransform(cur, transform));
+    if ((SupportedInterfaceOrientations(controller) & (1 << to)) == 0)
+        return false;
+    if (m_Hooks.startReorientation != nullptr)
+        m_Hooks.startReorientation();
+    InterfaceWillChangeOrientationTo(to);
+    controller.interfaceOrientation = to;
+    InterfaceDidChangeOrientationFrom(ConvertToInterfaceOrientation(cur));
+    if (m_Hooks.finishReorientation != nullptr)
+        m_Hooks.finishReorientation();
+    return true;
+}

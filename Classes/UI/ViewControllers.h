@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "Classes/UI/OrientationSupport.h"
+
 struct TavixViewControllerBase
 {
     // 0 for the automatically rotating controller, else the one orientation
@@ -67,6 +69,10 @@ public:
     void OrientInterface(int32_t orientation);
     void UpdateAppOrientation(int32_t orientation);
     void TransitionToViewController(TavixViewControllerBase* controller);
+    // The system turns the root controller by the transform (the host's
+    // rotation from 8.0): false, and nothing done, when the controller does
+    // not support the orientation it leads to.
+    bool ViewWillTransitionWithTransform(TavixViewControllerBase& controller, const AffineTransform& transform);
     // The engine runs: orientation changes now reach its graphics device.
     void SetEngineReady(bool ready) { m_EngineReady = ready; }
 

@@ -136,3 +136,25 @@ TEST_F(RootController, StatusBarAnswersComeFromTheInfoFile)
         EXPECT_EQ(PreferredStatusBarStyle(), c.expectStyle) << c.style;
     }
 }
+
+TEST_F(RootController, ASizeTransitionTowardsAnUnsupportedOrientationIsIgnored)
+{
+    ViewControllerSwitch controllers(TraceHooks());
+    GetScreenManager().SetIsOrientationEnabled(1, true);
+    GetScreenManager().SetIsOrientationEnabled(4, true);
+    GetScreenManager().RequestOrientation(5);
+    controllers.CheckOrientationRequest();
+    TavixViewControllerBase& root = *controllers.GetRootController();
+    s_Trace.clear();
+
+    // A half turn from portrait leads to upside down, which is not enabled.
+    EXPECT_FALSE(controllers.ViewWillTransitionWithTransform(root, AffineTransformMakeRotation(3.14159265358979)));
+    EXPECT_EQ(s_Trace, "");
+    EXPECT_EQ(root.interfaceOrientation, 1);
+
+    // A quarter turn leads to 3, which is enabled.
+    EXPECT_TRUE(controllers.ViewWillTransitionWithTransform(root, AffineTransformMakeRotation(1.5707963267949)));
+    EXPECT_EQ(s_Trace, "start will(3,1) did finish ");
+    EXPECT_EQ(root.interfaceOrientation, 3);
+    EXPECT_EQ(controllers.GetCurrentOrientation(), 3);
+}
