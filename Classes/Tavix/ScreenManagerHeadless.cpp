@@ -1,8 +1,7 @@
 #include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ScreenManagerEntries.h"
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Player/EngineServices.h"
-#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Utilities/PlatformQueries.h"
 
 namespace
@@ -14,34 +13,6 @@ float s_DefaultDPI = 96.0f;
 ScreenManager* CreateHeadlessScreenManager()
 {
     return TAVIX_NEW(ScreenManagerHeadless, kMemManager)();
-}
-
-void ApplyPendingResolution()
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->ApplyRequestedResolution();
-}
-
-bool GetScreenSize(float& width, float& height)
-{
-    const ScreenManager* screen = GetScreenManagerPtr();
-    if (screen == nullptr)
-        return false;
-    width = float(screen->GetWidth());
-    height = float(screen->GetHeight());
-    return true;
-}
-
-void SetMouseInWindow(bool inside)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetCursorInsideWindow(inside);
-}
-
-void ResetCursorState()
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetLockCursor(false);
 }
 } // namespace
 
@@ -108,26 +79,10 @@ void SetHeadlessScreen(int32_t width, int32_t height, float dpi)
 
 void InstallHeadlessScreenManager()
 {
-    SetScreenManagerFactory(&CreateHeadlessScreenManager);
-    EngineServices& engine = Seam<EngineServices>();
-    engine.createScreenManager = &InitScreenManager;
-    engine.releaseScreenManager = &ReleaseScreenManager;
-    engine.resetCursorState = &ResetCursorState;
-    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
-    loop.applyPendingResolution = &ApplyPendingResolution;
-    loop.getScreenSize = &GetScreenSize;
-    loop.setMouseInWindow = &SetMouseInWindow;
+    InstallScreenManagerEntries(&CreateHeadlessScreenManager);
 }
 
 void UninstallHeadlessScreenManager()
 {
-    SetScreenManagerFactory(nullptr);
-    EngineServices& engine = Seam<EngineServices>();
-    engine.createScreenManager = nullptr;
-    engine.releaseScreenManager = nullptr;
-    engine.resetCursorState = nullptr;
-    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
-    loop.applyPendingResolution = nullptr;
-    loop.getScreenSize = nullptr;
-    loop.setMouseInWindow = nullptr;
+    UninstallScreenManagerEntries();
 }

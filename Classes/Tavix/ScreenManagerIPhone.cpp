@@ -1,10 +1,10 @@
 #include "Classes/Tavix/ScreenManagerIPhone.h"
+#include "Classes/Tavix/ScreenManagerEntries.h"
 
 #include <utility>
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Utilities/DeviceInfo.h"
 #include "Runtime/Utilities/PlatformQueries.h"
@@ -60,33 +60,6 @@ ScreenManager* CreateIPhoneScreenManager()
     return TAVIX_NEW(ScreenManagerIPhone, kMemManager)();
 }
 
-void ApplyPendingResolution()
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->ApplyRequestedResolution();
-}
-
-bool GetScreenSize(float& width, float& height)
-{
-    const ScreenManager* screen = GetScreenManagerPtr();
-    if (screen == nullptr)
-        return false;
-    width = float(screen->GetWidth());
-    height = float(screen->GetHeight());
-    return true;
-}
-
-void SetMouseInWindow(bool inside)
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetCursorInsideWindow(inside);
-}
-
-void ResetCursorState()
-{
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetLockCursor(false);
-}
 } // namespace
 
 void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height, int32_t fullscreen, int32_t refreshRate)
@@ -202,28 +175,12 @@ void TavixSetScreenSize(int32_t width, int32_t height)
 
 void InstallIPhoneScreenManager()
 {
-    SetScreenManagerFactory(&CreateIPhoneScreenManager);
-    EngineServices& engine = Seam<EngineServices>();
-    engine.createScreenManager = &InitScreenManager;
-    engine.releaseScreenManager = &ReleaseScreenManager;
-    engine.resetCursorState = &ResetCursorState;
-    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
-    loop.applyPendingResolution = &ApplyPendingResolution;
-    loop.getScreenSize = &GetScreenSize;
-    loop.setMouseInWindow = &SetMouseInWindow;
+    InstallScreenManagerEntries(&CreateIPhoneScreenManager);
 }
 
 void UninstallIPhoneScreenManager()
 {
-    SetScreenManagerFactory(nullptr);
-    EngineServices& engine = Seam<EngineServices>();
-    engine.createScreenManager = nullptr;
-    engine.releaseScreenManager = nullptr;
-    engine.resetCursorState = nullptr;
-    PlayerLoopServices& loop = Seam<PlayerLoopServices>();
-    loop.applyPendingResolution = nullptr;
-    loop.getScreenSize = nullptr;
-    loop.setMouseInWindow = nullptr;
+    UninstallScreenManagerEntries();
 }
 
 void ResetScreenState()
