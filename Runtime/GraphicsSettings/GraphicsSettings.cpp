@@ -51,6 +51,15 @@ void BuiltinShaderSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Shader, "m_Shader");
 }
 
+// Records of other classes (and the tests' older layouts) hold these
+// settings too: every transfer kind is made here, where the body is.
+template void BuiltinShaderSettings::Transfer(BinaryWrite&);
+template void BuiltinShaderSettings::Transfer(BinaryRead&);
+template void BuiltinShaderSettings::Transfer(BinaryReadSwapped&);
+template void BuiltinShaderSettings::Transfer(VersionedRead&);
+template void BuiltinShaderSettings::Transfer(TypeTreeGenerate&);
+template void BuiltinShaderSettings::Transfer(ReferenceRemap&);
+
 void SetShaderVariantCollectionResolver(ShaderVariantCollectionResolver resolver)
 {
     s_CollectionResolver = resolver;
