@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/ObjectReadFuzzSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -16,11 +17,6 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/ClassList/ClassList.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/VersionedRead.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -106,29 +102,3 @@ inline void StartTextureFuzzEngine()
     SetGfxDevice(TextureFuzzDevice());
 }
 
-// Reads the bytes into the object through one of the three reads: 0 plain,
-// 1 byte-swapped, 2 versioned under the class's own type tree.
-inline void ReadTextureFuzzObject(Object& object, const uint8_t* data, size_t size, int32_t kind,
-                                  const TypeTree& tree)
-{
-    uint8_t* block = const_cast<uint8_t*>(data);
-    MemoryCacherReadBlocks source(&block, size, size);
-    if (kind == 2)
-    {
-        VersionedRead transfer;
-        transfer.InitRead(tree.Root(), 0, size, 0, kMemSerialization).InitRead(source, 0, size);
-        TransferObjectVersioned(object, transfer);
-    }
-    else if (kind == 1)
-    {
-        BinaryReadSwapped transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
-    else
-    {
-        BinaryRead transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
-}

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ClassID classID = settings ? kClassGraphicsSettings : kClassCamera;
 
     Object* object = Object::Produce(classID, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
-    ReadTextureFuzzObject(*object, data + 1, size - 1, kind, settings ? *s_SettingsTree : *s_CameraTree);
+    ReadObjectAs(*object, settings ? *s_SettingsTree : *s_CameraTree, data + 1, size - 1, kind);
     if (settings)
         CheckSettings(static_cast<GraphicsSettings&>(*object));
     else

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/ObjectReadFuzzSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -80,32 +81,7 @@ void SetUp()
 
 void Read(Object& object, const TypeTree& tree, const uint8_t* data, size_t size, int kind)
 {
-    static const uint8_t kEmpty = 0;
-    if (size == 0)
-    {
-        data = &kEmpty;
-        size = 1;
-    }
-    uint8_t* block = const_cast<uint8_t*>(data);
-    MemoryCacherReadBlocks source(&block, size, size);
-    if (kind == 2)
-    {
-        VersionedRead transfer;
-        transfer.InitRead(tree.Root(), 0, size, 0, kMemSerialization).InitRead(source, 0, size);
-        TransferObjectVersioned(object, transfer);
-    }
-    else if (kind == 1)
-    {
-        BinaryReadSwapped transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
-    else
-    {
-        BinaryRead transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        object.VirtualRedirectTransfer(transfer);
-    }
+    ReadObjectAs(object, tree, data, size, kind);
 }
 
 // A stored component read, checked and attached as a load would.

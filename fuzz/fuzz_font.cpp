@@ -5,6 +5,7 @@
 // hold may end the process or read outside the font's tables.
 #include <cstring>
 
+#include "fuzz/ObjectReadFuzzSupport.h"
 #include "fuzz/FontFuzzSupport.h"
 
 namespace
@@ -26,33 +27,7 @@ void SetUp()
 
 void Read(Font& font, const uint8_t* data, size_t size, int kind)
 {
-    static const uint8_t kEmpty = 0;
-    if (size == 0)
-    {
-        data = &kEmpty;
-        size = 1;
-    }
-    uint8_t* block = const_cast<uint8_t*>(data);
-    MemoryCacherReadBlocks source(&block, size, size);
-    if (kind >= 2)
-    {
-        VersionedRead transfer;
-        const TypeTree& tree = kind == 2 ? *s_FontTree : *s_GridTree;
-        transfer.InitRead(tree.Root(), 0, size, 0, kMemSerialization).InitRead(source, 0, size);
-        TransferObjectVersioned(font, transfer);
-    }
-    else if (kind == 1)
-    {
-        BinaryReadSwapped transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        font.VirtualRedirectTransfer(transfer);
-    }
-    else
-    {
-        BinaryRead transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        font.VirtualRedirectTransfer(transfer);
-    }
+    ReadObjectAs(font, kind == 2 ? *s_FontTree : *s_GridTree, data, size, kind);
 }
 }
 

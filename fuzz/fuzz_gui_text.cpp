@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "fuzz/ObjectReadFuzzSupport.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -79,32 +80,7 @@ void SetUp()
 
 void Read(GUIText& text, const uint8_t* data, size_t size, int kind)
 {
-    static const uint8_t kEmpty = 0;
-    if (size == 0)
-    {
-        data = &kEmpty;
-        size = 1;
-    }
-    uint8_t* block = const_cast<uint8_t*>(data);
-    MemoryCacherReadBlocks source(&block, size, size);
-    if (kind == 2)
-    {
-        VersionedRead transfer;
-        transfer.InitRead(s_Tree->Root(), 0, size, 0, kMemSerialization).InitRead(source, 0, size);
-        TransferObjectVersioned(text, transfer);
-    }
-    else if (kind == 1)
-    {
-        BinaryReadSwapped transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        text.VirtualRedirectTransfer(transfer);
-    }
-    else
-    {
-        BinaryRead transfer(0, kMemSerialization);
-        transfer.GetCachedReader().InitRead(source, 0, size);
-        text.VirtualRedirectTransfer(transfer);
-    }
+    ReadObjectAs(text, *s_Tree, data, size, kind);
 }
 }
 

@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t kind = (data[0] & 3) % 3;
 
     LightmapSettings* loaded = MakeSettings();
-    ReadTextureFuzzObject(*loaded, data + 1, size - 1, kind, *s_Tree);
+    ReadObjectAs(*loaded, *s_Tree, data + 1, size - 1, kind);
     loaded->AwakeFromLoad(kDidLoadFromDisk);
     if (loaded->GetLightmapTextureIDCount() != int32_t(loaded->GetLightmaps().size()))
         abort();

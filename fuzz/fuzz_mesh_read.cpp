@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Vector3f heldPosition(0, 1, 2);
     mesh->SetVertices(&heldPosition, 1);
     SharedMeshData* held = hold ? mesh->AcquireSharedMeshData() : nullptr;
-    ReadTextureFuzzObject(*mesh, data + 1, size - 1, read == 3 ? 2 : read, read == 3 ? *s_OldTree : *s_Tree);
+    ReadObjectAs(*mesh, read == 3 ? *s_OldTree : *s_Tree, data + 1, size - 1, read == 3 ? 2 : read);
     if (held != nullptr)
     {
         if (held == &mesh->GetSharedData() || held->GetVertexCount() != 1)

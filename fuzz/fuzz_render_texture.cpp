@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RenderTexture* texture = static_cast<RenderTexture*>(
         Object::Produce(kClassRenderTexture, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     texture->SetDimension(kDimensions[data[1] % 3]);
-    ReadTextureFuzzObject(*texture, data + 2, size - 2, (data[0] & 3) % 3, *s_Tree);
+    ReadObjectAs(*texture, *s_Tree, data + 2, size - 2, (data[0] & 3) % 3);
     texture->AwakeFromLoad(kDidLoadFromDisk);
 
     if (texture->Create())

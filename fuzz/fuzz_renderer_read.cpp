@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FuzzRenderer* renderer = static_cast<FuzzRenderer*>(
         Object::Produce(ClassID(kClassFuzzRenderer), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    ReadTextureFuzzObject(*renderer, data + 1, size - 1, kind, *s_Tree);
+    ReadObjectAs(*renderer, *s_Tree, data + 1, size - 1, kind);
     // Naming the holder makes the load checks attach it there.
     renderer->SetGameObjectInternal(s_GameObject);
     renderer->CheckConsistency();

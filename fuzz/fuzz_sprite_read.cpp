@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (holdMesh)
         held->AddRef();
 
-    ReadTextureFuzzObject(*sprite, data + 1, size - 1, kind, *s_Tree);
+    ReadObjectAs(*sprite, *s_Tree, data + 1, size - 1, kind);
     CheckMesh(*renderData.GetSharedData());
     if (pointAtTexture)
         renderData.texture = s_Texture;

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetGraphicsCaps().npotTextures = (data[0] & 16) != 0 ? kNPOTRestricted : kNPOTFull;
 
     Object* object = Object::Produce(kClasses[which], kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
-    ReadTextureFuzzObject(*object, data + 1, size - 1, kind, *s_Trees[which]);
+    ReadObjectAs(*object, *s_Trees[which], data + 1, size - 1, kind);
     if (which == 2)
     {
         Texture3D& texture = static_cast<Texture3D&>(*object);
