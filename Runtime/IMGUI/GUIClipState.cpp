@@ -32,11 +32,6 @@ Vector2f Project(const Matrix4x4f& m, const Vector2f& p)
     return Vector2f(0.0f, 0.0f);
 }
 
-Vector2f Position(const Rectf& r)
-{
-    return Vector2f(r.x, r.y);
-}
-
 Vector2f MousePosition(const InputEvent& event)
 {
     return Vector2f(event.mousePositionX, event.mousePositionY);

@@ -33,9 +33,10 @@ public:
     void ForgetEvent(const InputEvent& event);
 
     int32_t m_Enabled = 1;
+    // Declared before the clip state, which keeps a reference to it.
+    float m_PixelsPerPoint = 1.0f;
     GUIClipState m_Clip;
     int32_t m_DisplayIndex;
-    float m_PixelsPerPoint = 1.0f;
 
 private:
     InputEvent* m_CurrentEvent;

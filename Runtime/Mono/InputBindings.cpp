@@ -8,7 +8,6 @@
 // returns, and nothing was read or changed. Without an input manager keys
 // read false, axes and positions 0, the composition string ""; setters do
 // nothing. Main thread only.
-#include <cstring>
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
@@ -136,7 +135,20 @@ ScriptingTouch Input_GetTouch(int32_t index)
         RaiseTavixException("Internal error.");
         return touch;
     }
-    std::memcpy(&touch, &record, sizeof(touch));
+    touch.fingerId = record.fingerId;
+    touch.position = Vector2f(record.positionX, record.positionY);
+    touch.rawPosition = Vector2f(record.rawPositionX, record.rawPositionY);
+    touch.positionDelta = Vector2f(record.deltaX, record.deltaY);
+    touch.timeDelta = record.deltaTime;
+    touch.tapCount = record.tapCount;
+    touch.phase = record.phase;
+    touch.type = record.type;
+    touch.pressure = record.pressure;
+    touch.maximumPossiblePressure = record.maximumPossiblePressure;
+    touch.radius = record.radius;
+    touch.radiusVariance = record.radiusVariance;
+    touch.altitudeAngle = record.altitudeAngle;
+    touch.azimuthAngle = record.azimuthAngle;
     return touch;
 }
 
