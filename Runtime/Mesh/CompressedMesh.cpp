@@ -1,10 +1,17 @@
 #include "Runtime/Mesh/CompressedMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -52,18 +59,109 @@ uint64_t ReadBitsSlow(const uint8_t* data, uint64_t bit, uint32_t bitSize)
     return value;
 }
 
-// One value of at most 32 bits: away from the end of the data one 8-byte
-// load holds it whole (at most 7 + 32 bits), the byte loop covers the tail.
-inline uint64_t ReadBits(const PackedBytes& data, uint64_t bit, uint32_t bitSize)
+inline uint64_t LoadLittle64(const uint8_t* bytes)
 {
-    const uint64_t byte = bit / 8;
-    if (byte + 8 > data.size())
-        return ReadBitsSlow(data.data(), bit, bitSize);
     uint64_t word;
-    std::memcpy(&word, data.data() + byte, 8);
+    std::memcpy(&word, bytes, 8);
     if constexpr (std::endian::native == std::endian::big)
         word = __builtin_bswap64(word);
-    return (word >> (bit % 8)) & MaxCode(bitSize);
+    return word;
+}
+
+// One value of at most 32 bits: away from the end of the data one 8-byte
+// load holds it whole (at most 7 + 32 bits), the byte loop covers the tail.
+inline uint64_t ReadBits(const uint8_t* data, size_t size, uint64_t bit, uint32_t bitSize)
+{
+    const uint64_t byte = bit / 8;
+    if (byte + 8 > size)
+        return ReadBitsSlow(data, bit, bitSize);
+    return (LoadLittle64(data + byte) >> (bit % 8)) & MaxCode(bitSize);
+}
+
+// Eight values of kBits bits fill exactly kBits bytes, so from an item that
+// is a multiple of 8 on every shift is a constant: each value is one load,
+// shift and mask, and the eight are independent of each other.
+template<uint32_t kBits, class Code, size_t... kIndex>
+inline void DecodeEight(const uint8_t* group, Code* codes, std::index_sequence<kIndex...>)
+{
+    ((codes[kIndex] = Code((LoadLittle64(group + kIndex * kBits / 8) >> (kIndex * kBits % 8)) & MaxCode(kBits))), ...);
+}
+
+// Codes of items [first, first + count) into codes (a 16-bit code keeps the
+// low 16 bits); the caller has checked that the data holds them.
+template<uint32_t kBits, class Code>
+void DecodeCodes(const uint8_t* data, size_t size, uint64_t first, size_t count, Code* codes)
+{
+    size_t i = 0;
+    for (; i < count && (first + i) % 8 != 0; ++i)
+        codes[i] = Code(ReadBits(data, size, (first + i) * kBits, kBits));
+    // A group's last load ends before its start + kBits + 8.
+    const uint64_t firstGroup = (first + i) / 8;
+    const uint64_t groupsInData = size >= kBits + 8 ? (size - kBits - 8) / kBits + 1 : 0;
+    const uint64_t groups = std::min<uint64_t>((count - i) / 8, groupsInData > firstGroup ? groupsInData - firstGroup : 0);
+    for (uint64_t g = 0; g < groups; ++g, i += 8)
+        DecodeEight<kBits>(data + (firstGroup + g) * kBits, codes + i, std::make_index_sequence<8>());
+    for (; i < count; ++i)
+        codes[i] = Code(ReadBits(data, size, (first + i) * kBits, kBits));
+}
+
+template<class Code>
+using DecodeFunction = void (*)(const uint8_t*, size_t, uint64_t, size_t, Code*);
+
+template<class Code, size_t... kBitsBelow>
+constexpr std::array<DecodeFunction<Code>, 33> MakeDecoders(std::index_sequence<kBitsBelow...>)
+{
+    return {nullptr, &DecodeCodes<uint32_t(kBitsBelow + 1), Code>...};
+}
+template<class Code>
+constexpr std::array<DecodeFunction<Code>, 33> kDecoders = MakeDecoders<Code>(std::make_index_sequence<32>());
+
+// Codes of bit size 0 are all 0.
+template<class Code>
+void ReadCodes(const PackedBytes& data, uint32_t bitSize, uint64_t first, size_t count, Code* codes)
+{
+    if (bitSize == 0)
+        std::fill_n(codes, count, Code(0));
+    else
+        kDecoders<Code>[bitSize](data.data(), data.size(), first, count, codes);
+}
+
+// Chunks of a size known here are copied with fixed-size moves.
+template<size_t kItems>
+void ScatterChunks(const float* values, size_t chunks, uint8_t* row, int32_t stride)
+{
+    for (size_t c = 0; c < chunks; ++c, row += stride)
+        std::memcpy(row, values + c * kItems, kItems * 4);
+}
+
+// Values are decoded a block at a time through buffers on the stack.
+constexpr size_t kDecodeBlock = 256;
+
+// scale x code + start in double precision, stored as a float. Codes below
+// 2^31 convert as signed integers, two to a vector register.
+void CodesToFloats(const uint32_t* codes, size_t count, double scale, double start, uint32_t bitSize, float* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (bitSize < 32)
+    {
+        const __m128d scales = _mm_set1_pd(scale);
+        const __m128d starts = _mm_set1_pd(start);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+            const __m128d low = _mm_cvtepi32_pd(four);
+            const __m128d high = _mm_cvtepi32_pd(_mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 3, 2)));
+            const __m128 lowFloats = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(low, scales), starts));
+            const __m128 highFloats = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(high, scales), starts));
+            _mm_storeu_ps(out + i, _mm_movelh_ps(lowFloats, highFloats));
+        }
+    }
+#else
+    (void)bitSize;
+#endif
+    for (; i < count; ++i)
+        out[i] = float(scale * double(codes[i]) + start);
 }
 
 template<class T>
@@ -87,10 +185,7 @@ bool UnpackIntValues(const PackedBitVectorInt& vector, T* destination, uint32_t 
 {
     if (!vector.HoldsItems() || count > vector.m_NumItems)
         return false;
-    for (uint32_t i = 0; i < count; ++i)
-        destination[i] = vector.m_BitSize == 0
-                             ? T(0)
-                             : T(ReadBits(vector.m_Data, uint64_t(i) * vector.m_BitSize, vector.m_BitSize));
+    ReadCodes(vector.m_Data, vector.m_BitSize, 0, count, destination);
     return true;
 }
 }
@@ -160,16 +255,52 @@ bool PackedBitVectorFloat::UnpackFloats(float* destination, int32_t itemsPerChun
     if (m_BitSize != 0)
         scale /= double(MaxCode(m_BitSize));
     const double start = m_Start;
-    const uint32_t bitSize = m_BitSize;
+    const size_t items = size_t(itemsPerChunk);
     uint8_t* row = reinterpret_cast<uint8_t*>(destination);
-    uint64_t bit = uint64_t(firstItem) * bitSize;
-    for (int32_t chunk = 0; chunk < chunkCount; ++chunk, row += chunkStride)
-        for (int32_t i = 0; i < itemsPerChunk; ++i, bit += bitSize)
+    uint32_t codes[kDecodeBlock];
+    // Consecutive chunks (or chunks too long to batch) are runs of floats
+    // decoded straight into place; short strided chunks go through a block
+    // of whole chunks.
+    if (size_t(chunkStride) == items * 4 || items > kDecodeBlock)
+    {
+        const size_t runs = size_t(chunkStride) == items * 4 ? 1 : size_t(chunkCount);
+        const size_t runLength = runs == 1 ? items * size_t(chunkCount) : items;
+        for (size_t r = 0; r < runs; ++r, row += chunkStride)
         {
-            const uint64_t code = bitSize == 0 ? 0 : ReadBits(m_Data, bit, bitSize);
-            const float value = float(scale * double(code) + start);
-            std::memcpy(row + size_t(i) * 4, &value, 4);
+            float* out = reinterpret_cast<float*>(row);
+            const uint64_t first = uint64_t(firstItem) + r * runLength;
+            for (size_t at = 0; at < runLength; at += kDecodeBlock)
+            {
+                const size_t block = std::min(kDecodeBlock, runLength - at);
+                ReadCodes(m_Data, m_BitSize, first + at, block, codes);
+                CodesToFloats(codes, block, scale, start, m_BitSize, out + at);
+            }
         }
+        return true;
+    }
+    float values[kDecodeBlock];
+    const size_t chunksPerBlock = kDecodeBlock / items;
+    uint64_t item = uint64_t(firstItem);
+    for (size_t chunk = 0; chunk < size_t(chunkCount);)
+    {
+        const size_t chunks = std::min(chunksPerBlock, size_t(chunkCount) - chunk);
+        const size_t block = chunks * items;
+        ReadCodes(m_Data, m_BitSize, item, block, codes);
+        CodesToFloats(codes, block, scale, start, m_BitSize, values);
+        switch (items)
+        {
+            case 1: ScatterChunks<1>(values, chunks, row, chunkStride); break;
+            case 2: ScatterChunks<2>(values, chunks, row, chunkStride); break;
+            case 3: ScatterChunks<3>(values, chunks, row, chunkStride); break;
+            case 4: ScatterChunks<4>(values, chunks, row, chunkStride); break;
+            default:
+                for (size_t c = 0; c < chunks; ++c)
+                    std::memcpy(row + c * ptrdiff_t(chunkStride), values + c * items, items * 4);
+        }
+        row += ptrdiff_t(chunks) * chunkStride;
+        chunk += chunks;
+        item += block;
+    }
     return true;
 }
 
@@ -262,6 +393,115 @@ bool WeightsFit(const dynamic_array<uint32_t>& weights, size_t boneIndices, uint
 }
 }
 
+namespace
+{
+// Normals and tangents from their stored x and y: z = sqrt(1 - x^2 - y^2),
+// negated when the vertex's sign is 0; a pair outside the unit circle is
+// scaled onto it with z = 0. Writes x, y, z of vertex i at out + i x stride.
+void RebuildDirections(const float* xy, const uint32_t* signs, size_t signStride, uint32_t count, uint8_t* out,
+                       uint32_t stride)
+{
+    auto store = [&](uint32_t i, float x, float y, float z) {
+        const float v[3] = {x, y, z};
+        std::memcpy(out + size_t(i) * stride, v, 12);
+    };
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 first = _mm_loadu_ps(xy + 2 * i);
+        const __m128 second = _mm_loadu_ps(xy + 2 * i + 4);
+        const __m128 x = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 y = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 xx = _mm_mul_ps(x, x);
+        const __m128 yy = _mm_mul_ps(y, y);
+        const __m128 radicand = _mm_sub_ps(_mm_sub_ps(one, xx), yy);
+        const __m128 inside = _mm_cmpge_ps(radicand, zero);
+        const __m128 z = _mm_and_ps(inside, _mm_sqrt_ps(_mm_max_ps(radicand, zero)));
+        __m128 nx = x, ny = y;
+        if (_mm_movemask_ps(inside) != 0xF)
+        {
+            const __m128 length = _mm_sqrt_ps(_mm_add_ps(xx, yy));
+            nx = _mm_or_ps(_mm_and_ps(inside, x), _mm_andnot_ps(inside, _mm_div_ps(x, length)));
+            ny = _mm_or_ps(_mm_and_ps(inside, y), _mm_andnot_ps(inside, _mm_div_ps(y, length)));
+        }
+        const __m128i positive = _mm_set_epi32(int32_t(signs[(i + 3) * signStride]), int32_t(signs[(i + 2) * signStride]),
+                                               int32_t(signs[(i + 1) * signStride]), int32_t(signs[i * signStride]));
+        const __m128 negate = _mm_castsi128_ps(_mm_cmpeq_epi32(positive, _mm_setzero_si128()));
+        const __m128 signedZ = _mm_xor_ps(z, _mm_and_ps(negate, signBit));
+        alignas(16) float lanes[3][4];
+        _mm_store_ps(lanes[0], nx);
+        _mm_store_ps(lanes[1], ny);
+        _mm_store_ps(lanes[2], signedZ);
+        for (uint32_t k = 0; k < 4; ++k)
+            store(i + k, lanes[0][k], lanes[1][k], lanes[2][k]);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        float x = xy[2 * i], y = xy[2 * i + 1], z = 0;
+        const float radicand = 1 - x * x - y * y;
+        if (radicand >= 0)
+            z = std::sqrt(radicand);
+        else
+        {
+            const float length = std::sqrt(x * x + y * y);
+            x /= length;
+            y /= length;
+        }
+        store(i, x, y, signs[i * signStride] != 0 ? z : -z);
+    }
+}
+
+// Colours stored as bytes: each byte depends on its code alone, so with
+// fewer possible codes than values the bytes come from a table of every
+// code; either way a byte is the colour conversion of the decoded float.
+void UnpackColorBytes(const PackedBitVectorFloat& colors, uint32_t vertexCount, uint8_t* out, uint32_t stride)
+{
+    const size_t items = size_t(vertexCount) * 4;
+    if (colors.m_BitSize > 8 || (size_t(1) << colors.m_BitSize) > items)
+    {
+        dynamic_array<ColorRGBAf> floats(kMemTempAlloc);
+        floats.resize(vertexCount);
+        colors.UnpackFloats(reinterpret_cast<float*>(floats.data()), 4, 16, 0, int32_t(vertexCount));
+        for (uint32_t i = 0; i < vertexCount; ++i)
+        {
+            const ColorRGBA32 bytes(floats[i]);
+            std::memcpy(out + size_t(i) * stride, &bytes, 4);
+        }
+        return;
+    }
+    double scale = colors.m_Range;
+    if (colors.m_BitSize != 0)
+        scale /= double(MaxCode(colors.m_BitSize));
+    const size_t codeCount = size_t(1) << colors.m_BitSize;
+    uint32_t allCodes[256];
+    float allFloats[256];
+    uint8_t table[256];
+    for (size_t code = 0; code < codeCount; ++code)
+        allCodes[code] = uint32_t(code);
+    CodesToFloats(allCodes, codeCount, scale, colors.m_Start, colors.m_BitSize, allFloats);
+    for (size_t code = 0; code < codeCount; ++code)
+        table[code] = ColorRGBA32(ColorRGBAf(allFloats[code], 0, 0, 0)).r;
+    uint32_t codes[kDecodeBlock];
+    static_assert(kDecodeBlock % 4 == 0, "blocks of whole colours");
+    for (size_t at = 0; at < items; at += kDecodeBlock)
+    {
+        const size_t block = std::min(kDecodeBlock, items - at);
+        ReadCodes(colors.m_Data, colors.m_BitSize, at, block, codes);
+        uint8_t* colour = out + at / 4 * stride;
+        for (size_t i = 0; i < block; i += 4, colour += stride)
+        {
+            const uint8_t bytes[4] = {table[codes[i]], table[codes[i + 1]], table[codes[i + 2]], table[codes[i + 3]]};
+            std::memcpy(colour, bytes, 4);
+        }
+    }
+}
+}
+
 bool CompressedMesh::IsValid() const
 {
     const PackedBitVectorFloat* floats[] = {&m_Vertices, &m_UV, &m_Normals, &m_Tangents, &m_FloatColors};
@@ -317,10 +557,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     const uint32_t vc = m_Vertices.m_NumItems / 3;
     SharedMeshData& shared = mesh.GetWritableSharedData();
     shared.m_IndexBuffer.resize(size_t(m_Triangles.m_NumItems) * 2);
-    std::vector<uint16_t> indices(m_Triangles.m_NumItems);
-    m_Triangles.UnpackInts(indices.data());
-    if (!indices.empty())
-        std::memcpy(shared.m_IndexBuffer.data(), indices.data(), indices.size() * 2);
+    if (m_Triangles.m_NumItems != 0)
+        m_Triangles.UnpackInts(shared.GetIndices());
 
     uint16_t formats[kShaderChannelCount];
     std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
@@ -364,20 +602,6 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
                               int32_t(vc));
         offset += int32_t(vc * dimensions[k]);
     }
-    auto rebuild = [](float x, float y, bool positive) {
-        const float radicand = 1 - x * x - y * y;
-        Vector3f v(x, y, 0);
-        if (radicand >= 0)
-            v.z = std::sqrt(radicand);
-        else
-        {
-            const float length = std::sqrt(x * x + y * y);
-            v = Vector3f(x / length, y / length, 0);
-        }
-        if (!positive)
-            v.z = -v.z;
-        return v;
-    };
     if (m_Normals.m_NumItems != 0)
     {
         dynamic_array<float> xy(kMemTempAlloc);
@@ -387,8 +611,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         m_Normals.UnpackFloats(xy.data(), 2, 8, 0, int32_t(vc));
         m_NormalSigns.UnpackInts(signs.data());
         StrideIterator<Vector3f> normals = mesh.GetChannelBegin3(kShaderChannelNormal);
-        for (uint32_t i = 0; i < vc && !normals.IsNull(); ++i)
-            normals.Set(i, rebuild(xy[2 * i], xy[2 * i + 1], signs[i] != 0));
+        if (!normals.IsNull())
+            RebuildDirections(xy.data(), signs.data(), 1, vc, normals.address, normals.stride);
     }
     if (m_Tangents.m_NumItems != 0)
     {
@@ -399,28 +623,30 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         m_Tangents.UnpackFloats(xy.data(), 2, 8, 0, int32_t(vc));
         m_TangentSigns.UnpackInts(signs.data());
         StrideIterator<Vector4f> tangents = mesh.GetChannelBegin4(kShaderChannelTangent);
-        for (uint32_t i = 0; i < vc && !tangents.IsNull(); ++i)
+        if (!tangents.IsNull())
         {
-            const Vector3f t = rebuild(xy[2 * i], xy[2 * i + 1], signs[2 * i] != 0);
-            tangents.Set(i, Vector4f(t.x, t.y, t.z, signs[2 * i + 1] != 0 ? 1.0f : -1.0f));
+            RebuildDirections(xy.data(), signs.data(), 2, vc, tangents.address, tangents.stride);
+            for (uint32_t i = 0; i < vc; ++i)
+            {
+                const float w = signs[2 * i + 1] != 0 ? 1.0f : -1.0f;
+                std::memcpy(tangents.address + size_t(i) * tangents.stride + 12, &w, 4);
+            }
         }
     }
     if (m_FloatColors.m_NumItems != 0)
     {
-        dynamic_array<ColorRGBAf> colors(kMemTempAlloc);
-        colors.resize(vc);
-        m_FloatColors.UnpackFloats(reinterpret_cast<float*>(colors.data()), 4, 16, 0, int32_t(vc));
         if (floatColors)
         {
             StrideIterator<ColorRGBAf> out = mesh.GetColorFloatBegin();
-            for (uint32_t i = 0; i < vc && !out.IsNull(); ++i)
-                out.Set(i, colors[i]);
+            if (!out.IsNull())
+                m_FloatColors.UnpackFloats(reinterpret_cast<float*>(out.address), 4, int32_t(out.stride), 0,
+                                           int32_t(vc));
         }
         else
         {
             StrideIterator<ColorRGBA32> out = mesh.GetColorBegin();
-            for (uint32_t i = 0; i < vc && !out.IsNull(); ++i)
-                out.Set(i, ColorRGBA32(colors[i]));
+            if (!out.IsNull())
+                UnpackColorBytes(m_FloatColors, vc, out.address, out.stride);
             mesh.ConvertColorsToDeviceOrder(true);
         }
     }

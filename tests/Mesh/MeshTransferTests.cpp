@@ -2,6 +2,7 @@
 // every read kind giving the written mesh back, held data left alone by a
 // read, and stored arrays that do not fit the vertices dropped.
 
+#include <cmath>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -339,6 +340,169 @@ TEST(PackedBitVector, IntsTakeTheFewestBitsOfTheLargestValue)
     EXPECT_FALSE(corrupt.UnpackInts(out));
     corrupt.m_BitSize = 40;
     EXPECT_FALSE(corrupt.HoldsItems());
+}
+
+namespace
+{
+// The bit layout read one bit at a time: value i holds bits i x size ... of
+// the stream, bit b being bit b mod 8 of byte b / 8, least significant first.
+uint64_t ReferenceCode(const PackedBytes& data, uint64_t item, uint32_t bitSize)
+{
+    uint64_t code = 0;
+    for (uint32_t b = 0; b < bitSize; ++b)
+    {
+        const uint64_t bit = item * bitSize + b;
+        code |= uint64_t((data[bit / 8] >> (bit % 8)) & 1) << b;
+    }
+    return code;
+}
+
+// Bytes that fill a vector of items exactly (no slack after the last value).
+PackedBytes NoiseBytes(uint64_t items, uint32_t bitSize, uint32_t seed)
+{
+    PackedBytes data((items * bitSize + 7) / 8);
+    for (uint8_t& byte : data)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    return data;
+}
+} // namespace
+
+// Every bit size, from item offsets on and off a byte edge, into chunk
+// layouts consecutive and strided: each value is the one the layout holds,
+// converted in double precision, and nothing between the chunks is touched.
+TEST(PackedBitVector, UnpackingFollowsTheBitLayoutForEveryBitSizeAndLayout)
+{
+    struct Layout
+    {
+        int32_t items;
+        int32_t stride;
+        int32_t chunks;
+    };
+    // Chunks longer than a decoding block are decoded one by one.
+    const Layout layouts[] = {{1, 4, 67}, {2, 8, 67}, {3, 12, 67}, {3, 36, 67}, {4, 20, 67}, {5, 24, 67}, {300, 1208, 3}};
+    for (uint32_t bitSize = 0; bitSize <= 32; ++bitSize)
+        for (int32_t first : {0, 3, 8})
+            for (const Layout& layout : layouts)
+            {
+                const int32_t chunks = layout.chunks;
+                SCOPED_TRACE(testing::Message() << "bits " << bitSize << " first " << first << " items "
+                                                << layout.items << " stride " << layout.stride);
+                PackedBitVectorFloat packed;
+                packed.m_NumItems = uint32_t(first + layout.items * chunks);
+                packed.m_BitSize = uint8_t(bitSize);
+                packed.m_Start = -3.25f;
+                packed.m_Range = 7.5f;
+                packed.m_Data = NoiseBytes(packed.m_NumItems, bitSize, bitSize * 31 + uint32_t(first));
+                std::vector<uint8_t> out(size_t(layout.stride) * chunks, 0xAB);
+                ASSERT_TRUE(packed.UnpackFloats(reinterpret_cast<float*>(out.data()), layout.items, layout.stride,
+                                                first, chunks));
+                const double scale = bitSize == 0 ? 7.5 : 7.5 / double((uint64_t(1) << bitSize) - 1);
+                for (int32_t c = 0; c < chunks; ++c)
+                {
+                    for (int32_t i = 0; i < layout.items; ++i)
+                    {
+                        const uint64_t item = uint64_t(first + c * layout.items + i);
+                        const float expected = float(scale * double(ReferenceCode(packed.m_Data, item, bitSize)) - 3.25);
+                        float value;
+                        std::memcpy(&value, out.data() + size_t(c) * layout.stride + size_t(i) * 4, 4);
+                        ASSERT_EQ(expected, value) << "chunk " << c << " item " << i;
+                    }
+                    for (size_t gap = size_t(layout.items) * 4; gap < size_t(layout.stride); ++gap)
+                        ASSERT_EQ(0xAB, out[size_t(c) * layout.stride + gap]);
+                }
+            }
+}
+
+TEST(PackedBitVector, IntsUnpackEveryBitSizeIntoBothWidths)
+{
+    for (uint32_t bitSize = 1; bitSize <= 32; ++bitSize)
+    {
+        SCOPED_TRACE(bitSize);
+        PackedBitVectorInt packed;
+        packed.m_NumItems = 77;
+        packed.m_BitSize = uint8_t(bitSize);
+        packed.m_Data = NoiseBytes(77, bitSize, bitSize);
+        std::vector<uint32_t> wide(77);
+        std::vector<uint16_t> narrow(77);
+        ASSERT_TRUE(packed.UnpackInts(wide.data()));
+        ASSERT_TRUE(packed.UnpackInts(narrow.data()));
+        for (uint32_t i = 0; i < 77; ++i)
+        {
+            const uint64_t code = ReferenceCode(packed.m_Data, i, bitSize);
+            ASSERT_EQ(uint32_t(code), wide[i]) << i;
+            ASSERT_EQ(uint16_t(code), narrow[i]) << i;
+        }
+    }
+}
+
+// Normals and byte colours are rebuilt several vertices at a time: every
+// vertex matches the one-at-a-time rule, pairs outside the unit circle
+// (0.8, 0.8 → 0.7071, 0.7071, ∓0) included, at colour widths both below and
+// above the table's limit.
+TEST_F(MeshTransferTest, DecompressedNormalsAndColoursMatchTheRulePerVertex)
+{
+    const uint32_t vc = 37;
+    std::vector<float> positions(3 * vc), xy(2 * vc), colours(4 * vc);
+    std::vector<uint32_t> signs(vc);
+    for (uint32_t i = 0; i < vc; ++i)
+    {
+        positions[3 * i] = float(i);
+        xy[2 * i] = i % 5 == 0 ? 0.8f : std::sin(float(i)) * 0.7f;
+        xy[2 * i + 1] = i % 5 == 0 ? 0.8f : std::cos(float(i) * 1.3f) * 0.7f;
+        signs[i] = i % 3 == 0 ? 0 : 1;
+        for (int k = 0; k < 4; ++k)
+            colours[4 * i + k] = float((i * 7 + uint32_t(k) * 13) % 29) / 28.0f;
+    }
+    for (int32_t colourBits : {4, 6, 8, 9})
+    {
+        SCOPED_TRACE(colourBits);
+        CompressedMesh compressed;
+        compressed.m_Vertices.PackFloats(positions.data(), 3, 12, int32_t(vc), 16, false);
+        compressed.m_Normals.PackFloats(xy.data(), 2, 8, int32_t(vc), 8, false);
+        compressed.m_NormalSigns.PackInts(signs.data(), vc);
+        compressed.m_FloatColors.PackFloats(colours.data(), 4, 16, int32_t(vc), colourBits, false);
+        ScopedMesh mesh;
+        ASSERT_TRUE(compressed.Decompress(*mesh));
+        ASSERT_EQ(vc, mesh->GetVertexCount());
+
+        std::vector<float> storedXY(2 * vc), storedColours(4 * vc);
+        ASSERT_TRUE(compressed.m_Normals.UnpackFloats(storedXY.data(), 2, 8, 0, -1));
+        ASSERT_TRUE(compressed.m_FloatColors.UnpackFloats(storedColours.data(), 4, 16, 0, -1));
+        const StrideIterator<Vector3f> normals = mesh->GetChannelBegin3(kShaderChannelNormal);
+        mesh->ConvertColorsFromDeviceOrder(true);
+        const StrideIterator<ColorRGBA32> colors = mesh->GetColorBegin();
+        ASSERT_FALSE(normals.IsNull());
+        ASSERT_FALSE(colors.IsNull());
+        for (uint32_t i = 0; i < vc; ++i)
+        {
+            float x = storedXY[2 * i], y = storedXY[2 * i + 1], z = 0;
+            const float radicand = 1 - x * x - y * y;
+            if (radicand >= 0)
+                z = std::sqrt(radicand);
+            else
+            {
+                const float length = std::sqrt(x * x + y * y);
+                x /= length;
+                y /= length;
+            }
+            if (signs[i] == 0)
+                z = -z;
+            const Vector3f n = normals.Get(i);
+            EXPECT_EQ(x, n.x) << i;
+            EXPECT_EQ(y, n.y) << i;
+            EXPECT_EQ(std::signbit(z), std::signbit(n.z)) << i;
+            EXPECT_EQ(z, n.z) << i;
+            const ColorRGBA32 expected(ColorRGBAf(storedColours[4 * i], storedColours[4 * i + 1],
+                                                  storedColours[4 * i + 2], storedColours[4 * i + 3]));
+            EXPECT_EQ(expected.GetUInt32(), colors.Get(i).GetUInt32()) << i;
+        }
+        const Vector3f outside = normals.Get(0);
+        EXPECT_NEAR(0.7071f, outside.x, 1e-3f);
+        EXPECT_TRUE(outside.z == 0 && std::signbit(outside.z));
+    }
 }
 
 TEST_F(MeshTransferTest, DecompressRebuildsGeometryAndRefusesInconsistentRecords)
