@@ -1,7 +1,10 @@
 #include "Runtime/Audio/AudioClasses.h"
 
+#include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -24,4 +27,7 @@ void RegisterAudioClasses()
     AddClassRegistration<AudioManager>(&InitializeAudioManagerClass, nullptr, &CleanupAudioManagerClass);
     AddClassRegistration<SampleClip>();
     AddClassRegistration<AudioClip>();
+    AddClassRegistration<AudioBehaviour>();
+    AddClassRegistration<AudioListener>(&AudioListener::InitializeClass, nullptr, &AudioListener::CleanupClass);
+    AddClassRegistration<AudioSource>(&AudioSource::InitializeClass, nullptr, &AudioSource::CleanupClass);
 }

@@ -7,14 +7,18 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptCache.h"
 #include "Runtime/Audio/banks/SampleBank.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
@@ -76,6 +80,18 @@ FMOD::System* SoundSystemForSoundManager()
 // A 3D channel's attenuation is its source's curve; until sources bring
 // theirs every distance gives full level.
 float RolloffCallback(FMOD_CHANNEL*, float) { return 1.0f; }
+
+// Runs f on every member of the list; f may unlink the member it is given.
+template<class T, class Function>
+void ForEachInList(List<T>& list, Function f)
+{
+    for (ListNode<T>* node = list.begin(); node != list.end();)
+    {
+        ListNode<T>* next = node->GetNext();
+        f(*node->GetOwner());
+        node = next;
+    }
+}
 
 bool IsRefusedAudioPath(const std::string& path)
 {
@@ -314,8 +330,13 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Script filters, sources and clips release their library objects here
-    // once their classes exist; the groups and the master unit are ours.
+    // Script filters keep their bypass through the restart once their class
+    // exists. Sources let their channels, groups and units go before the
+    // groups they hang on do; clips release their sounds after.
+    std::vector<Object*> sources;
+    Object::FindAllDerivedObjects(kClassAudioSource, sources, false);
+    for (Object* source : sources)
+        static_cast<AudioSource*>(source)->Cleanup();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol,
                                      &m_ChannelGroup_FX_UseVol, &m_ChannelGroup_NoFX_UseVol};
     for (FMOD::ChannelGroup** group : groups)
@@ -349,12 +370,17 @@ void AudioManager::ShutdownReinitialize()
     CloseFMOD();
     InitFMOD();
     // Every clip is read again from its file (its preloaded sound opened in
-    // the new system); sources and listeners rebuild their channel state and
-    // script filters get their bypass back here once those classes exist.
+    // the new system); sources rebuild their channel state, listeners hang
+    // their filters on the new groups.
     std::vector<Object*> clips;
     Object::FindAllDerivedObjects(kClassAudioClip, clips, true);
     for (Object* clip : clips)
         static_cast<AudioClip*>(clip)->ReloadFromDisk();
+    std::vector<Object*> sources;
+    Object::FindAllDerivedObjects(kClassAudioSource, sources, false);
+    for (Object* source : sources)
+        source->AwakeFromLoad(0);
+    ForEachInList(m_Listeners, [](AudioListener& listener) { listener.ApplyFilters(); });
     m_ConfigChangedPending.store(true);
     ProcessConfigurationChanged();
 }
@@ -418,6 +444,9 @@ void AudioManager::AwakeFromLoad(int32_t awakeMode)
 
 void AudioManager::CleanupBeforeDestroy()
 {
+    m_Sources.clear();
+    m_ScheduledSources.clear();
+    m_Listeners.clear();
     if (m_FMODSystem != nullptr)
     {
         CloseFMOD();
@@ -472,7 +501,58 @@ uint64_t AudioManager::ComputeScheduledStartClock(double t, int32_t rate, uint64
 
 void AudioManager::ProcessScheduledSources()
 {
-    // Scheduled sources start on their clock here once sources exist.
+    if (m_ScheduledSources.empty())
+        return;
+    const uint64_t now = GetDSPClock();
+    while (AudioSource* source = m_ScheduledSources.front())
+    {
+        source->GetScheduledNode().RemoveFromList();
+        const double t = source->GetScheduledStartTime();
+        uint64_t startClock = 0;
+        const bool delayed = t != 0.0;
+        if (delayed)
+        {
+            int rate = 0;
+            FMOD_SOUND_FORMAT format;
+            int outputChannels = 0, inputChannels = 0, bits = 0;
+            FMOD_DSP_RESAMPLER resampler;
+            m_FMODSystem->getSoftwareFormat(&rate, &format, &outputChannels, &inputChannels, &resampler, &bits);
+            startClock = ComputeScheduledStartClock(t, rate, m_PausedDSPTicks, now);
+        }
+        m_Sources.push_back(source->GetPlayingNode());
+        source->StartScheduled(delayed, startClock);
+    }
+}
+
+void AudioManager::AddPlayingSource(AudioSource* source) { m_Sources.push_back(source->GetPlayingNode()); }
+
+void AudioManager::ScheduleSource(AudioSource* source, double time)
+{
+    source->GetScheduledNode().RemoveFromList();
+    source->m_ScheduledStartTime = time;
+    m_ScheduledSources.push_back(source->GetScheduledNode());
+}
+
+void AudioManager::UnscheduleSource(AudioSource* source) { source->GetScheduledNode().RemoveFromList(); }
+
+void AudioManager::RemoveSource(AudioSource* source)
+{
+    source->GetScheduledNode().RemoveFromList();
+    source->GetPlayingNode().RemoveFromList();
+}
+
+void AudioManager::AddAudioListener(AudioListener* listener) { m_Listeners.push_back(listener->GetListNode()); }
+void AudioManager::RemoveAudioListener(AudioListener* listener) { listener->GetListNode().RemoveFromList(); }
+
+int32_t AudioManager::GetVelocityUpdateMode(const GameObject& gameObject)
+{
+    if (gameObject.QueryComponent(kClassRigidbody) != nullptr)
+        return 1;
+    const Transform* transform = gameObject.GetTransformPtr();
+    for (const Transform* t = transform != nullptr ? transform->GetParent() : nullptr; t != nullptr; t = t->GetParent())
+        if (t->GetGameObjectPtr() != nullptr && t->GetGameObject().QueryComponent(kClassRigidbody) != nullptr)
+            return 1;
+    return 2;
 }
 
 void AudioManager::Update()
@@ -480,6 +560,8 @@ void AudioManager::Update()
     if (m_FMODSystem == nullptr)
         return;
     ProcessScheduledSources();
+    ForEachInList(m_Listeners, [](AudioListener& listener) { listener.Update(); });
+    ForEachInList(m_Sources, [](AudioSource& source) { source.Update(); });
     AudioSharedState& shared = GetAudioSharedState();
     int rate = 0;
     FMOD_SOUND_FORMAT format;
@@ -497,7 +579,10 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    // Listeners and sources take their fixed-step velocities here once they exist.
+    if (m_FMODSystem == nullptr)
+        return;
+    ForEachInList(m_Listeners, [](AudioListener& listener) { listener.FixedUpdate(); });
+    ForEachInList(m_Sources, [](AudioSource& source) { source.FixedUpdate(); });
 }
 
 void AudioManager::SetPause(bool paused)
@@ -537,7 +622,7 @@ void AudioManager::UpdatePauseState()
         m_PauseStartDSPClock = 0;
         m_PauseStartRecorded = false;
     }
-    // Playing sources refresh their pause state here once they exist.
+    ForEachInList(m_Sources, [](AudioSource& source) { source.UpdatePauseState(); });
 }
 
 void AudioManager::ProcessConfigurationChanged()

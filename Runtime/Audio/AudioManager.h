@@ -19,10 +19,14 @@
 #include "Runtime/Audio/AudioPluginWrapper.h"
 #include "Runtime/Audio/sound/SoundHandle.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/GameObject/ListNode.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Platform/FMOD/SoundLibrary.h"
 
 class AudioClip;
+class AudioListener;
+class AudioSource;
+class GameObject;
 class SoundManager;
 class WWW;
 
@@ -77,6 +81,23 @@ public:
     void UpdateListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward,
                                   const Vector3f& up);
     uint64_t GetPausedDSPTicks() const { return m_PausedDSPTicks; }
+
+    // Sources the frame updates (playing) and sources waiting for the next
+    // Update to start them (scheduled, with their start time in seconds: > 0
+    // absolute on the engine's DSP time line, < 0 a delay from that Update,
+    // 0 at once). Scheduling again replaces the time.
+    void AddPlayingSource(AudioSource* source);
+    void ScheduleSource(AudioSource* source, double time);
+    void UnscheduleSource(AudioSource* source);
+    void RemoveSource(AudioSource* source);  // from both lists
+    // Enabled listeners, in the order they were enabled; the last is the
+    // active one (null without any).
+    void AddAudioListener(AudioListener* listener);
+    void RemoveAudioListener(AudioListener* listener);
+    AudioListener* GetActiveListener() const { return m_Listeners.back(); }
+    // 1 (fixed step) when the object or a parent carries a Rigidbody, else 2
+    // (per frame): where listeners and sources take their velocities.
+    static int32_t GetVelocityUpdateMode(const GameObject& gameObject);
 
     // The DSP clock at which a source scheduled at t seconds starts: t > 0 an
     // absolute time on the engine's time line (paused ticks excluded), t < 0
@@ -164,6 +185,9 @@ private:
     FMOD::DSP* m_MasterDSP = nullptr;
     AudioPluginWrapper* m_MasterWrapper = nullptr;
     uint8_t m_OutputDeviceGUID[16] = {};
+    List<AudioSource> m_Sources;
+    List<AudioListener> m_Listeners;
+    List<AudioSource> m_ScheduledSources;
 };
 
 AudioManager& GetAudioManager();

@@ -11,8 +11,11 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundlesClasses.h"
 #include "Runtime/Audio/AudioClasses.h"
+#include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseClassesClasses.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -144,8 +147,8 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(53, Collider2D, 8, true, IC)                          \
     AREA(83, AudioClip, 271, false, IC)                        \
     AREA(271, SampleClip, 130, false, IC)                      \
-    PLACEHOLDER(82, AudioSource, 180, false, IC)               \
-    PLACEHOLDER(180, AudioBehaviour, 8, true, None)            \
+    AREA(82, AudioSource, 180, false, IC)                      \
+    AREA(180, AudioBehaviour, 8, true, None)                   \
     PLACEHOLDER(95, Animator, 320, false, IC)                  \
     PLACEHOLDER(320, DirectorPlayer, 8, true, None)            \
     AREA(132, GUIText, 133, false, None)                       \
@@ -172,7 +175,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(74, AnimationClip, 207, false, IC)             \
     PLACEHOLDER(207, Motion, 130, true, None)                  \
     AREA(78, TagManager, 6, false, None)                       \
-    PLACEHOLDER(81, AudioListener, 180, false, IC)             \
+    AREA(81, AudioListener, 180, false, IC)                    \
     PLACEHOLDER(91, AnimatorController, 93, false, IC)         \
     AREA(94, ScriptMapper, 6, false, None)                     \
     AREA(98, DelayedCallManager, 6, false, None)               \
