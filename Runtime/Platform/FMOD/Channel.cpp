@@ -254,8 +254,11 @@ FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT pos
 {
     TAVIX_CHANNEL_CALL("getPosition(%u)", postype);
     TAVIX_CHANNEL_REFUSE(position == nullptr, "getPosition(%u)", postype);
-    const uint64_t frames = channel.position >> 32;
+    uint64_t frames = channel.position >> 32;
     const SoundImpl* sound = channel.sound;
+    // A looping stream's ring counts on past the loop's end: fold it back.
+    if (sound != nullptr && sound->stream != nullptr && frames > sound->loopEnd && sound->loopStart < sound->loopEnd)
+        frames = sound->loopStart + (frames - sound->loopStart) % (sound->loopEnd + 1 - sound->loopStart);
     if (postype == FMOD_TIMEUNIT_PCM)
         *position = static_cast<unsigned int>(frames);
     else if (postype == FMOD_TIMEUNIT_MS && sound != nullptr)

@@ -177,12 +177,88 @@ bool RenderSoundBackwards(const SoundImpl& sound, ChannelSlot& channel, float* o
     return true;
 }
 
+// A stream voice reads its ring: frames the worker has not published yet
+// are silence and the position waits for them (nothing is skipped). The
+// guard frame after the ring's end repeats offset 0, so a frame and its
+// right neighbour are always adjacent.
+template<class T, int Channels, bool Write>
+bool RenderStream(const SoundImpl& sound, ChannelSlot& channel, float* out, unsigned int frames, uint64_t step,
+                  float gainLeft, float gainRight, unsigned int* produced)
+{
+    StreamState& stream = *sound.stream;
+    // A seek waits for the worker to refill from its frame: silence until then.
+    if (channel.queuedSeek >= 0)
+    {
+        *produced = frames;
+        return true;
+    }
+    const T* ring = static_cast<const T*>(static_cast<const void*>(stream.ring));
+    const uint64_t available = stream.written;
+    const uint64_t end = stream.end;
+    uint64_t position = channel.position;
+    uint64_t index = position >> 32;
+    if (index < stream.base)
+        index = stream.base, position = index << 32;
+    uint64_t offset = (index - stream.base) % stream.capacity;
+    bool going = true;
+    unsigned int k = 0;
+    for (; k < frames; ++k)
+    {
+        if (index >= end)
+        {
+            going = false;
+            break;
+        }
+        const uint64_t next = index + 1 < end ? index + 1 : index;
+        if (next >= available)
+            break;
+        if (Write)
+        {
+            const float f = static_cast<float>(position & 0xFFFFFFFFu) * kFractionScale;
+            const uint64_t at = offset * Channels;
+            const uint64_t nextAt = next == index ? at : at + Channels;
+            if (Channels == 1)
+            {
+                const float s0 = static_cast<float>(ring[at]);
+                const float s = s0 + (static_cast<float>(ring[nextAt]) - s0) * f;
+                out[2 * k] += s * gainLeft;
+                out[2 * k + 1] += s * gainRight;
+            }
+            else
+            {
+                const float l0 = static_cast<float>(ring[at]);
+                const float r0 = static_cast<float>(ring[at + 1]);
+                out[2 * k] += (l0 + (static_cast<float>(ring[nextAt]) - l0) * f) * gainLeft;
+                out[2 * k + 1] += (r0 + (static_cast<float>(ring[nextAt + 1]) - r0) * f) * gainRight;
+            }
+        }
+        position += step;
+        const uint64_t moved = (position >> 32) - index;
+        index += moved;
+        offset += moved;
+        while (offset >= stream.capacity)
+            offset -= stream.capacity;
+    }
+    channel.position = position;
+    const uint64_t needed = position >> 32;
+    stream.consumed = needed < available ? needed : available;
+    *produced = going ? frames : k;
+    return going;
+}
+
 template<class T, bool Write>
 bool RenderFormat(const SoundImpl& sound, ChannelSlot& channel, float* out, unsigned int frames, uint64_t step,
                   bool backwards, float gainLeft, float gainRight, unsigned int* produced)
 {
     gainLeft *= SampleScale<T>::value;
     gainRight *= SampleScale<T>::value;
+    if (sound.stream != nullptr)
+    {
+        // Streams play forwards only: their source reads ahead.
+        if (sound.channels == 1)
+            return RenderStream<T, 1, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
+        return RenderStream<T, 2, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
+    }
     if (backwards)
     {
         if (sound.channels == 1)
@@ -366,6 +442,9 @@ void MixChannel(SystemImpl* system, int slot, unsigned int frames)
                                    : Render<false>(sound, channel, out, count, step, backwards, left, right, &produced);
             if (!going)
                 endsHere = true, pausesHere = false;
+            else if (sound.stream != nullptr &&
+                     sound.stream->consumed + sound.stream->capacity - sound.stream->written >= sound.stream->piece)
+                WakeStreamer(system);
         }
         else if (channel.unit != nullptr && channel.real)
         {
@@ -420,7 +499,8 @@ void TakeQueuedSeeks(SystemImpl* system)
     for (int i = 0; i < system->maxChannels; ++i)
     {
         ChannelSlot& channel = system->slots[i];
-        if (channel.queuedSeek >= 0)
+        // A stream's seek is the stream worker's: it refills from there.
+        if (channel.queuedSeek >= 0 && (channel.sound == nullptr || channel.sound->stream == nullptr))
         {
             channel.position = static_cast<uint64_t>(channel.queuedSeek) << 32;
             channel.queuedSeek = -1;

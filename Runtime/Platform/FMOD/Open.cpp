@@ -44,7 +44,81 @@ struct FileSource
     uint64_t size = 0;     // of the range
     uint64_t position = 0; // in the range
     uint64_t filePosition = UINT64_MAX; // where the callbacks' file is (unknown at first)
+    // A stream's file buffer (memory type 1): small codec reads are served
+    // from it instead of each reaching the file.
+    unsigned char* buffer = nullptr;
+    unsigned int bufferSize = 0;
+    uint64_t bufferStart = 0; // range position of its first byte
+    unsigned int bufferFill = 0;
 };
+
+// Reads wanted bytes at range position at from the file (not memory).
+FMOD_RESULT FileRead(FileSource* source, uint64_t at, void* buffer, unsigned int wanted, unsigned int* got)
+{
+    *got = 0;
+    if (source->accessor != nullptr)
+    {
+        uint64_t count = 0;
+        if (!source->accessor->ReadAt(source->start + at, wanted, buffer, &count))
+            return FMOD_ERR_FILE_BAD;
+        *got = static_cast<unsigned int>(count > wanted ? wanted : count);
+        return FMOD_OK;
+    }
+    const uint64_t fileAt = source->start + at;
+    if (source->filePosition != fileAt)
+    {
+        if (fileAt > 0xFFFFFFFFu ||
+            source->seek(source->handle, static_cast<unsigned int>(fileAt), source->userData) != FMOD_OK)
+            return FMOD_ERR_FILE_COULDNOTSEEK;
+        source->filePosition = fileAt;
+    }
+    const FMOD_RESULT result = source->read(source->handle, buffer, wanted, got, source->userData);
+    if (*got > wanted)
+        *got = wanted;
+    source->filePosition += *got;
+    return result == FMOD_ERR_FILE_EOF ? FMOD_OK : result;
+}
+
+FMOD_RESULT BufferedRead(FileSource* source, unsigned char* buffer, unsigned int wanted, unsigned int* got)
+{
+    unsigned int copied = 0;
+    while (copied < wanted)
+    {
+        const uint64_t at = source->position + copied;
+        if (at >= source->bufferStart && at < source->bufferStart + source->bufferFill)
+        {
+            const unsigned int inBuffer = static_cast<unsigned int>(source->bufferStart + source->bufferFill - at);
+            const unsigned int count = wanted - copied < inBuffer ? wanted - copied : inBuffer;
+            memcpy(buffer + copied, source->buffer + (at - source->bufferStart), count);
+            copied += count;
+            continue;
+        }
+        unsigned int count = 0;
+        FMOD_RESULT result;
+        if (wanted - copied >= source->bufferSize)
+        {
+            // Large reads go straight to the caller.
+            result = FileRead(source, at, buffer + copied, wanted - copied, &count);
+            copied += count;
+        }
+        else
+        {
+            source->bufferFill = 0;
+            result = FileRead(source, at, source->buffer, source->bufferSize, &count);
+            source->bufferStart = at;
+            source->bufferFill = count;
+        }
+        if (result != FMOD_OK)
+        {
+            *got = copied;
+            return result;
+        }
+        if (count == 0)
+            break;
+    }
+    *got = copied;
+    return FMOD_OK;
+}
 
 FMOD_RESULT SourceRead(FMOD_CODEC_STATE* state, void* buffer, unsigned int size, unsigned int* read)
 {
@@ -53,7 +127,6 @@ FMOD_RESULT SourceRead(FMOD_CODEC_STATE* state, void* buffer, unsigned int size,
     const uint64_t left = source->size - source->position;
     const unsigned int wanted = size < left ? size : static_cast<unsigned int>(left);
     unsigned int got = 0;
-    FMOD_RESULT result = FMOD_OK;
     if (wanted == 0)
     {
     }
@@ -62,27 +135,12 @@ FMOD_RESULT SourceRead(FMOD_CODEC_STATE* state, void* buffer, unsigned int size,
         memcpy(buffer, source->memory + source->start + source->position, wanted);
         got = wanted;
     }
-    else if (source->accessor != nullptr)
-    {
-        uint64_t count = 0;
-        if (!source->accessor->ReadAt(source->start + source->position, wanted, buffer, &count))
-            return FMOD_ERR_FILE_BAD;
-        got = static_cast<unsigned int>(count > wanted ? wanted : count);
-    }
     else
     {
-        const uint64_t at = source->start + source->position;
-        if (source->filePosition != at)
-        {
-            if (at > 0xFFFFFFFFu || source->seek(source->handle, static_cast<unsigned int>(at), source->userData) != FMOD_OK)
-                return FMOD_ERR_FILE_COULDNOTSEEK;
-            source->filePosition = at;
-        }
-        result = source->read(source->handle, buffer, wanted, &got, source->userData);
-        if (got > wanted)
-            got = wanted;
-        source->filePosition += got;
-        if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
+        const FMOD_RESULT result = source->buffer != nullptr
+                                       ? BufferedRead(source, static_cast<unsigned char*>(buffer), wanted, &got)
+                                       : FileRead(source, source->position, buffer, wanted, &got);
+        if (result != FMOD_OK)
             return result;
     }
     source->position += got;
@@ -101,6 +159,8 @@ FMOD_RESULT SourceSeek(FMOD_CODEC_STATE* state, unsigned int position)
 
 void CloseSource(FileSource* source)
 {
+    Free(source->buffer, FMOD_MEMORY_STREAM_FILE);
+    source->buffer = nullptr;
     if (source->accessor != nullptr)
     {
         source->accessor->Close();
@@ -363,9 +423,117 @@ void ApplyLoop(SoundImpl* sound, const FMOD_CODEC_WAVEFORMAT& format)
     }
 }
 
+}
+
+// A file stream keeps its codec and file open; its sounds (the sub-sounds
+// too) read through it on the stream worker.
+struct CodecStream
+{
+    FMOD_CODEC_DESCRIPTION codec{};
+    FMOD_CODEC_STATE state{};
+    FileSource source;
+    bool opened = false; // the codec's open succeeded: close it
+    Mutex busy;          // one read at a time (pull and update may both fill)
+    int current = -1;    // the sub-sound the codec stands in, -1 unknown
+    uint64_t frame = 0;  // and the frame it reads next
+};
+
+FMOD_RESULT ReadCodecStream(SoundImpl* sound, uint64_t frame, void* buffer, unsigned int bytes, unsigned int* read)
+{
+    const StreamState& stream = *sound->stream;
+    CodecStream* codec = stream.codec;
+    Mutex::AutoLock guard(codec->busy);
+    *read = 0;
+    if (codec->current != stream.subsound || codec->frame != frame)
+    {
+        if (frame > 0xFFFFFFFFu)
+            return FMOD_ERR_INVALID_POSITION;
+        codec->current = -1;
+        const FMOD_RESULT moved = codec->codec.setposition(&codec->state, stream.subsound,
+                                                           static_cast<unsigned int>(frame), FMOD_TIMEUNIT_PCM);
+        if (moved != FMOD_OK)
+            return moved;
+        codec->current = stream.subsound;
+        codec->frame = frame;
+    }
+    // Codecs may give less than asked (a frame of MPEG at a time): ask on.
+    unsigned char* to = static_cast<unsigned char*>(buffer);
+    unsigned int total = 0;
+    FMOD_RESULT result = FMOD_OK;
+    while (total < bytes)
+    {
+        unsigned int got = 0;
+        result = codec->codec.read(&codec->state, to + total, bytes - total, &got);
+        total += got > bytes - total ? bytes - total : got;
+        if (result != FMOD_OK || got == 0)
+            break;
+    }
+    if (total % stream.frameBytes != 0)
+    {
+        // Part of a frame: the next read moves the codec to its frame again.
+        total -= total % stream.frameBytes;
+        codec->current = -1;
+    }
+    codec->frame += total / stream.frameBytes;
+    *read = total;
+    if (result == FMOD_OK && total < bytes)
+        result = FMOD_ERR_FILE_EOF;
+    return result;
+}
+
+namespace
+{
+void CloseCodecStream(CodecStream* codec)
+{
+    if (codec->opened && codec->codec.close != nullptr)
+        codec->codec.close(&codec->state);
+    CloseSource(&codec->source);
+    DeleteObject(codec);
+}
+
+// The bytes of the stream file buffer setStreamBufferSize asked for.
+unsigned int FileBufferBytes(SystemImpl* system)
+{
+    Mutex::AutoLock guard(system->lock);
+    const unsigned int size = system->streamBufferSize;
+    switch (system->streamBufferSizeType)
+    {
+    case FMOD_TIMEUNIT_RAWBYTES:
+    case FMOD_TIMEUNIT_PCMBYTES: return size;
+    // Time units before the format is known: as 48 kHz 16-bit stereo.
+    case FMOD_TIMEUNIT_MS: return size > 0xFFFFFFFFu / 192 ? 0xFFFFFFFFu : size * 192;
+    default: return size > 0xFFFFFFFFu / 4 ? 0xFFFFFFFFu : size * 4;
+    }
+}
+
+// A stream's sound: its ring, and its first piece unless a background open
+// leaves that to the worker.
+FMOD_RESULT MakeStream(SystemImpl* system, CodecStream* codec, SoundImpl* sound, int subsound, bool inBackground)
+{
+    if (sound->channels > 2)
+        return FMOD_ERR_FORMAT; // streams are mixed as they are read: one or two channels
+    unsigned int mixBlock = 0;
+    {
+        Mutex::AutoLock guard(system->lock);
+        mixBlock = system->bufferLength;
+    }
+    sound->stream = CreateStreamState(sound, 0, mixBlock);
+    if (sound->stream == nullptr)
+        return FMOD_ERR_MEMORY;
+    sound->stream->codec = codec;
+    sound->stream->subsound = subsound;
+    if (inBackground)
+    {
+        sound->openState.store(FMOD_OPENSTATE_LOADING);
+        return FMOD_OK;
+    }
+    return PrimeStream(sound);
+}
+
 // Opens the codec's sounds into target (its sub-sounds when it has some).
+// A stream's sounds read through codecStream later instead of decoding now.
 FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& codec, FMOD_CODEC_STATE* state,
-                          SoundImpl* target)
+                          SoundImpl* target, CodecStream* codecStream)
 {
     const int count = state->numsubsounds;
     if (count < 0)
@@ -402,6 +570,20 @@ FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& code
             (result = codec.soundcreate(state, count ? index : 0,
                                         reinterpret_cast<FMOD_SOUND*>(static_cast<FMOD::Sound*>(sound)))) != FMOD_OK)
             return result;
+        if (codecStream != nullptr)
+        {
+            if (sound->frames == 0)
+                return FMOD_ERR_FILE_EOF;
+            sound->loopStart = 0;
+            sound->loopEnd = sound->frames - 1;
+            ApplyLoop(sound, format);
+            // A sub-sound of a stream opened in the background has its own
+            // state: loading until the worker brings its first piece.
+            const bool inBackground = count && target->openState.load() == FMOD_OPENSTATE_LOADING;
+            if ((result = MakeStream(system, codecStream, sound, count ? index : 0, inBackground)) != FMOD_OK)
+                return result;
+            continue;
+        }
         if ((result = codec.setposition(state, count ? index : 0, 0, FMOD_TIMEUNIT_PCM)) != FMOD_OK)
             return result;
         if ((result = Decode(codec, state, sound, format.lengthpcm)) != FMOD_OK)
@@ -426,13 +608,12 @@ FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& code
     return FMOD_OK;
 }
 
-// User PCM: a sample reads its whole length now.
+// User PCM: a sample reads its whole length now; a stream reads on the
+// stream worker, a piece of the decode buffer size at a time.
 FMOD_RESULT LoadUser(SoundImpl* sound, const FMOD_CREATESOUNDEXINFO* exinfo)
 {
     if (exinfo == nullptr || exinfo->pcmreadcallback == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    if (sound->mode & FMOD_CREATESTREAM)
-        return FMOD_ERR_UNSUPPORTED;
     FMOD_CODEC_WAVEFORMAT format{};
     format.format = exinfo->format;
     format.channels = exinfo->numchannels;
@@ -444,6 +625,23 @@ FMOD_RESULT LoadUser(SoundImpl* sound, const FMOD_CREATESOUNDEXINFO* exinfo)
     const unsigned int frames = exinfo->length / frameBytes;
     if (frames == 0)
         return FMOD_ERR_FILE_EOF;
+    if (sound->mode & FMOD_CREATESTREAM)
+    {
+        unsigned int mixBlock = 0;
+        {
+            Mutex::AutoLock guard(sound->system->lock);
+            mixBlock = sound->system->bufferLength;
+        }
+        sound->stream = CreateStreamState(sound, exinfo->decodebuffersize, mixBlock);
+        if (sound->stream == nullptr)
+            return FMOD_ERR_MEMORY;
+        sound->stream->userRead = exinfo->pcmreadcallback;
+        sound->stream->userSetPosition = exinfo->pcmsetposcallback;
+        sound->frames = frames;
+        sound->loopStart = 0;
+        sound->loopEnd = frames - 1;
+        return FMOD_OK;
+    }
     unsigned char* data = static_cast<unsigned char*>(Allocate(static_cast<size_t>(frames) * frameBytes, sound->dataType));
     if (data == nullptr)
         return FMOD_ERR_MEMORY;
@@ -470,6 +668,8 @@ FMOD_RESULT LoadUser(SoundImpl* sound, const FMOD_CREATESOUNDEXINFO* exinfo)
     return FMOD_OK;
 }
 
+void FreeSoundContents(SoundImpl* sound);
+
 // The whole open of a sound object made by createSound.
 FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrData, FMOD_CREATESOUNDEXINFO* exinfo)
 {
@@ -480,10 +680,34 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
         return FMOD_ERR_INVALID_PARAM;
     if ((mode & (FMOD_OPENMEMORY | FMOD_OPENMEMORY_POINT)) && exinfo == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    FileSource source;
-    FMOD_RESULT result = OpenSource(system, nameOrData, mode, exinfo, &source);
+    // A stream keeps its file and codec for reading on; a sample's are
+    // closed once decoded.
+    FileSource localSource;
+    FileSource* source = &localSource;
+    CodecStream* codecStream = nullptr;
+    if (mode & FMOD_CREATESTREAM)
+    {
+        codecStream = NewObject<CodecStream>();
+        if (codecStream == nullptr)
+            return FMOD_ERR_MEMORY;
+        source = &codecStream->source;
+    }
+    FMOD_RESULT result = OpenSource(system, nameOrData, mode, exinfo, source);
+    if (result == FMOD_OK && codecStream != nullptr && source->memory == nullptr)
+    {
+        source->bufferSize = FileBufferBytes(system);
+        source->buffer = static_cast<unsigned char*>(Allocate(source->bufferSize, FMOD_MEMORY_STREAM_FILE));
+        if (source->buffer == nullptr)
+            result = FMOD_ERR_MEMORY;
+    }
     if (result != FMOD_OK)
+    {
+        if (codecStream != nullptr)
+            CloseCodecStream(codecStream);
+        else
+            CloseSource(source);
         return result;
+    }
 
     // The codecs to try: raw alone for FMOD_OPENRAW, else the registered ones
     // and the built-in ones (only the suggested type's when there is one).
@@ -512,29 +736,53 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
     const FMOD_MODE codecMode =
         (mode & ~static_cast<FMOD_MODE>(FMOD_CREATECOMPRESSEDSAMPLE | FMOD_CREATESTREAM)) | FMOD_SOFTWARE;
     result = FMOD_ERR_FORMAT;
+    FMOD_CODEC_STATE localState{};
+    FMOD_CODEC_STATE* state = codecStream != nullptr ? &codecStream->state : &localState;
     for (int i = 0; i < candidateCount; ++i)
     {
         const FMOD_CODEC_DESCRIPTION& codec = *candidates[i];
-        FMOD_CODEC_STATE state{};
-        state.filesize = static_cast<unsigned int>(source.size);
-        state.fileread = SourceRead;
-        state.fileseek = SourceSeek;
-        state.lockglobal = LockGlobal;
-        state.unlockglobal = UnlockGlobal;
-        state.source = &source;
-        source.position = 0;
-        result = codec.open(&state, codecMode, exinfo);
+        *state = FMOD_CODEC_STATE{};
+        state->filesize = static_cast<unsigned int>(source->size);
+        state->fileread = SourceRead;
+        state->fileseek = SourceSeek;
+        state->lockglobal = LockGlobal;
+        state->unlockglobal = UnlockGlobal;
+        state->source = source;
+        source->position = 0;
+        result = codec.open(state, codecMode, exinfo);
         if (result == FMOD_OK)
-            result = LoadFromCodec(system, codec, &state, sound);
+        {
+            if (codecStream != nullptr)
+            {
+                codecStream->codec = codec;
+                codecStream->opened = true;
+                sound->codecStream = codecStream;
+            }
+            result = LoadFromCodec(system, codec, state, sound, codecStream);
+            if (result == FMOD_OK && codecStream != nullptr)
+                return FMOD_OK; // the stream reads on
+        }
+        if (codecStream != nullptr)
+        {
+            // Sounds made for this codec go before the next is tried.
+            sound->codecStream = nullptr;
+            codecStream->opened = false;
+            codecStream->current = -1;
+            Mutex::AutoLock guard(system->lock);
+            FreeSoundContents(sound);
+        }
         if (codec.close != nullptr)
-            codec.close(&state);
+            codec.close(state);
         if (result == FMOD_OK)
             break;
         // A codec that recognised its format and failed inside it has the final word.
         if (result != FMOD_ERR_FORMAT)
             break;
     }
-    CloseSource(&source);
+    if (codecStream != nullptr)
+        CloseCodecStream(codecStream);
+    else
+        CloseSource(source);
     return result;
 }
 
@@ -549,9 +797,16 @@ void FreePending(PendingOpen* pending)
 
 void FreeSoundContents(SoundImpl* sound)
 {
+    // Sub-sounds and the sound's own ring go before the codec they read.
     for (int i = 0; i < sound->subsounds.count; ++i)
         DestroySound(sound->subsounds.items[i]);
     sound->subsounds.Release();
+    DestroyStreamState(sound->system, sound);
+    if (sound->codecStream != nullptr)
+    {
+        CloseCodecStream(sound->codecStream);
+        sound->codecStream = nullptr;
+    }
     if (sound->ownsData)
         Free(const_cast<void*>(sound->data), sound->dataType);
     sound->data = nullptr;
@@ -653,6 +908,8 @@ void RunPendingOpens(SystemImpl* system)
         sound->opening = false;
         if (result != FMOD_OK)
             FreeSoundContents(sound);
+        if (result == FMOD_OK)
+            RegisterStream(system, sound);
         sound->openState.store(result == FMOD_OK ? FMOD_OPENSTATE_READY : FMOD_OPENSTATE_ERROR);
         if (sound->releaseAfterOpen)
         {
@@ -783,6 +1040,7 @@ FMOD_RESULT FMOD::System::createSound(const char* name_or_data, FMOD_MODE mode, 
         DestroySound(created);
         return result;
     }
+    RegisterStream(system, created);
     *sound = created;
     return FMOD_OK;
 }

@@ -33,16 +33,27 @@
 //   (SoundLibraryCodec.h): the registered ones, then WAV (PCM8/16, float)
 //   and MPEG (libmpg123); FMOD_OPENRAW is headerless PCM described by the
 //   extended info. A suggested type tries that codec only (25 when it
-//   refuses or none reads it: trackers and Ogg answer 25). Samples, compressed
-//   samples and streams are all decoded whole at open (sample data memory
-//   type 4, a stream's 2); user PCM (FMOD_OPENUSER) samples read their length
-//   at creation; user PCM streams answer 80.
+//   refuses or none reads it: trackers and Ogg answer 25). Samples and
+//   compressed samples are decoded whole at open (sample data memory type 4);
+//   user PCM (FMOD_OPENUSER) samples read their length at creation.
+// - Streams (files and user PCM) keep their source open and read ahead into
+//   a ring of decoded frames (memory type 2; a file's reads go through a
+//   stream file buffer of setStreamBufferSize bytes, type 1), a piece at a
+//   time (the decode buffer size for user PCM, else 100 ms), on the stream
+//   thread ("SoundStream"; in pull mode inside pull, before each block, and
+//   update) with no lock held. A file stream's open reads its first piece;
+//   a user stream's first piece comes from the worker, and playSound answers
+//   54 until it is there. A read answering 54 is asked again later: the
+//   channel plays silence meanwhile and its position waits. Streams play
+//   forwards, one or two channels, on one channel at a time (a second play
+//   ends the first; a file stream played again starts over); a stream
+//   channel's setPosition is taken by the worker (54 while one waits). The
+//   sub-sounds of a stream opened in the background stay loading (state 1)
+//   until the worker has their first piece.
 // - FMOD_NONBLOCKING returns the sound at once in state 1 (loading); the
 //   loading thread opens it (in pull mode the next System::update does), with
 //   no lock held, so file and PCM callbacks may call back in; playSound
-//   answers 54 until it is ready. Streams play on one channel at a time (a
-//   second play ends the first); a stream channel's setPosition waits for
-//   the next mix (54 while one waits).
+//   answers 54 until it is ready.
 //
 // Threads: every call may come from any thread; one lock per System guards
 // its state. Unit reads and the rolloff callback run on the mixer thread

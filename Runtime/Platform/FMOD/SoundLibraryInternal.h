@@ -142,6 +142,33 @@ struct SyncPointImpl
 };
 
 struct PendingOpen;
+struct CodecStream;
+
+// A stream's ring of decoded frames. The stream worker (its thread, or the
+// pull and update in pull mode) fills it with the lock released; the mixer
+// reads what was published under the lock. Frames are counted from the
+// last reset (a seek) on: frame f sits at ring offset (f - base) % capacity.
+struct StreamState
+{
+    unsigned char* ring = nullptr; // capacity frames and a guard frame (a copy of offset 0)
+    unsigned int capacity = 0;     // frames, a multiple of piece
+    unsigned int piece = 0;        // frames asked of the source at a time
+    unsigned int frameBytes = 0;
+    uint64_t base = 0;             // frame at ring offset 0
+    uint64_t written = 0;          // frames before this one are in the ring
+    uint64_t consumed = 0;         // the oldest frame the mix still needs
+    uint64_t end = UINT64_MAX;     // the data end here (known once the source said so)
+    uint64_t sourceFrame = 0;      // the sound's frame the next read gives
+    bool seekSource = false;       // the source moves to sourceFrame before its next read
+    bool primed = false;           // a first piece arrived: playSound may start it
+    bool filling = false;          // a read runs with the lock released
+    bool waiting = false;          // the source answered 54: asked again later
+    bool releaseAfterFill = false; // released meanwhile
+    FMOD_SOUND_PCMREADCALLBACK userRead = nullptr;
+    FMOD_SOUND_PCMSETPOSCALLBACK userSetPosition = nullptr;
+    CodecStream* codec = nullptr;  // a file stream's open codec (shared by sub-sounds)
+    int subsound = 0;              // the codec's index of this sound
+};
 
 struct SoundImpl : FMOD::Sound
 {
@@ -167,6 +194,8 @@ struct SoundImpl : FMOD::Sound
     unsigned int loopStart = 0;
     unsigned int loopEnd = 0; // included
     void* userData = nullptr;
+    StreamState* stream = nullptr; // streams read ahead into a ring; others hold data whole
+    CodecStream* codecStream = nullptr; // a file stream's open codec, owned by the sound opened
 };
 
 enum ChannelState
@@ -243,6 +272,7 @@ struct ChannelSlot
 
 struct OutputState;
 struct LoaderState;
+struct StreamerState;
 
 struct RegisteredCodec
 {
@@ -301,6 +331,8 @@ struct SystemImpl : FMOD::System
     PointerList<RegisteredCodec> codecs; // in priority order
     PointerList<SoundImpl> pendingOpens;      // non-blocking opens, oldest first
     LoaderState* loader = nullptr;            // the loading thread (not in pull mode)
+    PointerList<SoundImpl> streams;           // sounds with a ring to fill
+    StreamerState* streamer = nullptr;        // the stream thread (not in pull mode)
     unsigned int streamBufferSize = 16384;
     FMOD_TIMEUNIT streamBufferSizeType = FMOD_TIMEUNIT_PCMBYTES;
 };
@@ -315,6 +347,27 @@ void StopLoader(SystemImpl* system);
 void WakeLoader(SystemImpl* system);
 // Frees what an open made and the sound itself (lock held, channels stopped).
 void DestroySound(SoundImpl* sound);
+
+// Streams (Stream.cpp). A stream state with a ring sized for the sound's
+// format; piece frames are asked of the source at a time (0: 100 ms).
+StreamState* CreateStreamState(SoundImpl* sound, unsigned int piece, unsigned int mixBlock);
+// Reads a new stream's first piece (before it is listed, no lock held).
+FMOD_RESULT PrimeStream(SoundImpl* sound);
+// Lists an opened stream and its sub-sounds for the worker (lock held).
+void RegisterStream(SystemImpl* system, SoundImpl* sound);
+// Unlists and frees a sound's stream state (lock held, no read running).
+void DestroyStreamState(SystemImpl* system, SoundImpl* sound);
+// Takes the stream channels' queued seeks and fills every ring that has
+// room, with the lock released around each read (lock held on entry).
+void RunStreams(SystemImpl* system);
+// The stream thread serves real-time outputs; pull mode runs RunStreams in
+// pull and update instead.
+FMOD_RESULT StartStreamer(SystemImpl* system);
+void StopStreamer(SystemImpl* system);
+void WakeStreamer(SystemImpl* system);
+// A file stream's codec (Open.cpp): reads the sound's PCM from frame on,
+// whole frames; runs on the stream worker with no lock held.
+FMOD_RESULT ReadCodecStream(SoundImpl* sound, uint64_t frame, void* buffer, unsigned int bytes, unsigned int* read);
 // The built-in codecs (Codecs.cpp).
 extern const FMOD_CODEC_DESCRIPTION g_WavCodec;
 extern const FMOD_CODEC_DESCRIPTION g_MpegCodec;

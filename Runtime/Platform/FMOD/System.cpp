@@ -261,6 +261,7 @@ FMOD_RESULT FMOD::System::release()
             DeleteObject(system->codecs.items[i]);
         system->codecs.Release();
         system->pendingOpens.Release();
+        system->streams.Release();
         system->groups.Release();
         system->units.Release();
         system->sounds.Release();
@@ -487,9 +488,15 @@ FMOD_RESULT FMOD::System::init(int maxchannels, FMOD_INITFLAGS, void* extradrive
     FMOD_RESULT result = StartMixer(system, maxchannels);
     if (result == FMOD_OK)
         result = OpenOutput(system, extradriverdata);
-    if (result == FMOD_OK && system->activeOutput != FMOD_OUTPUTTYPE_PULL &&
-        (result = StartLoader(system)) != FMOD_OK)
-        CloseOutput(system);
+    if (result == FMOD_OK && system->activeOutput != FMOD_OUTPUTTYPE_PULL)
+    {
+        // Background opens and stream reads have threads of their own.
+        result = StartLoader(system);
+        if (result == FMOD_OK && (result = StartStreamer(system)) != FMOD_OK)
+            StopLoader(system);
+        if (result != FMOD_OK)
+            CloseOutput(system);
+    }
     if (result != FMOD_OK)
     {
         StopMixer(system);
@@ -506,6 +513,7 @@ FMOD_RESULT FMOD::System::close()
     if (!system->initialised || system->closing)
         return FMOD_OK;
     system->closing = true;
+    StopStreamer(system);
     StopLoader(system);
     CloseOutput(system);
     // The engine's records of playing channels go with their end callbacks.
@@ -528,6 +536,8 @@ FMOD_RESULT FMOD::System::update()
         RunPendingOpens(system);
     if (!system->initialised)
         return FMOD_OK;
+    if (system->streamer == nullptr)
+        RunStreams(system);
     ApplyQueuedSeeks(system);
     if (PollDevices(system) && system->systemCallback != nullptr)
     {
@@ -714,8 +724,11 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
         return FMOD_ERR_INVALID_PARAM;
     if (source->openState.load() != FMOD_OPENSTATE_READY)
         return source->openState.load() == FMOD_OPENSTATE_LOADING ? FMOD_ERR_NOTREADY : FMOD_ERR_FORMAT;
-    if (source->data == nullptr)
+    if (source->data == nullptr && source->stream == nullptr)
         return FMOD_ERR_FORMAT; // a container: its sub-sounds play
+    // A stream starts once its worker filled the first piece.
+    if (source->stream != nullptr && !source->stream->primed)
+        return FMOD_ERR_NOTREADY;
     if (source->mode & FMOD_CREATESTREAM)
     {
         // A stream plays on one channel at a time: the earlier one ends (its
@@ -732,6 +745,15 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
     voice.frequency = source->frequency;
     voice.mode = source->mode;
     voice.loop = (source->mode & FMOD_LOOP_NORMAL) != 0;
+    if (source->stream != nullptr)
+    {
+        // Plays on from what the ring holds (a user feed has no start to go
+        // back to); a file stream played again starts over through a seek.
+        voice.position = source->stream->consumed << 32;
+        if (source->stream->codec != nullptr && source->stream->consumed != 0)
+            voice.queuedSeek = 0;
+        WakeStreamer(system);
+    }
     if (channel)
         *channel = MakeChannelHandle(system, slot);
     if (JournalOn())
@@ -802,7 +824,18 @@ FMOD_RESULT FMOD::System::pull(float* out, unsigned int frames)
         return FMOD_ERR_INITIALIZATION;
     if (system->activeOutput != FMOD_OUTPUTTYPE_PULL)
         return FMOD_ERR_UNSUPPORTED;
-    Mix(system, out, frames);
+    // The stream worker's turn comes before every block mixed.
+    while (frames > 0)
+    {
+        const unsigned int block = frames < system->bufferLength ? frames : system->bufferLength;
+        RunStreams(system);
+        if (!system->initialised)
+            return FMOD_OK;
+        Mix(system, out, block);
+        if (out != nullptr)
+            out += 2 * block;
+        frames -= block;
+    }
     return FMOD_OK;
 }
 

@@ -221,10 +221,7 @@ TEST_F(FeedTest, MovieReadTakesQueuedBytesInOrder)
 {
     AudioClip* clip = MakeClip(false);
     int movie = 0;
-    {
-        LogCapture log; // this library makes no user streams yet (logged)
-        EXPECT_TRUE(clip->InitStream(nullptr, &movie, true, false, 0));
-    }
+    EXPECT_TRUE(clip->InitStream(nullptr, &movie, true, false, 0));
     EXPECT_EQ(0.0f, clip->GetLength());
     std::vector<uint8_t> queued(8192);
     for (size_t i = 0; i < queued.size(); ++i)
@@ -277,3 +274,33 @@ TEST_F(FeedTest, MovieReadTakesQueuedBytesInOrder)
     TAVIX_DELETE(instance, kMemAudio); // releases the sound
 }
 } // namespace
+
+TEST_F(FeedTest, MovieClipStreamsItsQueuedSamplesAndFallsSilentWhenTheyRunOut)
+{
+    AudioClip* clip = MakeClip(false);
+    int movie = 0;
+    {
+        LogCapture log;
+        ASSERT_TRUE(clip->InitStream(nullptr, &movie, true, false, 0));
+        EXPECT_TRUE(log.Messages().empty());
+    }
+    ASSERT_TRUE(clip->m_Sound.IsValid());
+    std::vector<float> out(2 * 16384);
+
+    // The stream's first piece (4096 frames) is read inside the pull.
+    const std::vector<int16_t> queued(4096, 8192);
+    clip->QueueAudioData(queued.data(), queued.size() * 2);
+    ASSERT_EQ(FMOD_OK, System()->pull(out.data(), 16));
+    SoundChannel channel = clip->CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    ASSERT_EQ(FMOD_OK, System()->pull(out.data(), 16384)); // 4096 frames at 22,050 Hz last ~8,900 mixed frames
+    const float level = out[2 * 100];
+    EXPECT_GT(std::fabs(level), 0.01f);
+    EXPECT_FLOAT_EQ(level, out[2 * 8000]);
+    EXPECT_EQ(0.0f, out[2 * 16383]); // nothing queued: silence
+
+    // More data: it plays on.
+    clip->QueueAudioData(queued.data(), queued.size() * 2);
+    ASSERT_EQ(FMOD_OK, System()->pull(out.data(), 1024));
+    EXPECT_FLOAT_EQ(level, out[2 * 1000]);
+}

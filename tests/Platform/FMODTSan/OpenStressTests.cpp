@@ -4,6 +4,7 @@
 // (AddressSanitizer) and in the ThreadSanitizer suite.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -103,5 +104,85 @@ TEST(SoundOpenThreads, OpensOnAnotherThreadWhilePlayingAndReleasing)
     opener.join();
     EXPECT_EQ(kOpens, released);
     EXPECT_GT(played, 0);
+    EXPECT_EQ(FMOD_OK, system->release());
+}
+
+namespace
+{
+std::atomic<int> g_FeedCalls{0};
+std::atomic<bool> g_FeedOnMainThread{false};
+std::thread::id g_MainThread;
+
+// A user feed that is not ready one time in four.
+FMOD_RESULT StressFeed(FMOD_SOUND*, void* data, unsigned int size)
+{
+    if (std::this_thread::get_id() == g_MainThread)
+        g_FeedOnMainThread = true;
+    if (g_FeedCalls.fetch_add(1) % 4 == 3)
+        return FMOD_ERR_NOTREADY;
+    memset(data, 0x11, size);
+    return FMOD_OK;
+}
+}
+
+TEST(SoundOpenThreads, StreamThreadFillsWhileChannelsPlaySeekAndRelease)
+{
+    g_FeedCalls = 0;
+    g_FeedOnMainThread = false;
+    g_MainThread = std::this_thread::get_id();
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD_OK, system->setOutput(FMOD_OUTPUTTYPE_NOSOUND));
+    ASSERT_EQ(FMOD_OK, system->setDSPBufferSize(64, 4));
+    ASSERT_EQ(FMOD_OK, system->init(64, FMOD_INIT_NORMAL, nullptr));
+    const std::string wav = SmallWav(48000);
+
+    int played = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        FMOD_CREATESOUNDEXINFO user{};
+        user.cbsize = sizeof(user);
+        user.length = 2 * 48000;
+        user.format = FMOD_SOUND_FORMAT_PCM16;
+        user.numchannels = 1;
+        user.defaultfrequency = 48000;
+        user.decodebuffersize = 256;
+        user.pcmreadcallback = StressFeed;
+        FMOD::Sound* feed = nullptr;
+        ASSERT_EQ(FMOD_OK, system->createStream(nullptr, FMOD_OPENUSER, &user, &feed));
+        FMOD_CREATESOUNDEXINFO memory{};
+        memory.cbsize = sizeof(memory);
+        memory.length = static_cast<unsigned int>(wav.size());
+        FMOD::Sound* file = nullptr;
+        ASSERT_EQ(FMOD_OK, system->createStream(wav.data(), FMOD_OPENMEMORY | FMOD_LOOP_NORMAL, &memory, &file));
+
+        FMOD::Channel* channels[2] = {};
+        FMOD::Sound* sounds[2] = {feed, file};
+        for (int step = 0; step < 20; ++step)
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                if (channels[i] == nullptr)
+                {
+                    if (system->playSound(FMOD_CHANNEL_FREE, sounds[i], false, &channels[i]) == FMOD_OK)
+                        ++played;
+                    else
+                        channels[i] = nullptr;
+                }
+                else if (step % 5 == 0)
+                {
+                    channels[i]->setPosition(static_cast<unsigned int>(step * 1000), FMOD_TIMEUNIT_PCM);
+                }
+            }
+            system->update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        // Released while the stream thread may be reading either.
+        ASSERT_EQ(FMOD_OK, feed->release());
+        ASSERT_EQ(FMOD_OK, file->release());
+    }
+    EXPECT_GT(played, 0);
+    EXPECT_GT(g_FeedCalls.load(), 0);
+    EXPECT_FALSE(g_FeedOnMainThread.load()); // the stream thread reads
     EXPECT_EQ(FMOD_OK, system->release());
 }
