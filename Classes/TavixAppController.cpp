@@ -16,6 +16,8 @@
 #include "Classes/Tavix/ObjCRuntime.h"
 #include "Classes/Tavix/RenderPluginDelegate.h"
 #include "Classes/Tavix/ShellGlobals.h"
+#include "Classes/UI/TavixView.h"
+#include "Classes/UI/ViewControllers.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -48,6 +50,10 @@ TavixAppController::~TavixAppController()
 {
     if (s_AppController == this)
         s_AppController = nullptr;
+    if (TavixGetMainView() == m_TavixView)
+        TavixSetMainView(nullptr);
+    TAVIX_DELETE(m_TavixView, kMemDefault);
+    TAVIX_DELETE(m_ViewControllers, kMemDefault);
 }
 
 bool TavixAppController::applicationWillFinishLaunching()
@@ -71,6 +77,12 @@ bool TavixAppController::applicationDidFinishLaunching(const char* bundlePath)
         EndStartUp();
     }
     renderingAPI();
+    m_TavixView = createTavixView();
+    if (s_AppController == this)
+        TavixSetMainView(m_TavixView);
+    // The device is held the way its screen is shaped until it turns.
+    if (m_TavixView != nullptr && m_DeviceOrientation == 0)
+        m_DeviceOrientation = m_TavixView->boundsHeight() < m_TavixView->boundsWidth() ? 3 : 1;
     createUI();
     preStartTavix();
     GetDefaultNotificationCenter().Post(kHostApplicationDidFinishLaunchingNotification, nullptr, HostNotificationInfo());
@@ -120,19 +132,6 @@ void TavixAppController::startTavix()
     showGameUI();
     createDisplayLink();
     engine.setFocus(true);
-}
-
-void TavixAppController::showGameUI()
-{
-    ShellFrameFlags& flags = GetShellFrameFlags();
-    flags.engineReady = true;
-    if (!GetHostEngineEntries().isPaused())
-    {
-        flags.skipPresent = true;
-        TavixRunFrame();
-        flags.skipPresent = false;
-    }
-    repaint();
 }
 
 void TavixAppController::callbackGfxInited()

@@ -16,8 +16,15 @@
 // A frame's present reaches callbackPresent, which presents the host's
 // displays unless skip-present or quitting is set.
 //
-// Steps of the views, surfaces and orientation are virtual methods, empty
-// here, that the view and surface code of the host fills.
+// Views and orientation (UI/TavixAppController+ViewHandling.cpp): launch
+// makes the game's view at the main screen's size; createUI installs the
+// root view controller the scripts' orientation request calls for, and each
+// repaint checks that request again and rebuilds the main surface when the
+// view or the scripts changed what it must be. The host plays the system's
+// part: a device rotation (the input file's "rotate" line, a window resized
+// to the other shape) turns a root controller that supports it, and a
+// controller that shows one fixed orientation gives the view (and the
+// window) that orientation's shape.
 //
 // Main thread only. One controller per process: the application delegate.
 
@@ -27,6 +34,8 @@
 #include "Classes/Tavix/NotificationCenter.h"
 
 struct TavixFrameStats;
+class TavixView;
+class ViewControllerSwitch;
 
 class TavixAppController
 {
@@ -48,11 +57,14 @@ public:
     // Hooks for subclasses and for the host's view code.
     virtual void preStartTavix() {}
     virtual void shouldAttachRenderDelegate() {}
-    virtual void createUI() {}
-    // Ready, one frame that is not presented (when the player runs), repaint.
+    // The root view controller for the requested orientation, the view laid
+    // out in it.
+    virtual void createUI();
+    // The main surface rebuilt for the view, ready, one frame that is not
+    // presented (when the player runs), repaint.
     virtual void showGameUI();
-    virtual void checkOrientationRequest() {}
-    virtual void recreateSurfaceIfNeeded() {}
+    virtual void checkOrientationRequest();
+    virtual void recreateSurfaceIfNeeded();
     // The view laid over the game while inactive; false for none.
     virtual bool createSnapshotView() { return false; }
     virtual void removeSnapshotView() {}
@@ -90,6 +102,20 @@ public:
     void setQuitHandler(std::function<void()> handler) { m_QuitHandler = std::move(handler); }
     const std::function<void()>& quitHandler() const { return m_QuitHandler; }
 
+    // --- Views and orientation ---
+    // The game's view at the main screen's bounds and scale.
+    virtual TavixView* createTavixView();
+    TavixView* tavixView() const { return m_TavixView; }
+    // Null before createUI.
+    ViewControllerSwitch* viewControllers() const { return m_ViewControllers; }
+    // The device is held in the orientation (1-4): a root controller that
+    // supports it rotates the interface there.
+    void deviceDidRotate(int32_t orientation);
+    int32_t deviceOrientation() const { return m_DeviceOrientation; }
+    // The window now has the size in pixels: the view follows, and a
+    // change of shape turns the device.
+    void windowDidResize(int32_t width, int32_t height);
+
     bool snapshotViewShown() const { return m_SnapshotShown; }
     bool isStartScheduled() const { return m_StartScheduled; }
 
@@ -97,7 +123,18 @@ private:
     static void StartTavixOnNextTurn(void* controller);
     static void DisplayLinkTick(void* controller);
 
+    void layoutRootView(int32_t orientation);
+    void attemptRotationToDeviceOrientation();
+    static void ViewWillRotate(int32_t to, int32_t from);
+    static void ViewDidRotate();
+    static void LayoutRootView(int32_t orientation);
+    static void AttemptRotationToDeviceOrientation();
+    static int32_t DeviceOrientation();
+
     std::function<void()> m_QuitHandler;
+    TavixView* m_TavixView = nullptr;
+    ViewControllerSwitch* m_ViewControllers = nullptr;
+    int32_t m_DeviceOrientation = 0;
     bool m_StartScheduled = false;
     bool m_PausedAtResign = false;
     bool m_SnapshotShown = false;

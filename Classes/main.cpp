@@ -35,7 +35,7 @@
 #include "Classes/Tavix/HostTouches.h"
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/ObjCRuntime.h"
-#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
 #include "Classes/UI/Keyboard.h"
@@ -150,11 +150,10 @@ int main(int argc, char** argv)
 
     InstallHostCrashServices();
     InstallShellEntries();
-    SetHeadlessScreen(options.device.screenWidth, options.device.screenHeight, 96.0f);
-    // The main view is the screen, one point a pixel.
-    SetHostMainViewSize(float(options.device.screenWidth), float(options.device.screenHeight));
     KeyboardDelegate::Initialize();
-    InstallHeadlessScreenManager();
+    // The screen manager answers from what the game's view reports: the
+    // device profile's screen, one point a pixel, once launch made the view.
+    InstallIPhoneScreenManager();
     InstallHostGraphics();
     std::string applicationFolder = options.applicationFolder;
     if (applicationFolder.empty())

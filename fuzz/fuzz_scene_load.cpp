@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Classes/Tavix/HostGraphics.h"
-#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -94,7 +94,10 @@ int32_t RunPlayerRoad()
 {
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
-    InstallHeadlessScreenManager();
+    ResetScreenState();
+    InstallIPhoneScreenManager();
+    // What the game's view reports once launch made it.
+    TavixUpdateScreenSize(1024, 768, kLandscapeLeft);
     InstallHostGraphics();
     SetConsoleHook(&DropConsoleLine);
     s_Now = 10.0;

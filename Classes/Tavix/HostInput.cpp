@@ -4,6 +4,7 @@
 
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/HostTouches.h"
+#include "Classes/TavixAppController.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/Input/InputManager.h"
@@ -143,6 +144,12 @@ void ApplyHostPlayerInput(const HostInputEvent& event)
             HostConnectExternalScreen(event.finger, float(v[0]), float(v[1]), float(v[2]));
         else
             HostDisconnectExternalScreen(event.finger);
+        break;
+    case kHostEventRotate:
+        if (TavixAppController* controller = GetAppController())
+            controller->deviceDidRotate(event.finger);
+        else
+            LogString("Input file: no application runs; the rotate line is ignored");
         break;
     default: break;
     }

@@ -192,8 +192,17 @@ const char* ParseEventWords(const std::vector<std::string>& words, HostInputEven
         return "expected \"screen connect <screen 1-7> <width> <height> [<scale>]\" (1-16384 pixels, scale up to 4) "
                "or \"screen disconnect <screen 1-7>\"";
     }
+    if (name == "rotate")
+    {
+        event.kind = kHostEventRotate;
+        int32_t orientation = 0;
+        if (words.size() != 4 || !ParseCount(words[3].c_str(), orientation) || orientation < 1 || orientation > 4)
+            return "expected \"rotate <orientation 1-4>\" (portrait, upside down, landscape left, landscape right)";
+        event.finger = orientation;
+        return nullptr;
+    }
     return "unknown event (resign, active, background, foreground, memorywarning, terminate, touch, key, kbd, "
-           "accel, location, heading, screen)";
+           "accel, location, heading, screen, rotate)";
 }
 
 bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height)

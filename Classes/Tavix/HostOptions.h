@@ -24,6 +24,9 @@
 // and external screens (a cable or mirroring target) coming and going:
 //   screen connect <screen 1-7> <width> <height> [<scale>]   bounds in points, scale 1 by default
 //   screen disconnect <screen 1-7>
+// and the device turned (the system rotates the interface when the game's
+// view supports the orientation):
+//   rotate <orientation 1-4>   portrait, upside down, landscape left, landscape right
 // A bad line is refused naming the file and the line.
 
 #include <cstdint>
@@ -54,7 +57,8 @@ enum HostInputEventKind : int32_t
     kHostEventLocation,
     kHostEventHeading,
     kHostEventScreen,
-    kHostEventLastKind = kHostEventScreen,
+    kHostEventRotate,
+    kHostEventLastKind = kHostEventRotate,
 };
 
 // Actions of touch, key and keyboard events.
@@ -76,7 +80,7 @@ struct HostInputEvent
     double time = 0.0;
     HostInputEventKind kind = kHostEventResignActive;
     HostInputAction action = kHostActionDown;
-    int32_t finger = 0;  // the finger, or the screen of a screen event
+    int32_t finger = 0;  // the finger, the screen of a screen event, or the orientation of a rotation
     double values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
     std::string text;  // the key name or the keyboard's text
 };

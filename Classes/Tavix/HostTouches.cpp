@@ -1,4 +1,5 @@
 #include "Classes/Tavix/HostTouches.h"
+#include "Classes/UI/TavixView.h"
 
 #include <cmath>
 
@@ -81,6 +82,18 @@ void Send(HostTouch* touch)
     HostTouch* event[] = {touch};
     const HostTouchSet touches = {event, 1};
     const HostTouchSet all = {s_Live, s_FingerCount};
+    // The game's view takes the fingers when there is one.
+    if (TavixView* view = TavixGetMainView())
+    {
+        switch (touch->phase)
+        {
+        case kTouchBegan: view->touchesBegan(touches, all); break;
+        case kTouchMoved: view->touchesMoved(touches, all); break;
+        case kTouchEnded: view->touchesEnded(touches, all); break;
+        default: view->touchesCancelled(touches, all); break;
+        }
+        return;
+    }
     switch (touch->phase)
     {
     case kTouchBegan: TavixSendTouchesBegin(touches, all); break;

@@ -10,6 +10,7 @@
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Classes/Tavix/HostInput.h"
 #include "Classes/Tavix/RenderPluginDelegate.h"
+#include "Classes/TavixAppController.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -49,7 +50,8 @@ bool OpenHostWindow(const char* title, int32_t width, int32_t height)
         ErrorString(FormatString("The host window cannot open: %s", SDL_GetError()));
         return false;
     }
-    s_Window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
+    s_Window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                SDL_WINDOW_RESIZABLE);
     if (s_Window == nullptr)
     {
         ErrorString(FormatString("The host window cannot open: %s", SDL_GetError()));
@@ -91,6 +93,13 @@ HostWindowEvent HostWindowPumpEvents(int32_t timeoutMs)
             return kHostWindowFocusLost;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             return kHostWindowFocusGained;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESIZED &&
+            event.window.windowID == SDL_GetWindowID(s_Window))
+        {
+            if (TavixAppController* controller = GetAppController())
+                controller->windowDidResize(event.window.data1, event.window.data2);
+            continue;
+        }
         HandleHostWindowInputEvent(&event);
     }
     return kHostWindowNoEvent;
@@ -99,6 +108,16 @@ HostWindowEvent HostWindowPumpEvents(int32_t timeoutMs)
 void* GetHostMainWindow()
 {
     return s_Window;
+}
+
+void ResizeHostMainWindow(int32_t width, int32_t height)
+{
+    if (s_Window == nullptr || width <= 0 || height <= 0)
+        return;
+    int32_t shownWidth = 0, shownHeight = 0;
+    SDL_GetWindowSize(s_Window, &shownWidth, &shownHeight);
+    if (shownWidth != width || shownHeight != height)
+        SDL_SetWindowSize(s_Window, width, height);
 }
 
 void* OpenHostScreenWindow(int32_t width, int32_t height)

@@ -8,7 +8,8 @@
 // its own EGL context either way: windows are only where frames are shown.
 //
 // Its events are the run loop's input: HostWindowPumpEvents hands quit and
-// focus changes to the caller as life-cycle events.
+// focus changes to the caller as life-cycle events; a resize by the user
+// goes to the application controller (the game's view follows it).
 //
 // Main thread only.
 
@@ -36,6 +37,9 @@ HostWindowEvent HostWindowPumpEvents(int32_t timeoutMs);
 
 // The main window (null when none is open).
 void* GetHostMainWindow();
+// Gives the main window the size in pixels (the game's view turned or
+// resized); nothing without a window.
+void ResizeHostMainWindow(int32_t width, int32_t height);
 // An external screen's window of the pixel size (null, logged, when SDL
 // cannot make one), shown or hidden, closed.
 void* OpenHostScreenWindow(int32_t width, int32_t height);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Classes/Tavix/ContextGLES.h"
-#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -103,8 +103,7 @@ void TavixOnDisplaySurfaceRecreated(DeviceServicesGLES& device, RenderSurfaceBas
     RenderTargetsGLES& targets = device.GetTargets();
     targets.SetDefaultTarget(*ToSurfaceGLES(color), *ToSurfaceGLES(depth), FramebufferOfPair(device, color, depth));
     targets.ResetApplied();
-    if (ScreenManagerHeadless* screen = dynamic_cast<ScreenManagerHeadless*>(GetScreenManagerPtr()))
-        screen->SetScreenSize(color->width, color->height);
+    TavixSetScreenSize(color->width, color->height);
     device.GetDevice().SetRenderTargets(MakeSetup(color, depth, kLoadActionLoad));
 }
 

@@ -38,6 +38,28 @@ int32_t PreferredStatusBarStyle()
     return style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent" ? 1 : 0;
 }
 
+namespace
+{
+int32_t DeviceOrientation(const ViewControllerHooks& hooks)
+{
+    const int32_t orientation = hooks.deviceOrientation != nullptr ? hooks.deviceOrientation() : 1;
+    return orientation >= 1 && orientation <= 4 ? orientation : 1;
+}
+
+// The system shows a controller in the device's orientation when it
+// supports it, else in the first orientation it supports.
+int32_t FirstSupportedOrientation(const TavixViewControllerBase& controller, int32_t preferred)
+{
+    const int32_t mask = SupportedInterfaceOrientations(controller);
+    if ((mask & (1 << preferred)) != 0)
+        return preferred;
+    for (int32_t o = 1; o <= 4; ++o)
+        if ((mask & (1 << o)) != 0)
+            return o;
+    return preferred;
+}
+} // namespace
+
 ViewControllerSwitch::ViewControllerSwitch(const ViewControllerHooks& hooks) : m_Hooks(hooks)
 {
     for (int32_t o = 0; o < 5; ++o)
@@ -66,6 +88,8 @@ TavixViewControllerBase* ViewControllerSwitch::CreateRootViewController()
     if (TavixIsAutorotationRequested())
     {
         controller = &m_Controllers[0];
+        if (!controller->made)
+            controller->interfaceOrientation = FirstSupportedOrientation(*controller, DeviceOrientation(m_Hooks));
         controller->made = true;
     }
     else
@@ -119,8 +143,11 @@ void ViewControllerSwitch::UpdateAppOrientation(int32_t orientation)
 
 void ViewControllerSwitch::TransitionToViewController(TavixViewControllerBase* controller)
 {
-    if (controller != nullptr)
-        m_RootController = controller;
+    if (controller == nullptr)
+        return;
+    m_RootController = controller;
+    if (m_Hooks.layoutRootView != nullptr)
+        m_Hooks.layoutRootView(ControllerInterfaceOrientation(*controller));
 }
 
 void ViewControllerSwitch::InterfaceWillChangeOrientationTo(int32_t orientation)
@@ -147,6 +174,8 @@ bool ViewControllerSwitch::ViewWillTransitionWithTransform(TavixViewControllerBa
         m_Hooks.startReorientation();
     InterfaceWillChangeOrientationTo(to);
     controller.interfaceOrientation = to;
+    if (m_Hooks.layoutRootView != nullptr && &controller == m_RootController)
+        m_Hooks.layoutRootView(to);
     InterfaceDidChangeOrientationFrom(ConvertToInterfaceOrientation(cur));
     if (m_Hooks.finishReorientation != nullptr)
         m_Hooks.finishReorientation();

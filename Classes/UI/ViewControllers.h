@@ -42,13 +42,20 @@ struct ViewControllerHooks
 {
     // The game's view learns the orientation (from is 0 on the first one),
     // then that the rotation is done.
-    void (*willRotate)(int32_t to, int32_t from);
-    void (*didRotate)();
+    void (*willRotate)(int32_t to, int32_t from) = nullptr;
+    void (*didRotate)() = nullptr;
     // The on-screen keyboard keeps its place through the rotation.
-    void (*startReorientation)();
-    void (*finishReorientation)();
+    void (*startReorientation)() = nullptr;
+    void (*finishReorientation)() = nullptr;
     // The system is asked to rotate to the device's orientation.
-    void (*attemptRotationToDeviceOrientation)();
+    void (*attemptRotationToDeviceOrientation)() = nullptr;
+    // The root view is shown in the orientation under the new root
+    // controller, or once a rotation is done: it takes that orientation's
+    // shape and lays itself out.
+    void (*layoutRootView)(int32_t orientation) = nullptr;
+    // The orientation the device is held in (1-4), where the rotating
+    // controller starts when it is first made.
+    int32_t (*deviceOrientation)() = nullptr;
 };
 
 class ViewControllerSwitch

@@ -270,3 +270,18 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage)
     EXPECT_EQ(options.device.screenWidth, 2048);
 }
 }
+
+TEST(HostInputScript, RotateLinesNameAnOrientationFromOneToFour)
+{
+    const std::string text = "at 1 rotate 4\nat 2 rotate 1\n";
+    std::vector<HostInputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseHostInputScript(text.data(), text.size(), "in.txt", events, error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, kHostEventRotate);
+    EXPECT_EQ(events[0].finger, 4);
+    EXPECT_EQ(events[1].finger, 1);
+    for (const char* bad : {"at 1 rotate 0\n", "at 1 rotate 5\n", "at 1 rotate\n", "at 1 rotate 1 2\n",
+                            "at 1 rotate left\n"})
+        EXPECT_EQ(ParseError(bad).rfind("in.txt:1: expected \"rotate", 0), 0u) << bad;
+}

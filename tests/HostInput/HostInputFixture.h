@@ -1,5 +1,5 @@
 #pragma once
-// A fresh input world per test: the headless screen (1024 x 768, main view
+// A fresh input world per test: the device screen (1024 x 768, main view
 // 1024 x 768 points), an input manager in the context, the GUI event queue
 // empty, the touch table and the shell's input state reset, and the shell's
 // mouse and controller steps installed on the touch update.
@@ -8,7 +8,7 @@
 
 #include "Classes/Tavix/HostGameControllers.h"
 #include "Classes/Tavix/HostTouches.h"
-#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -22,9 +22,10 @@ class HostInputTest : public testing::Test
 protected:
     void SetUp() override
     {
-        SetHeadlessScreen(1024, 768, 96.0f);
-        InstallHeadlessScreenManager();
+        ResetScreenState();
+        InstallIPhoneScreenManager();
         InitScreenManager();
+        TavixUpdateScreenSize(1024, 768, kLandscapeLeft);
         SetHostMainViewSize(1024.0f, 768.0f);
         ManagerContext::Initialize();
         input = static_cast<InputManager*>(

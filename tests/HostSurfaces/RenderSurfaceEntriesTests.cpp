@@ -25,7 +25,7 @@
 #include "Classes/Tavix/HostOptions.h"
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
-#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Camera/Camera.h"
@@ -64,7 +64,8 @@ protected:
         ASSERT_TRUE(api->Init(glLevel));
         device = std::make_unique<TargetDeviceGLES>(*api);
         device->Start();
-        SetScreenManagerFactory([]() -> ScreenManager* { return TAVIX_NEW(ScreenManagerHeadless, kMemManager)(); });
+        ResetScreenState();
+        SetScreenManagerFactory([]() -> ScreenManager* { return TAVIX_NEW(ScreenManagerIPhone, kMemManager)(); });
         InitScreenManager();
         Seam<ScreenManagerSeams>().createLowerResBlitTexture = [](int32_t* id) {
             LowerResBlitTexture* texture = LowerResBlitTexture::Create(0, 0);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Classes/Tavix/HostGraphics.h"
-#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "DataFolderBuilder.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -167,7 +167,10 @@ void DescribeGameObject(const char* name)
     SetConsoleHook(&ConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
-    InstallHeadlessScreenManager();
+    ResetScreenState();
+    InstallIPhoneScreenManager();
+    // What the game's view reports once launch made it.
+    TavixUpdateScreenSize(1024, 768, kLandscapeLeft);
     InstallHostGraphics();
     int code = 1;
     if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())

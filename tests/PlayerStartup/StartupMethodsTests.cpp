@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Classes/Tavix/HostGraphics.h"
-#include "Classes/Tavix/ScreenManagerHeadless.h"
+#include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "DataFolderBuilder.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -105,7 +105,10 @@ void RegisterInternalCallsAndProbe()
     if (InitializeScriptRuntime(managed.c_str(), managed.c_str(), 1, argv))
     {
         TavixInitRuntime(1, argv);
-        InstallHeadlessScreenManager();
+        ResetScreenState();
+        InstallIPhoneScreenManager();
+        // What the game's view reports once launch made it.
+        TavixUpdateScreenSize(1024, 768, kLandscapeLeft);
         InstallHostGraphics();
         if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
         {
