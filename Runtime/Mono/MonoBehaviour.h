@@ -133,6 +133,10 @@ public:
     // The same with its namespace ("Namespace.Class", or "Class").
     std::string GetScriptFullClassName() const;
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // m_Script names a script whose class the behaviour has not taken yet
+    // (the loader wires a behaviour to its script only when the script is in
+    // memory already).
+    bool IsScriptUnresolved() const;
     // While the world plays, a behaviour without a script class warns that
     // its script is missing.
     void WarnIfScriptMissing() const;
@@ -213,10 +217,6 @@ private:
     // The script of m_Script when it is in memory (never loads).
     MonoScript* FindLoadedScript() const;
     bool HasMethod(int32_t slot) const;
-    // m_Script names a script whose class the behaviour has not taken yet
-    // (the loader wires a behaviour to its script only when the script is in
-    // memory already).
-    bool IsScriptUnresolved() const;
     bool IsGameObjectActive() const;
     // Whether the cache says the class is enabled without managers: a
     // script object (kind 1), a shared state machine behaviour, or an

@@ -15,6 +15,8 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingMethods.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/MurmurHash.h"
 
 namespace
@@ -382,9 +384,48 @@ MonoScriptCache::MonoScriptCache(ScriptingClass* klass, uint32_t identityHash)
 {
 }
 
+// One kept tree per set of transfer flags, newest first.
+struct MonoScriptCache::LayoutTree
+{
+    explicit LayoutTree(uint32_t transferFlags) : flags(transferFlags), tree(kMemTypeTree) {}
+    uint32_t flags;
+    TypeTree tree;
+    LayoutTree* next = nullptr;
+};
+
 MonoScriptCache::~MonoScriptCache()
 {
     FreeScriptFieldCommandCache(m_FieldCommands.load());
+    for (LayoutTree* layout = m_LayoutTrees.load(); layout != nullptr;)
+    {
+        LayoutTree* next = layout->next;
+        TAVIX_DELETE(layout, kMemScriptManager);
+        layout = next;
+    }
+}
+
+const TypeTree* MonoScriptCache::GetLayoutTree(Object& behaviour, uint32_t flags)
+{
+    LayoutTree* head = m_LayoutTrees.load(std::memory_order_acquire);
+    for (LayoutTree* layout = head; layout != nullptr; layout = layout->next)
+        if (layout->flags == flags)
+            return &layout->tree;
+    LayoutTree* built = TAVIX_NEW(LayoutTree, kMemScriptManager)(flags);
+    GenerateTypeTree(behaviour, built->tree, flags);
+    built->next = head;
+    while (!m_LayoutTrees.compare_exchange_weak(built->next, built, std::memory_order_acq_rel))
+    {
+        // Another thread published meanwhile: use its tree when it is for
+        // the same flags.
+        for (LayoutTree* layout = built->next; layout != head; layout = layout->next)
+            if (layout->flags == flags)
+            {
+                TAVIX_DELETE(built, kMemScriptManager);
+                return &layout->tree;
+            }
+        head = built->next;
+    }
+    return &built->tree;
 }
 
 MonoScriptCache* MonoScriptCache::Create(ScriptingClass* klass, uint32_t identityHash, const Object* behaviour)

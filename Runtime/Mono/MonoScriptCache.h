@@ -41,6 +41,7 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
+class TypeTree;
 struct ScriptFieldCommandCache;
 
 // What a class can be used for.
@@ -140,7 +141,18 @@ public:
     // cache.
     std::atomic<ScriptFieldCommandCache*>& GetFieldCommandCacheSlot() { return m_FieldCommands; }
 
+    // The type tree of a behaviour of the class (the behaviour's own fields,
+    // then the script's), generated from the given behaviour with the given
+    // transfer flags on first use and kept for the class (one per set of
+    // flags): loading compares a stored layout with it once per class and
+    // file type instead of generating a tree per object. Published by
+    // compare-and-swap, freed with the cache. The behaviour must have an
+    // instance of the class.
+    const TypeTree* GetLayoutTree(Object& behaviour, uint32_t flags);
+
 private:
+    struct LayoutTree;
+
     MonoScriptCache(ScriptingClass* klass, uint32_t identityHash);
     ~MonoScriptCache();
     template<class T> friend void ::DeleteWithLabel(T* ptr, int32_t label);
@@ -154,6 +166,7 @@ private:
     bool m_IsStateMachineBehaviour = false;
     bool m_IsSharedBetweenAnimators = false;
     std::atomic<ScriptFieldCommandCache*> m_FieldCommands{nullptr};
+    std::atomic<LayoutTree*> m_LayoutTrees{nullptr};
 };
 
 // The kind of a class (see ScriptKind).

@@ -194,6 +194,22 @@ const char* GetScriptClassNameOfBehaviour(Object& object)
     return name.empty() ? nullptr : name.c_str();
 }
 
+// A behaviour produced before its script was in memory has only the
+// reference; it takes the class now, as its read would first thing, so that
+// its layout can be compared before the read.
+const TypeTree* GetScriptLayoutTree(Object& object, uint32_t flags, bool threaded)
+{
+    MonoBehaviour* behaviour = dynamic_object_cast<MonoBehaviour>(&object);
+    if (behaviour == nullptr)
+        return nullptr;
+    if (behaviour->IsScriptUnresolved())
+        behaviour->SetScript(behaviour->GetScriptReference(), nullptr, threaded);
+    MonoScriptCache* cache = behaviour->GetScriptCache();
+    if (behaviour->GetInstance() == nullptr || cache == nullptr)
+        return nullptr;
+    return cache->GetLayoutTree(*behaviour, flags);
+}
+
 int32_t GetScriptExecutionOrder(Object& script)
 {
     const MonoScript* asset = dynamic_object_cast<MonoScript>(&script);
@@ -238,6 +254,7 @@ void InstallScriptingSeams()
     Seam<ScriptLoadingHooks>() = kLoadingHooks;
     SetCloneScriptPreparation(&CopyBehaviourScript);
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = &GetScriptClassNameOfBehaviour;
+    Seam<SerializedFileSeams>().scriptLayoutTree = &GetScriptLayoutTree;
     Seam<ScriptFieldTransferSeams>().binaryRead = &TransferScriptFieldsBinaryRead;
     Seam<ScriptFieldTransferSeams>().binaryWrite = &TransferScriptFieldsBinaryWrite;
     Seam<ScriptFieldTransferSeams>().binaryReadSwapped = &TransferScriptFieldsBinaryReadSwapped;
@@ -258,6 +275,7 @@ void UninstallScriptingSeams()
     Seam<ScriptLoadingHooks>() = ScriptLoadingHooks{};
     SetCloneScriptPreparation(nullptr);
     Seam<SerializedFileSeams>().scriptClassNameOfBehaviour = nullptr;
+    Seam<SerializedFileSeams>().scriptLayoutTree = nullptr;
     Seam<ScriptFieldTransferSeams>().binaryRead = nullptr;
     Seam<ScriptFieldTransferSeams>().binaryWrite = nullptr;
     Seam<ScriptFieldTransferSeams>().binaryReadSwapped = nullptr;

@@ -286,8 +286,18 @@ bool SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
         return false;
     Type& type = m_Types[entry->typeID];
 
-    // Compare the stored layout with the running code's once per type.
-    if (m_HasTypeTrees && object.GetClassID() == entry->typeID && type.layoutState == -1)
+    // A script object's stored tree describes the behaviour with its
+    // script's fields: it is compared with the tree of the object's script
+    // class (kept per class by the script layer), once per class and type.
+    // Any other object (and a script object whose class is unknown) compares
+    // with its own generated tree once per type; a script type without a
+    // known class stays -1.
+    const SerializedFileSeams& seams = Seam<SerializedFileSeams>();
+    const bool compared = m_HasTypeTrees && (object.GetClassID() == entry->typeID || IsScriptTypeID(entry->typeID));
+    const TypeTree* scriptLayout = compared && type.typeTree && seams.scriptLayoutTree != nullptr
+                                       ? seams.scriptLayoutTree(object, m_Options | kTypeTreeForComparison, threaded)
+                                       : nullptr;
+    if (compared && scriptLayout == nullptr && object.GetClassID() == entry->typeID && type.layoutState == -1)
     {
         if (type.typeTree)
         {
@@ -298,6 +308,7 @@ bool SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
         else
             type.layoutState = 1;
     }
+    const int32_t layoutState = scriptLayout != nullptr ? ScriptLayoutState(type, *scriptLayout) : type.layoutState;
 
     uint32_t flags = m_Options | kReadWriteFromSerializedFile;
     if (m_ByteSwapped)
@@ -311,7 +322,7 @@ bool SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
     auto consumedFrom = [position](size_t end) { return end > position ? end - position : 0; };
 
     bool failed = false;
-    if (type.typeTree && type.layoutState != 0)
+    if (type.typeTree && layoutState != 0)
     {
         VersionedRead transfer;
         transfer.InitRead(type.typeTree->Root(), position, expected, flags, object.GetMemoryLabel())
@@ -354,6 +365,16 @@ bool SerializedFile::ReadObject(int64_t pathID, bool threaded, bool setPersisten
     if (m_Options & kSerializedFileBuiltinResources)
         object.SetHideFlags(kAllHideFlags);
     return !failed;
+}
+
+int32_t SerializedFile::ScriptLayoutState(Type& type, const TypeTree& current)
+{
+    for (const std::pair<const TypeTree*, int32_t>& known : type.scriptLayoutStates)
+        if (known.first == &current)
+            return known.second;
+    const int32_t state = TypeTree::IsEqual(type.typeTree->Root(), current.Root()) ? 0 : 1;
+    type.scriptLayoutStates.emplace_back(&current, state);
+    return state;
 }
 
 void SerializedFile::ReportSizeMismatch(Object& object, size_t read, size_t expected)

@@ -3,8 +3,8 @@
 // header and metadata (SerializedFileFormat.h) into tables; afterwards the
 // file answers questions about its objects and reads one object's bytes into
 // a live object with the transfer kind that fits: the safe versioned read
-// when the stored layout differs from the running code's (or for scripts),
-// else the stream read in the file's byte order.
+// when the stored layout differs from the running code's (for a script
+// object, its script class's; unknown until it has one), else the stream read in the file's byte order.
 //
 // Threads: a serialized file has no lock of its own. Its owner (the
 // persistent manager) opens, queries and reads it under its own mutex, on
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -36,6 +37,12 @@ TAVIX_SEAMS(SerializedFileSeams,
     // null when its script is unknown or not loaded. The script layer fills
     // it; without it every behaviour's script counts as unknown.
     const char* (*scriptClassNameOfBehaviour)(Object& behaviour);
+    // The layout tree of a script object's class, generated with the given
+    // transfer flags and kept per class (a stable pointer), or null when the
+    // object has no script class that can have instances. threaded: the
+    // read runs on the loading thread. The script layer fills it; without
+    // it every script object takes the versioned read.
+    const TypeTree* (*scriptLayoutTree)(Object& object, uint32_t flags, bool threaded);
 )
 
 class SerializedFile
@@ -48,6 +55,10 @@ public:
         TypeTreePtr typeTree;
         // -1 not yet compared, 0 equal to the current layout, 1 different.
         int32_t layoutState = -1;
+        // Script objects: the state per script class layout (the tree the
+        // script layer keeps for the class), since one stored type may be
+        // read into objects of several classes.
+        std::vector<std::pair<const TypeTree*, int32_t>> scriptLayoutStates;
     };
     // An entry of the object table as parsed; opening the file adds the
     // data offset to its byteStart (here it counts from the file's start).
@@ -120,6 +131,7 @@ private:
     int32_t Parse(int64_t readableEnd);
     bool ExtractOldScriptReferences();
     void ReportSizeMismatch(Object& object, size_t read, size_t expected);
+    static int32_t ScriptLayoutState(Type& type, const TypeTree& current);
 
     TypeMap m_Types;
     uint32_t m_ReadOffset;

@@ -472,3 +472,172 @@ TEST_F(ScriptFieldFileTest, ABehaviourStoredBeforeOrAfterItsScriptReadsItsFields
         EXPECT_TRUE(log.Messages().empty()) << log.Text();
     }
 }
+
+namespace
+{
+// Counts which read each script object's fields take, forwarding to the
+// real reads.
+struct ReadCounts
+{
+    static inline int binary = 0;
+    static inline int versioned = 0;
+    static inline void (*realBinary)(BinaryRead&, ScriptingObject*, MonoScriptCache&) = nullptr;
+    static inline void (*realVersioned)(VersionedRead&, ScriptingObject*, MonoScriptCache&) = nullptr;
+    static void Binary(BinaryRead& transfer, ScriptingObject* instance, MonoScriptCache& cache)
+    {
+        ++binary;
+        realBinary(transfer, instance, cache);
+    }
+    static void Versioned(VersionedRead& transfer, ScriptingObject* instance, MonoScriptCache& cache)
+    {
+        ++versioned;
+        realVersioned(transfer, instance, cache);
+    }
+};
+
+class ScriptLayoutLoadTest : public ScriptFieldFileTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFieldFileTest::SetUp();
+        ScriptFieldTransferSeams& seams = Seam<ScriptFieldTransferSeams>();
+        m_Saved = seams;
+        ReadCounts::binary = ReadCounts::versioned = 0;
+        ReadCounts::realBinary = seams.binaryRead;
+        ReadCounts::realVersioned = seams.versionedRead;
+        seams.binaryRead = &ReadCounts::Binary;
+        seams.versionedRead = &ReadCounts::Versioned;
+    }
+    void TearDown() override
+    {
+        Seam<ScriptFieldTransferSeams>() = m_Saved;
+        ScriptFieldFileTest::TearDown();
+    }
+
+    ScriptFieldTransferSeams m_Saved{};
+};
+
+// The behaviour's own fields (no game object, enabled, m_Script = this
+// file's path, empty name), then NewRecord's.
+std::vector<uint8_t> NewRecordBytes(int64_t scriptPath, float count)
+{
+    std::vector<uint8_t> bytes(32, 0);
+    bytes[12] = 1;
+    bytes[20] = uint8_t(scriptPath);
+    auto append = [&](const void* value, size_t size) {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
+    };
+    const float position[3] = {1, 2, 3};
+    const int32_t newName = 11;
+    const char label[8] = {2, 0, 0, 0, 'h', 'i', 0, 0};
+    const int32_t added = 9;
+    append(&count, 4);
+    append(position, 12);
+    append(&newName, 4);
+    append(label, 8);
+    append(&added, 4);
+    return bytes;
+}
+
+// The type tree a behaviour of the class stores.
+void BehaviourTree(const char* className, TypeTree& tree)
+{
+    MonoScript* script = MakeScript(className);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetScript(script->GetInstanceID(), nullptr);
+    ASSERT_NE(nullptr, behaviour->GetInstance());
+    GenerateTypeTree(*behaviour, tree, 0);
+    Object::DestroySingleObject(behaviour);
+    Object::DestroySingleObject(script);
+}
+}
+
+// A script object whose stored layout is its class's takes the binary read,
+// whether its type is a script type or the behaviour's class, and whether its
+// script was in memory when it was made or is read in the same batch; one
+// stored with another layout takes the versioned read. Values arrive either
+// way.
+TEST_F(ScriptLayoutLoadTest, AScriptObjectReadsBinaryWhenItsStoredLayoutIsItsClasss)
+{
+    TypeTree current(kMemTypeTree);
+    TypeTree older(kMemTypeTree);
+    BehaviourTree("NewRecord", current);
+    BehaviourTree("OldRecord", older);
+    ASSERT_FALSE(TypeTree::IsEqual(current.Root(), older.Root()));
+    struct Case
+    {
+        const char* what;
+        int32_t typeID;
+        const TypeTree* stored;
+        int64_t scriptPath;
+        bool loadingThread;
+        int binary;
+        int versioned;
+    };
+    const Case cases[] = {
+        {"script type, script first", -1, &current, 1, false, 3, 0},
+        {"behaviour's class type, script first", kClassMonoBehaviour, &current, 1, false, 3, 0},
+        {"script type, behaviours first", -1, &current, 30, false, 3, 0},
+        {"script type, loading thread", -1, &current, 1, true, 3, 0},
+        {"script type, another layout", -1, &older, 1, false, 0, 3},
+        {"behaviour's class type, another layout", kClassMonoBehaviour, &older, 1, false, 0, 3},
+    };
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ReadCounts::binary = ReadCounts::versioned = 0;
+        SerializedFileWriter writer(kSerializedFileVersionCurrent, false, true);
+        MonoScript* script = MakeScript("NewRecord");
+        writer.AddObject(c.scriptPath, *script);
+        Object::DestroySingleObject(script);
+        writer.AddType(c.typeID, c.stored);
+        const int16_t scriptIndex = writer.AddScriptReference(0, c.scriptPath);
+        for (int64_t path = 2; path < 5; ++path)
+        {
+            const std::vector<uint8_t> bytes = NewRecordBytes(c.scriptPath, float(path));
+            writer.AddObject(path, c.typeID, int16_t(kClassMonoBehaviour), bytes.data(), bytes.size(), scriptIndex);
+        }
+        const std::string name = "layouts" + std::to_string(++fileNumber) + ".assets";
+        const std::string path = m_Folder + "/" + name;
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        PersistentManager& manager = GetPersistentManager();
+        manager.SetPathRemap(name, path);
+        if (c.loadingThread)
+        {
+            ScriptingDomain* domain = ScriptingGetDomain();
+            std::thread loader([&] {
+                ScriptingThread* attached = ScriptingThreadAttach(domain);
+                std::vector<int64_t> locals;
+                std::vector<InstanceID> ids;
+                EXPECT_EQ(kLoadFileDone, manager.LoadFileCompletelyThreaded(name, locals, ids, -1, 0, nullptr));
+                ScriptingThreadDetach(attached);
+            });
+            loader.join();
+            manager.LoadAndIntegratePendingObjects();
+        }
+        else
+            ASSERT_EQ(kLoadFileDone, manager.LoadFileCompletely(name));
+
+        EXPECT_EQ(c.binary, ReadCounts::binary);
+        EXPECT_EQ(c.versioned, ReadCounts::versioned);
+        for (int64_t local = 2; local < 5; ++local)
+        {
+            MonoBehaviour* loaded =
+                dynamic_object_cast<MonoBehaviour>(FindLiveObject(manager.LookupInstanceID(name, local)));
+            ASSERT_NE(nullptr, loaded);
+            ScriptingObject* instance = loaded->GetInstance();
+            ASSERT_NE(nullptr, instance);
+            // Under the older layout the bytes mean other fields: only the
+            // read taken is checked there.
+            if (c.stored == &current)
+            {
+                EXPECT_EQ(float(local), FieldValue<float>(instance, "count"));
+                EXPECT_EQ(11, FieldValue<int32_t>(instance, "newName"));
+                EXPECT_EQ(9, FieldValue<int32_t>(instance, "added"));
+            }
+        }
+    }
+}
