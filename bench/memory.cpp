@@ -88,6 +88,26 @@ void MixedBatches(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The global operator new and delete (label 7) against malloc and free: one
+// pair of 32-80 bytes at a time, the sizes of container nodes and small
+// records.
+void NewDeletePairs(benchmark::State& state)
+{
+    const bool operators = state.range(0) != 0;
+    std::size_t size = 32;
+    for (auto _ : state)
+    {
+        void* ptr = operators ? ::operator new(size) : std::malloc(size);
+        benchmark::DoNotOptimize(ptr);
+        if (operators)
+            ::operator delete(ptr);
+        else
+            std::free(ptr);
+        size = size == 80 ? 32 : size + 16;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void Labels(benchmark::internal::Benchmark* b)
 {
     b->ArgName("label");
@@ -100,6 +120,7 @@ void Labels(benchmark::internal::Benchmark* b)
 
 BENCHMARK(SmallPairs)->Apply(Labels);
 BENCHMARK(MixedBatches)->Apply(Labels);
+BENCHMARK(NewDeletePairs)->ArgName("operators")->Arg(0)->Arg(1);
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <malloc.h>
 
+#include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/AllocatorPoisoning.h"
 
 namespace
@@ -59,6 +60,11 @@ IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
 
 void* IphoneNewLabelAllocator::Allocate(uint64_t size, int32_t alignment)
 {
+    if (SmallBlockHeap::kUsedByAllocators && SmallBlockHeap::Serves(size, alignment))
+    {
+        if (void* user = m_SmallBlocks.Allocate(size))
+            return user;
+    }
     // User pointers are 16-byte aligned at least, with the header in front.
     uint64_t offset = alignment > int32_t(kHeaderSize) ? uint64_t(alignment) : kHeaderSize;
     uint64_t rawSize;
@@ -103,11 +109,24 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
+    if (m_SmallBlocks.Owns(ptr))
+    {
+        m_SmallBlocks.Free(ptr);
+        return;
+    }
     std::free(ClearHeader(ptr));
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 {
+    if (m_SmallBlocks.Owns(ptr))
+    {
+        // Not a block start, or freed already: not ours to free again.
+        if (!m_SmallBlocks.Contains(ptr))
+            return false;
+        m_SmallBlocks.Free(ptr);
+        return true;
+    }
     if (!Contains(ptr))
         return false;
     std::free(ClearHeader(ptr));
@@ -116,6 +135,8 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 
 bool IphoneNewLabelAllocator::Contains(const void* ptr) const
 {
+    if (m_SmallBlocks.Owns(ptr))
+        return m_SmallBlocks.Contains(ptr);
     return ptr != nullptr && (reinterpret_cast<uintptr_t>(ptr) & 15) == 0 && HasTag(ptr);
 }
 
@@ -123,6 +144,8 @@ uint64_t IphoneNewLabelAllocator::BlockSize(const void* ptr) const
 {
     if (!Contains(ptr))
         return 0;
+    if (m_SmallBlocks.Owns(ptr))
+        return AllocationHeader::Size(ptr);
     Header* header = HeaderOf(ptr);
     TAVIX_UNPOISON_MEMORY(header, kHeaderSize);
     uint64_t offset = header->offset;

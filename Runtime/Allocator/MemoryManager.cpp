@@ -83,6 +83,9 @@ DefaultAllocator* s_SmallBlockAllocators[kMemLabelCount];
 // The job allocator again while routing is on (null otherwise): label 2's
 // common requests are served inline from it.
 JobTempAllocator* s_JobTempAllocator;
+// Label 7's allocator again while routing is on and small blocks are used
+// (null otherwise): the global operators' small blocks are served inline.
+IphoneNewLabelAllocator* s_NewDeleteAllocator;
 
 // The calling thread's own statistics slot, or -1 before its first use
 // and for threads beyond the slots (the full way serves those).
@@ -235,6 +238,7 @@ void MemoryManager::RouteSmallBlocks()
     for (int32_t label = 0; label < kMemLabelCount; ++label)
         s_SmallBlockAllocators[label] = served ? dynamic_cast<DefaultAllocator*>(m_LabelAllocators[label]) : nullptr;
     s_JobTempAllocator = m_IsActive ? dynamic_cast<JobTempAllocator*>(m_LabelAllocators[kMemTempJobAlloc]) : nullptr;
+    s_NewDeleteAllocator = served ? dynamic_cast<IphoneNewLabelAllocator*>(m_LabelAllocators[kMemNewDelete]) : nullptr;
 }
 
 // Routing after a shutdown: the same allocators as before.
@@ -663,7 +667,9 @@ void OperatorDeleteWithLabel(void* ptr, int32_t label) { GetMemoryManager().Deal
 // The bodies of the global operator new and delete family (label 7
 // "NewDelete"); the operators themselves are in NewDelete/GlobalNewDelete.cpp.
 
-void* GlobalOperatorNew(std::size_t size, int32_t alignment, const char* file)
+namespace
+{
+__attribute__((noinline)) void* GlobalOperatorNewFully(std::size_t size, int32_t alignment, const char* file)
 {
     void* ptr = GetMemoryManager().AllocateInline(size, alignment, kMemNewDelete, 0, file, 0);
     // C++ callers of a throwing operator new cannot handle null, and the
@@ -673,9 +679,39 @@ void* GlobalOperatorNew(std::size_t size, int32_t alignment, const char* file)
     return ptr;
 }
 
+__attribute__((noinline)) void GlobalOperatorDeleteFully(void* ptr)
+{
+    GetMemoryManager().DeallocateInline(ptr, kMemNewDelete);
+}
+}
+
+// The operators take the small blocks' inline way first, as AllocateMemory
+// and FreeMemory do, so that a container node costs about what malloc does.
+void* GlobalOperatorNew(std::size_t size, int32_t alignment, const char* file)
+{
+    if (IphoneNewLabelAllocator* allocator = s_NewDeleteAllocator)
+    {
+        const int32_t slot = OwnStatisticsSlot();
+        if (slot >= 0)
+        {
+            if (void* ptr = allocator->AllocateCached(size, alignment))
+            {
+                s_HeapAllocations.IncrementInSlot(slot);
+                return ptr;
+            }
+        }
+    }
+    return GlobalOperatorNewFully(size, alignment, file);
+}
+
 void* GlobalOperatorNewNoThrow(std::size_t size, int32_t alignment, const char* file) noexcept
 {
     return GetMemoryManager().Allocate(size, alignment, kMemNewDelete, 0, file, 0);
 }
 
-void GlobalOperatorDelete(void* ptr) noexcept { GetMemoryManager().DeallocateInline(ptr, kMemNewDelete); }
+void GlobalOperatorDelete(void* ptr) noexcept
+{
+    if (IphoneNewLabelAllocator* allocator = s_NewDeleteAllocator; allocator != nullptr && allocator->TryFreeCached(ptr))
+        return;
+    GlobalOperatorDeleteFully(ptr);
+}

@@ -124,6 +124,31 @@ TEST(MemoryManager, BlocksComeFromTheirLabelsAllocator)
     ::operator delete(object);
 }
 
+// The operators' small blocks (their own inline way) and system blocks are
+// both label 7's: owned while live, refused once freed, moved with their
+// bytes, and freed by another thread than the one that made them.
+TEST(MemoryManager, OperatorNewBlocksOfEverySizeAreTheNewLabelsOwn)
+{
+    BaseAllocator* newDelete = Manager().AllocatorForLabel(kMemNewDelete);
+    for (std::size_t size : {std::size_t(1), std::size_t(40), std::size_t(1008), std::size_t(4096)})
+    {
+        char* block = static_cast<char*>(::operator new(size));
+        EXPECT_EQ(Manager().FindOwner(block), newDelete) << size;
+        EXPECT_GE(newDelete->BlockSize(block), size) << size;
+        std::memset(block, 7, size);
+        char* moved = static_cast<char*>(ReallocateMemory(block, size * 2, 16, kMemNewDelete));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved[size - 1], 7) << size;
+        EXPECT_FALSE(newDelete->TryDeallocate(moved + 8)) << size;  // inside the block
+        ::operator delete(moved);
+        EXPECT_NE(Manager().FindOwner(moved), newDelete) << size;
+        EXPECT_FALSE(newDelete->TryDeallocate(moved)) << size;
+    }
+    void* crossing = ::operator new(48);
+    std::thread([crossing] { ::operator delete(crossing); }).join();
+    EXPECT_NE(Manager().FindOwner(crossing), newDelete);
+}
+
 TEST(MemoryManager, RoundsAlignment)
 {
     struct Case { int32_t alignment; int32_t rounded; };
