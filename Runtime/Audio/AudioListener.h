@@ -37,6 +37,8 @@ public:
     void ApplyFilters();
 
     const Matrix4x4f& GetWorldMatrix() const { return worldMatrix; }
+    // The position pushed at the last update (sources measure from it).
+    const Vector3f& GetPosition() const { return lastPosition; }
     ListNode<AudioListener>& GetListNode() { return m_Node; }
 
     // Registers the "OnDidAddComponent" handler (filters re-applied).

@@ -77,10 +77,6 @@ FMOD::System* SoundSystemForSoundManager()
     return manager != nullptr ? manager->GetFMODSystem() : nullptr;
 }
 
-// A 3D channel's attenuation is its source's curve; until sources bring
-// theirs every distance gives full level.
-float RolloffCallback(FMOD_CHANNEL*, float) { return 1.0f; }
-
 // Runs f on every member of the list; f may unlink the member it is given.
 template<class T, class Function>
 void ForEachInList(List<T>& list, Function f)
@@ -200,7 +196,7 @@ bool AudioManager::InitFMOD()
     if (!CheckFMODResult(m_FMODSystem->setStreamBufferSize(64000, FMOD_TIMEUNIT_RAWBYTES),
                          "FMOD failed to initialize ... ") ||
         !CheckFMODResult(m_FMODSystem->setCallback(&SystemCallback), "FMOD failed to setup system callbacks ... ") ||
-        !CheckFMODResult(m_FMODSystem->set3DRolloffCallback(&RolloffCallback),
+        !CheckFMODResult(m_FMODSystem->set3DRolloffCallback(&AudioSource::RolloffCallback),
                          "FMOD failed to setup channel callbacks ... ") ||
         !CheckFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
                          "FMOD failed to setup channel groups ... "))

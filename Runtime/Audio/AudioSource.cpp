@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -13,6 +15,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
@@ -64,6 +67,26 @@ void ClampSingleKey(AnimationCurve& curve, float high, float fallback)
     Keyframe key = curve.GetKey(0);
     key.value = ClampFinite(key.value, 0.0f, high, fallback);
     curve.Assign(&key, &key + 1);
+}
+
+// The spatializer's data block: two matrices, then these floats, then the
+// distance callback's pointer.
+constexpr int kSpatializerBlend = 32;
+constexpr int kSpatializerReverbMix = 33;
+constexpr int kSpatializerSpread = 34;
+constexpr int kSpatializerPan = 35;
+constexpr size_t kSpatializerCallbackOffset = 144;
+typedef int32_t (*SpatializerDistanceCallback)(AudioEffectState* state, float distance, float attenuationIn,
+                                               float* attenuationOut);
+
+// Room of the reverb send in millibels, truncated toward zero.
+int ReverbRoom(float mix)
+{
+    if (mix > 1.0f)
+        return int((mix - 1.0f) * 10000.0f);
+    if (mix > 0.0f)
+        return int(std::log10(mix) * 2000.0f);
+    return -10000;
 }
 
 void OnChannelDestroyedSeam(AudioSource* owner, SoundChannel::SharedData* channel)
@@ -251,8 +274,198 @@ void AudioSource::FixedUpdate()
         UpdateChannels();
 }
 
-// Channels keep the place they started at until the source places them.
-void AudioSource::UpdateChannels() {}
+// ---------------------------------------------------------------------------
+// 3D placement
+
+float AudioSource::DistanceToListener(const Vector3f& position) const
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
+    return listener != nullptr ? Magnitude(position - listener->GetPosition()) : 0.0f;
+}
+
+AudioSource::Placement AudioSource::ComputePlacement()
+{
+    Placement placement;
+    placement.position = GetWorldPosition();
+    // A body's own velocity would come from the physics module, which
+    // offers none here: every source measures its motion from positions.
+    const TimeManager* time = GetTimeManagerPtr();
+    const float invDeltaTime = time != nullptr ? time->GetInvDeltaTime() : 1.0f;
+    placement.velocity = (placement.position - m_LastPosition) * invDeltaTime;
+    placement.distance = DistanceToListener(placement.position);
+    placement.attenuation = AttenuationAt(placement.distance);
+    return placement;
+}
+
+void AudioSource::UpdateChannels()
+{
+    if (!m_Channel.IsValid() && m_OneShots.empty())
+        return;
+    // One placement for every channel: all of them move with the source
+    // (each taking the last position again would leave all but the first
+    // without velocity).
+    const Placement placement = ComputePlacement();
+    for (ListNode<OneShot>* node = m_OneShots.begin(); node != m_OneShots.end(); node = node->GetNext())
+        if (SoundChannelInstance* channel = node->GetOwner()->channel.operator->())
+            PlaceChannel(*channel, placement);
+    if (SoundChannelInstance* channel = m_Channel.operator->())
+        PlaceChannel(*channel, placement);
+    m_LastPosition = placement.position;
+    // Once for all channels: the volume depends on the source alone.
+    SetVolume(m_Volume);
+}
+
+void AudioSource::UpdateChannel3D(const SoundChannel& handle)
+{
+    SoundChannelInstance* channel = handle.operator->();
+    if (channel == nullptr)
+        return;
+    const Placement placement = ComputePlacement();
+    PlaceChannel(*channel, placement);
+    m_LastPosition = placement.position;
+    SetVolume(m_Volume);
+}
+
+void AudioSource::PlaceChannel(SoundChannelInstance& channel, const Placement& placement)
+{
+    // A channel the library no longer knows is skipped without a word.
+    bool playing = false;
+    if (channel.m_FMODChannel != nullptr && channel.m_FMODChannel->isPlaying(&playing) == FMOD_ERR_INVALID_HANDLE)
+        return;
+    const FMOD_VECTOR pos{placement.position.x, placement.position.y, placement.position.z};
+    const FMOD_VECTOR vel{placement.velocity.x, placement.velocity.y, placement.velocity.z};
+    channel.set3DAttributes(&pos, &vel);
+    ApplySpatialParameters(channel, placement.distance);
+    ApplyReverbZoneMix(channel, placement.distance);
+    UpdateSpatializerMatrices();
+    channel.m_Attenuation.store(placement.attenuation, std::memory_order_relaxed);
+}
+
+float AudioSource::SampleCurve(AnimationCurve& curve, float distance)
+{
+    if (MaxDistance > 0.0f && curve.GetKeyCount() != 1)
+        return curve.GetKeyCount() == 0 ? 0.0f : curve.Evaluate(distance / MaxDistance);
+    return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
+}
+
+void AudioSource::ApplySpatialParameters(SoundChannelInstance& channel, float distance)
+{
+    const float spatialBlendLevel = ClampFinite(SampleCurve(panLevelCustomCurve, distance), 0.0f, 1.0f, 0.0f);
+    const float spread = SampleCurve(spreadCustomCurve, distance);
+    const float spreadDegrees = !(spread >= 0.0f) ? 0.0f : (spread > 1.0f ? 360.0f : spread * 360.0f);
+    const float stereoPan = ClampFinite(Pan2D, -1.0f, 1.0f, 0.0f);
+    if (m_SpatializerDSP != nullptr)
+    {
+        // The spatializer places the sound itself.
+        SOURCE_CHECK(channel.set3DPanLevel(0.0f), 812, "channel->set3DPanLevel (0.0f)");
+        SOURCE_CHECK(channel.set3DSpread(180.0f), 813, "channel->set3DSpread (180.0f)");
+        SOURCE_CHECK(channel.setPan(0.0f), 814, "channel->setPan (0.0f)");
+    }
+    else
+    {
+        SOURCE_CHECK(channel.set3DPanLevel(spatialBlendLevel), 818, "channel->set3DPanLevel (spatialBlendLevel)");
+        SOURCE_CHECK(channel.set3DSpread(spreadDegrees), 819, "channel->set3DSpread (spread * 360.0f)");
+        SOURCE_CHECK(channel.setPan(stereoPan), 820, "channel->setPan (stereoPan)");
+    }
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData[kSpatializerBlend] = spatialBlendLevel;
+        m_SpatializerData[kSpatializerSpread] = spreadDegrees;
+        m_SpatializerData[kSpatializerPan] = stereoPan;
+    }
+}
+
+void AudioSource::ApplyReverbZoneMix(SoundChannelInstance& channel, float distance)
+{
+    const float mix =
+        BypassReverbZones ? 0.0f : ClampFinite(SampleCurve(reverbZoneMixCustomCurve, distance), 0.0f, 1.1f, 0.0f);
+    FMOD_REVERB_CHANNELPROPERTIES props;
+    std::memset(&props, 0, sizeof(props));
+    SOURCE_CHECK(channel.getReverbProperties(&props), 845, "channel->getReverbProperties (&props)");
+    props.Room = ReverbRoom(mix);
+    SOURCE_CHECK(channel.setReverbProperties(&props), 854, "channel->setReverbProperties(&props)");
+    if (m_SpatializerData != nullptr)
+        m_SpatializerData[kSpatializerReverbMix] = mix;
+}
+
+void AudioSource::UpdateSpatializerMatrices()
+{
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr)
+        return;
+    const GameObject* go = GetGameObjectPtr();
+    const Transform* transform = go != nullptr ? go->GetTransformPtr() : nullptr;
+    const Matrix4x4f source = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity();
+    const AudioManager* manager = GetAudioManagerPtr();
+    const AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
+    const Transform* listenerTransform =
+        listener != nullptr && listener->GetGameObjectPtr() != nullptr ? listener->GetGameObject().GetTransformPtr()
+                                                                       : nullptr;
+    const Matrix4x4f ear = listenerTransform != nullptr ? listenerTransform->GetLocalToWorldMatrix() : source;
+    std::memcpy(m_SpatializerData, ear.GetPtr(), 16 * sizeof(float));
+    std::memcpy(m_SpatializerData + 16, source.GetPtr(), 16 * sizeof(float));
+}
+
+float AudioSource::CalculateRolloff(float distance)
+{
+    const float minDistance = MinDistance;
+    const float maxDistance = MaxDistance;
+    float attenuation = 1.0f;
+    switch (rolloffMode)
+    {
+        case 0:
+        {
+            const AudioManager* manager = GetAudioManagerPtr();
+            const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
+            if (scale != 1.0f && distance > minDistance)
+                distance = minDistance + scale * (distance - minDistance);
+            attenuation = minDistance / std::max(distance, 0.000001f);
+            break;
+        }
+        case 1:
+            if (maxDistance - minDistance > 0.0f)
+                attenuation = (maxDistance - distance) / (maxDistance - minDistance);
+            break;
+        case 2:
+            if (maxDistance > 0.0f)
+                attenuation = rolloffCustomCurve.Evaluate(distance / maxDistance);
+            break;
+        default:
+            break;
+    }
+    return ClampFinite(attenuation, 0.0f, 1.0f, 1.0f);
+}
+
+float AudioSource::AttenuationAt(float distance)
+{
+    const float attenuation = CalculateRolloff(distance);
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr)
+        return attenuation;
+    SpatializerDistanceCallback callback = nullptr;
+    std::memcpy(&callback, reinterpret_cast<const uint8_t*>(m_SpatializerData) + kSpatializerCallbackOffset,
+                sizeof(callback));
+    if (callback == nullptr)
+        return attenuation;
+    void* state = nullptr;
+    if (m_SpatializerDSP->getUserData(&state) != FMOD_OK || state == nullptr)
+        return attenuation;
+    float answer = attenuation;
+    return callback(static_cast<AudioEffectState*>(state), distance, attenuation, &answer) == 0 ? answer
+                                                                                                 : attenuation;
+}
+
+float AudioSource::CalculateAttenuation() { return AttenuationAt(DistanceToListener(GetWorldPosition())); }
+
+float AudioSource::RolloffCallback(FMOD_CHANNEL* channel, float)
+{
+    // Mixer thread: nothing of the source is read here, only the value its
+    // last update stored on the channel's record.
+    void* userData = nullptr;
+    if (channel == nullptr || reinterpret_cast<FMOD::Channel*>(channel)->getUserData(&userData) != FMOD_OK)
+        return 1.0f;
+    const SoundChannelInstance* instance = SoundUserDataGeneric::GetOwner<SoundChannelInstance>(userData);
+    return instance != nullptr ? instance->m_Attenuation.load(std::memory_order_relaxed) : 1.0f;
+}
 
 template<class Function>
 void AudioSource::ForEachChannel(Function function)
@@ -392,6 +605,7 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale)
     m_OneShots.push_back(record->node);
 
     ApplyParameters();
+    UpdateChannel3D(record->channel);
     GetAudioManager().AddPlayingSource(this);
     m_Paused = false;
     // One-shots are never scheduled: this starts the new channel now.
@@ -555,7 +769,10 @@ void AudioSource::SetVolume(float volume)
     if (!std::isfinite(volume))
         return;
     m_Volume = std::clamp(volume, 0.0f, 1.0f);
-    const float pushed = m_Volume;
+    float pushed = m_Volume;
+    // The spatializer attenuates only the 3D share of the sound.
+    if (m_SpatializerData != nullptr)
+        pushed *= 1.0f + (CalculateAttenuation() - 1.0f) * m_SpatializerData[kSpatializerBlend];
     ForEachChannel([pushed](SoundChannelInstance& channel, bool) {
         channel.m_ChannelVolume = pushed;
         channel.UpdateVolume();

@@ -101,8 +101,19 @@ public:
     // Every channel's pause from the manager's pauses; a pending scheduled
     // start moves by the time spent paused.
     void UpdatePauseState();
-    // Keeps every channel placed in 3D.
+    // Places every channel in 3D (one-shots, then the main channel), then
+    // pushes the volume once.
     void UpdateChannels();
+    // Places one channel and pushes the volume to every channel.
+    void UpdateChannel3D(const SoundChannel& channel);
+    // Attenuation 0..1 at a distance from the listener, by the rolloff mode.
+    float CalculateRolloff(float distance);
+    // The rolloff at the source's distance from the active listener, or what
+    // the spatializer's distance callback makes of it.
+    float CalculateAttenuation();
+    // The library's rolloff callback (mixer thread): the attenuation the
+    // channel's last 3D update stored; 1 for any other channel.
+    static float RolloffCallback(FMOD_CHANNEL* channel, float distance);
     // A channel of this source ended (its record is going away).
     void OnChannelDestroyed(SoundChannel::SharedData* channel);
     // Stops everything and releases groups, units and the spatializer.
@@ -124,6 +135,8 @@ public:
     const SoundChannel& GetMainChannel() const { return m_Channel; }
     FMOD::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     FMOD::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
+    // The spatializer effect's data block (null without one).
+    const float* GetSpatializerData() const { return m_SpatializerData; }
     // One-shot records alive now.
     int32_t GetOneShotCount() const { return int32_t(m_OneShots.size_slow()); }
     const List<OneShot>& GetOneShots() const { return m_OneShots; }
@@ -164,6 +177,22 @@ private:
     bool IsActiveAndEnabled() const;
     Vector3f GetWorldPosition() const;
     void ShiftScheduledDelays(uint64_t ticks);
+    // What one 3D update places every channel with.
+    struct Placement
+    {
+        Vector3f position;
+        Vector3f velocity;
+        float distance;
+        float attenuation;
+    };
+    Placement ComputePlacement();
+    float DistanceToListener(const Vector3f& position) const;
+    float AttenuationAt(float distance);
+    float SampleCurve(AnimationCurve& curve, float distance);
+    void PlaceChannel(SoundChannelInstance& channel, const Placement& placement);
+    void ApplySpatialParameters(SoundChannelInstance& channel, float distance);
+    void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);
+    void UpdateSpatializerMatrices();
     void PlayFilterUnit();
     void FreeOneShot(OneShot* record);
     template<class Function> void ForEachChannel(Function function);

@@ -19,6 +19,7 @@
 //
 // Threads: main thread only; every operation checks (CheckMainThread.h).
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Audio/sound/SoundHandle.h"
@@ -185,6 +186,9 @@ public:
     AudioSource* m_Owner = nullptr;
     uint32_t m_UseOneShotScale = 0; // bit 0: m_OneShotScale takes part in the volume
     SoundChannel::SharedData* m_SharedData;
+    // The distance attenuation the owner computed at its last 3D update; the
+    // library's rolloff callback reads it on the mixer thread.
+    std::atomic<float> m_Attenuation{1.0f};
 
 private:
     void TellOwner();

@@ -23,6 +23,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/Modules/NativePluginRegistry.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
@@ -88,6 +89,7 @@ protected:
         m_Time->Update();
         m_Time->Update();
 
+        ClearNativePlugins();
         AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_PULL);
         AudioManager::SetConfigurationChangedHandler([](bool) {});
         m_Audio->AwakeFromLoad(0);
