@@ -182,10 +182,9 @@ bool RenderSoundBackwards(const SoundImpl& sound, ChannelSlot& channel, float* o
 // guard frame after the ring's end repeats offset 0, so a frame and its
 // right neighbour are always adjacent.
 template<class T, int Channels, bool Write>
-bool RenderStream(const SoundImpl& sound, ChannelSlot& channel, float* out, unsigned int frames, uint64_t step,
+bool RenderStream(StreamState& stream, ChannelSlot& channel, float* out, unsigned int frames, uint64_t step,
                   float gainLeft, float gainRight, unsigned int* produced)
 {
-    StreamState& stream = *sound.stream;
     // A seek waits for the worker to refill from its frame: silence until then.
     if (channel.queuedSeek >= 0)
     {
@@ -196,14 +195,13 @@ bool RenderStream(const SoundImpl& sound, ChannelSlot& channel, float* out, unsi
     const uint64_t available = stream.written;
     const uint64_t end = stream.end;
     uint64_t position = channel.position;
-    uint64_t index = position >> 32;
-    if (index < stream.base)
-        index = stream.base, position = index << 32;
-    uint64_t offset = (index - stream.base) % stream.capacity;
+    if ((position >> 32) < stream.base)
+        position = stream.base << 32;
     bool going = true;
     unsigned int k = 0;
-    for (; k < frames; ++k)
+    while (k < frames)
     {
+        const uint64_t index = position >> 32;
         if (index >= end)
         {
             going = false;
@@ -212,32 +210,92 @@ bool RenderStream(const SoundImpl& sound, ChannelSlot& channel, float* out, unsi
         const uint64_t next = index + 1 < end ? index + 1 : index;
         if (next >= available)
             break;
+        const uint64_t offset = (index - stream.base) % stream.capacity;
+        const T* window = ring + offset * Channels;
+        // Frames whose neighbour is published, inside the data and before
+        // the ring's end (the guard covers the last one): the hot loop.
+        uint64_t limit = available - 1;
+        if (end - 1 < limit)
+            limit = end - 1;
+        if (index + (stream.capacity - offset) < limit)
+            limit = index + (stream.capacity - offset);
+        if (index < limit)
+        {
+            const uint64_t room = (limit << 32) - position;
+            uint64_t run = step ? (room + step - 1) / step : frames - k;
+            if (run > frames - k)
+                run = frames - k;
+            if (Write && step == (1ull << 32) && (position & 0xFFFFFFFFu) == 0)
+            {
+                // At the output's rate on a whole frame (a stream's usual
+                // case) every neighbour weighs 0: a plain scaled copy.
+                float* o = out + 2 * k;
+                for (uint64_t j = 0; j < run; ++j)
+                {
+                    if (Channels == 1)
+                    {
+                        const float s = static_cast<float>(window[j]);
+                        o[2 * j] += s * gainLeft;
+                        o[2 * j + 1] += s * gainRight;
+                    }
+                    else
+                    {
+                        o[2 * j] += static_cast<float>(window[2 * j]) * gainLeft;
+                        o[2 * j + 1] += static_cast<float>(window[2 * j + 1]) * gainRight;
+                    }
+                }
+            }
+            else if (Write)
+            {
+                float* o = out + 2 * k;
+                uint64_t local = position - (index << 32);
+                for (uint64_t j = 0; j < run; ++j)
+                {
+                    const uint64_t i = local >> 32;
+                    const float f = static_cast<float>(local & 0xFFFFFFFFu) * kFractionScale;
+                    if (Channels == 1)
+                    {
+                        const float s0 = static_cast<float>(window[i]);
+                        const float s = s0 + (static_cast<float>(window[i + 1]) - s0) * f;
+                        o[0] += s * gainLeft;
+                        o[1] += s * gainRight;
+                    }
+                    else
+                    {
+                        const float l0 = static_cast<float>(window[2 * i]);
+                        const float r0 = static_cast<float>(window[2 * i + 1]);
+                        o[0] += (l0 + (static_cast<float>(window[2 * i + 2]) - l0) * f) * gainLeft;
+                        o[1] += (r0 + (static_cast<float>(window[2 * i + 3]) - r0) * f) * gainRight;
+                    }
+                    o += 2;
+                    local += step;
+                }
+            }
+            position += step * run;
+            k += static_cast<unsigned int>(run);
+            continue;
+        }
+        // The data's last frame: it holds.
         if (Write)
         {
             const float f = static_cast<float>(position & 0xFFFFFFFFu) * kFractionScale;
-            const uint64_t at = offset * Channels;
-            const uint64_t nextAt = next == index ? at : at + Channels;
+            const T* after = next == index ? window : window + Channels;
             if (Channels == 1)
             {
-                const float s0 = static_cast<float>(ring[at]);
-                const float s = s0 + (static_cast<float>(ring[nextAt]) - s0) * f;
+                const float s0 = static_cast<float>(window[0]);
+                const float s = s0 + (static_cast<float>(after[0]) - s0) * f;
                 out[2 * k] += s * gainLeft;
                 out[2 * k + 1] += s * gainRight;
             }
             else
             {
-                const float l0 = static_cast<float>(ring[at]);
-                const float r0 = static_cast<float>(ring[at + 1]);
-                out[2 * k] += (l0 + (static_cast<float>(ring[nextAt]) - l0) * f) * gainLeft;
-                out[2 * k + 1] += (r0 + (static_cast<float>(ring[nextAt + 1]) - r0) * f) * gainRight;
+                out[2 * k] += (static_cast<float>(window[0]) + (static_cast<float>(after[0]) - window[0]) * f) * gainLeft;
+                out[2 * k + 1] +=
+                    (static_cast<float>(window[1]) + (static_cast<float>(after[1]) - window[1]) * f) * gainRight;
             }
         }
         position += step;
-        const uint64_t moved = (position >> 32) - index;
-        index += moved;
-        offset += moved;
-        while (offset >= stream.capacity)
-            offset -= stream.capacity;
+        ++k;
     }
     channel.position = position;
     const uint64_t needed = position >> 32;
@@ -256,8 +314,8 @@ bool RenderFormat(const SoundImpl& sound, ChannelSlot& channel, float* out, unsi
     {
         // Streams play forwards only: their source reads ahead.
         if (sound.channels == 1)
-            return RenderStream<T, 1, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
-        return RenderStream<T, 2, Write>(sound, channel, out, frames, step, gainLeft, gainRight, produced);
+            return RenderStream<T, 1, Write>(*sound.stream, channel, out, frames, step, gainLeft, gainRight, produced);
+        return RenderStream<T, 2, Write>(*sound.stream, channel, out, frames, step, gainLeft, gainRight, produced);
     }
     if (backwards)
     {
