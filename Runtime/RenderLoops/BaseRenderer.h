@@ -22,7 +22,7 @@ class RenderNodeQueue;
 class ShaderPropertySheet;
 class Transform;
 class VertexChannelBindings;
-struct BatchInstance;
+struct BatchDrawDescriptor;
 
 // The transform data culling copies into its visible list as one block.
 struct TransformInfo
@@ -72,9 +72,9 @@ public:
     // Whether the draw batcher may draw this renderer with others of its kind.
     virtual bool CanBatch() const { return false; }
     // Draws several batched instances at once (renderers that can batch).
-    virtual void RenderMultiple(const BatchInstance* instances, int32_t count, const VertexChannelBindings& bindings)
+    virtual void RenderMultiple(const BatchDrawDescriptor& batch, const VertexChannelBindings& bindings)
     {
-        (void)instances, (void)count, (void)bindings;
+        (void)batch, (void)bindings;
     }
     virtual void BecameVisible() { m_IsVisible = 1; }
     virtual void BecameInvisible() { m_IsVisible = 0; }

@@ -1,6 +1,9 @@
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
 
+#include <cstring>
+
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/RenderLoops/DrawBatcher.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -17,8 +20,53 @@ void* NoShadowCullingData(Camera&, const Vector3f&, Shader*, const SceneCullingP
     return nullptr;
 }
 
-const RenderLoopLighting kDefaultLighting = {&CullNoLights, &NoShadowCullingData, nullptr, nullptr,
-                                             &GetReplacementSubshaderIndex};
+const float kZeroSH[27] = {};
+
+// A scene without lights: the ambient alone.
+void BuildAmbientOnlyLightSet(dynamic_array<uint8_t>& buffer, const int32_t*, int32_t, void*, const VisibleRenderer&,
+                              const ForwardLightSetup& setup)
+{
+    const size_t offset = buffer.size();
+    buffer.resize_uninitialized(offset + sizeof(ForwardLightSet));
+    ForwardLightSet set;
+    std::memcpy(set.ambientSH, setup.ambientSH != nullptr ? setup.ambientSH : kZeroSH, sizeof(set.ambientSH));
+    set.mainLight = nullptr;
+    set.additionalPixelLightCount = 0;
+    set.vertexLightCount = 0;
+    set.lastLightFade = 1.0f;
+    set.secondFade = 1.0f;
+    std::memcpy(buffer.data() + offset, &set, sizeof(set));
+}
+
+const float* ZeroAmbientSH()
+{
+    return kZeroSH;
+}
+
+uint8_t NoLightProbes()
+{
+    return 0;
+}
+
+void DefaultProbeRecord(const BaseRenderer&, const AABB&, ReflectionProbeRecord& record)
+{
+    std::memset(&record, 0, sizeof(record));
+}
+
+void ZeroAmbient(float* out4)
+{
+    out4[0] = out4[1] = out4[2] = out4[3] = 0.0f;
+}
+
+bool NoShadows()
+{
+    return false;
+}
+
+const RenderLoopLighting kDefaultLighting = {
+    &CullNoLights, &NoShadowCullingData, nullptr, nullptr, &GetReplacementSubshaderIndex,
+    &BuildAmbientOnlyLightSet, &ZeroAmbientSH, &NoLightProbes, nullptr, nullptr, nullptr, nullptr, nullptr,
+    &DefaultProbeRecord, &ZeroAmbient, &NoShadows, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 RenderLoopLighting s_Lighting = kDefaultLighting;
 }

@@ -10,11 +10,51 @@
 
 #include <cstdint>
 
+#include "Runtime/Containers/DynamicArray.h"
+
+class BaseRenderer;
 class Camera;
+class Material;
 class Shader;
+class ShaderKeywordSet;
+struct AABB;
 struct CullingOutput;
+struct ReflectionProbeRecord;
 struct SceneCullingParameters;
 struct Vector3f;
+struct VisibleRenderer;
+
+// One item's per-object lights, as the forward loop reads them; the light
+// entries (additional pixel lights, then vertex lights) follow the record
+// in the light-set buffer.
+struct ForwardLightSet
+{
+    float ambientSH[27];
+    const void* mainLight;  // a light culling entry, null when none
+    int32_t additionalPixelLightCount;
+    int32_t vertexLightCount;
+    float lastLightFade;  // of the last additional pixel light
+    float secondFade;
+
+    const void* const* GetLights() const { return reinterpret_cast<const void* const*>(this + 1); }
+};
+
+enum : uint8_t
+{
+    kLightSetupLightmapped = 1 << 0,
+    kLightSetupVertexLit = 1 << 1,
+    kLightSetupNoAdditionalPasses = 1 << 2,
+    kLightSetupProbeTetrahedra = 1 << 3,
+    kLightSetupLightProbes = 1 << 4,
+};
+
+// What the light-set builder is given, once per loop run (flags per item).
+struct ForwardLightSetup
+{
+    uint8_t flags;
+    int32_t pixelLightCount;
+    const float* ambientSH;  // 27 floats
+};
 
 struct RenderLoopLighting
 {
@@ -33,6 +73,47 @@ struct RenderLoopLighting
     // shader is given; -1 when none (GetReplacementSubshaderIndex).
     int32_t (*getReplacementSubshaderIndex)(Shader* shader, Shader* replacementShader, int32_t tagID,
                                             int32_t tagValue);
+
+    // ---- What the render loops ask while a camera renders ----
+    // Appends the item's light set to the buffer (offset 0 of the set at
+    // the buffer's old end). Default: the setup's ambient, no lights.
+    void (*buildForwardLightSet)(dynamic_array<uint8_t>& buffer, const int32_t* lightIndices, int32_t lightCount,
+                                 void* lightCullingData, const VisibleRenderer& visible,
+                                 const ForwardLightSetup& setup);
+    // The ambient spherical harmonics of the render settings (27 floats).
+    // Default: zeros.
+    const float* (*getAmbientSH)();
+    // Light-probe flags of the lightmap settings (kLightSetupProbe*).
+    // Default: none.
+    uint8_t (*getLightProbeFlags)();
+    // The main light and up to four vertex lights of a base pass; the
+    // additional pixel light k (with its fade); up to 8 vertex-lit lights.
+    // Default: nothing to set up.
+    void (*setupBaseLights)(const ForwardLightSet& set, ShaderKeywordSet& keywords);
+    void (*setupPixelLight)(const void* light, ShaderKeywordSet& keywords, float fade);
+    void (*setupVertexLitLights)(int32_t count, const void* const* lights, ShaderKeywordSet& keywords);
+    // Lightmap keywords and textures of a renderer's lightmap indices; the
+    // lightmap decode values. Default: nothing.
+    void (*setLightmapKeywords)(uint32_t lightmapIndices, ShaderKeywordSet& keywords);
+    void (*setLightmapDecodeValues)(ShaderKeywordSet& keywords);
+    // The renderer's reflection-probe record. Default: the default probe
+    // record (all zero).
+    void (*getReflectionProbeRecord)(const BaseRenderer& renderer, const AABB& worldBounds,
+                                     ReflectionProbeRecord& record);
+    // Writes the ambient colours and gives four values. Default: zeros.
+    void (*setupAmbient)(float* out4);
+    // Whether shadows can be drawn (device, quality level); the camera
+    // shadow fade values. Default: no shadows, nothing written.
+    bool (*shadowsArePossible)();
+    void (*setCameraShadowFade)(Camera& camera);
+    // The skybox material of the scene (null: none) and its draw.
+    // Default: none.
+    Material* (*getSkyboxMaterial)();
+    void (*renderSkybox)(Material* material, Camera& camera);
+    // The per-frame global-illumination update. Default: none.
+    void (*updateGI)();
+    // The camera's shadow cache for the next frame. Default: nothing.
+    void (*clearShadowCache)(Camera& camera);
 };
 
 RenderLoopLighting& GetRenderLoopLighting();

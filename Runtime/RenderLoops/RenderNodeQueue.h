@@ -22,6 +22,8 @@
 class BaseRenderer;
 class RenderNodeQueue;
 class ShaderPropertySheet;
+struct BatchDrawDescriptor;
+struct VertexChannelBindings;
 class SharedMaterialData;
 
 // One material slot of a node: what the pass draws with, and the value the
@@ -42,6 +44,12 @@ enum RenderNodeFlags : uint8_t
 struct RenderNode
 {
     typedef void (*CleanupCallback)(RenderNodeQueue& queue, int32_t nodeIndex);
+    // A node that draws itself other than through its renderer (null: the
+    // renderer's own draws).
+    typedef void (*SingleDrawCallback)(RenderNodeQueue& queue, int32_t nodeIndex,
+                                       const VertexChannelBindings& channels, int32_t subsetIndex);
+    typedef void (*MultiDrawCallback)(RenderNodeQueue& queue, const BatchDrawDescriptor& descriptor,
+                                      const VertexChannelBindings& channels, int32_t passCount);
 
     uint32_t callerValues[2];
     Matrix4x4f worldMatrix;
@@ -70,6 +78,8 @@ struct RenderNode
     BaseRenderer* renderer;
     ShaderPropertySheet* customProperties;  // one reference held
     CleanupCallback cleanup;
+    SingleDrawCallback singleDraw;
+    MultiDrawCallback multiDraw;
 };
 
 class RenderNodeQueue
