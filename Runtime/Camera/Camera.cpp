@@ -7,9 +7,11 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/RenderLoops/RenderLoopContext.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
 #include "Runtime/Serialize/TransferMath.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -120,7 +122,21 @@ void Camera::CleanupBeforeDestroy()
 
 void Camera::CleanupAfterRender()
 {
-    // Nothing is borrowed for a frame yet (depth textures, shadow data).
+    // What a render borrowed goes back to the pool: the loop's temporary
+    // targets and the depth textures (command buffers have no temporary
+    // textures yet).
+    m_RenderLoop->ReleaseTempTargets();
+    for (RenderTexture** depth : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        if (*depth == nullptr)
+            continue;
+        if (TempBufferPool* pool = GetTempBufferPool())
+            pool->ReleaseTempBuffer(*depth);
+        *depth = nullptr;
+    }
+    if (!m_IsRenderingStereo)
+        if (const RenderLoopLighting& lighting = GetRenderLoopLighting(); lighting.clearShadowCache != nullptr)
+            lighting.clearShadowCache(*this);
 }
 
 void Camera::AwakeFromLoad(int32_t awakeMode)

@@ -55,6 +55,56 @@ enum RenderingPath : int32_t
 
 struct CameraCullingParameters;
 struct CullingOutput;
+class Camera;
+
+// What a camera draws with: its view, projection and position (an eye's for
+// stereo).
+struct CameraRenderingParams
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Vector3f position;
+};
+
+// Render flags of Camera::Render, DoRender and SetupRender.
+enum CameraRenderFlags : int32_t
+{
+    kRenderFlagStandalone = 1,        // flares, filters, GUI layer even when disabled
+    kRenderFlagSetTarget = 2,         // set-up activates target and viewport
+    kRenderFlagPrepareFilters = 4,    // set-up prepares the image-filter targets
+    kRenderFlagDontRestore = 8,       // standalone without saving the device state
+    kRenderFlagSecondIntermediate = 0x10,
+    kRenderFlagReplacement = 0x20,    // no pre/post-render messages, no GUI layer
+    kRenderFlagKeepIntermediate = 0x40,
+    kRenderFlagNoTargetCopy = 0x80,
+};
+
+// The device state a standalone render puts back: viewport, active render
+// texture, sRGB writes, the current camera, the world, view and projection
+// matrices and the two camera depth textures of the global properties.
+struct CameraRenderStateBackup
+{
+    struct DepthTexture
+    {
+        int32_t textureID = -1;  // -1: not set
+        int32_t dimension = 5;
+    };
+    CameraRenderStateBackup();
+    void Save();
+    void Restore();
+
+    RectInt viewport = {};
+    InstanceID activeTexture = 0;
+    bool srgbWrite = false;
+    InstanceID currentCamera = 0;
+    Matrix4x4f worldMatrix;
+    Matrix4x4f viewMatrix;
+    Matrix4x4f projectionMatrix;
+    DepthTexture depthTextures[2];
+};
+
+typedef void (*CameraRenderFunction)(Camera& camera, RenderLoopContext& context, CullingOutput& output,
+                                     int32_t renderFlags);
 class Plane;
 struct SceneCullingParameters;
 class Camera : public Behaviour
@@ -117,9 +167,27 @@ public:
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
     void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
     int32_t GetCameraKind() const { return m_CameraKind; }
-    // Tells the before-render hooks (global callback list 23) that this
-    // camera renders; drawing itself is still to be written.
-    void Render(CullingOutput& output, int32_t renderFlags);
+    // Renders a culled output (see CameraRender.cpp for the steps); an
+    // output that was not culled, or a camera that cannot render, does
+    // nothing. params: null computes them from the camera.
+    void Render(CullingOutput& output, int32_t renderFlags, const CameraRenderingParams* params = nullptr);
+    // Target, viewport, matrices and built-in values for drawing.
+    void SetupRender(const CameraRenderingParams& params, int32_t renderFlags);
+    void SetupRender(int32_t renderFlags);
+    CameraRenderingParams GetRenderingParams() const;
+    void SetBuiltinShaderCameraValues(const CameraRenderingParams& params);
+    // Runs the render loop (or function) and the post-render notifications.
+    void DoRender(CullingOutput& output, CameraRenderFunction function, int32_t renderFlags);
+    // Clears the render rectangle as the clear flags ask; colourOnly keeps
+    // only the colour bit.
+    void Clear(bool colorOnly);
+    // Clear flags 1 with a skybox material: the skybox.
+    void RenderSkybox();
+    // Renders outside the render manager: culls, renders and puts the device
+    // state and the current camera back (flag 8: no save and restore).
+    void StandaloneRender(int32_t renderFlags, Shader* replacementShader, const char* replacementTag);
+    void RenderFlaresAndHalos();
+    void RenderGUILayer();
     // Both eyes; nothing until a stereo device exists.
     void RenderStereo(int32_t renderFlags);
     // Keyword indices made at class initialisation (-1 before).

@@ -25,4 +25,8 @@ TAVIX_SEAMS(CameraSeams,
     // Drops the camera's data from every LOD group manager; null: nothing
     // keeps per-camera LOD data.
     void (*removeCameraFromLODGroups)(Camera& camera);
+    // The flare layer and the legacy GUI layer of the camera's game object,
+    // drawn after the scene; null: the camera has none to draw.
+    void (*renderFlareLayer)(Camera& camera);
+    void (*renderGUILayer)(Camera& camera);
 )

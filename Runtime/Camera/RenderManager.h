@@ -23,6 +23,8 @@
 #include "Runtime/GameObject/BehaviourManager.h"
 
 class Camera;
+class ShaderKeywordSet;
+struct CullingOutput;
 class RenderSurfaceBase;
 class RenderTexture;
 
@@ -32,6 +34,11 @@ class CustomRenderable
 {
 public:
     virtual ~CustomRenderable() {}
+    // Draws between the render queues below and above its own.
+    virtual void RenderRenderable(const CullingOutput& output, ShaderKeywordSet& keywords)
+    {
+        (void)output, (void)keywords;
+    }
 };
 
 class RenderManager

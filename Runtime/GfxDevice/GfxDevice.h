@@ -176,6 +176,9 @@ public:
     // Called before every viewport or scissor change made through the pixel
     // utilities; no device needs to act on it here.
     void EmptyRectHook(const RectInt& rect) { (void)rect; }
+    // The bound colour and depth surfaces keep their contents (a render loop
+    // draws on without clearing); the devices here keep them anyway.
+    void KeepTargetContents() {}
     virtual RectInt GetViewport() const = 0;
     virtual void SetScissorRect(const RectInt& rect) = 0;
     virtual void DisableScissor() = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
+#include "Runtime/RenderLoops/ForwardLoop.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -16,7 +17,7 @@
 
 namespace
 {
-ForwardRenderLoopFunction s_ForwardRenderLoop = nullptr;
+ForwardRenderLoopFunction s_ForwardRenderLoop = &ForwardLoop::RunForDispatcher;
 
 // The render queue of a slot's material: its own when set, else the
 // replacement subshader's (the replacement shader's when that has none),
@@ -67,7 +68,7 @@ private:
 
 void SetForwardRenderLoop(ForwardRenderLoopFunction function)
 {
-    s_ForwardRenderLoop = function;
+    s_ForwardRenderLoop = function != nullptr ? function : &ForwardLoop::RunForDispatcher;
 }
 
 void ImageFilters::AddImageFilter(const ImageFilter& filter)
@@ -197,13 +198,11 @@ void RenderLoopContext::Run(int32_t renderingPath, CullingOutput& output, Shadow
     (void)renderingPath;
     m_QueueLow = 0;
     m_QueueHigh = kFirstTransparentQueue;
-    if (s_ForwardRenderLoop != nullptr)
-        s_ForwardRenderLoop(*this, m_OpaqueItems, true, true);
+    s_ForwardRenderLoop(*this, m_OpaqueItems, true, true);
     RenderImageFilters(m_Camera->GetTargetTexture(), true);
     m_QueueLow = kFirstTransparentQueue;
     m_QueueHigh = kQueueRangeEnd;
-    if (s_ForwardRenderLoop != nullptr)
-        s_ForwardRenderLoop(*this, m_TransparentItems, false, false);
+    s_ForwardRenderLoop(*this, m_TransparentItems, false, false);
     CompleteDepthTextures(nullptr, nullptr, m_TransparentItems, false);
 
     m_CullingOutput = nullptr;

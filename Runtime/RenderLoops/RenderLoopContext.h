@@ -9,8 +9,9 @@
 // The deferred and light pre-pass loops, depth textures, the image-filter
 // chain and command buffers are not part of this engine yet: those stages
 // do nothing, and the context's ImageFilters only holds what
-// Camera::AddImageFilter registers. The forward loop is reached through a
-// settable function (SetForwardRenderLoop).
+// Camera::AddImageFilter registers. Both halves are drawn by the forward
+// loop (ForwardLoop.h), reached through a settable function
+// (SetForwardRenderLoop).
 //
 // Threads: main thread only; the culling output is complete before Run.
 
@@ -56,6 +57,8 @@ class RenderLoopContext;
 // Draws one half of the items: opaque (with clearing) or transparent.
 typedef void (*ForwardRenderLoopFunction)(RenderLoopContext& context, dynamic_array<RenderItem>& items,
                                           bool opaqueHalf, bool clear);
+// The forward loop by default; tests put a recorder in (null: the forward
+// loop again).
 void SetForwardRenderLoop(ForwardRenderLoopFunction function);
 
 class RenderLoopContext

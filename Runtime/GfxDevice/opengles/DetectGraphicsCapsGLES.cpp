@@ -472,6 +472,9 @@ void CapsDetector::DetectFeatures()
     caps.hasES31Compatibility = desktop && Reported("GL_ARB_ES3_1_compatibility");
     gles.hasHighpFragmentPrecision = level == 1 ? (gles.isTegra || gles.isAdreno) : true;
     caps.isOpenGLES = InRange(level, 1, 4);
+    // Mobile GPUs sort hidden surfaces out themselves: sorting opaque draws
+    // by distance would only break batches.
+    caps.disablesDefaultFrontToBackSorting = true;
     gles.hasShaderTextureLOD = level == 1 ? Reported("GL_EXT_shader_texture_lod") : true;
     gles.setsDrawBufferNoneWithoutColor = desktop || es3;
     gles.requiresFinishOncePerFrame = false;

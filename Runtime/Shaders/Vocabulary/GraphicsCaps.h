@@ -302,6 +302,11 @@ struct GraphicsCaps
     bool hasNonFullscreenClear = true;
     // Clip-space depth runs from -1 to 1 (OpenGL conventions).
     bool usesMinusOneToOneClipDepth = false;
+    // Lightmaps are stored RGBM-encoded (read with shader level 30 and up).
+    bool hasRGBMLightmaps = false;
+    // Opaque draws of a camera with the default sort mode are not ordered
+    // front to back: tile-based GPUs remove hidden surfaces themselves.
+    bool disablesDefaultFrontToBackSorting = false;
 
     bool isOpenGLES = false;
     bool isGLESLevel1 = false;

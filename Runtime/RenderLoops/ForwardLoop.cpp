@@ -1,0 +1,362 @@
+#include "Runtime/RenderLoops/ForwardLoop.h"
+
+#include <cstring>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/RenderLoops/DrawBatcher.h"
+#include "Runtime/RenderLoops/RenderLoopContext.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
+#include "Runtime/RenderLoops/RenderOrdering.h"
+#include "Runtime/RenderLoops/VisibleRenderer.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+
+namespace
+{
+const ForwardLightSet& LightSetAt(const dynamic_array<uint8_t>& buffer, uint32_t offset)
+{
+    return *reinterpret_cast<const ForwardLightSet*>(buffer.data() + offset);
+}
+
+// Render-queue renderables of the render manager, walked once per half in
+// key order.
+class QueueCallbacks
+{
+public:
+    QueueCallbacks(const RenderLoopContext& context)
+        : m_Manager(GetRenderManagerPtr()), m_Skip(context.GetSkipQueueCallbacks() || m_Manager == nullptr),
+          m_Output(context.GetCullingOutput())
+    {
+        if (m_Skip)
+            return;
+        const RenderManager::RenderableMap& map = m_Manager->GetCustomRenderables();
+        m_It = map.begin();
+        m_End = map.end();
+        // Keys below the half's range belong to the half before: without
+        // skipping them, the transparent half would run a renderable keyed
+        // in the opaque range a second time.
+        SkipBelow(context.GetQueueRangeLow());
+    }
+    // Calls those whose key is at most queue.
+    void CallUpTo(int32_t queue, ShaderKeywordSet& keywords)
+    {
+        if (m_Skip)
+            return;
+        for (; m_It != m_End && m_It->first <= queue; ++m_It)
+            m_It->second->RenderRenderable(*m_Output, keywords);
+    }
+    // The end of the half: those whose key is below the range's end.
+    void CallBelow(int32_t high, ShaderKeywordSet& keywords) { CallUpTo(high - 1, keywords); }
+
+private:
+    void SkipBelow(int32_t low)
+    {
+        while (m_It != m_End && m_It->first < low)
+            ++m_It;
+    }
+
+    RenderManager* m_Manager;
+    bool m_Skip;
+    const CullingOutput* m_Output;
+    RenderManager::RenderableMap::const_iterator m_It;
+    RenderManager::RenderableMap::const_iterator m_End;
+};
+}
+
+namespace ForwardLoop
+{
+bool IsPassUsable(uint32_t requirementMask, uint32_t passRequirementMask, int32_t lightMode, bool lightmapped,
+                  bool rgbmLightmaps, bool vertexLit, bool hasAdditionalLights)
+{
+    if ((requirementMask & passRequirementMask) != passRequirementMask)
+        return false;
+    if (vertexLit)
+    {
+        switch (lightMode)
+        {
+        case kLightModeAlways: return true;
+        case kLightModeVertex: return !lightmapped;
+        case kLightModeVertexLM: return lightmapped && !rgbmLightmaps;
+        case kLightModeVertexLMRGBM: return lightmapped && rgbmLightmaps;
+        default: return false;
+        }
+    }
+    switch (lightMode)
+    {
+    case kLightModeAlways:
+    case kLightModeForwardBase: return true;
+    case kLightModeForwardAdd: return hasAdditionalLights;
+    default: return false;
+    }
+}
+
+void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem>& items, void* lightCullingData,
+                      dynamic_array<PassEntry>& entries, dynamic_array<uint8_t>& lightSets,
+                      dynamic_array<uint32_t>& lightSetOffsets)
+{
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const CullingOutput* output = context.GetCullingOutput();
+
+    // 1-4. Quality level, lightmap encoding, the light-setup record.
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? &quality->GetCurrent() : nullptr;
+    const bool rgbmLightmaps = caps.shaderCaps >= 30 && caps.hasRGBMLightmaps;
+    const uint32_t requirementMask = level != nullptr && level->softVegetation ? 1u : 0u;
+    ForwardLightSetup setup;
+    setup.flags = lighting.getLightProbeFlags != nullptr ? lighting.getLightProbeFlags() : 0;
+    setup.pixelLightCount = level != nullptr ? level->pixelLightCount : 0;
+    setup.ambientSH = lighting.getAmbientSH != nullptr ? lighting.getAmbientSH() : nullptr;
+    const bool vertexLit = output != nullptr && output->renderingPath == kRenderPathVertexLit;
+    if (vertexLit)
+        setup.pixelLightCount = 0;
+
+    lightSetOffsets.resize_uninitialized(items.size());
+    lightSets.reserve(items.size() * sizeof(ForwardLightSet));
+    entries.reserve(items.size());
+
+    // 6. Subshaders, light sets and pass entries, in item order.
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        RenderItem& item = items[i];
+        const bool lightmapped = (item.lightmapIndices & 0xFFFFu) < 0xFFFEu;
+        setup.flags = uint8_t((setup.flags & ~(kLightSetupLightmapped | kLightSetupVertexLit |
+                                               kLightSetupNoAdditionalPasses)) |
+                              (lightmapped ? kLightSetupLightmapped : 0));
+        lightSetOffsets[i] = uint32_t(lightSets.size());
+        const Tessary::Shader* parsed = item.shader != nullptr ? item.shader->GetParsedShader() : nullptr;
+        int32_t subshader = item.subshaderAndMirror & kNoReplacementSubshader;
+        if (parsed != nullptr && subshader == kNoReplacementSubshader)
+        {
+            subshader = vertexLit ? -1 : parsed->GetPathSubShaderIndex(kShaderPathForward);
+            if (subshader < 0)
+            {
+                subshader = parsed->GetPathSubShaderIndex(lightmapped ? kShaderPathVertexLitLightmaps
+                                                                      : kShaderPathVertexLit);
+                setup.flags |= kLightSetupVertexLit;
+            }
+            if (subshader >= 0)
+                item.subshaderAndMirror = uint16_t((item.subshaderAndMirror & kRenderItemMirrorBit) | subshader);
+        }
+        const bool usable = parsed != nullptr && subshader >= 0 && subshader < parsed->GetSubShaderCount();
+        const Tessary::SubShader* sub = usable ? &parsed->GetSubShader(subshader) : nullptr;
+        if (sub != nullptr && (setup.flags & kLightSetupVertexLit) == 0 && !sub->HasForwardAddPass())
+            setup.flags |= kLightSetupNoAdditionalPasses;
+
+        lighting.buildForwardLightSet(lightSets, nullptr, 0, lightCullingData, *item.visibleRenderer, setup);
+        if (sub == nullptr)
+            continue;
+        const bool itemVertexLit = (setup.flags & kLightSetupVertexLit) != 0;
+        const bool additional = LightSetAt(lightSets, lightSetOffsets[i]).additionalPixelLightCount > 0;
+
+        // Count usable passes (two are enough to know), then add them.
+        const int32_t passCount = sub->GetPassCount();
+        int32_t usableCount = 0;
+        for (int32_t j = 0; j < passCount && usableCount < 2; ++j)
+        {
+            const Tessary::Pass* pass = sub->GetPass(j);
+            usableCount += IsPassUsable(requirementMask, pass->GetSoftVegetation() ? 1u : 0u, pass->GetLightMode(),
+                                        lightmapped, rgbmLightmaps, itemVertexLit, additional);
+        }
+        uint32_t first = kPassEntryFirstPass;
+        for (int32_t j = 0; j < passCount; ++j)
+        {
+            Tessary::Pass* pass = sub->GetPass(j);
+            if (!IsPassUsable(requirementMask, pass->GetSoftVegetation() ? 1u : 0u, pass->GetLightMode(),
+                              lightmapped, rgbmLightmaps, itemVertexLit, additional))
+                continue;
+            PassEntry& entry = entries.push_back_uninitialized();
+            entry.pass = pass;
+            entry.itemIndex = int32_t(i);
+            entry.passWord = uint32_t(j) | uint32_t(pass->GetLightMode()) << kPassEntryLightModeShift | first |
+                             (usableCount > 1 ? kPassEntryMultiplePasses : 0u);
+            first = 0;
+        }
+    }
+}
+
+void Run(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaqueHalf, bool leftovers,
+         void* lightCullingData, bool clear, uint32_t flags)
+{
+    dynamic_array<uint32_t> lightSetOffsets(kMemTempAlloc);
+    dynamic_array<uint8_t> lightSets(kMemTempAlloc);
+    dynamic_array<PassEntry> entries(kMemTempAlloc);
+    BuildPassEntries(context, items, lightCullingData, entries, lightSets, lightSetOffsets);
+
+    // 8-9. Opaque sort mode 0 sorts front to back unless the device says
+    // its hardware makes that pointless.
+    const int32_t sortMode = context.GetCamera()->GetOpaqueSortMode();
+    const bool frontToBack = sortMode == 1 || (sortMode == 0 && !GetGraphicsCaps().disablesDefaultFrontToBackSorting);
+    JobFence sortFence;
+    SortPassEntries(sortFence, entries.data(), int32_t(entries.size()), items.data(), frontToBack, opaqueHalf);
+
+    Execute(context, items, entries, lightSets, lightSetOffsets, sortFence, leftovers, clear, opaqueHalf, flags);
+}
+
+void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynamic_array<PassEntry>& entries,
+             const dynamic_array<uint8_t>& lightSets, const dynamic_array<uint32_t>& lightSetOffsets,
+             JobFence& sortFence, bool leftovers, bool clear, bool opaqueHalf, uint32_t flags)
+{
+    (void)opaqueHalf, (void)flags;
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *context.GetCamera();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    ShaderKeywordSet& keywords = passContext.keywords;
+
+    // 1-2. Scissor saved; the camera's shadow fade.
+    const bool scissorWasOn = device.IsScissorEnabled();
+    const RectInt savedScissor = device.GetScissorRect();
+    if (lighting.setCameraShadowFade != nullptr)
+        lighting.setCameraShadowFade(camera);
+
+    // 5-7. Lightmap decoding, the view, the clear, the ambient.
+    if (lighting.setLightmapDecodeValues != nullptr)
+        lighting.setLightmapDecodeValues(keywords);
+    device.SetViewMatrix(context.GetWorldToCameraMatrix());
+    if (clear)
+        camera.Clear(false);
+    else
+        device.KeepTargetContents();
+    float ambient[4];
+    if (lighting.setupAmbient != nullptr)
+        lighting.setupAmbient(ambient);
+
+    // 9. The sorted entries; the batcher and its per-draw state.
+    SyncJobFence(sortFence);
+    DrawBatcher batcher;
+    LightmapSTState lightmaps;
+    ReflectionProbeState probes;
+    AmbientProbeState ambientProbe;
+    lightmaps.Init(batcher, nullptr);
+    probes.Init(batcher, nullptr);
+    ambientProbe.Init(batcher, nullptr);
+
+    // 10-11.
+    int32_t lastQueue = context.GetQueueRangeLow();
+    QueueCallbacks callbacks(context);
+    BatchKey keys[2];
+    int32_t current = 0;
+    const BatchKey* previous = nullptr;
+    const VertexChannelBindings* channels = nullptr;
+    ReflectionProbeRecord record;
+    for (const PassEntry& entry : entries)
+    {
+        const RenderItem& item = items[size_t(entry.itemIndex)];
+        const VisibleRenderer& visible = *item.visibleRenderer;
+        BaseRenderer& renderer = *visible.renderer;
+        const ForwardLightSet& lightSet = LightSetAt(lightSets, lightSetOffsets[size_t(entry.itemIndex)]);
+
+        // 11.1
+        if (item.queue > lastQueue)
+        {
+            batcher.Flush();
+            callbacks.CallUpTo(item.queue, keywords);
+            lastQueue = item.queue;
+        }
+        // 11.2-11.4 (no shadowed lights: nothing receives shadows).
+        BatchKey& key = keys[current];
+        BuildBatchKey(key, item);
+        key.pass = entry.pass;
+        key.lightSet = &lightSet;
+        const bool breakBatch =
+            item.rendererSortValue == 0 && ((entry.passWord & kPassEntryMultiplePasses) != 0 || leftovers);
+        const int32_t lightMode = int32_t((entry.passWord >> kPassEntryLightModeShift) & 0xFF);
+        bool newState;
+        if (lightMode != kLightModeForwardAdd && previous != nullptr && CanShareBatch(&key, previous))
+        {
+            if (breakBatch || (item.shader != nullptr && item.shader->IsBatchingDisabled(visible.lodFade)))
+                batcher.Flush();
+            newState = false;
+        }
+        else
+        {
+            batcher.Flush();
+            previous = &key;
+            current ^= 1;
+            SetLODFade(device, keywords, visible.lodFade);
+            SetMirrorSign(device, (item.subshaderAndMirror & kRenderItemMirrorBit) != 0);
+            newState = true;
+        }
+
+        // 11.5-11.7 Per-draw state, written on change.
+        lightmaps.Apply(renderer, item.rendererSortValue);
+        const float* sh = lightMode == kLightModeForwardBase ? lightSet.ambientSH : ambientProbe.GetZero();
+        if (std::memcmp(sh, ambientProbe.GetLast(), sizeof(float) * AmbientProbeState::kCoefficientCount) != 0)
+            ambientProbe.Apply(sh);
+        lighting.getReflectionProbeRecord(renderer, visible.transformInfo.worldAABB, record);
+        if (std::memcmp(&record, &probes.GetLast(), sizeof(record)) != 0)
+            probes.Apply(record);
+
+        const int32_t passIndex = int32_t(entry.passWord & kPassEntryPassIndexMask);
+        if (lightMode == kLightModeForwardAdd)
+        {
+            // 11.8 One draw per additional pixel light, never batched.
+            const void* const* lights = lightSet.GetLights();
+            for (int32_t k = 0; k < lightSet.additionalPixelLightCount; ++k)
+            {
+                const float fade = k == lightSet.additionalPixelLightCount - 1 ? lightSet.lastLightFade : 1.0f;
+                if (lighting.setupPixelLight != nullptr)
+                    lighting.setupPixelLight(lights[k], keywords, fade);
+                const VertexChannelBindings* addChannels =
+                    item.material->ApplyPassWithShader(*entry.pass, passContext, item.shader, passIndex);
+                if (addChannels != nullptr)
+                    batcher.DrawRendererNow(renderer, visible.transformInfo, item.subsetIndex, addChannels);
+            }
+            continue;
+        }
+        // 11.9
+        if (newState)
+        {
+            if (lightMode >= kLightModeVertex && lightMode <= kLightModeVertexLMRGBM)
+            {
+                device.SetWorldMatrix(Matrix4x4f::identity());
+                if (lighting.setLightmapKeywords != nullptr)
+                    lighting.setLightmapKeywords(item.lightmapIndices, keywords);
+                if (lighting.setupVertexLitLights != nullptr)
+                {
+                    const int32_t count = lightSet.vertexLightCount < 8 ? lightSet.vertexLightCount : 8;
+                    lighting.setupVertexLitLights(count, lightSet.GetLights() + lightSet.additionalPixelLightCount,
+                                                  keywords);
+                }
+            }
+            else if (lightMode == kLightModeForwardBase)
+            {
+                if (lighting.setupBaseLights != nullptr)
+                    lighting.setupBaseLights(lightSet, keywords);
+                if (lighting.setLightmapKeywords != nullptr)
+                    lighting.setLightmapKeywords(item.lightmapIndices, keywords);
+            }
+            else if (lighting.setLightmapKeywords != nullptr)
+            {
+                lighting.setLightmapKeywords(item.lightmapIndices, keywords);
+            }
+            channels = item.material->ApplyPassWithShader(*entry.pass, passContext, item.shader, passIndex);
+        }
+        if (channels != nullptr)
+            batcher.AddRenderer(renderer, visible.transformInfo, item.subsetIndex, channels);
+    }
+
+    // 12.
+    batcher.Flush();
+    if (scissorWasOn)
+        device.SetScissorRect(savedScissor);
+    else
+        device.DisableScissor();
+    callbacks.CallBelow(context.GetQueueRangeHigh(), keywords);
+    device.SetViewMatrix(context.GetWorldToCameraMatrix());
+}
+
+void RunForDispatcher(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaqueHalf, bool clear)
+{
+    Run(context, items, opaqueHalf, false, nullptr, clear, 0);
+}
+}
