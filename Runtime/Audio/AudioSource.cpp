@@ -15,6 +15,8 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Serialize/TransferPPtr.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -192,6 +194,20 @@ void AudioSource::CheckConsistency()
     if (!std::isfinite(Pan2D))
         Pan2D = 0.0f;
 
+    // A key with a non-finite time, value or slope makes every evaluation
+    // NaN: such keys go before the empty curves get their defaults.
+    for (AnimationCurve* curve : {&panLevelCustomCurve, &reverbZoneMixCustomCurve, &spreadCustomCurve, &rolloffCustomCurve})
+    {
+        AnimationCurve::KeyframeContainer& keys = curve->GetKeysForEditing();
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [](const Keyframe& key) {
+                                      return !std::isfinite(key.time) || !std::isfinite(key.value) ||
+                                             !std::isfinite(key.inSlope) || !std::isfinite(key.outSlope);
+                                  }),
+                   keys.end());
+        curve->InvalidateCache();
+    }
+
     if (rolloffCustomCurve.GetKeyCount() == 0)
         SetKeys(rolloffCustomCurve, {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 0.0f)});
     if (panLevelCustomCurve.GetKeyCount() == 0)
@@ -220,6 +236,104 @@ void AudioSource::CheckConsistency()
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Stored form
+
+template<class TransferFunction>
+void AudioSource::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    if constexpr (TransferFunction::kIsReading)
+        if (!transfer.IsCurrentVersion())
+            m_ReadFromOldVersion = true;
+
+    if (transfer.IsStoredVersion(1))
+    {
+        // The first layout: volume limits and a rolloff factor in place of
+        // the curves. A limit the record lacks, or a non-finite one, takes
+        // the neutral value.
+        float minVolume = 0.0f, maxVolume = 1.0f, rolloffFactor = 1.0f;
+        transfer.Transfer(m_audioClip, "m_audioClip");
+        transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", 0x800);
+        transfer.Transfer(m_Volume, "m_Volume");
+        transfer.Transfer(m_Pitch, "m_Pitch");
+        transfer.Transfer(minVolume, "m_MinVolume");
+        transfer.Transfer(maxVolume, "m_MaxVolume");
+        transfer.Transfer(rolloffFactor, "m_RolloffFactor");
+        transfer.Transfer(Loop, "Loop");
+        BuildLegacyRolloffCurve(std::isfinite(rolloffFactor) ? rolloffFactor : 1.0f,
+                                std::isfinite(minVolume) ? minVolume : 0.0f,
+                                std::isfinite(maxVolume) ? maxVolume : 1.0f);
+        rolloffMode = 2;
+        return;
+    }
+
+    transfer.Transfer(OutputAudioMixerGroup, "OutputAudioMixerGroup");
+    transfer.Transfer(m_audioClip, "m_audioClip");
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", 0x800);
+    transfer.Align();
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_Pitch, "m_Pitch");
+    transfer.Transfer(Loop, "Loop");
+    transfer.Transfer(Mute, "Mute");
+    transfer.Transfer(Spatialize, "Spatialize");
+    transfer.Align();
+    transfer.Transfer(Priority, "Priority");
+    transfer.Transfer(DopplerLevel, "DopplerLevel");
+    transfer.Transfer(MinDistance, "MinDistance");
+    transfer.Transfer(MaxDistance, "MaxDistance");
+    transfer.Transfer(Pan2D, "Pan2D");
+    transfer.Transfer(rolloffMode, "rolloffMode");
+    transfer.Transfer(BypassEffects, "BypassEffects");
+    transfer.Transfer(BypassListenerEffects, "BypassListenerEffects");
+    transfer.Transfer(BypassReverbZones, "BypassReverbZones");
+    transfer.Align();
+    transfer.Transfer(rolloffCustomCurve, "rolloffCustomCurve");
+    transfer.Transfer(panLevelCustomCurve, "panLevelCustomCurve");
+    transfer.Transfer(spreadCustomCurve, "spreadCustomCurve");
+    transfer.Transfer(reverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
+
+    // The second layout kept curve times in world distances. A maximum
+    // distance that is not a positive number leaves them as they are.
+    if (transfer.IsStoredVersion(2) && MaxDistance > 0.0f && std::isfinite(MaxDistance))
+    {
+        const float factor = 1.0f / MaxDistance;
+        rolloffCustomCurve.ScaleTimeAxis(factor);
+        panLevelCustomCurve.ScaleTimeAxis(factor);
+        spreadCustomCurve.ScaleTimeAxis(factor);
+    }
+}
+
+template void AudioSource::Transfer<BinaryWrite>(BinaryWrite&);
+template void AudioSource::Transfer<BinaryRead>(BinaryRead&);
+template void AudioSource::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void AudioSource::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void AudioSource::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void AudioSource::Transfer<VersionedRead>(VersionedRead&);
+
+void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const float volume = m_Volume;
+    auto gain = [&](float t) {
+        const float denominator = (t - 1.0f) * rolloffFactor + 1.0f;
+        float g = volume * (denominator > 0.0f ? 1.0f / denominator : 1.0f);
+        g = std::min(g, maxVolume);
+        return std::max(g, minVolume);
+    };
+    rolloffCustomCurve.EraseKeys(0, rolloffCustomCurve.GetKeyCount());
+    rolloffCustomCurve.AddKey(Keyframe(0.0f, gain(0.0f)));
+    for (float t = 0.1f; t < MaxDistance; t *= 2.0f)
+    {
+        const float step = t / 10.0f;
+        Keyframe key(t, gain(t));
+        key.inSlope = (gain(t) - gain(t - step)) / step;
+        key.outSlope = (gain(t + step) - gain(t)) / step;
+        rolloffCustomCurve.AddKey(key);
+    }
+    rolloffCustomCurve.AddKey(Keyframe(MaxDistance, gain(MaxDistance)));
 }
 
 bool AudioSource::IsActiveAndEnabled() const

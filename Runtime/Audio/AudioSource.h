@@ -29,7 +29,14 @@
 
 class AudioClip;
 class AudioManager;
-class AudioMixerGroup;
+
+// The mixer group a source may name as its output. No mixer class exists
+// here: such references are kept and stored, and never resolve.
+class AudioMixerGroup
+{
+public:
+    static const char* GetClassStringStatic() { return "AudioMixerGroup"; }
+};
 
 class AudioSource : public AudioBehaviour
 {
@@ -46,6 +53,13 @@ public:
     // default) and gives empty curves their default keys.
     void CheckConsistency() override;
     void AwakeFromLoad(int32_t awakeMode) override;
+    // Stored form, version 4; older versions are upgraded by the versioned
+    // read and set the read-from-old-version mark.
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    // The rolloff curve of the first stored version: the volume falling off
+    // with distance by the rolloff factor, limited to [minVolume, maxVolume],
+    // sampled at doubling distances up to MaxDistance.
+    void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
 
     // Joining the manager plays on awake; leaving it stops everything and
     // releases the groups and units.
@@ -143,6 +157,7 @@ public:
     bool HasScheduledStartDelay() const { return m_HasScheduledStartDelay; }
     // Stored data of an older layout (upgraded when read).
     void SetReadFromOldVersion(bool old) { m_ReadFromOldVersion = old; }
+    bool IsReadFromOldVersion() const { return m_ReadFromOldVersion; }
 
     struct OneShot
     {
