@@ -174,6 +174,8 @@ void* TavixGetMainEAGLContext()
 
 void TavixPostViewControllerNotification(const char* name)
 {
-    // The view controllers are not built here yet: the object is null.
-    GetDefaultNotificationCenter().Post(name, nullptr, HostNotificationInfo());
+    const TavixAppController* controller = GetAppController();
+    const ViewControllerSwitch* controllers = controller != nullptr ? controller->viewControllers() : nullptr;
+    GetDefaultNotificationCenter().Post(name, controllers != nullptr ? controllers->GetRootController() : nullptr,
+                                        HostNotificationInfo());
 }

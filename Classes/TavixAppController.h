@@ -36,6 +36,7 @@
 struct TavixFrameStats;
 class TavixView;
 class ViewControllerSwitch;
+struct TavixViewControllerBase;
 
 class TavixAppController
 {
@@ -128,8 +129,13 @@ private:
     static void ViewWillRotate(int32_t to, int32_t from);
     static void ViewDidRotate();
     static void LayoutRootView(int32_t orientation);
-    static void AttemptRotationToDeviceOrientation();
     static int32_t DeviceOrientation();
+    static void ControllerAppearance(TavixViewControllerBase* controller, int32_t event);
+
+public:
+    static void AttemptRotationToDeviceOrientation();
+
+private:
 
     std::function<void()> m_QuitHandler;
     TavixView* m_TavixView = nullptr;
@@ -162,6 +168,9 @@ void* TavixGetMetalDevice();
 void* TavixGetMainEAGLContext();
 // Posts the notification with the root view controller as its object.
 void TavixPostViewControllerNotification(const char* name);
+// The system turns the interface to the device's orientation where the root
+// controller supports it.
+void TavixAttemptRotationToDeviceOrientation();
 
 // Fills the engine's shell seams with the functions above.
 void InstallShellEntries();

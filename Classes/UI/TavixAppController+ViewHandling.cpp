@@ -9,6 +9,8 @@
 #include "Classes/TavixAppController.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/RotationHooks.h"
+#include "Classes/UI/ViewControllerNotifications.h"
 #include "Classes/UI/TavixView.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -45,6 +47,8 @@ void TavixAppController::createUI()
         hooks.attemptRotationToDeviceOrientation = &AttemptRotationToDeviceOrientation;
         hooks.layoutRootView = &LayoutRootView;
         hooks.deviceOrientation = &DeviceOrientation;
+        hooks.appearance = &ControllerAppearance;
+        hooks.postNotification = &TavixPostViewControllerNotification;
         m_ViewControllers = TAVIX_NEW(ViewControllerSwitch, kMemDefault)(hooks);
     }
     // A host driven without the engine has no orientation request to show.
@@ -58,6 +62,8 @@ void TavixAppController::createUI()
     if (const DisplayConnection* main = DisplayManager::Instance().mainDisplay())
         m_TavixView->setContentScaleFactor(ScreenScaleFactor(*main->screen()));
     m_ViewControllers->TransitionToViewController(root);
+    // Nothing animates while the engine starts.
+    SetViewAnimationsEnabled(false);
 }
 
 void TavixAppController::showGameUI()
@@ -75,6 +81,7 @@ void TavixAppController::showGameUI()
         flags.skipPresent = false;
     }
     repaint();
+    SetViewAnimationsEnabled(true);
 }
 
 void TavixAppController::checkOrientationRequest()
@@ -104,6 +111,7 @@ void TavixAppController::layoutRootView(int32_t orientation)
         ResizeHostMainWindow(int32_t(height * scale), int32_t(width * scale));
     }
     m_TavixView->layoutSubviews();
+    TavixPostViewControllerNotification(kTavixViewDidLayoutSubviews);
 }
 
 void TavixAppController::deviceDidRotate(int32_t orientation)
@@ -123,10 +131,14 @@ void TavixAppController::deviceDidRotate(int32_t orientation)
         layoutRootView(from);
         return;
     }
-    // A controller that does not support the orientation leaves the
-    // interface as it is: the view (and the window) keep its shape.
-    if (!m_ViewControllers->ViewWillTransitionWithTransform(*root, TransformBetweenOrientations(from, orientation)))
-        layoutRootView(from);
+    // The system turns the root controller through its class's rotation
+    // methods; one that does not support the orientation leaves the
+    // interface as it is, and the view (and the window) keep its shape.
+    const bool quarterTurn = IsPortrait(from) != IsPortrait(orientation);
+    const float width = m_TavixView->boundsWidth(), height = m_TavixView->boundsHeight();
+    SystemRotateController(*root, orientation, quarterTurn ? height : width, quarterTurn ? width : height);
+    if (ControllerInterfaceOrientation(*root) != orientation)
+        layoutRootView(ControllerInterfaceOrientation(*root));
 }
 
 void TavixAppController::windowDidResize(int32_t width, int32_t height)
@@ -178,8 +190,26 @@ void TavixAppController::AttemptRotationToDeviceOrientation()
         controller->attemptRotationToDeviceOrientation();
 }
 
+void TavixAppController::ControllerAppearance(TavixViewControllerBase* controller, int32_t event)
+{
+    static const char* const* const kNames[] = {&kTavixViewWillAppear, &kTavixViewDidAppear, &kTavixViewWillDisappear,
+                                                &kTavixViewDidDisappear};
+    TavixAppController* app = GetAppController();
+    // A controller of one orientation shows the application in it.
+    if (event == kViewWillAppear && controller->fixedOrientation != 0 && app != nullptr &&
+        app->m_ViewControllers != nullptr)
+        app->m_ViewControllers->UpdateAppOrientation(controller->fixedOrientation);
+    if (event >= kViewWillAppear && event <= kViewDidDisappear)
+        TavixPostViewControllerNotification(*kNames[event]);
+}
+
 int32_t TavixAppController::DeviceOrientation()
 {
     const TavixAppController* controller = GetAppController();
     return controller != nullptr && controller->m_DeviceOrientation != 0 ? controller->m_DeviceOrientation : 1;
+}
+
+void TavixAttemptRotationToDeviceOrientation()
+{
+    TavixAppController::AttemptRotationToDeviceOrientation();
 }

@@ -4,11 +4,16 @@
 
 #include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/RotationHooks.h"
+#include "Classes/UI/ViewControllerNotifications.h"
+#include "Runtime/Player/PlayerSettingsEntries.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/BundleInfo.h"
 
 int32_t SupportedInterfaceOrientations(const TavixViewControllerBase& controller)
 {
+    if (controller.supportedInterfaceOrientations != nullptr)
+        return controller.supportedInterfaceOrientations();
     if (controller.fixedOrientation != 0)
         return 1 << controller.fixedOrientation;
     if (!TavixIsAutorotationRequested())
@@ -60,10 +65,72 @@ int32_t FirstSupportedOrientation(const TavixViewControllerBase& controller, int
 }
 } // namespace
 
+namespace
+{
+void Post(const ViewControllerHooks& hooks, const char* name)
+{
+    if (hooks.postNotification != nullptr)
+        hooks.postNotification(name);
+}
+
+// Rotation hooks of the game's controllers; each ends with the system's
+// own method, as an override calling its superclass would.
+void ControllerWillRotate(TavixViewControllerBase* self, int32_t to, double duration)
+{
+    ViewControllerSwitch& owner = *self->owner;
+    SetViewAnimationsEnabled(TavixUseOSAutorotation());
+    owner.InterfaceWillChangeOrientationTo(to);
+    if (owner.GetHooks().startReorientation != nullptr)
+        owner.GetHooks().startReorientation();
+    Post(owner.GetHooks(), kTavixInterfaceWillChangeOrientation);
+    UIViewControllerWillRotate(self, to, duration);
+}
+
+void ControllerDidRotate(TavixViewControllerBase* self, int32_t from)
+{
+    ViewControllerSwitch& owner = *self->owner;
+    if (owner.GetHooks().layoutRootView != nullptr && owner.GetRootController() == self)
+        owner.GetHooks().layoutRootView(ControllerInterfaceOrientation(*self));
+    owner.InterfaceDidChangeOrientationFrom(from);
+    if (owner.GetHooks().finishReorientation != nullptr)
+        owner.GetHooks().finishReorientation();
+    SetViewAnimationsEnabled(true);
+    Post(owner.GetHooks(), kTavixInterfaceDidChangeOrientation);
+    UIViewControllerDidRotate(self, from);
+}
+
+void ControllerSizeTransition(TavixViewControllerBase* self, float width, float height,
+                              const TransitionCoordinator* coordinator)
+{
+    // Without a coordinator the transform is all zeros (no turn).
+    const AffineTransform none = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    if (self->owner->ViewWillTransitionWithTransform(*self, coordinator != nullptr ? coordinator->targetTransform : none))
+        UIViewControllerSizeTransition(self, width, height, coordinator);
+}
+} // namespace
+
+ShellClass& GetTavixViewControllerBaseClass()
+{
+    static ShellClass klass("TavixViewControllerBase", &GetUIViewControllerClass());
+    return klass;
+}
+
 ViewControllerSwitch::ViewControllerSwitch(const ViewControllerHooks& hooks) : m_Hooks(hooks)
 {
     for (int32_t o = 0; o < 5; ++o)
+    {
         m_Controllers[o].fixedOrientation = o;
+        m_Controllers[o].owner = this;
+    }
+}
+
+void ViewControllerSwitch::MakeController(TavixViewControllerBase& controller)
+{
+    if (controller.made)
+        return;
+    controller.made = true;
+    controller.klass = &GetTavixViewControllerBaseClass();
+    InstallRotationHooks(controller.klass, &ControllerWillRotate, &ControllerDidRotate, &ControllerSizeTransition);
 }
 
 TavixViewControllerBase* ViewControllerSwitch::CreateRootViewControllerForOrientation(int32_t orientation)
@@ -76,7 +143,7 @@ TavixViewControllerBase* ViewControllerSwitch::CreateRootViewControllerForOrient
     TavixViewControllerBase& controller = m_Controllers[orientation];
     if (!controller.made)
     {
-        controller.made = true;
+        MakeController(controller);
         controller.interfaceOrientation = orientation;
     }
     return &controller;
@@ -90,7 +157,7 @@ TavixViewControllerBase* ViewControllerSwitch::CreateRootViewController()
         controller = &m_Controllers[0];
         if (!controller->made)
             controller->interfaceOrientation = FirstSupportedOrientation(*controller, DeviceOrientation(m_Hooks));
-        controller->made = true;
+        MakeController(*controller);
     }
     else
         controller = CreateRootViewControllerForOrientation(ConvertToInterfaceOrientation(TavixGetRequestedOrientation()));
@@ -145,9 +212,23 @@ void ViewControllerSwitch::TransitionToViewController(TavixViewControllerBase* c
 {
     if (controller == nullptr)
         return;
+    TavixViewControllerBase* previous = m_RootController;
+    const bool changed = previous != controller;
+    if (changed && m_Hooks.appearance != nullptr)
+    {
+        if (previous != nullptr)
+            m_Hooks.appearance(previous, kViewWillDisappear);
+        m_Hooks.appearance(controller, kViewWillAppear);
+    }
     m_RootController = controller;
     if (m_Hooks.layoutRootView != nullptr)
         m_Hooks.layoutRootView(ControllerInterfaceOrientation(*controller));
+    if (changed && m_Hooks.appearance != nullptr)
+    {
+        m_Hooks.appearance(controller, kViewDidAppear);
+        if (previous != nullptr)
+            m_Hooks.appearance(previous, kViewDidDisappear);
+    }
 }
 
 void ViewControllerSwitch::InterfaceWillChangeOrientationTo(int32_t orientation)
@@ -170,6 +251,7 @@ bool ViewControllerSwitch::ViewWillTransitionWithTransform(TavixViewControllerBa
     const int32_t to = ConvertToInterfaceOrientation(OrientationAfterTransform(cur, transform));
     if ((SupportedInterfaceOrientations(controller) & (1 << to)) == 0)
         return false;
+    SetViewAnimationsEnabled(TavixUseOSAutorotation());
     if (m_Hooks.startReorientation != nullptr)
         m_Hooks.startReorientation();
     InterfaceWillChangeOrientationTo(to);
@@ -179,5 +261,6 @@ bool ViewControllerSwitch::ViewWillTransitionWithTransform(TavixViewControllerBa
     InterfaceDidChangeOrientationFrom(ConvertToInterfaceOrientation(cur));
     if (m_Hooks.finishReorientation != nullptr)
         m_Hooks.finishReorientation();
+    SetViewAnimationsEnabled(true);
     return true;
 }

@@ -14,6 +14,9 @@
 
 #include "Classes/UI/OrientationSupport.h"
 
+class ShellClass;
+class ViewControllerSwitch;
+
 struct TavixViewControllerBase
 {
     // 0 for the automatically rotating controller, else the one orientation
@@ -22,7 +25,18 @@ struct TavixViewControllerBase
     // The orientation the system shows it in.
     int32_t interfaceOrientation = 1;
     bool made = false;
+    // The switch that made it (its rotation hooks reach the game's view
+    // through it), and its class's method table, through which the system
+    // dispatches rotations.
+    ViewControllerSwitch* owner = nullptr;
+    ShellClass* klass = nullptr;
+    // A controller of another kind (the splash's) answers its own mask.
+    int32_t (*supportedInterfaceOrientations)() = nullptr;
 };
+
+// The game's controller class: the system's view controller with our
+// rotation hooks installed over its methods when a controller is made.
+ShellClass& GetTavixViewControllerBaseClass();
 
 // Supported-orientation mask (bit o for orientation o): a fixed controller
 // its own; the rotating one the orientations the engine enables.
@@ -56,6 +70,19 @@ struct ViewControllerHooks
     // The orientation the device is held in (1-4), where the rotating
     // controller starts when it is first made.
     int32_t (*deviceOrientation)() = nullptr;
+    // A controller appears or disappears as the root (the system's
+    // appearance calls; kViewWillAppear...), and view-controller
+    // notifications are posted.
+    void (*appearance)(TavixViewControllerBase* controller, int32_t event) = nullptr;
+    void (*postNotification)(const char* name) = nullptr;
+};
+
+enum ViewControllerAppearance : int32_t
+{
+    kViewWillAppear = 0,
+    kViewDidAppear,
+    kViewWillDisappear,
+    kViewDidDisappear,
 };
 
 class ViewControllerSwitch
@@ -87,9 +114,14 @@ public:
     TavixViewControllerBase* GetAutorotatingController() { return &m_Controllers[0]; }
     int32_t GetCurrentOrientation() const { return m_CurOrientation; }
 
-private:
+    // The application's side of a rotation: the view learns the new
+    // orientation, then that the rotation is done.
     void InterfaceWillChangeOrientationTo(int32_t orientation);
     void InterfaceDidChangeOrientationFrom(int32_t orientation);
+    const ViewControllerHooks& GetHooks() const { return m_Hooks; }
+
+private:
+    void MakeController(TavixViewControllerBase& controller);
 
     ViewControllerHooks m_Hooks;
     TavixViewControllerBase m_Controllers[5];

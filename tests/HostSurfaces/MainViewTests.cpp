@@ -17,7 +17,9 @@
 #include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
+#include "Classes/UI/RotationHooks.h"
 #include "Classes/UI/TavixView.h"
+#include "Classes/UI/ViewControllerNotifications.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
@@ -103,6 +105,8 @@ protected:
         // A landscape screen of 64 x 32 pixels with its surface, rendering
         // set up: the state launch finds once graphics started.
         ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 64, 32));
+        GetShellOSVersionFlags().ios70orNewer = true;
+        GetShellOSVersionFlags().ios80orNewer = systemEight;
         controller = std::make_unique<TavixAppController>();
         ASSERT_TRUE(controller->applicationDidFinishLaunching("/tmp"));
         GetShellFrameFlags().renderingInited = true;
@@ -142,6 +146,42 @@ protected:
     std::unique_ptr<TargetDeviceGLES> device;
     std::unique_ptr<TavixAppController> controller;
     RebuildCounter rebuilds;
+    bool systemEight = true;
+};
+
+// Writes down what it hears, with the object posted.
+class NotificationLog : public ViewControllerObserver
+{
+public:
+    uint32_t RespondsTo() const override
+    {
+        return kViewWillAppear | kViewDidAppear | kViewWillDisappear | kViewDidDisappear |
+               kInterfaceWillChangeOrientation | kInterfaceDidChangeOrientation;
+    }
+    void viewWillAppear(const HostNotification& n) override { Note("willAppear", n); }
+    void viewDidAppear(const HostNotification& n) override { Note("didAppear", n); }
+    void viewWillDisappear(const HostNotification& n) override { Note("willDisappear", n); }
+    void viewDidDisappear(const HostNotification& n) override { Note("didDisappear", n); }
+    void interfaceWillChangeOrientation(const HostNotification& n) override
+    {
+        Note(AreViewAnimationsEnabled() ? "willChange(animated)" : "willChange", n);
+    }
+    void interfaceDidChangeOrientation(const HostNotification& n) override { Note("didChange", n); }
+
+    void Note(const char* what, const HostNotification& n)
+    {
+        const TavixAppController* app = GetAppController();
+        const bool fromRoot = app != nullptr && n.object == app->viewControllers()->GetRootController();
+        heard += std::string(what) + (fromRoot ? " " : "(not the root) ");
+    }
+
+    std::string heard;
+};
+
+class MainViewBeforeSystemEight : public MainView
+{
+protected:
+    MainViewBeforeSystemEight() { systemEight = false; }
 };
 } // namespace
 
@@ -263,4 +303,35 @@ TEST(MainViewAlone, BeforeRenderingStartsARebuildOnlyForgetsTheRequest)
     EXPECT_EQ(rebuilds.before, 0);
     TavixSetRenderDelegate(nullptr);
     ResetScreenState();
+}
+
+TEST_F(MainView, ControllersAppearAndDisappearAroundAFixedRequestAndTheRootIsTheObject)
+{
+    NotificationLog log;
+    AddViewControllerObservers(&log);
+    GetScreenManager().RequestOrientation(kPortrait);
+    controller->repaint();
+    EXPECT_EQ(log.heard, "willDisappear willAppear didAppear didDisappear ")
+        << "the size transition of system 8.0 posts no orientation notices";
+    EXPECT_EQ(GetTavixViewControllerBaseClass().GetOwnMethod(kSizeTransitionSelector) != nullptr, true);
+
+    RemoveViewControllerObservers(&log);
+    log.heard.clear();
+    GetScreenManager().RequestOrientation(kAutoRotation);
+    controller->repaint();
+    EXPECT_EQ(log.heard, "");
+}
+
+TEST_F(MainViewBeforeSystemEight, ARotationRunsTheWillAndDidHooksWithAnimationsOffInBetween)
+{
+    NotificationLog log;
+    AddViewControllerObservers(&log);
+    controller->deviceDidRotate(kPortraitUpsideDown);
+    EXPECT_EQ(log.heard, "willChange didChange ");
+    EXPECT_TRUE(AreViewAnimationsEnabled()) << "on again once the rotation is done";
+    EXPECT_EQ(controller->tavixView()->contentOrientation(), kPortraitUpsideDown);
+    EXPECT_EQ(controller->tavixView()->boundsHeight(), 64.0f);
+    EXPECT_EQ(rebuilds.before, 1);
+    EXPECT_EQ(s_UnpresentedFrames, 1);
+    RemoveViewControllerObservers(&log);
 }
