@@ -247,6 +247,9 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
         return Note(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
     }
     channel.position = frames << 32;
+    // A compressed sample's decoder drops what it decoded and reads from there.
+    if (channel.decoder != nullptr)
+        ResetStream(*channel.decoder, frames);
     return Note(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
 }
 

@@ -310,12 +310,13 @@ bool RenderFormat(const SoundImpl& sound, ChannelSlot& channel, float* out, unsi
 {
     gainLeft *= SampleScale<T>::value;
     gainRight *= SampleScale<T>::value;
-    if (sound.stream != nullptr)
+    StreamState* ring = channel.decoder != nullptr ? channel.decoder : sound.stream;
+    if (ring != nullptr)
     {
-        // Streams play forwards only: their source reads ahead.
+        // Streams and compressed samples play forwards only: they decode ahead.
         if (sound.channels == 1)
-            return RenderStream<T, 1, Write>(*sound.stream, channel, out, frames, step, gainLeft, gainRight, produced);
-        return RenderStream<T, 2, Write>(*sound.stream, channel, out, frames, step, gainLeft, gainRight, produced);
+            return RenderStream<T, 1, Write>(*ring, channel, out, frames, step, gainLeft, gainRight, produced);
+        return RenderStream<T, 2, Write>(*ring, channel, out, frames, step, gainLeft, gainRight, produced);
     }
     if (backwards)
     {
@@ -490,6 +491,9 @@ void MixChannel(SystemImpl* system, int slot, unsigned int frames)
         const unsigned int count = end - begin;
         if (channel.sound != nullptr)
         {
+            // A compressed sample decodes ahead here, from memory.
+            if (channel.decoder != nullptr)
+                FillDecoder(system, slot);
             const bool backwards = channel.frequency < 0.0f;
             const double ratio = std::fabs(static_cast<double>(channel.frequency)) / system->sampleRate;
             const uint64_t step = static_cast<uint64_t>(ratio * 4294967296.0);

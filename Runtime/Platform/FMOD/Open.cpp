@@ -438,9 +438,9 @@ struct CodecStream
     uint64_t frame = 0;  // and the frame it reads next
 };
 
-FMOD_RESULT ReadCodecStream(SoundImpl* sound, uint64_t frame, void* buffer, unsigned int bytes, unsigned int* read)
+FMOD_RESULT ReadCodecStream(const StreamState& stream, uint64_t frame, void* buffer, unsigned int bytes,
+                            unsigned int* read)
 {
-    const StreamState& stream = *sound->stream;
     CodecStream* codec = stream.codec;
     Mutex::AutoLock guard(codec->busy);
     *read = 0;
@@ -481,14 +481,111 @@ FMOD_RESULT ReadCodecStream(SoundImpl* sound, uint64_t frame, void* buffer, unsi
     return result;
 }
 
-namespace
-{
 void CloseCodecStream(CodecStream* codec)
 {
     if (codec->opened && codec->codec.close != nullptr)
         codec->codec.close(&codec->state);
     CloseSource(&codec->source);
     DeleteObject(codec);
+}
+
+// A compressed sample's encoded bytes (sample data, memory type 4), with
+// what its channels' decoders need to open the codec on them again.
+struct CompressedData
+{
+    const unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    bool ownsBytes = false;
+    FMOD_CODEC_DESCRIPTION codec{};
+    FMOD_MODE mode = 0;
+    FMOD_CREATESOUNDEXINFO exinfo{};
+    bool haveExinfo = false;
+    int* inclusion = nullptr; // a copy of the open's inclusion list
+};
+
+namespace
+{
+void FreeCompressedData(CompressedData* data)
+{
+    if (data->ownsBytes)
+        Free(const_cast<unsigned char*>(data->bytes), FMOD_MEMORY_SAMPLEDATA);
+    Free(data->inclusion, FMOD_MEMORY_NORMAL);
+    DeleteObject(data);
+}
+
+void InitCodecState(FMOD_CODEC_STATE* state, FileSource* source)
+{
+    *state = FMOD_CODEC_STATE{};
+    state->filesize = static_cast<unsigned int>(source->size);
+    state->fileread = SourceRead;
+    state->fileseek = SourceSeek;
+    state->lockglobal = LockGlobal;
+    state->unlockglobal = UnlockGlobal;
+    state->source = source;
+    source->position = 0;
+}
+
+// Reads the whole range into sample memory (in-place memory stays the
+// caller's) and points the source at it: the codec then reads the bytes a
+// compressed sample keeps.
+FMOD_RESULT KeepEncoded(FileSource* source, FMOD_MODE mode, const FMOD_CREATESOUNDEXINFO* exinfo,
+                        CompressedData** kept)
+{
+    CompressedData* data = NewObject<CompressedData>();
+    if (data == nullptr)
+        return FMOD_ERR_MEMORY;
+    data->size = static_cast<unsigned int>(source->size);
+    if (mode & FMOD_OPENMEMORY_POINT)
+    {
+        data->bytes = source->memory + source->start;
+    }
+    else if (data->size > 0)
+    {
+        unsigned char* bytes = static_cast<unsigned char*>(Allocate(data->size, FMOD_MEMORY_SAMPLEDATA));
+        if (bytes == nullptr)
+        {
+            FreeCompressedData(data);
+            return FMOD_ERR_MEMORY;
+        }
+        data->bytes = bytes;
+        data->ownsBytes = true;
+        FMOD_CODEC_STATE state{};
+        state.source = source;
+        source->position = 0;
+        unsigned int read = 0;
+        const FMOD_RESULT result = SourceRead(&state, bytes, data->size, &read);
+        if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
+        {
+            FreeCompressedData(data);
+            return result;
+        }
+        data->size = read;
+    }
+    if (exinfo != nullptr)
+    {
+        data->exinfo = *exinfo;
+        data->haveExinfo = true;
+        data->exinfo.fileoffset = 0;
+        data->exinfo.length = data->size;
+        data->exinfo.inclusionlist = nullptr;
+        if (exinfo->inclusionlist != nullptr && exinfo->numsubsounds > 0)
+        {
+            const size_t bytes = sizeof(int) * static_cast<size_t>(exinfo->numsubsounds);
+            data->inclusion = static_cast<int*>(Allocate(bytes, FMOD_MEMORY_NORMAL));
+            if (data->inclusion == nullptr)
+            {
+                FreeCompressedData(data);
+                return FMOD_ERR_MEMORY;
+            }
+            memcpy(data->inclusion, exinfo->inclusionlist, bytes);
+            data->exinfo.inclusionlist = data->inclusion;
+        }
+    }
+    source->memory = data->bytes;
+    source->start = 0;
+    source->size = data->size;
+    *kept = data;
+    return FMOD_OK;
 }
 
 // The bytes of the stream file buffer setStreamBufferSize asked for.
@@ -570,6 +667,19 @@ FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& code
             (result = codec.soundcreate(state, count ? index : 0,
                                         reinterpret_cast<FMOD_SOUND*>(static_cast<FMOD::Sound*>(sound)))) != FMOD_OK)
             return result;
+        // A compressed sample of one or two channels keeps its bytes
+        // encoded; its channels decode it (wider ones are decoded whole and
+        // folded to stereo now, as the mixer renders two channels at most).
+        if (target->compressed != nullptr && sound->channels <= 2)
+        {
+            if (sound->frames == 0)
+                return FMOD_ERR_FILE_EOF;
+            sound->loopStart = 0;
+            sound->loopEnd = sound->frames - 1;
+            ApplyLoop(sound, format);
+            sound->codecIndex = count ? index : 0;
+            continue;
+        }
         if (codecStream != nullptr)
         {
             if (sound->frames == 0)
@@ -700,6 +810,10 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
         if (source->buffer == nullptr)
             result = FMOD_ERR_MEMORY;
     }
+    const bool keepEncoded = (mode & FMOD_CREATECOMPRESSEDSAMPLE) && !(mode & FMOD_CREATESTREAM);
+    CompressedData* compressed = nullptr;
+    if (result == FMOD_OK && keepEncoded)
+        result = KeepEncoded(source, mode, exinfo, &compressed);
     if (result != FMOD_OK)
     {
         if (codecStream != nullptr)
@@ -741,15 +855,8 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
     for (int i = 0; i < candidateCount; ++i)
     {
         const FMOD_CODEC_DESCRIPTION& codec = *candidates[i];
-        *state = FMOD_CODEC_STATE{};
-        state->filesize = static_cast<unsigned int>(source->size);
-        state->fileread = SourceRead;
-        state->fileseek = SourceSeek;
-        state->lockglobal = LockGlobal;
-        state->unlockglobal = UnlockGlobal;
-        state->source = source;
-        source->position = 0;
-        result = codec.open(state, codecMode, exinfo);
+        InitCodecState(state, source);
+        result = codec.open(state, codecMode, compressed != nullptr && compressed->haveExinfo ? &compressed->exinfo : exinfo);
         if (result == FMOD_OK)
         {
             if (codecStream != nullptr)
@@ -758,7 +865,26 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
                 codecStream->opened = true;
                 sound->codecStream = codecStream;
             }
+            if (compressed != nullptr)
+            {
+                compressed->codec = codec;
+                compressed->mode = codecMode;
+                sound->compressed = compressed;
+            }
             result = LoadFromCodec(system, codec, state, sound, codecStream);
+            if (result == FMOD_OK && compressed != nullptr)
+            {
+                if (codec.close != nullptr)
+                    codec.close(state);
+                CloseSource(source);
+                return FMOD_OK; // the channels' decoders read the kept bytes
+            }
+            if (compressed != nullptr)
+            {
+                sound->compressed = nullptr;
+                Mutex::AutoLock guard(system->lock);
+                FreeSoundContents(sound);
+            }
             if (result == FMOD_OK && codecStream != nullptr)
                 return FMOD_OK; // the stream reads on
         }
@@ -783,8 +909,60 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
         CloseCodecStream(codecStream);
     else
         CloseSource(source);
+    if (compressed != nullptr)
+        FreeCompressedData(compressed);
     return result;
 }
+
+}
+
+CodecStream* OpenDecoderCodec(SoundImpl* sound, FMOD_RESULT* result)
+{
+    const SoundImpl* owner = sound->parent != nullptr ? sound->parent : sound;
+    const CompressedData* data = owner->compressed;
+    CodecStream* codec = NewObject<CodecStream>();
+    if (codec == nullptr)
+    {
+        *result = FMOD_ERR_MEMORY;
+        return nullptr;
+    }
+    codec->source.memory = data->bytes;
+    codec->source.size = data->size;
+    codec->codec = data->codec;
+    InitCodecState(&codec->state, &codec->source);
+    FMOD_CREATESOUNDEXINFO exinfo = data->exinfo;
+    *result = codec->codec.open(&codec->state, data->mode, data->haveExinfo ? &exinfo : nullptr);
+    if (*result == FMOD_OK)
+    {
+        codec->opened = true;
+        // The codec learns which sound it reads (a bank then reads with the
+        // sample's own channel count); what it adds to the sound goes with
+        // a scratch sound, the real one has it already.
+        if (codec->codec.soundcreate != nullptr)
+        {
+            SoundImpl scratch;
+            scratch.system = sound->system;
+            scratch.frames = sound->frames;
+            scratch.frequency = sound->frequency;
+            scratch.channels = sound->channels;
+            scratch.bytesPerSample = sound->bytesPerSample;
+            *result = codec->codec.soundcreate(&codec->state, sound->codecIndex,
+                                               reinterpret_cast<FMOD_SOUND*>(static_cast<FMOD::Sound*>(&scratch)));
+            for (int i = 0; i < scratch.syncPoints.count; ++i)
+                DeleteObject(scratch.syncPoints.items[i]);
+            scratch.syncPoints.Release();
+        }
+    }
+    if (*result != FMOD_OK)
+    {
+        CloseCodecStream(codec);
+        return nullptr;
+    }
+    return codec;
+}
+
+namespace
+{
 
 void FreePending(PendingOpen* pending)
 {
@@ -807,6 +985,11 @@ void FreeSoundContents(SoundImpl* sound)
         CloseCodecStream(sound->codecStream);
         sound->codecStream = nullptr;
     }
+    if (sound->compressed != nullptr)
+    {
+        FreeCompressedData(sound->compressed);
+        sound->compressed = nullptr;
+    }
     if (sound->ownsData)
         Free(const_cast<void*>(sound->data), sound->dataType);
     sound->data = nullptr;
@@ -818,6 +1001,7 @@ void FreeSoundContents(SoundImpl* sound)
 void DestroySound(SoundImpl* sound)
 {
     StopChannelsOf(sound->system, sound, nullptr);
+    DestroyDecodersOf(sound->system, sound);
     FreeSoundContents(sound);
     for (int i = 0; i < sound->syncPoints.count; ++i)
         DeleteObject(sound->syncPoints.items[i]);

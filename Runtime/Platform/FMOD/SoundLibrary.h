@@ -33,9 +33,16 @@
 //   (SoundLibraryCodec.h): the registered ones, then WAV (PCM8/16, float)
 //   and MPEG (libmpg123); FMOD_OPENRAW is headerless PCM described by the
 //   extended info. A suggested type tries that codec only (25 when it
-//   refuses or none reads it: trackers and Ogg answer 25). Samples and
-//   compressed samples are decoded whole at open (sample data memory type 4);
-//   user PCM (FMOD_OPENUSER) samples read their length at creation.
+//   refuses or none reads it: trackers and Ogg answer 25). Samples are
+//   decoded whole at open (sample data memory type 4); user PCM
+//   (FMOD_OPENUSER) samples read their length at creation. Compressed
+//   samples keep their encoded bytes (type 4, one block for a container and
+//   its sub-sounds; in-place memory stays the caller's): each channel that
+//   plays one takes a decoder (the codec opened again on those bytes, and a
+//   ring of type 2) from the System's pool, where an ended channel leaves it
+//   for the sound's next play, and the mixer decodes ahead inline; they play
+//   forwards. Compressed samples of three or more channels are decoded whole
+//   and folded to stereo like samples.
 // - Streams (files and user PCM) keep their source open and read ahead into
 //   a ring of decoded frames (memory type 2; a file's reads go through a
 //   stream file buffer of setStreamBufferSize bytes, type 1), a piece at a

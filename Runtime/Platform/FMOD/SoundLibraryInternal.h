@@ -143,6 +143,8 @@ struct SyncPointImpl
 
 struct PendingOpen;
 struct CodecStream;
+struct CompressedData;
+struct SoundImpl;
 
 // A stream's ring of decoded frames. The stream worker (its thread, or the
 // pull and update in pull mode) fills it with the lock released; the mixer
@@ -168,6 +170,7 @@ struct StreamState
     FMOD_SOUND_PCMSETPOSCALLBACK userSetPosition = nullptr;
     CodecStream* codec = nullptr;  // a file stream's open codec (shared by sub-sounds)
     int subsound = 0;              // the codec's index of this sound
+    SoundImpl* decodes = nullptr;  // a channel's decoder of a compressed sample: its sound (the codec is its own)
 };
 
 struct SoundImpl : FMOD::Sound
@@ -196,6 +199,8 @@ struct SoundImpl : FMOD::Sound
     void* userData = nullptr;
     StreamState* stream = nullptr; // streams read ahead into a ring; others hold data whole
     CodecStream* codecStream = nullptr; // a file stream's open codec, owned by the sound opened
+    CompressedData* compressed = nullptr; // a compressed sample's encoded bytes, on the sound opened
+    int codecIndex = 0;                   // the codec's index of this sound (sub-sounds)
 };
 
 enum ChannelState
@@ -236,6 +241,7 @@ struct ChannelSlot
     FMOD_CHANNEL_CALLBACK callback = nullptr;
     bool real = false; // chosen as a mixed voice for the current block
     int64_t queuedSeek = -1; // a stream's seek (frames), taken by the next mix or update
+    StreamState* decoder = nullptr; // decodes a compressed sample for this channel (from the pool)
 
     // Back to a fresh channel's settings; the generation and user data are
     // set by the caller (they are read without the lock).
@@ -332,6 +338,7 @@ struct SystemImpl : FMOD::System
     PointerList<SoundImpl> pendingOpens;      // non-blocking opens, oldest first
     LoaderState* loader = nullptr;            // the loading thread (not in pull mode)
     PointerList<SoundImpl> streams;           // sounds with a ring to fill
+    PointerList<StreamState> idleDecoders;    // compressed-sample decoders no channel uses, kept for reuse
     StreamerState* streamer = nullptr;        // the stream thread (not in pull mode)
     unsigned int streamBufferSize = 16384;
     FMOD_TIMEUNIT streamBufferSizeType = FMOD_TIMEUNIT_PCMBYTES;
@@ -365,9 +372,24 @@ void RunStreams(SystemImpl* system);
 FMOD_RESULT StartStreamer(SystemImpl* system);
 void StopStreamer(SystemImpl* system);
 void WakeStreamer(SystemImpl* system);
+// Compressed samples (Stream.cpp): a playing channel takes a decoder from
+// the pool (one left by an earlier channel of the same sound, else a new
+// one) and reads its first pieces; the mixer decodes ahead inline, from
+// memory. Lock held for all.
+bool IsKeptEncoded(const SoundImpl* sound);
+FMOD_RESULT AttachDecoder(SystemImpl* system, int slot);
+void DetachDecoder(SystemImpl* system, int slot);
+void FillDecoder(SystemImpl* system, int slot);
+void DestroyDecodersOf(SystemImpl* system, const SoundImpl* sound);
+// Drops what a ring holds and reads on from frame.
+void ResetStream(StreamState& stream, uint64_t frame);
+// A decoder's own codec over the sound's encoded bytes (Open.cpp).
+CodecStream* OpenDecoderCodec(SoundImpl* sound, FMOD_RESULT* result);
+void CloseCodecStream(CodecStream* codec);
 // A file stream's codec (Open.cpp): reads the sound's PCM from frame on,
 // whole frames; runs on the stream worker with no lock held.
-FMOD_RESULT ReadCodecStream(SoundImpl* sound, uint64_t frame, void* buffer, unsigned int bytes, unsigned int* read);
+FMOD_RESULT ReadCodecStream(const StreamState& stream, uint64_t frame, void* buffer, unsigned int bytes,
+                            unsigned int* read);
 // The built-in codecs (Codecs.cpp).
 extern const FMOD_CODEC_DESCRIPTION g_WavCodec;
 extern const FMOD_CODEC_DESCRIPTION g_MpegCodec;

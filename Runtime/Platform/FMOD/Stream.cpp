@@ -38,24 +38,13 @@ int StreamChannel(const SystemImpl* system, const SoundImpl* sound)
     return -1;
 }
 
-// Drops the ring and reads on from frame.
-void ResetStream(StreamState& stream, uint64_t frame)
-{
-    stream.base = stream.written = stream.consumed = stream.sourceFrame = frame;
-    stream.end = UINT64_MAX;
-    stream.seekSource = true;
-    stream.waiting = false;
-}
 
-
-// Fills the sound's ring as far as it has room (lock held on entry and
-// exit; released around each read).
-void FillStream(SystemImpl* system, SoundImpl* sound)
+// Fills a ring as far as it has room (lock held on entry and exit; released
+// around each read when unlock is set). slot is the channel playing it, or -1.
+void FillStream(SystemImpl* system, SoundImpl* sound, StreamState& stream, int slot, bool unlock)
 {
-    StreamState& stream = *sound->stream;
     if (stream.filling || stream.releaseAfterFill)
         return;
-    const int slot = StreamChannel(system, sound);
     ChannelSlot* channel = slot >= 0 ? &system->slots[slot] : nullptr;
     if (channel != nullptr && channel->queuedSeek >= 0)
     {
@@ -95,10 +84,13 @@ void FillStream(SystemImpl* system, SoundImpl* sound)
         const bool seek = stream.seekSource;
         const uint64_t seekFrame = stream.sourceFrame;
         stream.seekSource = false;
-        stream.filling = true;
         // The engine's PCM and file callbacks run with no lock held: the
         // mixer goes on with what the ring holds.
-        system->lock.Unlock();
+        if (unlock)
+        {
+            stream.filling = true;
+            system->lock.Unlock();
+        }
         FMOD_RESULT result = FMOD_OK;
         unsigned int got = 0;
         // A codec moves to the frame asked on its own.
@@ -109,7 +101,7 @@ void FillStream(SystemImpl* system, SoundImpl* sound)
             if (stream.codec != nullptr)
             {
                 unsigned int read = 0;
-                result = ReadCodecStream(sound, seekFrame, to, bytes, &read);
+                result = ReadCodecStream(stream, seekFrame, to, bytes, &read);
                 got = (read > bytes ? bytes : read) / stream.frameBytes;
             }
             else
@@ -124,10 +116,13 @@ void FillStream(SystemImpl* system, SoundImpl* sound)
         if (offset == 0 && got > 0)
             memcpy(stream.ring + static_cast<size_t>(stream.capacity) * stream.frameBytes, stream.ring,
                    stream.frameBytes);
-        system->lock.Lock();
-        stream.filling = false;
-        if (stream.releaseAfterFill)
-            return;
+        if (unlock)
+        {
+            system->lock.Lock();
+            stream.filling = false;
+            if (stream.releaseAfterFill)
+                return;
+        }
         stream.written += got;
         stream.sourceFrame += got;
         if (got > 0)
@@ -185,6 +180,14 @@ void* StreamerThread(void* userData)
 }
 }
 
+void ResetStream(StreamState& stream, uint64_t frame)
+{
+    stream.base = stream.written = stream.consumed = stream.sourceFrame = frame;
+    stream.end = UINT64_MAX;
+    stream.seekSource = true;
+    stream.waiting = false;
+}
+
 StreamState* CreateStreamState(SoundImpl* sound, unsigned int piece, unsigned int mixBlock)
 {
     const unsigned int frameBytes = static_cast<unsigned int>(sound->bytesPerSample * sound->channels);
@@ -221,7 +224,7 @@ FMOD_RESULT PrimeStream(SoundImpl* sound)
     StreamState& stream = *sound->stream;
     const unsigned int frames = sound->frames < stream.piece ? sound->frames : stream.piece;
     unsigned int read = 0;
-    const FMOD_RESULT result = ReadCodecStream(sound, 0, stream.ring, frames * stream.frameBytes, &read);
+    const FMOD_RESULT result = ReadCodecStream(stream, 0, stream.ring, frames * stream.frameBytes, &read);
     const unsigned int got = read / stream.frameBytes;
     if (got == 0)
         return result == FMOD_OK ? FMOD_ERR_FILE_EOF : result;
@@ -266,7 +269,7 @@ void RunStreams(SystemImpl* system)
     for (int i = 0; i < system->streams.count; ++i)
     {
         SoundImpl* sound = system->streams.items[i];
-        FillStream(system, sound);
+        FillStream(system, sound, *sound->stream, StreamChannel(system, sound), true);
         // Reads release the lock: the list may have changed meanwhile.
         if (i >= system->streams.count || system->streams.items[i] != sound)
             i = system->streams.IndexOf(sound) >= 0 ? system->streams.IndexOf(sound) : i - 1;
@@ -309,5 +312,91 @@ void WakeStreamer(SystemImpl* system)
 {
     if (system->streamer != nullptr)
         system->streamer->wake.Signal();
+}
+}
+
+namespace SoundLibrary
+{
+namespace
+{
+// Decoders read a few mix blocks ahead, a block's worth at a time.
+constexpr unsigned int kDecoderPiece = 1024;
+
+void DestroyDecoder(StreamState* decoder)
+{
+    CloseCodecStream(decoder->codec);
+    Free(decoder->ring, FMOD_MEMORY_STREAM_DECODE);
+    DeleteObject(decoder);
+}
+}
+
+bool IsKeptEncoded(const SoundImpl* sound)
+{
+    const SoundImpl* owner = sound->parent != nullptr ? sound->parent : sound;
+    return owner->compressed != nullptr && sound->data == nullptr && sound->stream == nullptr &&
+           sound->subsounds.count == 0 && sound->frames > 0;
+}
+
+FMOD_RESULT AttachDecoder(SystemImpl* system, int slot)
+{
+    ChannelSlot& channel = system->slots[slot];
+    SoundImpl* sound = channel.sound;
+    StreamState* decoder = nullptr;
+    for (int i = system->idleDecoders.count; i-- > 0;)
+        if (system->idleDecoders.items[i]->decodes == sound)
+        {
+            decoder = system->idleDecoders.items[i];
+            system->idleDecoders.RemoveAt(i);
+            break;
+        }
+    if (decoder == nullptr)
+    {
+        decoder = CreateStreamState(sound, kDecoderPiece, system->bufferLength);
+        if (decoder == nullptr)
+            return FMOD_ERR_MEMORY;
+        FMOD_RESULT result = FMOD_OK;
+        decoder->codec = OpenDecoderCodec(sound, &result);
+        if (decoder->codec == nullptr)
+        {
+            Free(decoder->ring, FMOD_MEMORY_STREAM_DECODE);
+            DeleteObject(decoder);
+            return result;
+        }
+        decoder->subsound = sound->codecIndex;
+        decoder->decodes = sound;
+    }
+    ResetStream(*decoder, 0);
+    channel.decoder = decoder;
+    FillDecoder(system, slot);
+    return FMOD_OK;
+}
+
+void DetachDecoder(SystemImpl* system, int slot)
+{
+    StreamState* decoder = system->slots[slot].decoder;
+    if (decoder == nullptr)
+        return;
+    system->slots[slot].decoder = nullptr;
+    if (!system->idleDecoders.Push(decoder))
+        DestroyDecoder(decoder);
+}
+
+void FillDecoder(SystemImpl* system, int slot)
+{
+    ChannelSlot& channel = system->slots[slot];
+    FillStream(system, channel.sound, *channel.decoder, slot, false);
+}
+
+void DestroyDecodersOf(SystemImpl* system, const SoundImpl* sound)
+{
+    for (int i = system->idleDecoders.count; i-- > 0;)
+        if (system->idleDecoders.items[i]->decodes == sound)
+        {
+            DestroyDecoder(system->idleDecoders.items[i]);
+            system->idleDecoders.RemoveAt(i);
+        }
+    // An empty pool holds no block: the System's memory returns to what it was.
+    if (system->idleDecoders.count == 0)
+        system->idleDecoders.Release();
 }
 }

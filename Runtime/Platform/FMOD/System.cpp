@@ -61,6 +61,7 @@ void FreeChannel(SystemImpl* system, int slot)
     ChannelSlot& channel = system->slots[slot];
     if (channel.unit != nullptr && channel.unit->playingSlot == slot)
         channel.unit->playingSlot = -1;
+    DetachDecoder(system, slot);
     channel.generation.store(0, std::memory_order_release);
     channel.userData.store(nullptr, std::memory_order_relaxed);
     channel.state = kChannelFree;
@@ -262,6 +263,7 @@ FMOD_RESULT FMOD::System::release()
         system->codecs.Release();
         system->pendingOpens.Release();
         system->streams.Release();
+        system->idleDecoders.Release();
         system->groups.Release();
         system->units.Release();
         system->sounds.Release();
@@ -724,7 +726,8 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
         return FMOD_ERR_INVALID_PARAM;
     if (source->openState.load() != FMOD_OPENSTATE_READY)
         return source->openState.load() == FMOD_OPENSTATE_LOADING ? FMOD_ERR_NOTREADY : FMOD_ERR_FORMAT;
-    if (source->data == nullptr && source->stream == nullptr)
+    const bool keptEncoded = IsKeptEncoded(source);
+    if (source->data == nullptr && source->stream == nullptr && !keptEncoded)
         return FMOD_ERR_FORMAT; // a container: its sub-sounds play
     // A stream starts once its worker filled the first piece.
     if (source->stream != nullptr && !source->stream->primed)
@@ -745,6 +748,15 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
     voice.frequency = source->frequency;
     voice.mode = source->mode;
     voice.loop = (source->mode & FMOD_LOOP_NORMAL) != 0;
+    if (keptEncoded)
+    {
+        const FMOD_RESULT result = AttachDecoder(system, slot);
+        if (result != FMOD_OK)
+        {
+            FreeChannel(system, slot);
+            return result;
+        }
+    }
     if (source->stream != nullptr)
     {
         // Plays on from what the ring holds (a user feed has no start to go

@@ -304,7 +304,8 @@ TEST_F(SampleBankTest, MixedChannelBankOpensAsSystemSounds)
     std::vector<BankSample> samples = {Pcm16(1, 64, 48000), Pcm16(2, 16, 48000), Pcm16(1, 48, 48000)};
     samples[2].markers = {40};
     const std::vector<unsigned char> bank = Write(BankOptions{}, samples);
-    for (FMOD_MODE kind : {FMOD_CREATESAMPLE, FMOD_CREATESTREAM})
+    // Kept compressed, each channel's decoder reads with its sample's count too.
+    for (FMOD_MODE kind : {FMOD_CREATESAMPLE, FMOD_CREATESTREAM, FMOD_CREATECOMPRESSEDSAMPLE})
     {
         FMOD_CREATESOUNDEXINFO info{};
         info.cbsize = sizeof(info);

@@ -156,10 +156,17 @@ TEST(SoundOpenThreads, StreamThreadFillsWhileChannelsPlaySeekAndRelease)
         FMOD::Sound* file = nullptr;
         ASSERT_EQ(FMOD_OK, system->createStream(wav.data(), FMOD_OPENMEMORY | FMOD_LOOP_NORMAL, &memory, &file));
 
+        FMOD::Sound* compressed = nullptr;
+        ASSERT_EQ(FMOD_OK, system->createSound(wav.data(), FMOD_OPENMEMORY | FMOD_CREATECOMPRESSEDSAMPLE, &memory,
+                                               &compressed));
         FMOD::Channel* channels[2] = {};
         FMOD::Sound* sounds[2] = {feed, file};
         for (int step = 0; step < 20; ++step)
         {
+            // Channels of a compressed sample decode on the mixer thread.
+            FMOD::Channel* voice = nullptr;
+            if (system->playSound(FMOD_CHANNEL_FREE, compressed, false, &voice) == FMOD_OK && step % 3 == 0)
+                voice->setPosition(static_cast<unsigned int>(step * 500), FMOD_TIMEUNIT_PCM);
             for (int i = 0; i < 2; ++i)
             {
                 if (channels[i] == nullptr)
@@ -180,6 +187,7 @@ TEST(SoundOpenThreads, StreamThreadFillsWhileChannelsPlaySeekAndRelease)
         // Released while the stream thread may be reading either.
         ASSERT_EQ(FMOD_OK, feed->release());
         ASSERT_EQ(FMOD_OK, file->release());
+        ASSERT_EQ(FMOD_OK, compressed->release());
     }
     EXPECT_GT(played, 0);
     EXPECT_GT(g_FeedCalls.load(), 0);
