@@ -60,9 +60,14 @@ Camera* GetCurrentCamera()
     return seams.getCurrentCamera != nullptr ? seams.getCurrentCamera() : nullptr;
 }
 
-void InvokeScriptCallback(ScriptingMethod* method, Camera& camera)
+// The managed camera's delegate; the table of core classes is looked up
+// only once the script runtime runs (a lookup without it logs every
+// missing class).
+void InvokeScriptCallback(ScriptingMethod* CoreScriptingClasses::*member, Camera& camera)
 {
-    if (method != nullptr && IsScriptRuntimeRunning())
+    if (!IsScriptRuntimeRunning())
+        return;
+    if (ScriptingMethod* method = GetCoreScriptingClasses().*member)
         ScriptingInvokeStaticWithObject(method, &camera);
 }
 
@@ -106,7 +111,7 @@ void Camera::Render(CullingOutput& output, int32_t renderFlags, const CameraRend
     {
         if (GameObject* go = GetGameObjectPtr())
             go->SendMessage(kPreRender);
-        InvokeScriptCallback(GetCoreScriptingClasses().fireOnPreRender, *this);
+        InvokeScriptCallback(&CoreScriptingClasses::fireOnPreRender, *this);
     }
 
     // 9-12. (Depth textures are made only by the deferred loops.)
@@ -270,7 +275,7 @@ void Camera::DoRender(CullingOutput& output, CameraRenderFunction function, int3
     {
         if (GameObject* go = GetGameObjectPtr())
             go->SendMessage(kPostRender);
-        InvokeScriptCallback(GetCoreScriptingClasses().fireOnPostRender, *this);
+        InvokeScriptCallback(&CoreScriptingClasses::fireOnPostRender, *this);
     }
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     if (IsRenderedAsEnabled(*this, renderFlags) && lighting.updateGI != nullptr)

@@ -312,11 +312,16 @@ void RenderManager::ClearCameraIntermediateRenderers()
 void RenderManager::OnRenderTextureReleased(RenderTexture* texture, RenderSurfaceBase* surface)
 {
     // On-screen cameras too: one given target buffers of a texture holds its
-    // surfaces while its target texture stays empty.
+    // surfaces while its target texture stays empty. A camera that loses its
+    // target moves between the lists, so the walk goes over a copy.
+    dynamic_array<PPtr<Camera>> cameras(kMemTempAlloc);
+    cameras.reserve(m_OffscreenCameras.size() + m_OnscreenCameras.size());
     for (const CameraList* list : {&m_OffscreenCameras, &m_OnscreenCameras})
         for (const PPtr<Camera>& entry : *list)
-            if (Camera* camera = entry)
-                camera->OnRenderTextureReleased(surface, texture);
+            cameras.push_back(entry);
+    for (const PPtr<Camera>& entry : cameras)
+        if (Camera* camera = entry)
+            camera->OnRenderTextureReleased(surface, texture);
 }
 
 void RenderManager::AddCustomRenderable(CustomRenderable* renderable, int32_t queue)

@@ -175,3 +175,26 @@ TEST_F(RenderManagerTest, CustomRenderablesKeepQueueThenInsertionOrder)
     manager().RemoveCustomRenderable(&a);
     EXPECT_EQ(2u, manager().GetCustomRenderables().size());
 }
+
+// A released texture two cameras draw into: each loses it and moves to the
+// on-screen list while the manager is still telling the cameras (the walk
+// must survive the moves).
+TEST_F(RenderManagerTest, ReleasingATextureTwoCamerasTargetMovesBothOnScreen)
+{
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::Produce(kClassRenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->SetWidth(16);
+    texture->SetHeight(16);
+    textures.push_back(texture);
+    Camera* first = MakeCamera(0.0f);
+    Camera* second = MakeCamera(1.0f);
+    first->SetTargetTexture(texture);
+    second->SetTargetTexture(texture);
+    ASSERT_EQ(2u, manager().GetOffscreenCameras().size());
+
+    manager().OnRenderTextureReleased(texture, nullptr);
+    EXPECT_TRUE(first->GetTargetTexture().IsNull());
+    EXPECT_TRUE(second->GetTargetTexture().IsNull());
+    EXPECT_TRUE(manager().GetOffscreenCameras().empty());
+    EXPECT_EQ((RenderManager::CameraList{PPtr<Camera>(first), PPtr<Camera>(second)}), manager().GetOnscreenCameras());
+}
