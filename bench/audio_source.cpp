@@ -4,6 +4,10 @@
 // the source's one-shot at most 2x the clip's channel. The source's share is
 // its record, the volume, loop, group and 3D pushes and the playing list.
 //
+// Also UpdateChannels of one source holding 16 one-shots against that of 16
+// sources holding one each, same run. Goal: at most 1.2x (the volume goes to
+// every channel once per update, not once per channel).
+//
 // Runs interleaved, six times, aggregates only (bench/InterleavedMain.h).
 
 #include <unistd.h>
@@ -34,6 +38,9 @@ namespace
 AudioManager* s_Audio = nullptr;
 AudioClip* s_Clip = nullptr;
 AudioSource* s_Source = nullptr;
+constexpr int kChannels = 16;
+AudioSource* s_Crowded = nullptr;
+AudioSource* s_Singles[kChannels] = {};
 char s_Folder[] = "/tmp/tavix_bench_source_XXXXXX";
 
 // The engine's classes, an audio manager mixing in pull mode, one loaded clip
@@ -85,6 +92,24 @@ void SetUpSource()
     s_Source->SetPlayOnAwake(false);
     // Groups made once, as after the source's first play.
     s_Source->SetupGroups();
+
+    // The update benchmarks' sources: nothing is mixed, so every channel
+    // keeps playing.
+    auto makeSource = [] {
+        GameObject* go = CreateGameObjectWithComponents("source", "Transform", nullptr);
+        AudioSource* source = static_cast<AudioSource*>(AddComponent(*go, kClassAudioSource));
+        source->SetPlayOnAwake(false);
+        return source;
+    };
+    s_Crowded = makeSource();
+    for (int i = 0; i < kChannels; ++i)
+    {
+        s_Crowded->PlayOneShot(s_Clip, 1.0f);
+        s_Singles[i] = makeSource();
+        s_Singles[i]->PlayOneShot(s_Clip, 1.0f);
+    }
+    if (s_Crowded->GetOneShotCount() != kChannels)
+        std::abort();
 }
 
 void BM_SourcePlayOneShotAndStop(benchmark::State& state)
@@ -108,6 +133,21 @@ void BM_ClipCreateChannelAndStop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClipCreateChannelAndStop);
+
+void BM_UpdateChannelsOneSourceSixteenOneShots(benchmark::State& state)
+{
+    for (auto _ : state)
+        s_Crowded->UpdateChannels();
+}
+BENCHMARK(BM_UpdateChannelsOneSourceSixteenOneShots);
+
+void BM_UpdateChannelsSixteenSourcesOfOne(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (AudioSource* source : s_Singles)
+            source->UpdateChannels();
+}
+BENCHMARK(BM_UpdateChannelsSixteenSourcesOfOne);
 } // namespace
 
 int main(int argc, char** argv)
