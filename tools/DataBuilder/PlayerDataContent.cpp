@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/banks/writer/SampleBankWriter.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -128,6 +129,14 @@ void SetUpMainCamera(GameObject& gameObject)
     gameObject.SetTag(kMainCameraTag);
 }
 
+// The scene's speaker, until the tone clip it plays on awake is made.
+AudioSource* s_Speaker = nullptr;
+
+void SetUpSpeaker(GameObject& gameObject)
+{
+    s_Speaker = static_cast<AudioSource*>(gameObject.QueryComponentExactClassID(kClassAudioSource));
+}
+
 void SetUpOverlayCanvas(GameObject& gameObject)
 {
     if (UI::Canvas* canvas = static_cast<UI::Canvas*>(gameObject.QueryComponentExactClassID(kClassCanvas)))
@@ -144,6 +153,9 @@ const std::vector<SceneObject>& GetFirstSceneObjects()
         // An overlay canvas with a group, so that scene loads and the scene
         // fuzzing meet the canvas layer.
         {"Canvas", -1, {kClassCanvas, kClassCanvasGroup}, kClassRectTransform, &SetUpOverlayCanvas},
+        // A source playing the tone clip on awake, so the player's frames
+        // meet sources and the scene fuzzing meets their stored form.
+        {"Speaker", -1, {kClassAudioSource}, kClassTransform, &SetUpSpeaker},
     };
     return s_Objects;
 }
@@ -258,6 +270,12 @@ bool AddToneClip(PlayerDataBuilder& builder)
     clip->m_Resource.m_Offset = 0;
     clip->m_Resource.m_Size = bank.size();
     builder.AddRawFile(kToneBankFile, std::vector<uint8_t>(bank.begin(), bank.end()));
+    if (s_Speaker != nullptr)
+    {
+        s_Speaker->SetAudioClip(clip);
+        s_Speaker->SetPlayOnAwake(true);
+        s_Speaker = nullptr;
+    }
     return builder.Place(kFirstSharedAssetsFile, clip, kToneClipIdentifier) == kToneClipIdentifier;
 }
 
