@@ -98,17 +98,6 @@ Mesh::~Mesh()
 
 namespace
 {
-// The 32-bit colour record of old layouts ("ColorRGBA": one word "rgba").
-struct StoredColor32
-{
-    uint32_t rgba = 0;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    static constexpr bool kMightContainPPtr = false;
-    static constexpr size_t kMinimumStoredSize = 4;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) { transfer.Transfer(rgba, "rgba"); }
-};
-
 // Copies only the stored value's own bytes: a two-float uv set reached
 // through a three-float accessor must not write into the next channel.
 template<class T, class Value>
@@ -130,7 +119,7 @@ void Mesh::ReadOldVertexArrays(VersionedRead& transfer)
     dynamic_array<Vector3f> vertices(kMemDynamicArray), normals(kMemDynamicArray);
     dynamic_array<Vector2f> uv(kMemDynamicArray), uv1(kMemDynamicArray);
     dynamic_array<Vector4f> tangents(kMemDynamicArray);
-    dynamic_array<StoredColor32> colors(kMemDynamicArray);
+    dynamic_array<ColorRGBA32> colors(kMemDynamicArray);
     transfer.Transfer(vertices, "m_Vertices");
     transfer.Transfer(uv, "m_UV");
     transfer.Transfer(uv1, "m_UV1");

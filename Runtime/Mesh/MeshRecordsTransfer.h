@@ -50,9 +50,13 @@ struct SerializeTraits<Matrix4x4f> : PlainRecordSerializeTraits<64>
     }
 };
 
+// Four weights then four bone indices, as in memory: a native read copies
+// whole runs of them.
+static_assert(sizeof(BoneInfluence4) == 32, "stored as eight 4-byte values");
 template<>
 struct SerializeTraits<BoneInfluence4> : PlainRecordSerializeTraits<32>
 {
+    static constexpr bool kStoredAsInMemory = true;
     static const char* GetTypeString(const BoneInfluence4*) { return "BoneInfluence"; }
     template<class TransferFunction>
     static void Transfer(BoneInfluence4& data, TransferFunction& transfer)

@@ -73,8 +73,9 @@ public:
         int32_t count;
         ReadCount(count, SerializeTraits<Element>::MinimumStoredSize());
         PrepareContainerForRead(data, m_MemoryLabel);
-        data.resize(static_cast<size_t>(count));
-        if constexpr (IsBlockTransferable<Element>() && IsContiguousContainer<Container>())
+        ResizeForRead(data, static_cast<size_t>(count));
+        if constexpr (IsContiguousContainer<Container>() &&
+                      (IsBlockTransferable<Element>() || (!kSwap && IsStoredAsInMemory<Element>())))
         {
             if (count > 0)
             {

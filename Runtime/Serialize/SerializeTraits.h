@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -84,6 +85,19 @@ template<class T>
 constexpr bool IsBlockTransferable()
 {
     return SerializeTraits<T>::IsBasicType() && !std::is_same_v<T, bool>;
+}
+
+// Records whose stored bytes are their memory bytes in native order (no
+// padding, no references) declare kStoredAsInMemory in their traits: a
+// native binary read copies a run of them as one block. A swapped read
+// still goes element by element, each scalar reversed on its own.
+template<class T>
+constexpr bool IsStoredAsInMemory()
+{
+    if constexpr (requires { SerializeTraits<T>::kStoredAsInMemory; })
+        return SerializeTraits<T>::kStoredAsInMemory;
+    else
+        return IsBlockTransferable<T>();
 }
 
 // string: an "Array" of "char" (meta flags kHideInEditorMask), then Align.
@@ -208,6 +222,40 @@ inline void PrepareContainerForRead(Container& container, int32_t memoryLabel)
     }
     (void)container;
     (void)memoryLabel;
+}
+
+template<class T>
+struct IsStandardVector : std::false_type {};
+template<class T, class Alloc>
+struct IsStandardVector<std::vector<T, Alloc>> : std::true_type {};
+
+// Sizes a container to a count read from a file, leaving no spare
+// capacity: growable arrays resize to exactly the count themselves; a
+// standard vector whose size changes grows in place only into exactly its
+// capacity, otherwise it is rebuilt at exactly the count (the elements it
+// keeps moved over, new ones default-constructed).
+template<class Container>
+inline void ResizeForRead(Container& container, size_t count)
+{
+    if constexpr (IsStandardVector<Container>::value)
+    {
+        if (count == container.size())
+            return;
+        if (count == container.capacity())
+        {
+            container.resize(count);
+            return;
+        }
+        Container exact(container.get_allocator());
+        exact.reserve(count);
+        const size_t kept = count < container.size() ? count : container.size();
+        exact.insert(exact.end(), std::make_move_iterator(container.begin()),
+                     std::make_move_iterator(container.begin() + static_cast<std::ptrdiff_t>(kept)));
+        exact.resize(count);
+        container.swap(exact);
+    }
+    else
+        container.resize(count);
 }
 
 template<class Container>

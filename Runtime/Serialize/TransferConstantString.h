@@ -1,6 +1,6 @@
 #pragma once
 // Transfers a ConstantString in the stored form of a string field ("string":
-// an array of char, then alignment), through a temporary std::string: reads
+// an array of char, then alignment), through a TempString: reads
 // assign the text read under the given label (an absent field in a versioned
 // read keeps the current text; an unchanged text keeps its block), writes
 // and type trees see the current text. Remapping has nothing to do: a name
@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "Runtime/Serialize/ConstantString.h"
+#include "Runtime/Serialize/TempString.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 
 template<class TransferFunction>
@@ -18,14 +19,14 @@ void TransferConstantString(TransferFunction& transfer, ConstantString& value, c
 {
     if constexpr (TransferFunction::kIsReading)
     {
-        std::string text(value.c_str());
+        TempString text(value.c_str());
         transfer.Transfer(text, name, metaFlags);
         if (value != text.c_str())
             value.Assign(text.c_str(), label);
     }
     else if constexpr (TransferFunction::kIsWriting || std::is_same_v<TransferFunction, TypeTreeGenerate>)
     {
-        std::string text(value.c_str());
+        TempString text(value.c_str());
         transfer.Transfer(text, name, metaFlags);
     }
 }

@@ -120,7 +120,7 @@ public:
         if (!CheckStoredCount(count))
             count = 0;
         PrepareContainerForRead(data, m_MemoryLabel);
-        data.resize(static_cast<size_t>(count));
+        ResizeForRead(data, static_cast<size_t>(count));
         if constexpr (IsBlockTransferable<Element>() && IsContiguousContainer<Container>())
         {
             if (count > 0)

@@ -225,6 +225,152 @@ TEST_F(MeshTransferTest, RecordSizesAndStoredOrder)
     EXPECT_EQ(4u + 24u, WriteBytes(shapes).size());
 }
 
+namespace
+{
+struct SubMeshVectorRecord
+{
+    std::vector<SubMesh> m_SubMeshes;
+    static const char* GetTypeString() { return "Test"; }
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(m_SubMeshes, "m_SubMeshes"); }
+};
+
+struct ColorRecord
+{
+    ColorRGBA32 color;
+    static const char* GetTypeString() { return "Test"; }
+    static constexpr bool kMightContainPPtr = false;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(color, "m_Color"); }
+};
+} // namespace
+
+// A vector of capacity 8 holding 3 submeshes: a read of 5 rebuilds it at
+// capacity 5 (the kept submesh keeps its unstored words), 8 grows it in
+// place, 2 rebuilds it at 2, 3 leaves it alone; in the binary and the
+// versioned read alike.
+TEST_F(MeshTransferTest, ReadVectorsGetExactlyTheStoredCapacity)
+{
+    struct Case
+    {
+        size_t stored;
+        size_t capacity;
+    };
+    for (bool versioned : {false, true})
+        for (const Case& c : {Case{5, 5}, Case{8, 8}, Case{2, 2}, Case{3, 8}, Case{0, 0}})
+        {
+            SCOPED_TRACE(testing::Message() << (versioned ? "versioned " : "binary ") << c.stored);
+            SubMeshVectorRecord stored;
+            stored.m_SubMeshes.resize(c.stored);
+            for (size_t i = 0; i < c.stored; ++i)
+                stored.m_SubMeshes[i].indexCount = uint32_t(10 + i);
+            TypeTree tree;
+            GenerateTypeTree(stored, "Test", tree, 0);
+            const std::vector<uint8_t> bytes = WriteBytes(stored);
+
+            SubMeshVectorRecord read;
+            read.m_SubMeshes.reserve(8);
+            read.m_SubMeshes.resize(3);
+            read.m_SubMeshes[0].triangulatedIndexCount = 99;
+            if (versioned)
+                ReadVersioned(bytes, tree, read, "Test");
+            else
+                ReadBytes<BinaryRead>(bytes, read);
+            ASSERT_EQ(c.stored, read.m_SubMeshes.size());
+            EXPECT_EQ(c.capacity, read.m_SubMeshes.capacity());
+            for (size_t i = 0; i < c.stored; ++i)
+                EXPECT_EQ(10 + i, read.m_SubMeshes[i].indexCount);
+            if (c.stored != 0)
+                EXPECT_EQ(99u, read.m_SubMeshes[0].triangulatedIndexCount);
+        }
+    EXPECT_EQ("", LogCapture::Text());
+}
+
+// A colour is four bytes, not a number: stored as 10, 20, 30, 40 it reads
+// back as those bytes in native and swapped streams, plain and versioned;
+// a versioned read without "rgba" leaves it as it was.
+TEST_F(MeshTransferTest, ColoursKeepTheirStoredByteOrderInEveryRead)
+{
+    ColorRecord stored;
+    stored.color = ColorRGBA32(10, 20, 30, 40);
+    TypeTree tree;
+    GenerateTypeTree(stored, "Test", tree, 0);
+    const std::vector<uint8_t> bytes = WriteBytes(stored);
+    ASSERT_EQ((std::vector<uint8_t>{10, 20, 30, 40}), bytes);
+    // A machine of the other byte order stores the same four bytes.
+    const std::vector<uint8_t>& swapped = bytes;
+
+    ColorRecord read;
+    ReadBytes<BinaryRead>(bytes, read);
+    EXPECT_EQ(ColorRGBA32(10, 20, 30, 40).GetUInt32(), read.color.GetUInt32());
+    read = ColorRecord();
+    ReadBytes<BinaryReadSwapped>(swapped, read);
+    EXPECT_EQ(ColorRGBA32(10, 20, 30, 40).GetUInt32(), read.color.GetUInt32());
+    read = ColorRecord();
+    ReadVersioned(bytes, tree, read, "Test");
+    EXPECT_EQ(ColorRGBA32(10, 20, 30, 40).GetUInt32(), read.color.GetUInt32());
+    read = ColorRecord();
+    ReadVersioned(swapped, tree, read, "Test", kSwapEndianess);
+    EXPECT_EQ(ColorRGBA32(10, 20, 30, 40).GetUInt32(), read.color.GetUInt32());
+
+    // No stored colour: nothing to read, the colour stays.
+    read.color = ColorRGBA32(1, 2, 3, 4);
+    SubMeshVectorRecord other;
+    TypeTree otherTree;
+    GenerateTypeTree(other, "Test", otherTree, 0);
+    ReadVersioned(WriteBytes(other), otherTree, read, "Test", kSwapEndianess);
+    EXPECT_EQ(ColorRGBA32(1, 2, 3, 4).GetUInt32(), read.color.GetUInt32());
+    EXPECT_EQ("", LogCapture::Text());
+}
+
+// Channel names pass through a temporary string: one longer than its
+// inline buffer comes back whole in each read kind.
+TEST_F(MeshTransferTest, LongChannelNamesReadBackInEveryKind)
+{
+    MeshBlendShapeChannel channel;
+    const char* name = "A channel name well past any inline buffer";
+    channel.name.Assign(name, kMemString);
+    TypeTree tree;
+    GenerateTypeTree(channel, "MeshBlendShapeChannel", tree, 0);
+    const std::vector<uint8_t> bytes = RecordBytes(channel);
+    MeshBlendShapeChannel read;
+    ReadBytes<BinaryRead>(bytes, read);
+    EXPECT_STREQ(name, read.name.c_str());
+    MeshBlendShapeChannel versioned;
+    ReadVersioned(bytes, tree, versioned, "MeshBlendShapeChannel");
+    EXPECT_STREQ(name, versioned.name.c_str());
+}
+
+// Bounds: "m_Center" then "m_Extent", each a "Vector3f" with the vector
+// flag and three 4-byte "float" members.
+TEST(MeshRecordTrees, BoundsEmitTheirTwoVectors)
+{
+    AABB bounds;
+    TypeTree tree;
+    GenerateTypeTree(bounds, "m_LocalAABB", tree, 0);
+    TypeTreeIterator vector = tree.Root().Children();
+    for (const char* name : {"m_Center", "m_Extent"})
+    {
+        ASSERT_FALSE(vector.IsNull());
+        EXPECT_STREQ(name, vector.GetName());
+        EXPECT_STREQ("Vector3f", vector.GetType());
+        EXPECT_NE(0u, vector->m_MetaFlag & 0x200000u);
+        TypeTreeIterator component = vector.Children();
+        for (const char* axis : {"x", "y", "z"})
+        {
+            ASSERT_FALSE(component.IsNull());
+            EXPECT_STREQ(axis, component.GetName());
+            EXPECT_STREQ("float", component.GetType());
+            EXPECT_EQ(4, component->m_ByteSize);
+            component = component.Next();
+        }
+        EXPECT_TRUE(component.IsNull());
+        vector = vector.Next();
+    }
+    EXPECT_TRUE(vector.IsNull());
+}
+
 TEST_F(MeshTransferTest, ReadSkinOrBlendShapesThatDoNotFitAreDroppedWithOneError)
 {
     ScopedMesh source;
