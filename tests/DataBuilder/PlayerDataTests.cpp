@@ -14,6 +14,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -242,6 +243,21 @@ TEST(PlayerData, FirstSceneReadsBackAsItsTable)
     }
     EXPECT_TRUE(scene->HasObject(1));
     EXPECT_TRUE(IsDerivedFrom(scene->GetClassID(1), kClassLevelGameManager));
+}
+
+TEST(PlayerData, TheMainCameraClearsToItsSolidBackground)
+{
+    DataSetReader data(BuildPlayerData());
+    ASSERT_TRUE(data.AllOpened());
+    GameObject* gameObject = FindGameObject(data, "Main Camera");
+    ASSERT_NE(nullptr, gameObject);
+    const Camera* camera = gameObject->QueryComponent<Camera>();
+    ASSERT_NE(nullptr, camera);
+    uint8_t rgba[4];
+    PlayerData::GetMainCameraBackground(rgba);
+    EXPECT_EQ(uint32_t(kCameraClearSolidColor), camera->GetClearFlags());
+    const ColorRGBAf& color = camera->GetBackgroundColor();
+    EXPECT_EQ(ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f), color);
 }
 
 TEST(PlayerData, EveryFormReadsFromDisk)

@@ -10,6 +10,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/banks/writer/SampleBankWriter.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -123,10 +124,23 @@ bool AddPreloadData(PlayerDataBuilder& builder, const char* fileName)
 
 namespace
 {
+// A solid background the frames of level 0 can be checked against.
+void SetUpMainCameraClear(GameObject& gameObject)
+{
+    Camera* camera = static_cast<Camera*>(gameObject.QueryComponentExactClassID(kClassCamera));
+    if (camera == nullptr)
+        return;
+    uint8_t rgba[4];
+    GetMainCameraBackground(rgba);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f));
+}
+
 // Tagged, so that scripts find it as the main camera once it is active.
 void SetUpMainCamera(GameObject& gameObject)
 {
     gameObject.SetTag(kMainCameraTag);
+    SetUpMainCameraClear(gameObject);
 }
 
 // The scene's speaker, until the tone clip it plays on awake is made.
@@ -208,6 +222,14 @@ bool AddFirstScene(PlayerDataBuilder& builder)
 
     ok &= AddPreloadData(builder, kFirstSharedAssetsFile);
     return ok;
+}
+
+void GetMainCameraBackground(uint8_t rgba[4])
+{
+    rgba[0] = 51;
+    rgba[1] = 102;
+    rgba[2] = 153;
+    rgba[3] = 255;
 }
 
 void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4])

@@ -56,6 +56,9 @@ constexpr uint32_t kToneFrames = 11025;
 std::vector<int16_t> GetToneSamples();
 // The checker texture's pixel (x, y) of level 0 as bytes R, G, B, A.
 void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4]);
+// Level 0's "Main Camera" clears to a solid colour (clear flags 2) of these
+// bytes R, G, B, A (stored as byte / 255).
+void GetMainCameraBackground(uint8_t rgba[4]);
 // The build settings' rendering-API list "m_GraphicsAPIs" (renderer numbers:
 // 16 Metal, 11 OpenGL ES 3, 8 OpenGL ES 2), by default {16, 11, 8}.
 void SetGraphicsAPIs(const std::vector<int32_t>& renderers);
