@@ -413,6 +413,21 @@ void FoldToStereo(SoundImpl* sound, unsigned int channelmask)
     sound->channels = 2;
 }
 
+}
+
+void FoldFrames(void* data, unsigned int frames, int channels, FMOD_SOUND_FORMAT format, const float* left,
+                const float* right)
+{
+    switch (format)
+    {
+    case FMOD_SOUND_FORMAT_PCM8: Fold(static_cast<int8_t*>(data), frames, channels, left, right); break;
+    case FMOD_SOUND_FORMAT_PCM16: Fold(static_cast<int16_t*>(data), frames, channels, left, right); break;
+    default: Fold(static_cast<float*>(data), frames, channels, left, right); break;
+    }
+}
+
+namespace
+{
 void ApplyLoop(SoundImpl* sound, const FMOD_CODEC_WAVEFORMAT& format)
 {
     if (format.loopstart >= 0 && format.loopstart < format.loopend &&
@@ -468,13 +483,13 @@ FMOD_RESULT ReadCodecStream(const StreamState& stream, uint64_t frame, void* buf
         if (result != FMOD_OK || got == 0)
             break;
     }
-    if (total % stream.frameBytes != 0)
+    if (total % stream.sourceFrameBytes != 0)
     {
         // Part of a frame: the next read moves the codec to its frame again.
-        total -= total % stream.frameBytes;
+        total -= total % stream.sourceFrameBytes;
         codec->current = -1;
     }
-    codec->frame += total / stream.frameBytes;
+    codec->frame += total / stream.sourceFrameBytes;
     *read = total;
     if (result == FMOD_OK && total < bytes)
         result = FMOD_ERR_FILE_EOF;
@@ -605,18 +620,39 @@ unsigned int FileBufferBytes(SystemImpl* system)
 
 // A stream's sound: its ring, and its first piece unless a background open
 // leaves that to the worker.
-FMOD_RESULT MakeStream(SystemImpl* system, CodecStream* codec, SoundImpl* sound, int subsound, bool inBackground)
+FMOD_RESULT MakeStream(SystemImpl* system, CodecStream* codec, SoundImpl* sound, int subsound, bool inBackground,
+                       unsigned int channelmask)
 {
-    if (sound->channels > 2)
-        return FMOD_ERR_FORMAT; // streams are mixed as they are read: one or two channels
     unsigned int mixBlock = 0;
     {
         Mutex::AutoLock guard(system->lock);
         mixBlock = system->bufferLength;
     }
+    // The mixer renders one or two channels: a wider source is folded to
+    // stereo a piece at a time as it is read.
+    const int sourceChannels = sound->channels;
+    if (sourceChannels > 2)
+        sound->channels = 2;
     sound->stream = CreateStreamState(sound, 0, mixBlock);
     if (sound->stream == nullptr)
         return FMOD_ERR_MEMORY;
+    if (sourceChannels > 2)
+    {
+        StreamState& stream = *sound->stream;
+        stream.sourceChannels = sourceChannels;
+        stream.sourceFrameBytes = static_cast<unsigned int>(sound->bytesPerSample * sourceChannels);
+        stream.scratch = static_cast<unsigned char*>(
+            Allocate(static_cast<size_t>(stream.piece) * stream.sourceFrameBytes, FMOD_MEMORY_STREAM_DECODE));
+        if (stream.scratch == nullptr)
+            return FMOD_ERR_MEMORY;
+        unsigned int speakers = SpeakerMask(sourceChannels, channelmask);
+        for (int c = 0; c < sourceChannels; ++c)
+        {
+            const unsigned int speaker = speakers & (~speakers + 1);
+            speakers &= speakers - 1;
+            SpeakerGains(speaker, &stream.foldLeft[c], &stream.foldRight[c]);
+        }
+    }
     sound->stream->codec = codec;
     sound->stream->subsound = subsound;
     if (inBackground)
@@ -690,7 +726,8 @@ FMOD_RESULT LoadFromCodec(SystemImpl* system, const FMOD_CODEC_DESCRIPTION& code
             // A sub-sound of a stream opened in the background has its own
             // state: loading until the worker brings its first piece.
             const bool inBackground = count && target->openState.load() == FMOD_OPENSTATE_LOADING;
-            if ((result = MakeStream(system, codecStream, sound, count ? index : 0, inBackground)) != FMOD_OK)
+            if ((result = MakeStream(system, codecStream, sound, count ? index : 0, inBackground,
+                                     format.channelmask)) != FMOD_OK)
                 return result;
             continue;
         }

@@ -52,7 +52,8 @@
 //   a user stream's first piece comes from the worker, and playSound answers
 //   54 until it is there. A read answering 54 is asked again later: the
 //   channel plays silence meanwhile and its position waits. Streams play
-//   forwards, one or two channels, on one channel at a time (a second play
+//   forwards (sources of three to eight channels folded to stereo a piece
+//   at a time, as samples are at open), on one channel at a time (a second play
 //   ends the first; a file stream played again starts over); a stream
 //   channel's setPosition is taken by the worker (54 while one waits). The
 //   sub-sounds of a stream opened in the background stay loading (state 1)

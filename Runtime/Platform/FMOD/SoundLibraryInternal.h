@@ -171,6 +171,13 @@ struct StreamState
     CodecStream* codec = nullptr;  // a file stream's open codec (shared by sub-sounds)
     int subsound = 0;              // the codec's index of this sound
     SoundImpl* decodes = nullptr;  // a channel's decoder of a compressed sample: its sound (the codec is its own)
+    // A source of three to eight channels is read into the scratch piece and
+    // folded to stereo into the ring with these speaker gains.
+    unsigned int sourceFrameBytes = 0;
+    int sourceChannels = 0;
+    unsigned char* scratch = nullptr;
+    float foldLeft[8] = {};
+    float foldRight[8] = {};
 };
 
 struct SoundImpl : FMOD::Sound
@@ -383,6 +390,9 @@ void FillDecoder(SystemImpl* system, int slot);
 void DestroyDecodersOf(SystemImpl* system, const SoundImpl* sound);
 // Drops what a ring holds and reads on from frame.
 void ResetStream(StreamState& stream, uint64_t frame);
+// Folds frames of channels channels to stereo in place (Open.cpp).
+void FoldFrames(void* data, unsigned int frames, int channels, FMOD_SOUND_FORMAT format, const float* left,
+                const float* right);
 // A decoder's own codec over the sound's encoded bytes (Open.cpp).
 CodecStream* OpenDecoderCodec(SoundImpl* sound, FMOD_RESULT* result);
 void CloseCodecStream(CodecStream* codec);

@@ -98,7 +98,18 @@ void FillStream(SystemImpl* system, SoundImpl* sound, StreamState& stream, int s
             result = stream.userSetPosition(Handle(sound), 0, static_cast<unsigned int>(seekFrame), FMOD_TIMEUNIT_PCM);
         if (result == FMOD_OK)
         {
-            if (stream.codec != nullptr)
+            if (stream.codec != nullptr && stream.scratch != nullptr)
+            {
+                // Wide sources: read whole frames into the scratch piece, fold, copy.
+                unsigned int read = 0;
+                result = ReadCodecStream(stream, seekFrame, stream.scratch, frames * stream.sourceFrameBytes, &read);
+                got = read / stream.sourceFrameBytes;
+                if (got > frames)
+                    got = frames;
+                FoldFrames(stream.scratch, got, stream.sourceChannels, sound->format, stream.foldLeft, stream.foldRight);
+                memcpy(to, stream.scratch, static_cast<size_t>(got) * stream.frameBytes);
+            }
+            else if (stream.codec != nullptr)
             {
                 unsigned int read = 0;
                 result = ReadCodecStream(stream, seekFrame, to, bytes, &read);
@@ -208,6 +219,8 @@ StreamState* CreateStreamState(SoundImpl* sound, unsigned int piece, unsigned in
     stream->piece = piece;
     stream->capacity = pieces * piece;
     stream->frameBytes = frameBytes;
+    stream->sourceFrameBytes = frameBytes;
+    stream->sourceChannels = sound->channels;
     const size_t size = (static_cast<size_t>(stream->capacity) + 1) * frameBytes;
     stream->ring = static_cast<unsigned char*>(Allocate(size, FMOD_MEMORY_STREAM_DECODE));
     if (stream->ring == nullptr)
@@ -224,8 +237,14 @@ FMOD_RESULT PrimeStream(SoundImpl* sound)
     StreamState& stream = *sound->stream;
     const unsigned int frames = sound->frames < stream.piece ? sound->frames : stream.piece;
     unsigned int read = 0;
-    const FMOD_RESULT result = ReadCodecStream(stream, 0, stream.ring, frames * stream.frameBytes, &read);
-    const unsigned int got = read / stream.frameBytes;
+    unsigned char* to = stream.scratch != nullptr ? stream.scratch : stream.ring;
+    const FMOD_RESULT result = ReadCodecStream(stream, 0, to, frames * stream.sourceFrameBytes, &read);
+    const unsigned int got = read / stream.sourceFrameBytes;
+    if (stream.scratch != nullptr)
+    {
+        FoldFrames(stream.scratch, got, stream.sourceChannels, sound->format, stream.foldLeft, stream.foldRight);
+        memcpy(stream.ring, stream.scratch, static_cast<size_t>(got) * stream.frameBytes);
+    }
     if (got == 0)
         return result == FMOD_OK ? FMOD_ERR_FILE_EOF : result;
     if (result != FMOD_OK && result != FMOD_ERR_FILE_EOF)
@@ -259,6 +278,7 @@ void DestroyStreamState(SystemImpl* system, SoundImpl* sound)
         system->lock.Lock();
     }
     system->streams.Remove(sound);
+    Free(stream->scratch, FMOD_MEMORY_STREAM_DECODE);
     Free(stream->ring, FMOD_MEMORY_STREAM_DECODE);
     DeleteObject(stream);
     sound->stream = nullptr;

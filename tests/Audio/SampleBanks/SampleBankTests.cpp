@@ -383,19 +383,23 @@ TEST_F(SampleBankTest, WideSamplesFoldToStereo)
         info.cbsize = sizeof(info);
         info.length = static_cast<unsigned int>(bank.size());
         info.suggestedsoundtype = FMOD_SOUND_TYPE_FSB;
-        FMOD::Sound* sound = nullptr;
-        ASSERT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()),
-                                               FMOD_OPENMEMORY | FMOD_SOFTWARE, &info, &sound));
-        FMOD::Sound* sub = nullptr;
-        ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
-        unsigned int length = 0;
-        ASSERT_EQ(FMOD_OK, sub->getLength(&length, FMOD_TIMEUNIT_PCM));
-        EXPECT_EQ(32u, length);
-        PlayNow(system, sub);
-        const std::vector<float> out = Pull(system, 16);
-        EXPECT_NEAR(c.left / 32768.0f, out[20], 1e-4f) << c.frame.size();
-        EXPECT_NEAR(c.right / 32768.0f, out[21], 1e-4f) << c.frame.size();
-        EXPECT_EQ(FMOD_OK, sound->release());
+        // Streams fold each piece as they read it.
+        for (FMOD_MODE kind : {FMOD_CREATESAMPLE, FMOD_CREATESTREAM})
+        {
+            FMOD::Sound* sound = nullptr;
+            ASSERT_EQ(FMOD_OK, system->createSound(reinterpret_cast<const char*>(bank.data()),
+                                                   FMOD_OPENMEMORY | FMOD_SOFTWARE | kind, &info, &sound));
+            FMOD::Sound* sub = nullptr;
+            ASSERT_EQ(FMOD_OK, sound->getSubSound(0, &sub));
+            unsigned int length = 0;
+            ASSERT_EQ(FMOD_OK, sub->getLength(&length, FMOD_TIMEUNIT_PCM));
+            EXPECT_EQ(32u, length);
+            PlayNow(system, sub);
+            const std::vector<float> out = Pull(system, 16);
+            EXPECT_NEAR(c.left / 32768.0f, out[20], 1e-4f) << c.frame.size() << " mode " << kind;
+            EXPECT_NEAR(c.right / 32768.0f, out[21], 1e-4f) << c.frame.size() << " mode " << kind;
+            EXPECT_EQ(FMOD_OK, sound->release());
+        }
     }
     EXPECT_EQ(FMOD_OK, system->release());
 }
