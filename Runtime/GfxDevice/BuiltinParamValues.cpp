@@ -2,6 +2,7 @@
 
 void BuiltinParamValues::Init()
 {
+    BumpBuiltinParamVersion();
     for (Vector4f& v : m_Vectors)
         v = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     for (int32_t i = kShaderVecLightPosition0; i <= kShaderVecLightPosition0 + 7; ++i)

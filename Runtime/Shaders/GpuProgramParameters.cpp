@@ -221,6 +221,8 @@ GpuProgramParameters& GpuProgramParameters::MakeReady()
     m_Status = kStatusReady;
     if (!m_MaxPreparedSizeKnown)
     {
+        // Any parameter added since the last call lands here.
+        ++m_Revision;
         m_MaxPreparedSize = ComputeMaxPreparedSize();
         m_MaxPreparedSizeKnown = true;
     }

@@ -181,6 +181,9 @@ public:
 
     // --- Reading ---------------------------------------------------------------------
     Status GetStatus() const { return m_Status; }
+    // Changes whenever MakeReady finds parameters added since its last
+    // call: values packed under an older revision no longer fit.
+    uint32_t GetRevision() const { return m_Revision; }
     const ValueParameterList& GetValueParams() const { return m_ValueParams; }
     const dynamic_array<TextureParameter>& GetTextureParams() const { return m_TextureParams; }
     const dynamic_array<BufferParameter>& GetBufferParams() const { return m_BufferParams; }
@@ -216,6 +219,7 @@ private:
     BackendVector m_BackendVector;
     BuiltinMatrixParam m_BuiltinMatrixParams[kShaderInstanceMatCount];
     Status m_Status = kStatusEmpty;
+    uint32_t m_Revision = 0;
     // Bytes PrepareValues appends at most; recomputed when stale.
     size_t m_MaxPreparedSize = 0;
     bool m_MaxPreparedSizeKnown = false;

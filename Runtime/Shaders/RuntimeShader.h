@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 #include "Runtime/Shaders/Vocabulary/ShaderTags.h"
 
@@ -91,6 +92,29 @@ private:
         bool valid = false;
     };
     VariantChoice m_LastChoice;
+public:
+    // Values packed for a threadable device, kept per material sheet so that
+    // a pass drawn again with unchanged values repacks nothing. An entry
+    // holds while its variants are the ones chosen and the versions it was
+    // packed at are current: the material sheet's always; the global
+    // sheet's and the built-in values' only when a value came from outside
+    // the material (or was found nowhere, which a later global could fill).
+    struct PackedValues
+    {
+        SubProgram* variants[PassState::kProgramSlotCount] = {};
+        size_t offsets[PassState::kProgramSlotCount] = {};
+        uint32_t revisions[PassState::kProgramSlotCount] = {};  // of the variants' parameters
+        uint64_t materialVersion = 0;  // 0: empty
+        uint64_t globalVersion = 0;
+        uint64_t builtinVersion = 0;
+        bool readsOutsideMaterial = false;
+        dynamic_array<uint8_t> values{kMemShader};
+    };
+    enum { kPackedValueEntries = 4 };
+
+private:
+    PackedValues m_PackedValues[kPackedValueEntries];
+    uint32_t m_NextPackedValues = 0;
     int32_t m_Kind;
     std::string m_Name;
     ShaderTagMap m_Tags;

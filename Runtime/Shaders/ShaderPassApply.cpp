@@ -5,11 +5,13 @@
 #include <iterator>
 #include <cstring>
 
+#include "Runtime/GfxDevice/BuiltinParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -25,8 +27,8 @@ const int32_t kMaxVariantRestarts = 10;
 const int32_t kSlotCount = Tessary::PassState::kProgramSlotCount;
 static_assert(kSlotCount == kShaderTypeCount, "program slots are device shader stages");
 
-// The values of the bound programs, packed for a threadable device. Kept
-// from draw to draw, so a pass applied again allocates nothing.
+// The values hashed by ComputeValuesHash; kept from call to call, so that
+// hashing allocates nothing once warm.
 dynamic_array<uint8_t>& GetValueBuffer()
 {
     static dynamic_array<uint8_t> s_Buffer(kMemShader);
@@ -135,8 +137,59 @@ void ChooseErrorShaderPrograms(ChosenPrograms& chosen)
     }
 }
 
-void BindPrograms(GfxDevice& device, Tessary::SubProgram* const* variants, const ShaderPropertySheet* material,
-                  const ShaderPropertySheet* global)
+typedef Tessary::Pass::PackedValues PackedValues;
+
+// Packs the variants' values into the entry and records what they were
+// read from.
+void PackValues(PackedValues& entry, Tessary::SubProgram* const* variants, const ShaderPropertySheet* material,
+                const ShaderPropertySheet* global)
+{
+    // Kept from pack to pack, so that packing allocates nothing once warm.
+    static ParameterPatchList s_Patches;
+    s_Patches.Clear();
+    entry.values.clear();
+    bool missing = false;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        entry.variants[slot] = variants[slot];
+        entry.offsets[slot] = entry.values.size();
+        if (variants[slot] == nullptr)
+            continue;
+        bool missingHere = false;
+        GpuProgramParameters& parameters = variants[slot]->GetParameters();
+        parameters.PrepareValues(material, global, entry.values, 0, &s_Patches, &missingHere);
+        entry.revisions[slot] = parameters.GetRevision();
+        missing = missing || missingHere;
+    }
+    bool outside = missing;
+    for (const dynamic_array<ParameterPatch>& list : s_Patches.patches)
+        outside = outside || !list.empty();
+    entry.readsOutsideMaterial = outside;
+    entry.materialVersion = material != nullptr ? material->GetVersion() : ~uint64_t(0);
+    entry.globalVersion = global != nullptr ? global->GetVersion() : ~uint64_t(0);
+    entry.builtinVersion = BuiltinParamValues::GetVersion();
+}
+
+bool Holds(const PackedValues& entry, Tessary::SubProgram* const* variants, const ShaderPropertySheet* material,
+           const ShaderPropertySheet* global)
+{
+    if (entry.materialVersion != (material != nullptr ? material->GetVersion() : ~uint64_t(0)))
+        return false;
+    if (entry.readsOutsideMaterial &&
+        (entry.globalVersion != (global != nullptr ? global->GetVersion() : ~uint64_t(0)) ||
+         entry.builtinVersion != BuiltinParamValues::GetVersion()))
+        return false;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if (variants[slot] != entry.variants[slot] ||
+            (variants[slot] != nullptr && variants[slot]->GetParameters().MakeReady().GetRevision() != entry.revisions[slot]))
+            return false;
+    }
+    return true;
+}
+
+void BindPrograms(GfxDevice& device, PackedValues* entries, uint32_t& nextEntry, Tessary::SubProgram* const* variants,
+                  const ShaderPropertySheet* material, const ShaderPropertySheet* global)
 {
     GfxThreadableDevice* threadable = AsThreadable(device);
     if (threadable == nullptr)
@@ -144,12 +197,29 @@ void BindPrograms(GfxDevice& device, Tessary::SubProgram* const* variants, const
         device.SetShadersMainThread(variants, material, global);
         return;
     }
+    PackedValues* entry = nullptr;
+    for (int32_t i = 0; i < Tessary::Pass::kPackedValueEntries && entry == nullptr; ++i)
+    {
+        if (entries[i].materialVersion != 0 && Holds(entries[i], variants, material, global))
+            entry = &entries[i];
+    }
+    if (entry == nullptr)
+    {
+        entry = &entries[nextEntry];
+        nextEntry = (nextEntry + 1) % Tessary::Pass::kPackedValueEntries;
+        PackValues(*entry, variants, material, global);
+    }
     GpuProgram* programs[kSlotCount] = {};
     const GpuProgramParameters* parameters[kSlotCount] = {};
     const uint8_t* values[kSlotCount] = {};
-    dynamic_array<uint8_t>& buffer = GetValueBuffer();
-    buffer.clear();
-    SetupShaderStageParameters(buffer, programs, parameters, values, variants, material, global);
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        if (variants[slot] == nullptr)
+            continue;
+        programs[slot] = variants[slot]->GetOrCreateGpuProgram();
+        parameters[slot] = &variants[slot]->GetParameters();
+        values[slot] = entry->values.data() + entry->offsets[slot];
+    }
     threadable->SetShadersThreadable(programs, parameters, values);
 }
 
@@ -299,7 +369,7 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const ShaderProp
         else
             ::Shader::AddToUnsupportedQueue(shader);
     }
-    BindPrograms(device, chosen.variants, material, global);
+    BindPrograms(device, m_PackedValues, m_NextPackedValues, chosen.variants, material, global);
 
     uint32_t key = stateKey;
     if (state.NeedsEvaluation())

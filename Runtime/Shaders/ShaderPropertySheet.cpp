@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <atomic>
+
 #include <cmath>
 #include <string>
 
@@ -62,14 +64,21 @@ void AssignTextureToProperty(BuiltinTextureRecord& record, TextureID textureID, 
     AssignTextureToRecord(record, textureID, dimension, propertyName);
 }
 
+namespace
+{
+// One counter for every sheet, so that a version is never seen on two.
+std::atomic<uint64_t> s_SheetVersions{0};
+uint64_t NextSheetVersion() { return s_SheetVersions.fetch_add(1, std::memory_order_relaxed) + 1; }
+}
+
 ShaderPropertySheet::ShaderPropertySheet(int32_t label)
-    : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label), m_Label(label)
+    : m_Names(label), m_Offsets(label), m_Flags(label), m_Values(label), m_Label(label), m_Version(NextSheetVersion())
 {
 }
 
 ShaderPropertySheet::ShaderPropertySheet(int32_t label, const ShaderPropertySheet& other)
     : m_Names(other.m_Names, label), m_Offsets(other.m_Offsets, label), m_Flags(other.m_Flags, label),
-      m_Values(other.m_Values, label), m_Hash(other.m_Hash), m_Label(label)
+      m_Values(other.m_Values, label), m_Hash(other.m_Hash), m_Label(label), m_Version(NextSheetVersion())
 {
     for (int32_t i = 0; i <= kShaderPropertyKindCount; ++i)
         m_Bounds[i] = other.m_Bounds[i];
@@ -93,6 +102,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
 {
     if (this == &other)
         return;
+    m_Version = NextSheetVersion();
     for (int32_t i = 0; i <= kShaderPropertyKindCount; ++i)
         m_Bounds[i] = other.m_Bounds[i];
     m_Names.assign(other.m_Names.begin(), other.m_Names.end());
@@ -104,6 +114,7 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& other)
 
 void ShaderPropertySheet::Clear(bool keepMemory)
 {
+    m_Version = NextSheetVersion();
     for (int32_t i = 0; i <= kShaderPropertyKindCount; ++i)
         m_Bounds[i] = 0;
     m_Hash = 0;
@@ -183,6 +194,8 @@ Vector4f ShaderPropertySheet::GetVectorAt(int32_t index) const
 
 void ShaderPropertySheet::PrepareForWrite()
 {
+    // Every write comes through here.
+    m_Version = NextSheetVersion();
     if (OwnsStorage())
         return;
     m_Names.make_owned();
@@ -570,5 +583,6 @@ bool ShaderPropertySheet::ReadFlattened(const void* block, size_t size)
     m_Flags.assign_external(base + kFlatHeaderSize + 8 * count, count);
     m_Values.assign_external(base + valuesStart, valueSize);
     std::memcpy(&m_Hash, bytes + size - 4, 4);
+    m_Version = NextSheetVersion();
     return true;
 }

@@ -128,6 +128,10 @@ public:
     // do not update it.
     int32_t ComputeHash();
     int32_t GetHash() const { return m_Hash; }
+    // Changes with every write (and is never shared by two sheets, even one
+    // made where another was freed): whoever keeps values read from the
+    // sheet compares it to know they still hold.
+    uint64_t GetVersion() const { return m_Version; }
     // Any entry of any kind has the name.
     bool HasProperty(int32_t name) const;
 
@@ -304,4 +308,5 @@ private:
     dynamic_array<uint8_t> m_Values;
     int32_t m_Hash = 0;
     int32_t m_Label;
+    uint64_t m_Version;
 };

@@ -414,11 +414,15 @@ void RecordingGfxDevice::SetConstantBufferInfo(int32_t bufferID, int32_t size)
     RECORD("SetConstantBufferInfo(%d, %d)", bufferID, size);
 }
 
-void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const*,
-                                              const uint8_t* const*)
+void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                              const uint8_t* const* values)
 {
     for (int32_t stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+    {
         m_ActiveStages[stage] = programs != nullptr && programs[stage] != nullptr;
+        m_LastParameters[stage] = parameters != nullptr ? parameters[stage] : nullptr;
+        m_LastValues[stage] = values != nullptr ? values[stage] : nullptr;
+    }
     // The text is built only when logged, so quiet draws allocate nothing.
     if (!m_Logging)
         return;

@@ -57,6 +57,10 @@ public:
 
     // --- What tests read and set ---------------------------------------------
     const std::vector<std::string>& GetLog() const { return m_Log; }
+    // The last SetShadersThreadable's parameters and packed values of the
+    // stage (null when it bound none there).
+    const GpuProgramParameters* GetLastStageParameters(int32_t stage) const { return m_LastParameters[stage]; }
+    const uint8_t* GetLastStageValues(int32_t stage) const { return m_LastValues[stage]; }
     const std::vector<RecordedDraw>& GetDraws() const { return m_Draws; }
     void ClearLog()
     {
@@ -340,6 +344,8 @@ private:
     bool m_ScissorEnabled = false;
     ColorRGBAf m_ClearColor;
     bool m_ActiveStages[kShaderTypeCount] = {};
+    const GpuProgramParameters* m_LastParameters[kShaderTypeCount] = {};
+    const uint8_t* m_LastValues[kShaderTypeCount] = {};
 
     GfxRenderTargetSetup m_ActiveTargets;
     std::map<TextureID, RecordedTexture, std::less<TextureID>,
