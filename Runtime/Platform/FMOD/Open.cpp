@@ -451,6 +451,7 @@ struct CodecStream
     Mutex busy;          // one read at a time (pull and update may both fill)
     int current = -1;    // the sub-sound the codec stands in, -1 unknown
     uint64_t frame = 0;  // and the frame it reads next
+    unsigned char* memoryCopy = nullptr; // FMOD_OPENMEMORY bytes: the caller may free theirs
 };
 
 FMOD_RESULT ReadCodecStream(const StreamState& stream, uint64_t frame, void* buffer, unsigned int bytes,
@@ -501,6 +502,7 @@ void CloseCodecStream(CodecStream* codec)
     if (codec->opened && codec->codec.close != nullptr)
         codec->codec.close(&codec->state);
     CloseSource(&codec->source);
+    Free(codec->memoryCopy, FMOD_MEMORY_STREAM_FILE);
     DeleteObject(codec);
 }
 
@@ -840,6 +842,21 @@ FMOD_RESULT OpenInto(SystemImpl* system, SoundImpl* sound, const char* nameOrDat
         source = &codecStream->source;
     }
     FMOD_RESULT result = OpenSource(system, nameOrData, mode, exinfo, source);
+    if (result == FMOD_OK && codecStream != nullptr && (mode & FMOD_OPENMEMORY) && !(mode & FMOD_OPENMEMORY_POINT) &&
+        source->size > 0)
+    {
+        // A stream reads its memory long after createSound returns: copied
+        // ones keep a copy (in-place memory stays the caller's).
+        codecStream->memoryCopy = static_cast<unsigned char*>(Allocate(source->size, FMOD_MEMORY_STREAM_FILE));
+        if (codecStream->memoryCopy == nullptr)
+            result = FMOD_ERR_MEMORY;
+        else
+        {
+            memcpy(codecStream->memoryCopy, source->memory + source->start, source->size);
+            source->memory = codecStream->memoryCopy;
+            source->start = 0;
+        }
+    }
     if (result == FMOD_OK && codecStream != nullptr && source->memory == nullptr)
     {
         source->bufferSize = FileBufferBytes(system);
