@@ -33,6 +33,13 @@ inline void SpinWait(uint32_t& spins)
 // a look reads every lane's tail, the line a scheduling thread writes per
 // group, and fewer readers let that thread's stores go through at once.
 const uint32_t kIdleLooksBeforeSleep = 2000;
+// A worker idle this long gives its free lists back: long enough that a
+// burst's gaps do not split its groups into small returns (a returned chain
+// costs its taker a miss per group), short enough that the groups of one
+// frame's jobs are back before the next frame schedules. Time rather than a
+// number of looks: on a busy machine a look that gives the processor away
+// can take milliseconds.
+const int64_t kReturnAfterIdleNs = 20000;
 const uint32_t kMaxIdlePauses = 16;
 
 AtomicPointerPair LoadState(JobGroup* group) { return AtomicLoadPair(&group->state); }
@@ -120,6 +127,10 @@ const uint64_t kWaitAhead = 8;
 // Free groups fetched ahead of their use.
 const uint32_t kPrefetchGroups = 4;
 
+// New groups and job nodes made at once when there is no free one.
+const uint32_t kGrowGroups = JobGroupBatch::kSize;
+const uint32_t kGrowJobNodes = JobLane::kFreeChainSpill;
+
 void PrefetchGroup(const JobGroup* group)
 {
     const char* line = reinterpret_cast<const char*>(group);
@@ -192,7 +203,7 @@ JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threa
     m_EmptyBatches = CreateAtomicStack();
     m_GroupQueue = CreateAtomicQueue();
     m_MainThreadQueue = CreateAtomicQueue();
-    m_RootGroup = AllocateGroup(nullptr);
+    m_RootGroup = NewGroup();
 
     m_FirstOutsideLane = m_WorkerCount;
     m_LaneCount = m_WorkerCount + kOutsideLanes;
@@ -398,45 +409,69 @@ JobLane* JobQueue::HoldOutsideLane()
 
 JobGroup* JobQueue::AllocateGroup(JobLane* lane)
 {
-    JobGroup* group = nullptr;
-    if (lane != nullptr)
+    if (lane == nullptr)
     {
-        if (lane->freeGroupCount == 0)
+        if (AtomicNode* single = m_FreeGroups->Pop())
+            return static_cast<JobGroup*>(single->data[0]);
+        if (AtomicNode* node = m_FreeGroupBatches->Pop())
         {
-            if (AtomicNode* node = m_FreeGroupBatches->Pop())
-            {
-                JobGroupBatch* batch = JobGroupBatch::FromLink(node);
-                memcpy(lane->freeGroups, batch->groups, batch->count * sizeof(JobGroup*));
-                lane->freeGroupCount = batch->count;
-                m_EmptyBatches->Push(node);
-                for (uint32_t k = 1; k <= kPrefetchGroups && k <= lane->freeGroupCount; ++k)
-                    PrefetchGroup(lane->freeGroups[lane->freeGroupCount - k]);
-            }
-            else if (AtomicNode* single = m_FreeGroups->Pop())
-                lane->freeGroups[lane->freeGroupCount++] = static_cast<JobGroup*>(single->data[0]);
+            JobGroupBatch* batch = JobGroupBatch::FromLink(node);
+            JobGroup* group = batch->groups[--batch->count];
+            (batch->count != 0 ? m_FreeGroupBatches : m_EmptyBatches)->Push(node);
+            return group;
         }
-        if (lane->freeGroupCount != 0)
-        {
-            group = lane->freeGroups[--lane->freeGroupCount];
-            // Free groups were last written by the threads that finished
-            // them: start fetching the one after next now.
-            if (lane->freeGroupCount >= kPrefetchGroups)
-                PrefetchGroup(lane->freeGroups[lane->freeGroupCount - kPrefetchGroups]);
-        }
+        return NewGroup();
     }
-    else if (AtomicNode* single = m_FreeGroups->Pop())
-        group = static_cast<JobGroup*>(single->data[0]);
-    else if (AtomicNode* node = m_FreeGroupBatches->Pop())
+    if (lane->freeGroupCount == 0)
+        RefillFreeGroups(lane);
+    JobGroup* group = lane->freeGroups[--lane->freeGroupCount];
+    // Free groups were last written by the threads that finished them:
+    // start fetching the one after next now.
+    if (lane->freeGroupCount >= kPrefetchGroups)
+        PrefetchGroup(lane->freeGroups[lane->freeGroupCount - kPrefetchGroups]);
+    return group;
+}
+
+// An empty lane takes a batch of free groups another thread passed on, else
+// every group idle workers gave back, else new groups, several at once: a
+// pool that grows by one whenever a worker is late to give its groups back
+// would take from the heaps again at the next late worker.
+void JobQueue::RefillFreeGroups(JobLane* lane)
+{
+    if (AtomicNode* node = m_FreeGroupBatches->Pop())
     {
         JobGroupBatch* batch = JobGroupBatch::FromLink(node);
-        group = batch->groups[--batch->count];
-        (batch->count != 0 ? m_FreeGroupBatches : m_EmptyBatches)->Push(node);
+        memcpy(lane->freeGroups, batch->groups, batch->count * sizeof(JobGroup*));
+        lane->freeGroupCount = batch->count;
+        m_EmptyBatches->Push(node);
+        for (uint32_t k = 1; k <= kPrefetchGroups && k <= lane->freeGroupCount; ++k)
+            PrefetchGroup(lane->freeGroups[lane->freeGroupCount - k]);
+        return;
     }
-    if (group != nullptr)
-        return group;
+    if (AtomicNode* node = m_FreeGroups->PopAll())
+    {
+        uint32_t count = 0;
+        for (; node != nullptr && count < JobLane::kFreeGroupCapacity; node = node->Next())
+            lane->freeGroups[count++] = static_cast<JobGroup*>(node->data[0]);
+        lane->freeGroupCount = count;
+        if (node != nullptr)
+        {
+            AtomicNode* last = node;
+            while (last->Next() != nullptr)
+                last = last->Next();
+            m_FreeGroups->PushAll(node, last);
+        }
+        return;
+    }
+    for (uint32_t k = 0; k < kGrowGroups; ++k)
+        lane->freeGroups[k] = NewGroup();
+    lane->freeGroupCount = kGrowGroups;
+}
 
+JobGroup* JobQueue::NewGroup()
+{
     void* memory = TAVIX_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup));
-    group = new (memory) JobGroup();
+    JobGroup* group = new (memory) JobGroup();
     group->state.pointer = nullptr;
     group->state.counter = 0;
     group->remaining.store(0);
@@ -446,6 +481,39 @@ JobGroup* JobQueue::AllocateGroup(JobLane* lane)
     node->data[1] = node->data[2] = nullptr;
     group->queueNode = node;
     return group;
+}
+
+// A worker out of work gives back its free groups and job nodes. It finishes
+// groups other threads scheduled and schedules few itself: kept in its lane
+// (up to the lane's capacity before a batch spills) they would leave the
+// scheduling threads allocating new ones for hundreds of frames.
+void JobQueue::ReturnFreeLists(JobLane* lane)
+{
+    if (lane->freeGroupCount != 0)
+    {
+        JobFreeChain chain;
+        for (uint32_t k = 0; k < lane->freeGroupCount; ++k)
+        {
+            JobGroup* group = lane->freeGroups[k];
+            group->queueNode->data[0] = group;
+            chain.Push(group->queueNode);
+        }
+        m_FreeGroups->PushAll(chain.first, chain.last);
+        lane->freeGroupCount = 0;
+    }
+    if (lane->freeJobs.first != nullptr)
+    {
+        m_FreeJobNodes->PushAll(lane->freeJobs.first, lane->freeJobs.last);
+        lane->freeJobs.Clear();
+    }
+    if (AtomicNode* spare = lane->spareJobs)
+    {
+        AtomicNode* last = spare;
+        while (last->Next() != nullptr)
+            last = last->Next();
+        m_FreeJobNodes->PushAll(spare, last);
+        lane->spareJobs = nullptr;
+    }
 }
 
 // The lane's oldest free groups go to the shared stack in one batch.
@@ -473,6 +541,16 @@ JobNode* JobQueue::AllocateJobNode(JobLane* lane)
         if (node == nullptr)
         {
             lane->spareJobs = m_FreeJobNodes->PopAll();
+            // Several new nodes at once, as for groups (RefillFreeGroups).
+            if (lane->spareJobs == nullptr)
+            {
+                for (uint32_t k = 0; k < kGrowJobNodes; ++k)
+                {
+                    AtomicNode* fresh = static_cast<AtomicNode*>(TAVIX_MALLOC(kMemThread, sizeof(JobNode)));
+                    fresh->SetNext(lane->spareJobs);
+                    lane->spareJobs = fresh;
+                }
+            }
             node = PopSpare(lane->spareJobs);
         }
     }
@@ -1102,6 +1180,7 @@ void JobQueue::WorkerLoop()
     t_WorkerLane = &m_Lanes[m_NextWorkerLane.fetch_add(1, std::memory_order_relaxed)];
     uint32_t idleLooks = 0;
     uint32_t pauses = 1;
+    int64_t idleSince = 0;
     while (m_Quit.load(std::memory_order_acquire) == 0)
     {
         if (HelpWithOneJob())
@@ -1116,7 +1195,14 @@ void JobQueue::WorkerLoop()
             __builtin_ia32_pause();
             continue;
         }
-        if (++idleLooks >= kIdleLooksBeforeSleep)
+        if (idleLooks++ == 0)
+            idleSince = NowNs();
+        else if (idleSince != 0 && NowNs() - idleSince >= kReturnAfterIdleNs)
+        {
+            ReturnFreeLists(t_WorkerLane);
+            idleSince = 0;
+        }
+        if (idleLooks >= kIdleLooksBeforeSleep)
         {
             idleLooks = 0;
             pauses = 1;

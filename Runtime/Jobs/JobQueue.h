@@ -14,8 +14,9 @@
 // the scheduling thread's lane and idle workers take them from any lane
 // (half of what a lane holds at once); finished groups and job nodes go back
 // to the finishing thread's free lists, passed on in whole batches through
-// the queue's shared free stacks. A thread without a lane uses the shared
-// group queue and free stacks. A group's state is one 16-byte {pointer, version} pair
+// the queue's shared free stacks, and given back whole by a worker that runs
+// out of work. A thread without a lane uses the shared group queue and free
+// stacks. A group's state is one 16-byte {pointer, version} pair
 // changed only by 16-byte compare-and-swap. The only blocking is the
 // workers' semaphore when there is nothing to do.
 //
@@ -103,6 +104,9 @@ private:
 
     JobGroup* CreateGroup(JobLane* lane, uint32_t jobCount, JobFence dependency, JobNode*& firstJob);
     JobGroup* AllocateGroup(JobLane* lane);
+    void RefillFreeGroups(JobLane* lane);
+    JobGroup* NewGroup();
+    void ReturnFreeLists(JobLane* lane);
     void SpillFreeGroups(JobLane* lane);
     JobNode* AllocateJobNode(JobLane* lane);
     JobFence Schedule(JobLane* lane, JobGroup* group, JobNode* first, int32_t kind);

@@ -384,3 +384,38 @@ TEST_P(JobSystemTest, FenceListStandsForAllItsParallelFors)
     FenceListCreate(empty, 4);
     EXPECT_TRUE(FenceListSchedule(empty).IsEmpty());
 }
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+// Frames whose groups only the workers run, as a player's culling jobs are:
+// the groups the workers finish must come back to the scheduling thread, or
+// it keeps allocating new ones while the workers sit on the old.
+TEST(JobQueuePoolTest, SteadyFramesOfWorkerRunGroupsTakeNothingFromTheHeaps)
+{
+    JobQueue queue(3, "Pool Test", "Pool Worker");
+    std::atomic<int> count{0};
+    auto frame = [&] {
+        JobFence fences[9];
+        for (int i = 0; i < 8; ++i)
+            fences[i] = queue.ScheduleJob(Increment, &count, JobFence(), kJobKindQueued);
+        fences[8] = queue.ScheduleJobForEach([](void* data, uint32_t) { Increment(data); }, &count, 6, nullptr,
+                                             fences[0], kJobKindQueued);
+        // Not helping: every job runs on a worker.
+        for (const JobFence& fence : fences)
+            while (!JobQueue::IsFenceDone(fence))
+                std::this_thread::yield();
+        // The rest of a frame, during which the workers have nothing to do.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0, quiet = 0; i < 100 && quiet < 5; ++i)
+    {
+        const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+        frame();
+        quiet = GetMemoryManager().GetHeapAllocationCount() == before ? quiet + 1 : 0;
+    }
+    const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+    for (int i = 0; i < 100; ++i)
+        frame();
+    EXPECT_EQ(GetMemoryManager().GetHeapAllocationCount() - before, 0u);
+    EXPECT_EQ(count.load() % 14, 0);
+}
