@@ -34,19 +34,6 @@ int ConsoleToStandardError(int32_t, const char* format, va_list args)
     return 0;
 }
 
-// An application folder whose "Data" the data-building tool wrote (the
-// built-in resources are found beside the data set, in the application's
-// "Data").
-std::string BuildApplicationFolder()
-{
-    const std::string folder = MakeDataFolder();
-    const std::string command =
-        std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + folder + "/Data\" >/dev/null";
-    if (folder.empty() || std::system(command.c_str()) != 0)
-        return std::string();
-    return folder;
-}
-
 const char* const kBuiltinShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
                                        "Internal-BlitCopy.shader", "Internal-Colored.shader",
                                        "Sprites-Default.shader"};

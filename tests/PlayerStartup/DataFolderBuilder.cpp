@@ -1,6 +1,7 @@
 #include "DataFolderBuilder.h"
 
 #include <stdlib.h>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,16 @@ std::string BuildDataFolderInChild(const std::function<bool(const std::string& f
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::string();
+    return folder;
+}
+
+std::string BuildApplicationFolder()
+{
+    const std::string folder = MakeDataFolder();
+    const std::string command =
+        std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + folder + "/Data\" >/dev/null";
+    if (folder.empty() || std::system(command.c_str()) != 0)
         return std::string();
     return folder;
 }

@@ -12,3 +12,8 @@ std::string MakeDataFolder();
 // process starts itself); empty when the folder cannot be made or write
 // answers false.
 std::string BuildDataFolderInChild(const std::function<bool(const std::string& folder)>& write);
+
+// An application folder whose "Data" the data-building tool wrote (the
+// built-in resources are found beside the data set, in the application's
+// "Data"); empty on failure.
+std::string BuildApplicationFolder();

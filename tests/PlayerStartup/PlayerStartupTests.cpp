@@ -20,6 +20,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GameObject/Behaviour.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -204,8 +207,9 @@ int32_t CountLive(ClassID classID)
 
 // The whole road on the tool's data: start-up, "level0", three frames whose
 // hooks run in the loop's order (one, one and two fixed steps), clean-up.
-// The device calls of one frame that the frame order fixes, with repeated
-// state queries counted once.
+// The device calls of one frame that the frame order fixes (the main
+// camera's render sets the projection's flip before the geometry jobs are
+// synced), with repeated state queries counted once.
 std::vector<std::string> FrameDeviceCalls(const RecordingGfxDevice& device)
 {
     static const char* const kNames[] = {"IsValidState",        "BeginFrame", "SetActiveDisplay",
@@ -232,7 +236,7 @@ void InstallRecordingDevice()
         SetGfxDeviceFactory(renderer, &CreateRecordingDevice);
 }
 
-[[noreturn]] void RunPlayerOnBuiltData(const std::string& dataFolder)
+[[noreturn]] void RunPlayerOnBuiltData(const std::string& applicationFolder)
 {
     SetConsoleHook(&ConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
@@ -242,7 +246,7 @@ void InstallRecordingDevice()
     SetTimeSinceStartupSource(&FakeClock);
     s_Now = 10.0;
     int code = 1;
-    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    if (TavixInitApplication((applicationFolder + "/Data").c_str(), applicationFolder.c_str()) && TavixInitGraphics())
     {
         // The script runtime runs with the engine assembly of Data/Managed.
         const MonoManager* scripts = GetMonoManagerPtr();
@@ -257,8 +261,8 @@ void InstallRecordingDevice()
         RecordingGfxDevice& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
         device.SetLogging(true);
         const std::vector<std::string> expectedDeviceCalls = {
-            "IsValidState()", "BeginFrame()", "SetActiveDisplay(0)", "SyncAllGeometryJobs()", "EndFrame()",
-            "SetInvertProjectionMatrix(false)", "PresentFrameWithInfo(null)"};
+            "IsValidState()", "BeginFrame()", "SetActiveDisplay(0)", "SetInvertProjectionMatrix(false)",
+            "SyncAllGeometryJobs()", "EndFrame()", "SetInvertProjectionMatrix(false)", "PresentFrameWithInfo(null)"};
         bool inOrder = true;
         bool deviceInOrder = true;
         const int steps[] = {1, 1, 2};
@@ -283,13 +287,20 @@ void InstallRecordingDevice()
         }
         std::fprintf(stderr, "frames %s\n", inOrder ? "in order" : "out of order");
         std::fprintf(stderr, "device calls %s\n", deviceInOrder ? "in order" : "out of order");
+        // level0's Main Camera is active: the only on-screen camera, and the
+        // main camera scripts find.
+        const Behaviour* mainCamera = FindMainCamera();
+        const RenderManager::CameraList& onscreen = GetRenderManager().GetOnscreenCameras();
+        const bool cameraOnScreen = mainCamera != nullptr && onscreen.size() == 1 &&
+                                    onscreen.front().GetInstanceID() == mainCamera->GetInstanceID();
+        std::fprintf(stderr, "main camera %s\n", cameraOnScreen ? "on screen" : "missing");
         GetPlayerLoopHooks() = PlayerLoopHooks();
         const bool sceneLoaded = gameObjects == int32_t(PlayerData::GetFirstSceneObjects().size());
-        code = sceneLoaded && inOrder && deviceInOrder && engineAssembly ? 0 : 2;
+        code = sceneLoaded && inOrder && deviceInOrder && cameraOnScreen && engineAssembly ? 0 : 2;
     }
     TavixCleanup();
     SetTimeSinceStartupSource(nullptr);
-    std::filesystem::remove_all(dataFolder);
+    std::filesystem::remove_all(applicationFolder);
     std::fprintf(stderr, "player exit %d\n", code);
     std::exit(code);
 }
@@ -297,12 +308,12 @@ void InstallRecordingDevice()
 
 TEST(PlayerStartup, BuiltDataStartsLoadsTheFirstSceneRunsFramesInOrderAndShutsDownCleanly)
 {
-    const std::string folder = BuildDataFolder();
+    const std::string folder = BuildApplicationFolder();
     ASSERT_FALSE(folder.empty());
     const std::string sceneSize = std::to_string(PlayerData::GetFirstSceneObjects().size());
     EXPECT_EXIT(RunPlayerOnBuiltData(folder), testing::ExitedWithCode(0),
                 "engine assembly loaded\n(.|\n)*first scene: " + sceneSize + " game objects\n"
-                "(.|\n)*frames in order\ndevice calls in order\n(.|\n)*player exit 0");
+                "(.|\n)*frames in order\ndevice calls in order\nmain camera on screen\n(.|\n)*player exit 0");
     std::filesystem::remove_all(folder);
 }
 
@@ -312,7 +323,7 @@ namespace
 // each) on the host's OpenGL ES device take no block from the memory
 // manager's heaps on any thread, after frames that run until 20 in a row took
 // nothing (at most 500).
-[[noreturn]] void RunSteadyFrames(const std::string& dataFolder)
+[[noreturn]] void RunSteadyFrames(const std::string& applicationFolder)
 {
     SetConsoleHook(&ConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
@@ -322,7 +333,7 @@ namespace
     SetTimeSinceStartupSource(&FakeClock);
     s_Now = 10.0;
     int code = 1;
-    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    if (TavixInitApplication((applicationFolder + "/Data").c_str(), applicationFolder.c_str()) && TavixInitGraphics())
     {
         TavixLoadFirstScene();
         for (int frame = 0, quiet = 0; frame < 500 && quiet < 20; ++frame)
@@ -349,14 +360,14 @@ namespace
     }
     TavixCleanup();
     SetTimeSinceStartupSource(nullptr);
-    std::filesystem::remove_all(dataFolder);
+    std::filesystem::remove_all(applicationFolder);
     std::exit(code);
 }
 }
 
 TEST(PlayerStartup, SteadyFramesAllocateNothingFromTheHeaps)
 {
-    const std::string folder = BuildDataFolder();
+    const std::string folder = BuildApplicationFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunSteadyFrames(folder), testing::ExitedWithCode(0), "heap allocations in 100 frames: 0 ");
     std::filesystem::remove_all(folder);
@@ -399,7 +410,7 @@ void CountGLErrors(const char* message, const char*, int32_t, bool)
 
 // The player's road on the host's OpenGL ES device (Mesa through EGL,
 // headless); with contextAvailable false the host has no GL context.
-[[noreturn]] void RunPlayerOnOpenGLES(const std::string& dataFolder, bool contextAvailable)
+[[noreturn]] void RunPlayerOnOpenGLES(const std::string& applicationFolder, bool contextAvailable)
 {
     SetConsoleHook(&ConsoleToStandardError);
     GlobalCallbacks::Get().log.Register(&CountGLErrors);
@@ -408,7 +419,7 @@ void CountGLErrors(const char* message, const char*, int32_t, bool)
     InstallHostGraphics();
     SetHostContextAvailableGLES(contextAvailable);
     int code = 1;
-    if (TavixInitApplication(dataFolder.c_str(), "/tmp") && TavixInitGraphics())
+    if (TavixInitApplication((applicationFolder + "/Data").c_str(), applicationFolder.c_str()) && TavixInitGraphics())
     {
         TavixLoadFirstScene();
         const uint32_t presentedBefore = GetHostPresentedFrameCount();
@@ -422,7 +433,7 @@ void CountGLErrors(const char* message, const char*, int32_t, bool)
         code = 0;
     }
     TavixCleanup();
-    std::filesystem::remove_all(dataFolder);
+    std::filesystem::remove_all(applicationFolder);
     std::fprintf(stderr, "player exit %d\n", code);
     std::exit(code);
 }
@@ -430,7 +441,7 @@ void CountGLErrors(const char* message, const char*, int32_t, bool)
 
 TEST(PlayerStartup, ThePlayerRunsFramesOnTheOpenGLESDevice)
 {
-    const std::string folder = BuildDataFolder();
+    const std::string folder = BuildApplicationFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnOpenGLES(folder, true), testing::ExitedWithCode(0),
                 "OPENGL LOG: Creating OpenGL ES [0-9]\\.[0-9] graphics device\n(.|\n)*renderer (8|11) presented 3\n"
@@ -440,7 +451,7 @@ TEST(PlayerStartup, ThePlayerRunsFramesOnTheOpenGLESDevice)
 
 TEST(PlayerStartup, WithoutAGLContextGraphicsStartUpFailsBeforeAnyGLCall)
 {
-    const std::string folder = BuildDataFolder();
+    const std::string folder = BuildApplicationFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnOpenGLES(folder, false), testing::ExitedWithCode(1),
                 "the application shell has no GL context(.|\n)*   gfx device intialization failed\n"

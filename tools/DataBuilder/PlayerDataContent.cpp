@@ -136,11 +136,13 @@ void SetUpMainCameraClear(GameObject& gameObject)
     camera->SetBackgroundColor(ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f));
 }
 
-// Tagged, so that scripts find it as the main camera once it is active.
+// Active and tagged: level0 renders through it and scripts find it as the
+// main camera.
 void SetUpMainCamera(GameObject& gameObject)
 {
     gameObject.SetTag(kMainCameraTag);
     SetUpMainCameraClear(gameObject);
+    gameObject.Activate();
 }
 
 // The scene's speaker, until the tone clip it plays on awake is made.
