@@ -3,9 +3,10 @@
 //    1,000 with every worker and at min(4, processors) threads) against a
 //    mutex/condition-variable thread pool doing the same; the burst's
 //    scheduling and syncing halves in the scheduling thread's CPU time;
-//  - a parallel-for over 1M light items against a plain loop, against the
-//    same split on the mutex/condition-variable pool and against a plain
-//    std::thread split at min(4, processors) threads. Ideal scaling is the
+//  - a parallel-for over 1M light items, and one job over all of them,
+//    against a plain loop, against the same split on the mutex/condition-
+//    variable pool and against a plain std::thread split at min(4,
+//    processors) threads. Ideal scaling is the
 //    plain loop's time divided by the thread count (workers + the waiter).
 #include <benchmark/benchmark.h>
 
@@ -245,10 +246,15 @@ inline void LightItem(uint32_t i)
     g_Output[i] = x;
 }
 
-void RunRange(uint64_t start, uint64_t count)
+// 32-bit indices throughout: a 64-bit index cut to 32 bits per item keeps the
+// compiler from vectorising the loop wherever its bounds are not constants,
+// so a job's loop would run slower than the same loop inline for a reason
+// that has nothing to do with the job system.
+void RunRange(uint32_t start, uint32_t count)
 {
-    for (uint64_t i = start; i < start + count; ++i)
-        LightItem(static_cast<uint32_t>(i));
+    const uint32_t end = start + count;
+    for (uint32_t i = start; i < end; ++i)
+        LightItem(i);
 }
 
 void BM_PlainLoop_1MItems(benchmark::State& state)
@@ -270,7 +276,7 @@ struct RangeJobData
 void RangeJob(void* data, uint32_t index)
 {
     const JobRange& r = static_cast<RangeJobData*>(data)->ranges[index];
-    RunRange(r.start, r.count);
+    RunRange(static_cast<uint32_t>(r.start), static_cast<uint32_t>(r.count));
 }
 
 void BM_JobSystem_ParallelFor_1MItems(benchmark::State& state)
@@ -289,6 +295,24 @@ void BM_JobSystem_ParallelFor_1MItems(benchmark::State& state)
     state.counters["jobs"] = jobs;
 }
 BENCHMARK(BM_JobSystem_ParallelFor_1MItems)->UseRealTime();
+
+// One parallel-for job over all the items with every worker running: the
+// cost of handing a loop to the job system against BM_PlainLoop_1MItems.
+void BM_JobSystem_ParallelFor_1MItems_OneJob(benchmark::State& state)
+{
+    RangeJobData data;
+    const int32_t jobs = SplitIntoJobRanges(data.ranges, kItems, 1);
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, RangeJob, &data, static_cast<uint32_t>(jobs));
+        SyncJobFence(fence);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["jobs"] = jobs;
+}
+BENCHMARK(BM_JobSystem_ParallelFor_1MItems_OneJob)->UseRealTime();
 
 // The same with 0, 1 and 3 workers: the scaling curve (threads = workers + 1).
 void BM_JobSystem_ParallelFor_1MItems_Workers(benchmark::State& state)
@@ -309,9 +333,9 @@ void BM_StdThreadSplit_1MItems(benchmark::State& state)
     helpers.reserve(threads - 1);
     for (auto _ : state)
     {
-        const uint64_t part = kItems / threads;
+        const uint32_t part = kItems / threads;
         for (uint32_t t = 1; t < threads; ++t)
-            helpers.emplace_back(RunRange, uint64_t(t) * part, t + 1 == threads ? kItems - uint64_t(t) * part : part);
+            helpers.emplace_back(RunRange, t * part, t + 1 == threads ? kItems - t * part : part);
         RunRange(0, part);
         for (std::thread& helper : helpers)
             helper.join();
