@@ -6,6 +6,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/RenderLoops/IntermediateRenderer.h"
+#include "Runtime/RenderLoops/IntermediateRenderers.h"
 #include "Runtime/Shaders/BillboardParameters.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "tests/Camera/RenderTestSupport.h"
@@ -127,6 +129,21 @@ TEST_F(CameraRenderStepsTest, RenderBeginsTheFrameSetsUpAfterTheHooksDrawsAndCle
     device.ClearLog();
     camera->Render(output, 2);
     EXPECT_EQ(device.GetLog().size(), IndexOf(device.GetLog(), "BeginFrame"));
+}
+
+TEST_F(CameraRenderStepsTest, TheCamerasIntermediateRenderersGoAfterARenderUnlessKeptForAnotherEye)
+{
+    Matrix4x4f world;
+    world.SetIdentity();
+    CanvasBatchIntermediateRenderer::Create(nullptr, nullptr, 24, nullptr, world, 7,
+                                            AABB(Vector3f::zero, Vector3f(1, 1, 1)), PPtr<Material>(), 0, 1, true,
+                                            camera);
+    CullingOutput output;
+    output.culled = true;
+    camera->Render(output, 2 | kRenderFlagKeepIntermediate);
+    EXPECT_EQ(1u, camera->GetIntermediateRenderers().size());
+    camera->Render(output, 2);
+    EXPECT_EQ(0u, camera->GetIntermediateRenderers().size());
 }
 
 TEST_F(CameraRenderStepsTest, RenderingACameraFromItsOwnRenderLogsOnceAndTheOuterRenderCompletes)
