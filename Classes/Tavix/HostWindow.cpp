@@ -110,6 +110,23 @@ void* GetHostMainWindow()
     return s_Window;
 }
 
+void DrawHostWindowImage(const uint8_t* rgba, int32_t width, int32_t height)
+{
+    if (s_Window == nullptr || rgba == nullptr || width <= 0 || height <= 0)
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(s_Window);
+    if (target == nullptr)
+        return;
+    // The pixels are only read: SDL takes a mutable pointer for any surface.
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                            SDL_PIXELFORMAT_ABGR8888);
+    if (image == nullptr)
+        return;
+    SDL_BlitScaled(image, nullptr, target, nullptr);
+    SDL_FreeSurface(image);
+    SDL_UpdateWindowSurface(s_Window);
+}
+
 void ResizeHostMainWindow(int32_t width, int32_t height)
 {
     if (s_Window == nullptr || width <= 0 || height <= 0)

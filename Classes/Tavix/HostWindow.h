@@ -37,6 +37,9 @@ HostWindowEvent HostWindowPumpEvents(int32_t timeoutMs);
 
 // The main window (null when none is open).
 void* GetHostMainWindow();
+// Draws an image (RGBA, top row first) scaled over the whole main window
+// (the splash before the first frame); nothing without a window.
+void DrawHostWindowImage(const uint8_t* rgba, int32_t width, int32_t height);
 // Gives the main window the size in pixels (the game's view turned or
 // resized); nothing without a window.
 void ResizeHostMainWindow(int32_t width, int32_t height);

@@ -9,11 +9,14 @@
 #include "Classes/TavixAppController.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/RotationHooks.h"
+#include "Classes/UI/SplashScreenController.h"
 #include "Classes/UI/ViewControllerNotifications.h"
 #include "Classes/UI/TavixView.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/VirtualFileSystem/PlayerFolders.h"
 
 #include <string>
 
@@ -62,12 +65,19 @@ void TavixAppController::createUI()
     if (const DisplayConnection* main = DisplayManager::Instance().mainDisplay())
         m_TavixView->setContentScaleFactor(ScreenScaleFactor(*main->screen()));
     m_ViewControllers->TransitionToViewController(root);
-    // Nothing animates while the engine starts.
+    // Nothing animates while the engine starts; the splash (and its
+    // loading indicator) shows until the game does.
     SetViewAnimationsEnabled(false);
+    PresentSplashScreen(GetDataFolder());
+    if (const SplashScreen* splash = SplashScreen::Instance())
+        StartLoadingIndicator(splash->boundsWidth(), splash->boundsHeight(), GetLoadingIndicatorStyleSetting(),
+                              GetHostSplashDevice().scale);
 }
 
 void TavixAppController::showGameUI()
 {
+    StopLoadingIndicator();
+    RemoveSplashScreen();
     if (m_TavixView != nullptr)
         m_TavixView->recreateGLESSurface();
     ShellFrameFlags& flags = GetShellFrameFlags();
@@ -122,6 +132,10 @@ void TavixAppController::deviceDidRotate(int32_t orientation)
         return;
     }
     m_DeviceOrientation = orientation;
+    // The splash's controller is the window's root until the game shows.
+    SplashScreenController* splashController = SplashScreenController::Instance();
+    if (const SplashScreen* splash = SplashScreen::Instance(); splash != nullptr && splashController != nullptr)
+        SystemRotateController(*splashController, orientation, splash->boundsWidth(), splash->boundsHeight());
     TavixViewControllerBase* root = m_ViewControllers != nullptr ? m_ViewControllers->GetRootController() : nullptr;
     if (root == nullptr)
         return;

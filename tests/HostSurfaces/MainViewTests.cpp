@@ -17,7 +17,9 @@
 #include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
+#include "Classes/UI/ActivityIndicator.h"
 #include "Classes/UI/RotationHooks.h"
+#include "Classes/UI/SplashScreenController.h"
 #include "Classes/UI/TavixView.h"
 #include "Classes/UI/ViewControllerNotifications.h"
 #include "Classes/UI/ViewControllers.h"
@@ -26,6 +28,7 @@
 #include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Utilities/BundleInfo.h"
 #include "tests/GfxDevice/opengles/support/HeadlessContextGLES.h"
 #include "tests/GfxDevice/opengles/support/TargetDeviceGLES.h"
 
@@ -101,6 +104,11 @@ protected:
         engine.playerLoop = &CountFrame;
         GetRenderingAPIFactories().createContextGLES = [](int32_t) { return true; };
         TavixSetRenderDelegate(&rebuilds);
+        StopLoadingIndicator();
+        RemoveSplashScreen();
+        BundleInfoEntries info;
+        info["Tavix_LoadingActivityIndicatorStyle"] = "2";
+        SetBundleInfo(info);
 
         // A landscape screen of 64 x 32 pixels with its surface, rendering
         // set up: the state launch finds once graphics started.
@@ -118,6 +126,9 @@ protected:
     {
         TavixSetRenderDelegate(nullptr);
         controller.reset();
+        StopLoadingIndicator();
+        RemoveSplashScreen();
+        SetBundleInfo(BundleInfoEntries());
         if (device != nullptr)
         {
             device->GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, false);
@@ -334,4 +345,25 @@ TEST_F(MainViewBeforeSystemEight, ARotationRunsTheWillAndDidHooksWithAnimationsO
     EXPECT_EQ(rebuilds.before, 1);
     EXPECT_EQ(s_UnpresentedFrames, 1);
     RemoveViewControllerObservers(&log);
+}
+
+TEST_F(MainView, TheSplashAndItsIndicatorShowFromLaunchUntilTheGameShows)
+{
+    ASSERT_NE(SplashScreen::Instance(), nullptr);
+    // A phone keeps its splash in portrait: turned a quarter on the
+    // landscape screen.
+    EXPECT_FLOAT_EQ(SplashScreen::Instance()->boundsWidth(), 32.0f);
+    EXPECT_FLOAT_EQ(SplashScreen::Instance()->boundsHeight(), 64.0f);
+    ASSERT_NE(GetLoadingIndicator(), nullptr);
+    EXPECT_EQ(GetLoadingIndicator()->style, 2);
+    EXPECT_FLOAT_EQ(GetLoadingIndicator()->centerX, 16.0f);
+    EXPECT_FALSE(AreViewAnimationsEnabled()) << "nothing animates while the engine starts";
+
+    GetShellFrameFlags().engineReady = false;
+    controller->showGameUI();
+    EXPECT_EQ(SplashScreen::Instance(), nullptr);
+    EXPECT_EQ(SplashScreenController::Instance(), nullptr);
+    EXPECT_EQ(GetLoadingIndicator(), nullptr);
+    EXPECT_TRUE(AreViewAnimationsEnabled());
+    EXPECT_EQ(s_UnpresentedFrames, 1) << "one frame before the repaint, not presented";
 }

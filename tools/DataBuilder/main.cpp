@@ -17,6 +17,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "tools/DataBuilder/DataBuilderEngine.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
+#include "tools/DataBuilder/LaunchImage.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 
 namespace
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
     {
         PlayerDataBuilder builder(options);
         ok = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder) &&
-             PlayerData::WriteApplicationInfo(builder, folder) &&
+             PlayerData::WriteApplicationInfo(builder, folder) && PlayerData::WriteLaunchImage(folder) &&
              PlayerData::CopyScriptAssemblies(TAVIX_ASSEMBLY_FOLDER, folder);
         fileCount = builder.GetFileNames().size();
     }
