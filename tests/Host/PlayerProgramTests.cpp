@@ -10,10 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "Runtime/Image/ImageDecoder.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
 
 namespace
 {
@@ -228,5 +233,34 @@ TEST_F(PlayerProgramTest, UnderAVirtualDisplayAWindowOpensAndShowsFrames)
     EXPECT_NE(run.output.find("Player: in a window"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("shown in the window"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(", 0 shown in the window"), std::string::npos) << run.output;
+}
+
+// The README's run command renders level 0 through its camera: the shot
+// holds the camera's background (the scene draws nothing over its corners).
+TEST_F(PlayerProgramTest, TheScreenshotShowsTheMainCamerasBackground)
+{
+    const fs::path shot = m_Folder / "camera.png";
+    const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "4", "-screenshot", shot.string()}));
+    ASSERT_EQ(ExitCode(run), 0) << run.output;
+    std::ifstream in(shot, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PngDecoder decoder;
+    decoder.SetMemorySource(bytes.data(), bytes.size());
+    ASSERT_FALSE(decoder.HasError());
+    const int32_t width = decoder.GetWidth();
+    const int32_t height = decoder.GetHeight();
+    ASSERT_GT(width, 0);
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    decoder.Decode(pixels.data(), width * 4, false, kTexFormatRGBA32);
+    ASSERT_FALSE(decoder.HasError());
+    uint8_t background[4];
+    PlayerData::GetMainCameraBackground(background);
+    for (const auto& [x, y] : {std::pair<int32_t, int32_t>{0, 0}, {width - 1, 0}, {0, height - 1},
+                               {width - 1, height - 1}, {width / 2, 2}})
+    {
+        const uint8_t* pixel = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        for (int32_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(int32_t(background[c]), int32_t(pixel[c]), 1) << "pixel " << x << ", " << y << " channel " << c;
+    }
 }
 }
