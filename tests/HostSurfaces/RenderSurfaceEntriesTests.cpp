@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,10 @@
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
 #include "Classes/Tavix/ScreenManagerIPhone.h"
+#include "Classes/UI/SplashScreenController.h"
+#include "Runtime/Image/ImageEncoding.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Camera/Camera.h"
@@ -554,6 +559,51 @@ bool RunUnderVirtualDisplay()
     EXPECT_NE(text.str().find("[  PASSED  ] 1 test"), std::string::npos) << text.str();
     std::remove(output.c_str());
     return true;
+}
+
+TEST_P(RenderSurfaceEntriesTest, UnderAVirtualDisplayTheSplashIsInTheWindowUntilTheFirstFrame)
+{
+    if (RunUnderVirtualDisplay())
+        return;
+    char pattern[] = "/tmp/tavix_splash_window_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string bundle = pattern;
+    {
+        std::vector<uint8_t> blue(8 * 8 * 4, 0);
+        for (size_t i = 0; i < blue.size(); i += 4)
+            blue[i + 2] = blue[i + 3] = 255;
+        dynamic_array<uint8_t> png(kMemTempAlloc);
+        ASSERT_TRUE(EncodeImageToPNG(ImageReference(8, 8, 32, kTexFormatRGBA32, blue.data()), png));
+        std::ofstream(bundle + "/LaunchImage.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                                          std::streamsize(png.size()));
+    }
+    ASSERT_TRUE(OpenHostWindow("splash test", 96, 64));
+    SetDisplayDeviceGLES(device.get());
+    InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 96, 64));
+
+    SplashDevice phone;
+    phone.screenWidth = 96.0f;
+    phone.screenHeight = 64.0f;
+    phone.systemMajor = 9;
+    SplashScreenController splash;
+    splash.create(phone, 96.0f, 64.0f, 1.0f, bundle);
+    ASSERT_EQ(SplashScreen::Instance()->imageName(), "LaunchImage");
+    std::vector<uint8_t> window = ReadWindowPixels(GetHostMainWindow(), 96, 64);
+    ASSERT_EQ(window.size(), 96u * 64u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(window.begin(), window.begin() + 4), (Pixel{0, 0, 255, 255})) << "the splash";
+
+    // The first frame takes the window's place; the splash goes with it.
+    const TavixDisplaySurfaceGLES* surface = DisplayManager::Instance().mainDisplay()->surfaceGLES();
+    TavixSetRenderTarget(*device, surface->engineColorBuffer, surface->engineDepthBuffer);
+    device->GetTargets().Prepare();
+    device->GetTargets().Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    RemoveSplashScreen();
+    EXPECT_EQ(DisplayManager::Instance().present(), 1);
+    window = ReadWindowPixels(GetHostMainWindow(), 96, 64);
+    EXPECT_EQ(std::vector<uint8_t>(window.begin(), window.begin() + 4), (Pixel{255, 0, 0, 255})) << "the first frame";
+    CloseHostWindow();
+    std::filesystem::remove_all(bundle);
 }
 
 TEST_P(RenderSurfaceEntriesTest, UnderAVirtualDisplayEachWindowShowsWhatItsScreenRenderbufferHolds)
