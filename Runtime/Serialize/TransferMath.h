@@ -125,6 +125,6 @@ struct SerializeTraits<ColorRGBA32>
         if (swapped)
             SwapEndianBytes(rgba);
         if constexpr (TransferFunction::kIsReading)
-            std::memcpy(&data, &rgba, 4);
+            std::memcpy(static_cast<void*>(&data), &rgba, 4);
     }
 };

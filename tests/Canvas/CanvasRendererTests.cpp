@@ -217,7 +217,7 @@ TEST_F(CanvasRendererTest, PairCountIsTheSmallerOfMaterialAndSubMeshCounts)
     Canvas* c = MakeCanvas("C");
     CanvasRenderer* r = AddRenderer("r", &c->GetGameObject());
     r->SetMesh(MakeQuads(1));
-    for (const auto [materials, pairs] : {std::pair{2, 1}, std::pair{0, 0}, std::pair{1, 1}})
+    for (const auto& [materials, pairs] : {std::pair{2, 1}, std::pair{0, 0}, std::pair{1, 1}})
     {
         r->SetMaterialCount(materials);
         c->UpdateBatches(false);

@@ -282,7 +282,9 @@ TEST_F(MeshTransferTest, ReadVectorsGetExactlyTheStoredCapacity)
             for (size_t i = 0; i < c.stored; ++i)
                 EXPECT_EQ(10 + i, read.m_SubMeshes[i].indexCount);
             if (c.stored != 0)
+            {
                 EXPECT_EQ(99u, read.m_SubMeshes[0].triangulatedIndexCount);
+            }
         }
     EXPECT_EQ("", LogCapture::Text());
 }

@@ -89,7 +89,9 @@ TEST_F(RendererAnimationBindingTest, PathsBindToTheirAttributes)
         GenericBinding generic;
         EXPECT_EQ(c.binds, properties.GenerateBinding(c.path, false, generic)) << c.path;
         if (c.binds)
+        {
             EXPECT_EQ(c.attribute, generic.attribute) << c.path;
+        }
     }
     EXPECT_FALSE(properties.GenerateBinding("material._Color.r", true, out)) << "object curves do not bind";
 

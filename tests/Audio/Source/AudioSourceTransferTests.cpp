@@ -84,8 +84,12 @@ TEST_F(SourceTest, StoredFormRoundTripsByteForByteInEveryKind)
     GenerateTypeTree(*source, tree, 0);
     EXPECT_EQ(4, tree.Root()->m_Version);
     for (uint32_t i = 0; i < tree.GetNodes().size(); ++i)
+    {
         if (std::strcmp(TypeTreeIterator(&tree, i).GetName(), "m_PlayOnAwake") == 0)
+        {
             EXPECT_EQ(0x800u, tree.GetNodes()[i].m_MetaFlag & 0x800u);
+        }
+    }
     std::vector<uint8_t> swapped = bytes;
     ASSERT_EQ(bytes.size(), SwapStreamByTree(swapped, tree.Root(), 0));
     for (int kind = 0; kind < 3; ++kind)

@@ -445,7 +445,9 @@ TEST_F(DeviceDrawTest, DynamicVBOChunksOfTwoStridesPackAtTheSecondStrideAndBothD
     ASSERT_NE(nullptr, secondRecord);
     EXPECT_EQ(0u, secondRecord->vertexOffset % 24);
     if (vbo.GetUsageMode() == 2 && firstRecord->vertexBuffer == secondRecord->vertexBuffer)
+    {
         EXPECT_EQ((firstRecord->vertexOffset + 80 + 23) / 24 * 24, secondRecord->vertexOffset);
+    }
     vbo.DrawChunk(first, bindings, 0x09, declare(3, 12));
     vbo.DrawChunk(second, bindings, 0x09, declare(4, 16));
 

@@ -182,7 +182,9 @@ TEST_F(DeviceTextureTest, UncompressedFormatsTheDeviceCannotSampleAreRefusedBefo
     // without an error.
     const GraphicsCaps& caps = Api().GetCaps();
     if (level == 1)
+    {
         EXPECT_FALSE(caps.SupportsTextureFormat(kTexFormatR16));
+    }
     for (int32_t format = kTexFormatAlpha8; format <= kTexFormatRGBAFloat; ++format)
     {
         if (IsAnyCompressedTextureFormat(format))
