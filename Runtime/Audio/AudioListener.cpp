@@ -1,10 +1,12 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -108,6 +110,16 @@ void AudioListener::ApplyFilters()
         FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour.GetOrCreateAudioFilterDSP());
         if (dsp == nullptr)
             continue;
+        void* userData = nullptr;
+        dsp->getUserData(&userData);
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+        if (filter != nullptr && filter->m_PlayingSource != nullptr)
+        {
+            LogMessage(kAudioFilterOwnerConflict, 0, "", 143, kLogScriptingWarning, GetInstanceID());
+            continue;
+        }
+        if (filter != nullptr)
+            filter->m_UsingListener = this;
         CheckSoundResult(dsp->remove(), kSourceFile, 150, "dsp->remove()");
         CheckSoundResult(manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0), kSourceFile, 151,
                          "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");

@@ -7,18 +7,22 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioScriptCache.h"
+#include "Runtime/Audio/ScriptBufferSet.h"
 #include "Runtime/Audio/banks/SampleBank.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
@@ -40,6 +44,7 @@ FMOD_OUTPUTTYPE s_OutputOverride = FMOD_OUTPUTTYPE_AUTODETECT;
 AudioManager::ConfigurationChangedHandler s_ConfigurationChanged = &InvokeOnAudioConfigurationChanged;
 
 #define AUDIO_CHECK(call) CheckSoundResult((call), kSourceFile, __LINE__, #call)
+#define AUDIO_CHECK_TEXT(call, text) CheckSoundResult((call), kSourceFile, __LINE__, (text))
 
 float ClampFinite(float value, float low, float high, float fallback)
 {
@@ -103,6 +108,24 @@ AudioManager::AudioManager(int32_t memoryLabel, int32_t creationMode)
       m_DSPBufferSize(0), m_VirtualVoiceCount(kDefaultVirtualVoices), m_RealVoiceCount(kDefaultRealVoices),
       m_DisableAudio(false)
 {
+    GlobalCallbacks::Get().scriptsReloaded.Register(&AudioManager::RefreshScriptBufferSet);
+}
+
+// Reloaded scripts free the old arrays' domain: make the set anew.
+void AudioManager::RefreshScriptBufferSet()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->GetScriptBufferSet().Init();
+}
+
+ScriptBufferSet& AudioManager::GetScriptBufferSet()
+{
+    if (m_ScriptBufferSet == nullptr)
+    {
+        m_ScriptBufferSet = TAVIX_NEW(ScriptBufferSet, kMemAudio)();
+        m_ScriptBufferSet->Init();
+    }
+    return *m_ScriptBufferSet;
 }
 
 void AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE output) { s_OutputOverride = output; }
@@ -326,9 +349,10 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Script filters keep their bypass through the restart once their class
-    // exists. Sources let their channels, groups and units go before the
-    // groups they hang on do; clips release their sounds after.
+    // Script filters keep their bypass through the restart. Sources let
+    // their channels, groups and units go before the groups they hang on
+    // do; clips release their sounds after.
+    SaveScriptFilterBypass();
     std::vector<Object*> sources;
     Object::FindAllDerivedObjects(kClassAudioSource, sources, false);
     for (Object* source : sources)
@@ -359,6 +383,53 @@ void AudioManager::CloseFMOD()
     m_FMODSystem->close();
 }
 
+void AudioManager::SaveScriptFilterBypass()
+{
+    std::vector<Object*> behaviours;
+    Object::FindAllDerivedObjects(kClassMonoBehaviour, behaviours, false);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        AudioCustomFilter* customFilter = static_cast<AudioCustomFilter*>(behaviour->GetAudioFilter());
+        if (customFilter == nullptr)
+            continue;
+        FMOD::DSP* dsp = customFilter->GetDSP();
+        // A filter whose unit a source already released comes back as its
+        // behaviour's state says, not as some earlier restart left it.
+        if (dsp == nullptr)
+        {
+            customFilter->m_SavedBypassState = !behaviour->GetEnabled();
+            continue;
+        }
+        void* userData = nullptr;
+        if (AUDIO_CHECK_TEXT(dsp->getUserData(&userData), "result = dsp->getUserData((void**)&customFilter)") !=
+                FMOD_OK ||
+            userData == nullptr)
+            continue;
+        AUDIO_CHECK_TEXT(dsp->getBypass(&customFilter->m_SavedBypassState),
+                         "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+    }
+}
+
+void AudioManager::RestoreScriptFilterBypass()
+{
+    std::vector<Object*> behaviours;
+    Object::FindAllDerivedObjects(kClassMonoBehaviour, behaviours, false);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        FMOD::DSP* dsp = static_cast<FMOD::DSP*>(behaviour->GetOrCreateAudioFilterDSP());
+        if (dsp == nullptr)
+            continue;
+        void* userData = nullptr;
+        if (dsp->getUserData(&userData) == FMOD_OK && userData != nullptr)
+            AUDIO_CHECK_TEXT(dsp->setBypass(static_cast<AudioCustomFilter*>(userData)->m_SavedBypassState),
+                             "dsp->setBypass(customFilter->m_SavedBypassState)");
+        else
+            AUDIO_CHECK_TEXT(dsp->setBypass(!behaviour->GetEnabled()), "dsp->setBypass(!behaviour->GetEnabled())");
+    }
+}
+
 void AudioManager::ShutdownReinitialize()
 {
     if (m_FMODSystem == nullptr)
@@ -377,6 +448,7 @@ void AudioManager::ShutdownReinitialize()
     for (Object* source : sources)
         source->AwakeFromLoad(0);
     ForEachInList(m_Listeners, [](AudioListener& listener) { listener.ApplyFilters(); });
+    RestoreScriptFilterBypass();
     m_ConfigChangedPending.store(true);
     ProcessConfigurationChanged();
 }
@@ -453,6 +525,10 @@ void AudioManager::CleanupBeforeDestroy()
         TAVIX_DELETE(m_MasterWrapper, kMemAudio);
     m_MasterWrapper = nullptr;
     AudioPluginWrapper::ClearList();
+    GlobalCallbacks::Get().scriptsReloaded.Unregister(&AudioManager::RefreshScriptBufferSet);
+    if (m_ScriptBufferSet != nullptr)
+        TAVIX_DELETE(m_ScriptBufferSet, kMemAudio);
+    m_ScriptBufferSet = nullptr;
     Super::CleanupBeforeDestroy();
 }
 

@@ -41,6 +41,8 @@ struct AudioOutputSettings
     bool operator==(const AudioOutputSettings&) const = default;
 };
 
+class ScriptBufferSet;
+
 class AudioManager : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager, kClassAudioManager)
@@ -125,6 +127,9 @@ public:
     SoundManager* GetSoundManager() const { return m_SoundManager; }
     AudioPluginWrapper* GetSpatializerPlugin() const;
     AudioPluginWrapper** GetPluginWrappers(int32_t* count) const;
+    // The managed arrays script filters and script-filled clips fill; made
+    // on first use (and refreshed whenever the scripts reload).
+    ScriptBufferSet& GetScriptBufferSet();
 
     const AudioOutputSettings& GetActiveOutput() const { return m_ActiveOutput; }
     AudioOutputSettings GetOutputSettings() const;
@@ -160,6 +165,11 @@ public:
 
 private:
     bool CheckFMODResult(FMOD_RESULT result, const char* prefix);
+    static void RefreshScriptBufferSet();
+    // Around a restart: each script filter's bypass kept, then given back to
+    // its (re-made) unit.
+    void SaveScriptFilterBypass();
+    void RestoreScriptFilterBypass();
     static FMOD_RESULT SystemCallback(FMOD_SYSTEM* system, FMOD_SYSTEM_CALLBACKTYPE type, void*, void*);
 
     float m_CurrentVolume = 1.0f;
@@ -188,6 +198,7 @@ private:
     List<AudioSource> m_Sources;
     List<AudioListener> m_Listeners;
     List<AudioSource> m_ScheduledSources;
+    ScriptBufferSet* m_ScriptBufferSet = nullptr;
 };
 
 AudioManager& GetAudioManager();

@@ -2,12 +2,14 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Loading/LoadingHooks.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
 {
@@ -124,6 +126,35 @@ AudioClip* AudioModule::CreateAudioClipFromWWW(WWW* download, const void* movie,
 }
 
 bool AudioModule::IsURLPlayable(const char* url) { return IsAudioTypeSupportedForURL(url); }
+
+void* AudioModule::GetOrCreateScriptAudioFilterDSP(void* filter)
+{
+    return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetOrCreateDSP() : nullptr;
+}
+
+void* AudioModule::CreateScriptAudioFilter(void* behaviour)
+{
+    if (behaviour == nullptr)
+        return nullptr;
+    return TAVIX_NEW(AudioCustomFilter, kMemNewDelete)(static_cast<MonoBehaviour*>(behaviour));
+}
+
+void AudioModule::ReleaseScriptAudioFilter(void* filter)
+{
+    if (filter != nullptr)
+        TAVIX_DELETE(static_cast<AudioCustomFilter*>(filter), kMemNewDelete);
+}
+
+void* AudioModule::GetScriptAudioFilterDSP(void* filter)
+{
+    return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetDSP() : nullptr;
+}
+
+void AudioModule::SetScriptAudioFilterBypass(void* dsp, bool bypass)
+{
+    if (dsp != nullptr)
+        static_cast<FMOD::DSP*>(dsp)->setBypass(bypass);
+}
 
 void TavixUpdateWebCamFrame(intptr_t nativeHandle, WebCamFrameRecord* record)
 {

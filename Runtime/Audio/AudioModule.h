@@ -26,6 +26,11 @@ public:
     AudioClip* CreateAudioClipFromWWW(WWW* download, const void* movie, bool stream, bool compressed,
                                       int32_t audioType) override;
     bool IsURLPlayable(const char* url) override;
+    void* GetOrCreateScriptAudioFilterDSP(void* filter) override;
+    void* CreateScriptAudioFilter(void* behaviour) override;
+    void ReleaseScriptAudioFilter(void* filter) override;
+    void* GetScriptAudioFilterDSP(void* filter) override;
+    void SetScriptAudioFilterBypass(void* dsp, bool bypass) override;
 };
 
 struct ModuleCallbackBlock;

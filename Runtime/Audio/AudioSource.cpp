@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
@@ -654,6 +655,16 @@ void AudioSource::PlayFilterUnit()
     if (!CollectFilterDSPs(true, units))
         return;
     FMOD::System* system = SoundSystem();
+    void* userData = nullptr;
+    units[0]->getUserData(&userData);
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+    if (filter != nullptr && filter->m_UsingListener != nullptr)
+    {
+        WarnWithSource(kAudioFilterOwnerConflict, 494, GetInstanceID());
+        return;
+    }
+    if (filter != nullptr)
+        filter->m_PlayingSource = this;
     m_PlayingDSP = units[0];
     SOURCE_CHECK(m_PlayingDSP->remove(), 499, "m_PlayingDSP->remove()");
     FMOD::Channel* fmodChannel = nullptr;
@@ -770,6 +781,11 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_PlayingDSP != nullptr)
     {
         SOURCE_CHECK(m_PlayingDSP->remove(), 716, "m_PlayingDSP->remove()");
+        void* filter = nullptr;
+        if (SOURCE_CHECK(m_PlayingDSP->getUserData(&filter), 720, "m_PlayingDSP->getUserData((void**)&filter)") ==
+                FMOD_OK &&
+            filter != nullptr)
+            static_cast<AudioCustomFilter*>(filter)->m_PlayingSource = nullptr;
         m_PlayingDSP = nullptr;
     }
 
@@ -1114,6 +1130,13 @@ void AudioSource::SetupFilters()
 void AudioSource::Cleanup()
 {
     Stop(true);
+    // Units are released with the groups they hang from; the next use makes
+    // them again.
+    if (GameObject* go = GetGameObjectPtr())
+        for (int32_t i = 0; i < go->GetComponentCount(); ++i)
+            if (IsDerivedFrom(go->GetComponentClassIDAtIndex(i), kClassMonoBehaviour))
+                if (void* filter = static_cast<MonoBehaviour&>(go->GetComponentAtIndex(i)).GetAudioFilter())
+                    static_cast<AudioCustomFilter*>(filter)->Cleanup();
     m_SpatializerData = nullptr;
     if (m_SpatializerDSP != nullptr)
         m_SpatializerDSP->release();

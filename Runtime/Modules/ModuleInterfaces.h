@@ -228,6 +228,9 @@ public:
     // it before it is destroyed.
     virtual void* CreateScriptAudioFilter(void* /*behaviour*/) { return nullptr; }
     virtual void* GetScriptAudioFilterDSP(void* /*filter*/) { return nullptr; }
+    // As above, making the filter's DSP again when it was released (a
+    // source's clean-up releases them; the next play needs them back).
+    virtual void* GetOrCreateScriptAudioFilterDSP(void* filter) { return GetScriptAudioFilterDSP(filter); }
     virtual void SetScriptAudioFilterBypass(void* /*dsp*/, bool /*bypass*/) {}
     virtual void ReleaseScriptAudioFilter(void* /*filter*/) {}
     // The scripts' (listener) pause, beside the player pause above.

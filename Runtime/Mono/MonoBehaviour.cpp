@@ -388,7 +388,7 @@ void* MonoBehaviour::GetOrCreateAudioFilterDSP()
         return nullptr;
     if (m_AudioFilter == nullptr && HasMethod(kSlotOnAudioFilterRead) && IsGameObjectActive())
         m_AudioFilter = audio->CreateScriptAudioFilter(this);
-    return m_AudioFilter != nullptr ? audio->GetScriptAudioFilterDSP(m_AudioFilter) : nullptr;
+    return m_AudioFilter != nullptr ? audio->GetOrCreateScriptAudioFilterDSP(m_AudioFilter) : nullptr;
 }
 
 void* MonoBehaviour::GetAudioFilterDSP() const

@@ -210,6 +210,8 @@ public:
     void SetAudioFilterBypass(bool bypass);
     // The DSP only when a filter exists already.
     void* GetAudioFilterDSP() const;
+    // The audio module's filter object (null: none made).
+    void* GetAudioFilter() const { return m_AudioFilter; }
 
 private:
     void SwitchScriptClass(ScriptingClass* klass, ScriptingObject* instance, MonoScript* script);

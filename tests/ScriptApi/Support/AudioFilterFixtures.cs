@@ -1,0 +1,66 @@
+// Script audio filters for the native filter tests (AudioFilterTests.cpp):
+// each records what it was handed so the tests can read it back.
+using System;
+
+namespace TavixEngine.Tests
+{
+    public static class FilterLog
+    {
+        static int Calls;
+        static int Length;
+        static int Channels;
+        static bool SameArray;
+        static float[] s_Last;
+
+        public static int CallCount() { return Calls; }
+        public static int LastLength() { return Length; }
+        public static int LastChannels() { return Channels; }
+        public static bool LastWasSameArray() { return SameArray; }
+
+        public static void Record(float[] data, int channels)
+        {
+            ++Calls;
+            Length = data.Length;
+            Channels = channels;
+            SameArray = ReferenceEquals(data, s_Last);
+            s_Last = data;
+        }
+
+        public static void Clear()
+        {
+            Calls = Length = Channels = 0;
+            SameArray = false;
+            s_Last = null;
+        }
+    }
+
+    public class HalvingFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            FilterLog.Record(data, channels);
+            for (int i = 0; i < data.Length; ++i)
+                data[i] *= 0.5f;
+        }
+    }
+
+    public class ConstantFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            FilterLog.Record(data, channels);
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = 0.25f;
+        }
+    }
+
+    public class ThrowingFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            FilterLog.Record(data, channels);
+            data[0] = 9.0f;
+            throw new InvalidOperationException("filter failed");
+        }
+    }
+}
