@@ -48,6 +48,9 @@ void AudioCustomFilter::Init()
             m_DSP->setBypass(true);
     }
     m_Domain = ScriptingGetDomain();
+    // The arrays are made here, on the main thread, rather than by the
+    // first block on the mixer thread.
+    manager->GetScriptBufferSet();
 }
 
 FMOD::DSP* AudioCustomFilter::GetOrCreateDSP()
