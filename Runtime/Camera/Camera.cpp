@@ -108,8 +108,7 @@ Camera::~Camera()
 
 void Camera::CleanupBeforeDestroy()
 {
-    for (dynamic_array<RenderingCommandBuffer*>& list : m_RenderEventCommandBuffers)
-        list.clear_dealloc();
+    RemoveAllCommandBuffers();
     if (RenderTexture* target = m_TargetTexture)
         target->Release();
     CleanupAfterRender();
@@ -120,11 +119,20 @@ void Camera::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
+void Camera::AddCommandBuffer(int32_t event, RenderingCommandBuffer* buffer) { m_CommandBuffers.Add(event, buffer); }
+
+void Camera::RemoveCommandBuffer(int32_t event, RenderingCommandBuffer* buffer)
+{
+    m_CommandBuffers.Remove(event, buffer);
+}
+
+void Camera::RemoveAllCommandBuffers() { m_CommandBuffers.RemoveAll(); }
+
 void Camera::CleanupAfterRender()
 {
-    // What a render borrowed goes back to the pool: the loop's temporary
-    // targets and the depth textures (command buffers have no temporary
-    // textures yet).
+    // What a render borrowed goes back to the pool: the command buffers'
+    // temporaries, the loop's temporary targets and the depth textures.
+    m_CommandBuffers.ReleaseTemporaryRenderTextures();
     m_RenderLoop->ReleaseTempTargets();
     for (RenderTexture** depth : {&m_DepthTexture, &m_DepthNormalsTexture})
     {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameObject/Behaviour.h"
 #include "Runtime/Math/Color.h"
@@ -116,6 +117,14 @@ public:
         kMaxTargetColorSurfaces = 8,
         kLayerCount = 32,
         kCameraEventCount = 23,
+        // Camera events the command buffers are replayed at.
+        kCameraEventBeforeForwardOpaque = 10,
+        kCameraEventAfterForwardOpaque = 11,
+        kCameraEventBeforeSkybox = 14,
+        kCameraEventAfterSkybox = 15,
+        kCameraEventBeforeForwardAlpha = 16,
+        kCameraEventAfterForwardAlpha = 17,
+        kCameraEventAfterEverything = 20,
         // The built-in target a camera answers itself: the texture rendered into now.
         kBuiltinTargetCurrent = 2,
     };
@@ -344,6 +353,17 @@ public:
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     RenderTexture* GetBuiltinTargetTexture(int32_t type) const;
 
+    // ---- Command buffers ----
+    // The camera holds a reference on each buffer while it is attached; an
+    // event outside 0-22 or a null buffer is refused with an error.
+    void AddCommandBuffer(int32_t event, RenderingCommandBuffer* buffer);
+    // Every attachment of the buffer at that event goes.
+    void RemoveCommandBuffer(int32_t event, RenderingCommandBuffer* buffer);
+    void RemoveAllCommandBuffers();
+    const CommandBufferEventLists& GetCommandBuffers() const { return m_CommandBuffers; }
+    // Replays the buffers of the event with the global pass context.
+    void ExecuteCommandBuffers(int32_t event);
+
     // ---- Per-camera render state ----
     RenderLoopContext* GetRenderLoop() const { return m_RenderLoop; }
     IntermediateRenderers& GetIntermediateRenderers() { return *m_IntermediateRenderers; }
@@ -441,6 +461,6 @@ private:
     int32_t m_CameraKind;
     int32_t m_TransparencySortMode;
     bool m_StereoMirrorMode;
-    // Command buffers attached per camera event; filled by command buffers.
-    dynamic_array<RenderingCommandBuffer*> m_RenderEventCommandBuffers[kCameraEventCount];
+    // Command buffers replayed at the camera's events.
+    CommandBufferEventLists m_CommandBuffers{kCameraEventCount};
 };

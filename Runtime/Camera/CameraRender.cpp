@@ -129,8 +129,13 @@ void Camera::Render(CullingOutput& output, int32_t renderFlags, const CameraRend
     // 14-15.
     m_CurrentTargetTexture = m_TargetTexture;
     m_IsRendering = false;
-    if (IsRenderedAsEnabled(*this, renderFlags) && (renderFlags & kRenderFlagReplacement) == 0)
-        RenderGUILayer();
+    if (IsRenderedAsEnabled(*this, renderFlags))
+    {
+        if ((renderFlags & kRenderFlagReplacement) == 0)
+            RenderGUILayer();
+        if (hasDevice)
+            ExecuteCommandBuffers(kCameraEventAfterEverything);
+    }
 
     // 16-18.
     CullingOutputSyncJobs(output);
@@ -315,6 +320,11 @@ void Camera::Clear(bool colorOnly)
     device.DisableScissor();
 }
 
+void Camera::ExecuteCommandBuffers(int32_t event)
+{
+    ExecuteCommandBuffersForEvent(m_CommandBuffers, event, GetDefaultPassContext(), GetInstanceID());
+}
+
 void Camera::RenderSkybox()
 {
     if (m_ClearFlags != kCameraClearSkybox)
@@ -323,8 +333,9 @@ void Camera::RenderSkybox()
     Material* skybox = lighting.getSkyboxMaterial != nullptr ? lighting.getSkyboxMaterial() : nullptr;
     if (skybox == nullptr || lighting.renderSkybox == nullptr)
         return;
-    // Command buffers of the skybox events are not part of this engine yet.
+    ExecuteCommandBuffers(kCameraEventBeforeSkybox);
     lighting.renderSkybox(skybox, *this);
+    ExecuteCommandBuffers(kCameraEventAfterSkybox);
 }
 
 void Camera::RenderFlaresAndHalos()

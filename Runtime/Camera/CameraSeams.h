@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Seam.h"
 
 class Camera;
+class Mesh;
 
 TAVIX_SEAMS(CameraSeams,
     // The number of displays the application shell knows; null: one display.
@@ -29,4 +30,7 @@ TAVIX_SEAMS(CameraSeams,
     // drawn after the scene; null: the camera has none to draw.
     void (*renderFlareLayer)(Camera& camera);
     void (*renderGUILayer)(Camera& camera);
+    // The mesh of an instance ID (null: none), for command buffers' mesh
+    // draws; null: command buffers draw no meshes.
+    Mesh* (*findMesh)(int32_t instanceID);
 )

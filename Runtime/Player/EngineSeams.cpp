@@ -201,6 +201,8 @@ void CollectTempRenderTextures(int32_t unusedFrames)
         pool->GarbageCollect(unusedFrames);
 }
 
+Mesh* FindMeshByID(int32_t instanceID) { return dynamic_object_cast<Mesh>(InstanceIDToObject(instanceID)); }
+
 // The shell's display count, which the player loop's services carry.
 int32_t DisplayCount()
 {
@@ -255,6 +257,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<ModuleInterfaceSeams>().desiredColorSpace, &DesiredColorSpace);
     visit(Seam<ApplicationSeams>().setTargetFrameRate, &SetTargetFrameRate);
     visit(Seam<CameraSeams>().getDisplayCount, &DisplayCount);
+    visit(Seam<CameraSeams>().findMesh, &FindMeshByID);
 
     MeshDrawSeams& meshes = Seam<MeshDrawSeams>();
     visit(meshes.getSubMeshCount, &GetMeshSubMeshCount);

@@ -205,7 +205,7 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
              const dynamic_array<uint8_t>& lightSets, const dynamic_array<uint32_t>& lightSetOffsets,
              JobFence& sortFence, bool leftovers, bool clear, bool opaqueHalf, uint32_t flags)
 {
-    (void)opaqueHalf, (void)flags;
+    (void)flags;
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *context.GetCamera();
@@ -229,6 +229,10 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
     float ambient[4];
     if (lighting.setupAmbient != nullptr)
         lighting.setupAmbient(ambient);
+
+    // 8.
+    camera.ExecuteCommandBuffers(opaqueHalf ? Camera::kCameraEventBeforeForwardOpaque
+                                            : Camera::kCameraEventBeforeForwardAlpha);
 
     // 9. The sorted entries; the batcher and its per-draw state.
     SyncJobFence(sortFence);
@@ -353,6 +357,10 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
         device.DisableScissor();
     callbacks.CallBelow(context.GetQueueRangeHigh(), keywords);
     device.SetViewMatrix(context.GetWorldToCameraMatrix());
+
+    // 13.
+    camera.ExecuteCommandBuffers(opaqueHalf ? Camera::kCameraEventAfterForwardOpaque
+                                            : Camera::kCameraEventAfterForwardAlpha);
 }
 
 void RunForDispatcher(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaqueHalf, bool clear)
