@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
 
 int32_t GetMeshSubMeshCount(const Mesh* mesh)
@@ -36,4 +37,5 @@ const Matrix4x4f* GetMeshBindPoses(Object* object, int32_t* count)
 void RegisterMeshClasses()
 {
     AddClassRegistration<Mesh>();
+    AddClassRegistration<SpriteRenderer>(&SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass);
 }

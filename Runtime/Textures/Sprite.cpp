@@ -253,9 +253,15 @@ Vector4f Sprite::GetInnerUV() const
 
 uint32_t Sprite::GetVertexChannels(uint32_t passChannelMask)
 {
-    // Normals (1) and the second uv set (7) only when the pass reads them;
-    // position (0), colour (2) and uv (3) always.
-    return (passChannelMask & 0x82u) | 0x0Du;
+    // Normals (1) and tangents (7) only when the pass reads them; position
+    // (0), colour (2) and uv (3) always. The vertex writer puts a tangent
+    // only beside a normal, so a pass reading tangents gets the normal too:
+    // otherwise the declared layout (40-byte vertices) would not match the
+    // written one.
+    uint32_t mask = (passChannelMask & 0x82u) | 0x0Du;
+    if ((mask & 0x80u) != 0)
+        mask |= 0x02u;
+    return mask;
 }
 
 void Sprite::MarkAllRenderDataDirty()

@@ -141,7 +141,9 @@ public:
     // The rectangle inside the border in uv; (0, 0, 1, 1) when the texture
     // does not resolve.
     Vector4f GetInnerUV() const;
-    // The pass's channels 1 and 7 when it asks for them, and always 0, 2 and 3.
+    // The pass's normal and tangent channels when it asks for them (a tangent
+    // brings the normal: tangents are written only beside normals), and
+    // always 0, 2 and 3.
     static uint32_t GetVertexChannels(uint32_t passChannelMask);
     // Marks the uv of every live sprite dirty (textures were reloaded, their
     // sizes may differ): recomputed at the sprite's next AwakeFromLoad.

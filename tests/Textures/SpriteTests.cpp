@@ -245,9 +245,11 @@ TEST_F(SpriteTest, AMeshHeldByARendererIsCopiedBeforeItsVerticesChange)
     EXPECT_EQ(1, g.sprite->GetRenderData().GetSharedData()->GetRefCount());
 }
 
-TEST_F(SpriteTest, VertexChannelsKeepOnlyNormalsAndSecondUVFromThePass)
+TEST_F(SpriteTest, VertexChannelsKeepOnlyNormalsAndTangentsFromThePassATangentBringsTheNormal)
 {
-    const uint32_t cases[][2] = {{0x0, 0x0D}, {0xFF, 0x8F}, {0x02, 0x0F}, {0x80, 0x8D}, {0x70, 0x0D}};
+    // Tangents are written only beside normals (52-byte vertices), so a
+    // pass reading tangents alone must still get the normal.
+    const uint32_t cases[][2] = {{0x0, 0x0D}, {0xFF, 0x8F}, {0x02, 0x0F}, {0x80, 0x8F}, {0x70, 0x0D}};
     for (const auto& c : cases)
         EXPECT_EQ(c[1], Sprite::GetVertexChannels(c[0])) << c[0];
 }

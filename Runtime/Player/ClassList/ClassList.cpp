@@ -71,6 +71,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshClasses.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TexturesClasses.h"
 #include "Runtime/Time/TimeClasses.h"
@@ -135,7 +136,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(49, TextAsset, 130, false, None)                      \
     AREA(21, Material, 130, false, IC)                         \
     AREA(213, Sprite, 130, false, None)                        \
-    PLACEHOLDER(212, SpriteRenderer, 25, false, IC)            \
+    AREA(212, SpriteRenderer, 25, false, IC)                   \
     AREA(20, Camera, 8, false, IC)                             \
     AREA(114, MonoBehaviour, 8, false, IC)                     \
     PLACEHOLDER(108, Light, 8, false, IC)                      \
