@@ -13,6 +13,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptBufferSet.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "tests/ScriptApi/ScriptFramesTest.h"
 #include "tests/Support/LogCapture.h"
@@ -228,4 +229,34 @@ TEST_F(AudioFilterTest, ARestartGivesEachUnitItsBypassBack)
     EXPECT_FALSE(bypassOf(enabled));
     EXPECT_TRUE(bypassOf(disabled));
     EXPECT_TRUE(bypassOf(forced));
+}
+
+TEST_F(AudioFilterTest, ScriptPlayTakesItsSampleDelayAtTheOldRateAndWarnsOnlyForADelay)
+{
+    GameObject* go = nullptr;
+    AddFilter("ConstantFilter", &go);
+    AudioSource* source = AddSource(*go);
+    auto play = [&](uint64_t delay) {
+        ScriptingInvocation invocation("TavixEngine.dll", "TavixEngine", "AudioSource", "Play");
+        invocation.object = GetOrCreateScriptingWrapper(source);
+        invocation.Arguments().AddInt64(int64_t(delay));
+        LogCapture capture;
+        invocation.Invoke();
+        return capture.CountMessages(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+    };
+    EXPECT_EQ(play(0), 0);
+    EXPECT_TRUE(source->IsPlaying());
+    GetAudioManager().Update();
+    EXPECT_FALSE(source->HasScheduledStartDelay());
+
+    source->Stop(true);
+    EXPECT_EQ(play(44100), 1);
+    const uint64_t clockAtUpdate = GetAudioManager().GetDSPClock();
+    GetAudioManager().Update();
+    ASSERT_TRUE(source->HasScheduledStartDelay());
+    unsigned hi = 0, lo = 0;
+    FMOD::Channel* channel = source->GetMainChannel()->m_FMODChannel;
+    ASSERT_EQ(FMOD_OK, channel->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &hi, &lo));
+    EXPECT_EQ((uint64_t(hi) << 32) | lo, clockAtUpdate + 48000);
 }

@@ -169,6 +169,10 @@ namespace TavixEngine.Tests
         [Test]
         public void ADisposalOffTheMainThreadLeavesTheFreeingToIt()
         {
+            // Generators earlier tests dropped are finalized now, not by a
+            // collection in the middle of the count below.
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
             TextFixtures.ReleaseFinalizedGenerators();
             TextGenerator generator = new TextGenerator();
             generator.Populate("abc", Settings(TextFixtures.NewBakedFont()));
