@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Seam.h"
 
 class Camera;
+class BaseRenderer;
 class Mesh;
 
 TAVIX_SEAMS(CameraSeams,
@@ -33,4 +34,7 @@ TAVIX_SEAMS(CameraSeams,
     // The mesh of an instance ID (null: none), for command buffers' mesh
     // draws; null: command buffers draw no meshes.
     Mesh* (*findMesh)(int32_t instanceID);
+    // The renderer component of an instance ID (null: none), for command
+    // buffers' renderer draws; null: command buffers draw no renderers.
+    BaseRenderer* (*findRenderer)(int32_t instanceID);
 )

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -552,6 +553,23 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& passContext)
 
         switch (id)
         {
+            case kCommandDrawRenderer:
+            {
+                const DrawRendererRecord& draw = *reinterpret_cast<const DrawRendererRecord*>(record);
+                Material* material = ObjectFromID<Material>(draw.material);
+                BaseRenderer* (*findRenderer)(int32_t) = Seam<CameraSeams>().findRenderer;
+                BaseRenderer* renderer =
+                    findRenderer != nullptr && draw.renderer != 0 ? findRenderer(draw.renderer) : nullptr;
+                if (!material || !renderer || !material->GetShader())
+                    break;
+                renderer->RefreshTransformInfo();
+                const TransformInfo& transform = renderer->GetTransformInfoData();
+                device->SetWorldMatrixAndType(transform.worldMatrix, int32_t(transform.transformType));
+                const int32_t subset = renderer->GetSubsetIndex(draw.subMesh);
+                ForEachPass(*material, draw.pass, passContext, "DrawRenderer",
+                            [&](const VertexChannelBindings& channels) { renderer->Render(subset, channels); });
+                break;
+            }
             case kCommandDrawMesh:
             {
                 const DrawMeshRecord& draw = *reinterpret_cast<const DrawMeshRecord*>(record);
@@ -749,8 +767,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& passContext)
                 break;
             }
             default:
-                // Draw-renderer and blit replay with the renderer draw and the
-                // blit copy; until then they are read and passed over.
+                // Blits replay with the blit copy; until then they are read
+                // and passed over.
                 break;
         }
         previous = id;

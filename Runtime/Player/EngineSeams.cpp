@@ -18,6 +18,7 @@
 #include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Mesh/SkinnedMeshRendererSeams.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -203,6 +204,11 @@ void CollectTempRenderTextures(int32_t unusedFrames)
 
 Mesh* FindMeshByID(int32_t instanceID) { return dynamic_object_cast<Mesh>(InstanceIDToObject(instanceID)); }
 
+BaseRenderer* FindRendererByID(int32_t instanceID)
+{
+    return dynamic_object_cast<Renderer>(InstanceIDToObject(instanceID));
+}
+
 // The shell's display count, which the player loop's services carry.
 int32_t DisplayCount()
 {
@@ -258,6 +264,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<ApplicationSeams>().setTargetFrameRate, &SetTargetFrameRate);
     visit(Seam<CameraSeams>().getDisplayCount, &DisplayCount);
     visit(Seam<CameraSeams>().findMesh, &FindMeshByID);
+    visit(Seam<CameraSeams>().findRenderer, &FindRendererByID);
 
     MeshDrawSeams& meshes = Seam<MeshDrawSeams>();
     visit(meshes.getSubMeshCount, &GetMeshSubMeshCount);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -327,5 +328,28 @@ TEST_F(CommandBufferTest, CopiedListsOwnIndependentBuffers)
     copy.RemoveAll();
     lists.RemoveAll();
     EXPECT_EQ(1, buffer->GetRefCount());
+}
+} // namespace
+
+namespace
+{
+BaseRenderer* s_FoundRenderer = nullptr;
+BaseRenderer* FindTestRenderer(int32_t instanceID) { return instanceID == 42 ? s_FoundRenderer : nullptr; }
+
+TEST_F(CommandBufferTest, DrawRendererDrawsItsPassesAtItsWorldMatrix)
+{
+    Material* material = MakeMaterial(MakeShader({"", "", ""}));
+    DrawRecorder& renderer = MakeRecorder("renderer", material);
+    s_FoundRenderer = &renderer;
+    Seam<CameraSeams>().findRenderer = &FindTestRenderer;
+    buffer->DrawRenderer(42, material->GetInstanceID(), 0, -1);
+    buffer->DrawRenderer(42, material->GetInstanceID(), 0, 3);
+    buffer->DrawRenderer(7, material->GetInstanceID(), 0, 0); // no such renderer: nothing, silently
+    Replay();
+    Seam<CameraSeams>().findRenderer = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"renderer", "renderer", "renderer"}), draws);
+    // Set for both draws of the found renderer, before the pass is checked.
+    EXPECT_EQ(2u, DeviceCalls({"SetWorldMatrixAndType("}).size());
+    EXPECT_EQ(1, capture.CountMessages("RenderingCommandBuffer: invalid pass index 3 in DrawRenderer"));
 }
 } // namespace
