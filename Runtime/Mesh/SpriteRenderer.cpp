@@ -164,3 +164,18 @@ Material* SpriteRenderer::GetDefaultMaterial()
 {
     return s_DefaultMaterial;
 }
+
+bool GetRendererBoundsForCollider(GameObject& gameObject, Vector3f& localCentre, Vector3f& localExtents,
+                                  Vector3f& worldExtents)
+{
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    if (renderer == nullptr)
+        return false;
+    AABB local, world;
+    renderer->GetLocalAABB(local);
+    renderer->GetTransformInfo(world);
+    localCentre = local.GetCenter();
+    localExtents = local.GetExtent();
+    worldExtents = world.GetExtent();
+    return true;
+}

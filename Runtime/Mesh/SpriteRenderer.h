@@ -100,3 +100,9 @@ uint32_t PackSpriteColor(const ColorRGBAf& color, bool linear);
 uint32_t GetSpriteChannelMask(uint32_t bindingsChannelMask);
 uint32_t GetSpriteVertexStride(uint32_t spriteChannelMask);
 
+
+// The bounds a box collider added at run time fits itself to: the game
+// object's renderer's local box (its own space) and its world extents.
+// False without a renderer.
+bool GetRendererBoundsForCollider(GameObject& gameObject, Vector3f& localCentre, Vector3f& localExtents,
+                                  Vector3f& worldExtents);

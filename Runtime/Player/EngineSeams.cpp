@@ -20,6 +20,8 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Mesh/SkinnedMeshRendererSeams.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/ApplicationBindings.h"
@@ -271,6 +273,7 @@ void ForEachEntry(Visit visit)
     visit(meshes.getMeshBuffers, &GetMeshDrawBuffers);
     visit(meshes.getSubMeshDrawRange, &GetMeshSubMeshDrawRange);
     visit(Seam<SkinnedMeshRendererFunctions>().getBindPoses, &GetMeshBindPoses);
+    visit(GetBoxCollider2DSeams().getRendererBounds, &GetRendererBoundsForCollider);
 }
 }
 
