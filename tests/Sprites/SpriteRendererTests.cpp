@@ -357,3 +357,46 @@ TEST_F(SpriteRendererTest, StoredFormFollowsTheRendererFieldsAndTheThreeReadsGiv
     EXPECT_FALSE(read->GetFlipX());
     EXPECT_TRUE(read->GetFlipY());
 }
+
+TEST_F(SpriteRendererTest, ABatchedDrawWritesWhatEachSingleDrawWritesPlacedByItsWorldMatrix)
+{
+    ObjectPtr<Sprite> sprite = MakeSprite(4);
+    renderer->SetSprite(sprite->GetInstanceID());
+    renderer->SetColor(ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    SpriteRenderer& flipped = AnotherRenderer(*sprite);
+    flipped.SetFlipX(true);
+    flipped.SetFlipY(true);
+    flipped.SetColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 0.5f));
+
+    BatchInstance instances[2];
+    instances[0].worldMatrix = Matrix4x4f::identity().SetTranslate(Vector3f(10, 0, 0));
+    instances[0].renderer = renderer;
+    instances[1].worldMatrix = Matrix4x4f::identity().SetTranslate(Vector3f(0, 20, 5));
+    instances[1].renderer = &flipped;
+    renderer->RenderMultiple(BatchDrawDescriptor{instances, 2, 0}, Bindings(0x8B));
+    ASSERT_EQ(1u, device.GetDraws().size());
+    const RecordedDraw batched = device.GetDraws()[0];
+    ASSERT_EQ(52u, batched.stride);
+    ASSERT_EQ(8u, batched.vertexCount);
+
+    const SpriteRenderer* renderers[2] = {renderer, &flipped};
+    for (int s = 0; s < 2; ++s)
+    {
+        SCOPED_TRACE(s);
+        device.ClearLog();
+        const_cast<SpriteRenderer*>(renderers[s])->Render(0, Bindings(0x8B));
+        ASSERT_EQ(1u, device.GetDraws().size());
+        const RecordedDraw& single = device.GetDraws()[0];
+        const Vector3f offset = instances[s].worldMatrix.GetPosition();
+        for (uint32_t v = 0; v < 4; ++v)
+        {
+            const size_t at = size_t(s * 4 + v) * 52;
+            // Position moved by the world matrix; normal, colour, uv and
+            // tangent as the single draw writes them (the matrices only translate).
+            EXPECT_EQ(ReadVector3(single.vertices, v * 52) + offset, ReadVector3(batched.vertices, at));
+            EXPECT_EQ(0, std::memcmp(single.vertices.data() + v * 52 + 12, batched.vertices.data() + at + 12, 40));
+        }
+        for (uint32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(single.indices[i] + s * 4, batched.indices[s * 6 + i]);
+    }
+}
