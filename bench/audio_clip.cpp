@@ -25,54 +25,19 @@
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "bench/AudioBenchEngine.h"
 #include "bench/InterleavedMain.h"
 
 namespace
 {
 AudioManager* s_Audio = nullptr;
 AudioClip* s_Clip = nullptr;
-char s_Folder[] = "/tmp/tavix_bench_clip_XXXXXX";
-
-// The engine's classes, an audio manager mixing in pull mode and one loaded
-// clip whose bank lies in a scratch folder made the current directory.
+// The engine, its audio manager and one loaded clip.
 void SetUpClip()
 {
-    ExecuteRuntimeInitializations();
-    CreateFileSystem();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
-
-    if (mkdtemp(s_Folder) == nullptr || chdir(s_Folder) != 0)
-        std::abort();
-    std::atexit([] { std::filesystem::remove_all(s_Folder); });
-    SampleBanks::BankSample sample;
-    sample.channels = 1;
-    sample.rate = 44100;
-    sample.data.assign(2 * 44100, 0x10);
-    std::vector<unsigned char> bank;
-    SampleBanks::WriteSampleBank(SampleBanks::BankOptions(), {sample}, &bank);
-    FILE* file = std::fopen("clip.bank", "wb");
-    std::fwrite(bank.data(), 1, bank.size(), file);
-    std::fclose(file);
-
-    AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_PULL);
-    s_Audio = static_cast<AudioManager*>(Object::Produce(kClassAudioManager, 0, kMemManager, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerContext::kAudioManager, s_Audio);
-    s_Audio->AwakeFromLoad(0);
-    s_Clip = static_cast<AudioClip*>(
-        Object::Produce(kClassAudioClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    s_Clip->m_Frequency = 44100;
-    s_Clip->m_Channels = 1;
-    s_Clip->m_Length = 1.0f;
-    s_Clip->m_Resource = {"clip.bank", 0, bank.size()};
-    s_Clip->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    if (s_Clip->GetLoadState() != SoundHandle::Loaded)
-        std::abort();
+    const AudioBenchEngine engine = StartAudioBenchEngine();
+    s_Audio = engine.audio;
+    s_Clip = engine.clip;
 }
 
 void BM_ClipCreateChannelAndStop(benchmark::State& state)

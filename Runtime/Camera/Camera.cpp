@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/RenderLoops/RenderLoopContext.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
+#include "Runtime/Serialize/StoredColorRGBAf.h"
 #include "Runtime/Serialize/TransferMath.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -221,23 +222,6 @@ namespace
 // An editor hint on a few fields; the player never looks at it.
 constexpr uint32_t kCameraEditorHintFlag = 0x800;
 
-// The background colour: "ColorRGBA", four floats.
-struct StoredColorRGBA
-{
-    ColorRGBAf& color;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    static constexpr size_t kMinimumStoredSize = 16;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(color.r, "r");
-        transfer.Transfer(color.g, "g");
-        transfer.Transfer(color.b, "b");
-        transfer.Transfer(color.a, "a");
-    }
-};
-
 // A layer mask: "BitField" version 2 around one "m_Bits".
 struct StoredBitField
 {
@@ -260,7 +244,7 @@ void Camera::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(m_ClearFlags, "m_ClearFlags", kCameraEditorHintFlag);
-    StoredColorRGBA background{m_BackGroundColor};
+    StoredColorRGBAf background{m_BackGroundColor};
     transfer.Transfer(background, "m_BackGroundColor", kCameraEditorHintFlag);
     transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
     transfer.Transfer(m_NearClip, "near clip plane");

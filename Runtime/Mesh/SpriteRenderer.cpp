@@ -7,6 +7,7 @@
 #include "Runtime/Mesh/SpriteRendererAnimationBinding.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Serialize/StoredColorRGBAf.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Transform/Transform.h"
@@ -16,23 +17,6 @@ namespace
 {
 Material* s_DefaultMaterial = nullptr;
 SpriteRendererAnimationBinding* s_AnimationBinding = nullptr;
-
-// The colour as the stream stores it: "ColorRGBA", four floats.
-struct StoredSpriteColor
-{
-    ColorRGBAf& color;
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    static constexpr size_t kMinimumStoredSize = 16;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(color.r, "r");
-        transfer.Transfer(color.g, "g");
-        transfer.Transfer(color.b, "b");
-        transfer.Transfer(color.a, "a");
-    }
-};
 }
 
 SpriteRenderer::SpriteRenderer(int32_t memoryLabel, int32_t creationMode)
@@ -48,7 +32,7 @@ void SpriteRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Sprite, "m_Sprite");
-    StoredSpriteColor color{m_Color};
+    StoredColorRGBAf color{m_Color};
     transfer.Transfer(color, "m_Color");
     transfer.Align();
     transfer.Transfer(m_FlipX, "m_FlipX");

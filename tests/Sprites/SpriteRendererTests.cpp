@@ -190,7 +190,9 @@ TEST_F(SpriteRendererTest, SingleDrawWritesFlippedVerticesWithNormalAndTangentWh
             EXPECT_EQ(c.flipX ? -source.vertices[v].pos.x : source.vertices[v].pos.x, position.x);
             EXPECT_EQ(source.vertices[v].pos.y, position.y);
             if (c.stride >= 36)
+            {
                 EXPECT_EQ(Vector3f(0, 0, -1), ReadVector3(draw.vertices, v * c.stride + 12));
+            }
             if (c.stride == 52)
             {
                 float tangent[4];
