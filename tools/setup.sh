@@ -14,7 +14,7 @@ PACKAGES=(
   python3
   libcurl4-openssl-dev libssl-dev libmicrohttpd-dev
   libsdl2-dev libmpg123-dev libvorbis-dev libogg-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
-  xvfb xauth
+  xvfb
 )
 
 missing=()

@@ -18,6 +18,7 @@
 
 #include "Runtime/Image/ImageDecoder.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "tests/Support/VirtualDisplay.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 
 namespace
@@ -38,17 +39,14 @@ std::string ReadAll(const fs::path& path)
     return text.str();
 }
 
-// Runs the program (or a wrapper before it) with the arguments; stdout and
-// stderr go to one file. Without a wrapper the child sees no display;
-// environment: one more "NAME=value" for the child.
-PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, const char* wrapper = nullptr,
+// Runs the program with the arguments; stdout and stderr go to one file.
+// The child sees the X display given (":<n>") or none; environment: one more
+// "NAME=value" for the child.
+PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, const char* display = nullptr,
                     const char* environment = nullptr)
 {
     const fs::path output = folder / "output.txt";
-    std::vector<std::string> command;
-    if (wrapper != nullptr)
-        command = {wrapper, "-a"};
-    command.push_back(TAVIX_PLAYER_PROGRAM);
+    std::vector<std::string> command{TAVIX_PLAYER_PROGRAM};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const pid_t child = fork();
     if (child == 0)
@@ -57,11 +55,11 @@ PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, 
         dup2(fd, 1);
         dup2(fd, 2);
         close(fd);
-        if (wrapper == nullptr)
-        {
+        unsetenv("WAYLAND_DISPLAY");
+        if (display != nullptr)
+            setenv("DISPLAY", display, 1);
+        else
             unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-        }
         if (environment != nullptr)
             putenv(const_cast<char*>(environment));
         std::vector<char*> argv;
@@ -226,9 +224,11 @@ TEST_F(PlayerProgramTest, TheScreenshotIsTakenByTheLastFramesPresentAtTheScreens
 
 TEST_F(PlayerProgramTest, UnderAVirtualDisplayAWindowOpensAndShowsFrames)
 {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
-    const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "10"}), "xvfb-run");
+    if (!VirtualDisplay::IsInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start()) << display.Error();
+    const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "10"}), display.Name().c_str());
     EXPECT_EQ(ExitCode(run), 0) << run.output;
     EXPECT_NE(run.output.find("Player: in a window"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("shown in the window"), std::string::npos) << run.output;

@@ -49,6 +49,7 @@
 #include "tests/GfxDevice/opengles/support/TargetDeviceGLES.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ObjectCleanup.h"
+#include "tests/Support/VirtualDisplay.h"
 
 namespace
 {
@@ -542,15 +543,20 @@ bool RunUnderVirtualDisplay()
     char self[4096] = {};
     if (std::getenv("TAVIX_UNDER_XVFB") != nullptr || readlink("/proc/self/exe", self, sizeof(self) - 1) <= 0)
         return true;
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!VirtualDisplay::IsInstalled())
     {
-        std::printf("xvfb-run is not installed: the window is not compared\n");
+        std::printf("Xvfb is not installed: the window is not compared\n");
+        return true;
+    }
+    VirtualDisplay display;
+    if (!display.Start())
+    {
+        ADD_FAILURE() << display.Error();
         return true;
     }
     const std::string output = testing::TempDir() + "window_test_" + std::to_string(getpid()) + ".txt";
-    const std::string command = std::string("TAVIX_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1280x1024x24' '") + self +
-                                "' --gtest_filter='" + test->test_suite_name() + "." + test->name() + "' >'" +
-                                output + "' 2>&1";
+    const std::string command = "DISPLAY=" + display.Name() + " TAVIX_UNDER_XVFB=1 '" + self + "' --gtest_filter='" +
+                                test->test_suite_name() + "." + test->name() + "' >'" + output + "' 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(output);
     std::stringstream text;
