@@ -53,7 +53,7 @@ const char* const kTexts[] = {
     "m_FileID", "m_PathID", "int", "unsigned int", "float", "double", "bool", "UInt8", "SInt8", "UInt16", "SInt16",
     "SInt64", "UInt64", "char", "string", "vector", "Vector3f", "Vector2f", "ColorRGBA", "Matrix4x4f", "AABB",
     "PPtr<$>", "PPtr<$GameObject>", "Generic Mono", "ZooNode", "ZooPoint", "AnimationCurve", "GradientNEW",
-    "RectOffset", "Keyframe", "",
+    "RectOffset", "Keyframe", "mask", "BitField", "m_Bits", "",
 };
 
 void GenerateTree(ScriptingClass* klass, MonoScriptCache* cache, TypeTree& tree)

@@ -58,6 +58,7 @@ const ValueTypeLayout kValueTypeLayouts[] = {
     {"Bounds", int32_t(sizeof(AABB)), -1},
     {"Ray", int32_t(sizeof(Ray)), -1},
     {"Plane", int32_t(sizeof(Plane)), -1},
+    {"LayerMask", int32_t(sizeof(int32_t)), -1},
     {"RaycastHit", int32_t(sizeof(ScriptingRaycastHit)), int32_t(offsetof(ScriptingRaycastHit, collider))},
     {"RaycastHit2D", int32_t(sizeof(ScriptingRaycastHit2D)), int32_t(offsetof(ScriptingRaycastHit2D, collider))},
     {"Touch", int32_t(sizeof(ScriptingTouch)), -1},

@@ -7,3 +7,5 @@ using System.Runtime.CompilerServices;
 [assembly: InternalsVisibleTo("TavixEngine.Tests")]
 // The mouse-message benchmark's baseline makes the internal ray-cast calls itself.
 [assembly: InternalsVisibleTo("TavixMouseBench")]
+// The script physics benchmark's baselines make the internal calls themselves.
+[assembly: InternalsVisibleTo("TavixPhysicsBench")]

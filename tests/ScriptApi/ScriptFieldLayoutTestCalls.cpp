@@ -202,6 +202,8 @@ TEST(ScriptFieldTypeTree, EveryFormMatchesItsStoredLayout)
         {"targets/Array/data", "PPtr<$Transform>", 12, 0x800, 1},
         {"c32", "ColorRGBA", 4, 0x800, 2},
         {"c32/rgba", "unsigned int", 4, 0x801, 1},
+        {"mask", "BitField", 4, 0x800, 2},
+        {"mask/m_Bits", "unsigned int", 4, 0x400801, 1},  // the bit field's 0x400001 on script data
         {"color", "ColorRGBA", 16, 0x200800, 1},
         {"color/a", "float", 4, 0x200801, 1},
         {"m", "Matrix4x4f", 64, 0x800, 1},

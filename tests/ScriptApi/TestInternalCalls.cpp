@@ -151,4 +151,5 @@ void RegisterTestInternalCalls()
     RegisterDrawingFakes();
     RegisterGUIEventTestCalls();
     RegisterUIFakes();
+    RegisterPhysicsFakes();
 }

@@ -34,3 +34,5 @@ void RegisterDrawingFakes();
 void RegisterGUIEventTestCalls();
 // The stand-ins of the rect transform, canvas and texture natives (UIFakes.cpp).
 void RegisterUIFakes();
+// The switchable recorders of the 3D physics natives (PhysicsFakes.cpp).
+void RegisterPhysicsFakes();

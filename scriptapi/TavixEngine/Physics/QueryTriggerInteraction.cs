@@ -1,7 +1,11 @@
 namespace TavixEngine
 {
-    // Shell: its values come with its own code.
+    // Whether a 3D query hits trigger colliders.
     public enum QueryTriggerInteraction
     {
+        // As the physics settings say for all queries.
+        UseGlobal = 0,
+        Ignore = 1,
+        Collide = 2,
     }
 }

@@ -2,7 +2,7 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
+    // Its member, attachedRigidbody, is generated.
     public partial class Collider2D : Behaviour
     {
     }

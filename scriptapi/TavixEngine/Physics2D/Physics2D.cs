@@ -2,8 +2,36 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: its members come with its own code.
+    // Ray queries against the 2D world. Without a depth range every
+    // collider's z is accepted.
     public static partial class Physics2D
     {
+        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask)
+        {
+            return Raycast(origin, direction, distance, layerMask, Single.NegativeInfinity, Single.PositiveInfinity);
+        }
+
+        // The first hit; a miss is a record of zeros with a null collider.
+        public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask,
+                                           float minDepth, float maxDepth)
+        {
+            RaycastHit2D hit = default(RaycastHit2D);
+            Internal_Raycast(origin, direction, distance, layerMask, minDepth, maxDepth, out hit);
+            return hit;
+        }
+
+        // A new array of every hit, empty when there is none.
+        public static RaycastHit2D[] RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask)
+        {
+            return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layerMask, Single.NegativeInfinity,
+                                            Single.PositiveInfinity);
+        }
+
+        internal static void Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask,
+                                              float minDepth, float maxDepth, out RaycastHit2D raycastHit)
+        {
+            INTERNAL_CALL_Internal_Raycast(ref origin, ref direction, distance, layerMask, minDepth, maxDepth,
+                                           out raycastHit);
+        }
     }
 }

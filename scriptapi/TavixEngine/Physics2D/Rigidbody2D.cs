@@ -1,9 +1,17 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
     public sealed partial class Rigidbody2D : Component
     {
+        // A body that is not simulated writes nothing: it reads zero.
+        public Vector2 velocity
+        {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { Vector2 value = default(Vector2); INTERNAL_get_velocity(out value); return value; }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            set { INTERNAL_set_velocity(ref value); }
+        }
     }
 }

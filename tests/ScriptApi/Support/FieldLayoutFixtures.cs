@@ -35,6 +35,7 @@ namespace TavixEngine.Tests
         public Transform target;
         public List<Transform> targets;
         public Color32 c32;
+        public LayerMask mask;
         public Color color;
         public Matrix4x4 m;
         public Bounds bounds;

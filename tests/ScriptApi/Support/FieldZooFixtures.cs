@@ -57,6 +57,7 @@ namespace TavixEngine.Tests
         public Bounds bounds;
         public Color color;
         public Color32 c32;
+        public LayerMask mask;
         public SmallEnum small;
         public WideEnum wide;
         public LongEnum notRead;

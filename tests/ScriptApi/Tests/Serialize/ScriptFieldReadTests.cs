@@ -18,6 +18,7 @@ namespace TavixEngine.Tests
             for (int i = 0; i < 16; ++i)
                 b.Float(i);                                   // m stored row by row
             b.Float(1, 2, 3, 4, 5, 6).Float(0.25f, 0.5f, 0.75f, 1).Raw(10, 20, 30, 40);
+            b.Int(-5);                                        // mask: fb ff ff ff
             b.Byte(2).Int(70000);                             // small, wide; notRead has no bytes
             b.Int(3).Float(4.5f);                             // point
             b.Int(7).String("seven");                         // node
@@ -74,6 +75,7 @@ namespace TavixEngine.Tests
             Assert.IsTrue(zoo.bounds.extents == new Vector3(4, 5, 6));
             Assert.AreEqual(0.75f, zoo.color.b);
             Assert.AreEqual((byte)30, zoo.c32.b);
+            Assert.AreEqual(-5, (int)zoo.mask);
             Assert.AreEqual(SmallEnum.C, zoo.small);
             Assert.AreEqual(WideEnum.Y, zoo.wide);
             Assert.AreEqual(LongEnum.P, zoo.notRead);
