@@ -7,7 +7,10 @@
 // each packing rotation, behind the selector byte of each read, of the live
 // texture and of a held mesh; and those of fuzz_camera_read into
 // <corpus>/fuzz_camera_read/: a camera and graphics settings away from their
-// defaults, behind the selector byte of each read.
+// defaults, behind the selector byte of each read; and those of
+// fuzz_sprite_renderer into <corpus>/fuzz_sprite_renderer/: a tinted,
+// flipped renderer behind the selector byte of each read and sprite and the
+// pass's channel mask.
 //   texture_fuzz_seeds fuzz/corpus
 
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -41,12 +45,14 @@ std::vector<uint8_t> Write(Object& object)
     return bytes;
 }
 
-bool WriteSeed(const std::string& path, uint8_t selector, const std::vector<uint8_t>& bytes)
+bool WriteSeed(const std::string& path, uint8_t selector, const std::vector<uint8_t>& bytes, int32_t second = -1)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
+    const uint8_t secondByte = uint8_t(second);
     const bool written = std::fwrite(&selector, 1, 1, file) == 1 &&
+                         (second < 0 || std::fwrite(&secondByte, 1, 1, file) == 1) &&
                          std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }
@@ -150,6 +156,21 @@ int main(int argc, char** argv)
     failures += !WriteSeed(cameras + "settings_swapped", 0x05, settingsBytes);
     failures += !WriteSeed(cameras + "settings_versioned", 0x06, settingsBytes);
     Object::DestroySingleObject(settings);
+
+    // Selector: read (bits 0-1), live quad sprite (bit 2), live sprite
+    // without indices (bit 3); then the pass's channel mask.
+    const std::string spriteRenderers = std::string(argv[1]) + "/fuzz_sprite_renderer/";
+    SpriteRenderer* spriteRenderer = Make<SpriteRenderer>();
+    spriteRenderer->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 0.75f));
+    spriteRenderer->SetFlipX(true);
+    const std::vector<uint8_t> rendererBytes = Write(*spriteRenderer);
+    failures += !WriteSeed(spriteRenderers + "quad", 0x04, rendererBytes, 0x09);
+    failures += !WriteSeed(spriteRenderers + "quad_tangents", 0x04, rendererBytes, 0x8B);
+    failures += !WriteSeed(spriteRenderers + "quad_swapped", 0x05, rendererBytes, 0x09);
+    failures += !WriteSeed(spriteRenderers + "quad_versioned", 0x06, rendererBytes, 0x0B);
+    failures += !WriteSeed(spriteRenderers + "unindexed", 0x08, rendererBytes, 0x09);
+    failures += !WriteSeed(spriteRenderers + "stored_reference", 0x00, rendererBytes, 0x09);
+    Object::DestroySingleObject(spriteRenderer);
 
     CleanupDataBuilderEngine();
     return failures == 0 ? 0 : 1;
