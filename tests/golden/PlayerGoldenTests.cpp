@@ -1,0 +1,143 @@
+// The player program end to end: level0 through the README's run command
+// (the player on the build's data set, 60 frame-timer ticks headless on the
+// fake clock, a screenshot of the last frame) at 128x128, at OpenGL ES 3 and
+// ES 2, against its goldens; and llvmpipe's rasteriser threads change no
+// pixel of it.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/golden/GoldenImage.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const char* const kRunArguments[] = {"-headless", "-frames", "60", "-deviceProfile", "screen=128x128"};
+
+struct PlayerShot
+{
+    int status = -1;
+    std::string output;
+    GoldenImage image;
+    GoldenSource source;
+};
+
+// The value after "<label>" on its line of the player's output.
+std::string OutputLine(const std::string& output, const std::string& label)
+{
+    const size_t at = output.find(label);
+    if (at == std::string::npos)
+        return "";
+    const size_t begin = at + label.size();
+    return output.substr(begin, output.find('\n', begin) - begin);
+}
+
+class PlayerGoldenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavix_player_golden_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        fs::copy(TAVIX_PLAYER_DATA, m_Folder / "Data", fs::copy_options::recursive);
+    }
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    // Runs the player with the run command's options and the environment
+    // ("NAME=value" entries) and reads its screenshot back.
+    PlayerShot Run(const std::vector<std::string>& environment)
+    {
+        const fs::path shot = m_Folder / "shot.png";
+        fs::remove(shot);
+        const fs::path outputFile = m_Folder / "output.txt";
+        std::vector<std::string> command = {TAVIX_PLAYER_PROGRAM, "-applicationFolder", m_Folder.string()};
+        command.insert(command.end(), std::begin(kRunArguments), std::end(kRunArguments));
+        command.insert(command.end(), {"-screenshot", shot.string()});
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            putenv(const_cast<char*>(TAVIX_PLAYER_LEAK_OPTIONS));
+            for (const std::string& entry : environment)
+                putenv(const_cast<char*>(entry.c_str()));
+            std::vector<char*> argv;
+            for (std::string& argument : command)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        PlayerShot run;
+        waitpid(child, &run.status, 0);
+        std::ifstream in(outputFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        run.output = text.str();
+        ReadGoldenPNG(shot.string(), run.image);
+        std::string line = "tools/run.sh";
+        for (const std::string& entry : environment)
+            line = entry + " " + line;
+        for (const char* argument : kRunArguments)
+            line += std::string(" ") + argument;
+        run.source = GoldenSource{OutputLine(run.output, "Renderer: "), OutputLine(run.output, "Version:  "),
+                                  line + " -screenshot <file>"};
+        return run;
+    }
+
+    fs::path m_Folder;
+};
+
+TEST_F(PlayerGoldenTest, Level0ThroughTheRunCommand)
+{
+    const PlayerShot run = Run({});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
+    ASSERT_EQ(128, run.image.width) << run.output;
+    EXPECT_TRUE(MatchesGolden("player", "level0", run.image, run.source));
+}
+
+TEST_F(PlayerGoldenTest, Level0AtOpenGLES2)
+{
+    fs::remove_all(m_Folder / "Data");
+    const std::string build = std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + (m_Folder / "Data").string() +
+                              "\" --graphics-apis 8 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    // Mesa answers a request for ES 2 with its newest context unless told.
+    const PlayerShot run = Run({"MESA_GLES_VERSION_OVERRIDE=2.0"});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
+    ASSERT_NE(run.output.find("Creating OpenGL ES 2.0 graphics device"), std::string::npos) << run.output;
+    EXPECT_TRUE(MatchesGolden("player", "level0_gles2", run.image, run.source));
+}
+
+// llvmpipe bins the frame into tiles rasterised by its threads; the order
+// they finish in must not show in the pixels, or goldens would flicker.
+TEST_F(PlayerGoldenTest, OneRasteriserThreadDrawsTheSamePixelsAsTheDefault)
+{
+    const PlayerShot threads = Run({});
+    const PlayerShot one = Run({"LP_NUM_THREADS=1"});
+    ASSERT_TRUE(WIFEXITED(threads.status) && WEXITSTATUS(threads.status) == 0) << threads.output;
+    ASSERT_TRUE(WIFEXITED(one.status) && WEXITSTATUS(one.status) == 0) << one.output;
+    ASSERT_TRUE(GoldenRendererIsLlvmpipe(one.source)) << one.output;
+    ASSERT_EQ(128, one.image.width);
+    EXPECT_TRUE(one.image.rgba == threads.image.rgba);
+}
+}
