@@ -3,9 +3,16 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptCache.h"
+#include "Runtime/Audio/ScriptBufferSet.h"
+#include "Runtime/Audio/SoundThreadAttachment.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -182,8 +189,53 @@ SoundHandle AudioClip::CreateUserSound()
         }
         return manager->GetHandleFromFMODSound(instance, 0, this);
     }
-    // Script-filled clips get their sound from the script-side creator.
+    if (legacyData != nullptr && legacyData->scriptCreated != 0 && manager != nullptr)
+        return CreateScriptSound(*manager);
     CreateSound();
+    return m_Sound;
+}
+
+SoundHandle AudioClip::CreateScriptSound(SoundManager& manager)
+{
+    LegacyData& legacy = *legacyData;
+    if (legacy.pcmReaderMethod == nullptr || legacy.pcmSetPositionMethod == nullptr)
+    {
+        if (const AudioScriptCache* cache = GetAudioScriptCache())
+        {
+            if (legacy.pcmReaderMethod == nullptr)
+                legacy.pcmReaderMethod = cache->invokePCMReaderCallback;
+            if (legacy.pcmSetPositionMethod == nullptr)
+                legacy.pcmSetPositionMethod = cache->invokePCMSetPositionCallback;
+        }
+    }
+    if (legacy.scriptDomain == nullptr)
+        legacy.scriptDomain = ScriptingGetDomain();
+
+    // The library takes a 32-bit byte length: a larger (or negative) one
+    // would open a sound of another length.
+    const int64_t lengthBytes = int64_t(m_Channels) * int64_t(legacy.lengthSamples) * 4;
+    if (m_Channels <= 0 || legacy.lengthSamples <= 0 || lengthBytes > int64_t(UINT32_MAX))
+    {
+        ErrorStringObject(FormatString("AudioClip '%s' cannot be filled by script: %d channels of %d samples.",
+                                       GetName(), m_Channels, legacy.lengthSamples),
+                          GetInstanceID());
+        m_Sound.Release();
+        return SoundHandle();
+    }
+    FMOD_CREATESOUNDEXINFO exinfo;
+    std::memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.suggestedsoundtype = FMOD_SOUND_TYPE(legacy.audioType);
+    exinfo.format = FMOD_SOUND_FORMAT(legacy.format);
+    exinfo.defaultfrequency = m_Frequency;
+    exinfo.numchannels = m_Channels;
+    exinfo.length = unsigned(lengthBytes);
+    exinfo.pcmreadcallback = &AudioClip::ScriptPCMReadCallback;
+    exinfo.pcmsetposcallback = &AudioClip::ScriptPCMSetPositionCallback;
+    const FMOD_MODE mode = FMOD_OPENUSER | FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL |
+                           (legacy.streamFromScript ? FMOD_CREATESTREAM : FMOD_CREATESAMPLE);
+    CheckSoundResult(manager.CreateSoundInternal(GetName(), mode, &exinfo, m_Sound, 0, this), kSourceFile, __LINE__,
+                     "GetSoundManager()->CreateSoundInternal (GetName(), mode, &exinfo, m_Sound, 0, this)");
     return m_Sound;
 }
 
@@ -315,6 +367,86 @@ FMOD_RESULT AudioClip::moviepcmread(FMOD_SOUND* sound, void* data, unsigned int 
         return FMOD_ERR_FILE_NOTFOUND;
     }
     return clip->GetQueuedAudioData(&data, datalen) ? FMOD_OK : FMOD_ERR_NOTREADY;
+}
+
+namespace
+{
+// The clip a library sound's user data names (null when the record is not a
+// sound instance's).
+AudioClip* ClipOfSound(FMOD_SOUND* sound)
+{
+    void* userData = nullptr;
+    if (sound == nullptr || reinterpret_cast<FMOD::Sound*>(sound)->getUserData(&userData) != FMOD_OK)
+        return nullptr;
+    SoundHandle::Instance* instance = SoundUserDataGeneric::GetOwner<SoundHandle::Instance>(userData);
+    return instance != nullptr ? static_cast<AudioClip*>(instance->GetClip()) : nullptr;
+}
+
+// Calls one of the clip's script methods on its script object with the
+// arguments given; false when it could not be called or threw (logged for
+// the clip).
+bool InvokeClipScript(AudioClip& clip, ScriptingInvocation& invocation)
+{
+    invocation.object = GetOrCreateScriptingWrapper(&clip);
+    invocation.objectInstanceID = clip.GetInstanceID();
+    if (invocation.object == nullptr || !invocation.Check())
+        return false;
+    ScriptingException* exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+}
+
+FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND* sound, void* data, unsigned int datalen)
+{
+    AudioClip* clip = ClipOfSound(sound);
+    if (clip == nullptr)
+        return FMOD_ERR_FILE_EOF;
+    LegacyData* legacy = clip->legacyData;
+    if (legacy == nullptr)
+    {
+        LogNotLegacy("static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
+        return FMOD_ERR_FILE_EOF;
+    }
+    AudioManager* manager = GetAudioManagerPtr();
+    if (data == nullptr || datalen < sizeof(float) || legacy->pcmReaderMethod == nullptr || manager == nullptr ||
+        !AttachSoundThreadToScripts(legacy->scriptDomain))
+        return FMOD_OK;
+    // Whole floats only: a trailing partial one stays as the library had it.
+    const int32_t count = int32_t(datalen / sizeof(float));
+    ScriptBufferSet& buffers = manager->GetScriptBufferSet();
+    Mutex::AutoLock lock(buffers.pcmLock);
+    ScriptingArray* array = buffers.GetPCMArray(count);
+    const float* samples =
+        array != nullptr ? static_cast<const float*>(ScriptingArrayElementAddress(array, 0, int32_t(sizeof(float))))
+                         : nullptr;
+    if (samples == nullptr)
+        return FMOD_OK;
+    ScriptingInvocation invocation(legacy->pcmReaderMethod);
+    invocation.Arguments().AddArray(reinterpret_cast<ScriptingObjectPtr>(array));
+    if (InvokeClipScript(*clip, invocation))
+        std::memcpy(data, samples, size_t(count) * sizeof(float));
+    return FMOD_OK;
+}
+
+FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND* sound, int, unsigned int position, FMOD_TIMEUNIT)
+{
+    AudioClip* clip = ClipOfSound(sound);
+    if (clip == nullptr)
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    LegacyData* legacy = clip->legacyData;
+    if (legacy == nullptr)
+    {
+        LogNotLegacy("static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, "
+                     "FMOD_TIMEUNIT)");
+        return FMOD_ERR_FILE_COULDNOTSEEK;
+    }
+    if (legacy->pcmSetPositionMethod == nullptr || !AttachSoundThreadToScripts(legacy->scriptDomain))
+        return FMOD_OK;
+    ScriptingInvocation invocation(legacy->pcmSetPositionMethod);
+    invocation.Arguments().AddInt(int32_t(position));
+    InvokeClipScript(*clip, invocation);
+    return FMOD_OK;
 }
 
 bool AudioClip::ReloadFromDisk()

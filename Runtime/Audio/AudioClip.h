@@ -9,9 +9,11 @@
 // legacy record and get their sound through callbacks the sound library
 // calls on its own threads: the four download file callbacks read the
 // download under its lock, the movie's PCM read takes bytes from the clip's
-// queue under one process-wide mutex. Callbacks return codes and never
-// throw; a sound's user data names a clip only when it carries the sound
-// instance's tag.
+// queue under one process-wide mutex. A script-filled clip's stream (or
+// sample) asks the clip's script object for its samples through two stored
+// methods, called on the library's threads under the script buffer set's PCM
+// lock. Callbacks return codes and never throw; a sound's user data names a
+// clip only when it carries the sound instance's tag.
 //
 // Stored form, after the name: m_LoadType, m_Channels, m_Frequency,
 // m_BitsPerSample (ints), m_Length (float), m_IsTrackerFormat (bool), align;
@@ -25,7 +27,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Audio/SampleClip.h"
+#include "Runtime/Mono/ScriptingTypes.h"
 
+class SoundManager;
 class WWW;
 
 // The library's sound types a URL's extension names (0: unknown).
@@ -51,10 +55,14 @@ public:
         WWW* download = nullptr;  // one reference held while attached
         bool external = false;    // a download or a movie feeds the clip
         const void* movie = nullptr;
-        // Filled by the script-side creator of script-filled clips.
-        void* scriptDomain = nullptr;
-        void* pcmReaderMethod[2] = {};
-        void* pcmSetPositionMethod[2] = {};
+        // What the library's threads call scripts with: the domain they
+        // attach to and the clip's reader (float[]) and position (int)
+        // methods, called on the clip's script object. The sound's creation
+        // fills those still unset (the current domain, the engine's
+        // AudioClip callbacks).
+        ScriptingDomain* scriptDomain = nullptr;
+        ScriptingMethod* pcmReaderMethod = nullptr;
+        ScriptingMethod* pcmSetPositionMethod = nullptr;
         bool streamDownload = false;
         bool compressedDownload = false;
     };
@@ -79,7 +87,8 @@ public:
     // Replaces m_Sound with the clip's sound (CreateUserSound): true when it
     // names an instance. False when audio is disabled.
     bool LoadSound();
-    // The clip's sound: the resource's, a download's or a movie's.
+    // The clip's sound: the resource's, a download's, a movie's or, for a
+    // script-filled clip, a user sound reading the clip's script methods.
     SoundHandle CreateUserSound();
     // A channel record playing the clip (pending while the sound opens); a
     // non-zero start clock starts it at that DSP clock.
@@ -103,6 +112,13 @@ public:
     // The movie-fed stream's PCM read (library thread): 0 when the queue
     // held the bytes, 54 to be asked again, 23 without a clip.
     static FMOD_RESULT moviepcmread(FMOD_SOUND* sound, void* data, unsigned int datalen);
+    // A script-filled clip's reads (library threads): datalen bytes of the
+    // floats its reader method writes into the PCM array (the buffer keeps
+    // what it had when the script throws), and the position its position
+    // method is told. 22 / 20 without a clip.
+    static FMOD_RESULT ScriptPCMReadCallback(FMOD_SOUND* sound, void* data, unsigned int datalen);
+    static FMOD_RESULT ScriptPCMSetPositionCallback(FMOD_SOUND* sound, int subsound, unsigned int position,
+                                                    FMOD_TIMEUNIT postype);
 
     // Fills the sound manager's clip entries (instance ID, format, list
     // link, sound, on-demand test, unload, reload); entries already filled
@@ -113,6 +129,10 @@ public:
     SoundHandle::Instance* preloadedInstance = nullptr;
 
     ~AudioClip() override;
+
+private:
+    // CreateUserSound's script-filled case.
+    SoundHandle CreateScriptSound(SoundManager& manager);
 };
 
 // The download file callbacks a downloaded clip's sound reads through (library

@@ -5,14 +5,13 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptBufferSet.h"
+#include "Runtime/Audio/SoundThreadAttachment.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjects.h"
-#include "Runtime/Mono/ScriptingThreads.h"
-#include "Runtime/Threads/CurrentThread.h"
 
 namespace
 {
@@ -93,31 +92,26 @@ FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inbuff
         return FMOD_OK;
 
     filter->m_InCallback.store(true, std::memory_order_relaxed);
-    // The mixer thread joins the runtime once and stays attached: attaching
-    // per block would cost a runtime registration every few milliseconds.
-    if (!CurrentThread::IsMainThread() && ScriptingThreadCurrent() == nullptr && filter->m_Domain != nullptr)
-        ScriptingThreadAttach(filter->m_Domain);
-    if (ScriptingThreadCurrent() != nullptr || CurrentThread::IsMainThread())
+    if (AttachSoundThreadToScripts(filter->m_Domain))
     {
         ScriptBufferSet& buffers = manager->GetScriptBufferSet();
         Mutex::AutoLock lock(buffers.filterLock);
         ScriptingArray* array = buffers.GetFilterArray(int32_t(count));
-        if (array != nullptr)
+        float* samples = array != nullptr
+                             ? static_cast<float*>(ScriptingArrayElementAddress(array, 0, int32_t(sizeof(float))))
+                             : nullptr;
+        if (samples != nullptr)
         {
-            float* samples = static_cast<float*>(ScriptingArrayElementAddress(array, 0, int32_t(sizeof(float))));
-            if (samples != nullptr)
-            {
-                std::memcpy(samples, inbuffer, count * sizeof(float));
-                ScriptingInvocation invocation(method);
-                invocation.object = instance;
-                invocation.objectInstanceID = behaviour.GetInstanceID();
-                invocation.Arguments().AddArray(reinterpret_cast<ScriptingObjectPtr>(array));
-                invocation.Arguments().AddInt(inchannels);
-                ScriptingException* exception = nullptr;
-                invocation.Invoke(&exception);
-                if (exception == nullptr)
-                    std::memcpy(outbuffer, samples, count * sizeof(float));
-            }
+            std::memcpy(samples, inbuffer, count * sizeof(float));
+            ScriptingInvocation invocation(method);
+            invocation.object = instance;
+            invocation.objectInstanceID = behaviour.GetInstanceID();
+            invocation.Arguments().AddArray(reinterpret_cast<ScriptingObjectPtr>(array));
+            invocation.Arguments().AddInt(inchannels);
+            ScriptingException* exception = nullptr;
+            invocation.Invoke(&exception);
+            if (exception == nullptr)
+                std::memcpy(outbuffer, samples, count * sizeof(float));
         }
     }
     filter->m_InCallback.store(false, std::memory_order_relaxed);

@@ -1,18 +1,24 @@
-// Script audio filters over a pull-mode audio manager (48 kHz, blocks of
-// 1024 frames, stereo) in the managed host: the read callback driven by hand
-// and through the mix, the script buffer set, the source's and listener's
-// hold on a filter's unit, and a restart.
+// Script audio filters and script-filled clips over a pull-mode audio
+// manager (48 kHz, blocks of 1024 frames, stereo) in the managed host: the
+// read callback driven by hand and through the mix, the script buffer set,
+// the source's and listener's hold on a filter's unit, a restart, the clip's
+// PCM callbacks and the mixer thread's attachment to the runtime.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptBufferSet.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Mono/ScriptingMethods.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "tests/ScriptApi/ScriptFramesTest.h"
@@ -22,11 +28,29 @@ namespace
 {
 constexpr unsigned kBlock = 1024;
 
-int FilterLogInt(const char* method)
+int ManagedInt(const char* className, const char* method)
 {
-    ScriptingInvocation invocation(ManagedTestClass("FilterLog"), method);
+    ScriptingInvocation invocation(ManagedTestClass(className), method);
     ScriptingException* exception = nullptr;
     return invocation.InvokeReturningInt(&exception);
+}
+
+int FilterLogInt(const char* method) { return ManagedInt("FilterLog", method); }
+int ClipFeedInt(const char* method) { return ManagedInt("ClipFeed", method); }
+
+void SetClipFeedValue(float value)
+{
+    ScriptingInvocation invocation(ManagedTestClass("ClipFeed"), "SetValue");
+    invocation.Arguments().AddFloat(value);
+    invocation.Invoke();
+}
+
+// Waits (up to 20 s, for a loaded machine) until the predicate holds.
+template<class Predicate> bool WaitFor(Predicate predicate)
+{
+    for (int i = 0; i < 2000 && !predicate(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return predicate();
 }
 
 class AudioFilterTest : public ScriptFramesTest
@@ -38,6 +62,7 @@ protected:
     {
         ScriptFramesTest::SetUp();
         ScriptingInvocation(ManagedTestClass("FilterLog"), "Clear").Invoke();
+        ScriptingInvocation(ManagedTestClass("ClipFeed"), "Clear").Invoke();
         CreateAudioModule();
         AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_PULL);
         AudioManager::SetConfigurationChangedHandler([](bool) {});
@@ -52,6 +77,10 @@ protected:
     void TearDown() override
     {
         ScriptFramesTest::TearDown();
+        std::vector<Object*> clips;
+        Object::FindAllDerivedObjects(kClassSampleClip, clips, false);
+        for (Object* clip : clips)
+            Object::DestroySingleObject(clip);
         DestroyManager(ManagerContext::kAudioManager);
         AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_AUTODETECT);
         AudioManager::SetConfigurationChangedHandler(nullptr);
@@ -91,6 +120,44 @@ protected:
         std::vector<float> out(frames * 2);
         EXPECT_EQ(FMOD_OK, GetAudioManager().GetFMODSystem()->pull(out.data(), frames));
         return out;
+    }
+
+    // A stereo 48 kHz clip of one second that the ClipFeed methods fill
+    // (a stream, or a sample read whole when its sound is made).
+    static AudioClip* MakeScriptClip(bool stream, const char* reader = "Read")
+    {
+        auto* clip = static_cast<AudioClip*>(
+            Object::Produce(kClassAudioClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        clip->m_Channels = 2;
+        clip->m_Frequency = 48000;
+        AudioClip::LegacyData* legacy = clip->CreateLegacyData();
+        legacy->scriptCreated = 1;
+        legacy->lengthSamples = 48000;
+        legacy->format = FMOD_SOUND_FORMAT_PCMFLOAT;
+        legacy->streamFromScript = stream;
+        legacy->pcmReaderMethod = ScriptingFindMethod(ManagedTestClass("ClipFeed"), reader, 1);
+        legacy->pcmSetPositionMethod = ScriptingFindMethod(ManagedTestClass("ClipFeed"), "SetPosition", 1);
+        EXPECT_TRUE(clip->LoadSound());
+        return clip;
+    }
+
+    static FMOD_SOUND* SoundOf(AudioClip* clip)
+    {
+        SoundHandle::Instance* instance = clip->m_Sound.GetInstance();
+        return instance != nullptr ? reinterpret_cast<FMOD_SOUND*>(instance->m_Sound) : nullptr;
+    }
+
+    // The first sample of a block mixed after a few frames' audio updates
+    // (a stream's play waits for its first piece, which the mix reads).
+    static float Heard()
+    {
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            GetAudioManager().Update();
+            GetSoundManager()->Update();
+            Pull(kBlock);
+        }
+        return Pull(kBlock)[0];
     }
 
     static AudioSource* AddSource(GameObject& go)
@@ -259,4 +326,153 @@ TEST_F(AudioFilterTest, ScriptPlayTakesItsSampleDelayAtTheOldRateAndWarnsOnlyFor
     FMOD::Channel* channel = source->GetMainChannel()->m_FMODChannel;
     ASSERT_EQ(FMOD_OK, channel->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &hi, &lo));
     EXPECT_EQ((uint64_t(hi) << 32) | lo, clockAtUpdate + 48000);
+}
+
+TEST_F(AudioFilterTest, AScriptFilledClipIsHeardThroughTheMixAndItsSourcesFilterHalvesIt)
+{
+    SetClipFeedValue(0.5f);
+    for (bool stream : {true, false})
+    {
+        SCOPED_TRACE(stream ? "stream" : "sample");
+        AudioClip* clip = MakeScriptClip(stream);
+        AudioSource* plain = AddSource(*CreateGameObjectWithComponents("plain", "Transform", nullptr));
+        plain->SetAudioClip(clip);
+        plain->Play(0.0);
+        EXPECT_FLOAT_EQ(Heard(), 0.5f);
+        EXPECT_GT(ClipFeedInt("ReadCount"), 0);
+        plain->Stop(true);
+
+        GameObject* go = nullptr;
+        AddFilter("HalvingFilter", &go);
+        AudioSource* filtered = AddSource(*go);
+        filtered->SetAudioClip(clip);
+        filtered->Play(0.0);
+        EXPECT_FLOAT_EQ(Heard(), 0.25f);
+        filtered->Stop(true);
+        EXPECT_FLOAT_EQ(Heard(), 0.0f);
+    }
+}
+
+TEST_F(AudioFilterTest, StoppingOnlyTheMainChannelLeavesTheFiltersOnTheOneShots)
+{
+    SetClipFeedValue(0.5f);
+    AudioClip* clip = MakeScriptClip(false);
+    GameObject* go = nullptr;
+    AddFilter("HalvingFilter", &go);
+    AudioSource* source = AddSource(*go);
+    source->SetAudioClip(clip);
+    source->Play(0.0);
+    source->PlayOneShot(clip, 1.0f);
+    EXPECT_FLOAT_EQ(Heard(), 0.5f);
+
+    source->Stop(false);
+    EXPECT_FLOAT_EQ(Heard(), 0.25f);
+    const int calls = FilterLogInt("CallCount");
+    EXPECT_GT(calls, 0);
+
+    // With the one-shots the filters go: nothing is heard or filtered.
+    source->Stop(true);
+    EXPECT_FLOAT_EQ(Heard(), 0.0f);
+    EXPECT_EQ(FilterLogInt("CallCount"), calls);
+}
+
+TEST_F(AudioFilterTest, TheClipsPCMCallbacksCallItsScriptMethods)
+{
+    SetClipFeedValue(0.75f);
+    AudioClip* clip = MakeScriptClip(true);
+    FMOD_SOUND* sound = SoundOf(clip);
+    ASSERT_NE(sound, nullptr);
+    std::vector<float> buffer(16, -7.0f);
+    EXPECT_EQ(FMOD_OK, AudioClip::ScriptPCMReadCallback(sound, buffer.data(), 16 * sizeof(float)));
+    EXPECT_EQ(buffer, std::vector<float>(16, 0.75f));
+    EXPECT_EQ(ClipFeedInt("LastLength"), 16);
+    EXPECT_EQ(FMOD_OK, AudioClip::ScriptPCMSetPositionCallback(sound, 0, 1234, FMOD_TIMEUNIT_PCM));
+    EXPECT_EQ(ClipFeedInt("LastPosition"), 1234);
+
+    // A reader that throws is logged for the clip and leaves the buffer.
+    AudioClip* throwing = MakeScriptClip(true, "ThrowingRead");
+    std::fill(buffer.begin(), buffer.end(), -7.0f);
+    LogCapture capture;
+    EXPECT_EQ(FMOD_OK, AudioClip::ScriptPCMReadCallback(SoundOf(throwing), buffer.data(), 16 * sizeof(float)));
+    EXPECT_EQ(buffer, std::vector<float>(16, -7.0f));
+    EXPECT_EQ(capture.Count("reader failed"), 1);
+}
+
+TEST_F(AudioFilterTest, PCMCallbacksWithoutAScriptFilledClipFailWithTheirCodes)
+{
+    // A user stream whose clip has no legacy record, and a sound naming no clip.
+    auto* plain = static_cast<AudioClip*>(
+        Object::Produce(kClassAudioClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    FMOD_CREATESOUNDEXINFO exinfo{};
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.format = FMOD_SOUND_FORMAT_PCMFLOAT;
+    exinfo.defaultfrequency = 48000;
+    exinfo.numchannels = 2;
+    exinfo.length = 48000 * 8;
+    exinfo.pcmreadcallback = &AudioClip::ScriptPCMReadCallback;
+    exinfo.pcmsetposcallback = &AudioClip::ScriptPCMSetPositionCallback;
+    SoundHandle handle;
+    ASSERT_EQ(FMOD_OK, GetSoundManager()->CreateSoundInternal("plain", FMOD_OPENUSER | FMOD_CREATESTREAM, &exinfo,
+                                                              handle, 0, plain));
+    FMOD_SOUND* nonLegacy = reinterpret_cast<FMOD_SOUND*>(handle.GetInstance()->m_Sound);
+    float sample = -7.0f;
+    struct Case
+    {
+        FMOD_SOUND* sound;
+        int logged;
+    };
+    for (const Case& c : {Case{nonLegacy, 1}, Case{nullptr, 0}})
+    {
+        LogCapture capture;
+        EXPECT_EQ(FMOD_ERR_FILE_EOF, AudioClip::ScriptPCMReadCallback(c.sound, &sample, sizeof(sample)));
+        EXPECT_EQ(FMOD_ERR_FILE_COULDNOTSEEK,
+                  AudioClip::ScriptPCMSetPositionCallback(c.sound, 0, 0, FMOD_TIMEUNIT_PCM));
+        EXPECT_EQ(capture.CountMessages("Trying to call static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND "
+                                        "*, void *, unsigned int) on non-legacy AudioClip!"),
+                  c.logged);
+        EXPECT_EQ(capture.CountMessages("Trying to call static FMOD_RESULT "
+                                        "AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, "
+                                        "FMOD_TIMEUNIT) on non-legacy AudioClip!"),
+                  c.logged);
+    }
+    EXPECT_EQ(sample, -7.0f);
+    handle.Release();
+}
+
+TEST_F(AudioFilterTest, ScriptLengthIsTheStoredLengthOrTheScriptFilledSoundsLength)
+{
+    auto length = [](AudioClip* clip) {
+        ScriptingInvocation invocation("TavixEngine.dll", "TavixEngine", "AudioClip", "get_length");
+        invocation.object = GetOrCreateScriptingWrapper(clip);
+        ScriptingObject* boxed = invocation.Invoke();
+        return boxed != nullptr ? *static_cast<float*>(ScriptingObjectUnbox(boxed)) : -1.0f;
+    };
+    auto* asset = static_cast<AudioClip*>(
+        Object::Produce(kClassAudioClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    asset->m_Length = 0.1f;
+    EXPECT_EQ(length(asset), 0.1f);
+    EXPECT_FLOAT_EQ(length(MakeScriptClip(true)), 1.0f);
+}
+
+TEST_F(AudioFilterTest, AThreadedOutputsMixerAttachesOnceAndLeavesTheRuntimeWhenTheOutputCloses)
+{
+    // The runtime has four attachment slots for such threads: a mixer that
+    // kept its slot past its output would leave none after four restarts.
+    GameObject* go = nullptr;
+    AddFilter("ConstantFilter", &go);
+    AudioSource* source = AddSource(*go);
+    AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_NOSOUND);
+    for (int restart = 0; restart < 6; ++restart)
+    {
+        SCOPED_TRACE(restart);
+        GetAudioManager().ShutdownReinitialize();
+        ScriptingInvocation(ManagedTestClass("FilterLog"), "Clear").Invoke();
+        source->Stop(true);
+        source->Play(0.0);
+        GetAudioManager().Update();
+        ASSERT_TRUE(WaitFor([] { return FilterLogInt("CallCount") >= 3; }));
+    }
+    source->Stop(true);
+    AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_PULL);
+    GetAudioManager().ShutdownReinitialize();
 }

@@ -64,3 +64,45 @@ namespace TavixEngine.Tests
         }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // Stand-ins for a script-filled clip's reader and position methods
+    // (static, so the clip's object they are called on goes unused).
+    public static class ClipFeed
+    {
+        static float s_Value;
+        static int s_Reads;
+        static int s_Length;
+        static int s_Position = -1;
+
+        public static void SetValue(float value) { s_Value = value; }
+        public static int ReadCount() { return s_Reads; }
+        public static int LastLength() { return s_Length; }
+        public static int LastPosition() { return s_Position; }
+
+        public static void Clear()
+        {
+            s_Value = 0.0f;
+            s_Reads = s_Length = 0;
+            s_Position = -1;
+        }
+
+        public static void Read(float[] data)
+        {
+            ++s_Reads;
+            s_Length = data.Length;
+            for (int i = 0; i < data.Length; ++i)
+                data[i] = s_Value;
+        }
+
+        public static void ThrowingRead(float[] data)
+        {
+            ++s_Reads;
+            data[0] = 9.0f;
+            throw new InvalidOperationException("reader failed");
+        }
+
+        public static void SetPosition(int position) { s_Position = position; }
+    }
+}
