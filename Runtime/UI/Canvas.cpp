@@ -320,6 +320,13 @@ void Canvas::RemoveFromParentChildList()
     m_ParentCanvas->SetHierarchyDirty();
 }
 
+Matrix4x4f Canvas::GetRootLocalToWorldMatrix() const
+{
+    const GameObject* go = GetRootCanvas().GetGameObjectPtr();
+    const Transform* transform = go != nullptr ? go->GetTransformPtr() : nullptr;
+    return transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity();
+}
+
 void Canvas::UpdateRootSpaceMatrix()
 {
     const Canvas& root = GetRootCanvas();

@@ -120,6 +120,9 @@ public:
     // ---- Batching state ----
     // The renderers' space: world-to-local of the root canvas's transform.
     const Matrix4x4f& GetRootSpaceMatrix() const { return m_CanvasData.m_RootSpaceMatrix; }
+    // Local-to-world of the root canvas's transform: where canvas space
+    // lies in the world (identity without a transform).
+    Matrix4x4f GetRootLocalToWorldMatrix() const;
     void UpdateRootSpaceMatrix();
     CanvasData& GetCanvasData() { return m_CanvasData; }
     const CanvasData& GetCanvasData() const { return m_CanvasData; }

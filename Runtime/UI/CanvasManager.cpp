@@ -53,12 +53,23 @@ void WillRenderCanvasesHook()
         s_CanvasManager->WillRenderCanvases();
 }
 
-// Emitting world and camera canvases as intermediate renderers, and drawing
-// overlays per display, come with the canvas's draw code; the slots are
-// filled now so that the player loop's order is in place.
-void EmitWorldCanvasesHook() {}
-void EmitCameraCanvasesHook() {}
-void DrawOverlaysHook(int32_t) {}
+void EmitWorldCanvasesHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->EmitWorldCanvases();
+}
+
+void EmitCameraCanvasesHook()
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->EmitCameraCanvases();
+}
+
+void DrawOverlaysHook(int32_t displayIndex)
+{
+    if (s_CanvasManager != nullptr)
+        s_CanvasManager->DrawOverlays(displayIndex);
+}
 
 // ---- Will-render method cache ----
 struct WillRenderMethodCache
@@ -257,12 +268,6 @@ void CanvasManager::WillRenderCanvases()
     // The size is read at every step: updates may move canvases.
     for (size_t i = 0; i < m_Canvases.size(); ++i)
         m_Canvases[i]->UpdateBatches(false);
-}
-
-void CanvasManager::EmitCanvasesForCamera(Camera&)
-{
-    // The world and camera canvases a camera rendered on its own draws are
-    // emitted with the canvas's draw code.
 }
 
 void InvokeWillRenderCanvases()

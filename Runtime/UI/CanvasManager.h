@@ -62,8 +62,16 @@ public:
     void FitAll();
     void PlaceCameraCanvases();
     void WillRenderCanvases();
-    // Emits, for a camera rendered on its own, the canvases that camera
-    // draws.
+    // Draws the overlay canvases whose root targets the display, in list
+    // order, over what the display's cameras drew (CanvasDrawing.cpp).
+    void DrawOverlays(int32_t displayIndex);
+    // World canvases become intermediate renderers of the scene.
+    void EmitWorldCanvases();
+    // Camera canvases become intermediate renderers of their camera, unless
+    // it is disabled.
+    void EmitCameraCanvases();
+    // Emits, for a camera rendered on its own, the world canvases and the
+    // camera canvases of that camera, even when it is disabled.
     static void EmitCanvasesForCamera(Camera& camera);
 
 private:

@@ -63,7 +63,8 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
                         {9000, "Hidden/Internal-GUITextureClip"},
                         {9001, "Hidden/Internal-GUITextureClipText"},
                         {9003, "Hidden/Internal-GUITextureBlit"},
-                        {10101, "GUI/Text Shader"}};
+                        {10101, "GUI/Text Shader"},
+                        {10770, "UI/Default"}};
     ScriptMapper* mapper =
         data.Find<ScriptMapper>(PlayerData::kGlobalGameManagersFile, ManagerContext::kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);

@@ -52,12 +52,15 @@ const int64_t kSpritesDefaultMaterialIdentifier = 10754;
 const int64_t kCubeMeshIdentifier = 10202;
 const int64_t kFontShaderIdentifier = 10101;
 const int64_t kBuiltinFontMaterialIdentifier = 10100;
+// The canvas's default shader is found by name through the ScriptMapper
+// only: the engine's built-in resource table has no row for it.
+const int64_t kUIDefaultShaderIdentifier = 10770;
 const BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},       {"Internal-Clear.shader", 68},
     {"Internal-BlitCopy.shader", 66},          {"Internal-Colored.shader", 69},
     {"Sprites-Default.shader", 10753},         {"Internal-GUITextureClip.shader", 9000},
     {"Internal-GUITextureClipText.shader", 9001}, {"Internal-GUITextureBlit.shader", 9003},
-    {"Font.shader", kFontShaderIdentifier},
+    {"Font.shader", kFontShaderIdentifier},    {"UI-Default.shader", kUIDefaultShaderIdentifier},
 };
 
 bool ReadTextFile(const std::string& path, std::string& text)
