@@ -152,4 +152,5 @@ void RegisterTestInternalCalls()
     RegisterGUIEventTestCalls();
     RegisterUIFakes();
     RegisterPhysicsFakes();
+    RegisterRenderingTestCalls();
 }

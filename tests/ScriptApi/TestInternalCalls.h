@@ -32,6 +32,8 @@ void BeginPhysics2DTest();
 void RegisterDrawingFakes();
 // TavixEngine.Tests.GUIEventFixtures (GUIEventTestCalls.cpp).
 void RegisterGUIEventTestCalls();
+// The rendering binding tests' helpers and real natives (RenderingTestCalls.cpp).
+void RegisterRenderingTestCalls();
 // The stand-ins of the rect transform, canvas and texture natives (UIFakes.cpp).
 void RegisterUIFakes();
 // The switchable recorders of the 3D physics natives (PhysicsFakes.cpp).

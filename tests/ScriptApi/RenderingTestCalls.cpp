@@ -1,0 +1,118 @@
+// The rendering binding tests' native helpers (TavixEngine.Tests.RenderingFixtures):
+// what the tests set up and look at on the engine's side of renderers,
+// screens, sprites, textures and meshes, and the engine's own natives of the
+// calls the recording fakes answer (DrawingFakes.cpp, UIFakes.cpp,
+// ServiceFakes.cpp), so the tests reach the real implementation.
+#include <cstdint>
+
+#include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Mono/InternalCallConventions.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Renderer/Renderer.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
+#include "tests/ScriptApi/TestInternalCalls.h"
+
+namespace
+{
+template<class T>
+T* NativeOf(ScriptingObject* wrapper)
+{
+    return dynamic_object_cast<T>(ScriptingObjectGetCachedPtr(wrapper));
+}
+
+// ---- Renderers ----
+int32_t GetSortingKey(ScriptingObject* renderer)
+{
+    Renderer* native = NativeOf<Renderer>(renderer);
+    return native != nullptr ? int32_t(native->GetSortingKey()) : 0;
+}
+
+void SetMaterialCount(ScriptingObject* renderer, int32_t count)
+{
+    if (Renderer* native = NativeOf<Renderer>(renderer))
+        native->SetMaterialCount(count);
+}
+
+// The instance IDs the renderer's material slots hold.
+ScriptingArray* GetMaterialIDs(ScriptingObject* renderer)
+{
+    Renderer* native = NativeOf<Renderer>(renderer);
+    InstanceID ids[16] = {};
+    int32_t count = native != nullptr ? native->GetMaterialCount() : 0;
+    if (count > 16)
+        count = 16;
+    for (int32_t i = 0; i < count; ++i)
+        ids[i] = native->GetMaterial(i).GetInstanceID();
+    return CreateScriptingArrayOfValues(GetScriptingManager().GetCommonScriptingClasses().int32, ids, count);
+}
+
+int32_t GetMaterialOwner(ScriptingObject* material)
+{
+    Material* native = NativeOf<Material>(material);
+    return native != nullptr ? native->GetOwner() : 0;
+}
+
+// ---- Screen ----
+// A screen of fixed size for the tests, put in only while the host has none.
+class FixedScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 640; }
+    int32_t GetHeight() const override { return 480; }
+    float GetDPI() const override { return 326.0f; }
+};
+
+ScreenManager* CreateFixedScreen()
+{
+    return TAVIX_NEW(FixedScreen, kMemManager)();
+}
+
+// True when the fixed screen was put in (the caller removes it).
+ScriptingBool InstallFixedScreen()
+{
+    if (GetScreenManagerPtr() != nullptr)
+        return false;
+    SetScreenManagerFactory(&CreateFixedScreen);
+    InitScreenManager();
+    SetScreenManagerFactory(nullptr);
+    return true;
+}
+
+void RemoveFixedScreen()
+{
+    ReleaseScreenManager();
+}
+
+void GetScreenState(int32_t* width, int32_t* height, float* dpi)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    *width = screen != nullptr ? screen->GetWidth() : -1;
+    *height = screen != nullptr ? screen->GetHeight() : -1;
+    *dpi = screen != nullptr ? screen->GetDPI() : -1.0f;
+}
+}
+
+void RegisterRenderingTestCalls()
+{
+    static const struct
+    {
+        const char* name;
+        const void* function;
+    } kCalls[] = {
+        {"TavixEngine.Tests.RenderingFixtures::GetSortingKey", reinterpret_cast<const void*>(&GetSortingKey)},
+        {"TavixEngine.Tests.RenderingFixtures::SetMaterialCount", reinterpret_cast<const void*>(&SetMaterialCount)},
+        {"TavixEngine.Tests.RenderingFixtures::GetMaterialIDs", reinterpret_cast<const void*>(&GetMaterialIDs)},
+        {"TavixEngine.Tests.RenderingFixtures::GetMaterialOwner", reinterpret_cast<const void*>(&GetMaterialOwner)},
+        {"TavixEngine.Tests.RenderingFixtures::GetScreenState", reinterpret_cast<const void*>(&GetScreenState)},
+        {"TavixEngine.Tests.RenderingFixtures::InstallFixedScreen", reinterpret_cast<const void*>(&InstallFixedScreen)},
+        {"TavixEngine.Tests.RenderingFixtures::RemoveFixedScreen", reinterpret_cast<const void*>(&RemoveFixedScreen)},
+    };
+    for (const auto& call : kCalls)
+        ScriptingAddInternalCall(call.name, call.function);
+}
