@@ -14,8 +14,12 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 
 namespace
@@ -56,6 +60,56 @@ int32_t GetMaterialOwner(ScriptingObject* material)
 {
     Material* native = NativeOf<Material>(material);
     return native != nullptr ? native->GetOwner() : 0;
+}
+
+// ---- Sprites ----
+template<class T>
+T* NewObject(int32_t classID)
+{
+    T* object = static_cast<T*>(Object::Produce(classID, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
+    object->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return object;
+}
+
+// What a test's sprite is made of (TavixEngine.Tests.SpriteFixture).
+struct SpriteFixture
+{
+    int32_t textureWidth;  // 0: no texture
+    int32_t textureHeight;
+    Rectf rect;
+    Rectf textureRect;
+    Vector2f textureRectOffset;
+    Vector4f border;
+    int32_t packingFlags;
+    float pixelsPerUnit;
+};
+
+ScriptingObject* NewSprite(const SpriteFixture* fixture)
+{
+    Sprite* sprite = NewObject<Sprite>(kClassSprite);
+    sprite->SetName("fixture sprite");
+    sprite->SetRect(fixture->rect);
+    sprite->SetBorder(fixture->border);
+    sprite->SetPixelsToUnits(fixture->pixelsPerUnit);
+    SpriteRenderData& renderData = sprite->GetRenderData();
+    renderData.textureRect = fixture->textureRect;
+    renderData.textureRectOffset = fixture->textureRectOffset;
+    renderData.settingsRaw = uint32_t(fixture->packingFlags);
+    if (fixture->textureWidth > 0)
+    {
+        Texture2D* texture = NewObject<Texture2D>(kClassTexture2D);
+        texture->SetName("atlas");
+        texture->InitTexture(fixture->textureWidth, fixture->textureHeight, kTexFormatRGBA32, 0, 1, -1, 0);
+        renderData.texture = PPtr<Texture2D>(texture);
+    }
+    return GetOrCreateScriptingWrapper(sprite);
+}
+
+int32_t GetRendererSpriteID(ScriptingObject* renderer)
+{
+    SpriteRenderer* native = NativeOf<SpriteRenderer>(renderer);
+    return native != nullptr ? native->GetSpriteID() : -1;
 }
 
 // ---- Screen ----
@@ -109,6 +163,24 @@ void RegisterRenderingTestCalls()
         {"TavixEngine.Tests.RenderingFixtures::SetMaterialCount", reinterpret_cast<const void*>(&SetMaterialCount)},
         {"TavixEngine.Tests.RenderingFixtures::GetMaterialIDs", reinterpret_cast<const void*>(&GetMaterialIDs)},
         {"TavixEngine.Tests.RenderingFixtures::GetMaterialOwner", reinterpret_cast<const void*>(&GetMaterialOwner)},
+        {"TavixEngine.Tests.RenderingFixtures::NewSprite", reinterpret_cast<const void*>(&NewSprite)},
+        {"TavixEngine.Tests.RenderingFixtures::GetRendererSpriteID", reinterpret_cast<const void*>(&GetRendererSpriteID)},
+        // The engine's natives of calls the recording fakes answer.
+        {"TavixEngine.Tests.RenderingFixtures::SpriteRect", reinterpret_cast<const void*>(&Sprite_INTERNAL_get_rect)},
+        {"TavixEngine.Tests.RenderingFixtures::SpriteTextureRect",
+         reinterpret_cast<const void*>(&Sprite_INTERNAL_get_textureRect)},
+        {"TavixEngine.Tests.RenderingFixtures::SpriteBorder", reinterpret_cast<const void*>(&Sprite_INTERNAL_get_border)},
+        {"TavixEngine.Tests.RenderingFixtures::GetPadding",
+         reinterpret_cast<const void*>(&Sprites_DataUtility_INTERNAL_CALL_GetPadding)},
+        {"TavixEngine.Tests.RenderingFixtures::GetOuterUV",
+         reinterpret_cast<const void*>(&Sprites_DataUtility_INTERNAL_CALL_GetOuterUV)},
+        {"TavixEngine.Tests.RenderingFixtures::GetInnerUV",
+         reinterpret_cast<const void*>(&Sprites_DataUtility_INTERNAL_CALL_GetInnerUV)},
+        {"TavixEngine.Tests.RenderingFixtures::GetMinSize",
+         reinterpret_cast<const void*>(&Sprites_DataUtility_Internal_GetMinSize)},
+        {"TavixEngine.Tests.RenderingFixtures::SetSprite", reinterpret_cast<const void*>(&SpriteRenderer_SetSprite_INTERNAL)},
+        {"TavixEngine.Tests.RenderingFixtures::GetColor", reinterpret_cast<const void*>(&SpriteRenderer_INTERNAL_get_color)},
+        {"TavixEngine.Tests.RenderingFixtures::SetColor", reinterpret_cast<const void*>(&SpriteRenderer_INTERNAL_set_color)},
         {"TavixEngine.Tests.RenderingFixtures::GetScreenState", reinterpret_cast<const void*>(&GetScreenState)},
         {"TavixEngine.Tests.RenderingFixtures::InstallFixedScreen", reinterpret_cast<const void*>(&InstallFixedScreen)},
         {"TavixEngine.Tests.RenderingFixtures::RemoveFixedScreen", reinterpret_cast<const void*>(&RemoveFixedScreen)},

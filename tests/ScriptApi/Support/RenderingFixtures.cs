@@ -1,7 +1,23 @@
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace TavixEngine.Tests
 {
+    // What a test's sprite is made of: its texture's size (0: no texture),
+    // rectangles, border, packing flags and pixels per unit.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct SpriteFixture
+    {
+        public int textureWidth;
+        public int textureHeight;
+        public Rect rect;
+        public Rect textureRect;
+        public Vector2 textureRectOffset;
+        public Vector4 border;
+        public int packingFlags;
+        public float pixelsPerUnit;
+    }
+
     // The rendering binding tests' native helpers
     // (tests/ScriptApi/RenderingTestCalls.cpp): the engine's side of
     // renderers, screens, sprites, textures and meshes, and the engine's own
@@ -33,6 +49,37 @@ namespace TavixEngine.Tests
         public static extern bool InstallFixedScreen();
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RemoveFixedScreen();
+
+        // A sprite (and its RGBA32 texture when the fixture gives a size).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Sprite NewSprite(ref SpriteFixture fixture);
+
+        // The instance ID of the sprite the renderer shows.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetRendererSpriteID(SpriteRenderer renderer);
+
+        // The engine's natives behind Sprite, Sprites.DataUtility and
+        // SpriteRenderer (the recording fakes answer the API's own calls).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SpriteRect(Sprite sprite, out Rect value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SpriteTextureRect(Sprite sprite, out Rect value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SpriteBorder(Sprite sprite, out Vector4 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetPadding(Sprite sprite, out Vector4 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetOuterUV(Sprite sprite, out Vector4 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetInnerUV(Sprite sprite, out Vector4 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetMinSize(Sprite sprite, out Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetSprite(SpriteRenderer renderer, Sprite sprite);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetColor(SpriteRenderer renderer, out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetColor(SpriteRenderer renderer, ref Color value);
 
         public static SpriteRenderer NewSpriteRenderer(string name)
         {
