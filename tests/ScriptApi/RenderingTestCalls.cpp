@@ -8,15 +8,18 @@
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -112,6 +115,49 @@ int32_t GetRendererSpriteID(ScriptingObject* renderer)
     return native != nullptr ? native->GetSpriteID() : -1;
 }
 
+// ---- Rect transforms and resources ----
+typedef void (*RectValueNative)(ScriptingObject*, Vector2f*);
+const RectValueNative kRectGetters[] = {&RectTransform_INTERNAL_get_anchorMin, &RectTransform_INTERNAL_get_anchorMax,
+                                        &RectTransform_INTERNAL_get_anchoredPosition,
+                                        &RectTransform_INTERNAL_get_sizeDelta, &RectTransform_INTERNAL_get_pivot};
+const RectValueNative kRectSetters[] = {&RectTransform_INTERNAL_set_anchorMin, &RectTransform_INTERNAL_set_anchorMax,
+                                        &RectTransform_INTERNAL_set_anchoredPosition,
+                                        &RectTransform_INTERNAL_set_sizeDelta, &RectTransform_INTERNAL_set_pivot};
+
+// The engine's native of value `which` (0 anchorMin, 1 anchorMax, 2
+// anchoredPosition, 3 sizeDelta, 4 pivot): the setter when set, else the getter.
+void RectValue(ScriptingObject* rect, int32_t which, ScriptingBool set, Vector2f* value)
+{
+    if (which >= 0 && which < 5)
+        (set ? kRectSetters : kRectGetters)[which](rect, value);
+}
+
+// A resource manager of the tests' own, put in while the host has none.
+ResourceManager* s_TestResources;
+
+// Adds the object under the path to the resource manager (the tests' own,
+// made first, when the host has none).
+void AddResource(ScriptingString* path, ScriptingObject* object)
+{
+    ResourceManager* resources = GetResourceManagerPtr();
+    if (resources == nullptr)
+    {
+        resources = static_cast<ResourceManager*>(
+            Object::Produce(kClassResourceManager, kInstanceIDNone, kMemManager, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kResourceManager, resources);
+        s_TestResources = resources;
+    }
+    resources->AddResource(ScriptingStringToUTF8(path), PPtr<Object>::FromInstanceID(ScriptingObjectGetInstanceID(object)));
+}
+
+// Takes the tests' own resource manager out again (the slot empties itself).
+void RemoveTestResources()
+{
+    if (s_TestResources != nullptr)
+        Object::DestroySingleObject(s_TestResources);
+    s_TestResources = nullptr;
+}
+
 // ---- Screen ----
 // A screen of fixed size for the tests, put in only while the host has none.
 class FixedScreen : public ScreenManager
@@ -181,6 +227,11 @@ void RegisterRenderingTestCalls()
         {"TavixEngine.Tests.RenderingFixtures::SetSprite", reinterpret_cast<const void*>(&SpriteRenderer_SetSprite_INTERNAL)},
         {"TavixEngine.Tests.RenderingFixtures::GetColor", reinterpret_cast<const void*>(&SpriteRenderer_INTERNAL_get_color)},
         {"TavixEngine.Tests.RenderingFixtures::SetColor", reinterpret_cast<const void*>(&SpriteRenderer_INTERNAL_set_color)},
+        {"TavixEngine.Tests.RenderingFixtures::AddResource", reinterpret_cast<const void*>(&AddResource)},
+        {"TavixEngine.Tests.RenderingFixtures::RemoveTestResources", reinterpret_cast<const void*>(&RemoveTestResources)},
+        {"TavixEngine.Tests.RenderingFixtures::RectValue", reinterpret_cast<const void*>(&RectValue)},
+        {"TavixEngine.Tests.RenderingFixtures::GetRect", reinterpret_cast<const void*>(&RectTransform_INTERNAL_get_rect)},
+        {"TavixEngine.Tests.RenderingFixtures::Load", reinterpret_cast<const void*>(&Resources_Load)},
         {"TavixEngine.Tests.RenderingFixtures::GetScreenState", reinterpret_cast<const void*>(&GetScreenState)},
         {"TavixEngine.Tests.RenderingFixtures::InstallFixedScreen", reinterpret_cast<const void*>(&InstallFixedScreen)},
         {"TavixEngine.Tests.RenderingFixtures::RemoveFixedScreen", reinterpret_cast<const void*>(&RemoveFixedScreen)},

@@ -81,6 +81,37 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetColor(SpriteRenderer renderer, ref Color value);
 
+        // The engine's natives behind RectTransform's values: which is 0
+        // anchorMin, 1 anchorMax, 2 anchoredPosition, 3 sizeDelta, 4 pivot.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void RectValue(RectTransform rect, int which, bool set, ref Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetRect(RectTransform rect, out Rect value);
+
+        public static Vector2 GetRectValue(RectTransform rect, int which)
+        {
+            Vector2 value = new Vector2(-99f, -99f);
+            RectValue(rect, which, false, ref value);
+            return value;
+        }
+
+        public static void SetRectValue(RectTransform rect, int which, Vector2 value)
+        {
+            RectValue(rect, which, true, ref value);
+        }
+
+        // Puts the object into the resource manager under the path (one of
+        // the tests' own when the host has none, which RemoveTestResources
+        // takes out again).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AddResource(string path, Object asset);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RemoveTestResources();
+
+        // The engine's Resources.Load.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object Load(string path, System.Type type);
+
         public static SpriteRenderer NewSpriteRenderer(string name)
         {
             return (SpriteRenderer)TestObjects.AddComponent(TestObjects.NewGameObject(name), typeof(SpriteRenderer));
