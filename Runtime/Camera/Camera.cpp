@@ -135,14 +135,7 @@ void Camera::CleanupAfterRender()
     // temporaries, the loop's temporary targets and the depth textures.
     m_CommandBuffers.ReleaseTemporaryRenderTextures();
     m_RenderLoop->ReleaseTempTargets();
-    for (RenderTexture** depth : {&m_DepthTexture, &m_DepthNormalsTexture})
-    {
-        if (*depth == nullptr)
-            continue;
-        if (TempBufferPool* pool = GetTempBufferPool())
-            pool->ReleaseTempBuffer(*depth);
-        *depth = nullptr;
-    }
+    ReleaseDepthTextures();
     if (!m_IsRenderingStereo)
         if (const RenderLoopLighting& lighting = GetRenderLoopLighting(); lighting.clearShadowCache != nullptr)
             lighting.clearShadowCache(*this);

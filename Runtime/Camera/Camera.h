@@ -35,6 +35,7 @@ class RenderingCommandBuffer;
 class Shader;
 class ShadowCache;
 struct ImageFilter;
+struct ShaderPassContext;
 struct RenderSurfaceBase;
 
 enum CameraClearFlags : uint32_t
@@ -118,6 +119,10 @@ public:
         kLayerCount = 32,
         kCameraEventCount = 23,
         // Camera events the command buffers are replayed at.
+        kCameraEventBeforeDepthTexture = 0,
+        kCameraEventAfterDepthTexture = 1,
+        kCameraEventBeforeDepthNormalsTexture = 2,
+        kCameraEventAfterDepthNormalsTexture = 3,
         kCameraEventBeforeForwardOpaque = 10,
         kCameraEventAfterForwardOpaque = 11,
         kCameraEventBeforeSkybox = 14,
@@ -202,6 +207,21 @@ public:
     // Keyword indices made at class initialisation (-1 before).
     static int32_t GetHDRKeyword();
     static int32_t GetGammaColorSpaceKeyword();
+
+    // ---- Depth textures (CameraDepthTextures.cpp) ----
+    // Decides which of the two textures this frame needs (depth-texture
+    // mode bit 0 depth, bit 1 depth and normals; the deferred paths and
+    // screen-space shadows add or drop some), renders and publishes them.
+    void UpdateDepthTextures(const CullingOutput& output);
+    // Each: the texture from the temporary pool, rendered; null when none.
+    RenderTexture* RenderDepthTexture(const CullingOutput& output, ShaderPassContext& context);
+    RenderTexture* RenderDepthNormalsTexture(const CullingOutput& output, ShaderPassContext& context);
+    // "Hidden/Camera-DepthNormalTexture", null when missing or unsupported.
+    static Shader* GetDepthNormalsShader();
+    // Both textures back to the pool.
+    void ReleaseDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
 
     // ---- Projection fields ----
     float GetFov() const;

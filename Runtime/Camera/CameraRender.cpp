@@ -114,10 +114,11 @@ void Camera::Render(CullingOutput& output, int32_t renderFlags, const CameraRend
         InvokeScriptCallback(&CoreScriptingClasses::fireOnPreRender, *this);
     }
 
-    // 9-12. (Depth textures are made only by the deferred loops.)
+    // 9-12.
     if (hasDevice)
     {
         const CameraRenderingParams computed = params != nullptr ? *params : GetRenderingParams();
+        UpdateDepthTextures(output);
         SetupRender(computed, renderFlags | kRenderFlagPrepareFilters);
     }
     DoRender(output, nullptr, renderFlags);

@@ -37,4 +37,7 @@ TAVIX_SEAMS(CameraSeams,
     // The renderer component of an instance ID (null: none), for command
     // buffers' renderer draws; null: command buffers draw no renderers.
     BaseRenderer* (*findRenderer)(int32_t instanceID);
+    // Whether the graphics settings ask for screen-space shadows (which
+    // sample the camera's depth texture); null: they do not.
+    bool (*getUseScreenSpaceShadows)();
 )

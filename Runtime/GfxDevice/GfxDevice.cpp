@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ImmediateModeBuilder.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
+#include "Runtime/Containers/ThreadSharedObject.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
@@ -625,4 +626,16 @@ void GfxDevice::ExecuteAsync(GfxDeviceAsyncCommand::Func function, GfxDeviceAsyn
         SyncJobFence(fence);
     if (function != nullptr)
         function(argument);
+}
+
+void GfxDevice::RunRenderJob(void (*callback)(void* userData), void* userData, JobFence& fence)
+{
+    SyncJobFence(fence);
+    callback(userData);
+}
+
+void GfxDevice::ReleaseSharedObject(ThreadSharedObject* object)
+{
+    if (object != nullptr)
+        object->Release();
 }

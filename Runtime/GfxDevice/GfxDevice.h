@@ -179,6 +179,12 @@ public:
     // The bound colour and depth surfaces keep their contents (a render loop
     // draws on without clearing); the devices here keep them anyway.
     void KeepTargetContents() {}
+    // Work prepared on jobs and drawn by the device: waits for the fence,
+    // then runs the callback. No device here has a render thread, so the
+    // calling thread runs it at once.
+    void RunRenderJob(void (*callback)(void* userData), void* userData, JobFence& fence);
+    // Drops the caller's reference on data a render job may still read.
+    void ReleaseSharedObject(ThreadSharedObject* object);
     virtual RectInt GetViewport() const = 0;
     virtual void SetScissorRect(const RectInt& rect) = 0;
     virtual void DisableScissor() = 0;

@@ -218,6 +218,12 @@ int32_t DisplayCount()
     return loop.getDisplayCount != nullptr ? loop.getDisplayCount() : 1;
 }
 
+bool UseScreenSpaceShadows()
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    return settings != nullptr && settings->GetUseScreenSpaceShadows();
+}
+
 // Every entry start-up fills, with its owner's function: one list for
 // installing and emptying.
 template<class Visit>
@@ -267,6 +273,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<CameraSeams>().getDisplayCount, &DisplayCount);
     visit(Seam<CameraSeams>().findMesh, &FindMeshByID);
     visit(Seam<CameraSeams>().findRenderer, &FindRendererByID);
+    visit(Seam<CameraSeams>().getUseScreenSpaceShadows, &UseScreenSpaceShadows);
 
     MeshDrawSeams& meshes = Seam<MeshDrawSeams>();
     visit(meshes.getSubMeshCount, &GetMeshSubMeshCount);

@@ -30,6 +30,11 @@ void BaseRenderer::AddAsRenderNode(RenderNodeQueue& queue, uint32_t value1, uint
 {
     RefreshTransformInfo();
     const int32_t materialCount = std::max(GetMaterialCount(), 0);
+    // The material table holds pointers: the subset table of the node
+    // before may have left the buffer at any multiple of 4.
+    const size_t misalignment = queue.GetDataSize() % alignof(RenderNodeMaterial);
+    if (misalignment != 0)
+        queue.AllocateBytes(alignof(RenderNodeMaterial) - misalignment);
     // Offsets only: a second allocation may move the buffer.
     const size_t materialOffset = queue.AllocateBytes(sizeof(RenderNodeMaterial) * size_t(materialCount));
     const size_t subsetOffset = queue.AllocateBytes(sizeof(int32_t) * size_t(materialCount));

@@ -31,6 +31,7 @@ bool BuildAllowsDynamicBatching()
     const BuildSettings* settings = GetBuildSettingsPtr();
     return settings != nullptr && settings->enableDynamicBatching;
 }
+}
 
 bool LodFadesMatch(float a, float b)
 {
@@ -41,7 +42,6 @@ bool LodFadesMatch(float a, float b)
     if (a < 0.0f && b < 0.0f)
         return std::fabs(a - b) <= 0.000001f;
     return false;
-}
 }
 
 DrawBatcher::DrawBatcher(void* userData)

@@ -116,6 +116,9 @@ struct BatchKey
 };
 
 void BuildBatchKey(BatchKey& key, const RenderItem& item);
+// LOD fades batch together by sixteenths (fading in) or within 1e-6
+// (fading out); 0 only with 0.
+bool LodFadesMatch(float a, float b);
 bool BatchKeysDiffer(const BatchKey& a, const BatchKey& b);
 bool CanShareBatch(const BatchKey* a, const BatchKey* b);
 

@@ -10,8 +10,11 @@
 #include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/RenderLoops/ForwardLoop.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
+#include "Runtime/RenderLoops/ReplacementPass.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 
@@ -217,10 +220,44 @@ void RenderLoopContext::RenderImageFilters(RenderTexture* source, bool afterOpaq
 }
 
 void RenderLoopContext::CompleteDepthTextures(RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                                              const dynamic_array<RenderItem>& items, bool leftovers)
+                                              const dynamic_array<RenderItem>& items, bool leftovers,
+                                              bool depthCopied, bool keepRenderTarget)
 {
-    // Only the deferred loops make depth textures; none exists here.
-    (void)depthTexture, (void)depthNormalsTexture, (void)items, (void)leftovers;
+    if (depthTexture == nullptr || items.empty())
+        return;
+    Camera& camera = *m_Camera;
+    Shader* replacement = m_CullingOutput != nullptr ? m_CullingOutput->replacementShader : nullptr;
+    const int32_t tagID = m_CullingOutput != nullptr ? m_CullingOutput->replacementTagID : -1;
+    const ShaderKeywordSet& keywords = GetDefaultPassContext().keywords;
+    const int32_t setupFlags = keepRenderTarget ? kRenderFlagSetTarget : kRenderFlagSetTarget | 0x10;
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    RenderSurfaceBase* targetDepth = target != nullptr ? target->GetDepthSurface()
+                                                       : GetGfxDevice().GetBackBufferDepthSurface().object;
+
+    // The depth pass keeps only materials of the opaque queues.
+    if (!leftovers && GetGraphicsCaps().hasDepthStencilTexture && (camera.GetDepthTextureMode() & 1) != 0)
+    {
+        if (depthCopied)
+        {
+            RenderTexture::SetActive(depthTexture, 0, -1, 0);
+        }
+        else
+        {
+            RenderSurfaceBase* color = depthTexture->GetColorSurface();
+            RenderTexture::SetActiveMRT(1, &color, targetDepth, &depthTexture, 0, -1, 0);
+        }
+        RenderDepthPassItems(items, replacement, tagID, false, keywords);
+        camera.SetupRender(setupFlags);
+    }
+
+    Shader* depthNormals = depthNormalsTexture != nullptr ? Camera::GetDepthNormalsShader() : nullptr;
+    if (depthNormals != nullptr && (camera.GetDepthTextureMode() & 2) != 0)
+    {
+        RenderSurfaceBase* color = depthNormalsTexture->GetColorSurface();
+        RenderTexture::SetActiveMRT(1, &color, targetDepth, &depthNormalsTexture, 0, -1, 0);
+        RenderReplacementPassItems(items, depthNormals, "RenderType", keywords);
+        camera.SetupRender(setupFlags);
+    }
 }
 
 void RenderLoopContext::SetTempTarget(int32_t index, RenderTexture* texture)

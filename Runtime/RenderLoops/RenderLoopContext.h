@@ -6,9 +6,8 @@
 // after opaque geometry, then the forward loop on the transparent half.
 // Item lists are kept from frame to frame (emptied, not freed).
 //
-// The deferred and light pre-pass loops, depth textures, the image-filter
-// chain and command buffers are not part of this engine yet: those stages
-// do nothing, and the context's ImageFilters only holds what
+// The deferred and light pre-pass loops and the image-filter chain are not
+// part of this engine yet: those stages do nothing, and the context's ImageFilters only holds what
 // Camera::AddImageFilter registers. Both halves are drawn by the forward
 // loop (ForwardLoop.h), reached through a settable function
 // (SetForwardRenderLoop).
@@ -76,8 +75,13 @@ public:
     // The item lists of the culling output, as Run builds them.
     void BuildRenderItems(const CullingOutput& output);
     void RenderImageFilters(RenderTexture* source, bool afterOpaque);
+    // The depth textures a deferred loop began, completed with the items it
+    // drew forward (depthCopied: the depth texture holds its own depth
+    // surface; keepRenderTarget: the camera's set-up keeps its target).
+    // Nothing without a depth texture (the forward path makes none here).
     void CompleteDepthTextures(RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
-                               const dynamic_array<RenderItem>& items, bool leftovers);
+                               const dynamic_array<RenderItem>& items, bool leftovers, bool depthCopied = false,
+                               bool keepRenderTarget = false);
 
     void SetTempTarget(int32_t index, RenderTexture* texture);
     // Gives every slot back to the temporary-buffer pool.

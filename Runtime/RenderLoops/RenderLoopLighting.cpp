@@ -66,7 +66,7 @@ bool NoShadows()
 const RenderLoopLighting kDefaultLighting = {
     &CullNoLights, &NoShadowCullingData, nullptr, nullptr, &GetReplacementSubshaderIndex,
     &BuildAmbientOnlyLightSet, &ZeroAmbientSH, &NoLightProbes, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &DefaultProbeRecord, &ZeroAmbient, &NoShadows, nullptr, nullptr, nullptr, nullptr, nullptr};
+    &DefaultProbeRecord, &ZeroAmbient, &NoShadows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 RenderLoopLighting s_Lighting = kDefaultLighting;
 }

@@ -56,6 +56,13 @@ struct ForwardLightSetup
     const float* ambientSH;  // 27 floats
 };
 
+// The light and shadow kinds SetShadowKeywords is asked for.
+enum : int32_t
+{
+    kShadowKeywordsDirectionalLight = 1,
+    kShadowKeywordsHard = 1,
+};
+
 struct RenderLoopLighting
 {
     // Gathers the active lights into the output, culls them and prepares
@@ -114,6 +121,13 @@ struct RenderLoopLighting
     void (*updateGI)();
     // The camera's shadow cache for the next frame. Default: nothing.
     void (*clearShadowCache)(Camera& camera);
+    // The shadow keywords of a light type and shadow type (collecting: the
+    // screen-space collection; soft: soft shadows). Default: nothing.
+    void (*setShadowKeywords)(ShaderKeywordSet& keywords, int32_t lightType, int32_t shadowType, bool collecting,
+                              bool soft);
+    // Whether the culled scene has a main light that casts shadows (its
+    // screen-space shadows need the camera's depth texture). Default: none.
+    bool (*hasShadowCastingMainLight)(const CullingOutput& output);
 };
 
 RenderLoopLighting& GetRenderLoopLighting();

@@ -41,19 +41,31 @@ struct PassEntry
     uint32_t passWord;
 };
 
-// The replacement pass's and the depth pass's records.
+class Shader;
+
+// The replacement pass's and the depth pass's records: what to sort by, then
+// what the draw needs (the node of the renderer, the subshader and shader to
+// draw with, the material slot, the renderer's LOD fade).
 struct ReplacementSortRecord
 {
     uint32_t sortingKey;  // the renderer's
     uint32_t sortKey;
     uint16_t rendererBatchValue;
-    int32_t itemIndex;
+    int32_t nodeIndex;
+    int64_t subshader = 0;
+    Shader* shader = nullptr;  // the replacement shader
+    int32_t materialIndex = 0;
+    float lodFade = 0.0f;
 };
 
 struct DepthSortRecord
 {
     uint32_t sortKey;
-    int32_t itemIndex;
+    int32_t nodeIndex;
+    int64_t subshader = 0;
+    Shader* shader = nullptr;  // the shader whose shadow-caster pass draws
+    int32_t materialIndex = 0;
+    float lodFade = 0.0f;
 };
 
 // ---- Comparisons (strict "less than") ----

@@ -11,6 +11,7 @@ RuntimeStatic<ShaderPassContext> s_DefaultPassContext(kMemShader, 16, "ShaderPas
 void ShaderPassContext::CopyFrom(const ShaderPassContext& other)
 {
     reserved = other.reserved;
+    stateFlags = other.stateFlags;
     keywords = other.keywords;
     properties.CopyFrom(other.properties);
 }

@@ -11,9 +11,18 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
 
+// Bits of the pass context's state word.
+enum ShaderPassContextState : uint32_t
+{
+    // The camera renders a depth texture this frame and screen-space
+    // shadows may sample it.
+    kPassContextDepthTextureForShadows = 1u << 25,
+};
+
 struct ShaderPassContext
 {
     int32_t reserved = 0; // carried along, read by no pass
+    uint32_t stateFlags = 0;  // ShaderPassContextState
     // The globally enabled keywords.
     ShaderKeywordSet keywords;
     // True: passes apply their own stencil state; false: they only set the
