@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/Camera/GraphicsBlit.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -766,9 +767,29 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& passContext)
                 device->IssuePluginEventWithCallback(callback, event.eventID);
                 break;
             }
+            case kCommandBlit:
+            {
+                const BlitRecord& blit = *reinterpret_cast<const BlitRecord*>(record);
+                RenderTexture* resolvedSource = nullptr;
+                if (!ResolveRenderTexture(blit.source.builtinType, blit.source.temporaryName, "Blit source",
+                                          resolvedSource))
+                    break;
+                Texture* source = resolvedSource;
+                if (!source)
+                    source = ObjectFromID<Texture>(blit.source.instanceID);
+                RenderTexture* destination = ObjectFromID<RenderTexture>(blit.destination.instanceID);
+                if (!ResolveRenderTexture(blit.destination.builtinType, blit.destination.temporaryName,
+                                          "Blit destination", destination))
+                    break;
+                if (Material* material = blit.material != 0 ? ObjectFromID<Material>(blit.material) : nullptr)
+                    Graphics::Blit(source, destination, material, blit.pass, true, -1, Vector2f(1.0f, 1.0f),
+                                   Vector2f(0.0f, 0.0f));
+                else
+                    BlitCopy(source, destination);
+                targetsChanged = true;
+                break;
+            }
             default:
-                // Blits replay with the blit copy; until then they are read
-                // and passed over.
                 break;
         }
         previous = id;

@@ -176,6 +176,11 @@ public:
     // Called before every viewport or scissor change made through the pixel
     // utilities; no device needs to act on it here.
     void EmptyRectHook(const RectInt& rect) { (void)rect; }
+    // True while a target made active is not bound yet (the OpenGL ES device
+    // binds lazily, before the first draw or clear into it): a blit then
+    // binds its destination itself rather than draw into that target.
+    bool HasPendingRenderTarget() const { return m_PendingRenderTarget; }
+    void SetPendingRenderTarget(bool pending) { m_PendingRenderTarget = pending; }
     // The bound colour and depth surfaces keep their contents (a render loop
     // draws on without clearing); the devices here keep them anyway.
     void KeepTargetContents() {}
@@ -572,6 +577,7 @@ protected:
     float m_GlobalDepthBias = 0.0f;
     float m_GlobalSlopeDepthBias = 0.0f;
     int32_t m_StoredOption = 0;
+    bool m_PendingRenderTarget = false;
 
     BuiltinParamValues m_BuiltinParamValues;
     GfxDeviceStats m_Stats;

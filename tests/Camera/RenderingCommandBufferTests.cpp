@@ -219,6 +219,33 @@ TEST_F(CommandBufferTest, DrawPassIndexMinusOneDrawsEveryPassAndABadIndexNone)
     EXPECT_EQ(1, capture.CountMessages("RenderingCommandBuffer: invalid pass index 3 in DrawProcedural"));
 }
 
+TEST_F(CommandBufferTest, BlitsDrawIntoTheirDestinationOnlyWhenBothEndsResolve)
+{
+    const int32_t name = Name("_BlitTemp");
+    Material* material = MakeMaterial(MakeShader({"", ""}));
+    // A destination never obtained: one warning over two replays, no quad.
+    buffer->Blit(RenderTargetIdentifier::Builtin(2), RenderTargetIdentifier::Temporary(name),
+                 material->GetInstanceID(), -1);
+    Replay();
+    Replay();
+    EXPECT_EQ(1, capture.CountMessages(
+                     "CommandBuffer: temporary render texture _BlitTemp not found while executing Buffer (Blit destination)"));
+    EXPECT_TRUE(DeviceCalls({"ImmediateBegin("}).empty());
+
+    // Obtained first: every pass drawn into the temporary, then the back
+    // buffer is bound again.
+    buffer->ClearCommands();
+    device.ClearLog();
+    buffer->GetTemporaryRT(name, 16, 16, 0, 0, 1, 0, 1);
+    buffer->Blit(RenderTargetIdentifier::Builtin(2), RenderTargetIdentifier::Temporary(name),
+                 material->GetInstanceID(), -1);
+    Replay();
+    EXPECT_EQ(2u, DeviceCalls({"ImmediateBegin("}).size());
+    const std::vector<std::string> targets = DeviceCalls({"SetRenderTargets("});
+    ASSERT_EQ(2u, targets.size());
+    EXPECT_EQ(nullptr, RenderTexture::GetActive());
+}
+
 TEST_F(CommandBufferTest, DamagedStreamsEndWithOneErrorAndStillRestore)
 {
     // A target change, then a clear record cut short: the error, no clear,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextStatesGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
@@ -288,7 +289,7 @@ void RenderTargetsGLES::SetActiveSetup(const RenderTargetSetupGLES& setup)
     m_Setups[kSlotActive] = next;
 
     // 3.
-    m_Prepared = false;
+    SetPrepared(false);
     m_PendingViewport = RectInt(0, 0, next.GetWidth(), next.GetHeight());
     m_PendingScissor = m_PendingViewport;
 
@@ -341,7 +342,7 @@ void RenderTargetsGLES::Prepare()
         if (previous.color[i] != nullptr && previous.color[i]->loadAction == kLoadActionDontCare)
             colorMask |= 1u << i;
     const bool depth = previous.depth != nullptr && previous.depth->loadAction == kLoadActionDontCare;
-    m_Prepared = true;
+    SetPrepared(true);
 
     const GraphicsCapsGLES& gles = m_Api->GetCaps().gles;
     if (gles.isAdreno)
@@ -409,11 +410,17 @@ void RenderTargetsGLES::SetScissor(const RectInt& rect)
         ApplyViewportAndScissor();
 }
 
+void RenderTargetsGLES::SetPrepared(bool prepared)
+{
+    m_Prepared = prepared;
+    m_Device->GetDevice().SetPendingRenderTarget(!prepared);
+}
+
 void RenderTargetsGLES::ResetApplied()
 {
     m_AppliedViewport = kUnknownRect;
     m_AppliedScissor = kUnknownRect;
-    m_Prepared = false;
+    SetPrepared(false);
 }
 
 void RenderTargetsGLES::Invalidate(uint32_t colorMask, bool depth)

@@ -167,6 +167,9 @@ private:
     void FinishDefaultTarget(GLuint framebuffer);
     // The don't-care rule of tile-based drivers (clear on load).
     bool ClearsOnLoad() const;
+    // The active setup is bound (or not yet): the device reports the
+    // latter as a pending render target.
+    void SetPrepared(bool prepared);
 
     DeviceServicesGLES* m_Device;
     ApiGLES* m_Api;
