@@ -47,4 +47,12 @@ cmake --build build/release-tests -j "$JOBS"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON >/dev/null
 cmake --build build/test -j "$JOBS"
 cd build/test
-ctest --output-on-failure -j "$JOBS" -LE tsan
+if ! ctest --output-on-failure -j "$JOBS" -LE tsan; then
+  # A whole program's output runs to thousands of lines and a CI summary shows
+  # only the log's end: repeat each failed check and sanitizer report there
+  # (without the lines of GL extension names the graphics tests print).
+  echo "---- failed checks (from Testing/Temporary/LastTest.log) ----"
+  grep -a -A24 -E ': Failure$|ERROR: (Address|Leak)Sanitizer|runtime error:' Testing/Temporary/LastTest.log |
+    awk 'gsub(/GL_[A-Z]+_/, "&") < 3' | cut -c1-240 | head -n 200
+  exit 1
+fi
