@@ -18,6 +18,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptBufferSet.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingMethods.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
@@ -135,8 +136,12 @@ protected:
         legacy->lengthSamples = 48000;
         legacy->format = FMOD_SOUND_FORMAT_PCMFLOAT;
         legacy->streamFromScript = stream;
-        legacy->pcmReaderMethod = ScriptingFindMethod(ManagedTestClass("ClipFeed"), reader, 1);
-        legacy->pcmSetPositionMethod = ScriptingFindMethod(ManagedTestClass("ClipFeed"), "SetPosition", 1);
+        // Without a reader the sound reads through the clip's own invokers.
+        if (reader != nullptr)
+        {
+            legacy->pcmReaderMethod = ScriptingFindMethod(ManagedTestClass("ClipFeed"), reader, 1);
+            legacy->pcmSetPositionMethod = ScriptingFindMethod(ManagedTestClass("ClipFeed"), "SetPosition", 1);
+        }
         EXPECT_TRUE(clip->LoadSound());
         return clip;
     }
@@ -304,7 +309,9 @@ TEST_F(AudioFilterTest, ScriptPlayTakesItsSampleDelayAtTheOldRateAndWarnsOnlyFor
     AddFilter("ConstantFilter", &go);
     AudioSource* source = AddSource(*go);
     auto play = [&](uint64_t delay) {
-        ScriptingInvocation invocation("TavixEngine.dll", "TavixEngine", "AudioSource", "Play");
+        // Play(System.UInt64): the parameterless overload shares the name.
+        ScriptingInvocation invocation(
+            ScriptingFindMethod(FindScriptingClass("TavixEngine.dll", "TavixEngine", "AudioSource"), "Play", 1));
         invocation.object = GetOrCreateScriptingWrapper(source);
         invocation.Arguments().AddInt64(int64_t(delay));
         LogCapture capture;
@@ -475,4 +482,28 @@ TEST_F(AudioFilterTest, AThreadedOutputsMixerAttachesOnceAndLeavesTheRuntimeWhen
     source->Stop(true);
     AudioManager::SetOutputTypeOverride(FMOD_OUTPUTTYPE_PULL);
     GetAudioManager().ShutdownReinitialize();
+}
+
+TEST_F(AudioFilterTest, AScriptFilledClipReadsThroughItsOwnReaderWhileAScriptPlaysIt)
+{
+    // No reader stored: the sound reads through the clip's own invoker,
+    // which calls the script's m_PcmReader.
+    AudioClip* clip = MakeScriptClip(true, nullptr);
+    ScriptingInvocation feed(ManagedTestClass("AudioPlayProbe"), "FeedConstant");
+    feed.Arguments().AddObject(GetOrCreateScriptingWrapper(clip));
+    feed.Arguments().AddFloat(0.5f);
+    feed.Invoke();
+    AudioSource* source = AddSource(*CreateGameObjectWithComponents("speaker", "Transform", nullptr));
+    source->SetAudioClip(clip);
+
+    auto script = [&](const char* method) {
+        ScriptingInvocation invocation(ManagedTestClass("AudioPlayProbe"), method);
+        invocation.Arguments().AddObject(GetOrCreateScriptingWrapper(source));
+        ScriptingObject* result = invocation.Invoke();
+        return result != nullptr ? ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(result)) : "";
+    };
+    EXPECT_EQ(script("Play"), "playing");
+    EXPECT_FLOAT_EQ(Heard(), 0.5f);
+    EXPECT_EQ(script("Stop"), "stopped");
+    EXPECT_FLOAT_EQ(Heard(), 0.0f);
 }

@@ -153,4 +153,5 @@ void RegisterTestInternalCalls()
     RegisterUIFakes();
     RegisterPhysicsFakes();
     RegisterRenderingTestCalls();
+    RegisterAudioTestCalls();
 }

@@ -38,3 +38,5 @@ void RegisterRenderingTestCalls();
 void RegisterUIFakes();
 // The switchable recorders of the 3D physics natives (PhysicsFakes.cpp).
 void RegisterPhysicsFakes();
+// The audio tests' recorders, clip and by-name calls (AudioTestCalls.cpp).
+void RegisterAudioTestCalls();

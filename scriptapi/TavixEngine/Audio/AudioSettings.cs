@@ -2,9 +2,19 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: native code finds it by name; its members come with its own code.
+    // The audio output's notification: the audio code calls the invoker by
+    // name after the output configuration changed.
     public sealed class AudioSettings
     {
-        static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged) {}
+        public delegate void ConfigurationChangeHandler(bool deviceWasChanged);
+
+        public static event ConfigurationChangeHandler OnAudioConfigurationChanged;
+
+        static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
+        {
+            ConfigurationChangeHandler handler = OnAudioConfigurationChanged;
+            if (handler != null)
+                handler(deviceWasChanged);
+        }
     }
 }

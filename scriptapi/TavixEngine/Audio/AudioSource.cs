@@ -2,8 +2,18 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
     public sealed partial class AudioSource : Behaviour
     {
+        // Plays the clip now.
+        public void Play()
+        {
+            Play(0UL);
+        }
+
+        // Plays the clip once at the source's volume.
+        public void PlayOneShot(AudioClip clip)
+        {
+            PlayOneShot(clip, 1.0f);
+        }
     }
 }
