@@ -235,6 +235,22 @@ TEST_P(RenderSurfaceEntriesTest, ARecreatedDisplayBecomesTheDefaultTargetAndSize
     EXPECT_EQ(device->GetActiveRenderTargets().color[0].object, color);
 }
 
+// A new screen size reaches the cameras at once: those whose aspect follows
+// the screen take the new one, an aspect a script set stays.
+TEST_P(RenderSurfaceEntriesTest, ARecreatedDisplayResetsTheAspectOfCamerasFollowingTheScreen)
+{
+    ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 64, 32));
+    Camera* following = MakeCamera();
+    Camera* fixed = MakeCamera();
+    fixed->SetAspect(0.5f);
+    RenderSurfaceBase* depth = nullptr;
+    RenderSurfaceBase* color = MakeImage(40, 24, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), &depth);
+    TavixOnDisplaySurfaceRecreated(*device, color, depth);
+    EXPECT_FLOAT_EQ(following->GetAspect(), 40.0f / 24.0f);
+    EXPECT_TRUE(following->IsAspectImplicit());
+    EXPECT_FLOAT_EQ(fixed->GetAspect(), 0.5f);
+}
+
 TEST_P(RenderSurfaceEntriesTest, CamerasRenderingIntoAVanishingDisplayGoBackToTheBackBuffer)
 {
     RenderSurfaceBase* depth = nullptr;
