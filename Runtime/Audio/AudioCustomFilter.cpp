@@ -46,6 +46,7 @@ void AudioCustomFilter::Init()
         if (m_DSP != nullptr)
             m_DSP->setBypass(true);
     }
+    m_OwnerEnabled.store(m_Owner != nullptr && m_Owner->GetEnabled(), std::memory_order_relaxed);
     m_Domain = ScriptingGetDomain();
     // The arrays are made here, on the main thread, rather than by the
     // first block on the mixer thread.
@@ -57,6 +58,13 @@ FMOD::DSP* AudioCustomFilter::GetOrCreateDSP()
     if (m_DSP == nullptr)
         Init();
     return m_DSP;
+}
+
+void AudioCustomFilter::SetOwnerEnabledBypass(bool bypass)
+{
+    m_OwnerEnabled.store(!bypass, std::memory_order_relaxed);
+    if (m_DSP != nullptr)
+        m_DSP->setBypass(bypass);
 }
 
 void AudioCustomFilter::Cleanup()
@@ -78,21 +86,28 @@ FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inbuff
     reinterpret_cast<FMOD::DSP*>(state->instance)->getUserData(&userData);
     AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
     const size_t count = size_t(length) * size_t(inchannels > 0 ? inchannels : 0);
-    // Whatever fails below lets the block pass through as it came: the
+    // A block the script did not process passes through as it came: the
     // library does not fill the output for us.
-    if (outbuffer != inbuffer && count != 0)
+    if ((filter == nullptr || !filter->Process(inbuffer, outbuffer, count, inchannels)) && outbuffer != inbuffer &&
+        count != 0)
         std::memcpy(outbuffer, inbuffer, count * sizeof(float));
+    return FMOD_OK;
+}
+
+bool AudioCustomFilter::Process(const float* inbuffer, float* outbuffer, size_t count, int channels)
+{
     AudioManager* manager = GetAudioManagerPtr();
-    if (filter == nullptr || manager == nullptr || filter->m_Owner == nullptr || !filter->m_Owner->GetEnabled())
-        return FMOD_OK;
-    MonoBehaviour& behaviour = *filter->m_Owner;
+    if (manager == nullptr || m_Owner == nullptr || !m_OwnerEnabled.load(std::memory_order_relaxed) ||
+        count == 0 || count > size_t(INT32_MAX))
+        return false;
+    MonoBehaviour& behaviour = *m_Owner;
     ScriptingMethod* method = behaviour.GetMethod(kSlotOnAudioFilterRead);
     ScriptingObject* instance = behaviour.GetInstance();
-    if (method == nullptr || instance == nullptr || count > size_t(INT32_MAX))
-        return FMOD_OK;
+    if (method == nullptr || instance == nullptr || !AttachSoundThreadToScripts(m_Domain))
+        return false;
 
-    filter->m_InCallback.store(true, std::memory_order_relaxed);
-    if (AttachSoundThreadToScripts(filter->m_Domain))
+    m_InCallback.store(true, std::memory_order_relaxed);
+    bool written = false;
     {
         ScriptBufferSet& buffers = manager->GetScriptBufferSet();
         Mutex::AutoLock lock(buffers.filterLock);
@@ -107,13 +122,16 @@ FMOD_RESULT AudioCustomFilter::readCallback(FMOD_DSP_STATE* state, float* inbuff
             invocation.object = instance;
             invocation.objectInstanceID = behaviour.GetInstanceID();
             invocation.Arguments().AddArray(reinterpret_cast<ScriptingObjectPtr>(array));
-            invocation.Arguments().AddInt(inchannels);
+            invocation.Arguments().AddInt(channels);
             ScriptingException* exception = nullptr;
             invocation.Invoke(&exception);
             if (exception == nullptr)
+            {
                 std::memcpy(outbuffer, samples, count * sizeof(float));
+                written = true;
+            }
         }
     }
-    filter->m_InCallback.store(false, std::memory_order_relaxed);
-    return FMOD_OK;
+    m_InCallback.store(false, std::memory_order_relaxed);
+    return written;
 }

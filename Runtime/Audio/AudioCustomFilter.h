@@ -11,6 +11,7 @@
 // Cleanup returns only after a running callback ended.
 
 #include <atomic>
+#include <cstddef>
 
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/Platform/FMOD/SoundLibrary.h"
@@ -39,6 +40,9 @@ public:
     void Cleanup();
 
     MonoBehaviour* GetOwner() const { return m_Owner; }
+    // Sets the unit's bypass as the behaviour's enable (false) or disable
+    // (true) asks, and the enable the read callback goes by.
+    void SetOwnerEnabledBypass(bool bypass);
     bool IsInCallback() const { return m_InCallback.load(std::memory_order_relaxed); }
 
     static FMOD_RESULT readCallback(FMOD_DSP_STATE* state, float* inbuffer, float* outbuffer, unsigned int length,
@@ -52,8 +56,16 @@ public:
     AudioListener* m_UsingListener = nullptr;
 
 private:
+    // Runs the script on one block: true when its output was written (the
+    // caller passes the block through otherwise).
+    bool Process(const float* inbuffer, float* outbuffer, size_t count, int channels);
+
     ScriptingDomain* m_Domain = nullptr;
     FMOD::DSP* m_DSP = nullptr;
     MonoBehaviour* m_Owner;
     std::atomic<bool> m_InCallback{false};
+    // The owner's enable as the main thread last gave it (at Init and each
+    // enable or disable): the mixer thread reads this copy, not the
+    // behaviour's own flag, which the main thread writes without a lock.
+    std::atomic<bool> m_OwnerEnabled{false};
 };

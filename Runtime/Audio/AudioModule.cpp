@@ -152,8 +152,15 @@ void* AudioModule::GetScriptAudioFilterDSP(void* filter)
 
 void AudioModule::SetScriptAudioFilterBypass(void* dsp, bool bypass)
 {
-    if (dsp != nullptr)
-        static_cast<FMOD::DSP*>(dsp)->setBypass(bypass);
+    if (dsp == nullptr)
+        return;
+    // Script filter units carry their filter as user data.
+    void* filter = nullptr;
+    auto* unit = static_cast<FMOD::DSP*>(dsp);
+    if (unit->getUserData(&filter) == FMOD_OK && filter != nullptr)
+        static_cast<AudioCustomFilter*>(filter)->SetOwnerEnabledBypass(bypass);
+    else
+        unit->setBypass(bypass);
 }
 
 void TavixUpdateWebCamFrame(intptr_t nativeHandle, WebCamFrameRecord* record)
