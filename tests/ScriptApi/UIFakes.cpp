@@ -1,8 +1,8 @@
-// Stand-ins for the natives of rect transforms, canvas groups, canvas
-// renderers and 2D textures that the engine does not bind yet
-// (TavixEngine.Tests.UIFakes on the C# side). Rect transform calls reach the
-// engine's own RectTransform, so layout code runs on real rectangles; the
-// others write the call into a log. The text generator's layout and vertex
+// Stand-ins for the natives of rect transforms and 2D textures that the
+// engine does not bind yet (TavixEngine.Tests.UIFakes on the C# side), and
+// setters of canvas settings scripts cannot write. Rect transform calls
+// reach the engine's own RectTransform, so layout code runs on real
+// rectangles; the others write the call into a log. The text generator's layout and vertex
 // count are spied on: recorded, then passed to the engine's natives (or, for
 // the count, answered by a test).
 #include <cstdint>
@@ -20,15 +20,16 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 
 namespace
 {
 std::mutex s_Mutex;
 std::string s_Log;
-bool s_BlocksRaycasts;
-int32_t s_MaterialCount;
 int32_t s_VertexCount = -1;  // -1: the engine's own count
 
 void Record(const std::string& call)
@@ -43,20 +44,6 @@ std::string Number(float value)
     char text[32];
     std::snprintf(text, sizeof text, "%g", double(value));
     return text;
-}
-
-std::string NameOf(ScriptingObject* wrapper)
-{
-    Object* object = wrapper != nullptr ? FindLiveObject(ScriptingObjectGetInstanceID(wrapper)) : nullptr;
-    if (object == nullptr)
-        return "null";
-    return object->GetName()[0] != '\0' ? object->GetName() : "unnamed";
-}
-
-// A list argument as its item count.
-std::string Count(ScriptingObject* list)
-{
-    return list != nullptr ? std::to_string(GetScriptingListItems(list).count) : std::string("null");
 }
 
 // TavixEngine.RectTransform: the engine's rect transform behind the wrapper.
@@ -90,56 +77,6 @@ TAVIX_RECT_VECTOR(AnchoredPosition)
 TAVIX_RECT_VECTOR(SizeDelta)
 TAVIX_RECT_VECTOR(Pivot)
 #undef TAVIX_RECT_VECTOR
-
-// TavixEngine.CanvasGroup
-ScriptingBool GetBlocksRaycasts(ScriptingObject*)
-{
-    Record("get_blocksRaycasts");
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    return s_BlocksRaycasts;
-}
-
-// TavixEngine.CanvasRenderer
-int32_t GetMaterialCount(ScriptingObject*)
-{
-    Record("get_materialCount");
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    return s_MaterialCount;
-}
-
-void SetMaterialCount(ScriptingObject*, int32_t value)
-{
-    Record("set_materialCount(" + std::to_string(value) + ")");
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    s_MaterialCount = value;
-}
-
-void SetMaterial(ScriptingObject*, ScriptingObject* material, int32_t index)
-{
-    Record("SetMaterial(" + NameOf(material) + ", " + std::to_string(index) + ")");
-}
-
-void SetTexture(ScriptingObject*, ScriptingObject* texture) { Record("SetTexture(" + NameOf(texture) + ")"); }
-
-void SplitStreams(ScriptingObject* verts, ScriptingObject* positions, ScriptingObject* colors, ScriptingObject* uv0s,
-                  ScriptingObject* uv1s, ScriptingObject* normals, ScriptingObject* tangents)
-{
-    Record("SplitUIVertexStreamsInternal(" + Count(verts) + ", " + Count(positions) + ", " + Count(colors) + ", " +
-           Count(uv0s) + ", " + Count(uv1s) + ", " + Count(normals) + ", " + Count(tangents) + ")");
-}
-
-void SplitIndices(ScriptingObject* verts, ScriptingObject* indices)
-{
-    Record("SplitIndiciesStreamsInternal(" + Count(verts) + ", " + Count(indices) + ")");
-}
-
-void CreateStream(ScriptingObject* verts, ScriptingObject* positions, ScriptingObject* colors, ScriptingObject* uv0s,
-                  ScriptingObject* uv1s, ScriptingObject* normals, ScriptingObject* tangents, ScriptingObject* indices)
-{
-    Record("CreateUIVertexStreamInternal(" + Count(verts) + ", " + Count(positions) + ", " + Count(colors) + ", " +
-           Count(uv0s) + ", " + Count(uv1s) + ", " + Count(normals) + ", " + Count(tangents) + ", " +
-           Count(indices) + ")");
-}
 
 // TavixEngine.Texture2D
 void CreateTexture(ScriptingObject*, int32_t width, int32_t height, int32_t format, ScriptingBool mipmap,
@@ -203,21 +140,31 @@ void Reset()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Log.clear();
-    s_BlocksRaycasts = false;
-    s_MaterialCount = 0;
     s_VertexCount = -1;
 }
 
-void SetBlocksRaycasts(ScriptingBool value)
+// Settings of the canvas classes that scripts cannot write.
+void SetBlocksRaycasts(ScriptingObject* group, ScriptingBool value)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    s_BlocksRaycasts = value;
+    if (UI::CanvasGroup* native = GetNativeSelf<UI::CanvasGroup>(group))
+        native->SetBlocksRaycasts(value != 0);
 }
 
-void SetMaterialCountAnswer(int32_t value)
+void SetCanvasCamera(ScriptingObject* canvas, ScriptingObject* camera)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    s_MaterialCount = value;
+    if (UI::Canvas* native = GetNativeSelf<UI::Canvas>(canvas))
+        native->SetCamera(GetNativeObjectLenient<Camera>(camera));
+}
+
+void SetCanvasRenderMode(ScriptingObject* canvas, int32_t mode)
+{
+    if (UI::Canvas* native = GetNativeSelf<UI::Canvas>(canvas))
+    {
+        // The mode decides where the manager lists the canvas: join again.
+        native->SetRenderMode(mode);
+        native->SetEnabled(false);
+        native->SetEnabled(true);
+    }
 }
 
 void SetVertexCount(int32_t value)
@@ -244,14 +191,6 @@ const Fake kFakes[] = {
     {"TavixEngine.RectTransform::INTERNAL_set_sizeDelta", reinterpret_cast<const void*>(&SetSizeDelta)},
     {"TavixEngine.RectTransform::INTERNAL_get_pivot", reinterpret_cast<const void*>(&GetPivot)},
     {"TavixEngine.RectTransform::INTERNAL_set_pivot", reinterpret_cast<const void*>(&SetPivot)},
-    {"TavixEngine.CanvasGroup::get_blocksRaycasts", reinterpret_cast<const void*>(&GetBlocksRaycasts)},
-    {"TavixEngine.CanvasRenderer::get_materialCount", reinterpret_cast<const void*>(&GetMaterialCount)},
-    {"TavixEngine.CanvasRenderer::set_materialCount", reinterpret_cast<const void*>(&SetMaterialCount)},
-    {"TavixEngine.CanvasRenderer::SetMaterial", reinterpret_cast<const void*>(&SetMaterial)},
-    {"TavixEngine.CanvasRenderer::SetTexture", reinterpret_cast<const void*>(&SetTexture)},
-    {"TavixEngine.CanvasRenderer::SplitUIVertexStreamsInternal", reinterpret_cast<const void*>(&SplitStreams)},
-    {"TavixEngine.CanvasRenderer::SplitIndiciesStreamsInternal", reinterpret_cast<const void*>(&SplitIndices)},
-    {"TavixEngine.CanvasRenderer::CreateUIVertexStreamInternal", reinterpret_cast<const void*>(&CreateStream)},
     {"TavixEngine.Texture2D::Internal_Create", reinterpret_cast<const void*>(&CreateTexture)},
     {"TavixEngine.Texture2D::SetPixels", reinterpret_cast<const void*>(&SetPixels)},
     {"TavixEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", reinterpret_cast<const void*>(&PopulateSpy)},
@@ -259,7 +198,8 @@ const Fake kFakes[] = {
     {"TavixEngine.Tests.UIFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
     {"TavixEngine.Tests.UIFakes::Reset", reinterpret_cast<const void*>(&Reset)},
     {"TavixEngine.Tests.UIFakes::SetBlocksRaycasts", reinterpret_cast<const void*>(&SetBlocksRaycasts)},
-    {"TavixEngine.Tests.UIFakes::SetMaterialCount", reinterpret_cast<const void*>(&SetMaterialCountAnswer)},
+    {"TavixEngine.Tests.UIFakes::SetCanvasCamera", reinterpret_cast<const void*>(&SetCanvasCamera)},
+    {"TavixEngine.Tests.UIFakes::SetCanvasRenderMode", reinterpret_cast<const void*>(&SetCanvasRenderMode)},
     {"TavixEngine.Tests.UIFakes::SetVertexCount", reinterpret_cast<const void*>(&SetVertexCount)},
 };
 }

@@ -34,12 +34,12 @@ namespace TavixEngine.Tests
         [Test]
         public void ARaycastLocationIsValidExactlyWhenTheGroupBlocks()
         {
-            UIFakes.Reset();
-            CanvasGroup group = new CanvasGroup();
+            GameObject go = TestObjects.NewGameObject("group");
+            CanvasGroup group = (CanvasGroup)TestObjects.AddComponent(go, typeof(CanvasGroup));
             Camera camera = DrawingFakes.NewCamera("camera");
             foreach (bool blocks in new[] { true, false })
             {
-                UIFakes.SetBlocksRaycasts(blocks);
+                UIFakes.SetBlocksRaycasts(group, blocks);
                 Assert.AreEqual(blocks, group.IsRaycastLocationValid(Vector2.zero, null));
                 Assert.AreEqual(blocks, group.IsRaycastLocationValid(new Vector2(-1e9f, float.NaN), camera));
             }
@@ -48,43 +48,60 @@ namespace TavixEngine.Tests
         [Test]
         public void SetMaterialWithATextureKeepsTheSlotsThereAreAndFillsTheFirst()
         {
-            CanvasRenderer renderer = new CanvasRenderer();
+            GameObject go = TestObjects.NewGameObject("renderer");
+            CanvasRenderer renderer = (CanvasRenderer)TestObjects.AddComponent(go, typeof(CanvasRenderer));
             Material material = DrawingFakes.NewMaterial();
             foreach (int count in new[] { 0, 3 })
             {
-                UIFakes.Reset();
-                UIFakes.SetMaterialCount(count);
+                renderer.materialCount = count;
                 renderer.SetMaterial(material, (Texture)null);
-                Assert.AreEqual("get_materialCount\n" +
-                                "set_materialCount(" + Math.Max(1, count) + ")\n" +
-                                "SetMaterial(unnamed, 0)\n" +
-                                "SetTexture(null)\n",
-                                UIFakes.TakeCalls(), "material count " + count);
+                Assert.AreEqual(Math.Max(1, count), renderer.materialCount, "material count " + count);
             }
         }
 
         [Test]
         public void VertexStreamsPassTheirListsInOrder()
         {
-            UIFakes.Reset();
-            // Lists of 1 to 8 items, so the log shows which went where.
-            var verts = new List<UIVertex>(new UIVertex[1]);
-            var positions = new List<Vector3>(new Vector3[2]);
-            var colors = new List<Color32>(new Color32[3]);
-            var uv0s = new List<Vector2>(new Vector2[4]);
-            var uv1s = new List<Vector2>(new Vector2[5]);
-            var normals = new List<Vector3>(new Vector3[6]);
-            var tangents = new List<Vector4>(new Vector4[7]);
-            var indices = new List<int>(new int[8]);
+            // Every channel of the two vertices differs, so a list in the
+            // wrong place shows.
+            var verts = new List<UIVertex>();
+            for (int i = 1; i <= 2; i++)
+            {
+                UIVertex v = new UIVertex();
+                v.position = new Vector3(i, 0, 0);
+                v.color = new Color32((byte)i, 0, 0, 0);
+                v.uv0 = new Vector2(i, 1);
+                v.uv1 = new Vector2(i, 2);
+                v.normal = new Vector3(i, 3, 0);
+                v.tangent = new Vector4(i, 4, 0, 0);
+                verts.Add(v);
+            }
+            var positions = new List<Vector3>();
+            var colors = new List<Color32>();
+            var uv0s = new List<Vector2>();
+            var uv1s = new List<Vector2>();
+            var normals = new List<Vector3>();
+            var tangents = new List<Vector4>();
+            var indices = new List<int>();
 
-            CanvasRenderer.AddUIVertexStream(verts, positions, colors, uv0s, uv1s, normals, tangents);
             CanvasRenderer.SplitUIVertexStreams(verts, positions, colors, uv0s, uv1s, normals, tangents, indices);
-            CanvasRenderer.CreateUIVertexStream(verts, positions, colors, uv0s, uv1s, normals, tangents, indices);
-            Assert.AreEqual("SplitUIVertexStreamsInternal(1, 2, 3, 4, 5, 6, 7)\n" +
-                            "SplitUIVertexStreamsInternal(1, 2, 3, 4, 5, 6, 7)\n" +
-                            "SplitIndiciesStreamsInternal(1, 8)\n" +
-                            "CreateUIVertexStreamInternal(1, 2, 3, 4, 5, 6, 7, 8)\n",
-                            UIFakes.TakeCalls());
+            Assert.AreEqual(new Vector3(2, 0, 0), positions[1]);
+            Assert.AreEqual(new Color32(2, 0, 0, 0), colors[1]);
+            Assert.AreEqual(new Vector2(2, 1), uv0s[1]);
+            Assert.AreEqual(new Vector2(2, 2), uv1s[1]);
+            Assert.AreEqual(new Vector3(2, 3, 0), normals[1]);
+            Assert.AreEqual(new Vector4(2, 4, 0, 0), tangents[1]);
+            Assert.AreEqual("0 1", string.Join(" ", indices));
+
+            indices.Reverse();
+            var rebuilt = new List<UIVertex>();
+            CanvasRenderer.CreateUIVertexStream(rebuilt, positions, colors, uv0s, uv1s, normals, tangents, indices);
+            Assert.AreEqual(2, rebuilt.Count);
+            Assert.AreEqual(verts[1], rebuilt[0]);
+            Assert.AreEqual(verts[0], rebuilt[1]);
+
+            CanvasRenderer.AddUIVertexStream(rebuilt, positions, colors, uv0s, uv1s, normals, tangents);
+            Assert.AreEqual(new Vector3(2, 0, 0), positions[0], "adding splits the vertices again");
         }
 
         [Test]
