@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 IMPLEMENT_OBJECT_CLASS(TagManager, false)
 
@@ -114,6 +115,21 @@ void TagManager::EnsureDefaultSortingLayer()
     }
     m_SortingLayers.insert(m_SortingLayers.begin(), SortingLayerEntry{"Default", 0});
     m_DefaultSortingLayerIndex = 0;
+}
+
+bool TagManager::AddSortingLayer(const std::string& name, uint32_t uniqueID)
+{
+    for (const SortingLayerEntry& entry : m_SortingLayers)
+    {
+        if (uniqueID == 0 || entry.uniqueID == uniqueID || entry.name == name)
+        {
+            ErrorString(FormatString("Sorting layer \"%s\" (%u) is not added: its name or ID is taken.", name.c_str(),
+                                     uniqueID));
+            return false;
+        }
+    }
+    m_SortingLayers.push_back(SortingLayerEntry{name, uniqueID});
+    return true;
 }
 
 int32_t TagManager::StringToTag(const std::string& name) const

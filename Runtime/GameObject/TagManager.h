@@ -85,6 +85,9 @@ public:
     int32_t GetSortingLayerIndexFromID(uint32_t uniqueID) const;
     bool IsSortingLayerIDValid(uint32_t uniqueID) const;
     const std::vector<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
+    // Appends a sorting layer (drawn over those before it); a name or ID
+    // already used, or ID 0 (the default layer's), is logged and refused.
+    bool AddSortingLayer(const std::string& name, uint32_t uniqueID);
     int32_t GetDefaultSortingLayerIndex() const { return m_DefaultSortingLayerIndex; }
 
     template<class TransferFunction> void Transfer(TransferFunction& transfer);

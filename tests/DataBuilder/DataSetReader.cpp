@@ -133,6 +133,11 @@ Object* DataSetReader::Resolve(const std::string& fromFile, int32_t fileID, int6
         if (fileID < 1 || size_t(fileID) > externals.size())
             return nullptr;
         target = externals[size_t(fileID) - 1].pathName;
+        // The built-in resources are named by their place in the player
+        // ("library/tavix default resources"), read here by file name.
+        const size_t slash = target.rfind('/');
+        if (m_Files.count(target) == 0 && slash != std::string::npos)
+            target = target.substr(slash + 1);
     }
     return Find(target, pathID);
 }

@@ -15,6 +15,9 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GameObject/TagManager.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -258,6 +261,54 @@ TEST(PlayerData, TheMainCameraClearsToItsSolidBackground)
     EXPECT_EQ(uint32_t(kCameraClearSolidColor), camera->GetClearFlags());
     const ColorRGBAf& color = camera->GetBackgroundColor();
     EXPECT_EQ(ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f), color);
+}
+
+TEST(PlayerData, TheSceneSpritesDrawTheCheckerSpriteWithTheDefaultMaterialOnTwoSortingLayers)
+{
+    DataSetReader data(BuildPlayerData());
+    ASSERT_TRUE(data.AllOpened());
+    const TagManager* tags =
+        data.Find<TagManager>(PlayerData::kGlobalGameManagersFile, ManagerContext::kTagManager + 1);
+    ASSERT_NE(nullptr, tags);
+    EXPECT_EQ(1, tags->GetSortingLayerIndexFromID(PlayerData::kForegroundSortingLayerID));
+
+    Sprite* sprite = data.Find<Sprite>(PlayerData::kFirstSharedAssetsFile, PlayerData::kCheckerSpriteIdentifier);
+    ASSERT_NE(nullptr, sprite);
+    Texture2D* texture =
+        data.Find<Texture2D>(PlayerData::kFirstSharedAssetsFile, PlayerData::kCheckerTextureIdentifier);
+    EXPECT_EQ(texture, static_cast<Texture2D*>(sprite->GetRenderData().texture));
+    EXPECT_EQ(4u, sprite->GetRenderData().GetSharedData()->vertices.size());
+    EXPECT_EQ(6u, sprite->GetRenderData().GetSharedData()->indices.size());
+    Object* material =
+        data.Find<Object>(PlayerData::kBuiltinResourcesFile, PlayerData::kSpritesDefaultMaterialIdentifier);
+    ASSERT_NE(nullptr, material);
+
+    struct Expected
+    {
+        const char* name;
+        bool flipX;
+        float alpha;
+        int32_t sortingLayerID;
+        int16_t order;
+    };
+    const Expected expected[] = {{"Checker", false, 1.0f, 0, 0},
+                                 {"Checker Flipped", true, 1.0f, int32_t(PlayerData::kForegroundSortingLayerID), 0},
+                                 {"Checker Tinted", false, 0.6f, int32_t(PlayerData::kForegroundSortingLayerID), 1}};
+    for (const Expected& e : expected)
+    {
+        GameObject* gameObject = FindGameObject(data, e.name);
+        ASSERT_NE(nullptr, gameObject) << e.name;
+        const SpriteRenderer* renderer = gameObject->QueryComponent<SpriteRenderer>();
+        ASSERT_NE(nullptr, renderer) << e.name;
+        EXPECT_TRUE(gameObject->IsActive()) << e.name;
+        EXPECT_EQ(sprite->GetInstanceID(), renderer->GetSpriteID()) << e.name;
+        ASSERT_EQ(1, renderer->GetMaterialCount()) << e.name;
+        EXPECT_EQ(material->GetInstanceID(), renderer->GetMaterial(0).GetInstanceID()) << e.name;
+        EXPECT_EQ(e.flipX, renderer->GetFlipX()) << e.name;
+        EXPECT_EQ(e.alpha, renderer->GetColor().a) << e.name;
+        EXPECT_EQ(e.sortingLayerID, renderer->GetSortingLayerID()) << e.name;
+        EXPECT_EQ(e.order, renderer->GetSortingOrder()) << e.name;
+    }
 }
 
 TEST(PlayerData, EveryFormReadsFromDisk)

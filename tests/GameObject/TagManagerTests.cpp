@@ -203,3 +203,17 @@ TEST_F(TagManagerTest, VersionOneLayersAreSeparateFields)
     EXPECT_EQ(1, m_Tags->GetSortingLayerIndexFromID(4));
 }
 }
+
+TEST_F(TagManagerTest, AddedSortingLayersFollowTheDefaultAndRefuseTakenNamesAndIDs)
+{
+    ASSERT_TRUE(m_Tags->AddSortingLayer("Foreground", 7));
+    EXPECT_EQ(1, m_Tags->GetSortingLayerIndexFromID(7));
+    EXPECT_TRUE(m_Tags->IsSortingLayerIDValid(7));
+    LogCapture::Clear();
+    LogCapture capture;
+    EXPECT_FALSE(m_Tags->AddSortingLayer("Foreground", 8));
+    EXPECT_FALSE(m_Tags->AddSortingLayer("Back", 7));
+    EXPECT_FALSE(m_Tags->AddSortingLayer("Back", 0));
+    EXPECT_EQ(2u, m_Tags->GetSortingLayers().size());
+    EXPECT_EQ(3, LogCapture::Count("is not added: its name or ID is taken."));
+}

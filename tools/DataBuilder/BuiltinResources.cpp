@@ -48,7 +48,6 @@ struct BuiltinShader
 const int64_t kSpritesDefaultShaderIdentifier = 10753;
 const int64_t kBuiltinFontIdentifier = 10102;
 const int64_t kBuiltinFontTextureIdentifier = 10103;
-const int64_t kSpritesDefaultMaterialIdentifier = 10754;
 const int64_t kCubeMeshIdentifier = 10202;
 const int64_t kFontShaderIdentifier = 10101;
 const int64_t kBuiltinFontMaterialIdentifier = 10100;

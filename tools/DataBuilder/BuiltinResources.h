@@ -28,6 +28,8 @@ class Shader;
 namespace PlayerData
 {
 extern const char* const kBuiltinResourcesFile; // "tavix default resources"
+// "Sprites-Default.mat", the sprite renderers' default material, in that file.
+constexpr int64_t kSpritesDefaultMaterialIdentifier = 10754;
 
 // The folder of the built-in shader sources in this build's source tree.
 const std::string& GetBuiltinShaderFolder();

@@ -14,12 +14,15 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PersistentManager/PreloadData.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/Utilities/BundleInfo.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -33,6 +36,8 @@ const char* const kGlobalGameManagersAssetsFile = "globalgamemanagers.assets";
 const char* const kFirstSceneFile = "level0";
 const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
 const char* const kCheckerTextureName = "Checker";
+const char* const kCheckerSpriteName = "Checker";
+const char* const kForegroundSortingLayerName = "Foreground";
 const char* const kToneClipName = "Tone";
 const char* const kToneBankFile = "sharedassets0.sound";
 const char* const kFirstScenePath = "Assets/level0.scene";
@@ -74,6 +79,11 @@ void SetUpBuildSettings(Object& object)
     settings.SortHashTables();
 }
 
+void SetUpTagManager(Object& object)
+{
+    static_cast<TagManager&>(object).AddSortingLayer(kForegroundSortingLayerName, kForegroundSortingLayerID);
+}
+
 void SetUpMonoManager(Object& object)
 {
     static_cast<MonoManager&>(object).m_AssemblyNames = GetScriptAssemblyNames();
@@ -90,6 +100,7 @@ const ManagerContent kManagerContent[] = {
     {kClassPlayerSettings, &SetUpPlayerSettings},
     {kClassBuildSettings, &SetUpBuildSettings},
     {kClassMonoManager, &SetUpMonoManager},
+    {kClassTagManager, &SetUpTagManager},
 };
 
 bool IsProducible(ClassID classID)
@@ -153,6 +164,55 @@ void SetUpSpeaker(GameObject& gameObject)
     s_Speaker = static_cast<AudioSource*>(gameObject.QueryComponentExactClassID(kClassAudioSource));
 }
 
+// The scene's sprite renderers, until the checker sprite they draw is made.
+std::vector<SpriteRenderer*> s_SpriteRenderers;
+
+// An active sprite renderer at the position (in front of the main camera,
+// which looks along +z from the origin), scaled up by scale.
+SpriteRenderer* SetUpSpriteRenderer(GameObject& gameObject, const Vector3f& position, float scale)
+{
+    SpriteRenderer* renderer =
+        static_cast<SpriteRenderer*>(gameObject.QueryComponentExactClassID(kClassSpriteRenderer));
+    if (renderer == nullptr)
+        return nullptr;
+    if (Transform* transform = gameObject.QueryComponent<Transform>())
+    {
+        transform->SetPosition(position);
+        transform->SetLocalScale(Vector3f(scale, scale, 1.0f));
+    }
+    gameObject.Activate();
+    s_SpriteRenderers.push_back(renderer);
+    return renderer;
+}
+
+// Left, on the default sorting layer.
+void SetUpCheckerSprite(GameObject& gameObject)
+{
+    SetUpSpriteRenderer(gameObject, Vector3f(-0.9f, 0.0f, 5.0f), 1.5f);
+}
+
+// Overlapping the first one and further away, yet drawn over it: its
+// sorting layer comes later. Mirrored, the checker's squares swap colours.
+void SetUpFlippedSprite(GameObject& gameObject)
+{
+    if (SpriteRenderer* renderer = SetUpSpriteRenderer(gameObject, Vector3f(0.0f, 0.3f, 6.0f), 1.5f))
+    {
+        renderer->SetFlipX(true);
+        renderer->SetSortingLayerID(int32_t(kForegroundSortingLayerID));
+    }
+}
+
+// Over the flipped one (a later order on its layer), tinted and half see-through.
+void SetUpTintedSprite(GameObject& gameObject)
+{
+    if (SpriteRenderer* renderer = SetUpSpriteRenderer(gameObject, Vector3f(0.9f, -0.3f, 5.0f), 1.5f))
+    {
+        renderer->SetColor(ColorRGBAf(1.0f, 0.4f, 0.4f, 0.6f));
+        renderer->SetSortingLayerID(int32_t(kForegroundSortingLayerID));
+        renderer->SetSortingOrder(1);
+    }
+}
+
 void SetUpOverlayCanvas(GameObject& gameObject)
 {
     if (UI::Canvas* canvas = static_cast<UI::Canvas*>(gameObject.QueryComponentExactClassID(kClassCanvas)))
@@ -172,6 +232,9 @@ const std::vector<SceneObject>& GetFirstSceneObjects()
         // A source playing the tone clip on awake, so the player's frames
         // meet sources and the scene fuzzing meets their stored form.
         {"Speaker", -1, {kClassAudioSource}, kClassTransform, &SetUpSpeaker},
+        {"Checker", -1, {kClassSpriteRenderer}, kClassTransform, &SetUpCheckerSprite},
+        {"Checker Flipped", -1, {kClassSpriteRenderer}, kClassTransform, &SetUpFlippedSprite},
+        {"Checker Tinted", -1, {kClassSpriteRenderer}, kClassTransform, &SetUpTintedSprite},
     };
     return s_Objects;
 }
@@ -303,6 +366,44 @@ bool AddToneClip(PlayerDataBuilder& builder)
     return builder.Place(kFirstSharedAssetsFile, clip, kToneClipIdentifier) == kToneClipIdentifier;
 }
 
+bool AddSprites(PlayerDataBuilder& builder)
+{
+    Texture2D* texture = static_cast<Texture2D*>(builder.FindPlaced(kFirstSharedAssetsFile, kCheckerTextureIdentifier));
+    Object* material = builder.FindPlaced(kBuiltinResourcesFile, kSpritesDefaultMaterialIdentifier);
+    Sprite* sprite = builder.Produce<Sprite>();
+    if (texture == nullptr || material == nullptr || sprite == nullptr)
+    {
+        ErrorString("Data builder: the checker sprite needs the checker texture and the default sprite material.");
+        return false;
+    }
+    const float side = float(texture->GetDataWidth());
+    sprite->SetName(kCheckerSpriteName);
+    sprite->SetRect(Rectf(0, 0, side, side));
+    sprite->SetPixelsToUnits(side);
+    SpriteRenderData& data = sprite->GetRenderData();
+    data.texture = texture;
+    data.textureRect = Rectf(0, 0, side, side);
+    // Texels from unit positions: u = (x * side + side / 2) / side.
+    data.uvTransform = Vector4f(side, side / 2, side, side / 2);
+    SharedSpriteRenderData& mesh = *data.GetSharedData();
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const auto& corner : corners)
+    {
+        SpriteVertex vertex{};
+        vertex.pos = Vector3f(corner[0], corner[1], 0.0f);
+        vertex.uv = Vector2f(corner[0] + 0.5f, corner[1] + 0.5f);
+        mesh.vertices.push_back(vertex);
+    }
+    mesh.indices = {0, 1, 2, 2, 3, 0};
+    for (SpriteRenderer* renderer : s_SpriteRenderers)
+    {
+        renderer->SetMaterial(PPtr<Material>::FromInstanceID(material->GetInstanceID()), 0);
+        renderer->SetSprite(sprite->GetInstanceID());
+    }
+    s_SpriteRenderers.clear();
+    return builder.Place(kFirstSharedAssetsFile, sprite, kCheckerSpriteIdentifier) == kCheckerSpriteIdentifier;
+}
+
 bool AddPlayerData(PlayerDataBuilder& builder)
 {
     const bool managers = AddGlobalGameManagers(builder);
@@ -311,7 +412,8 @@ bool AddPlayerData(PlayerDataBuilder& builder)
     const bool scene = AddFirstScene(builder);
     const bool textures = AddTextures(builder);
     const bool clips = AddToneClip(builder);
-    return managers && resources && scene && textures && clips;
+    const bool sprites = AddSprites(builder);
+    return managers && resources && scene && textures && clips && sprites;
 }
 }
 

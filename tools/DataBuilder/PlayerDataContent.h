@@ -13,13 +13,18 @@
 // - "sharedassets0.assets" also holds the checker texture (local identifier
 //   2): an 8 x 8 RGBA32 Texture2D with its mips, readable, of two colours in
 //   2 x 2 squares.
+// - "sharedassets0.assets" also holds the checker sprite (local identifier
+//   4): the whole checker texture as a quad one unit wide, pivot centred.
 // - "Managed/": the script assemblies the script manager lists (the engine
 //   assembly), copied from the build (CopyScriptAssemblies).
 // - "tavix default resources": the built-in shaders (BuiltinResources.h),
 //   which the ScriptMapper of "globalgamemanagers" lists by name.
 // - "level0": the level managers of the build's classes, then the scene's
 //   game objects (each with its Transform and listed components) in the
-//   order and hierarchy of the scene table.
+//   order and hierarchy of the scene table; among them three sprite
+//   renderers of the checker sprite in front of the main camera with the
+//   default sprite material: one on the default sorting layer, one flipped
+//   on x and one tinted on the "Foreground" layer over it.
 // - "application.info": the application's info (BundleInfo.h) from the
 //   player settings: the bundle identifier, a hidden status bar, the
 //   supported orientations and the loading indicator style when one is set
@@ -45,6 +50,11 @@ extern const char* const kFirstSceneFile; // "level0"
 extern const char* const kFirstSharedAssetsFile; // "sharedassets0.assets"
 extern const char* const kCheckerTextureName; // "Checker"
 constexpr int64_t kCheckerTextureIdentifier = 2;
+extern const char* const kCheckerSpriteName; // "Checker"
+constexpr int64_t kCheckerSpriteIdentifier = 4;
+// The tag manager's sorting layer drawn over the default one.
+extern const char* const kForegroundSortingLayerName; // "Foreground"
+constexpr uint32_t kForegroundSortingLayerID = 1;
 // The preloaded clip of the first shared assets ("Tone": 0.25 s of a 440 Hz
 // tone at a quarter of full scale, PCM16 mono 44.1 kHz) and the sample bank
 // file beside it that holds its data.
@@ -88,6 +98,9 @@ bool AddPlayerData(PlayerDataBuilder& builder);
 bool AddGlobalGameManagers(PlayerDataBuilder& builder);
 bool AddFirstScene(PlayerDataBuilder& builder);
 bool AddTextures(PlayerDataBuilder& builder);
+// The checker sprite, given to the scene's sprite renderers with the default
+// sprite material (after AddFirstScene, AddTextures and the resources).
+bool AddSprites(PlayerDataBuilder& builder);
 // The player settings' bundle identifier (the info file's too).
 extern const char* const kBundleIdentifier; // "com.tavix.arcade"
 // The application info of the settings, and its file written into the data
