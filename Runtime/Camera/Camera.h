@@ -125,10 +125,14 @@ public:
         kCameraEventAfterDepthNormalsTexture = 3,
         kCameraEventBeforeForwardOpaque = 10,
         kCameraEventAfterForwardOpaque = 11,
+        kCameraEventBeforeImageEffectsOpaque = 12,
+        kCameraEventAfterImageEffectsOpaque = 13,
         kCameraEventBeforeSkybox = 14,
         kCameraEventAfterSkybox = 15,
         kCameraEventBeforeForwardAlpha = 16,
         kCameraEventAfterForwardAlpha = 17,
+        kCameraEventBeforeImageEffects = 18,
+        kCameraEventAfterImageEffects = 19,
         kCameraEventAfterEverything = 20,
         // The built-in target a camera answers itself: the texture rendered into now.
         kBuiltinTargetCurrent = 2,
@@ -339,6 +343,18 @@ public:
     bool GetUsingHDR() const { return m_UsingHDR; }
     void SetUsingHDR(bool usingHDR) { m_UsingHDR = usingHDR; }
     bool GetIsRendering() const { return m_IsRendering; }
+    // The frame is drawn into an intermediate texture: the deferred paths,
+    // or after-opaque image filters unless the device's multisampled
+    // targets need resolving.
+    bool NeedsIntermediateTarget() const;
+    // The scene goes straight into the camera's own target (and filters
+    // copy it out): never for an intermediate frame or a render texture;
+    // for the display when multisampling or when the clear keeps its
+    // contents.
+    bool SkipsIntermediateTarget(bool intermediate) const;
+    // Samples of the target texture where render textures multisample
+    // (forward paths), else 1.
+    int32_t GetTargetAntiAliasing() const;
     // (min(far, the quality level's shadow distance), far)
     void GetShadowDistanceRange(float& nearDistance, float& farDistance) const;
 

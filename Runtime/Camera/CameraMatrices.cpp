@@ -6,10 +6,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/RenderLoops/RenderLoopContext.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 // No VR device exists in this engine, so the device's field of view, aspect
 // and eye matrices never apply: the camera's own values always hold.
@@ -284,6 +286,50 @@ int32_t Camera::GetRenderingPath() const
     if (m_Orthographic || !caps.hasRenderTextures || projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f)
         return kRenderPathForward;
     return path;
+}
+
+namespace
+{
+// Multisampled render textures the device does not resolve by itself.
+bool NeedsMultisampleResolve()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+    return caps.hasMultiSample && antiAliasing >= 2 && !caps.hasMultiSampleAutoResolve;
+}
+}
+
+bool Camera::NeedsIntermediateTarget() const
+{
+    const int32_t path = GetRenderingPath();
+    if (path == kRenderPathPrePass || path == kRenderPathDeferred)
+        return true;
+    if (NeedsMultisampleResolve())
+        return false;
+    return m_RenderLoop != nullptr && !m_RenderLoop->GetImageFilters().GetAfterOpaque().empty();
+}
+
+bool Camera::SkipsIntermediateTarget(bool intermediate) const
+{
+    const RenderTexture* target = m_TargetTexture;
+    if (intermediate || target != nullptr)
+        return false;
+    if (m_TargetColorSurfaces[0] != nullptr && m_TargetColorSurfaces[0]->backBuffer == 0)
+        return false;
+    if (NeedsMultisampleResolve())
+        return true;
+    return m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor;
+}
+
+int32_t Camera::GetTargetAntiAliasing() const
+{
+    const int32_t path = GetRenderingPath();
+    const RenderTexture* target = m_TargetTexture;
+    if (target != nullptr && GetGraphicsCaps().hasMultiSample && path != kRenderPathPrePass &&
+        path != kRenderPathDeferred)
+        return target->GetAntiAliasing();
+    return 1;
 }
 
 bool Camera::CalculateUsingHDR() const

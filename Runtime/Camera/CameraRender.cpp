@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraCulling.h"
 #include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/Camera/GraphicsBlit.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -123,9 +124,14 @@ void Camera::Render(CullingOutput& output, int32_t renderFlags, const CameraRend
     }
     DoRender(output, nullptr, renderFlags);
 
-    // 13. No image-filter chain acts after everything yet.
-    if (IsRenderedAsEnabled(*this, renderFlags) && output.replacementShader == nullptr)
-        RenderFlaresAndHalos();
+    // 13.
+    if (IsRenderedAsEnabled(*this, renderFlags))
+    {
+        if (output.replacementShader == nullptr)
+            RenderFlaresAndHalos();
+        if (hasDevice)
+            m_RenderLoop->RenderImageFilters(m_TargetTexture, false);
+    }
 
     // 14-15.
     m_CurrentTargetTexture = m_TargetTexture;
@@ -169,9 +175,34 @@ void Camera::SetupRender(const CameraRenderingParams& params, int32_t renderFlag
     SetKeyword(passContext.keywords, GetHDRKeyword(), m_UsingHDR);
     SetKeyword(passContext.keywords, GetGammaColorSpaceKeyword(), GetActiveColorSpace() != 1);
 
-    // 2-5. No image filter makes an intermediate texture yet: the camera
-    // draws straight into its target.
-    m_CurrentTargetTexture = m_TargetTexture;
+    // 2-4.
+    const bool intermediate = NeedsIntermediateTarget();
+    ImageFilters& filters = m_RenderLoop->GetImageFilters();
+    if ((renderFlags & kRenderFlagPrepareFilters) != 0)
+        filters.Prepare(intermediate, m_UsingHDR, GetTargetAntiAliasing());
+
+    // 5. The scene goes into the filters' texture unless it is drawn
+    // straight into the target; a clear that keeps the target's contents
+    // starts from a copy of them.
+    m_CurrentTargetTexture = nullptr;
+    if (!SkipsIntermediateTarget(intermediate))
+    {
+        if ((renderFlags & kRenderFlagSecondIntermediate) != 0)
+        {
+            m_CurrentTargetTexture = filters.GetLastTarget();
+        }
+        else
+        {
+            m_CurrentTargetTexture = filters.GetFirstTemporary();
+            RenderTexture* target = m_TargetTexture;
+            if (m_CurrentTargetTexture != nullptr && target != nullptr &&
+                (m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing) &&
+                (renderFlags & kRenderFlagNoTargetCopy) == 0)
+                BlitCopy(target, m_CurrentTargetTexture);
+        }
+    }
+    if (m_CurrentTargetTexture == nullptr)
+        m_CurrentTargetTexture = m_TargetTexture;
 
     // 6.
     if ((renderFlags & kRenderFlagSetTarget) != 0)

@@ -183,7 +183,8 @@ void BlitCopy(Texture* source, RenderTexture* destination)
     if (!IsGfxDevice())
         return;
     Rectf rect(0.0f, 0.0f, float(destination->GetGLWidth()), float(destination->GetGLHeight()));
-    if (Camera* camera = GetRenderManager().GetCurrentCamera())
+    RenderManager* manager = GetRenderManagerPtr();
+    if (Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr)
         rect = camera->GetRenderRectangle();
     const RectInt pixels = RectfToRectInt(rect);
     GetGfxDevice().EmptyRectHook(pixels);

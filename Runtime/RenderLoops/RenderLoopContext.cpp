@@ -1,5 +1,7 @@
 #include "Runtime/RenderLoops/RenderLoopContext.h"
 
+#include <algorithm>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -11,6 +13,7 @@
 #include "Runtime/RenderLoops/ForwardLoop.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
 #include "Runtime/RenderLoops/ReplacementPass.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -72,25 +75,6 @@ private:
 void SetForwardRenderLoop(ForwardRenderLoopFunction function)
 {
     s_ForwardRenderLoop = function != nullptr ? function : &ForwardLoop::RunForDispatcher;
-}
-
-void ImageFilters::AddImageFilter(const ImageFilter& filter)
-{
-    m_Filters.push_back(filter);
-}
-
-void ImageFilters::RemoveImageFilter(const ImageFilter& filter)
-{
-    for (size_t i = 0; i < m_Filters.size(); ++i)
-    {
-        if (m_Filters[i].object == filter.object && m_Filters[i].callback == filter.callback)
-        {
-            for (size_t j = i + 1; j < m_Filters.size(); ++j)
-                m_Filters[j - 1] = m_Filters[j];
-            m_Filters.resize_uninitialized(m_Filters.size() - 1);
-            return;
-        }
-    }
 }
 
 RenderLoopContext::RenderLoopContext(Camera* camera, int32_t memoryLabel)
@@ -215,8 +199,37 @@ void RenderLoopContext::Run(int32_t renderingPath, CullingOutput& output, Shadow
 
 void RenderLoopContext::RenderImageFilters(RenderTexture* source, bool afterOpaque)
 {
-    // No command buffers and no filter chain in this engine yet.
-    (void)source, (void)afterOpaque;
+    Camera& camera = *m_Camera;
+    camera.ExecuteCommandBuffers(afterOpaque ? Camera::kCameraEventBeforeImageEffectsOpaque
+                                             : Camera::kCameraEventBeforeImageEffects);
+
+    // A camera drawing straight into its own target has the filters' start
+    // image copied out of it.
+    const bool usesTemporary = camera.NeedsIntermediateTarget();
+    const bool skips = !m_ImageFilters.IsEmpty() && camera.SkipsIntermediateTarget(usesTemporary);
+    if (skips && IsGfxDevice())
+    {
+        RenderTexture* fill = afterOpaque ? (m_ImageFilters.GetAfterOpaque().empty() ? nullptr
+                                                                                     : m_ImageFilters.GetFirstTemporary())
+                                          : m_ImageFilters.GetCameraTarget(usesTemporary, true);
+        if (fill != nullptr)
+        {
+            GetGfxDevice().KeepTargetContents();
+            const RectInt rect = RectfToRectInt(camera.GetScreenViewportRect());
+            fill->GrabPixels(rect.x, rect.y, std::min(rect.width, fill->GetWidth()),
+                             std::min(rect.height, fill->GetHeight()));
+            fill->SetTexelSizeYSign(false);
+        }
+    }
+    m_ImageFilters.DoRender(source, usesTemporary, afterOpaque, skips, camera.GetUsingHDR());
+    // The rest of the scene goes where the after-everything chain starts;
+    // without filter temporaries this frame the camera keeps its target.
+    if (!skips && afterOpaque)
+        if (RenderTexture* target = m_ImageFilters.GetCameraTarget(usesTemporary, false))
+            camera.SetCurrentTargetTexture(target);
+
+    camera.ExecuteCommandBuffers(afterOpaque ? Camera::kCameraEventAfterImageEffectsOpaque
+                                             : Camera::kCameraEventAfterImageEffects);
 }
 
 void RenderLoopContext::CompleteDepthTextures(RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,

@@ -6,11 +6,11 @@
 // after opaque geometry, then the forward loop on the transparent half.
 // Item lists are kept from frame to frame (emptied, not freed).
 //
-// The deferred and light pre-pass loops and the image-filter chain are not
-// part of this engine yet: those stages do nothing, and the context's ImageFilters only holds what
-// Camera::AddImageFilter registers. Both halves are drawn by the forward
-// loop (ForwardLoop.h), reached through a settable function
-// (SetForwardRenderLoop).
+// The deferred and light pre-pass loops are not part of this engine yet:
+// those stages do nothing. Both halves are drawn by the forward loop
+// (ForwardLoop.h), reached through a settable function
+// (SetForwardRenderLoop). The image filters (ImageFilters.h) run after the
+// opaque half and, called by the camera, after everything.
 //
 // Threads: main thread only; the culling output is complete before Run.
 
@@ -22,6 +22,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/IntermediateRenderers.h"
 #include "Runtime/RenderLoops/RenderItem.h"
 
@@ -31,26 +32,6 @@ class Object;
 class RenderTexture;
 class ShadowCache;
 struct CullingOutput;
-
-// One image filter: the object that filters and the call that does it.
-struct ImageFilter
-{
-    Object* object;
-    void (*callback)(Object* object, RenderTexture* source, RenderTexture* destination);
-};
-
-// A camera's image filters, in the order they were added.
-class ImageFilters
-{
-public:
-    void AddImageFilter(const ImageFilter& filter);
-    void RemoveImageFilter(const ImageFilter& filter);
-    bool IsEmpty() const { return m_Filters.empty(); }
-    size_t GetCount() const { return m_Filters.size(); }
-
-private:
-    dynamic_array<ImageFilter> m_Filters;
-};
 
 class RenderLoopContext;
 // Draws one half of the items: opaque (with clearing) or transparent.
@@ -74,6 +55,8 @@ public:
     void PrepareForCamera(bool skipQueueCallbacks, bool hasReplacementShader);
     // The item lists of the culling output, as Run builds them.
     void BuildRenderItems(const CullingOutput& output);
+    // One image-filter stage into source (the camera's target texture),
+    // between the command buffers of its two events.
     void RenderImageFilters(RenderTexture* source, bool afterOpaque);
     // The depth textures a deferred loop began, completed with the items it
     // drew forward (depthCopied: the depth texture holds its own depth
