@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "tests/GfxDevice/opengles/support/TestShellGLES.h"
 #include "tests/Support/TestEngine.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     setup.beforeTests = [] {
         SetConsoleHook(&QuietConsole);
         InstallTestShellGLES();
+        InstallGfxDeviceGLES();  // its GLSL program factory among others
     };
     setup.afterTests = [] {
         RemoveTestShellGLES();

@@ -1,0 +1,269 @@
+// Sprite renderers drawn by the OpenGL ES device on llvmpipe with the
+// default sprite material over an 8x8 checker texture, point-filtered, into
+// a 64x64 target under an orthographic camera: batched frames equal the
+// same sprites drawn one by one pixel for pixel, and the scenes match their
+// goldens (flips, tints blended over each other, a batched crowd).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/RenderLoops/DrawBatcher.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Math/Quaternion.h"
+#include "tests/Shaders/Assets/ShaderAssetTestSupport.h"
+#include "tests/golden/GoldenImage.h"
+#include "tools/DataBuilder/BuiltinResources.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
+
+namespace
+{
+constexpr int32_t kSide = 64;
+
+struct SpriteSpec
+{
+    float x, y;
+    float scale;
+    float angle;  // degrees about z
+    bool flipX, flipY;
+    ColorRGBAf color;
+};
+
+class SpriteGoldenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateNativeTextureMaps();
+        device = TAVIX_NEW(GfxDeviceGLES, kMemGfxDevice)();
+        ASSERT_TRUE(device->Init(2));
+        SetGfxDevice(device);
+        InstallShaderServices();
+        ASSERT_TRUE(GoldenRendererIsLlvmpipe(CurrentGoldenSource("")));
+
+        shader.reset(PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                              "Sprites-Default.shader"));
+        ASSERT_NE(shader, nullptr);
+        ASSERT_TRUE(shader->IsSupported());
+        material = Material::CreateFromShader(shader.get(), 0);
+        ASSERT_NE(material, nullptr);
+        // As loaded: the material builds its properties for the shader.
+        material->AwakeFromLoad(kDidLoadFromDisk);
+        material->SetShader(shader.get());
+
+        texture = static_cast<Texture2D*>(
+            Object::Produce(Texture2D::GetClassIDStatic(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, -1, 0));
+        ColorRGBA32 texels[64];
+        for (int32_t i = 0; i < 64; ++i)
+        {
+            uint8_t rgba[4];
+            PlayerData::GetCheckerTexturePixel(i % 8, i / 8, rgba);
+            // One corner marked, so flips show.
+            if (i % 8 < 2 && i / 8 < 2)
+                rgba[0] = rgba[1] = rgba[2] = 255;
+            texels[i] = ColorRGBA32(rgba[0], rgba[1], rgba[2], rgba[3]);
+        }
+        texture->SetPixels32(0, texels, 64);
+        texture->SetFilterMode(0);
+        texture->Apply(false, false);
+
+        sprite = static_cast<Sprite*>(
+            Object::Produce(Sprite::GetClassIDStatic(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        sprite->SetRect(Rectf(0, 0, 8, 8));
+        sprite->SetPixelsToUnits(8);
+        SpriteRenderData& data = sprite->GetRenderData();
+        data.texture = texture;
+        SharedSpriteRenderData& mesh = *data.GetSharedData();
+        const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        for (const auto& corner : corners)
+        {
+            SpriteVertex vertex{};
+            vertex.pos = Vector3f(corner[0], corner[1], 0.0f);
+            vertex.uv = Vector2f(corner[0] + 0.5f, corner[1] + 0.5f);
+            mesh.vertices.push_back(vertex);
+        }
+        mesh.indices = {0, 1, 2, 2, 3, 0};
+
+        targetTexture = device->CreateTextureID();
+        target = device->CreateRenderColorSurface(targetTexture, kSide, kSide, 1, 1, kTexDim2D, 0, 0);
+        ASSERT_TRUE(target.IsValid());
+    }
+
+    void TearDown() override
+    {
+        for (GameObject* gameObject : gameObjects)
+            DestroyObjectHighLevel(gameObject);
+        if (target.IsValid())
+        {
+            device->DestroyRenderSurface(target);
+            device->DeleteTexture(targetTexture);
+        }
+        if (sprite != nullptr)
+            Object::DestroySingleObject(sprite);
+        if (material != nullptr)
+            Object::DestroySingleObject(material);
+        if (texture != nullptr)
+            Object::DestroySingleObject(texture);
+        shader.reset();
+        SetGfxDevice(nullptr);
+        DestroyGfxDevice(device);
+        DestroyNativeTextureMaps();
+    }
+
+    void AddSprites(const std::vector<SpriteSpec>& specs)
+    {
+        for (const SpriteSpec& spec : specs)
+        {
+            GameObject* gameObject = CreateGameObjectWithComponents("Sprite", "Transform", "SpriteRenderer", nullptr);
+            gameObjects.push_back(gameObject);
+            // The draws take the matrix from the caller (the render loop's
+            // culled transform), not from the game object.
+            Matrix4x4f matrix;
+            matrix.SetTRS(Vector3f(spec.x, spec.y, 0.0f),
+                          AxisAngleToQuaternion(Vector3f(0.0f, 0.0f, 1.0f), spec.angle * 3.14159265f / 180.0f),
+                          Vector3f(spec.scale, spec.scale, 1.0f));
+            matrices.push_back(matrix);
+            SpriteRenderer* renderer = gameObject->QueryComponent<SpriteRenderer>();
+            renderer->SetMaterial(PPtr<Material>::FromInstanceID(material->GetInstanceID()), 0);
+            renderer->SetSprite(sprite->GetInstanceID());
+            renderer->SetFlipX(spec.flipX);
+            renderer->SetFlipY(spec.flipY);
+            renderer->SetColor(spec.color);
+            renderers.push_back(renderer);
+        }
+    }
+
+    // Every sprite in order, one draw each or as one batch; the frame read back.
+    GoldenImage Draw(bool batched)
+    {
+        GfxRenderTargetSetup setup;
+        setup.color[0] = target;
+        setup.colorCount = 1;
+        device->SetRenderTargets(setup);
+        device->Clear(kGfxClearColor, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+        device->SetViewMatrix(Matrix4x4f::identity());
+        Matrix4x4f projection;
+        projection.SetOrtho(-2.0f, 2.0f, -2.0f, 2.0f, -10.0f, 10.0f);
+        device->SetProjectionMatrix(projection);
+        const VertexChannelBindings* bindings = material->ApplyPass(0, GetDefaultPassContext(), 0);
+        EXPECT_NE(bindings, nullptr);
+        if (bindings == nullptr)
+            return GoldenImage();
+        std::vector<BatchInstance> instances;
+        for (size_t i = 0; i < renderers.size(); ++i)
+        {
+            SpriteRenderer* renderer = renderers[i];
+            BatchInstance instance{};
+            instance.worldMatrix = matrices[i];
+            instance.renderer = renderer;
+            instances.push_back(instance);
+            if (!batched)
+            {
+                device->SetWorldMatrix(instance.worldMatrix);
+                renderer->Render(0, *bindings);
+            }
+        }
+        if (batched)
+            renderers[0]->RenderMultiple(BatchDrawDescriptor{instances.data(), int32_t(instances.size()), 0},
+                                         *bindings);
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        ImageReference image(kSide, kSide, kSide * 4, kTexFormatRGBA32, pixels.data());
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kSide, kSide, 0, 0));
+        return GoldenImage::FromBottomUp(kSide, kSide, pixels);
+    }
+
+    GoldenSource Source(const char* scene) const
+    {
+        return CurrentGoldenSource(std::string("ctest -R SpriteGoldenTest.") + scene);
+    }
+
+    GfxDeviceGLES* device = nullptr;
+    ShaderAssetPtr shader;
+    Material* material = nullptr;
+    Texture2D* texture = nullptr;
+    Sprite* sprite = nullptr;
+    RenderSurfaceHandle target;
+    TextureID targetTexture = 0;
+    std::vector<GameObject*> gameObjects;
+    std::vector<SpriteRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+};
+
+const ColorRGBAf kWhite(1, 1, 1, 1);
+
+// The four mirrorings side by side; the marked corner says which.
+const std::vector<SpriteSpec> kFlips = {{-1.0f, 1.0f, 1.75f, 0, false, false, kWhite},
+                                        {1.0f, 1.0f, 1.75f, 0, true, false, kWhite},
+                                        {-1.0f, -1.0f, 1.75f, 0, false, true, kWhite},
+                                        {1.0f, -1.0f, 1.75f, 0, true, true, kWhite}};
+
+// Tinted, see-through sprites over each other: later ones blend over earlier ones.
+const std::vector<SpriteSpec> kTints = {{-0.5f, 0.5f, 2.5f, 0, false, false, ColorRGBAf(1.0f, 0.25f, 0.25f, 1.0f)},
+                                        {0.5f, 0.0f, 2.5f, 0, false, false, ColorRGBAf(0.25f, 1.0f, 0.25f, 0.5f)},
+                                        {0.0f, -0.75f, 2.0f, 0, true, false, ColorRGBAf(0.5f, 0.5f, 1.0f, 0.25f)}};
+
+// 64 sprites, turned and scaled, in one batch.
+std::vector<SpriteSpec> Crowd()
+{
+    std::vector<SpriteSpec> crowd;
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        const float x = -1.75f + 0.5f * float(i % 8);
+        const float y = -1.75f + 0.5f * float(i / 8);
+        crowd.push_back({x, y, 0.375f + 0.0625f * float(i % 3), 11.25f * float(i % 8), (i & 1) != 0, (i & 2) != 0,
+                         ColorRGBAf(1.0f, 1.0f - float(i) / 128.0f, 0.5f + float(i) / 128.0f, 1.0f)});
+    }
+    return crowd;
+}
+}
+
+TEST_F(SpriteGoldenTest, BatchedFramesEqualSingleDrawsPixelForPixel)
+{
+    std::vector<SpriteSpec> all = kFlips;
+    all.insert(all.end(), kTints.begin(), kTints.end());
+    AddSprites(all);
+    const GoldenImage single = Draw(false);
+    const GoldenImage batched = Draw(true);
+    ASSERT_EQ(size_t(kSide) * kSide * 4, single.rgba.size());
+    EXPECT_TRUE(single.rgba == batched.rgba);
+}
+
+TEST_F(SpriteGoldenTest, BatchedTurnedAndScaledSpritesEqualSingleDraws)
+{
+    AddSprites(Crowd());
+    const GoldenImage single = Draw(false);
+    const GoldenImage batched = Draw(true);
+    ASSERT_EQ(size_t(kSide) * kSide * 4, single.rgba.size());
+    EXPECT_TRUE(single.rgba == batched.rgba);
+}
+
+TEST_F(SpriteGoldenTest, Flips)
+{
+    AddSprites(kFlips);
+    EXPECT_TRUE(MatchesGolden("sprites", "flips", Draw(false), Source("Flips")));
+}
+
+TEST_F(SpriteGoldenTest, TintsBlendedInDrawOrder)
+{
+    AddSprites(kTints);
+    EXPECT_TRUE(MatchesGolden("sprites", "tints", Draw(false), Source("TintsBlendedInDrawOrder")));
+}
+
+TEST_F(SpriteGoldenTest, ACrowdInOneBatch)
+{
+    AddSprites(Crowd());
+    EXPECT_TRUE(MatchesGolden("sprites", "crowd", Draw(true), Source("ACrowdInOneBatch")));
+}
