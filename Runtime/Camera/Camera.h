@@ -36,6 +36,13 @@ class Shader;
 class ShadowCache;
 struct ImageFilter;
 struct ShaderPassContext;
+class Texture;
+class AABB;
+struct SceneNode;
+// The per-render callback a cube-map render stores in each face's culling
+// output (the scene-culling range callback's form).
+typedef void (*CubemapCullCallback)(const SceneNode* nodes, const AABB* bounds, int32_t* indices, int32_t& count,
+                                    void* userData);
 struct RenderSurfaceBase;
 
 enum CameraClearFlags : uint32_t
@@ -226,6 +233,16 @@ public:
     void ReleaseDepthTextures();
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+
+    // ---- Cube maps (CameraCubemap.cpp) ----
+    // Renders the faces of the mask (bit i: face i, +x, -x, +y, -y, +z, -z)
+    // from the camera's position with a 90-degree view each, into a
+    // readable ARGB32 or RGB24 Cubemap or a cube RenderTexture; the camera
+    // is left as it was (its world-to-camera implicit again). The callback
+    // and user data travel in each face's culling output. False, logged,
+    // for a target that cannot be rendered to.
+    bool RenderToCubemap(Texture* target, uint32_t faceMask, CubemapCullCallback callback = nullptr,
+                         void* userData = nullptr);
 
     // ---- Projection fields ----
     float GetFov() const;

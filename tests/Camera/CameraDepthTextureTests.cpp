@@ -50,7 +50,9 @@ protected:
         for (bool& supported : caps.supportsRenderTextureFormat)
             supported = true;
         CreateTempBufferPool();
-        CreateRenderManager();
+        madeManager = GetRenderManagerPtr() == nullptr;
+        if (madeManager)
+            CreateRenderManager();
         quality = static_cast<QualitySettings*>(
             Object::Produce(QualitySettings::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
         quality->Reset();
@@ -73,7 +75,9 @@ protected:
         Object::DestroySingleObject(quality);
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
         GetDefaultPassContext().stateFlags = 0;
-        DestroyRenderManager();
+        GetRenderManager().SetCurrentCamera(nullptr);
+        if (madeManager)
+            DestroyRenderManager();
         GetTempBufferPool()->ReleaseAll();
         DestroyTempBufferPool();
         CameraRenderTest::TearDown();
@@ -99,6 +103,7 @@ protected:
     QualitySettings* quality = nullptr;
     RenderTexture* target = nullptr;
     CullingOutput output;
+    bool madeManager = false;
 };
 }
 
@@ -157,6 +162,7 @@ TEST_F(CameraDepthTextureTest, ModeOneRendersAPointFilteredViewportSizedTextureP
     camera->AddCommandBuffer(Camera::kCameraEventAfterDepthTexture, after);
     after->Release();
     camera->SetDepthTextureMode(1);
+    GetRenderManager().SetCurrentCamera(camera);
     output.culled = true;
     camera->Render(output, kRenderFlagSetTarget);
 
