@@ -64,7 +64,11 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
                         {9001, "Hidden/Internal-GUITextureClipText"},
                         {9003, "Hidden/Internal-GUITextureBlit"},
                         {10101, "GUI/Text Shader"},
-                        {10770, "UI/Default"}};
+                        {10770, "UI/Default"},
+                        {62, "Hidden/Camera-DepthNormalTexture"},
+                        {10771, "Hidden/CubeBlend"},
+                        {10772, "Hidden/CubeCopy"},
+                        {10773, "Hidden/CubeBlur"}};
     ScriptMapper* mapper =
         data.Find<ScriptMapper>(PlayerData::kGlobalGameManagersFile, ManagerContext::kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);

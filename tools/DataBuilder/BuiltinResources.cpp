@@ -54,12 +54,18 @@ const int64_t kBuiltinFontMaterialIdentifier = 10100;
 // The canvas's default shader is found by name through the ScriptMapper
 // only: the engine's built-in resource table has no row for it.
 const int64_t kUIDefaultShaderIdentifier = 10770;
+// Likewise the cube-map blend, copy and blur of reflection probes.
+const int64_t kCubeBlendShaderIdentifier = 10771;
+const int64_t kCubeCopyShaderIdentifier = 10772;
+const int64_t kCubeBlurShaderIdentifier = 10773;
 const BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},       {"Internal-Clear.shader", 68},
     {"Internal-BlitCopy.shader", 66},          {"Internal-Colored.shader", 69},
     {"Sprites-Default.shader", 10753},         {"Internal-GUITextureClip.shader", 9000},
     {"Internal-GUITextureClipText.shader", 9001}, {"Internal-GUITextureBlit.shader", 9003},
     {"Font.shader", kFontShaderIdentifier},    {"UI-Default.shader", kUIDefaultShaderIdentifier},
+    {"Camera-DepthNormalTexture.shader", 62},  {"Internal-CubeBlend.shader", kCubeBlendShaderIdentifier},
+    {"Internal-CubeCopy.shader", kCubeCopyShaderIdentifier}, {"Internal-CubeBlur.shader", kCubeBlurShaderIdentifier},
 };
 
 bool ReadTextFile(const std::string& path, std::string& text)
