@@ -126,6 +126,8 @@ bool StartUITestHost()
         return false;
     }
     SetGfxDevice(s_Device);
+    // Shaders the tests make get their GLSL programs from the device.
+    InstallGfxDeviceGLES();
     return SetUITestScreen(kDefaultWidth, kDefaultHeight, kDefaultDpi);
 }
 
