@@ -1,6 +1,7 @@
 // Script fields read from binary data by the cached command list, against
-// memcpy of the same bytes, in one run: 32 floats, an array of 1,000 ints
-// and 8 short strings. The goal: numbers and arrays within 3x of memcpy
+// memcpy of the same bytes, in one run: 32 floats (also in a stream opened
+// once, without the reader's set-up), an array of 1,000 ints and 8 short
+// strings. The goal: numbers and arrays within 3x of memcpy
 // (strings allocate managed text and have no goal).
 #include <cstdint>
 #include <cstring>
@@ -104,6 +105,30 @@ void ReadFields(benchmark::State& state, const char* className, const std::vecto
     cache->Release();
 }
 
+// The fields alone, read again and again from a stream opened once: what a
+// load pays per object after the object's own fields, in the same stream.
+void ReadFieldsInOpenStream(benchmark::State& state, const char* className, const std::vector<uint8_t>& stored)
+{
+    ScriptingClass* klass = ScriptingClassFromNameInImage(BenchImage(), "TavixBench", className);
+    MonoScriptCache* cache = MonoScriptCache::Create(klass, 0);
+    ScriptingObject* instance = ScriptingObjectNew(klass);
+    const ScriptingGCHandle handle = ScriptingGCHandleNew(instance);
+    std::vector<uint8_t> bytes = stored;
+    uint8_t* blocks[1] = {bytes.data()};
+    MemoryCacherReadBlocks source(blocks, bytes.size(), bytes.size());
+    BinaryRead read(0, kMemTempAlloc);
+    read.GetCachedReader().InitRead(source, 0, bytes.size());
+    for (auto _ : state)
+    {
+        read.GetCachedReader().SetPosition(0);
+        TransferScriptFields(read, instance, klass, cache);
+    }
+    read.GetCachedReader().End();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    ScriptingGCHandleFree(handle);
+    cache->Release();
+}
+
 void Memcpy(benchmark::State& state, const std::vector<uint8_t>& stored)
 {
     std::vector<uint8_t> destination(stored.size());
@@ -117,6 +142,10 @@ void Memcpy(benchmark::State& state, const std::vector<uint8_t>& stored)
 }
 
 void BM_Read32Floats(benchmark::State& state) { ReadFields(state, "ThirtyTwoFloats", FloatBytes()); }
+void BM_Read32FloatsInOpenStream(benchmark::State& state)
+{
+    ReadFieldsInOpenStream(state, "ThirtyTwoFloats", FloatBytes());
+}
 void BM_Memcpy32Floats(benchmark::State& state) { Memcpy(state, FloatBytes()); }
 void BM_ReadIntArray1000(benchmark::State& state) { ReadFields(state, "ThousandInts", IntArrayBytes()); }
 void BM_MemcpyIntArray1000(benchmark::State& state) { Memcpy(state, IntArrayBytes()); }
@@ -125,6 +154,7 @@ void BM_Memcpy8ShortStrings(benchmark::State& state) { Memcpy(state, StringBytes
 }
 
 BENCHMARK(BM_Read32Floats);
+BENCHMARK(BM_Read32FloatsInOpenStream);
 BENCHMARK(BM_Memcpy32Floats);
 BENCHMARK(BM_ReadIntArray1000);
 BENCHMARK(BM_MemcpyIntArray1000);

@@ -151,6 +151,31 @@ void ReadScalarField(const ScriptFieldCommandData& data, ScriptFieldContext& con
         std::memcpy(context.instance.FieldAddress(data.fieldOffset), &value, sizeof(T));
 }
 
+// A run of plain fields in one read (ScriptFieldCommands.h); the swapped
+// read then reverses each field's scalars.
+template<class Reader>
+void ReadFieldBlock(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    ScriptFieldCursor& cursor = *context.cursor;
+    const ScriptFieldCommand* run = cursor.next;
+    cursor.next += data.blockCommands;
+    cursor.remaining -= data.blockCommands;
+    CachedReader& reader = ReaderOf<Reader>(context).GetCachedReader();
+    if (context.instance.data == nullptr)
+    {
+        reader.Skip(size_t(data.blockSize));
+        return;
+    }
+    char* block = static_cast<char*>(context.instance.FieldAddress(data.fieldOffset));
+    reader.Read(block, size_t(data.blockSize));
+    if constexpr (std::is_same_v<Reader, BinaryReadSwapped>)
+    {
+        SwapStoredValues<Reader>(data.kind, block, 1);
+        for (int32_t i = 0; i < data.blockCommands; ++i)
+            SwapStoredValues<Reader>(run[i].data.kind, block + (run[i].data.fieldOffset - data.fieldOffset), 1);
+    }
+}
+
 template<class Reader>
 void ReadStringField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
@@ -394,6 +419,7 @@ ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 const ScriptFieldKindFunctions kBinaryReadKind = {
     {kScriptFieldBinaryRead, 0},   &ChooseField<BinaryRead>,         &ChooseElement<BinaryRead>, &RunArrayFieldCommand,
     &ReadNestedClassField,         &ReadNestedClassArray<BinaryRead>, &InvokeAfterDeserializeCommand,
+    &ReadFieldBlock<BinaryRead>,
 };
 
 // Never cached: built at every transfer and freed after it.
@@ -401,7 +427,7 @@ const ScriptFieldKindFunctions kBinaryReadSwappedKind = {
     {kScriptFieldBinaryReadSwapped, 0}, &ChooseField<BinaryReadSwapped>,
     &ChooseElement<BinaryReadSwapped>,  &RunArrayFieldCommand,
     &ReadNestedClassField,              &ReadNestedClassArray<BinaryReadSwapped>,
-    &InvokeAfterDeserializeCommand,
+    &InvokeAfterDeserializeCommand,     &ReadFieldBlock<BinaryReadSwapped>,
 };
 }
 

@@ -113,30 +113,20 @@ void WritePlainField(const ScriptFieldCommandData& data, ScriptFieldContext& con
     WritePlainValue(WriterOf(context).GetCachedWriter(), data.kind, FieldSource(data, context));
 }
 
-// Values of 4 bytes and more that need no alignment and are stored as they
-// lie in memory. Fields of such kinds that follow one another both in the
-// list and in the instance are written as one block: the first one's
-// command takes the rest of the run off the cursor.
-void WritePlainRun(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+// A run of plain fields in one write (ScriptFieldCommands.h).
+void WriteFieldBlock(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
     ScriptFieldCursor& cursor = *context.cursor;
-    int32_t size = GetScriptFieldKindInfo(data.kind).storedSize;
-    const ScriptFieldCommand* next = cursor.next;
-    while (next != cursor.end && next->function == &WritePlainRun && next->data.fieldOffset == data.fieldOffset + size)
-    {
-        size += GetScriptFieldKindInfo(next->data.kind).storedSize;
-        ++next;
-    }
-    cursor.remaining -= int32_t(next - cursor.next);
-    cursor.next = next;
+    cursor.next += data.blockCommands;
+    cursor.remaining -= data.blockCommands;
     CachedWriter& writer = WriterOf(context).GetCachedWriter();
     if (const void* source = FieldSource(data, context))
     {
-        writer.Write(source, size_t(size));
+        writer.Write(source, size_t(data.blockSize));
         return;
     }
     static const unsigned char kZeros[64] = {};
-    for (int32_t left = size; left > 0; left -= int32_t(sizeof(kZeros)))
+    for (int32_t left = data.blockSize; left > 0; left -= int32_t(sizeof(kZeros)))
         writer.Write(kZeros, left < int32_t(sizeof(kZeros)) ? size_t(left) : sizeof(kZeros));
 }
 
@@ -293,7 +283,14 @@ ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
         case kScriptFieldSInt16:
         case kScriptFieldUInt16:
         case kScriptFieldChar: return &WriteScalarField<uint16_t, true>;
-        case kScriptFieldMatrix4x4: return &WritePlainField;
+        case kScriptFieldSInt32:
+        case kScriptFieldUInt32:
+        case kScriptFieldFloat:
+        case kScriptFieldColor32:
+        case kScriptFieldLayerMask: return &WriteScalarField<uint32_t, false>;
+        case kScriptFieldSInt64:
+        case kScriptFieldUInt64:
+        case kScriptFieldDouble: return &WriteScalarField<uint64_t, false>;
         case kScriptFieldString: return &WriteStringField;
         case kScriptFieldObjectReference: return &WriteReferenceField;
         case kScriptFieldAnimationCurve: return &WriteWrappedField<kScriptFieldAnimationCurve>;
@@ -301,7 +298,7 @@ ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
         case kScriptFieldRectOffset: return &WriteWrappedField<kScriptFieldRectOffset>;
         default: break;
     }
-    return IsPlainKind(kind) ? &WritePlainRun : nullptr;
+    return IsPlainKind(kind) ? &WritePlainField : nullptr;
 }
 
 ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
@@ -320,7 +317,7 @@ ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 
 const ScriptFieldKindFunctions kBinaryWriteKind = {
     {kScriptFieldBinaryWrite, 0}, &ChooseField,          &ChooseElement,       &RunArrayFieldCommand,
-    &WriteNestedClassField,       &WriteNestedClassArray, &InvokeWriteCallback,
+    &WriteNestedClassField,       &WriteNestedClassArray, &InvokeWriteCallback,         &WriteFieldBlock,
 };
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -287,6 +288,52 @@ void Builder::BuildClass(ScriptingClass* klass, int32_t depth, ScriptFieldComman
         AddCallback(klass, core.onAfterDeserialize, false, list);
 }
 
+std::atomic<bool> s_BlockCopies{true};
+
+bool IsBlockField(const ScriptFieldCommand& command)
+{
+    const ScriptFieldCommandData& data = command.data;
+    if (data.elementCommand != nullptr || data.count != 0 || data.method != nullptr)
+        return false;
+    const ScriptFieldKindInfo& info = GetScriptFieldKindInfo(data.kind);
+    return info.plainData && !info.alignAfter && info.storedSize == info.managedSize;
+}
+
+// Merges the runs of one level of the list; the commands of a nested class
+// (or of an array's element class) are a level of their own, whose offsets
+// count from another instance.
+void MergeBlockCopies(ScriptFieldCommandFunction blockCommand, ScriptFieldCommand* begin, ScriptFieldCommand* end)
+{
+    for (ScriptFieldCommand* command = begin; command != end;)
+    {
+        ScriptFieldCommandData& data = command->data;
+        if (data.count > 0)
+        {
+            ScriptFieldCommand* levelEnd = command + 1 + std::min<ptrdiff_t>(data.count, end - command - 1);
+            MergeBlockCopies(blockCommand, command + 1, levelEnd);
+            command = levelEnd;
+            continue;
+        }
+        ScriptFieldCommand* next = command + 1;
+        if (IsBlockField(*command))
+        {
+            int32_t size = GetScriptFieldKindInfo(data.kind).storedSize;
+            while (next != end && IsBlockField(*next) && next->data.fieldOffset == data.fieldOffset + size)
+            {
+                size += GetScriptFieldKindInfo(next->data.kind).storedSize;
+                ++next;
+            }
+            if (next - command > 1)
+            {
+                command->function = blockCommand;
+                data.blockSize = size;
+                data.blockCommands = int32_t(next - command - 1);
+            }
+        }
+        command = next;
+    }
+}
+
 ScriptingClass* MulticastDelegateClass()
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
@@ -322,9 +369,16 @@ void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, ScriptingCla
         return;
     Builder builder{kind, GetCoreScriptingClasses(), MulticastDelegateClass()};
     builder.BuildClass(klass, depth, list, false);
+    if (kind.blockCommand != nullptr && s_BlockCopies.load(std::memory_order_relaxed))
+        MergeBlockCopies(kind.blockCommand, list.commands.begin(), list.commands.end());
     // The kind that looks fields up by name also accepts their former names.
     if (kind.key.kind == kScriptFieldVersionedRead && list.formerNames == nullptr)
         list.formerNames = GatherScriptFieldFormerNames(klass, list);
+}
+
+void SetScriptFieldBlockCopies(bool enabled)
+{
+    s_BlockCopies.store(enabled, std::memory_order_relaxed);
 }
 
 ScriptFieldCommandList::~ScriptFieldCommandList()
@@ -427,8 +481,8 @@ ScriptFieldListForTransfer::ScriptFieldListForTransfer(const ScriptFieldKindFunc
 {
     if (m_List == nullptr)
     {
-        BuildScriptFieldCommands(kind, klass, 0, m_Temporary);
-        m_List = &m_Temporary;
+        BuildScriptFieldCommands(kind, klass, 0, m_Temporary.emplace());
+        m_List = &*m_Temporary;
     }
 }
 

@@ -22,6 +22,7 @@
 // by compare-and-swap and only read afterwards.
 
 #include <cstdint>
+#include <optional>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Mono/ScriptFieldKinds.h"
 #include "Runtime/Mono/ScriptingTypes.h"
@@ -88,6 +89,10 @@ struct ScriptFieldCommandData
     ScriptingMethod* method;
     uint8_t before;
     uint8_t after;
+    // A block copy: the bytes of its run of fields (stored as they lie in
+    // the instance) and how many commands behind it the copy covers.
+    int32_t blockSize;
+    int32_t blockCommands;
 };
 
 struct ScriptFieldCommand
@@ -165,12 +170,21 @@ struct ScriptFieldKindFunctions
     ScriptFieldCommandFunction nestedClassCommand;
     ScriptFieldCommandFunction nestedArrayElement;
     ScriptFieldCommandFunction callbackCommand;
+    // Copies a run of plain fields in one go (null: the kind has none).
+    ScriptFieldCommandFunction blockCommand;
 };
 
 // Builds the class's list (its callback commands, its base classes' fields,
-// its own) for the kind, at the given depth.
+// its own) for the kind, at the given depth. For a kind with a block command,
+// a run of two or more plain fields of 4 bytes and more (no alignment, stored
+// as held) that lie back to back in the instance becomes one block copy: the
+// run's first command is the block command, and it skips the run's others.
 void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, ScriptingClass* klass, int32_t depth,
                               ScriptFieldCommandList& list);
+
+// Off: lists built from now on keep one command per field (tests compare the
+// two forms).
+void SetScriptFieldBlockCopies(bool enabled);
 
 // A class's cached lists, in the order (1, 0), (3, 0), (6, 0), (7, 1),
 // (5, 0) of the kinds that exist: at most nine entries.
@@ -205,7 +219,9 @@ public:
 
 private:
     const ScriptFieldCommandList* m_List;
-    ScriptFieldCommandList m_Temporary;
+    // Made only when there is no cached list: the cached path, taken for
+    // every object read or written, neither builds nor frees one.
+    std::optional<ScriptFieldCommandList> m_Temporary;
 };
 
 // Runs a kind's list (ScriptFieldListForTransfer) on the instance.

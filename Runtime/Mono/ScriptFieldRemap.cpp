@@ -206,7 +206,7 @@ ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 
 const ScriptFieldKindFunctions kReferenceRemapKind = {
     {kScriptFieldReferenceRemap, 1}, &ChooseField,          &ChooseElement,       &RunArrayFieldCommand,
-    &RemapNestedClassField,          &RemapNestedClassArray, &InvokeRemapCallback,
+    &RemapNestedClassField,          &RemapNestedClassArray, &InvokeRemapCallback, nullptr,
 };
 }
 

@@ -169,7 +169,7 @@ ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 // No callback commands: generating a tree never runs the callbacks.
 const ScriptFieldKindFunctions kTypeTreeKind = {
     {kScriptFieldTypeTreeGenerate, 0}, &ChooseField,     &ChooseElement, &RunArrayFieldCommand,
-    &DescribeNestedClassField,         &DescribeNestedClassArray, nullptr,
+    &DescribeNestedClassField,         &DescribeNestedClassArray, nullptr, nullptr,
 };
 }
 

@@ -408,7 +408,7 @@ ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 
 const ScriptFieldKindFunctions kVersionedReadKind = {
     {kScriptFieldVersionedRead, 0}, &ChooseField,         &ChooseElement,                 &RunArrayFieldCommand,
-    &ReadNestedClassField,          &ReadNestedClassArray, &InvokeAfterDeserializeCommand,
+    &ReadNestedClassField,          &ReadNestedClassArray, &InvokeAfterDeserializeCommand, nullptr,
 };
 }
 

@@ -126,6 +126,19 @@ int32_t CollectUnusedAssets()
 {
     return UnloadUnusedAssets(false);
 }
+
+void SetBlockCopies(bool enabled)
+{
+    SetScriptFieldBlockCopies(enabled);
+}
+
+int32_t BlockCopyCount(ScriptingObject* target)
+{
+    ScriptFieldCommandList list;
+    BuildScriptFieldCommands(GetScriptFieldBinaryReadKind(), ScriptingObjectGetClass(target), 0, list);
+    return int32_t(std::count_if(list.commands.begin(), list.commands.end(),
+                                 [](const ScriptFieldCommand& command) { return command.data.blockCommands > 0; }));
+}
 }
 
 void RegisterScriptFieldTransferTestCalls()
@@ -138,6 +151,10 @@ void RegisterScriptFieldTransferTestCalls()
                              reinterpret_cast<const void*>(&NewTextAsset));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::CollectUnusedAssets",
                              reinterpret_cast<const void*>(&CollectUnusedAssets));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::SetBlockCopies",
+                             reinterpret_cast<const void*>(&SetBlockCopies));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::BlockCopyCount",
+                             reinterpret_cast<const void*>(&BlockCopyCount));
 }
 
 TEST(ScriptFieldSwappedRead, ListIsBuiltAtEveryReadWithItsDepthMessage)

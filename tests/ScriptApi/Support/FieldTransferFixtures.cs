@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace TavixEngine.Tests
 {
@@ -120,6 +121,46 @@ namespace TavixEngine.Tests
         public TextAsset text;
     }
 
+    // Runs of plain fields broken by padding, strings, references, small
+    // values and nested classes; declaration order is the field order in the
+    // instance, so the runs are known.
+    [Serializable, StructLayout(LayoutKind.Sequential)]
+    public class BlockMixBase
+    {
+        public int baseInt;
+        public float baseFloat;
+    }
+
+    [Serializable, StructLayout(LayoutKind.Sequential)]
+    public class BlockMixInner
+    {
+        public float a;
+        public float b;
+        public string name;
+        public int c;
+        public int d;
+    }
+
+    [Serializable, StructLayout(LayoutKind.Sequential)]
+    public class BlockMix : BlockMixBase
+    {
+        public Vector3 position;
+        public long big;
+        public Color32 tint;
+        public string label;
+        public double ratio;
+        public ulong mask64;
+        public GameObject target;
+        public Quaternion turn;
+        public Bounds box;
+        public ZooPoint point;
+        public byte small;
+        public LayerMask layers;
+        public BlockMixInner inner;
+        public int[] values;
+        public int last;
+    }
+
     // The host's writer, swapped reader and remapper
     // (tests/ScriptApi/ScriptFieldTransferTestCalls.cpp).
     public static class ScriptFieldTransferProbe
@@ -145,6 +186,14 @@ namespace TavixEngine.Tests
         public static extern TextAsset NewTextAsset();
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CollectUnusedAssets();
+
+        // Lists built from now on merge runs of plain fields into block
+        // copies, or keep one command per field; and how many block copies
+        // the target's read list holds.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetBlockCopies(bool enabled);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int BlockCopyCount(object target);
 
         public static byte[] Written(object target, bool fileForm = false)
         {
