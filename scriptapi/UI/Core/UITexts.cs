@@ -13,5 +13,11 @@ namespace TavixEngine.UI
         public const string kIndexedSetIndex = "The index is outside the IndexedSet: it must be at least 0 and less than Count.";
         public const string kTweenRunnerWithoutContainer =
             "The tween runner has no behaviour to run its coroutine on: call Init with a live MonoBehaviour first.";
+        public const string kGraphicRebuildDuringGraphicPass =
+            "{0} asked for a graphic rebuild while the graphic rebuilds run; refused: ask again after this frame's pass.";
+        public const string kUnregisterDuringRebuild =
+            "{0} cannot leave the rebuild queue while its rebuilds run; it stays queued until the pass ends.";
+        public const string kTooManyVertices =
+            "A UI mesh holds at most 64999 vertices (the limit is 65000); the mesh is left empty.";
     }
 }

@@ -17,6 +17,8 @@ namespace TavixEngine.UI
         T[] m_List = new T[kInitialCapacity];
         int m_Count;
         readonly Dictionary<T, int> m_Dictionary = new Dictionary<T, int>();
+        Comparison<T> m_SortComparison;
+        IComparer<T> m_SortComparer;
 
         // For an item known to be absent. A present one throws before
         // anything changes, so the array and the dictionary stay in step.
@@ -141,10 +143,17 @@ namespace TavixEngine.UI
             }
         }
 
-        // An unstable in-place sort, then every position renumbered.
+        // An unstable in-place sort, then every position renumbered. The
+        // comparer wrapping the comparison is kept for the next call with
+        // the same one: the registry sorts every frame and allocates nothing.
         public void Sort(Comparison<T> sortLayoutFunction)
         {
-            Array.Sort(m_List, 0, m_Count, Comparer<T>.Create(sortLayoutFunction));
+            if (m_SortComparison != sortLayoutFunction)
+            {
+                m_SortComparer = Comparer<T>.Create(sortLayoutFunction);
+                m_SortComparison = sortLayoutFunction;
+            }
+            Array.Sort(m_List, 0, m_Count, m_SortComparer);
             for (int i = 0; i < m_Count; ++i)
                 m_Dictionary[m_List[i]] = i;
         }
