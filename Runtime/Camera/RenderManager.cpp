@@ -54,6 +54,32 @@ void AddOnRenderObject(BehaviourListNode& node)
     if (s_RenderManager != nullptr)
         s_RenderManager->AddOnRenderObject(node);
 }
+// A script's OnRenderImage filters the image of the Camera beside it.
+void RunScriptImageFilter(Object* object, RenderTexture* source, RenderTexture* destination)
+{
+    MonoBehaviour::RenderImageFilter(static_cast<MonoBehaviour*>(object), source, destination);
+}
+ImageFilter ScriptImageFilter(MonoBehaviour& behaviour)
+{
+    return ImageFilter{&behaviour, &RunScriptImageFilter};
+}
+void AddScriptImageFilter(MonoBehaviour& behaviour, bool transformsToLDR, bool afterOpaque)
+{
+    GameObject* go = behaviour.GetGameObjectPtr();
+    Camera* camera = go != nullptr ? go->QueryComponent<Camera>() : nullptr;
+    if (camera == nullptr)
+        return;
+    ImageFilter filter = ScriptImageFilter(behaviour);
+    filter.transformsToLDR = transformsToLDR;
+    filter.afterOpaque = afterOpaque;
+    camera->AddImageFilter(filter);
+}
+void RemoveScriptImageFilter(MonoBehaviour& behaviour)
+{
+    GameObject* go = behaviour.GetGameObjectPtr();
+    if (Camera* camera = go != nullptr ? go->QueryComponent<Camera>() : nullptr)
+        camera->RemoveImageFilter(ScriptImageFilter(behaviour));
+}
 bool RenderingCameraViewport(Rectf* viewport)
 {
     Camera* camera = CurrentCamera();
@@ -130,6 +156,8 @@ void ForEachSeamEntry(Visit visit)
     visit(render.getCurrentCameraPixelSize, &CurrentCameraPixelSize);
     visit(Seam<GrabPassSeams>().getCurrentCamera, &GrabPassCurrentCamera);
     visit(Seam<RenderObjectSeams>().addOnRenderObject, &AddOnRenderObject);
+    visit(Seam<ImageFilterSeams>().addImageFilter, &AddScriptImageFilter);
+    visit(Seam<ImageFilterSeams>().removeImageFilter, &RemoveScriptImageFilter);
 }
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingClasses.h"
@@ -375,9 +376,21 @@ void MonoBehaviour::RemoveFromManagerLists()
     }
 }
 
-// Camera image filters join here once cameras offer them.
 void MonoBehaviour::EnableImageEffectAndAudioFilter()
 {
+    const ImageFilterSeams& filters = Seam<ImageFilterSeams>();
+    if (HasMethod(kSlotOnRenderImage) && filters.addImageFilter != nullptr)
+    {
+        // The attribute classes are optional in the engine assembly: a
+        // missing one marks no method.
+        ScriptingMethod* method = m_Methods[kSlotOnRenderImage].method;
+        const CoreScriptingClasses& core = GetCoreScriptingClasses();
+        const bool toLDR = core.imageEffectTransformsToLDR != nullptr &&
+                           ScriptingMethodHasAttribute(method, core.imageEffectTransformsToLDR);
+        const bool opaque =
+            core.imageEffectOpaque != nullptr && ScriptingMethodHasAttribute(method, core.imageEffectOpaque);
+        filters.addImageFilter(*this, toLDR, opaque);
+    }
     SetAudioFilterBypass(false);
 }
 
@@ -409,6 +422,9 @@ void MonoBehaviour::RemoveFromManager()
 {
     RemoveFromManagerLists();
     ScriptingObject* instance = GetInstance();
+    const ImageFilterSeams& filters = Seam<ImageFilterSeams>();
+    if (instance != nullptr && HasMethod(kSlotOnRenderImage) && filters.removeImageFilter != nullptr)
+        filters.removeImageFilter(*this);
     if (instance == nullptr || IsDormant())
         return;
     if (HasMethod(kSlotOnDisable) && m_AwakeCalled)

@@ -260,6 +260,17 @@ TAVIX_SEAMS(RenderObjectSeams,
     void (*addOnRenderObject)(BehaviourListNode& node);
 )
 
+// A camera's image filters: a behaviour whose class has "OnRenderImage"
+// filters the image of the Camera on its game object while it is enabled.
+// Filled by the camera area; empty, no camera takes filters.
+TAVIX_SEAMS(ImageFilterSeams,
+    // Joins the Camera of the behaviour's game object (nothing without one):
+    // after opaque geometry or after everything, low range out or not.
+    void (*addImageFilter)(MonoBehaviour& behaviour, bool transformsToLDR, bool afterOpaque);
+    // Leaves it again.
+    void (*removeImageFilter)(MonoBehaviour& behaviour);
+)
+
 // The script's own fields in each transfer kind, run after "m_Script" and
 // "m_Name" while the behaviour has an instance. Filled by the script-field
 // serialization; while an entry is empty that kind moves the two fields only.
