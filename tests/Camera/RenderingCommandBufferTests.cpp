@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -244,6 +245,47 @@ TEST_F(CommandBufferTest, BlitsDrawIntoTheirDestinationOnlyWhenBothEndsResolve)
     const std::vector<std::string> targets = DeviceCalls({"SetRenderTargets("});
     ASSERT_EQ(2u, targets.size());
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
+}
+
+// Meshes live above cameras: a stand-in mesh of one submesh, whose buffers
+// are only ever handed on to the recording device.
+alignas(16) unsigned char s_MeshStandIn[16];
+Mesh* FindStandInMesh(int32_t id) { return id == 77 ? reinterpret_cast<Mesh*>(s_MeshStandIn) : nullptr; }
+int32_t StandInSubMeshCount(const Mesh*) { return 1; }
+void StandInBuffers(Mesh*, uint32_t, MeshDrawBuffers* buffers)
+{
+    buffers->streamCount = 1;
+    buffers->streams[0].buffer = reinterpret_cast<GfxBuffer*>(s_MeshStandIn);
+}
+DrawBuffersRange StandInRange(const Mesh*, int32_t, bool)
+{
+    DrawBuffersRange range;
+    range.indexCount = 3;
+    range.vertexCount = 3;
+    return range;
+}
+
+TEST_F(CommandBufferTest, DrawMeshDrawsEveryPassForMinusOneAndNoneForABadIndex)
+{
+    const MeshDrawSeams savedMeshes = Seam<MeshDrawSeams>();
+    Seam<MeshDrawSeams>() = MeshDrawSeams{&StandInSubMeshCount, &StandInBuffers, &StandInRange};
+    Seam<CameraSeams>().findMesh = &FindStandInMesh;
+    Material* material = MakeMaterial(MakeShader({"", "", ""}));
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    buffer->DrawMesh(matrix, 77, material->GetInstanceID(), 0, -1, nullptr);
+    buffer->DrawMesh(matrix, 78, material->GetInstanceID(), 0, -1, nullptr);  // no such mesh
+    Replay();
+    EXPECT_EQ(3u, DeviceCalls({"DrawBuffers("}).size());
+
+    buffer->ClearCommands();
+    device.ClearLog();
+    buffer->DrawMesh(matrix, 77, material->GetInstanceID(), 0, 3, nullptr);
+    Replay();
+    Replay();
+    EXPECT_TRUE(DeviceCalls({"DrawBuffers("}).empty());
+    EXPECT_EQ(1, capture.CountMessages("RenderingCommandBuffer: invalid pass index 3 in DrawMesh"));
+    Seam<MeshDrawSeams>() = savedMeshes;
 }
 
 TEST_F(CommandBufferTest, DamagedStreamsEndWithOneErrorAndStillRestore)
