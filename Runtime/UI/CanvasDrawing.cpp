@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Vocabulary/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/UI/Canvas.h"
@@ -39,7 +40,13 @@ constexpr float kZTestLessEqual = 4.0f;
 
 void SetGUIZTestMode(float mode)
 {
-    GetDefaultPassContext().properties.SetFloat(s_GUIZTestMode.GetID(), false, mode);
+    // Every write to the global sheet makes passes that read it pack their
+    // values again, so an unchanged mode is not written.
+    ShaderPropertySheet& global = GetDefaultPassContext().properties;
+    const int32_t index = global.FindFloatIndex(s_GUIZTestMode.GetID());
+    if (index >= 0 && global.GetFloatAt(index) == mode)
+        return;
+    global.SetFloat(s_GUIZTestMode.GetID(), false, mode);
 }
 
 Material* ResolveMaterial(int32_t instanceID)
