@@ -106,7 +106,7 @@ void SpriteRenderer::UpdateTransformInfo()
     TransformAABBByCorners(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);
 }
 
-SharedSpriteRenderData* SpriteRenderer::AcquireRenderData() const
+SharedSpriteRenderData* SpriteRenderer::GetDrawableRenderData() const
 {
     Sprite* sprite = GetSprite();
     if (sprite == nullptr)
@@ -114,7 +114,14 @@ SharedSpriteRenderData* SpriteRenderer::AcquireRenderData() const
     SharedSpriteRenderData* data = sprite->GetRenderData().GetSharedData();
     if (data == nullptr || data->vertices.empty() || data->indices.empty())
         return nullptr;
-    data->AddRef();
+    return data;
+}
+
+SharedSpriteRenderData* SpriteRenderer::AcquireRenderData() const
+{
+    SharedSpriteRenderData* data = GetDrawableRenderData();
+    if (data != nullptr)
+        data->AddRef();
     return data;
 }
 

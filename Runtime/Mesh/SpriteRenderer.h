@@ -72,8 +72,9 @@ public:
     bool CanBatch() const override { return true; }
     void RenderMultiple(const BatchDrawDescriptor& batch, const VertexChannelBindings& bindings) override;
 
-    // The sprite's mesh with one reference added, or null when there is
-    // nothing to draw (no sprite, no vertices or no indices).
+    // The sprite's mesh, or null when there is nothing to draw (no sprite,
+    // no vertices or no indices). Acquire adds a reference for the caller.
+    SharedSpriteRenderData* GetDrawableRenderData() const;
     SharedSpriteRenderData* AcquireRenderData() const;
 
     // ---- Class set-up ----

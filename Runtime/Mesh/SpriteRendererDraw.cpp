@@ -212,9 +212,14 @@ void SpriteGeometryJob(void* userData)
                                 vertexCount, data->indices.data(), uint32_t(data->indices.size()),
                                 PackSpriteColor(record->colors[i], record->linear != 0), baseVertex);
         baseVertex += vertexCount;
-        // Released even when the device had no memory for the chunk: the
-        // record holds the only reference taken for this draw.
-        data->Release();
+    }
+    // Released even when the device had no memory for the chunk: the record
+    // holds the only references taken for this draw, one per run of equal
+    // meshes (RenderMultiple takes them the same way).
+    for (uint32_t i = 0; i < record->count; ++i)
+    {
+        if (i == 0 || record->renderData[i] != record->renderData[i - 1])
+            record->renderData[i]->Release();
     }
     TAVIX_FREE(kMemTempJobAlloc, record);
 }
@@ -268,14 +273,13 @@ void SpriteRenderer::RenderMultiple(const BatchDrawDescriptor& batch, const Vert
         {
             const BatchInstance& instance = batch.instances[next];
             SpriteRenderer& renderer = static_cast<SpriteRenderer&>(*static_cast<Renderer*>(instance.renderer));
-            SharedSpriteRenderData* data = renderer.AcquireRenderData();
+            SharedSpriteRenderData* data = renderer.GetDrawableRenderData();
             if (data == nullptr)
                 continue;
             const uint32_t vertexCount = uint32_t(data->vertices.size());
             const uint32_t indexCount = uint32_t(data->indices.size());
             if (vertexTotal + vertexCount > kMaxVerticesPerDraw)
             {
-                data->Release();
                 if (vertexTotal == 0)
                 {
                     // Too big for any batched draw: a draw call of its own,
@@ -295,6 +299,12 @@ void SpriteRenderer::RenderMultiple(const BatchDrawDescriptor& batch, const Vert
                 record = NewJobRecord(vertexTotal, linear);
             }
             const uint32_t slot = record->count++;
+            // One reference per run of equal meshes in a record: sprites of
+            // one sheet frame share a mesh, and a count taken per sprite here
+            // and dropped per sprite on the workers made its cache line
+            // bounce between them for every sprite.
+            if (slot == 0 || record->renderData[slot - 1] != data)
+                data->AddRef();
             record->renderData[slot] = data;
             record->colors[slot] = renderer.m_Color;
             record->channelMasks[slot] = setup.channelMask;

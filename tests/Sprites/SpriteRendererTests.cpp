@@ -402,3 +402,23 @@ TEST_F(SpriteRendererTest, ABatchedDrawWritesWhatEachSingleDrawWritesPlacedByIts
             EXPECT_EQ(single.indices[i] + s * 4, batched.indices[s * 6 + i]);
     }
 }
+
+TEST_F(SpriteRendererTest, ABatchHoldsEachRunOfOneMeshOnceAndGivesEveryHoldBack)
+{
+    ObjectPtr<Sprite> a = MakeSprite(4);
+    ObjectPtr<Sprite> b = MakeSprite(8);
+    renderer->SetSprite(a->GetInstanceID());
+    SpriteRenderer& other = AnotherRenderer(*b);
+    // Runs of a, b, a again, across a job record's boundary (64 sprites).
+    std::vector<BatchInstance> instances(150);
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        instances[i].worldMatrix = Matrix4x4f::identity();
+        instances[i].renderer = (i >= 60 && i < 70) || i == 100 ? static_cast<BaseRenderer*>(&other) : renderer;
+    }
+    renderer->RenderMultiple(BatchDrawDescriptor{instances.data(), int32_t(instances.size()), 0}, Bindings(0x09));
+    ASSERT_EQ(1u, device.GetDraws().size());
+    EXPECT_EQ(139u * 4 + 11u * 8, device.GetDraws()[0].vertexCount);
+    EXPECT_EQ(1, a->GetRenderData().GetSharedData()->GetRefCount());
+    EXPECT_EQ(1, b->GetRenderData().GetSharedData()->GetRefCount());
+}
