@@ -58,17 +58,24 @@ namespace TavixEngine
             {
                 if (lhsIsNull && rhsIsNull)
                     return true;
-                return lhsIsNull ? !IsNativeObjectAlive(rhs) : !IsNativeObjectAlive(lhs);
+                return lhsIsNull ? IsNativeObjectDead(rhs) : IsNativeObjectDead(lhs);
             }
             return lhs.m_InstanceID == rhs.m_InstanceID;
         }
 
-        // o must not be a null reference. (The pointer compare, not IntPtr's
-        // operators, keeps the inlined test to one compare.)
+        // o must not be a null reference. Each test is one unsigned compare
+        // of the pointer (no IntPtr operator, no negation), so the JIT's
+        // inlined operator is a null test, one load and one compare.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static unsafe bool IsNativeObjectAlive(Object o)
         {
-            return o.m_CachedPtr.ToPointer() != null;
+            return (ulong)o.m_CachedPtr.ToPointer() > 0;
+        }
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static unsafe bool IsNativeObjectDead(Object o)
+        {
+            return (ulong)o.m_CachedPtr.ToPointer() == 0;
         }
 
         // Only a null reference is refused: a destroyed object passes.
@@ -88,7 +95,7 @@ namespace TavixEngine
         public static bool operator ==(Object x, Object y)
         {
             if ((object)y == null)
-                return (object)x == null || !IsNativeObjectAlive(x);
+                return (object)x == null || IsNativeObjectDead(x);
             return CompareBaseObjects(x, y);
         }
 

@@ -1,5 +1,6 @@
 using System;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 
 namespace TavixEngine.Events
 {
@@ -36,6 +37,7 @@ namespace TavixEngine.Events
             m_TargetObject = call != null ? call.Target as Object : null;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         protected bool CanInvoke()
         {
             return ReferenceEquals(m_TargetObject, null) || m_TargetObject;

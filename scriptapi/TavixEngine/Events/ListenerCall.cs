@@ -58,7 +58,9 @@ namespace TavixEngine.Events
             if (args.Length != 1)
                 ThrowArgumentCount(args, 1);
             object arg0 = args[0];
-            if (arg0 != null && arg0.GetType() != m_Type0 && !(arg0 is T0))
+            // The exact type answers most raises with one reference compare
+            // (Type's operators are calls the JIT does not inline).
+            if (arg0 != null && (object)arg0.GetType() != (object)m_Type0 && !(arg0 is T0))
                 ThrowArgumentType(arg0, typeof(T0));
             if (m_Delegate != null && CanInvoke())
                 m_Delegate((T0)arg0);
