@@ -1,8 +1,8 @@
 // The player program end to end: level0 through the README's run command
 // (the player on the build's data set, 60 frame-timer ticks headless on the
-// fake clock, a screenshot of the last frame) at 128x128, at OpenGL ES 3 and
-// ES 2, against its goldens; and llvmpipe's rasteriser threads change no
-// pixel of it.
+// fake clock, a screenshot of the last frame) at 128x128, on a wide and a
+// tall screen, and at OpenGL ES 2, against its goldens; and llvmpipe's
+// rasteriser threads change no pixel of it.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const char* const kRunArguments[] = {"-headless", "-frames", "60", "-deviceProfile", "screen=128x128"};
+const char* const kRunArguments[] = {"-headless", "-frames", "60"};
 
 struct PlayerShot
 {
@@ -57,14 +57,14 @@ protected:
 
     // Runs the player with the run command's options and the environment
     // ("NAME=value" entries) and reads its screenshot back.
-    PlayerShot Run(const std::vector<std::string>& environment)
+    PlayerShot Run(const std::vector<std::string>& environment, const std::string& screen = "128x128")
     {
         const fs::path shot = m_Folder / "shot.png";
         fs::remove(shot);
         const fs::path outputFile = m_Folder / "output.txt";
         std::vector<std::string> command = {TAVIX_PLAYER_PROGRAM, "-applicationFolder", m_Folder.string()};
         command.insert(command.end(), std::begin(kRunArguments), std::end(kRunArguments));
-        command.insert(command.end(), {"-screenshot", shot.string()});
+        command.insert(command.end(), {"-deviceProfile", "screen=" + screen, "-screenshot", shot.string()});
         const pid_t child = fork();
         if (child == 0)
         {
@@ -97,6 +97,7 @@ protected:
             line = entry + " " + line;
         for (const char* argument : kRunArguments)
             line += std::string(" ") + argument;
+        line += " -deviceProfile screen=" + screen;
         run.source = GoldenSource{OutputLine(run.output, "Renderer: "), OutputLine(run.output, "Version:  "),
                                   line + " -screenshot <file>"};
         return run;
@@ -112,6 +113,28 @@ TEST_F(PlayerGoldenTest, Level0ThroughTheRunCommand)
     ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
     ASSERT_EQ(128, run.image.width) << run.output;
     EXPECT_TRUE(MatchesGolden("player", "level0", run.image, run.source));
+}
+
+// The camera keeps its vertical field of view: on a wide screen the sprites
+// are smaller with more background at the sides, a tall one cuts them off
+// at its sides.
+TEST_F(PlayerGoldenTest, Level0OnWideAndTallScreens)
+{
+    const struct
+    {
+        const char* screen;
+        const char* golden;
+        int32_t width, height;
+    } shapes[] = {{"128x72", "level0_wide", 128, 72}, {"72x128", "level0_tall", 72, 128}};
+    for (const auto& shape : shapes)
+    {
+        const PlayerShot run = Run({}, shape.screen);
+        ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+        ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
+        ASSERT_EQ(shape.width, run.image.width) << shape.screen;
+        ASSERT_EQ(shape.height, run.image.height) << shape.screen;
+        EXPECT_TRUE(MatchesGolden("player", shape.golden, run.image, run.source)) << shape.screen;
+    }
 }
 
 TEST_F(PlayerGoldenTest, Level0AtOpenGLES2)
