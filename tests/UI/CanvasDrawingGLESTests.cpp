@@ -57,11 +57,8 @@ protected:
         mapper->AddShader(shader, "UI/Default");
         SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
 
-        // An alpha texture, as glyph atlases are: the batch adds white to
-        // its colour (_TextureSampleAdd), so the quad takes the renderer's
-        // colour.
         white = static_cast<Texture2D*>(Object::Produce(kClassTexture2D, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_TRUE(white->InitTexture(1, 1, kTexFormatAlpha8, 0, 1, -1, 0));
+        ASSERT_TRUE(white->InitTexture(1, 1, kTexFormatRGBA32, 0, 1, -1, 0));
         const ColorRGBA32 pixel(255, 255, 255, 255);
         white->SetPixels32(0, &pixel, 1);
         white->Apply(false, false);

@@ -14,6 +14,7 @@
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -126,7 +127,11 @@ bool StartUITestHost()
         return false;
     }
     SetGfxDevice(s_Device);
-    // Shaders the tests make get their GLSL programs from the device.
+    // As the engine's device start-up: textures find their GL objects
+    // through the native texture maps (without them every texture samples
+    // black), and shaders the tests make get their GLSL programs from the
+    // device.
+    CreateNativeTextureMaps();
     InstallGfxDeviceGLES();
     return SetUITestScreen(kDefaultWidth, kDefaultHeight, kDefaultDpi);
 }
