@@ -62,8 +62,15 @@ namespace TavixEngine.Events
             // (Type's operators are calls the JIT does not inline).
             if (arg0 != null && (object)arg0.GetType() != (object)m_Type0 && !(arg0 is T0))
                 ThrowArgumentType(arg0, typeof(T0));
+            InvokeTyped((T0)arg0);
+        }
+
+        // The event's own raise: its argument is a T0 already, so it needs
+        // neither the checks nor the cast.
+        internal void InvokeTyped(T0 arg0)
+        {
             if (m_Delegate != null && CanInvoke())
-                m_Delegate((T0)arg0);
+                m_Delegate(arg0);
         }
 
         public override bool Matches(object target, MethodInfo method)

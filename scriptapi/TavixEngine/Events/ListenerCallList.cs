@@ -18,6 +18,12 @@ namespace TavixEngine.Events
         BaseListenerCall[] m_Snapshot = new BaseListenerCall[0];
         int m_SnapshotCount;
         bool m_SnapshotDirty = true;
+        // Counts the rebuilds: a typed raise's prepared calls follow it.
+        int m_SnapshotVersion;
+
+        internal BaseListenerCall[] snapshot { get { return m_Snapshot; } }
+        internal int snapshotCount { get { return m_SnapshotCount; } }
+        internal int snapshotVersion { get { return m_SnapshotVersion; } }
 
         public void AddPersistentCall(BaseListenerCall call)
         {
@@ -57,6 +63,14 @@ namespace TavixEngine.Events
             Array.Clear(m_Snapshot, count, m_SnapshotCount > count ? m_SnapshotCount - count : 0);
             m_SnapshotCount = count;
             m_SnapshotDirty = false;
+            ++m_SnapshotVersion;
+        }
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal void PrepareSnapshot()
+        {
+            if (m_SnapshotDirty)
+                RebuildSnapshot();
         }
 
         // Listeners' exceptions end the raise and reach the raiser.

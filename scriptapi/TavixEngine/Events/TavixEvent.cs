@@ -42,6 +42,14 @@ namespace TavixEngine.Events
     public class TavixEvent<T0> : TavixEventBase
     {
         readonly object[] m_RaiseArguments = new object[1];
+        // The shared argument slot, typed, and the snapshot's plain typed
+        // calls (null where a call needs the argument array: fixed-argument
+        // calls, calls of other types), prepared once per snapshot rebuild,
+        // so a raise calls their delegates without a virtual call, a check
+        // or a cast per listener.
+        T0 m_Argument0;
+        ListenerCall<T0>[] m_Prepared = new ListenerCall<T0>[0];
+        int m_PreparedVersion = -1;
 
         public TavixEvent()
         {
@@ -57,10 +65,36 @@ namespace TavixEngine.Events
             RemoveListener(call.Target, call.Method);
         }
 
+        // Walks the snapshot by index as Invoke(args) does: a nested raise
+        // may rebuild it (and replace the argument) under this one.
         public void Invoke(T0 arg0)
         {
             m_RaiseArguments[0] = arg0;
-            base.Invoke(m_RaiseArguments);
+            m_Argument0 = arg0;
+            ListenerCallList calls = PrepareRaise();
+            for (int i = 0; i < calls.snapshotCount; ++i)
+            {
+                if (m_PreparedVersion != calls.snapshotVersion)
+                    Prepare(calls);
+                ListenerCall<T0> typed = m_Prepared[i];
+                if (typed != null)
+                    typed.InvokeTyped(m_Argument0);
+                else
+                    calls.snapshot[i].Invoke(m_RaiseArguments);
+            }
+        }
+
+        // In place while large enough, like the snapshot.
+        void Prepare(ListenerCallList calls)
+        {
+            int count = calls.snapshotCount;
+            if (m_Prepared.Length < count)
+                m_Prepared = new ListenerCall<T0>[Math.Max(count, m_Prepared.Length * 2)];
+            BaseListenerCall[] snapshot = calls.snapshot;
+            for (int i = 0; i < count; ++i)
+                m_Prepared[i] = snapshot[i].GetType() == typeof(ListenerCall<T0>) ? (ListenerCall<T0>)snapshot[i] : null;
+            Array.Clear(m_Prepared, count, m_Prepared.Length - count);
+            m_PreparedVersion = calls.snapshotVersion;
         }
 
         internal override MethodInfo FindMethodByName(string name, object targetObject)

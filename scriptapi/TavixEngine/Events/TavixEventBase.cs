@@ -97,6 +97,17 @@ namespace TavixEngine.Events
             m_CallList.Invoke(args);
         }
 
+        // What a typed raise walks itself: the calls, built and snapshotted
+        // as Invoke(args) has them.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal ListenerCallList PrepareRaise()
+        {
+            if (m_PersistentDirty)
+                RebuildPersistentCalls();
+            m_CallList.PrepareSnapshot();
+            return m_CallList;
+        }
+
         internal MethodInfo FindSerializedCallMethod(SerializedCall call)
         {
             Type argumentType = ResolveObjectArgumentType(call.arguments != null ? call.arguments.objectArgumentAssemblyTypeName : null);
