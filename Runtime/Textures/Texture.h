@@ -52,6 +52,14 @@ inline int32_t GetMipLevelSide(int32_t side, int32_t level)
 void GenerateTextureMipLevels(uint8_t* pixels, size_t bytes, int32_t width, int32_t height, int32_t depth,
                               int32_t format, int32_t mipCount);
 
+// The colour space a texture's texels are stored in: sRGB texels are
+// converted when sampled while rendering in linear space.
+enum TextureColorSpace : int32_t
+{
+    kTextureColorSpaceLinear = 0,
+    kTextureColorSpaceSRGB = 1,
+};
+
 class Texture : public NamedObject
 {
     DECLARE_OBJECT_CLASS(Texture, NamedObject, kClassTexture)
@@ -112,6 +120,7 @@ public:
     void SetWrapMode(int32_t mode);
     void SetAnisoLevel(int32_t level);
     void SetUsageMode(int32_t mode);
+    // kTextureColorSpaceLinear or kTextureColorSpaceSRGB.
     void SetStoredColorSpace(int32_t colorSpace);
     void SetStoredColorSpaceNoDirty(int32_t colorSpace) { m_ColorSpace = colorSpace; }
 

@@ -597,3 +597,14 @@ template void Texture2D::Transfer<ReferenceRemap>(ReferenceRemap&);
 template void Texture2D::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
 template void Texture2D::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
 template void Texture2D::Transfer<VersionedRead>(VersionedRead&);
+
+Texture2D* CreateTexture2DObject(int32_t memoryLabel, int32_t awakeMode)
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(Object::Produce(kClassTexture2D, kInstanceIDNone, memoryLabel, kCreateObjectDefault));
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AwakeFromLoad(awakeMode);
+    return texture;
+}

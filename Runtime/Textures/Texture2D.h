@@ -163,3 +163,8 @@ private:
     void PrepareUploadData(SharedTextureData*& main, SharedTextureData*& second);
     template<class TransferFunction> void ReadTexture(TransferFunction& transfer);
 };
+
+// A new Texture2D made in code (built-in textures, script-made textures):
+// produced under the label with a fresh instance ID, reset and awoken with
+// the mode; it holds no pixels until InitTexture. Null when it cannot be made.
+Texture2D* CreateTexture2DObject(int32_t memoryLabel, int32_t awakeMode);

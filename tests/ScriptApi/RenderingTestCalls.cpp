@@ -4,6 +4,7 @@
 // calls the recording fakes answer (DrawingFakes.cpp, UIFakes.cpp,
 // ServiceFakes.cpp), so the tests reach the real implementation.
 #include <cstdint>
+#include <vector>
 
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
@@ -113,6 +115,44 @@ int32_t GetRendererSpriteID(ScriptingObject* renderer)
 {
     SpriteRenderer* native = NativeOf<SpriteRenderer>(renderer);
     return native != nullptr ? native->GetSpriteID() : -1;
+}
+
+// ---- Textures ----
+// A readable (or not) RGBA32 texture filled with one colour.
+ScriptingObject* NewTexture2D(int32_t width, int32_t height, ScriptingBool readable, ColorRGBAf* fill)
+{
+    Texture2D* texture = CreateTexture2DObject(kMemBaseObject, kInstantiateOrCreateFromCodeAwakeFromLoad);
+    texture->SetName("pixels");
+    texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1, 0);
+    std::vector<ColorRGBAf> colors(size_t(width) * size_t(height), *fill);
+    texture->SetPixels(0, 0, width, height, int32_t(colors.size()), colors.data(), 0, 0);
+    texture->SetIsReadable(readable != 0);
+    return GetOrCreateScriptingWrapper(texture);
+}
+
+// Levels, stored colour space and readable flag of the texture (levels -1
+// without pixels).
+void GetTextureState(ScriptingObject* texture, int32_t* levels, int32_t* colorSpace, ScriptingBool* readable)
+{
+    Texture2D* native = NativeOf<Texture2D>(texture);
+    const SharedTextureData* data = native != nullptr ? native->GetTextureData() : nullptr;
+    *levels = data != nullptr ? data->GetMipCount() : -1;
+    *colorSpace = native != nullptr ? native->GetStoredColorSpace() : -1;
+    *readable = native != nullptr && native->IsReadable();
+}
+
+// The instance IDs of the built-in white and black textures (0 while the
+// host has none: they are made once a device exists).
+void GetBuiltinTextureIDs(int32_t* white, int32_t* black)
+{
+    *white = GetBuiltinWhiteTexture() != nullptr ? GetBuiltinWhiteTexture()->GetInstanceID() : 0;
+    *black = GetBuiltinBlackTexture() != nullptr ? GetBuiltinBlackTexture()->GetInstanceID() : 0;
+}
+
+void CreateTexture(ScriptingObject* self, int32_t width, int32_t height, int32_t format, ScriptingBool mipmap,
+                   ScriptingBool linear)
+{
+    Texture2D_Internal_Create(self, width, height, format, mipmap, linear, 0);
 }
 
 // ---- Rect transforms and resources ----
@@ -228,6 +268,15 @@ void RegisterRenderingTestCalls()
         {"TavixEngine.Tests.RenderingFixtures::GetColor", reinterpret_cast<const void*>(&SpriteRenderer_INTERNAL_get_color)},
         {"TavixEngine.Tests.RenderingFixtures::SetColor", reinterpret_cast<const void*>(&SpriteRenderer_INTERNAL_set_color)},
         {"TavixEngine.Tests.RenderingFixtures::AddResource", reinterpret_cast<const void*>(&AddResource)},
+        {"TavixEngine.Tests.RenderingFixtures::NewTexture2D", reinterpret_cast<const void*>(&NewTexture2D)},
+        {"TavixEngine.Tests.RenderingFixtures::GetTextureState", reinterpret_cast<const void*>(&GetTextureState)},
+        {"TavixEngine.Tests.RenderingFixtures::GetBuiltinTextureIDs", reinterpret_cast<const void*>(&GetBuiltinTextureIDs)},
+        {"TavixEngine.Tests.RenderingFixtures::CreateTexture", reinterpret_cast<const void*>(&CreateTexture)},
+        {"TavixEngine.Tests.RenderingFixtures::TextureWidth", reinterpret_cast<const void*>(&Texture_Internal_GetWidth)},
+        {"TavixEngine.Tests.RenderingFixtures::TextureHeight", reinterpret_cast<const void*>(&Texture_Internal_GetHeight)},
+        {"TavixEngine.Tests.RenderingFixtures::SetPixels", reinterpret_cast<const void*>(&Texture2D_SetPixels)},
+        {"TavixEngine.Tests.RenderingFixtures::GetPixelBilinear",
+         reinterpret_cast<const void*>(&Texture2D_INTERNAL_CALL_GetPixelBilinear)},
         {"TavixEngine.Tests.RenderingFixtures::RemoveTestResources", reinterpret_cast<const void*>(&RemoveTestResources)},
         {"TavixEngine.Tests.RenderingFixtures::RectValue", reinterpret_cast<const void*>(&RectValue)},
         {"TavixEngine.Tests.RenderingFixtures::GetRect", reinterpret_cast<const void*>(&RectTransform_INTERNAL_get_rect)},

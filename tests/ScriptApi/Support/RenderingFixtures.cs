@@ -112,6 +112,41 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object Load(string path, System.Type type);
 
+        // An RGBA32 texture "pixels" of one colour, readable or not.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Texture2D NewTexture2D(int width, int height, bool readable, ref Color fill);
+
+        // Mip levels (-1 without pixels), stored colour space (0 linear, 1
+        // sRGB) and readable flag.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetTextureState(Texture2D texture, out int levels, out int colorSpace, out bool readable);
+
+        // The built-in white and black textures' instance IDs (0 while the
+        // host has none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetBuiltinTextureIDs(out int white, out int black);
+
+        // The engine's natives behind the Texture2D constructor, the size
+        // getters and SetPixels (the recording fakes answer the API's own).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CreateTexture(Texture2D self, int width, int height, int format, bool mipmap, bool linear);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TextureWidth(Texture texture);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TextureHeight(Texture texture);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetPixels(Texture2D texture, int x, int y, int width, int height, Color[] colors, int level);
+        // The engine's GetPixelBilinear with its by-reference result.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetPixelBilinear(Texture2D texture, float u, float v, out Color value);
+
+        // A Texture2D wrapper as the managed constructor has it before its
+        // native object exists.
+        public static Texture2D UnconstructedTexture()
+        {
+            return (Texture2D)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(Texture2D));
+        }
+
         public static SpriteRenderer NewSpriteRenderer(string name)
         {
             return (SpriteRenderer)TestObjects.AddComponent(TestObjects.NewGameObject(name), typeof(SpriteRenderer));
