@@ -586,6 +586,16 @@ void Mesh::GetVertices(Vector3f* out) const
     CopyChannelOut(GetVertexData(), kShaderChannelVertex, MakeChannelFormat(kChannelFormatFloat, 3), out);
 }
 
+void Mesh::GetNormals(Vector3f* out) const
+{
+    CopyChannelOut(GetVertexData(), kShaderChannelNormal, MakeChannelFormat(kChannelFormatFloat, 3), out);
+}
+
+void Mesh::GetTangents(Vector4f* out) const
+{
+    CopyChannelOut(GetVertexData(), kShaderChannelTangent, MakeChannelFormat(kChannelFormatFloat, 4), out);
+}
+
 void Mesh::GetColors32(ColorRGBA32* out) const
 {
     CopyChannelOut(GetVertexData(), kShaderChannelColor, MakeChannelFormat(kChannelFormatColor, 4), out);

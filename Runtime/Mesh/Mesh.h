@@ -179,7 +179,11 @@ public:
     StrideIterator<Vector4f> GetChannelBegin4(int32_t channel) const;
     StrideIterator<ColorRGBA32> GetColorBegin() const;
     StrideIterator<ColorRGBAf> GetColorFloatBegin() const;
+    // Each fills one value per vertex, converted from the stored format
+    // (nothing when the channel is absent).
     void GetVertices(Vector3f* out) const;
+    void GetNormals(Vector3f* out) const;
+    void GetTangents(Vector4f* out) const;
     void GetColors32(ColorRGBA32* out) const;
     void GetColorsFloat(ColorRGBAf* out) const;
     // uvSet 0-3, dimension 1-4 floats per vertex.

@@ -4,6 +4,7 @@
 // calls the recording fakes answer (DrawingFakes.cpp, UIFakes.cpp,
 // ServiceFakes.cpp), so the tests reach the real implementation.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
@@ -11,6 +12,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Math/FloatToHalf.h"
 #include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Resources/ResourceManager.h"
@@ -155,6 +158,52 @@ void CreateTexture(ScriptingObject* self, int32_t width, int32_t height, int32_t
     Texture2D_Internal_Create(self, width, height, format, mipmap, linear, 0);
 }
 
+// ---- Meshes ----
+ScriptingObject* NewMesh(ScriptingString* name)
+{
+    Mesh* mesh = NewObject<Mesh>(kClassMesh);
+    mesh->SetName(ScriptingStringToUTF8(name).c_str());
+    return GetOrCreateScriptingWrapper(mesh);
+}
+
+void SetMeshReadable(ScriptingObject* mesh, ScriptingBool readable)
+{
+    if (Mesh* native = NativeOf<Mesh>(mesh))
+        native->SetIsReadable(readable != 0);
+}
+
+// A mesh of `count` vertices whose positions, normals and tangents are
+// stored as half floats (as packed imported meshes keep them): vertex i has
+// position (i, 0.5, -2), normal (0, 1, 0) and tangent (1, 0, 0, -1).
+ScriptingObject* NewHalfFloatMesh(ScriptingString* name, int32_t count)
+{
+    Mesh* mesh = NewObject<Mesh>(kClassMesh);
+    mesh->SetName(ScriptingStringToUTF8(name).c_str());
+    uint16_t formats[kShaderChannelCount];
+    std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
+    formats[kShaderChannelVertex] = MakeChannelFormat(kChannelFormatFloat16, 3);
+    formats[kShaderChannelNormal] = MakeChannelFormat(kChannelFormatFloat16, 3);
+    formats[kShaderChannelTangent] = MakeChannelFormat(kChannelFormatFloat16, 4);
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
+    uint32_t streams[kMaxVertexStreams] = {channels};
+    mesh->ResizeVertices(uint32_t(count), channels, 0, formats, streams);
+    VertexData& vertices = mesh->GetWritableSharedData().m_VertexData;
+    const float values[3][4] = {{0.0f, 0.5f, -2.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, -1.0f}};
+    const int32_t kinds[3] = {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelTangent};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const VertexChannelIterator it = vertices.GetChannelIterator(kinds[k]);
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t d = 0; d < (k == 2 ? 4 : 3); ++d)
+            {
+                const float value = k == 0 && d == 0 ? float(i) : values[k][d];
+                const uint16_t half = FloatToHalf(value);
+                std::memcpy(it.address + size_t(i) * it.stride + size_t(d) * 2, &half, 2);
+            }
+    }
+    return GetOrCreateScriptingWrapper(mesh);
+}
+
 // ---- Rect transforms and resources ----
 typedef void (*RectValueNative)(ScriptingObject*, Vector2f*);
 const RectValueNative kRectGetters[] = {&RectTransform_INTERNAL_get_anchorMin, &RectTransform_INTERNAL_get_anchorMax,
@@ -277,6 +326,18 @@ void RegisterRenderingTestCalls()
         {"TavixEngine.Tests.RenderingFixtures::SetPixels", reinterpret_cast<const void*>(&Texture2D_SetPixels)},
         {"TavixEngine.Tests.RenderingFixtures::GetPixelBilinear",
          reinterpret_cast<const void*>(&Texture2D_INTERNAL_CALL_GetPixelBilinear)},
+        {"TavixEngine.Tests.RenderingFixtures::NewMesh", reinterpret_cast<const void*>(&NewMesh)},
+        {"TavixEngine.Tests.RenderingFixtures::SetMeshReadable", reinterpret_cast<const void*>(&SetMeshReadable)},
+        {"TavixEngine.Tests.RenderingFixtures::NewHalfFloatMesh", reinterpret_cast<const void*>(&NewHalfFloatMesh)},
+        {"TavixEngine.Tests.RenderingFixtures::CreateMesh", reinterpret_cast<const void*>(&Mesh_Internal_Create)},
+        {"TavixEngine.Tests.RenderingFixtures::ClearMesh", reinterpret_cast<const void*>(&Mesh_Clear)},
+        {"TavixEngine.Tests.RenderingFixtures::ExtractListData", reinterpret_cast<const void*>(&Mesh_ExtractListData)},
+        {"TavixEngine.Tests.RenderingFixtures::SetUVs", reinterpret_cast<const void*>(&Mesh_SetUVsInternal)},
+        {"TavixEngine.Tests.RenderingFixtures::SetVertices", reinterpret_cast<const void*>(&Mesh_SetVerticesInternal)},
+        {"TavixEngine.Tests.RenderingFixtures::SetNormals", reinterpret_cast<const void*>(&Mesh_SetNormalsInternal)},
+        {"TavixEngine.Tests.RenderingFixtures::SetTangents", reinterpret_cast<const void*>(&Mesh_SetTangentsInternal)},
+        {"TavixEngine.Tests.RenderingFixtures::SetColors", reinterpret_cast<const void*>(&Mesh_SetColors32Internal)},
+        {"TavixEngine.Tests.RenderingFixtures::SetTriangles", reinterpret_cast<const void*>(&Mesh_SetTrianglesInternal)},
         {"TavixEngine.Tests.RenderingFixtures::RemoveTestResources", reinterpret_cast<const void*>(&RemoveTestResources)},
         {"TavixEngine.Tests.RenderingFixtures::RectValue", reinterpret_cast<const void*>(&RectValue)},
         {"TavixEngine.Tests.RenderingFixtures::GetRect", reinterpret_cast<const void*>(&RectTransform_INTERNAL_get_rect)},

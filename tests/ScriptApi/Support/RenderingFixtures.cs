@@ -147,6 +147,41 @@ namespace TavixEngine.Tests
             return (Texture2D)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(Texture2D));
         }
 
+        // A readable mesh of the name, without vertices.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Mesh NewMesh(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetMeshReadable(Mesh mesh, bool readable);
+        // count vertices stored as half floats: position (i, 0.5, -2),
+        // normal (0, 1, 0), tangent (1, 0, 0, -1).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Mesh NewHalfFloatMesh(string name, int count);
+
+        // The engine's natives behind the Mesh calls the recording fakes answer.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CreateMesh(Mesh self);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearMesh(Mesh mesh, bool keepVertexLayout);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern System.Array ExtractListData(object list);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetUVs(Mesh mesh, System.Array uvs, int channel, int dimension, int count);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetVertices(Mesh mesh, object list);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetNormals(Mesh mesh, object list);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTangents(Mesh mesh, object list);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetColors(Mesh mesh, object list);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTriangles(Mesh mesh, object list, int submesh);
+
+        public static void SetUVs(Mesh mesh, int channel, System.Collections.Generic.List<Vector2> uvs)
+        {
+            SetUVs(mesh, ExtractListData(uvs), channel, 2, uvs.Count);
+        }
+
         public static SpriteRenderer NewSpriteRenderer(string name)
         {
             return (SpriteRenderer)TestObjects.AddComponent(TestObjects.NewGameObject(name), typeof(SpriteRenderer));
