@@ -5,12 +5,14 @@
 // ServiceFakes.cpp), so the tests reach the real implementation.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/FloatToHalf.h"
 #include "Runtime/Mono/InternalCallConventions.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
+#include "tests/Serialize/SerializeTestUtilities.h"
 
 namespace
 {
@@ -247,6 +250,59 @@ void RemoveTestResources()
     s_TestResources = nullptr;
 }
 
+// ---- Sorting layers ----
+// The tag manager's stored form (version 2), for a manager with sorting layers.
+struct StoredTags
+{
+    std::vector<std::string> tags;
+    std::vector<std::string> layers;
+    std::vector<SortingLayerEntry> sortingLayers;
+
+    static const char* GetTypeString() { return "TagManager"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(tags, "tags", 0x800);
+        transfer.Transfer(layers, "layers", 0x800);
+        transfer.Transfer(sortingLayers, "m_SortingLayers");
+    }
+};
+
+TagManager* s_HostTags;
+TagManager* s_TestTags;
+
+// Puts in a tag manager whose sorting layers are Back (ID 17), Default (0)
+// and Front (23), in that order, until RestoreTagManager.
+void InstallSortingLayers()
+{
+    if (s_TestTags != nullptr)
+        return;
+    StoredTags stored;
+    stored.layers.resize(32);
+    stored.layers[0] = "Default";
+    stored.layers[1] = "TransparentFX";
+    stored.layers[2] = "Ignore Raycast";
+    stored.layers[4] = "Water";
+    stored.layers[5] = "UI";
+    stored.sortingLayers = {{"Back", 17}, {"Default", 0}, {"Front", 23}};
+    s_TestTags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemManager, kCreateObjectDefault));
+    s_TestTags->Reset();
+    ReadBytes<BinaryRead>(WriteBytes(stored, "TagManager"), *s_TestTags);
+    s_HostTags = GetTagManagerPtr();
+    SetManagerPtrInContext(ManagerContext::kTagManager, s_TestTags);
+}
+
+void RestoreTagManager()
+{
+    if (s_TestTags == nullptr)
+        return;
+    SetManagerPtrInContext(ManagerContext::kTagManager, s_HostTags);
+    Object::DestroySingleObject(s_TestTags);
+    s_TestTags = nullptr;
+    s_HostTags = nullptr;
+}
+
 // ---- Screen ----
 // A screen of fixed size for the tests, put in only while the host has none.
 class FixedScreen : public ScreenManager
@@ -326,6 +382,8 @@ void RegisterRenderingTestCalls()
         {"TavixEngine.Tests.RenderingFixtures::SetPixels", reinterpret_cast<const void*>(&Texture2D_SetPixels)},
         {"TavixEngine.Tests.RenderingFixtures::GetPixelBilinear",
          reinterpret_cast<const void*>(&Texture2D_INTERNAL_CALL_GetPixelBilinear)},
+        {"TavixEngine.Tests.RenderingFixtures::InstallSortingLayers", reinterpret_cast<const void*>(&InstallSortingLayers)},
+        {"TavixEngine.Tests.RenderingFixtures::RestoreTagManager", reinterpret_cast<const void*>(&RestoreTagManager)},
         {"TavixEngine.Tests.RenderingFixtures::NewMesh", reinterpret_cast<const void*>(&NewMesh)},
         {"TavixEngine.Tests.RenderingFixtures::SetMeshReadable", reinterpret_cast<const void*>(&SetMeshReadable)},
         {"TavixEngine.Tests.RenderingFixtures::NewHalfFloatMesh", reinterpret_cast<const void*>(&NewHalfFloatMesh)},

@@ -147,6 +147,13 @@ namespace TavixEngine.Tests
             return (Texture2D)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(Texture2D));
         }
 
+        // A tag manager whose sorting layers are Back (ID 17), Default (0)
+        // and Front (23) in place of the host's, until RestoreTagManager.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void InstallSortingLayers();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RestoreTagManager();
+
         // A readable mesh of the name, without vertices.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Mesh NewMesh(string name);

@@ -77,7 +77,7 @@ namespace TavixEngine.Tests
         }
 
         [Test]
-        public void PropertyIDsAreTheMaterialsOwnAndLayerValuesDefaultToZero()
+        public void PropertyIDsAreTheMaterialsOwnAndLayerValuesCountFromTheDefaultLayer()
         {
             int color = Shader.PropertyToID("_Color");
             Assert.AreEqual(color, Shader.PropertyToID("_Color"));
@@ -88,7 +88,19 @@ namespace TavixEngine.Tests
             Assert.AreEqual(new Color(1f, 0.5f, 0.25f, 1f), material.GetColor("_Color"), "one ID for one name");
 
             Assert.AreEqual(0, SortingLayer.GetLayerValueFromID(0));
-            Assert.AreEqual(0, SortingLayer.GetLayerValueFromID(123456789), "an ID no layer has");
+            RenderingFixtures.InstallSortingLayers();
+            try
+            {
+                // layers Back (17), Default (0), Front (23)
+                Assert.AreEqual(1, SortingLayer.GetLayerValueFromID(23), "Front");
+                Assert.AreEqual(-1, SortingLayer.GetLayerValueFromID(17), "Back");
+                Assert.AreEqual(0, SortingLayer.GetLayerValueFromID(0), "Default");
+                Assert.AreEqual(0, SortingLayer.GetLayerValueFromID(5), "an ID no layer has");
+            }
+            finally
+            {
+                RenderingFixtures.RestoreTagManager();
+            }
         }
     }
 }
