@@ -188,7 +188,9 @@ bool Camera::RenderToCubemap(Texture* target, uint32_t faceMask, CubemapCullCall
         {
             RenderTexture::SetActive(cubeTexture, 0, face, 0);
             device.KeepTargetContents();
-            Graphics::Blit(temporary, cubeTexture, GetBlitCopyMaterial(), -1, false, face, Vector2f(1.0f, 1.0f),
+            // The blit binds the face itself: on the OpenGL ES targets a
+            // face only made active, never bound yet, took no quad.
+            Graphics::Blit(temporary, cubeTexture, GetBlitCopyMaterial(), -1, true, face, Vector2f(1.0f, 1.0f),
                            Vector2f(0.0f, 0.0f));
         }
         CullingOutputSyncJobs(output);

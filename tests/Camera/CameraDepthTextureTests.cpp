@@ -59,7 +59,6 @@ protected:
         SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
         SetQualityShadows(1);
         GetDefaultPassContext().stateFlags = kPassContextDepthTextureForShadows;
-        GetDefaultPassContext().properties.Clear(false);
         s_After = AfterDepthEvent{};
         target = static_cast<RenderTexture*>(
             Object::Produce(kClassRenderTexture, 0, kMemBaseObject, kCreateObjectDefault));

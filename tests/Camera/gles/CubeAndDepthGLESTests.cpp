@@ -1,7 +1,8 @@
 // The camera's depth-normals texture and cube-map rendering on the OpenGL
 // ES device (Mesa), read back: a quad facing the camera and the cleared
 // far plane in the depth-normals texture, and a camera among six coloured
-// quads rendered into the faces of a readable Cubemap.
+// quads rendered into the faces of a cube render texture and of a readable
+// Cubemap.
 #include <memory>
 #include <vector>
 
@@ -155,6 +156,13 @@ protected:
                 DestroyHierarchy(cameraObject);
             for (Object* object : objects)
                 Object::DestroySingleObject(object);
+            // The engine's own materials (the blit's copy material) go with
+            // this test's shaders.
+            std::vector<Object*> materials;
+            Object::FindAllDerivedObjects(kClassMaterial, materials, false);
+            for (Object* material : materials)
+                if (material->GetHideFlags() == 61)
+                    Object::DestroySingleObject(material);
             if (GetTempBufferPool() != nullptr)
                 GetTempBufferPool()->ReleaseAll();
             if (madePool)
@@ -295,11 +303,19 @@ TEST_F(CubeAndDepthGLESTest, AQuadFacingTheCameraReadsAsFacingInTheDepthNormalsT
     CullingOutputSyncJobs(output);
 }
 
-TEST_F(CubeAndDepthGLESTest, EachFaceOfAReadableCubemapSeesTheQuadOnItsAxis)
+TEST_F(CubeAndDepthGLESTest, EachCubeFaceSeesTheQuadOnItsAxis)
 {
     if (level != 2)
         GTEST_SKIP() << "shown at GL level 2";
     const std::vector<std::vector<uint8_t>> colors = SurroundCamera();
+    RenderTexture* cube = MakeTarget(16, kTextureDimensionCube);
+    ASSERT_TRUE(camera->RenderToCubemap(cube, 63));
+    for (int32_t face = 0; face < 6; ++face)
+    {
+        const std::vector<uint8_t> pixel = PixelOf(cube, face, 8, 8);
+        ExpectNear(colors[size_t(face)], {pixel[0], pixel[1], pixel[2]}, 1, "render texture face " + std::to_string(face));
+    }
+
     Cubemap* cubemap = static_cast<Cubemap*>(Object::Produce(kClassCubemap, 0, kMemBaseObject, kCreateObjectDefault));
     objects.push_back(cubemap);
     ASSERT_TRUE(cubemap->InitTexture(16, 16, 5, 0, 6, -1, 0));
@@ -309,6 +325,6 @@ TEST_F(CubeAndDepthGLESTest, EachFaceOfAReadableCubemapSeesTheQuadOnItsAxis)
     {
         ColorRGBA32 pixel;
         ASSERT_TRUE(cubemap->GetPixels32(8, 8, 1, 1, 0, &pixel, face));
-        ExpectNear(colors[size_t(face)], {pixel.r, pixel.g, pixel.b}, 1, "face " + std::to_string(face));
+        ExpectNear(colors[size_t(face)], {pixel.r, pixel.g, pixel.b}, 1, "cubemap face " + std::to_string(face));
     }
 }
