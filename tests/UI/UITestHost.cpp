@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -25,7 +26,17 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "tests/GfxDevice/opengles/support/TestShellGLES.h"
+#include "tools/DataBuilder/BuiltinResources.h"
 #include "tests/ScriptApi/ManagedTests.h"
 
 namespace
@@ -34,6 +45,10 @@ const int32_t kDefaultWidth = 640, kDefaultHeight = 480;
 const float kDefaultDpi = 96.0f;
 
 GfxDeviceGLES* s_Device;
+// What canvases need to draw, made around each test.
+ScreenManagerHeadless* s_Screen;
+Shader* s_UIShader;
+ScriptMapper* s_UIMapper;
 int32_t s_Width, s_Height;
 float s_Dpi = kDefaultDpi;
 double s_Now;
@@ -99,6 +114,56 @@ ScriptingBool SendEngineMessage(ScriptingObject* gameObject, ScriptingString* na
     return false;
 }
 
+ScreenManager* MakeHeadlessScreen()
+{
+    s_Screen = TAVIX_NEW(ScreenManagerHeadless, kMemManager)();
+    s_Screen->SetScreenSize(s_Width, s_Height);
+    return s_Screen;
+}
+
+int32_t RendererVertexCount(ScriptingObject* renderer)
+{
+    UI::CanvasRenderer* native = dynamic_object_cast<UI::CanvasRenderer>(ScriptingObjectGetCachedPtr(renderer));
+    if (native == nullptr)
+    {
+        ErrorString("UITestHost.RendererVertexCount: no canvas renderer");
+        return -1;
+    }
+    return native->GetVertexCount();
+}
+
+// A canvas's render mode, which scripts only read; set while the canvas is
+// disabled, as a loaded canvas gets it.
+ScriptingBool SetCanvasRenderMode(ScriptingObject* canvas, int32_t mode)
+{
+    UI::Canvas* native = dynamic_object_cast<UI::Canvas>(ScriptingObjectGetCachedPtr(canvas));
+    if (native == nullptr || mode < UI::kRenderModeOverlay || mode > UI::kRenderModeWorld)
+    {
+        ErrorString("UITestHost.SetCanvasRenderMode: no canvas, or no such mode");
+        return false;
+    }
+    const bool enabled = native->GetEnabled();
+    native->SetEnabled(false);
+    native->SetRenderMode(mode);
+    native->SetEnabled(enabled);
+    return true;
+}
+
+// The group's two raycast flags, which scripts only read.
+ScriptingBool SetGroupRaycastFlags(ScriptingObject* group, ScriptingBool blocksRaycasts,
+                                   ScriptingBool ignoreParentGroups)
+{
+    UI::CanvasGroup* native = dynamic_object_cast<UI::CanvasGroup>(ScriptingObjectGetCachedPtr(group));
+    if (native == nullptr)
+    {
+        ErrorString("UITestHost.SetGroupRaycastFlags: no canvas group");
+        return false;
+    }
+    native->SetBlocksRaycasts(blocksRaycasts);
+    native->SetIgnoreParentGroups(ignoreParentGroups);
+    return true;
+}
+
 void InstallDeviceHooks()
 {
     PlayerGfxDeviceHooks& hooks = Seam<PlayerGfxDeviceHooks>();
@@ -133,6 +198,9 @@ bool StartUITestHost()
     // device.
     CreateNativeTextureMaps();
     InstallGfxDeviceGLES();
+    // The classes were initialised before there was a device to make the
+    // built-in textures for (the white one is every graphic's default).
+    CreateBuiltinTextures();
     return SetUITestScreen(kDefaultWidth, kDefaultHeight, kDefaultDpi);
 }
 
@@ -140,6 +208,7 @@ void StopUITestHost()
 {
     if (s_Device == nullptr)
         return;
+    DestroyBuiltinTextures();
     TavixDestroyMainDisplaySurfaceGLES(*s_Device);
     SetGfxDevice(nullptr);
     DestroyGfxDevice(s_Device);
@@ -159,6 +228,12 @@ void RegisterUITestHostCalls()
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetScreen", reinterpret_cast<const void*>(&SetScreen));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SendEngineMessage",
                              reinterpret_cast<const void*>(&SendEngineMessage));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::RendererVertexCount",
+                             reinterpret_cast<const void*>(&RendererVertexCount));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetCanvasRenderMode",
+                             reinterpret_cast<const void*>(&SetCanvasRenderMode));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetGroupRaycastFlags",
+                             reinterpret_cast<const void*>(&SetGroupRaycastFlags));
 }
 
 void SetUpUITestFrames()
@@ -183,6 +258,7 @@ void SetUpUITestFrames()
         return true;
     };
     InstallDeviceHooks();
+    StartUITestCanvasDrawing();
     // The time manager's first frames set its start; the tests begin after.
     Frame(0.016f);
     Frame(0.016f);
@@ -190,6 +266,7 @@ void SetUpUITestFrames()
 
 void TearDownUITestFrames()
 {
+    StopUITestCanvasDrawing();
     // Coroutine handles the scripts dropped free their records.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
@@ -255,5 +332,48 @@ bool SetUITestScreen(int32_t width, int32_t height, float dpi)
         return false;
     s_Width = width;
     s_Height = height;
+    if (s_Screen != nullptr)
+        s_Screen->SetScreenSize(width, height);
     return true;
+}
+
+bool StartUITestCanvasDrawing()
+{
+    if (s_UIShader != nullptr)
+        return true;
+    SetScreenManagerFactory(&MakeHeadlessScreen);
+    InitScreenManager();
+    InstallShaderServices();
+    s_UIShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(), "UI-Default.shader");
+    if (s_UIShader == nullptr)
+    {
+        ErrorString("The UI test host could not make the UI/Default shader: canvases will not draw");
+        ReleaseScreenManager();
+        s_Screen = nullptr;
+        SetScreenManagerFactory(nullptr);
+        return false;
+    }
+    s_UIShader->ParseIfNeeded();
+    s_UIMapper = static_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+    s_UIMapper->AddShader(s_UIShader, "UI/Default");
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, s_UIMapper);
+    return true;
+}
+
+void StopUITestCanvasDrawing()
+{
+    if (s_UIShader == nullptr)
+        return;
+    // A frame without the test's canvases lets them go before the shader.
+    StepUITestFrames(1, 0.016f);
+    if (Material* material = UI::Canvas::GetDefaultCanvasMaterial())
+        Object::DestroySingleObject(material);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    Object::DestroySingleObject(s_UIMapper);
+    Object::DestroySingleObject(s_UIShader);
+    s_UIMapper = nullptr;
+    s_UIShader = nullptr;
+    ReleaseScreenManager();
+    s_Screen = nullptr;
+    SetScreenManagerFactory(nullptr);
 }

@@ -28,7 +28,9 @@ void StopUITestHost();
 void RegisterUITestHostCalls();
 
 // Around each C# test: managers and hooks of the frames, the default screen,
-// two warm-up frames; and their removal.
+// what canvases need to draw (a headless screen manager of the display's
+// size, the UI/Default shader behind the default canvas material), two
+// warm-up frames; and their removal.
 void SetUpUITestFrames();
 void TearDownUITestFrames();
 
@@ -36,3 +38,7 @@ void TearDownUITestFrames();
 bool StepUITestFrames(int32_t frames, float unscaledDeltaTime);
 bool ReadUITestPixel(int32_t x, int32_t y, ColorRGBA32& pixel);
 bool SetUITestScreen(int32_t width, int32_t height, float dpi);
+// What canvases need to draw, made by SetUpUITestFrames and undone by
+// TearDownUITestFrames (after a frame that lets the test's canvases go).
+bool StartUITestCanvasDrawing();
+void StopUITestCanvasDrawing();

@@ -21,6 +21,15 @@ namespace TavixEngine.Tests
         public static extern bool SendEngineMessage(GameObject gameObject, string name);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RendererVertexCount(CanvasRenderer renderer);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetCanvasRenderMode(Canvas canvas, RenderMode mode);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetGroupRaycastFlags(CanvasGroup group, bool blocksRaycasts, bool ignoreParentGroups);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_ReadPixel(int x, int y, out Color32 value);
 
         // The display's pixel, (0, 0) the lower left corner.

@@ -131,5 +131,50 @@ namespace TavixEngine.Tests
                 Assert.AreEqual(0, first.currentVertCount, "pooled lists come empty");
             }
         }
+    
+        [Test]
+        public void FillMeshWritesEveryChannelUpToTheVertexLimit()
+        {
+            var mesh = new Mesh();
+            using (var vh = new VertexHelper())
+            {
+                vh.AddUIVertexQuad(Quad(0f));
+                vh.FillMesh(mesh);
+            }
+            using (var copy = new VertexHelper(mesh))
+            {
+                Assert.AreEqual(4, copy.currentVertCount);
+                Assert.AreEqual(6, copy.currentIndexCount);
+                Assert.AreEqual("0,0 0,1 1,1 1,1 1,0 0,0", Indices(copy));
+                UIVertex v = new UIVertex();
+                copy.PopulateUIVertex(ref v, 3);
+                UIVertex expected = Quad(0f)[3];
+                Assert.AreEqual(expected.color, v.color);
+                Assert.AreEqual(expected.uv0, v.uv0);
+                Assert.AreEqual(expected.uv1, v.uv1);
+                Assert.AreEqual(expected.normal, v.normal);
+                Assert.AreEqual(expected.tangent, v.tangent);
+            }
+
+            foreach (int count in new[] { 64999, 65000 })
+            {
+                using (var vh = new VertexHelper())
+                {
+                    for (int i = 0; i < count; ++i)
+                        vh.AddVert(new Vector3(i, 0f, 0f), new Color32(), Vector2.zero);
+                    if (count < 65000)
+                    {
+                        vh.FillMesh(mesh);
+                        Assert.AreEqual(count, mesh.vertices.Length);
+                    }
+                    else
+                    {
+                        Assert.Throws<ArgumentException>(() => vh.FillMesh(mesh));
+                        Assert.AreEqual(0, mesh.vertices.Length, "the mesh is left empty");
+                    }
+                }
+            }
+            Object.DestroyImmediate(mesh);
+        }
     }
 }
