@@ -1,9 +1,9 @@
 // Script fields written by the cached command list, against memcpy of the
-// bytes written, in one run: 32 floats, an array of 1,000 ints and 8 short
-// strings (goal: numbers and arrays within 3x of memcpy; strings convert
-// managed text and have no goal). And the reference remap of an array of
-// 1,000 engine references, against a plain loop handing the same 1,000 IDs
-// to the same remapper.
+// bytes written, in one run: 32 floats (also in a stream opened once), an
+// array of 1,000 ints and 8 short strings (goal: numbers and arrays within 3x
+// of memcpy; strings convert managed text and have no goal). And the
+// reference remap of an array of 1,000 engine references, against a plain
+// loop handing the same 1,000 IDs to the same remapper.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -51,6 +51,27 @@ public:
 private:
     std::vector<uint8_t> m_Buffer = std::vector<uint8_t>(size_t(1) << 16);
     size_t m_Size = 0;
+};
+
+// Every block is the same 64 KB: a stream that never ends, for the fields'
+// commands alone in a stream opened once (what a clone pays per object after
+// its own fields, without the writer's set-up and completion).
+class EndlessCacheWriter : public CacheWriterBase
+{
+public:
+    bool CompleteWriting(size_t) override { return true; }
+    void LockCacheBlock(int32_t, uint8_t** begin, uint8_t** end) override
+    {
+        *begin = m_Buffer.data();
+        *end = m_Buffer.data() + m_Buffer.size();
+    }
+    void UnlockCacheBlock(int32_t) override {}
+    size_t GetCacheSize() const override { return m_Buffer.size(); }
+    const char* GetPathName() const override { return "EndlessStream"; }
+    size_t GetDataLength() const override { return 0; }
+
+private:
+    std::vector<uint8_t> m_Buffer = std::vector<uint8_t>(size_t(1) << 16);
 };
 
 // Answers every ID with itself, as a clone's table does for references
@@ -162,6 +183,19 @@ void WriteFields(benchmark::State& state, const char* className)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(length));
 }
 
+void WriteFieldsInOpenStream(benchmark::State& state, const char* className)
+{
+    const Fixture& fixture = GetFixture(className);
+    EndlessCacheWriter writer;
+    BinaryWrite write(0, writer);
+    const size_t start = write.GetCachedWriter().GetPosition();
+    TransferScriptFields(write, fixture.instance, fixture.klass, fixture.cache);
+    const size_t length = write.GetCachedWriter().GetPosition() - start;
+    for (auto _ : state)
+        TransferScriptFields(write, fixture.instance, fixture.klass, fixture.cache);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(length));
+}
+
 // memcpy of as many bytes as the fields write.
 void Memcpy(benchmark::State& state, const char* className)
 {
@@ -185,6 +219,7 @@ struct BlockSink : BlockMemoryCacheWriter
 
 void BM_Write32Floats(benchmark::State& state) { WriteFields<BlockSink>(state, "ThirtyTwoFloats"); }
 void BM_Write32FloatsFlatSink(benchmark::State& state) { WriteFields<FlatCacheWriter>(state, "ThirtyTwoFloats"); }
+void BM_Write32FloatsInOpenStream(benchmark::State& state) { WriteFieldsInOpenStream(state, "ThirtyTwoFloats"); }
 void BM_Memcpy32Floats(benchmark::State& state) { Memcpy(state, "ThirtyTwoFloats"); }
 void BM_WriteIntArray1000(benchmark::State& state) { WriteFields<BlockSink>(state, "ThousandInts"); }
 void BM_WriteIntArray1000FlatSink(benchmark::State& state) { WriteFields<FlatCacheWriter>(state, "ThousandInts"); }
@@ -230,6 +265,7 @@ void BM_RemapLoop1000(benchmark::State& state)
 
 BENCHMARK(BM_Write32Floats);
 BENCHMARK(BM_Write32FloatsFlatSink);
+BENCHMARK(BM_Write32FloatsInOpenStream);
 BENCHMARK(BM_Memcpy32Floats);
 BENCHMARK(BM_WriteIntArray1000);
 BENCHMARK(BM_WriteIntArray1000FlatSink);
