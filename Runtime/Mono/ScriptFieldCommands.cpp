@@ -202,6 +202,12 @@ void Builder::AddField(ScriptingField* field, ScriptingClass* fieldClass, int32_
             return;
         data.valueClass = elementClass;
         data.valueKind = elementKind;
+        data.isList = ScriptingClassIsGenericList(fieldClass);
+        if (data.isList)
+        {
+            data.listItems = ScriptingClassGetField(fieldClass, "_items");
+            data.listSize = ScriptingClassGetField(fieldClass, "_size");
+        }
         data.elementSize = ScriptingClassGetArrayElementSize(ScriptingClassGetArrayClass(elementClass, 1));
         // Arrays of arrays and lists of lists are not serialized.
         if (IsArrayOrGenericList(elementClass))
@@ -551,10 +557,10 @@ ScriptInstanceRef GetNestedScriptInstance(const ScriptFieldCommandData& data, co
 ScriptArrayFieldAccessor::ScriptArrayFieldAccessor(const ScriptFieldCommandData& data, const ScriptInstanceRef& owner)
     : m_Data(data), m_Owner(owner), m_List(nullptr), m_Items(nullptr), m_Size(nullptr)
 {
-    if (!ScriptingClassIsGenericList(data.fieldClass))
+    if (!data.isList)
         return;
-    m_Items = ScriptingClassGetField(data.fieldClass, "_items");
-    m_Size = ScriptingClassGetField(data.fieldClass, "_size");
+    m_Items = data.listItems;
+    m_Size = data.listSize;
     if (owner.data == nullptr || m_Items == nullptr || m_Size == nullptr)
         return;
     m_List = *static_cast<ScriptingObject**>(owner.FieldAddress(data.fieldOffset));
@@ -571,7 +577,7 @@ ScriptArrayPair ScriptArrayFieldAccessor::GetPair() const
         return {nullptr, -1};
     if (m_Items == nullptr)
     {
-        if (ScriptingClassIsGenericList(m_Data.fieldClass))
+        if (m_Data.isList)
             return {nullptr, -1};
         ScriptingArray* array = *static_cast<ScriptingArray**>(m_Owner.FieldAddress(m_Data.fieldOffset));
         return array != nullptr ? ScriptArrayPair{array, ScriptingArrayLength(array)} : ScriptArrayPair{nullptr, -1};
@@ -595,7 +601,7 @@ void ScriptArrayFieldAccessor::StoreBack(const ScriptArrayPair& pair) const
         return;
     if (m_Items == nullptr)
     {
-        if (!ScriptingClassIsGenericList(m_Data.fieldClass))
+        if (!m_Data.isList)
             m_Owner.StoreReference(m_Data.fieldOffset, reinterpret_cast<ScriptingObject*>(pair.array));
         return;
     }

@@ -79,6 +79,11 @@ struct ScriptFieldCommandData
     ScriptFieldKind kind;
     // Arrays: the element size inside the managed array.
     int32_t elementSize;
+    // A list field (not an array): its element array and count fields,
+    // found by name once, when the list is built.
+    bool isList;
+    ScriptingField* listItems;
+    ScriptingField* listSize;
     const char* elementClassName;
     ScriptFieldCommandFunction elementCommand;
     // Commands directly behind this one that belong to it.
@@ -248,7 +253,7 @@ ScriptingArray* PrepareScriptArray(const ScriptFieldCommandData& data, ScriptFie
 ScriptInstanceRef GetNestedScriptInstance(const ScriptFieldCommandData& data, const ScriptInstanceRef& owner);
 
 // The view of one array or list field of one instance. A list's internals
-// are found by name ("_items", "_size"); a null list field is viewed through
+// ("_items", "_size") come from the command; a null list field is viewed through
 // a new list object, stored only by StoreBack.
 class ScriptArrayFieldAccessor
 {
