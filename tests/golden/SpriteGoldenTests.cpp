@@ -2,10 +2,12 @@
 // default sprite material over an 8x8 checker texture, point-filtered, into
 // a 64x64 target under an orthographic camera: batched frames equal the
 // same sprites drawn one by one pixel for pixel, and the scenes match their
-// goldens (flips, tints blended over each other, a batched crowd).
+// goldens (flips, tints blended over each other, the material's tint, a
+// batched crowd, polygon sprites batched among quads).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "Runtime/RenderLoops/DrawBatcher.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
@@ -97,6 +100,26 @@ protected:
         }
         mesh.indices = {0, 1, 2, 2, 3, 0};
 
+        // An octagon around a centre vertex: a sprite whose mesh is no quad.
+        polygon = static_cast<Sprite*>(
+            Object::Produce(Sprite::GetClassIDStatic(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        polygon->SetRect(Rectf(0, 0, 8, 8));
+        polygon->SetPixelsToUnits(8);
+        polygon->GetRenderData().texture = texture;
+        SharedSpriteRenderData& fan = *polygon->GetRenderData().GetSharedData();
+        SpriteVertex centre{};
+        centre.uv = Vector2f(0.5f, 0.5f);
+        fan.vertices.push_back(centre);
+        for (int32_t k = 0; k < 8; ++k)
+        {
+            const float angle = 3.14159265f * 2.0f * float(k) / 8.0f + 3.14159265f / 8.0f;
+            SpriteVertex vertex{};
+            vertex.pos = Vector3f(0.5f * std::cos(angle), 0.5f * std::sin(angle), 0.0f);
+            vertex.uv = Vector2f(vertex.pos.x + 0.5f, vertex.pos.y + 0.5f);
+            fan.vertices.push_back(vertex);
+            fan.indices.insert(fan.indices.end(), {0, uint16_t(1 + k), uint16_t(1 + (k + 1) % 8)});
+        }
+
         targetTexture = device->CreateTextureID();
         target = device->CreateRenderColorSurface(targetTexture, kSide, kSide, 1, 1, kTexDim2D, 0, 0);
         ASSERT_TRUE(target.IsValid());
@@ -113,6 +136,8 @@ protected:
         }
         if (sprite != nullptr)
             Object::DestroySingleObject(sprite);
+        if (polygon != nullptr)
+            Object::DestroySingleObject(polygon);
         if (material != nullptr)
             Object::DestroySingleObject(material);
         if (texture != nullptr)
@@ -123,7 +148,7 @@ protected:
         DestroyNativeTextureMaps();
     }
 
-    void AddSprites(const std::vector<SpriteSpec>& specs)
+    void AddSprites(const std::vector<SpriteSpec>& specs, Sprite* shape = nullptr)
     {
         for (const SpriteSpec& spec : specs)
         {
@@ -138,7 +163,7 @@ protected:
             matrices.push_back(matrix);
             SpriteRenderer* renderer = gameObject->QueryComponent<SpriteRenderer>();
             renderer->SetMaterial(PPtr<Material>::FromInstanceID(material->GetInstanceID()), 0);
-            renderer->SetSprite(sprite->GetInstanceID());
+            renderer->SetSprite((shape != nullptr ? shape : sprite)->GetInstanceID());
             renderer->SetFlipX(spec.flipX);
             renderer->SetFlipY(spec.flipY);
             renderer->SetColor(spec.color);
@@ -195,6 +220,7 @@ protected:
     Material* material = nullptr;
     Texture2D* texture = nullptr;
     Sprite* sprite = nullptr;
+    Sprite* polygon = nullptr;
     RenderSurfaceHandle target;
     TextureID targetTexture = 0;
     std::vector<GameObject*> gameObjects;
@@ -266,4 +292,28 @@ TEST_F(SpriteGoldenTest, ACrowdInOneBatch)
 {
     AddSprites(Crowd());
     EXPECT_TRUE(MatchesGolden("sprites", "crowd", Draw(true), Source("ACrowdInOneBatch")));
+}
+
+TEST_F(SpriteGoldenTest, TheMaterialTintMultipliesTheRenderersColour)
+{
+    AddSprites(kTints);
+    material->SetColor(InternShaderPropertyName("_Color"), ColorRGBAf(0.5f, 0.75f, 1.0f, 0.75f));
+    EXPECT_TRUE(MatchesGolden("sprites", "material_tint", Draw(false), Source("TheMaterialTintMultipliesTheRenderersColour")));
+}
+
+TEST_F(SpriteGoldenTest, PolygonSpritesBatchedBetweenQuads)
+{
+    std::vector<SpriteSpec> quads, polygons;
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        const SpriteSpec spec{-1.5f + float(i % 4), -1.25f + 1.25f * float(i / 4), 0.875f, 15.0f * float(i), i % 2 != 0,
+                              false, ColorRGBAf(1.0f, 1.0f, 1.0f, 0.75f)};
+        (i % 3 == 1 ? polygons : quads).push_back(spec);
+    }
+    AddSprites(quads);
+    AddSprites(polygons, polygon);
+    AddSprites({{0.0f, 0.0f, 1.5f, 0, false, false, kWhite}});
+    const GoldenImage batched = Draw(true);
+    EXPECT_TRUE(batched.rgba == Draw(false).rgba);
+    EXPECT_TRUE(MatchesGolden("sprites", "polygons", batched, Source("PolygonSpritesBatchedBetweenQuads")));
 }
