@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsBlit.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -297,6 +298,44 @@ TEST_F(CubeAndDepthGLESTest, AQuadFacingTheCameraReadsAsFacingInTheDepthNormalsT
     ExpectNear({128, 128}, {centre[0], centre[1]}, 1, "quad normal");
     EXPECT_LT(centre[2], 255) << "the quad is nearer than the far plane";
     ExpectNear({128, 128, 255, 255}, PixelOf(depthNormals, -1, 0, 0), 1, "cleared corner");
+    RenderTexture::SetActive(nullptr);
+    camera->ReleaseDepthTextures();
+    camera->SetTargetTexture(nullptr);
+    CullingOutputSyncJobs(output);
+}
+
+TEST_F(CubeAndDepthGLESTest, TheDepthTextureShownThroughABlitIsWhiteWhereClearedAndDarkerOnTheQuad)
+{
+    if (level != 2)
+        GTEST_SKIP() << "shown at GL level 2";
+    Shader* caster = PlayerData::MakeBuiltinShaderFromSources(TAVIX_CAMERA_TEST_SHADERS, "DepthCaster.shader");
+    Shader* show = PlayerData::MakeBuiltinShaderFromSources(TAVIX_CAMERA_TEST_SHADERS, "ShowDepth.shader");
+    ASSERT_NE(nullptr, caster);
+    ASSERT_NE(nullptr, show);
+    shaders.push_back(caster);
+    shaders.push_back(show);
+    caster->ParseIfNeeded();
+    show->ParseIfNeeded();
+    Material* casterMaterial = Material::CreateFromShader(caster, 0);
+    Material* showMaterial = Material::CreateFromShader(show, 0);
+    objects.push_back(casterMaterial);
+    objects.push_back(showMaterial);
+
+    RenderTexture* target = MakeTarget(16, kTextureDimension2D);
+    camera->SetTargetTexture(target);
+    camera->SetDepthTextureMode(1);
+    AddQuad(Vector3f(0, 0, 5), Vector3f(0, 0, -1), Vector3f(0, 1, 0), 2.0f, casterMaterial);
+    GetRenderManager().SetCurrentCamera(camera);
+    CullingOutput output;
+    camera->StandaloneCull(nullptr, "", output);
+    camera->UpdateDepthTextures(output);
+    RenderTexture* depth = camera->GetDepthTexture();
+    ASSERT_NE(nullptr, depth);
+
+    RenderTexture* shown = MakeTarget(16, kTextureDimension2D);
+    Graphics::Blit(depth, shown, showMaterial, 0, true, -1, Vector2f(1, 1), Vector2f(0, 0));
+    EXPECT_EQ(255, PixelOf(shown, -1, 0, 0)[0]);
+    EXPECT_LT(PixelOf(shown, -1, 8, 8)[0], 255);
     RenderTexture::SetActive(nullptr);
     camera->ReleaseDepthTextures();
     camera->SetTargetTexture(nullptr);

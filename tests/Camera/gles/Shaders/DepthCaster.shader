@@ -1,0 +1,26 @@
+Shader "Test/DepthCaster" {
+SubShader {
+ Pass {
+  Tags { "LightMode"="ShadowCaster" }
+  ZWrite On
+  Cull Off
+  Program "vp" {
+   SubProgram "gles" {
+    GpuProgramIndex 0
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 0
+   }
+  }
+  Program "fp" {
+   SubProgram "gles" {
+    GpuProgramIndex 1
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 1
+   }
+  }
+ }
+}
+Fallback Off
+}
