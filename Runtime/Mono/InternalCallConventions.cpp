@@ -45,21 +45,57 @@ void FillScriptingArrayWithWrappers(ScriptingArray* array, Object* const* object
         ScriptingArraySetObjectElement(array, i, i < count ? GetOrCreateScriptingWrapper(objects[i]) : nullptr);
 }
 
+namespace
+{
+// Where a List<T> class keeps its item array and count. Scripts hand the
+// same few list classes to the list natives every frame, and looking the
+// fields up by name each time cost more than the call itself: the last few
+// classes seen on the thread are kept (classes live as long as the runtime's
+// domain).
+struct ListLayout
+{
+    ScriptingClass* klass = nullptr;
+    int32_t itemsOffset = -1;
+    int32_t sizeOffset = -1;
+};
+
+bool GetListLayout(ScriptingClass* klass, ListLayout& layout)
+{
+    constexpr int32_t kKept = 4;
+    static thread_local ListLayout s_Kept[kKept];
+    static thread_local int32_t s_Next;
+    for (const ListLayout& kept : s_Kept)
+        if (kept.klass == klass && klass != nullptr)
+        {
+            layout = kept;
+            return true;
+        }
+    if (!ScriptingClassIsGenericList(klass))
+        return false;
+    ScriptingField* itemsField = ScriptingClassGetField(klass, "_items");
+    ScriptingField* sizeField = ScriptingClassGetField(klass, "_size");
+    if (itemsField == nullptr || sizeField == nullptr)
+        return false;
+    layout.klass = klass;
+    layout.itemsOffset = ScriptingFieldGetOffset(itemsField);
+    layout.sizeOffset = ScriptingFieldGetOffset(sizeField);
+    s_Kept[s_Next] = layout;
+    s_Next = (s_Next + 1) % kKept;
+    return true;
+}
+}
+
 ScriptingListItems GetScriptingListItems(ScriptingObject* list)
 {
     if (list == nullptr)
         return {nullptr, 0};
-    ScriptingClass* klass = ScriptingObjectGetClass(list);
-    if (!ScriptingClassIsGenericList(klass))
-        return {nullptr, 0};
-    ScriptingField* itemsField = ScriptingClassGetField(klass, "_items");
-    ScriptingField* sizeField = ScriptingClassGetField(klass, "_size");
-    if (itemsField == nullptr || sizeField == nullptr)
+    ListLayout layout;
+    if (!GetListLayout(ScriptingObjectGetClass(list), layout))
         return {nullptr, 0};
     const uint8_t* base = reinterpret_cast<const uint8_t*>(list);
     ScriptingListItems result;
-    std::memcpy(&result.items, base + ScriptingFieldGetOffset(itemsField), sizeof(result.items));
-    std::memcpy(&result.count, base + ScriptingFieldGetOffset(sizeField), sizeof(result.count));
+    std::memcpy(&result.items, base + layout.itemsOffset, sizeof(result.items));
+    std::memcpy(&result.count, base + layout.sizeOffset, sizeof(result.count));
     // A list never holds more items than its array; the count is trusted no further.
     const int32_t capacity = ScriptingArrayLength(result.items);
     if (result.count < 0 || result.count > capacity)
