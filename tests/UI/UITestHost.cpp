@@ -8,7 +8,11 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -164,6 +168,78 @@ ScriptingBool SetGroupRaycastFlags(ScriptingObject* group, ScriptingBool blocksR
     return true;
 }
 
+InputManager* TestInput()
+{
+    return GetInputManagerPtr();
+}
+
+// The mouse of the next frame: its position, the buttons held (bit i:
+// button i; a button pressed and released before a frame is both down and
+// up in it) and the wheel's scroll.
+void Mouse(float x, float y, int32_t buttons, float scroll)
+{
+    InputManager* input = TestInput();
+    if (input == nullptr)
+        return;
+    input->m_MousePosition = Vector2f(x, y);
+    input->m_ScrollDelta = Vector2f(0.0f, scroll);
+    for (int32_t button = 0; button < 3; ++button)
+        input->SetKeyState(kMouseButton0 + button, (buttons & (1 << button)) != 0);
+}
+
+void Key(int32_t code, ScriptingBool down)
+{
+    if (InputManager* input = TestInput())
+        input->SetKeyState(code, down);
+}
+
+// One finger per id (0-9), screen pixels with the origin at the lower left
+// as scripts see them; the touch table gives it to the next frame.
+HostTouch s_Fingers[10];
+
+void Touch(int32_t finger, int32_t phase, float x, float y, int32_t type)
+{
+    if (finger < 0 || finger >= 10 || phase < 0 || phase > 4)
+    {
+        ErrorString(FormatString("UITestHost.Touch: finger %d or phase %d is out of range", finger, phase));
+        return;
+    }
+    HostTouch& touch = s_Fingers[finger];
+    touch.mainWidth = float(s_Width);
+    touch.mainHeight = float(s_Height);
+    touch.previousX = phase == 0 ? x : touch.x;
+    touch.previousY = phase == 0 ? float(s_Height) - y : touch.y;
+    touch.x = x;
+    touch.y = float(s_Height) - y;
+    touch.phase = phase;
+    touch.tapCount = 1;
+    touch.type = type;
+    touch.timestamp = s_Now;
+    HostTouch* live[10];
+    int32_t count = 0;
+    for (HostTouch& each : s_Fingers)
+        if (each.mainWidth > 0.0f)
+            live[count++] = &each;
+    HostTouch* changed[1] = {&touch};
+    const HostTouchSet all{live, count}, one{changed, 1};
+    switch (phase)
+    {
+    case 0: TavixSendTouchesBegin(one, all); break;
+    case 3: TavixSendTouchesEnded(one, all); break;
+    case 4: TavixSendTouchesCancelled(one, all); break;
+    default: TavixSendTouchesMoved(one, all); break;
+    }
+    if (phase >= 3)
+        touch = HostTouch();
+    TavixUpdateTouches();
+}
+
+void SetCameraDepth(ScriptingObject* camera, float depth)
+{
+    if (Camera* native = dynamic_object_cast<Camera>(ScriptingObjectGetCachedPtr(camera)))
+        native->SetDepth(depth);
+}
+
 void InstallDeviceHooks()
 {
     PlayerGfxDeviceHooks& hooks = Seam<PlayerGfxDeviceHooks>();
@@ -234,6 +310,11 @@ void RegisterUITestHostCalls()
                              reinterpret_cast<const void*>(&SetCanvasRenderMode));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetGroupRaycastFlags",
                              reinterpret_cast<const void*>(&SetGroupRaycastFlags));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Mouse", reinterpret_cast<const void*>(&Mouse));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Key", reinterpret_cast<const void*>(&Key));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Touch", reinterpret_cast<const void*>(&Touch));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetCameraDepth",
+                             reinterpret_cast<const void*>(&SetCameraDepth));
 }
 
 void SetUpUITestFrames()
@@ -244,6 +325,14 @@ void SetUpUITestFrames()
     ProduceManager<TimeManager>(ManagerContext::kTimeManager);
     static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager))->ResetTime(true);
     ProduceManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
+    // A fresh input manager with the default axes; no touches.
+    ProduceManager<InputManager>(ManagerContext::kInputManager);
+    static_cast<InputManager*>(GetManagerFromContext(ManagerContext::kInputManager))->Reset();
+    Seam<TouchInputSeams>() = TouchInputSeams();
+    TavixInputInit();
+    TavixResetTouches();
+    for (HostTouch& finger : s_Fingers)
+        finger = HostTouch();
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
     loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
@@ -276,6 +365,8 @@ void TearDownUITestFrames()
     }
     Seam<PlayerLoopServices>() = PlayerLoopServices();
     Seam<PlayerGfxDeviceHooks>() = PlayerGfxDeviceHooks();
+    TavixResetTouches();
+    DestroyManager(ManagerContext::kInputManager);
     DestroyManager(ManagerContext::kDelayedCallManager);
     DestroyManager(ManagerContext::kTimeManager);
     SetTimeSinceStartupSource(nullptr);

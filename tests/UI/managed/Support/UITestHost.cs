@@ -20,6 +20,24 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SendEngineMessage(GameObject gameObject, string name);
 
+        // The input manager's mouse for the next frame: position, buttons
+        // held (bit i: button i) and wheel scroll. Setting a button and
+        // clearing it before a frame makes it pressed and released in it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Mouse(float x, float y, int buttons, float scroll);
+
+        // A key (KeyCode value) held or let go for the next frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Key(int code, bool down);
+
+        // A finger (0-9) in the touch table for the next frame, in screen
+        // pixels from the lower left; phase as TouchPhase, type as TouchType.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Touch(int finger, int phase, float x, float y, int type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCameraDepth(Camera camera, float depth);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RendererVertexCount(CanvasRenderer renderer);
 

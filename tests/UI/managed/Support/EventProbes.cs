@@ -1,0 +1,99 @@
+using System;
+using System.Collections.Generic;
+using TavixEngine.UI;
+
+namespace TavixEngine.Tests
+{
+    // Receives all seventeen events and logs each as "<event> <object>" into
+    // one shared record (cleared by each fixture).
+    public class RecordingReceiver : MonoBehaviour, IPointerEnterReceiver, IPointerExitReceiver,
+                                     IPointerDownReceiver, IPointerUpReceiver, IPointerClickReceiver,
+                                     IPotentialDragReceiver, IBeginDragReceiver, IDragReceiver, IEndDragReceiver,
+                                     IDropReceiver, IScrollReceiver, ISelectedUpdateReceiver, ISelectReceiver,
+                                     IDeselectReceiver, IMoveReceiver, ISubmitReceiver, ICancelReceiver
+    {
+        public static readonly List<string> record = new List<string>();
+
+        // Run after logging, for receivers that act or throw.
+        public Action<string, BaseEventData> onEvent;
+
+        void Log(string name, BaseEventData data)
+        {
+            record.Add(name + " " + gameObject.name);
+            if (onEvent != null)
+                onEvent(name, data);
+        }
+
+        public static string Take()
+        {
+            string text = string.Join("|", record);
+            record.Clear();
+            return text;
+        }
+
+        public void OnPointerEnter(PointerEventData eventData) { Log("enter", eventData); }
+        public void OnPointerExit(PointerEventData eventData) { Log("exit", eventData); }
+        public void OnPointerDown(PointerEventData eventData) { Log("down", eventData); }
+        public void OnPointerUp(PointerEventData eventData) { Log("up", eventData); }
+        public void OnPointerClick(PointerEventData eventData) { Log("click", eventData); }
+        public void OnPotentialDrag(PointerEventData eventData) { Log("potentialdrag", eventData); }
+        public void OnBeginDrag(PointerEventData eventData) { Log("begindrag", eventData); }
+        public void OnDrag(PointerEventData eventData) { Log("drag", eventData); }
+        public void OnEndDrag(PointerEventData eventData) { Log("enddrag", eventData); }
+        public void OnDrop(PointerEventData eventData) { Log("drop", eventData); }
+        public void OnScroll(PointerEventData eventData) { Log("scroll", eventData); }
+        public void OnSelectedUpdate(BaseEventData eventData) { Log("selectedupdate", eventData); }
+        public void OnSelect(BaseEventData eventData) { Log("select", eventData); }
+        public void OnDeselect(BaseEventData eventData) { Log("deselect", eventData); }
+        public void OnMove(AxisEventData eventData) { Log("move " + eventData.moveDirection, eventData); }
+        public void OnSubmit(BaseEventData eventData) { Log("submit", eventData); }
+        public void OnCancel(BaseEventData eventData) { Log("cancel", eventData); }
+    }
+
+    // Only clicks, to build objects that handle some events and not others.
+    public class ClickOnlyReceiver : MonoBehaviour, IPointerClickReceiver
+    {
+        public void OnPointerClick(PointerEventData eventData)
+        {
+            RecordingReceiver.record.Add("click " + gameObject.name + " (click only)");
+        }
+    }
+
+    // A module whose wish to be active and whose calls the tests see.
+    public class ProbeInputModule : BaseInputModule
+    {
+        public static readonly List<string> calls = new List<string>();
+        public bool wantsActivation = true;
+        public bool supported = true;
+        public string label = "";
+
+        public override void Process() { calls.Add("Process " + label); }
+        public override bool WantsActivation() { return wantsActivation; }
+        public override bool IsSupported() { return supported; }
+        public override void Activate() { calls.Add("Activate " + label); }
+        public override void Deactivate() { calls.Add("Deactivate " + label); }
+        public override void Tick() { calls.Add("Tick " + label); }
+    }
+
+    // A raycaster that hands out fixed hits.
+    public class FixedRaycaster : BaseRaycaster
+    {
+        public Camera camera;
+        public int sortPriority = int.MinValue;
+        public readonly List<RaycastResult> hits = new List<RaycastResult>();
+
+        public override Camera eventCamera { get { return camera; } }
+        public override int sortOrderPriority { get { return sortPriority; } }
+
+        public override void Raycast(PointerEventData eventData, List<RaycastResult> resultAppendList)
+        {
+            for (int i = 0; i < hits.Count; ++i)
+            {
+                RaycastResult hit = hits[i];
+                hit.raycaster = this;
+                hit.index = resultAppendList.Count;
+                resultAppendList.Add(hit);
+            }
+        }
+    }
+}
