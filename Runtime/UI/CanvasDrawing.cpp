@@ -43,8 +43,8 @@ void SetGUIZTestMode(float mode)
     // Every write to the global sheet makes passes that read it pack their
     // values again, so an unchanged mode is not written.
     ShaderPropertySheet& global = GetDefaultPassContext().properties;
-    const int32_t index = global.FindFloatIndex(s_GUIZTestMode.GetID());
-    if (index >= 0 && global.GetFloatAt(index) == mode)
+    const int32_t offset = global.FindFloatIndex(s_GUIZTestMode.GetID());
+    if (offset >= 0 && global.GetFloatValue(offset) == mode)
         return;
     global.SetFloat(s_GUIZTestMode.GetID(), false, mode);
 }
