@@ -132,9 +132,13 @@ void Camera::RemoveAllCommandBuffers() { m_CommandBuffers.RemoveAll(); }
 void Camera::CleanupAfterRender()
 {
     // What a render borrowed goes back to the pool: the command buffers'
-    // temporaries, the loop's temporary targets and the depth textures.
+    // temporaries, the loop's temporary targets, the image filters' pair and
+    // the depth textures.
     m_CommandBuffers.ReleaseTemporaryRenderTextures();
     m_RenderLoop->ReleaseTempTargets();
+    // Set when the frame stopped before its after-everything filters (the
+    // camera was disabled while rendering); else already given back.
+    m_RenderLoop->GetImageFilters().ReleaseTemporaries();
     ReleaseDepthTextures();
     if (!m_IsRenderingStereo)
         if (const RenderLoopLighting& lighting = GetRenderLoopLighting(); lighting.clearShadowCache != nullptr)

@@ -109,11 +109,6 @@ void ImageFilters::Prepare(bool usesTemporary, bool hdr, int32_t antiAliasing)
                        0);
         return;
     }
-    // A frame whose after-everything chain did not run (the camera was
-    // disabled while it rendered) still holds last frame's pair: give it
-    // back rather than leave it taken for good.
-    ReleaseToPool(m_FirstTemporary);
-    ReleaseToPool(m_SecondTemporary);
     m_FirstTemporary = GetTemporary(true, hdr, antiAliasing);
     bool secondHDR = hdr;
     for (const ImageFilter& filter : m_AfterOpaque)
@@ -166,7 +161,8 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool usesTemporary, bool
     // 4. Filters that add or remove filters change the next run, not this.
     const dynamic_array<ImageFilter>& list = afterOpaque ? m_AfterOpaque : m_AfterEverything;
     dynamic_array<ImageFilter> filters(kMemTempAlloc);
-    filters.assign(list.begin(), list.end());
+    if (!list.empty())
+        filters.assign(list.begin(), list.end());
     RenderTexture* spare = nullptr;
     bool highRange = hdr;
 
@@ -262,15 +258,18 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool usesTemporary, bool
     ReleaseChainTemporary(source);
     ReleaseChainTemporary(spare);
     if (!afterOpaque)
-    {
-        if (m_LastTarget == m_SecondTemporary)
-            m_LastTarget = nullptr;
-        ReleaseToPool(m_FirstTemporary);
-        ReleaseToPool(m_SecondTemporary);
-        m_FirstTemporary = nullptr;
-        m_SecondTemporary = nullptr;
-    }
+        ReleaseTemporaries();
 
     // 10.
     chain = saved;
+}
+
+void ImageFilters::ReleaseTemporaries()
+{
+    if (m_LastTarget != nullptr && m_LastTarget == m_SecondTemporary)
+        m_LastTarget = nullptr;
+    ReleaseToPool(m_FirstTemporary);
+    ReleaseToPool(m_SecondTemporary);
+    m_FirstTemporary = nullptr;
+    m_SecondTemporary = nullptr;
 }

@@ -50,6 +50,9 @@ public:
     RenderTexture* GetCameraTarget(bool usesTemporary, bool needsCopy) const;
     // Runs one chain into finalTarget (null: the back buffer).
     void DoRender(RenderTexture* finalTarget, bool usesTemporary, bool afterOpaque, bool needsCopy, bool hdr);
+    // Gives the frame's two temporaries back (the after-everything chain
+    // does; the camera's clean-up too, for a frame that never reached it).
+    void ReleaseTemporaries();
 
     // A pool texture of the current camera's size named "ImageEffects Temp"
     // (null when the pool has none to give).

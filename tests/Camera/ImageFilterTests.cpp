@@ -28,6 +28,7 @@ struct FilterCall
     bool insideFilter;
 };
 std::vector<FilterCall> s_Calls;
+int32_t s_TakenWhileDrawing = 0;
 
 template<int32_t N>
 void RecordFilter(Object* object, RenderTexture* source, RenderTexture* destination)
@@ -49,6 +50,9 @@ protected:
         for (bool& supported : caps.supportsRenderTextureFormat)
             supported = true;
         CreateTempBufferPool();
+        // A render manager of our own: one made at engine start-up does not
+        // fill the camera seams the culling fixture emptied.
+        DestroyRenderManager();
         CreateRenderManager();
         ClearLogMessagesOnce();
         s_Calls.clear();
@@ -192,6 +196,22 @@ TEST_F(ImageFilterTest, CommandBuffersBracketBothChains)
     ExpectPoolSettled();
     for (RenderingCommandBuffer* buffer : buffers)
         buffer->Release();
+}
+
+TEST_F(ImageFilterTest, AFrameStoppedBeforeItsFiltersStillGivesTheirTexturesBack)
+{
+    filtered->AddImageFilter(Filter(filtered, &RecordFilter<0>));
+    // A camera disabled while it draws skips its after-everything chain.
+    SetForwardRenderLoop([](RenderLoopContext& context, dynamic_array<RenderItem>&, bool opaqueHalf, bool) {
+        if (!opaqueHalf)
+            return;
+        s_TakenWhileDrawing = GetTempBufferPool()->GetTakenCount();
+        context.GetCamera()->SetEnabled(false);
+    });
+    Render();
+    EXPECT_EQ(2, s_TakenWhileDrawing);
+    EXPECT_TRUE(s_Calls.empty());
+    ExpectPoolSettled();
 }
 
 TEST_F(ImageFilterTest, WithoutUsableRenderTexturesFiltersAreRefusedOnce)
