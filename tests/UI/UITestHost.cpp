@@ -325,9 +325,12 @@ void SetUpUITestFrames()
     ProduceManager<TimeManager>(ManagerContext::kTimeManager);
     static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager))->ResetTime(true);
     ProduceManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
-    // A fresh input manager with the default axes; no touches.
+    // A fresh input manager with the default axes and the submit and cancel
+    // buttons the UI's navigation reads; no touches.
     ProduceManager<InputManager>(ManagerContext::kInputManager);
-    static_cast<InputManager*>(GetManagerFromContext(ManagerContext::kInputManager))->Reset();
+    InputManager* input = static_cast<InputManager*>(GetManagerFromContext(ManagerContext::kInputManager));
+    input->Reset();
+    input->MakeSubmitCancelAxes();
     Seam<TouchInputSeams>() = TouchInputSeams();
     TavixInputInit();
     TavixResetTouches();

@@ -97,3 +97,55 @@ namespace TavixEngine.Tests
         }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // Hands out the objects whose screen rectangles hold the pointer; a
+    // later region lies on top (greater depth).
+    public class RegionRaycaster : BaseRaycaster
+    {
+        public readonly List<KeyValuePair<Rect, GameObject>> regions = new List<KeyValuePair<Rect, GameObject>>();
+
+        public override Camera eventCamera { get { return null; } }
+
+        public void Add(GameObject target, float x, float y, float width, float height)
+        {
+            regions.Add(new KeyValuePair<Rect, GameObject>(new Rect(x, y, width, height), target));
+        }
+
+        public override void Raycast(PointerEventData eventData, List<RaycastResult> resultAppendList)
+        {
+            for (int i = 0; i < regions.Count; ++i)
+            {
+                if (regions[i].Value == null || !regions[i].Key.Contains(eventData.position))
+                    continue;
+                resultAppendList.Add(new RaycastResult
+                {
+                    gameObject = regions[i].Value, raycaster = this, depth = i, index = resultAppendList.Count,
+                    screenPosition = eventData.position
+                });
+            }
+        }
+    }
+
+    public class PressReceiver : MonoBehaviour, IPointerDownReceiver, IPointerUpReceiver, IPointerClickReceiver
+    {
+        public void OnPointerDown(PointerEventData eventData) { RecordingReceiver.record.Add("down " + name); }
+        public void OnPointerUp(PointerEventData eventData) { RecordingReceiver.record.Add("up " + name); }
+        public void OnPointerClick(PointerEventData eventData) { RecordingReceiver.record.Add("click " + name); }
+    }
+
+    public class DragOnlyReceiver : MonoBehaviour, IPotentialDragReceiver, IBeginDragReceiver, IDragReceiver,
+                                    IEndDragReceiver
+    {
+        public void OnPotentialDrag(PointerEventData eventData) { RecordingReceiver.record.Add("potentialdrag " + name); }
+        public void OnBeginDrag(PointerEventData eventData) { RecordingReceiver.record.Add("begindrag " + name); }
+        public void OnDrag(PointerEventData eventData) { RecordingReceiver.record.Add("drag " + name); }
+        public void OnEndDrag(PointerEventData eventData) { RecordingReceiver.record.Add("enddrag " + name); }
+    }
+
+    public class DropOnlyReceiver : MonoBehaviour, IDropReceiver
+    {
+        public void OnDrop(PointerEventData eventData) { RecordingReceiver.record.Add("drop " + name); }
+    }
+}
