@@ -149,3 +149,21 @@ namespace TavixEngine.Tests
         public void OnDrop(PointerEventData eventData) { RecordingReceiver.record.Add("drop " + name); }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // Counts pointer events without allocating, for allocation checks.
+    public class CountingReceiver : MonoBehaviour, IPointerDownReceiver, IPointerUpReceiver, IPointerClickReceiver,
+                                    IPointerEnterReceiver, IPointerExitReceiver, IDragReceiver, IScrollReceiver
+    {
+        public static int events;
+
+        public void OnPointerDown(PointerEventData eventData) { ++events; }
+        public void OnPointerUp(PointerEventData eventData) { ++events; }
+        public void OnPointerClick(PointerEventData eventData) { ++events; }
+        public void OnPointerEnter(PointerEventData eventData) { ++events; }
+        public void OnPointerExit(PointerEventData eventData) { ++events; }
+        public void OnDrag(PointerEventData eventData) { ++events; }
+        public void OnScroll(PointerEventData eventData) { ++events; }
+    }
+}

@@ -121,5 +121,29 @@ namespace TavixEngine.Tests
             UITestHost.Step(1, 0.016f);
             Assert.AreEqual("down button|up button|click button", RecordingReceiver.Take());
         }
+
+        [Test]
+        public void AMovingClickingMouseOverFiftyGraphicsAllocatesNothing()
+        {
+            m_System.gameObject.AddComponent<StandaloneInputModule>();
+            for (int i = 0; i < 50; ++i)
+            {
+                TestGraphic g = MakeGraphic("g" + i, 8f + i);
+                g.gameObject.AddComponent<CountingReceiver>();
+            }
+            CountingReceiver.events = 0;
+            long before = 0;
+            for (int frame = 0; frame < 40; ++frame)
+            {
+                if (frame == 39)
+                    before = System.GC.GetAllocatedBytesForCurrentThread();
+                float x = 20f + (frame % 5) * 6f;
+                UITestHost.Mouse(x, 30f, frame % 3 == 0 ? 1 : 0, frame % 4 == 0 ? 1f : 0f);
+                UITestHost.Step(1, 0.016f);
+            }
+            long bytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            Assert.AreEqual(0L, bytes, "managed bytes of the frame");
+            Assert.IsTrue(CountingReceiver.events > 20, "events were delivered: " + CountingReceiver.events);
+        }
     }
 }
