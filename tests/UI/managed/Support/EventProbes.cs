@@ -17,8 +17,13 @@ namespace TavixEngine.Tests
         // Run after logging, for receivers that act or throw.
         public Action<string, BaseEventData> onEvent;
 
+        // Deliveries that reached this receiver while it was switched off.
+        public static int inactiveDeliveries;
+
         void Log(string name, BaseEventData data)
         {
+            if (!isActiveAndEnabled)
+                ++inactiveDeliveries;
             record.Add(name + " " + gameObject.name);
             if (onEvent != null)
                 onEvent(name, data);
@@ -117,7 +122,8 @@ namespace TavixEngine.Tests
         {
             for (int i = 0; i < regions.Count; ++i)
             {
-                if (regions[i].Value == null || !regions[i].Key.Contains(eventData.position))
+                if (regions[i].Value == null || !regions[i].Value.activeInHierarchy ||
+                    !regions[i].Key.Contains(eventData.position))
                     continue;
                 resultAppendList.Add(new RaycastResult
                 {
@@ -165,5 +171,17 @@ namespace TavixEngine.Tests
         public void OnPointerExit(PointerEventData eventData) { ++events; }
         public void OnDrag(PointerEventData eventData) { ++events; }
         public void OnScroll(PointerEventData eventData) { ++events; }
+    }
+}
+
+namespace TavixEngine.Tests
+{
+    // The standalone module with its pointers in view.
+    public class ProbeStandaloneModule : StandaloneInputModule
+    {
+        public PointerEventData Pointer(int id)
+        {
+            return LastPointer(id);
+        }
     }
 }
