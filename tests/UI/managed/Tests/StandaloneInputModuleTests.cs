@@ -161,5 +161,21 @@ namespace TavixEngine.Tests
             UITestHost.Key(kReturn, false);
             Assert.AreEqual("selectedupdate first|submit first", RecordingReceiver.Take());
         }
+
+        [Test]
+        public void ATapEntersPressesClicksAndExitsAndIgnoresTheMouse()
+        {
+            var button = Make<RecordingReceiver>("button");
+            m_Raycaster.Add(button.gameObject, 0f, 0f, 100f, 60f);
+            UITestHost.Mouse(50f, 50f, 1, 0f);
+            UITestHost.Touch(0, 0, 50f, 40f, 0);
+            Frame();
+            Assert.AreEqual("enter button|down button|potentialdrag button",
+                            RecordingReceiver.Take(), "the mouse press in this frame is ignored");
+            UITestHost.Mouse(50f, 50f, 0, 0f);
+            UITestHost.Touch(0, 3, 50f, 40f, 0);
+            Frame();
+            Assert.AreEqual("up button|click button|exit button", RecordingReceiver.Take());
+        }
     }
 }
