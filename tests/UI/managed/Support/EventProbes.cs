@@ -154,6 +154,15 @@ namespace TavixEngine.Tests
     {
         public void OnDrop(PointerEventData eventData) { RecordingReceiver.record.Add("drop " + name); }
     }
+
+    // Clicks logged with the pointer's click count: "click <object> x<count>".
+    public class ClickCountReceiver : MonoBehaviour, IPointerClickReceiver
+    {
+        public void OnPointerClick(PointerEventData eventData)
+        {
+            RecordingReceiver.record.Add("click " + name + " x" + eventData.clickCount);
+        }
+    }
 }
 
 namespace TavixEngine.Tests

@@ -177,5 +177,35 @@ namespace TavixEngine.Tests
             Frame();
             Assert.AreEqual("up button|click button|exit button", RecordingReceiver.Take());
         }
+
+        // A mouse button's data persists, so presses of one object less than
+        // 0.3 s apart count up; a touch's data goes at its release, so two
+        // quick taps are two first clicks.
+        [Test]
+        public void MousePressesCountASeriesAndEachTapStartsAfresh()
+        {
+            var button = Make<ClickCountReceiver>("button");
+            m_Raycaster.Add(button.gameObject, 0f, 0f, 100f, 100f);
+            System.Action click = () => {
+                UITestHost.Mouse(50f, 50f, 1, 0f);
+                UITestHost.Mouse(50f, 50f, 0, 0f);
+                Frame();
+            };
+            click();
+            UITestHost.Step(5, 0.04f);
+            click();  // 0.24 s after the first press
+            UITestHost.Step(7, 0.04f);
+            click();  // 0.32 s after the second
+            Assert.AreEqual("click button x1|click button x2|click button x1", RecordingReceiver.Take());
+
+            for (int tap = 0; tap < 2; ++tap)
+            {
+                UITestHost.Touch(0, 0, 50f, 50f, 0);
+                Frame();
+                UITestHost.Touch(0, 3, 50f, 50f, 0);
+                Frame();
+            }
+            Assert.AreEqual("click button x1|click button x1", RecordingReceiver.Take(), "taps 0.08 s apart");
+        }
     }
 }
