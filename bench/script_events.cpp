@@ -1,5 +1,6 @@
 // A raise of TavixEvent<string> with four run-time listeners against a call
-// of a multicast delegate of the same four methods, in one run. Goal: within
+// of a multicast delegate of the same four methods, in one run; the same for
+// the parameterless TavixEvent (UI buttons' clicks). Goal: within
 // 5x of the delegate and nothing allocated per raise ("bytes" counts what the
 // managed thread allocated over the measured raises).
 //
@@ -53,9 +54,13 @@ void RunLoop(benchmark::State& state, const char* method)
 
 void BM_MulticastDelegate_Baseline(benchmark::State& state) { RunLoop(state, "RaiseDelegate"); }
 void BM_TavixEventInvoke(benchmark::State& state) { RunLoop(state, "RaiseEvent"); }
+void BM_MulticastDelegate0_Baseline(benchmark::State& state) { RunLoop(state, "RaiseDelegate0"); }
+void BM_TavixEvent0Invoke(benchmark::State& state) { RunLoop(state, "RaiseEvent0"); }
 }
 
 BENCHMARK(BM_MulticastDelegate_Baseline);
 BENCHMARK(BM_TavixEventInvoke);
+BENCHMARK(BM_MulticastDelegate0_Baseline);
+BENCHMARK(BM_TavixEvent0Invoke);
 
 int main(int argc, char** argv) { return RunInterleavedBenchmarks(argc, argv); }

@@ -4,7 +4,8 @@ using TavixEngine.Events;
 namespace TavixBench
 {
     // An event with four run-time listeners raised with a reference argument,
-    // against a multicast delegate of the same four methods (the baseline).
+    // against a multicast delegate of the same four methods (the baseline);
+    // and the same for the parameterless event UI buttons raise.
     public static class EventRaise
     {
         class Receiver
@@ -15,6 +16,10 @@ namespace TavixBench
             public void Second(string text) { count += 2; }
             public void Third(string text) { count += 3; }
             public void Fourth(string text) { count += 4; }
+            public void First() { count += 1; }
+            public void Second() { count += 2; }
+            public void Third() { count += 3; }
+            public void Fourth() { count += 4; }
         }
 
         static readonly Receiver s_Receiver = new Receiver();
@@ -23,6 +28,10 @@ namespace TavixBench
             new TavixAction<string>(s_Receiver.First), new TavixAction<string>(s_Receiver.Second),
             new TavixAction<string>(s_Receiver.Third), new TavixAction<string>(s_Receiver.Fourth));
         const string kText = "raised";
+        static readonly TavixEvent s_Event0 = MakeEvent0();
+        static readonly TavixAction s_Delegate0 = (TavixAction)Delegate.Combine(
+            new TavixAction(s_Receiver.First), new TavixAction(s_Receiver.Second),
+            new TavixAction(s_Receiver.Third), new TavixAction(s_Receiver.Fourth));
 
         static TavixEvent<string> MakeEvent()
         {
@@ -32,6 +41,30 @@ namespace TavixBench
             raised.AddListener(s_Receiver.Third);
             raised.AddListener(s_Receiver.Fourth);
             return raised;
+        }
+
+        static TavixEvent MakeEvent0()
+        {
+            var raised = new TavixEvent();
+            raised.AddListener(s_Receiver.First);
+            raised.AddListener(s_Receiver.Second);
+            raised.AddListener(s_Receiver.Third);
+            raised.AddListener(s_Receiver.Fourth);
+            return raised;
+        }
+
+        public static int RaiseEvent0(int raises)
+        {
+            for (int i = 0; i < raises; ++i)
+                s_Event0.Invoke();
+            return s_Receiver.count;
+        }
+
+        public static int RaiseDelegate0(int raises)
+        {
+            for (int i = 0; i < raises; ++i)
+                s_Delegate0();
+            return s_Receiver.count;
         }
 
         public static int RaiseEvent(int raises)
