@@ -105,8 +105,14 @@ namespace TavixEngine.Events
             object arg1 = args[1];
             if (arg1 != null && !(arg1 is T1))
                 ThrowArgumentType(arg1, typeof(T1));
+            InvokeTyped((T0)arg0, (T1)arg1);
+        }
+
+        // The event's own raise: its arguments are typed already.
+        internal void InvokeTyped(T0 arg0, T1 arg1)
+        {
             if (m_Delegate != null && CanInvoke())
-                m_Delegate((T0)arg0, (T1)arg1);
+                m_Delegate(arg0, arg1);
         }
 
         public override bool Matches(object target, MethodInfo method)
@@ -144,8 +150,14 @@ namespace TavixEngine.Events
             object arg2 = args[2];
             if (arg2 != null && !(arg2 is T2))
                 ThrowArgumentType(arg2, typeof(T2));
+            InvokeTyped((T0)arg0, (T1)arg1, (T2)arg2);
+        }
+
+        // The event's own raise: its arguments are typed already.
+        internal void InvokeTyped(T0 arg0, T1 arg1, T2 arg2)
+        {
             if (m_Delegate != null && CanInvoke())
-                m_Delegate((T0)arg0, (T1)arg1, (T2)arg2);
+                m_Delegate(arg0, arg1, arg2);
         }
 
         public override bool Matches(object target, MethodInfo method)
@@ -186,8 +198,14 @@ namespace TavixEngine.Events
             object arg3 = args[3];
             if (arg3 != null && !(arg3 is T3))
                 ThrowArgumentType(arg3, typeof(T3));
+            InvokeTyped((T0)arg0, (T1)arg1, (T2)arg2, (T3)arg3);
+        }
+
+        // The event's own raise: its arguments are typed already.
+        internal void InvokeTyped(T0 arg0, T1 arg1, T2 arg2, T3 arg3)
+        {
             if (m_Delegate != null && CanInvoke())
-                m_Delegate((T0)arg0, (T1)arg1, (T2)arg2, (T3)arg3);
+                m_Delegate(arg0, arg1, arg2, arg3);
         }
 
         public override bool Matches(object target, MethodInfo method)

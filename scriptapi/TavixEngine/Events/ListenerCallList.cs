@@ -63,7 +63,9 @@ namespace TavixEngine.Events
             Array.Clear(m_Snapshot, count, m_SnapshotCount > count ? m_SnapshotCount - count : 0);
             m_SnapshotCount = count;
             m_SnapshotDirty = false;
-            ++m_SnapshotVersion;
+            // Never 0, the version of calls not yet prepared.
+            if (++m_SnapshotVersion == 0)
+                m_SnapshotVersion = 1;
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]

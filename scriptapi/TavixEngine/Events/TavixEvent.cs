@@ -22,6 +22,9 @@ namespace TavixEngine.Events
             AddRuntimeCall(new ListenerCall(call));
         }
 
+        // The shared walk, not the typed events' prepared calls: with no
+        // argument to check or cast, preparing saves only a well-predicted
+        // virtual call and its per-listener version check cost more.
         public void Invoke()
         {
             base.Invoke(m_RaiseArguments);
@@ -42,14 +45,9 @@ namespace TavixEngine.Events
     public class TavixEvent<T0> : TavixEventBase
     {
         readonly object[] m_RaiseArguments = new object[1];
-        // The shared argument slot, typed, and the snapshot's plain typed
-        // calls (null where a call needs the argument array: fixed-argument
-        // calls, calls of other types), prepared once per snapshot rebuild,
-        // so a raise calls their delegates without a virtual call, a check
-        // or a cast per listener.
+        // The shared argument slot, typed.
         T0 m_Argument0;
-        ListenerCall<T0>[] m_Prepared = new ListenerCall<T0>[0];
-        int m_PreparedVersion = -1;
+        PreparedCalls<ListenerCall<T0>> m_Prepared;
 
         public TavixEvent()
         {
@@ -74,27 +72,14 @@ namespace TavixEngine.Events
             ListenerCallList calls = PrepareRaise();
             for (int i = 0; i < calls.snapshotCount; ++i)
             {
-                if (m_PreparedVersion != calls.snapshotVersion)
-                    Prepare(calls);
-                ListenerCall<T0> typed = m_Prepared[i];
+                if (m_Prepared.version != calls.snapshotVersion)
+                    m_Prepared.Prepare(calls);
+                ListenerCall<T0> typed = m_Prepared.calls[i];
                 if (typed != null)
                     typed.InvokeTyped(m_Argument0);
                 else
                     calls.snapshot[i].Invoke(m_RaiseArguments);
             }
-        }
-
-        // In place while large enough, like the snapshot.
-        void Prepare(ListenerCallList calls)
-        {
-            int count = calls.snapshotCount;
-            if (m_Prepared.Length < count)
-                m_Prepared = new ListenerCall<T0>[Math.Max(count, m_Prepared.Length * 2)];
-            BaseListenerCall[] snapshot = calls.snapshot;
-            for (int i = 0; i < count; ++i)
-                m_Prepared[i] = snapshot[i].GetType() == typeof(ListenerCall<T0>) ? (ListenerCall<T0>)snapshot[i] : null;
-            Array.Clear(m_Prepared, count, m_Prepared.Length - count);
-            m_PreparedVersion = calls.snapshotVersion;
         }
 
         internal override MethodInfo FindMethodByName(string name, object targetObject)
@@ -112,6 +97,10 @@ namespace TavixEngine.Events
     public class TavixEvent<T0, T1> : TavixEventBase
     {
         readonly object[] m_RaiseArguments = new object[2];
+        // The shared argument slots, typed.
+        T0 m_Argument0;
+        T1 m_Argument1;
+        PreparedCalls<ListenerCall<T0, T1>> m_Prepared;
 
         public TavixEvent()
         {
@@ -127,11 +116,24 @@ namespace TavixEngine.Events
             RemoveListener(call.Target, call.Method);
         }
 
+        // As the one-argument raise.
         public void Invoke(T0 arg0, T1 arg1)
         {
             m_RaiseArguments[0] = arg0;
             m_RaiseArguments[1] = arg1;
-            base.Invoke(m_RaiseArguments);
+            m_Argument0 = arg0;
+            m_Argument1 = arg1;
+            ListenerCallList calls = PrepareRaise();
+            for (int i = 0; i < calls.snapshotCount; ++i)
+            {
+                if (m_Prepared.version != calls.snapshotVersion)
+                    m_Prepared.Prepare(calls);
+                ListenerCall<T0, T1> typed = m_Prepared.calls[i];
+                if (typed != null)
+                    typed.InvokeTyped(m_Argument0, m_Argument1);
+                else
+                    calls.snapshot[i].Invoke(m_RaiseArguments);
+            }
         }
 
         internal override MethodInfo FindMethodByName(string name, object targetObject)
@@ -149,6 +151,11 @@ namespace TavixEngine.Events
     public class TavixEvent<T0, T1, T2> : TavixEventBase
     {
         readonly object[] m_RaiseArguments = new object[3];
+        // The shared argument slots, typed.
+        T0 m_Argument0;
+        T1 m_Argument1;
+        T2 m_Argument2;
+        PreparedCalls<ListenerCall<T0, T1, T2>> m_Prepared;
 
         public TavixEvent()
         {
@@ -164,12 +171,26 @@ namespace TavixEngine.Events
             RemoveListener(call.Target, call.Method);
         }
 
+        // As the one-argument raise.
         public void Invoke(T0 arg0, T1 arg1, T2 arg2)
         {
             m_RaiseArguments[0] = arg0;
             m_RaiseArguments[1] = arg1;
             m_RaiseArguments[2] = arg2;
-            base.Invoke(m_RaiseArguments);
+            m_Argument0 = arg0;
+            m_Argument1 = arg1;
+            m_Argument2 = arg2;
+            ListenerCallList calls = PrepareRaise();
+            for (int i = 0; i < calls.snapshotCount; ++i)
+            {
+                if (m_Prepared.version != calls.snapshotVersion)
+                    m_Prepared.Prepare(calls);
+                ListenerCall<T0, T1, T2> typed = m_Prepared.calls[i];
+                if (typed != null)
+                    typed.InvokeTyped(m_Argument0, m_Argument1, m_Argument2);
+                else
+                    calls.snapshot[i].Invoke(m_RaiseArguments);
+            }
         }
 
         internal override MethodInfo FindMethodByName(string name, object targetObject)
@@ -187,6 +208,12 @@ namespace TavixEngine.Events
     public class TavixEvent<T0, T1, T2, T3> : TavixEventBase
     {
         readonly object[] m_RaiseArguments = new object[4];
+        // The shared argument slots, typed.
+        T0 m_Argument0;
+        T1 m_Argument1;
+        T2 m_Argument2;
+        T3 m_Argument3;
+        PreparedCalls<ListenerCall<T0, T1, T2, T3>> m_Prepared;
 
         public TavixEvent()
         {
@@ -202,13 +229,28 @@ namespace TavixEngine.Events
             RemoveListener(call.Target, call.Method);
         }
 
+        // As the one-argument raise.
         public void Invoke(T0 arg0, T1 arg1, T2 arg2, T3 arg3)
         {
             m_RaiseArguments[0] = arg0;
             m_RaiseArguments[1] = arg1;
             m_RaiseArguments[2] = arg2;
             m_RaiseArguments[3] = arg3;
-            base.Invoke(m_RaiseArguments);
+            m_Argument0 = arg0;
+            m_Argument1 = arg1;
+            m_Argument2 = arg2;
+            m_Argument3 = arg3;
+            ListenerCallList calls = PrepareRaise();
+            for (int i = 0; i < calls.snapshotCount; ++i)
+            {
+                if (m_Prepared.version != calls.snapshotVersion)
+                    m_Prepared.Prepare(calls);
+                ListenerCall<T0, T1, T2, T3> typed = m_Prepared.calls[i];
+                if (typed != null)
+                    typed.InvokeTyped(m_Argument0, m_Argument1, m_Argument2, m_Argument3);
+                else
+                    calls.snapshot[i].Invoke(m_RaiseArguments);
+            }
         }
 
         internal override MethodInfo FindMethodByName(string name, object targetObject)

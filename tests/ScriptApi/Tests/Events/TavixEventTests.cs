@@ -145,6 +145,71 @@ namespace TavixEngine.Tests
             Assert.AreEqual("a:outer a:inner b.string:inner c.string:inner b.string:inner c.string:inner", CallLog.Take());
         }
 
+        // Each arity walks its own prepared calls: a nested raise that adds a
+        // listener is seen by the outer raise's later listeners, with the
+        // nested raise's arguments.
+        [Test]
+        public void NestedRaisesOfTheOtherAritiesRebuildInPlaceAndShareTheArguments()
+        {
+            var none = new TavixEvent();
+            bool nested = false;
+            none.AddListener(() =>
+            {
+                CallLog.Add("a");
+                if (!nested)
+                {
+                    nested = true;
+                    none.AddListener(() => CallLog.Add("c"));
+                    none.Invoke();
+                }
+            });
+            none.AddListener(() => CallLog.Add("b"));
+            none.Invoke();
+            Assert.AreEqual("a a b c b c", CallLog.Take(), "none");
+
+            var two = new TavixEvent<string, int>();
+            two.AddListener((s, n) =>
+            {
+                CallLog.Add("a:" + s + n);
+                if (s == "outer")
+                {
+                    two.AddListener((t, m) => CallLog.Add("c:" + t + m));
+                    two.Invoke("inner", 2);
+                }
+            });
+            two.AddListener((s, n) => CallLog.Add("b:" + s + n));
+            two.Invoke("outer", 1);
+            Assert.AreEqual("a:outer1 a:inner2 b:inner2 c:inner2 b:inner2 c:inner2", CallLog.Take(), "two");
+
+            var three = new TavixEvent<string, int, float>();
+            three.AddListener((s, n, f) =>
+            {
+                CallLog.Add("a:" + s + n + f);
+                if (s == "outer")
+                {
+                    three.AddListener((t, m, g) => CallLog.Add("c:" + t + m + g));
+                    three.Invoke("inner", 2, 5f);
+                }
+            });
+            three.AddListener((s, n, f) => CallLog.Add("b:" + s + n + f));
+            three.Invoke("outer", 1, 4f);
+            Assert.AreEqual("a:outer14 a:inner25 b:inner25 c:inner25 b:inner25 c:inner25", CallLog.Take(), "three");
+
+            var four = new TavixEvent<string, int, float, object>();
+            four.AddListener((s, n, f, o) =>
+            {
+                CallLog.Add("a:" + s + n + f + o);
+                if (s == "outer")
+                {
+                    four.AddListener((t, m, g, p) => CallLog.Add("c:" + t + m + g + p));
+                    four.Invoke("inner", 2, 5f, "y");
+                }
+            });
+            four.AddListener((s, n, f, o) => CallLog.Add("b:" + s + n + f + o));
+            four.Invoke("outer", 1, 4f, "x");
+            Assert.AreEqual("a:outer14x a:inner25y b:inner25y c:inner25y b:inner25y c:inner25y", CallLog.Take(), "four");
+        }
+
         [Test]
         public void DestroyedTargetsAreSkippedAndStay()
         {
