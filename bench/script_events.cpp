@@ -1,6 +1,7 @@
 // A raise of TavixEvent<string> with four run-time listeners against a call
 // of a multicast delegate of the same four methods, in one run; the same for
-// the parameterless TavixEvent (UI buttons' clicks). Goal: within
+// the parameterless TavixEvent (UI buttons' clicks) and TavixEvent<string,
+// string>. Goal: within
 // 5x of the delegate and nothing allocated per raise ("bytes" counts what the
 // managed thread allocated over the measured raises).
 //
@@ -56,11 +57,15 @@ void BM_MulticastDelegate_Baseline(benchmark::State& state) { RunLoop(state, "Ra
 void BM_TavixEventInvoke(benchmark::State& state) { RunLoop(state, "RaiseEvent"); }
 void BM_MulticastDelegate0_Baseline(benchmark::State& state) { RunLoop(state, "RaiseDelegate0"); }
 void BM_TavixEvent0Invoke(benchmark::State& state) { RunLoop(state, "RaiseEvent0"); }
+void BM_MulticastDelegate2_Baseline(benchmark::State& state) { RunLoop(state, "RaiseDelegate2"); }
+void BM_TavixEvent2Invoke(benchmark::State& state) { RunLoop(state, "RaiseEvent2"); }
 }
 
 BENCHMARK(BM_MulticastDelegate_Baseline);
 BENCHMARK(BM_TavixEventInvoke);
 BENCHMARK(BM_MulticastDelegate0_Baseline);
 BENCHMARK(BM_TavixEvent0Invoke);
+BENCHMARK(BM_MulticastDelegate2_Baseline);
+BENCHMARK(BM_TavixEvent2Invoke);
 
 int main(int argc, char** argv) { return RunInterleavedBenchmarks(argc, argv); }

@@ -5,7 +5,8 @@ namespace TavixBench
 {
     // An event with four run-time listeners raised with a reference argument,
     // against a multicast delegate of the same four methods (the baseline);
-    // and the same for the parameterless event UI buttons raise.
+    // and the same for the parameterless event UI buttons raise and a
+    // two-argument event.
     public static class EventRaise
     {
         class Receiver
@@ -16,6 +17,10 @@ namespace TavixBench
             public void Second(string text) { count += 2; }
             public void Third(string text) { count += 3; }
             public void Fourth(string text) { count += 4; }
+            public void First(string text, string more) { count += 1; }
+            public void Second(string text, string more) { count += 2; }
+            public void Third(string text, string more) { count += 3; }
+            public void Fourth(string text, string more) { count += 4; }
             public void First() { count += 1; }
             public void Second() { count += 2; }
             public void Third() { count += 3; }
@@ -41,6 +46,35 @@ namespace TavixBench
             raised.AddListener(s_Receiver.Third);
             raised.AddListener(s_Receiver.Fourth);
             return raised;
+        }
+
+        static readonly TavixEvent<string, string> s_Event2 = MakeEvent2();
+        static readonly TavixAction<string, string> s_Delegate2 = (TavixAction<string, string>)Delegate.Combine(
+            new TavixAction<string, string>(s_Receiver.First), new TavixAction<string, string>(s_Receiver.Second),
+            new TavixAction<string, string>(s_Receiver.Third), new TavixAction<string, string>(s_Receiver.Fourth));
+
+        static TavixEvent<string, string> MakeEvent2()
+        {
+            var raised = new TavixEvent<string, string>();
+            raised.AddListener(s_Receiver.First);
+            raised.AddListener(s_Receiver.Second);
+            raised.AddListener(s_Receiver.Third);
+            raised.AddListener(s_Receiver.Fourth);
+            return raised;
+        }
+
+        public static int RaiseEvent2(int raises)
+        {
+            for (int i = 0; i < raises; ++i)
+                s_Event2.Invoke(kText, kText);
+            return s_Receiver.count;
+        }
+
+        public static int RaiseDelegate2(int raises)
+        {
+            for (int i = 0; i < raises; ++i)
+                s_Delegate2(kText, kText);
+            return s_Receiver.count;
         }
 
         static TavixEvent MakeEvent0()
