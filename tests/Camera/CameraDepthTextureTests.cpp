@@ -42,13 +42,8 @@ protected:
     void SetUp() override
     {
         CameraRenderTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderTextures = true;
+        GraphicsCaps& caps = EnableRenderTextures();
         caps.hasCameraRenderTextures = true;
-        caps.maxRenderTextureSize = 4096;
-        caps.npotRenderTextures = kNPOTFull;
-        for (bool& supported : caps.supportsRenderTextureFormat)
-            supported = true;
         CreateTempBufferPool();
         madeManager = GetRenderManagerPtr() == nullptr;
         if (madeManager)

@@ -26,12 +26,7 @@ protected:
     void SetUp() override
     {
         CameraRenderTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderTextures = true;
-        caps.maxRenderTextureSize = 4096;
-        caps.npotRenderTextures = kNPOTFull;
-        for (bool& supported : caps.supportsRenderTextureFormat)
-            supported = true;
+        EnableRenderTextures();
         shaders.push_back(MakeShaderAsset(TwoPassBlitShader("Test/Blit"), {TestProgram{}, TestProgram{}}));
         material = MakeMaterial(shaders.back().get());
         RenderTexture::SetActive(nullptr);

@@ -43,12 +43,7 @@ protected:
     void SetUp() override
     {
         CameraRenderTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderTextures = true;
-        caps.maxRenderTextureSize = 4096;
-        caps.npotRenderTextures = kNPOTFull;
-        for (bool& supported : caps.supportsRenderTextureFormat)
-            supported = true;
+        EnableRenderTextures();
         CreateTempBufferPool();
         // A render manager of our own: one made at engine start-up does not
         // fill the camera seams the culling fixture emptied.

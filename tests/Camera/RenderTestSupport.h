@@ -72,6 +72,20 @@ protected:
         CameraCullingTest::TearDown();
     }
 
+    // Render textures of every format and any size up to 4096, for the
+    // tests of temporaries, blits, filters and depth textures (TearDown puts
+    // the caps back).
+    static GraphicsCaps& EnableRenderTextures()
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderTextures = true;
+        caps.maxRenderTextureSize = 4096;
+        caps.npotRenderTextures = kNPOTFull;
+        for (bool& supported : caps.supportsRenderTextureFormat)
+            supported = true;
+        return caps;
+    }
+
     // A shader whose one subshader has a pass per light mode tag ("" for
     // none), with extra subshader text (tags) first.
     Shader* MakeShader(const std::vector<std::string>& lightModes, const std::string& subShaderTags = "")

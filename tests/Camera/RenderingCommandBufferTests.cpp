@@ -29,12 +29,7 @@ protected:
     void SetUp() override
     {
         CameraRenderTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderTextures = true;
-        caps.maxRenderTextureSize = 4096;
-        caps.npotRenderTextures = kNPOTFull;
-        for (bool& supported : caps.supportsRenderTextureFormat)
-            supported = true;
+        EnableRenderTextures();
         CreateTempBufferPool();
         ClearLogMessagesOnce();
         s_PluginEvents.clear();
