@@ -291,29 +291,30 @@ void RenderingCommandBuffer::DrawProcedural(const Matrix4x4f& matrix, InstanceID
                                             int32_t topology, int32_t vertexCount, int32_t instanceCount,
                                             const ShaderPropertySheet* properties)
 {
-    DrawProceduralRecord record{};
-    std::memcpy(record.matrix, matrix.m_Data, sizeof(record.matrix));
-    record.material = material;
-    record.pass = pass;
-    record.topology = topology;
-    record.countOrBuffer = vertexCount;
-    record.instancesOrOffset = instanceCount;
-    WriteCommand(kCommandDrawProcedural, &record, sizeof(record));
-    WriteBlock(properties);
+    WriteProceduralDraw(kCommandDrawProcedural, matrix, material, pass, topology, vertexCount, instanceCount,
+                        properties);
 }
 
 void RenderingCommandBuffer::DrawProceduralIndirect(const Matrix4x4f& matrix, InstanceID material, int32_t pass,
                                                     int32_t topology, int32_t argumentsBuffer,
                                                     int32_t argumentsOffset, const ShaderPropertySheet* properties)
 {
+    WriteProceduralDraw(kCommandDrawProceduralIndirect, matrix, material, pass, topology, argumentsBuffer,
+                        argumentsOffset, properties);
+}
+
+void RenderingCommandBuffer::WriteProceduralDraw(uint32_t id, const Matrix4x4f& matrix, InstanceID material,
+                                                 int32_t pass, int32_t topology, int32_t countOrBuffer,
+                                                 int32_t instancesOrOffset, const ShaderPropertySheet* properties)
+{
     DrawProceduralRecord record{};
     std::memcpy(record.matrix, matrix.m_Data, sizeof(record.matrix));
     record.material = material;
     record.pass = pass;
     record.topology = topology;
-    record.countOrBuffer = argumentsBuffer;
-    record.instancesOrOffset = argumentsOffset;
-    WriteCommand(kCommandDrawProceduralIndirect, &record, sizeof(record));
+    record.countOrBuffer = countOrBuffer;
+    record.instancesOrOffset = instancesOrOffset;
+    WriteCommand(id, &record, sizeof(record));
     WriteBlock(properties);
 }
 

@@ -146,6 +146,11 @@ private:
     // Writes the ID at a 4-byte boundary and the record at its alignment.
     void WriteCommand(uint32_t id, const void* record, size_t size, size_t alignment = 4);
     void WriteBlock(const ShaderPropertySheet* properties);
+    // Both procedural draws share one record: a vertex and instance count, or
+    // the arguments buffer and its offset.
+    void WriteProceduralDraw(uint32_t id, const Matrix4x4f& matrix, InstanceID material, int32_t pass,
+                             int32_t topology, int32_t countOrBuffer, int32_t instancesOrOffset,
+                             const ShaderPropertySheet* properties);
 
     uint8_t* m_Data = nullptr;
     size_t m_Reserved = 0;
