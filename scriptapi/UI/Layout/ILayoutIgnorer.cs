@@ -1,0 +1,8 @@
+namespace TavixEngine.UI
+{
+    // Marks an element its parent layout group must leave alone.
+    public interface ILayoutIgnorer
+    {
+        bool ignoreLayout { get; }
+    }
+}
