@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Camera/Camera.h"
@@ -111,23 +112,12 @@ struct Scene
     }
 };
 
-inline int QuietConsole(int32_t, const char*, va_list)
-{
-    return 0;
-}
-
 // Starts the engine and four job workers, makes the scene, runs the
 // registered benchmarks with it in `current`, and cleans up; 1 when the
 // scene cannot be made.
 inline int RunBenchmarks(int argc, char** argv, const char* program, Shader* (*makeShader)(), Scene*& current)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
+    bench_engine::StartBenchEngine({.quietConsole = true, .managers = false});
     StartGlobalJobQueue("Bench Jobs", "Worker Thread", 4);
     int result = 0;
     {

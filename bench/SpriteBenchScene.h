@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -73,19 +74,7 @@ public:
 private:
     static void StartEngine()
     {
-        static bool s_Started = false;
-        if (s_Started)
-            return;
-        s_Started = true;
-        InitializeMemory();
-        ExecuteRuntimeInitializations();
-        RegisterClassList();
-        RegisterAllClasses();
-        CreateMessageHandler();
-        ManagerContext::Initialize();
-        InitializeAllClasses();
-        PostInitializeAllClasses();
-        BuildMessageHandlerClassTables();
+        bench_engine::StartBenchEngine();
     }
 
     RecordingGfxDevice m_Device;

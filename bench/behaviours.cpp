@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -42,20 +43,7 @@ namespace
 {
 void StartEngine()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    AddClassRegistrationCallbacks(ClassID(10), &CountingBehaviour::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
+    bench_engine::StartBenchEngine({.addClasses = [] { AddClassRegistrationCallbacks(ClassID(10), &CountingBehaviour::RegisterClass, nullptr, nullptr, nullptr); }});
 }
 
 // N game objects with one behaviour each, orders cycling through `orders`.

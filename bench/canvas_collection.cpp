@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -23,19 +24,7 @@ namespace
 {
 void StartEngine()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
+    bench_engine::StartBenchEngine();
 }
 
 GameObject* MakeObject(GameObject* parent, bool renderer)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -39,8 +40,6 @@
 namespace
 {
 constexpr int kRenderers = 10;
-
-int QuietConsole(int32_t, const char*, va_list) { return 0; }
 
 ScreenManager* MakeScreen()
 {
@@ -166,16 +165,7 @@ BENCHMARK(BM_CanvasDrawOverlays)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
+    bench_engine::StartBenchEngine({.quietConsole = true});
     InstallHostContextGLES();
     InstallGfxDeviceGLES();
     Scene scene;

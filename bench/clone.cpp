@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -61,20 +62,7 @@ constexpr int kGameObjects = 100;
 
 void StartEngine()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    AddClassRegistrationCallbacks(ClassID(7), &BenchComponent::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
+    bench_engine::StartBenchEngine({.addClasses = [] { AddClassRegistrationCallbacks(ClassID(7), &BenchComponent::RegisterClass, nullptr, nullptr, nullptr); }});
 }
 
 BenchComponent* AddBenchComponent(GameObject* go)

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -33,19 +34,8 @@ b2Vec2 Place(int i) { return b2Vec2(float(i % 20) * 3.0f, float(i / 20) * 3.0f);
 
 void StartEngineAndWorld()
 {
-    static bool s_Started = false;
-    if (s_Started)
+    if (!bench_engine::StartBenchEngine())
         return;
-    s_Started = true;
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
 
     TimeManager* time = static_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, kMemManager, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerContext::kTimeManager, time);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "BenchEngineStart.h"
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/GlesHelper.h"
@@ -26,8 +27,6 @@ namespace
 {
 constexpr int32_t kScreenWidth = 1136, kScreenHeight = 640;
 constexpr int32_t kRenderWidth = 568, kRenderHeight = 320;
-
-int QuietConsole(int32_t, const char*, va_list) { return 0; }
 
 GfxDeviceGLES* s_Device = nullptr;
 TavixDisplaySurfaceGLES* s_Surface = nullptr;
@@ -71,13 +70,7 @@ BENCHMARK(BM_BlitFramebuffer)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
+    bench_engine::StartBenchEngine({.quietConsole = true, .managers = false});
     SetScreenManagerFactory([]() -> ScreenManager* { return TAVIX_NEW(ScreenManagerHeadless, kMemManager)(); });
     InitScreenManager();
     InstallHostContextGLES();

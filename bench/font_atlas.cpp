@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -33,15 +34,7 @@ void Start()
 {
     if (s_Font != nullptr)
         return;
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
+    bench_engine::StartBenchEngine();
     RecordingGfxDevice* device = new RecordingGfxDevice();
     device->SetLogging(false);
     SetGfxDevice(device);

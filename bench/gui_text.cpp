@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "BenchEngineStart.h"
 #include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -39,8 +40,6 @@ namespace
 {
 constexpr int kDraws = 100;
 const Rectf kCamera(0.0f, 0.0f, 256.0f, 64.0f);
-
-int QuietConsole(int32_t, const char*, va_list) { return 0; }
 
 // A baked font whose printable ASCII glyphs are 6 x 10 quads advancing 6.
 Font* NewBakedFont(Material* material)
@@ -211,13 +210,7 @@ BENCHMARK(BM_CachedGUITextLabel)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
+    bench_engine::StartBenchEngine({.quietConsole = true, .managers = false});
     InstallHostContextGLES();
     InstallGfxDeviceGLES();
     int result = 0;

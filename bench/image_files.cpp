@@ -23,6 +23,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -217,8 +218,6 @@ void BM_LoadImageIntoTextureJPEG(benchmark::State& state)
 {
     LoadIntoTexture(state, JpegBytes(), kTexFormatRGB24, g_LibjpegSeconds);
 }
-
-int QuietConsole(int32_t, const char*, va_list) { return 0; }
 }
 
 BENCHMARK(BM_LibpngDecodeARGB)->Unit(benchmark::kMillisecond);
@@ -230,13 +229,7 @@ BENCHMARK(BM_LoadImageIntoTextureJPEG)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
+    bench_engine::StartBenchEngine({.quietConsole = true, .managers = false});
     GetGraphicsCaps().maxTextureSize = 4096;
     RecordingGfxDevice device(kGfxRendererOpenGLES3x, 2);
     device.SetLogging(false);

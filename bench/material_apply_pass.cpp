@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "BenchEngineStart.h"
 #include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -28,8 +29,6 @@
 namespace
 {
 constexpr int kDraws = 1000;
-
-int QuietConsole(int32_t, const char*, va_list) { return 0; }
 
 struct Scene
 {
@@ -180,13 +179,7 @@ BENCHMARK(BM_MaterialApplyPass)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
+    bench_engine::StartBenchEngine({.quietConsole = true, .managers = false});
     InstallHostContextGLES();
     InstallGfxDeviceGLES();
     int result = 0;

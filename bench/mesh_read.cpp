@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -30,19 +31,7 @@ constexpr uint32_t kIndices = 30000;
 
 void StartEngine()
 {
-    static bool s_Started = false;
-    if (s_Started)
-        return;
-    s_Started = true;
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
+    bench_engine::StartBenchEngine();
 }
 
 Mesh* NewMesh()

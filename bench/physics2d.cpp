@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -35,19 +36,8 @@ std::vector<Rigidbody2D*>& Bodies()
 
 void StartEngineAndWorld()
 {
-    static bool s_Started = false;
-    if (s_Started)
+    if (!bench_engine::StartBenchEngine())
         return;
-    s_Started = true;
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
 
     TimeManager* time = static_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, kMemManager, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerContext::kTimeManager, time);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -47,19 +48,8 @@ std::vector<Request> Asked(const std::vector<Request>& all)
 
 void StartEngine()
 {
-    static bool s_Started = false;
-    if (s_Started)
+    if (!bench_engine::StartBenchEngine())
         return;
-    s_Started = true;
-    InitializeMemory();
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    CreateMessageHandler();
-    ManagerContext::Initialize();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerClassTables();
     CreateTempBufferPool();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchEngineStart.h"
 #include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -24,8 +25,6 @@
 namespace
 {
 constexpr int32_t kSide = 1024;
-
-int QuietConsole(int32_t, const char*, va_list) { return 0; }
 
 struct UploadSetup
 {
@@ -138,13 +137,7 @@ BENCHMARK(BM_Texture2DUploadTexture)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    InitializeMemory();
-    SetConsoleHook(&QuietConsole);
-    ExecuteRuntimeInitializations();
-    RegisterClassList();
-    RegisterAllClasses();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
+    bench_engine::StartBenchEngine({.quietConsole = true, .managers = false});
     InstallHostContextGLES();
     int result = 0;
     {
