@@ -1,78 +1,17 @@
-// The managed API's test host: the engine with the build's class list and a
-// scene manager, then the script runtime with the engine's internal calls
-// (and the tests' own),
-// on this suite's Managed folder, with a script manager listing the engine
-// assembly and TavixEngine.Tests.dll; then every C# test becomes a test case
-// (ManagedTests.h). The runtime starts once per process, listing included:
-// the C# tests' names come from the running assembly.
+// The managed API's test host (ManagedTestHost.h): the engine assembly and
+// TavixEngine.Tests.dll, with the tests' own internal calls.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GameObject/TagManager.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptRuntime.h"
-#include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
-#include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "tests/ScriptApi/ManagedTests.h"
+#include "tests/ScriptApi/ManagedTestHost.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
-#include "tests/Support/TestEngine.h"
-
-// The runtime keeps what it allocates for the life of the process. ctest
-// passes the suppression file to each test's run, but not to the listing
-// run that finds the C# tests, which starts the runtime too.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
-
-namespace
-{
-int s_Argc;
-char** s_Argv;
-MonoManager* s_Manager;
-TagManager* s_Tags;
-
-void StartScriptRuntime()
-{
-    Seam<ScriptRuntimeSeams>().registerInternalCalls = &RegisterAllInternalCalls;
-    if (!InitializeScriptRuntime(TAVIX_TEST_MANAGED_FOLDER, TAVIX_TEST_MANAGED_FOLDER, s_Argc, s_Argv))
-        std::abort();
-    RegisterTestInternalCalls();
-    CreateRuntimeSceneManager();
-    // The project's tags: the built-in names, for tag reads and comparisons.
-    s_Tags = static_cast<TagManager*>(Object::Produce(kClassTagManager, 0, kMemManager, kCreateObjectDefault));
-    s_Tags->Reset();
-    SetManagerPtrInContext(ManagerContext::kTagManager, s_Tags);
-    s_Manager = static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
-    s_Manager->m_AssemblyNames = {"TavixEngine.dll", "TavixEngine.Tests.dll"};
-    s_Manager->AwakeFromLoad(kDidLoadFromDisk);
-    if (!RegisterManagedTests())
-        std::abort();
-}
-
-void StopScriptRuntime()
-{
-    SetManagerPtrInContext(ManagerContext::kMonoManager, s_Manager);
-    Object::DestroySingleObject(s_Manager);
-    SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
-    ShutdownScriptRuntime();
-    SetManagerPtrInContext(ManagerContext::kTagManager, nullptr);
-    Object::DestroySingleObject(s_Tags);
-    DestroyRuntimeSceneManager();
-}
-}
 
 int main(int argc, char** argv)
 {
-    s_Argc = argc;
-    s_Argv = argv;
-    TestEngineSetup setup;
-    setup.mainThread = true;
-    setup.serializationTables = true;
-    setup.fileSystem = true;
-    setup.beforeTests = &StartScriptRuntime;
-    setup.afterTests = &StopScriptRuntime;
-    return RunTestsInEngine(argc, argv, setup);
+    ManagedTestHostSetup setup;
+    setup.assemblies = {"TavixEngine.dll", "TavixEngine.Tests.dll"};
+    setup.start = [] {
+        RegisterTestInternalCalls();
+        return true;
+    };
+    return RunManagedTestHost(argc, argv, setup);
 }
