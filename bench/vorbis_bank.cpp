@@ -22,40 +22,15 @@
 #include "Runtime/Audio/banks/writer/SampleBankWriter.h"
 #include "Runtime/Audio/banks/writer/VorbisEncoder.h"
 #include "bench/InterleavedMain.h"
+#include "tests/Audio/SampleBanks/MemoryCodecFile.h"
 
 namespace
 {
 constexpr int kRate = 44100;
 constexpr uint32_t kFrames = 60 * kRate;
 constexpr unsigned int kPiece = 4096;
-std::mutex g_Global;
 
-struct MemoryBank
-{
-    FMOD_CODEC_STATE state{};
-    std::vector<unsigned char> bytes;
-    unsigned int position = 0;
-
-    explicit MemoryBank(std::vector<unsigned char> data) : bytes(std::move(data))
-    {
-        state.filesize = static_cast<unsigned int>(bytes.size());
-        state.source = this;
-        state.fileread = [](FMOD_CODEC_STATE* s, void* buffer, unsigned int size, unsigned int* read) {
-            MemoryBank* bank = static_cast<MemoryBank*>(s->source);
-            const unsigned int left = static_cast<unsigned int>(bank->bytes.size()) - bank->position;
-            *read = size < left ? size : left;
-            memcpy(buffer, bank->bytes.data() + bank->position, *read);
-            bank->position += *read;
-            return *read < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-        };
-        state.fileseek = [](FMOD_CODEC_STATE* s, unsigned int position) {
-            static_cast<MemoryBank*>(s->source)->position = position;
-            return FMOD_OK;
-        };
-        state.lockglobal = [] { g_Global.lock(); };
-        state.unlockglobal = [] { g_Global.unlock(); };
-    }
-};
+using MemoryBank = MemoryCodecFile;
 
 // Two tones and a little noise, encoded once for every benchmark.
 const SampleBanks::VorbisPackets& Packets()

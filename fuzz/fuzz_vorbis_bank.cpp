@@ -10,56 +10,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "Runtime/Audio/banks/SampleBank.h"
 #include "Runtime/Audio/banks/VorbisSetups.h"
 #include "Runtime/Platform/FMOD/SoundLibrary.h"
+#include "tests/Audio/SampleBanks/MemoryCodecFile.h"
 
 namespace
 {
-std::mutex g_Global;
-
-struct Bytes
-{
-    FMOD_CODEC_STATE state{};
-    const uint8_t* data;
-    unsigned int size;
-    unsigned int position = 0;
-};
-
-FMOD_RESULT Read(FMOD_CODEC_STATE* state, void* buffer, unsigned int size, unsigned int* read)
-{
-    Bytes* bytes = static_cast<Bytes*>(state->source);
-    const unsigned int left = bytes->size - bytes->position;
-    *read = size < left ? size : left;
-    memcpy(buffer, bytes->data + bytes->position, *read);
-    bytes->position += *read;
-    return *read < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-}
-
-FMOD_RESULT Seek(FMOD_CODEC_STATE* state, unsigned int position)
-{
-    Bytes* bytes = static_cast<Bytes*>(state->source);
-    if (position > bytes->size)
-        return FMOD_ERR_FILE_COULDNOTSEEK;
-    bytes->position = position;
-    return FMOD_OK;
-}
-
-void Prepare(Bytes* bytes, const uint8_t* data, size_t size)
-{
-    bytes->data = data;
-    bytes->size = static_cast<unsigned int>(size);
-    bytes->state.filesize = bytes->size;
-    bytes->state.source = bytes;
-    bytes->state.fileread = Read;
-    bytes->state.fileseek = Seek;
-    bytes->state.lockglobal = [] { g_Global.lock(); };
-    bytes->state.unlockglobal = [] { g_Global.unlock(); };
-}
-
 void Exercise(FMOD_CODEC_DESCRIPTION* codec, FMOD_CODEC_STATE* state, uint32_t target)
 {
     static unsigned char buffer[8192];
@@ -94,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> bank(data + 5, data + size);
     bank[24] = 15, bank[25] = bank[26] = bank[27] = 0;
     FMOD_CODEC_DESCRIPTION* codec = SampleBanks::SampleBankCodec();
-    Bytes first, second;
-    Prepare(&first, bank.data(), bank.size());
-    Prepare(&second, bank.data(), bank.size());
+    MemoryCodecFile first(bank), second(bank);
     const bool firstOpen = codec->open(&first.state, FMOD_CREATESAMPLE, nullptr) == FMOD_OK;
     const bool secondOpen = (control & 1) && codec->open(&second.state, FMOD_CREATESAMPLE, nullptr) == FMOD_OK;
     if (firstOpen)

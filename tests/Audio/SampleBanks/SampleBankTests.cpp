@@ -14,48 +14,17 @@
 #include "Runtime/Audio/banks/SampleBank.h"
 #include "Runtime/Audio/banks/writer/SampleBankWriter.h"
 #include "Runtime/Platform/FMOD/SoundLibrary.h"
+#include "tests/Audio/SampleBanks/MemoryCodecFile.h"
 #include "tests/Platform/FMOD/SoundLibraryTestUtilities.h"
 
 using namespace SampleBanks;
 
 namespace
 {
-std::mutex g_Global;
-
-// A codec state over bytes in memory that records what the reader asks of
-// the file.
-struct MemoryFile
+// A bank in memory that records what the reader asks of the file.
+struct MemoryFile : MemoryCodecFile
 {
-    FMOD_CODEC_STATE state{};
-    std::vector<unsigned char> bytes;
-    unsigned int position = 0;
-    std::vector<unsigned int> readsAt;
-    std::vector<unsigned int> seeks;
-
-    explicit MemoryFile(std::vector<unsigned char> data) : bytes(std::move(data))
-    {
-        state.filesize = static_cast<unsigned int>(bytes.size());
-        state.source = this;
-        state.fileread = [](FMOD_CODEC_STATE* s, void* buffer, unsigned int size, unsigned int* read) {
-            MemoryFile* file = static_cast<MemoryFile*>(s->source);
-            file->readsAt.push_back(file->position);
-            const unsigned int left = static_cast<unsigned int>(file->bytes.size()) - file->position;
-            *read = size < left ? size : left;
-            memcpy(buffer, file->bytes.data() + file->position, *read);
-            file->position += *read;
-            return *read < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-        };
-        state.fileseek = [](FMOD_CODEC_STATE* s, unsigned int position) {
-            MemoryFile* file = static_cast<MemoryFile*>(s->source);
-            file->seeks.push_back(position);
-            if (position > file->bytes.size())
-                return FMOD_ERR_FILE_COULDNOTSEEK;
-            file->position = position;
-            return FMOD_OK;
-        };
-        state.lockglobal = [] { g_Global.lock(); };
-        state.unlockglobal = [] { g_Global.unlock(); };
-    }
+    explicit MemoryFile(std::vector<unsigned char> data) : MemoryCodecFile(std::move(data), true) {}
 
     FMOD_RESULT Open(FMOD_MODE mode = FMOD_SOFTWARE, FMOD_CREATESOUNDEXINFO* exinfo = nullptr)
     {

@@ -17,46 +17,19 @@
 #include "Runtime/Audio/banks/writer/VorbisEncoder.h"
 #include "Runtime/Platform/FMOD/SoundLibrary.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "tests/Audio/SampleBanks/MemoryCodecFile.h"
 
 using namespace SampleBanks;
 
 namespace
 {
-std::mutex g_VorbisGlobal;
-
 // A bank in memory opened through the codec calls; records where the reader
 // seeks.
-struct Bank
+struct Bank : MemoryCodecFile
 {
-    FMOD_CODEC_STATE state{};
-    std::vector<unsigned char> bytes;
-    unsigned int position = 0;
-    std::vector<unsigned int> seeks;
     bool open = false;
 
-    explicit Bank(std::vector<unsigned char> data) : bytes(std::move(data))
-    {
-        state.filesize = static_cast<unsigned int>(bytes.size());
-        state.source = this;
-        state.fileread = [](FMOD_CODEC_STATE* s, void* buffer, unsigned int size, unsigned int* read) {
-            Bank* bank = static_cast<Bank*>(s->source);
-            const unsigned int left = static_cast<unsigned int>(bank->bytes.size()) - bank->position;
-            *read = size < left ? size : left;
-            memcpy(buffer, bank->bytes.data() + bank->position, *read);
-            bank->position += *read;
-            return *read < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
-        };
-        state.fileseek = [](FMOD_CODEC_STATE* s, unsigned int position) {
-            Bank* bank = static_cast<Bank*>(s->source);
-            bank->seeks.push_back(position);
-            if (position > bank->bytes.size())
-                return FMOD_ERR_FILE_COULDNOTSEEK;
-            bank->position = position;
-            return FMOD_OK;
-        };
-        state.lockglobal = [] { g_VorbisGlobal.lock(); };
-        state.unlockglobal = [] { g_VorbisGlobal.unlock(); };
-    }
+    explicit Bank(std::vector<unsigned char> data) : MemoryCodecFile(std::move(data), true) {}
     ~Bank() { Close(); }
 
     FMOD_RESULT Open()
