@@ -1,6 +1,7 @@
 #include "tests/UI/UITestHost.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
@@ -168,6 +169,48 @@ ScriptingBool SetGroupRaycastFlags(ScriptingObject* group, ScriptingBool blocksR
     return true;
 }
 
+// A material's float property (NaN without the material or the property)
+// and whether a keyword is on: scripts can set both but not read them.
+float MaterialFloat(ScriptingObject* material, int32_t nameID)
+{
+    Material* native = dynamic_object_cast<Material>(ScriptingObjectGetCachedPtr(material));
+    if (native == nullptr || !native->HasProperty(nameID))
+        return std::numeric_limits<float>::quiet_NaN();
+    return native->GetFloat(nameID);
+}
+
+ScriptingBool MaterialHasKeyword(ScriptingObject* material, ScriptingString* keyword)
+{
+    Material* native = dynamic_object_cast<Material>(ScriptingObjectGetCachedPtr(material));
+    if (native == nullptr)
+        return false;
+    const std::string wanted = ScriptingStringToUTF8(keyword);
+    const std::string& keywords = native->GetShaderKeywords();
+    for (size_t start = 0; start <= keywords.size();)
+    {
+        size_t end = keywords.find(' ', start);
+        if (end == std::string::npos)
+            end = keywords.size();
+        if (keywords.compare(start, end - start, wanted) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The renderer's pop entry as the canvas draws it: -1 without a pop
+// instruction, else its number of pop materials.
+int32_t RendererPopMaterialCount(ScriptingObject* renderer)
+{
+    UI::CanvasRenderer* native = dynamic_object_cast<UI::CanvasRenderer>(ScriptingObjectGetCachedPtr(renderer));
+    if (native == nullptr)
+    {
+        ErrorString("UITestHost.RendererPopMaterialCount: no canvas renderer");
+        return -2;
+    }
+    return native->GetHasPopInstruction() ? native->GetPopMaterialCount() : -1;
+}
+
 InputManager* TestInput()
 {
     return GetInputManagerPtr();
@@ -315,6 +358,12 @@ void RegisterUITestHostCalls()
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Touch", reinterpret_cast<const void*>(&Touch));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetCameraDepth",
                              reinterpret_cast<const void*>(&SetCameraDepth));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::MaterialFloat",
+                             reinterpret_cast<const void*>(&MaterialFloat));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::MaterialHasKeyword",
+                             reinterpret_cast<const void*>(&MaterialHasKeyword));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::RendererPopMaterialCount",
+                             reinterpret_cast<const void*>(&RendererPopMaterialCount));
 }
 
 void SetUpUITestFrames()

@@ -47,6 +47,18 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SetGroupRaycastFlags(CanvasGroup group, bool blocksRaycasts, bool ignoreParentGroups);
 
+        // A material's float property (NaN without it) and whether a shader
+        // keyword is on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float MaterialFloat(Material material, int nameID);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool MaterialHasKeyword(Material material, string keyword);
+
+        // -1 without a pop instruction, else the number of pop materials.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RendererPopMaterialCount(CanvasRenderer renderer);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_ReadPixel(int x, int y, out Color32 value);
 

@@ -1,0 +1,83 @@
+using System.Collections.Generic;
+
+namespace TavixEngine.UI
+{
+    // The hierarchy searches masks and masked graphics share. Each takes its
+    // component list from the pool and gives it back, so none allocates once
+    // the pool is warm.
+    public static class MaskUtilities
+    {
+        // Tells every maskable element below the mask (not on the mask's own
+        // object, whose graphic the mask itself modifies) to work out its
+        // stencil state again.
+        public static void NotifyStencilStateChanged(Component mask)
+        {
+            List<Component> components = ListPool<Component>.Get();
+            mask.GetComponentsInChildren(components);
+            for (int i = 0; i < components.Count; i++)
+            {
+                Component component = components[i];
+                if (component == null || component.gameObject == mask.gameObject)
+                    continue;
+                IMaskable maskable = component as IMaskable;
+                if (maskable != null)
+                    maskable.RecalculateMasking();
+            }
+            ListPool<Component>.Release(components);
+        }
+
+        // The nearest transform at or above start whose canvas sorts on its
+        // own, else the topmost one that has a canvas; null when none has.
+        // Stencil bits are counted only up to there: a canvas that sorts on
+        // its own may be drawn apart from the masks above it.
+        public static Transform FindRootSortOverrideCanvas(Transform start)
+        {
+            if (start == null)
+                return null;
+            Transform rootCanvas = null;
+            for (Transform t = start; t != null; t = t.parent)
+            {
+                Canvas canvas = t.GetComponent<Canvas>();
+                if (canvas == null)
+                    continue;
+                if (canvas.overrideSorting)
+                    return t;
+                rootCanvas = t;
+            }
+            return rootCanvas;
+        }
+
+        // The number of transforms strictly above the given one, up to and
+        // including stopAfter, that hold an active mask with an active
+        // graphic. A mask without a graphic writes no stencil, so it does not
+        // count.
+        public static int GetStencilDepth(Transform transform, Transform stopAfter)
+        {
+            int depth = 0;
+            if (transform == stopAfter)
+                return depth;
+
+            List<Mask> masks = ListPool<Mask>.Get();
+            for (Transform t = transform.parent; t != null; t = t.parent)
+            {
+                t.GetComponents(masks);
+                for (int i = 0; i < masks.Count; ++i)
+                {
+                    Mask mask = masks[i];
+                    if (mask == null || !mask.IsActive())
+                        continue;
+                    Graphic graphic = mask.graphic;
+                    if (graphic != null && graphic.IsActive())
+                    {
+                        ++depth;
+                        break;
+                    }
+                }
+                if (t == stopAfter)
+                    break;
+            }
+            ListPool<Mask>.Release(masks);
+            return depth;
+        }
+    }
+}
