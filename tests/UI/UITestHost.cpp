@@ -37,6 +37,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -277,6 +280,25 @@ void Touch(int32_t finger, int32_t phase, float x, float y, int32_t type)
     TavixUpdateTouches();
 }
 
+// A sprite over the rectangle (texture pixels) of the texture, unpacked
+// and untrimmed, with its border and density; scripts cannot make one.
+ScriptingObject* NewSprite(ScriptingObject* texture, const Rectf* rect, const Vector4f* border, float pixelsPerUnit)
+{
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(kClassSprite, kInstanceIDNone, kMemBaseObject,
+                                                          kCreateObjectDefault));
+    sprite->Reset();
+    sprite->SetName("test sprite");
+    sprite->SetRect(*rect);
+    sprite->SetBorder(*border);
+    sprite->SetPixelsToUnits(pixelsPerUnit);
+    SpriteRenderData& renderData = sprite->GetRenderData();
+    renderData.textureRect = *rect;
+    renderData.textureRectOffset = Vector2f(0.0f, 0.0f);
+    renderData.texture = PPtr<Texture2D>(dynamic_object_cast<Texture2D>(ScriptingObjectGetCachedPtr(texture)));
+    sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return GetOrCreateScriptingWrapper(sprite);
+}
+
 void SetCameraDepth(ScriptingObject* camera, float depth)
 {
     if (Camera* native = dynamic_object_cast<Camera>(ScriptingObjectGetCachedPtr(camera)))
@@ -356,6 +378,7 @@ void RegisterUITestHostCalls()
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Mouse", reinterpret_cast<const void*>(&Mouse));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Key", reinterpret_cast<const void*>(&Key));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Touch", reinterpret_cast<const void*>(&Touch));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::NewSprite", reinterpret_cast<const void*>(&NewSprite));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetCameraDepth",
                              reinterpret_cast<const void*>(&SetCameraDepth));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::MaterialFloat",

@@ -38,6 +38,11 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetCameraDepth(Camera camera, float depth);
 
+        // A sprite over rect (texture pixels) of the texture (null: none),
+        // with its border (left, bottom, right, top) and pixels per unit.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Sprite NewSprite(Texture2D texture, ref Rect rect, ref Vector4 border, float pixelsPerUnit);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RendererVertexCount(CanvasRenderer renderer);
 
