@@ -19,5 +19,7 @@ namespace TavixEngine.UI
             "{0} cannot leave the rebuild queue while its rebuilds run; it stays queued until the pass ends.";
         public const string kTooManyVertices =
             "A UI mesh holds at most 64999 vertices (the limit is 65000); the mesh is left empty.";
+        public const string kImageUnreadableHitTest =
+            "The image's alpha hit test cannot read its sprite's texture ({0}); the point counts as a hit. Make the texture readable, or set eventAlphaThreshold to 1.";
     }
 }
