@@ -63,4 +63,27 @@ namespace TavixEngine.Tests
             return acceptRaycasts;
         }
     }
+
+    // Counts a graphic's layout, vertices and material requests.
+    public class RequestCounter
+    {
+        public int layout, vertices, material;
+
+        public RequestCounter(Graphic graphic)
+        {
+            graphic.RegisterDirtyLayoutCallback(() => layout++);
+            graphic.RegisterDirtyVerticesCallback(() => vertices++);
+            graphic.RegisterDirtyMaterialCallback(() => material++);
+        }
+
+        public void Clear()
+        {
+            layout = vertices = material = 0;
+        }
+
+        public override string ToString()
+        {
+            return string.Format("layout {0} vertices {1} material {2}", layout, vertices, material);
+        }
+    }
 }
