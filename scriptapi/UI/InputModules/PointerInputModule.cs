@@ -5,7 +5,7 @@ namespace TavixEngine.UI
 {
     // What every pointer-driven module needs: one pointer data per pointer id
     // kept across frames, the mouse snapshot, hover and drag processing.
-    public abstract class PointerInputModule : BaseInputModule
+    public abstract partial class PointerInputModule : BaseInputModule
     {
         public const int kMouseLeftPointer = -1;
         public const int kMouseRightPointer = -2;
