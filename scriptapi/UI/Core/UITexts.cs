@@ -21,5 +21,7 @@ namespace TavixEngine.UI
             "A UI mesh holds at most 64999 vertices (the limit is 65000); the mesh is left empty.";
         public const string kImageUnreadableHitTest =
             "The image's alpha hit test cannot read its sprite's texture ({0}); the point counts as a hit. Make the texture readable, or set eventAlphaThreshold to 1.";
+        public const string kTouchModuleSimulating = "Input: the left mouse button, standing in for one touch";
+        public const string kTouchModuleTouches = "Input: touches";
     }
 }

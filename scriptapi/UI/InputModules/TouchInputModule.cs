@@ -112,7 +112,7 @@ namespace TavixEngine.UI
         public override string ToString()
         {
             var text = new StringBuilder();
-            text.AppendLine(SimulatesTouch() ? "Input: the mouse, standing in for touches" : "Input: touches");
+            text.AppendLine(SimulatesTouch() ? UITexts.kTouchModuleSimulating : UITexts.kTouchModuleTouches);
             if (SimulatesTouch())
             {
                 PointerEventData left = LastPointer(kMouseLeftPointer);

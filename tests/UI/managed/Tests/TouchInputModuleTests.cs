@@ -87,7 +87,7 @@ namespace TavixEngine.Tests
                 UITestHost.Mouse(10f, 10f, 0, 0f);
                 Frame();
                 Assert.AreEqual("up A|click A|exit A", RecordingReceiver.Take());
-                StringAssertContains(m_Module.ToString(), "mouse");
+                StringAssertContains(m_Module.ToString(), "mouse button");
 
                 m_Module.forceModuleActive = false;
                 UITestHost.Mouse(12f, 10f, 0, 0f);
