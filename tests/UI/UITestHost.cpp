@@ -1,6 +1,8 @@
 #include "tests/UI/UITestHost.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -31,11 +33,14 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -305,6 +310,74 @@ void SetCameraDepth(ScriptingObject* camera, float depth)
         native->SetDepth(depth);
 }
 
+// A font for the text tests, destroyed with the test's other objects.
+// Dynamic: the built-in font's make-up, DejaVu Sans rendered at `size`
+// into an atlas that is the main texture of the font's UI/Default
+// material. Fixed-size: a font of `size` whose printable ASCII glyphs are
+// 6 x 10 pixel boxes advancing 6 (space 4), in a 1 x 1 texture.
+ScriptingObject* MakeFont(ScriptingBool dynamic, int32_t size)
+{
+    Font::FontData bytes;
+    if (dynamic)
+    {
+        std::ifstream file(TAVIX_DEJAVU_SANS_FILE, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    if (s_UIShader == nullptr || size <= 0 || (dynamic && bytes.empty()))
+    {
+        ErrorString("UITestHost.MakeFont: no UI shader, no DejaVu Sans, or a size below 1");
+        return nullptr;
+    }
+    Font* font = static_cast<Font*>(Object::Produce(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    font->SetFontSize(size);
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::Produce(kClassTexture2D, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    if (dynamic)
+    {
+        font->SetName("Test DejaVu Sans");
+        font->SetConvertCase(Font::kDynamicFont);
+        font->SetFontData(bytes);
+        font->GetFontNames().push_back(Font::FontName("DejaVu Sans"));
+    }
+    else
+    {
+        font->SetName("Test Fixed Font");
+        font->SetLineSpacing(12.0f);
+        font->SetAscent(8.0f);
+        texture->InitTexture(1, 1, kTexFormatAlpha8, 0, 1, -1, 0);
+        for (uint32_t c = 32; c < 127; ++c)
+        {
+            CharacterInfo info;
+            info.index = c;
+            info.uv = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+            info.vert = Rectf(0.0f, 8.0f, c == ' ' ? 0.0f : 6.0f, -10.0f);
+            info.advance = c == ' ' ? 4.0f : 6.0f;
+            font->GetCharacterRects().push_back(info);
+        }
+    }
+    font->SetTexture(PPtr<Texture>(texture));
+    Material* material = Material::CreateFromShader(s_UIShader, 0);
+    material->SetTexture(InternShaderPropertyName("_MainTex"), texture, texture->GetInstanceID());
+    font->SetMaterial(PPtr<Material>(material));
+    font->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return GetOrCreateScriptingWrapper(font);
+}
+
+// A canvas's pixel snapping, which scripts only read.
+ScriptingBool SetCanvasPixelPerfect(ScriptingObject* canvas, ScriptingBool pixelPerfect)
+{
+    UI::Canvas* native = dynamic_object_cast<UI::Canvas>(ScriptingObjectGetCachedPtr(canvas));
+    if (native == nullptr)
+    {
+        ErrorString("UITestHost.SetCanvasPixelPerfect: no canvas");
+        return false;
+    }
+    native->SetPixelPerfect(pixelPerfect);
+    return true;
+}
+
 void InstallDeviceHooks()
 {
     PlayerGfxDeviceHooks& hooks = Seam<PlayerGfxDeviceHooks>();
@@ -387,6 +460,9 @@ void RegisterUITestHostCalls()
                              reinterpret_cast<const void*>(&MaterialHasKeyword));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::RendererPopMaterialCount",
                              reinterpret_cast<const void*>(&RendererPopMaterialCount));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::MakeFont", reinterpret_cast<const void*>(&MakeFont));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetCanvasPixelPerfect",
+                             reinterpret_cast<const void*>(&SetCanvasPixelPerfect));
 }
 
 void SetUpUITestFrames()

@@ -64,6 +64,14 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RendererPopMaterialCount(CanvasRenderer renderer);
 
+        // A dynamic DejaVu Sans font rendering at size, or a fixed-size font
+        // of size with 6 x 10 pixel glyphs advancing 6 (tests/UI/UITestHost.cpp).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Font MakeFont(bool dynamic, int size);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetCanvasPixelPerfect(Canvas canvas, bool pixelPerfect);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_ReadPixel(int x, int y, out Color32 value);
 
