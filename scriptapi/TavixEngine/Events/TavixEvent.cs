@@ -4,7 +4,8 @@ using System.Reflection;
 namespace TavixEngine.Events
 {
     // Script events taking none to four arguments. A raise stores its
-    // arguments (value types boxed) in one array the event keeps and reuses,
+    // arguments (value types boxed; by the one-argument event only for calls
+    // that take them untyped) in one array the event keeps and reuses,
     // so a nested raise of the same event replaces them for the outer raise's
     // later listeners too. The parameterless event removes listeners through
     // the base's RemoveListener(target, method).
@@ -64,10 +65,12 @@ namespace TavixEngine.Events
         }
 
         // Walks the snapshot by index as Invoke(args) does: a nested raise
-        // may rebuild it (and replace the argument) under this one.
+        // may rebuild it (and replace the argument) under this one. The
+        // argument goes into the shared array only for a call that takes it
+        // untyped, so raising a value to typed listeners boxes nothing: UI
+        // controls raise their floats and positions every frame they move.
         public void Invoke(T0 arg0)
         {
-            m_RaiseArguments[0] = arg0;
             m_Argument0 = arg0;
             ListenerCallList calls = PrepareRaise();
             for (int i = 0; i < calls.snapshotCount; ++i)
@@ -76,9 +79,14 @@ namespace TavixEngine.Events
                     m_Prepared.Prepare(calls);
                 ListenerCall<T0> typed = m_Prepared.calls[i];
                 if (typed != null)
+                {
                     typed.InvokeTyped(m_Argument0);
+                }
                 else
+                {
+                    m_RaiseArguments[0] = m_Argument0;
                     calls.snapshot[i].Invoke(m_RaiseArguments);
+                }
             }
         }
 

@@ -323,5 +323,22 @@ namespace TavixEngine.Tests
             Assert.AreEqual(0L, allocated);
             Assert.AreEqual(4004, count);
         }
+
+        [Test]
+        public void ARaiseOfAValueToTypedListenersAllocatesNothing()
+        {
+            var moved = new TavixEvent<Vector2>();
+            float sum = 0f;
+            TavixAction<Vector2> adder = value => sum += value.y;
+            for (int i = 0; i < 4; ++i)
+                moved.AddListener(adder);
+            moved.Invoke(Vector2.zero);
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 1000; ++i)
+                moved.Invoke(new Vector2(0f, 1f));
+            long allocated = GC.GetAllocatedBytesForCurrentThread() - before;
+            Assert.AreEqual(0L, allocated);
+            Assert.AreEqual(4000f, sum);
+        }
     }
 }
