@@ -1,8 +1,35 @@
+using System.Collections.Generic;
+
 namespace TavixEngine.UI
 {
     // Rectangle arithmetic of the clippers.
     public static class Clipping
     {
+        // The intersection of the masks' canvas rectangles; valid only when
+        // it has an area (masks that only touch leave none).
+        public static Rect FindCullAndClipWorldRect(List<RectMask2D> rectMaskParents, out bool validRect)
+        {
+            if (rectMaskParents.Count == 0)
+            {
+                validRect = false;
+                return new Rect();
+            }
+
+            Rect current = rectMaskParents[0].canvasRect;
+            for (int i = 0; i < rectMaskParents.Count; ++i)
+                current = RectIntersect(current, rectMaskParents[i].canvasRect);
+
+            if (current.width <= 0 || current.height <= 0)
+            {
+                validRect = false;
+                return new Rect();
+            }
+
+            validRect = true;
+            return new Rect(current.x, current.y, current.x + current.width - current.x,
+                            current.y + current.height - current.y);
+        }
+
         // The overlap of a and b; rectangles that only touch give a zero
         // width or height, disjoint ones (0, 0, 0, 0).
         public static Rect RectIntersect(Rect a, Rect b)

@@ -26,6 +26,25 @@ namespace TavixEngine.UI
             ListPool<Component>.Release(components);
         }
 
+        // Tells every clippable element below the mask (not on the mask's own
+        // object: a rect mask never clips its own graphic) to find its
+        // clipper again.
+        public static void Notify2DMaskStateChanged(Component mask)
+        {
+            List<Component> components = ListPool<Component>.Get();
+            mask.GetComponentsInChildren(components);
+            for (int i = 0; i < components.Count; i++)
+            {
+                Component component = components[i];
+                if (component == null || component.gameObject == mask.gameObject)
+                    continue;
+                IClippable clippable = component as IClippable;
+                if (clippable != null)
+                    clippable.RecalculateClipping();
+            }
+            ListPool<Component>.Release(components);
+        }
+
         // The nearest transform at or above start whose canvas sorts on its
         // own, else the topmost one that has a canvas; null when none has.
         // Stencil bits are counted only up to there: a canvas that sorts on
@@ -78,6 +97,54 @@ namespace TavixEngine.UI
             }
             ListPool<Mask>.Release(masks);
             return depth;
+        }
+
+        // The nearest active rect mask strictly above the element, looking no
+        // higher than the nearest canvas (whose own object still counts).
+        public static RectMask2D GetRectMaskForClippable(IClippable clippable)
+        {
+            List<RectMask2D> rectMaskComponents = ListPool<RectMask2D>.Get();
+            RectMask2D componentToReturn = null;
+            Transform t = clippable.rectTransform.parent;
+            while (t != null && componentToReturn == null)
+            {
+                t.GetComponents(rectMaskComponents);
+                for (int i = 0; i < rectMaskComponents.Count; ++i)
+                {
+                    RectMask2D mask = rectMaskComponents[i];
+                    if (mask != null && mask.IsActive())
+                    {
+                        componentToReturn = mask;
+                        break;
+                    }
+                }
+                if (componentToReturn == null && t.GetComponent<Canvas>() != null)
+                    break;
+                t = t.parent;
+            }
+            ListPool<RectMask2D>.Release(rectMaskComponents);
+            return componentToReturn;
+        }
+
+        // The clipper itself and every active rect mask above it, nearest
+        // first, up to and including the nearest canvas's object.
+        public static void GetRectMasksForClip(RectMask2D clipper, List<RectMask2D> masks)
+        {
+            masks.Clear();
+            List<RectMask2D> rectMaskComponents = ListPool<RectMask2D>.Get();
+            for (Transform t = clipper.transform; t != null; t = t.parent)
+            {
+                t.GetComponents(rectMaskComponents);
+                for (int i = 0; i < rectMaskComponents.Count; ++i)
+                {
+                    RectMask2D mask = rectMaskComponents[i];
+                    if (mask != null && mask.IsActive())
+                        masks.Add(mask);
+                }
+                if (t.GetComponent<Canvas>() != null)
+                    break;
+            }
+            ListPool<RectMask2D>.Release(rectMaskComponents);
         }
     }
 }

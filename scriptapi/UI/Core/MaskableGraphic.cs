@@ -21,6 +21,10 @@ namespace TavixEngine.UI
         [NonSerialized]
         protected Material m_MaskMaterial;
 
+        // The rect mask that clips the graphic, null when none does.
+        [NonSerialized]
+        RectMask2D m_ParentMask;
+
         [SerializeField]
         bool m_Maskable = true;
 
@@ -180,11 +184,17 @@ namespace TavixEngine.UI
             SetMaterialDirty();
         }
 
-        // Joins the rectangular clipper that clips the graphic, leaving the
-        // previous one. No such clipper exists in the library yet, so there
-        // is nothing to join.
+        // Joins the rect mask that clips the graphic now (none while it is
+        // not maskable or not active), leaving the previous one, which
+        // switches its clipping off.
         void UpdateClipParent()
         {
+            RectMask2D newParent = (maskable && IsActive()) ? MaskUtilities.GetRectMaskForClippable(this) : null;
+            if (newParent != m_ParentMask && m_ParentMask != null)
+                m_ParentMask.RemoveClippable(this);
+            if (newParent != null)
+                newParent.AddClippable(this);
+            m_ParentMask = newParent;
         }
     }
 }
