@@ -212,6 +212,36 @@ namespace TavixEngine.Tests
             Assert.AreEqual(2, text.geometryUpdates);
         }
 
+        // Large glyphs overflow the atlas while the text populates: the
+        // rebuild it raises must not start a second population of the text.
+        [Test]
+        public void AnAtlasRebuiltByTheTextsOwnPopulationDoesNotReenter()
+        {
+            Font font = UITestHost.MakeFont(true, 16);
+            int rebuilds = 0;
+            System.Action<Font> counter = f => rebuilds++;
+            Font.fontTextureRebuilt += counter;
+            try
+            {
+                CountingText text = MakeText(font, 600f, 300f, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+                text.fontSize = 150;
+                text.horizontalOverflow = HorizontalWrapMode.Overflow;
+                rebuilds = 0;
+                List<LoggedEntry> logged = TestLog.During(() => UITestHost.Step(1, 0.016f));
+                Assert.IsTrue(rebuilds > 0, "the atlas was rebuilt during the population");
+                Assert.AreEqual(1, text.geometryUpdates, "one population");
+                // (The host's one-time note on jobs run inline may come with
+                // the first frame that batches.)
+                Assert.AreEqual(0, logged.FindAll(e => !e.message.StartsWith("Jobs were scheduled")).Count,
+                                "nothing logged");
+                Assert.IsTrue(UITestHost.RendererVertexCount(text.canvasRenderer) > 0);
+            }
+            finally
+            {
+                Font.fontTextureRebuilt -= counter;
+            }
+        }
+
         [Test]
         public void PreferredWidthIgnoresTheBoxAndPreferredHeightWrapsToIt()
         {
