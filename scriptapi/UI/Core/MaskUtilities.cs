@@ -12,6 +12,10 @@ namespace TavixEngine.UI
         // stencil state again.
         public static void NotifyStencilStateChanged(Component mask)
         {
+            // A mask already taken off its game object (torn down) has
+            // nothing below it any more.
+            if (mask == null || mask.gameObject == null)
+                return;
             List<Component> components = ListPool<Component>.Get();
             mask.GetComponentsInChildren(components);
             for (int i = 0; i < components.Count; i++)

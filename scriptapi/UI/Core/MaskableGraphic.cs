@@ -156,6 +156,7 @@ namespace TavixEngine.UI
             m_ShouldRecalculateStencil = true;
             UpdateClipParent();
             SetMaterialDirty();
+            NotifyMaskedBelow();
         }
 
         protected override void OnDisable()
@@ -166,6 +167,20 @@ namespace TavixEngine.UI
             UpdateClipParent();
             StencilMaterial.Remove(m_MaskMaterial);
             m_MaskMaterial = null;
+            NotifyMaskedBelow();
+        }
+
+        // A mask writes the stencil only while its graphic draws, so the
+        // graphics below it count its level only then: they must work out
+        // their stencil state again when this graphic comes or goes, or they
+        // would test a bit nobody writes and vanish.
+        void NotifyMaskedBelow()
+        {
+            if (gameObject == null)
+                return;
+            Mask mask = GetComponent<Mask>();
+            if (mask != null && mask.IsActive())
+                MaskUtilities.NotifyStencilStateChanged(mask);
         }
 
         protected override void OnTransformParentChanged()

@@ -1,4 +1,6 @@
+using System;
 using System.Collections;
+using System.Collections.Generic;
 using System.Reflection;
 using TavixEngine.UI;
 
@@ -49,6 +51,47 @@ namespace TavixEngine.Tests
         {
             FieldInfo field = typeof(StencilMaterial).GetField("m_List", BindingFlags.Static | BindingFlags.NonPublic);
             return ((ICollection)field.GetValue(null)).Count;
+        }
+
+        // Fails unless every cached copy is alive and counts exactly the
+        // holders given: no use is lost (a leak) or given back twice.
+        public static void CheckCacheHeldBy(List<Material> holders, string note)
+        {
+            FieldInfo field = typeof(StencilMaterial).GetField("m_List", BindingFlags.Static | BindingFlags.NonPublic);
+            foreach (object entry in (IEnumerable)field.GetValue(null))
+            {
+                Type type = entry.GetType();
+                var copy = (Material)type.GetField("customMat").GetValue(entry);
+                int count = (int)type.GetField("count").GetValue(entry);
+                Assert.IsTrue(copy != null, note + ": a cached copy was destroyed");
+                int held = 0;
+                foreach (Material holder in holders)
+                    held += (object)holder == (object)copy ? 1 : 0;
+                Assert.AreEqual(held, count, note + ": uses of " + copy.name);
+            }
+        }
+
+        // What a graphic or mask holds from the cache; one that is switched
+        // off must hold nothing.
+        public static void AddHeld(List<Material> held, Behaviour component)
+        {
+            int first = held.Count;
+            var mask = component as Mask;
+            if (mask != null)
+            {
+                held.Add(MaskMaterial(mask));
+                held.Add(UnmaskMaterial(mask));
+            }
+            var graphic = component as MaskableGraphic;
+            if (graphic != null)
+                held.Add((Material)typeof(MaskableGraphic)
+                             .GetField("m_MaskMaterial", BindingFlags.Instance | BindingFlags.NonPublic)
+                             .GetValue(graphic));
+            if (!component.isActiveAndEnabled)
+            {
+                for (int i = first; i < held.Count; ++i)
+                    Assert.IsTrue(held[i] == null, component.name + " is off but holds " + held[i]);
+            }
         }
 
         public static Material MaskMaterial(Mask mask)
