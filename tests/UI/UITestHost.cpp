@@ -219,6 +219,20 @@ int32_t RendererPopMaterialCount(ScriptingObject* renderer)
     return native->GetHasPopInstruction() ? native->GetPopMaterialCount() : -1;
 }
 
+// A group's interactable flag, which scripts only read. Controls hear of it
+// through "OnCanvasGroupChanged", sent by the test.
+ScriptingBool SetGroupInteractable(ScriptingObject* group, ScriptingBool interactable)
+{
+    UI::CanvasGroup* native = dynamic_object_cast<UI::CanvasGroup>(ScriptingObjectGetCachedPtr(group));
+    if (native == nullptr)
+    {
+        ErrorString("UITestHost.SetGroupInteractable: no canvas group");
+        return false;
+    }
+    native->SetInteractable(interactable);
+    return true;
+}
+
 InputManager* TestInput()
 {
     return GetInputManagerPtr();
@@ -448,6 +462,8 @@ void RegisterUITestHostCalls()
                              reinterpret_cast<const void*>(&SetCanvasRenderMode));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetGroupRaycastFlags",
                              reinterpret_cast<const void*>(&SetGroupRaycastFlags));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetGroupInteractable",
+                             reinterpret_cast<const void*>(&SetGroupInteractable));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Mouse", reinterpret_cast<const void*>(&Mouse));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Key", reinterpret_cast<const void*>(&Key));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::Touch", reinterpret_cast<const void*>(&Touch));

@@ -6,6 +6,7 @@
 
 #include "tests/ScriptApi/ManagedTestHost.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
+#include "tests/UI/AnimatorFakes.h"
 #include "tests/UI/UITestHost.h"
 
 int main(int argc, char** argv)
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     setup.start = [] {
         RegisterLogTestCalls();
         RegisterUITestHostCalls();
+        RegisterAnimatorFakes();
         return StartUITestHost();
     };
     setup.stop = &StopUITestHost;

@@ -2,8 +2,19 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
+    // An engine object; its natives are bound members generated from the
+    // internal-call table.
     public sealed partial class Animator : Behaviour
     {
+        // The named members over the bare bound calls, which stay internal.
+        public void SetTrigger(string name)
+        {
+            SetTriggerString(name);
+        }
+
+        public void ResetTrigger(string name)
+        {
+            ResetTriggerString(name);
+        }
     }
 }

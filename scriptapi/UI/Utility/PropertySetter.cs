@@ -28,6 +28,32 @@ namespace TavixEngine.UI
             return true;
         }
 
+        // The controls' settings records, member by member: the generic form
+        // would compare them through reflection and boxing on every set.
+        public static bool SetStruct(ref Navigation currentValue, Navigation newValue)
+        {
+            if (currentValue.SameAs(newValue))
+                return false;
+            currentValue = newValue;
+            return true;
+        }
+
+        public static bool SetStruct(ref ColorBlock currentValue, ColorBlock newValue)
+        {
+            if (currentValue.SameAs(newValue))
+                return false;
+            currentValue = newValue;
+            return true;
+        }
+
+        public static bool SetStruct(ref SpriteState currentValue, SpriteState newValue)
+        {
+            if (currentValue.SameAs(newValue))
+                return false;
+            currentValue = newValue;
+            return true;
+        }
+
         // Null to null is no change; else the stored object's own equality
         // (the engine's for engine objects) decides.
         public static bool SetClass<T>(ref T currentValue, T newValue) where T : class

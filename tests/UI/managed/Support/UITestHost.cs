@@ -73,6 +73,9 @@ namespace TavixEngine.Tests
         public static extern bool SetCanvasPixelPerfect(Canvas canvas, bool pixelPerfect);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetGroupInteractable(CanvasGroup group, bool interactable);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_ReadPixel(int x, int y, out Color32 value);
 
         // The display's pixel, (0, 0) the lower left corner.
