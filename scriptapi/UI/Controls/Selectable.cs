@@ -174,6 +174,13 @@ namespace TavixEngine.UI
             get { return m_State; }
         }
 
+        // The target graphic when it is an image; set without notification.
+        public Image image
+        {
+            get { return m_TargetGraphic as Image; }
+            set { m_TargetGraphic = value; }
+        }
+
         // Looked up at every call, never cached: an animator may be added or
         // removed at any time.
         public Animator animator
@@ -202,6 +209,9 @@ namespace TavixEngine.UI
                 case TransitionKind.TintColor:
                     TweenColor(Color.white, true);
                     break;
+                case TransitionKind.SwapSprite:
+                    SwapSprite(null);
+                    break;
                 case TransitionKind.FireTrigger:
                     FireTrigger(normalTrigger);
                     break;
@@ -211,6 +221,7 @@ namespace TavixEngine.UI
         protected virtual void ApplyState(SelectionState state, bool instant)
         {
             Color tint;
+            Sprite sprite;
             string trigger;
             // Every state reads the triggers: a control whose triggers were set
             // to null fires none.
@@ -219,22 +230,27 @@ namespace TavixEngine.UI
             {
                 case SelectionState.Normal:
                     tint = m_Colors.normalColor;
+                    sprite = null;
                     trigger = triggers != null ? triggers.normalTrigger : null;
                     break;
                 case SelectionState.Highlighted:
                     tint = m_Colors.highlightedColor;
+                    sprite = m_SpriteState.highlightedSprite;
                     trigger = triggers != null ? triggers.highlightedTrigger : null;
                     break;
                 case SelectionState.Pressed:
                     tint = m_Colors.pressedColor;
+                    sprite = m_SpriteState.pressedSprite;
                     trigger = triggers != null ? triggers.pressedTrigger : null;
                     break;
                 case SelectionState.Disabled:
                     tint = m_Colors.disabledColor;
+                    sprite = m_SpriteState.disabledSprite;
                     trigger = triggers != null ? triggers.disabledTrigger : null;
                     break;
                 default:
                     tint = Color.black;
+                    sprite = null;
                     trigger = string.Empty;
                     break;
             }
@@ -246,6 +262,9 @@ namespace TavixEngine.UI
             {
                 case TransitionKind.TintColor:
                     TweenColor(tint * m_Colors.colorMultiplier, instant);
+                    break;
+                case TransitionKind.SwapSprite:
+                    SwapSprite(sprite);
                     break;
                 case TransitionKind.FireTrigger:
                     FireTrigger(trigger);
@@ -505,6 +524,15 @@ namespace TavixEngine.UI
             if (m_TargetGraphic == null)
                 return;
             m_TargetGraphic.CrossFadeColor(targetColor, instant ? 0f : m_Colors.fadeDuration, true, true);
+        }
+
+        // Null gives the image its own sprite back.
+        void SwapSprite(Sprite sprite)
+        {
+            Image target = image;
+            if (target == null)
+                return;
+            target.overrideSprite = sprite;
         }
 
         // Resets the four state triggers before setting the new one, so a

@@ -271,5 +271,54 @@ namespace TavixEngine.Tests
             control.enabled = true;
             Assert.AreEqual("", AnimatorFakes.TakeCalls(), "no triggers, nothing fired");
         }
+
+        static Sprite NewSprite()
+        {
+            var rect = new Rect(0f, 0f, 2f, 2f);
+            var border = Vector4.zero;
+            return UITestHost.NewSprite(Texture2D.whiteTexture, ref rect, ref border, 100f);
+        }
+
+        // The state's sprite overrides the image's own; the normal state and
+        // a state without a sprite give the image its own sprite back.
+        [Test]
+        public void TheSpriteSwapOverridesTheImagesOwnSprite()
+        {
+            var go = new GameObject("control");
+            go.AddComponent<RectTransform>();
+            Image image = go.AddComponent<Image>();
+            Sprite own = NewSprite(), highlighted = NewSprite(), pressed = NewSprite();
+            image.sprite = own;
+            var control = go.AddComponent<RecordingSelectable>();
+            Assert.AreSame(image, control.image);
+            control.transition = TransitionKind.SwapSprite;
+            var sprites = new SpriteState();
+            sprites.highlightedSprite = highlighted;
+            sprites.pressedSprite = pressed;
+            control.spriteState = sprites;
+
+            control.OnPointerEnter(Pointer(PointerButton.Left));
+            Assert.AreSame(highlighted, image.overrideSprite);
+            control.OnPointerDown(Pointer(PointerButton.Left, go));
+            Assert.AreSame(pressed, image.overrideSprite);
+            control.interactable = false;
+            Assert.AreSame(own, image.overrideSprite, "no disabled sprite: the image's own");
+            control.interactable = true;
+            control.enabled = false;
+            Assert.AreSame(own, image.overrideSprite, "cleared on disable");
+
+            control.enabled = true;
+            control.spriteState = new SpriteState();
+            foreach (SelectionState state in new[] { SelectionState.Highlighted, SelectionState.Pressed,
+                                                     SelectionState.Disabled })
+            {
+                control.Apply(state, false);
+                Assert.AreSame(own, image.overrideSprite, state.ToString());
+            }
+
+            control.image = null;
+            Assert.IsNull(control.targetGraphic);
+            control.Apply(SelectionState.Pressed, true);
+        }
     }
 }
