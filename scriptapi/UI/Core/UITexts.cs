@@ -23,5 +23,6 @@ namespace TavixEngine.UI
             "The image's alpha hit test cannot read its sprite's texture ({0}); the point counts as a hit. Make the texture readable, or set eventAlphaThreshold to 1.";
         public const string kTouchModuleSimulating = "Input: the left mouse button, standing in for one touch";
         public const string kTouchModuleTouches = "Input: touches";
+        public const string kToggleNotInGroup = "The toggle {0} is not a member of the toggle group {1}.";
     }
 }
