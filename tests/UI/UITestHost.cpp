@@ -13,9 +13,12 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyboardOnScreen.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/TouchInput.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -87,6 +90,9 @@ void DestroyManager(int32_t slot)
 void Frame(float seconds)
 {
     s_Now += double(seconds);
+    // As the player's frame entry: a keyboard opened since the last frame
+    // is shown before this one.
+    ShowPendingOnScreenKeyboard();
     s_InFrame = true;
     PlayerLoop();
     s_InFrame = false;
@@ -379,6 +385,161 @@ ScriptingObject* MakeFont(ScriptingBool dynamic, int32_t size)
     return GetOrCreateScriptingWrapper(font);
 }
 
+// Application.platform as a test asks for it (this player's 8 otherwise):
+// the key-event path and the clipboard serve platforms without an
+// on-screen keyboard.
+const int32_t kPlayerPlatform = 8;
+int32_t s_Platform = kPlayerPlatform;
+
+int32_t Platform() { return s_Platform; }
+
+void SetPlatform(int32_t platform) { s_Platform = platform; }
+
+// The system clipboard, until the GUI's own natives answer.
+std::string s_Clipboard;
+
+ScriptingString* GetClipboard() { return ScriptingStringNew(s_Clipboard.c_str()); }
+
+void SetClipboard(ScriptingString* value) { s_Clipboard = value != nullptr ? ScriptingStringToUTF8(value) : ""; }
+
+// The device's on-screen keyboard as the engine's keyboard sees it: opened
+// with its parameters, shown before the next frame, and acted on by the
+// test as a user would (UITestHost.Keyboard).
+struct TestKeyboard
+{
+    std::string text, initial;
+    int32_t type = 0, autocorrection = 0;
+    bool multiline = false, secure = false, opened = false, active = false, done = false, canceled = false;
+    bool inputHidden = false;
+};
+TestKeyboard s_Keyboard;
+std::string s_KeyboardTextCopy;
+
+void KeyboardSetParams(int32_t type, int32_t autocorrection, bool multiline, bool secure, int32_t, const char* text,
+                       const char*)
+{
+    TestKeyboard next;
+    next.text = next.initial = text != nullptr ? text : "";
+    next.type = type;
+    next.autocorrection = autocorrection;
+    next.multiline = multiline;
+    next.secure = secure;
+    next.opened = next.active = true;
+    next.inputHidden = s_Keyboard.inputHidden;
+    s_Keyboard = next;
+}
+void KeyboardShow() { s_Keyboard.active = s_Keyboard.opened; }
+void KeyboardHide()
+{
+    s_Keyboard.active = false;
+    s_Keyboard.done = true;
+}
+void KeyboardSetText(const char* text) { s_Keyboard.text = text != nullptr ? text : ""; }
+// A cancelled keyboard answers the text it was opened with, as the device's does.
+const char* KeyboardGetText()
+{
+    s_KeyboardTextCopy = s_Keyboard.canceled ? s_Keyboard.initial : s_Keyboard.text;
+    return s_KeyboardTextCopy.c_str();
+}
+bool KeyboardIsActive() { return s_Keyboard.active; }
+bool KeyboardIsDone() { return s_Keyboard.done; }
+bool KeyboardWasCanceled() { return s_Keyboard.canceled; }
+void KeyboardSetInputHidden(bool hidden) { s_Keyboard.inputHidden = hidden; }
+
+void InstallTestKeyboard()
+{
+    s_Keyboard = TestKeyboard();
+    ClearPendingOnScreenKeyboard();
+    KeyboardSeams& seams = Seam<KeyboardSeams>();
+    seams.setParams = &KeyboardSetParams;
+    seams.show = &KeyboardShow;
+    seams.hide = &KeyboardHide;
+    seams.setText = &KeyboardSetText;
+    seams.getText = &KeyboardGetText;
+    seams.isActive = &KeyboardIsActive;
+    seams.isDone = &KeyboardIsDone;
+    seams.wasCanceled = &KeyboardWasCanceled;
+    seams.setInputHidden = &KeyboardSetInputHidden;
+}
+
+// The user's side: the text typed so far (null: unchanged), then Done or
+// Cancel, each of which closes the keyboard.
+ScriptingBool Keyboard(ScriptingString* text, ScriptingBool done, ScriptingBool canceled)
+{
+    if (!s_Keyboard.active)
+    {
+        ErrorString("UITestHost.Keyboard: no on-screen keyboard is open");
+        return false;
+    }
+    if (text != nullptr)
+        s_Keyboard.text = ScriptingStringToUTF8(text);
+    if (canceled)
+        s_Keyboard.canceled = true;
+    if (done || canceled)
+    {
+        s_Keyboard.done = true;
+        s_Keyboard.active = false;
+    }
+    return true;
+}
+
+// How the keyboard was opened: "type 4 autocorrection 0 multiline 0 secure 1
+// hidden 1 active 1", or "" when none was.
+ScriptingString* KeyboardState()
+{
+    if (!s_Keyboard.opened)
+        return ScriptingStringNew("");
+    const std::string state = FormatString(
+        "type %d autocorrection %d multiline %d secure %d hidden %d active %d", s_Keyboard.type,
+        s_Keyboard.autocorrection, s_Keyboard.multiline ? 1 : 0, s_Keyboard.secure ? 1 : 0,
+        s_Keyboard.inputHidden ? 1 : 0, s_Keyboard.active ? 1 : 0);
+    return ScriptingStringNew(state.c_str());
+}
+
+// A key-down GUI event for the next frame (key code, UTF-16 character,
+// modifier bits), as the host queues a typed key.
+void KeyEvent(int32_t keyCode, uint16_t character, int32_t modifiers)
+{
+    InputEvent event;
+    event.type = InputEvent::kKeyDown;
+    event.keyCode = uint16_t(keyCode);
+    event.character = uint16_t(character);
+    event.modifiers = modifiers;
+    GetGUIEventManager().QueueEvent(event);
+}
+
+// A command event (type 13 or 14) with its name, for the next frame.
+void CommandEvent(int32_t type, ScriptingString* name)
+{
+    InputEvent event;
+    event.type = uint64_t(type);
+    event.SetCommandName(name != nullptr ? ScriptingStringToUTF8(name).c_str() : nullptr);
+    GetGUIEventManager().QueueEvent(event);
+}
+
+// A baked font whose printable ASCII glyphs (and space) all advance by
+// advance pixels, its lines lineHeight apart.
+ScriptingObject* NewFont(float advance, float lineHeight)
+{
+    Font* font = static_cast<Font*>(Object::Produce(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    font->SetFontSize(10);
+    font->SetLineSpacing(lineHeight);
+    font->SetAscent(lineHeight * 0.8f);
+    Font::CharacterInfos& glyphs = font->GetCharacterRects();
+    for (uint32_t c = 32; c < 127; ++c)
+    {
+        CharacterInfo info;
+        info.index = c;
+        info.uv = Rectf(float(c) / 256.0f, 0.5f, 1.0f / 256.0f, 0.25f);
+        info.vert = Rectf(0.0f, lineHeight * 0.8f, c == ' ' ? 0.0f : advance * 0.6f, -lineHeight * 0.8f);
+        info.advance = advance;
+        glyphs.push_back(info);
+    }
+    font->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return GetOrCreateScriptingWrapper(font);
+}
+
 // A canvas's pixel snapping, which scripts only read.
 ScriptingBool SetCanvasPixelPerfect(ScriptingObject* canvas, ScriptingBool pixelPerfect)
 {
@@ -479,6 +640,25 @@ void RegisterUITestHostCalls()
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::MakeFont", reinterpret_cast<const void*>(&MakeFont));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetCanvasPixelPerfect",
                              reinterpret_cast<const void*>(&SetCanvasPixelPerfect));
+    ScriptingAddInternalCall("TavixEngine.Application::get_platform", reinterpret_cast<const void*>(&Platform));
+    ScriptingAddInternalCall("TavixEngine.GUIUtility::get_systemCopyBuffer",
+                             reinterpret_cast<const void*>(&GetClipboard));
+    ScriptingAddInternalCall("TavixEngine.GUIUtility::set_systemCopyBuffer",
+                             reinterpret_cast<const void*>(&SetClipboard));
+    const struct
+    {
+        const char* name;
+        const void* function;
+    } calls[] = {
+        {"SetPlatform", reinterpret_cast<const void*>(&SetPlatform)},
+        {"Keyboard", reinterpret_cast<const void*>(&Keyboard)},
+        {"KeyboardState", reinterpret_cast<const void*>(&KeyboardState)},
+        {"KeyEvent", reinterpret_cast<const void*>(&KeyEvent)},
+        {"CommandEvent", reinterpret_cast<const void*>(&CommandEvent)},
+        {"NewFont", reinterpret_cast<const void*>(&NewFont)},
+    };
+    for (const auto& call : calls)
+        ScriptingAddInternalCall((std::string("TavixEngine.Tests.UITestHost::") + call.name).c_str(), call.function);
 }
 
 void SetUpUITestFrames()
@@ -496,6 +676,11 @@ void SetUpUITestFrames()
     input->Reset();
     input->MakeSubmitCancelAxes();
     Seam<TouchInputSeams>() = TouchInputSeams();
+    s_Platform = kPlayerPlatform;
+    s_Clipboard.clear();
+    InstallTestKeyboard();
+    if (GUIEventManager* events = GetGUIEventManagerPtr())
+        events->Clear();
     TavixInputInit();
     TavixResetTouches();
     for (HostTouch& finger : s_Fingers)
@@ -532,6 +717,9 @@ void TearDownUITestFrames()
     }
     Seam<PlayerLoopServices>() = PlayerLoopServices();
     Seam<PlayerGfxDeviceHooks>() = PlayerGfxDeviceHooks();
+    Seam<KeyboardSeams>() = KeyboardSeams();
+    ClearPendingOnScreenKeyboard();
+    s_Platform = kPlayerPlatform;
     TavixResetTouches();
     DestroyManager(ManagerContext::kInputManager);
     DestroyManager(ManagerContext::kDelayedCallManager);

@@ -14,6 +14,13 @@
 // - SendEngineMessage(gameObject, name): sends the canvas layer's messages
 //   ("OnRectTransformDimensionsChange", "OnCanvasGroupChanged",
 //   "OnCanvasHierarchyChanged") to the game object as the engine does.
+// - SetPlatform(number): Application.platform's answer until the test ends
+//   (this player's 8 otherwise); the clipboard natives answer a host string.
+// - Keyboard(text, done, canceled): the on-screen keyboard's user (the host's
+//   stand-in keyboard, shown before the frame after it is opened);
+//   KeyboardState() how it was opened.
+// - KeyEvent(keyCode, character, modifiers), CommandEvent(type, name): GUI
+//   events queued for the next frame.
 //
 // Main thread.
 

@@ -72,6 +72,35 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SetCanvasPixelPerfect(Canvas canvas, bool pixelPerfect);
 
+        // Application.platform's answer until the test ends (this player: 8).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetPlatform(int platform);
+
+        // Acts on the open on-screen keyboard as its user: the text typed so
+        // far (null leaves it), then Done or Cancel, which close it; false
+        // (logged) when no keyboard is open.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool Keyboard(string text, bool done, bool canceled);
+
+        // How the last keyboard was opened ("type 4 autocorrection 0
+        // multiline 0 secure 1 hidden 1 active 1"), "" when none was.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string KeyboardState();
+
+        // A key-down GUI event for the next frame: key code, character,
+        // modifier bits (Shift 1, Control 2, Alt 4, Command 8).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void KeyEvent(int keyCode, char character, int modifiers);
+
+        // A command event (type 13 or 14) with its name, for the next frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CommandEvent(int type, string name);
+
+        // A font whose printable ASCII characters all advance by advance
+        // pixels, its lines lineHeight apart.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Font NewFont(float advance, float lineHeight);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool SetGroupInteractable(CanvasGroup group, bool interactable);
 
