@@ -146,6 +146,29 @@ namespace TavixEngine.Tests
         }
 
         [Test]
+        public void AHalfRadialFillDrawsTheLeftHalfOnScreen()
+        {
+            m_Image.enabled = false;
+            var scene = new ImageScene(64);
+            var image = scene.Make<Image>(ImageScene.Sprite(0f), 64f, 64f);
+            image.rectTransform.anchoredPosition = new Vector2(-32f, -32f);
+            image.color = Color.red;
+            image.type = Image.Type.Filled;
+            image.fillAmount = 0.5f;
+            UITestHost.Step(2, 0.016f);
+            var red = new Color32(255, 0, 0, 255);
+            Color32 background = UITestHost.ReadPixel(63, 63);
+            Assert.AreNotEqual(red, background);
+            foreach (int y in new[] { 1, 20, 32, 44, 62 })
+            {
+                foreach (int x in new[] { 1, 16, 30 })
+                    Assert.AreEqual(red, UITestHost.ReadPixel(x, y), "left (" + x + ", " + y + ")");
+                foreach (int x in new[] { 33, 48, 62 })
+                    Assert.AreEqual(background, UITestHost.ReadPixel(x, y), "right (" + x + ", " + y + ")");
+            }
+        }
+
+        [Test]
         public void PreserveAspectFillsInsideTheReducedRectangle()
         {
             var rect = new Rect(0f, 0f, 200f, 100f);
