@@ -1,7 +1,8 @@
 #pragma once
 // The engine and script runtime of the script-field fuzz targets: memory,
-// every class, a silent console, the runtime on the fuzz build's managed
-// folder and the field-zoo fixture's two classes ("FieldZoo": every field
+// every class, a silent console, the runtime on the target's managed folder
+// with the assemblies it names (StartScriptFieldFuzzEngine), and for the
+// field-zoo targets the fixture's two classes ("FieldZoo": every field
 // kind; "CountHolder": arrays of nested classes) with their script caches.
 // The script runtime cannot start twice in a process: it starts once, in
 // LLVMFuzzerInitialize (or on the first input when replayed). Included by
@@ -10,6 +11,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -45,14 +48,11 @@ inline int DropFuzzConsoleLine(int32_t, const char*, va_list)
     return 0;
 }
 
-// Starts everything on the first call and answers the two fixture classes.
-inline const FieldZooFuzzClass* StartFieldZooFuzzing(int argc, char** argv)
+// The engine and the runtime, with a script manager that opened the
+// assemblies of the target's managed folder (the engine assembly first).
+// Call once.
+inline void StartScriptFieldFuzzEngine(int argc, char** argv, const std::vector<std::string>& assemblies)
 {
-    static FieldZooFuzzClass s_Classes[2];
-    static bool s_Started = false;
-    if (s_Started)
-        return s_Classes;
-    s_Started = true;
     SetCurrentThreadAsMain();
     InitializeMemory();
     ExecuteRuntimeInitializations();
@@ -71,8 +71,19 @@ inline const FieldZooFuzzClass* StartFieldZooFuzzing(int argc, char** argv)
         std::abort();
     MonoManager* manager =
         static_cast<MonoManager*>(Object::Produce(kClassMonoManager, 0, kMemManager, kCreateObjectDefault));
-    manager->m_AssemblyNames = {"TavixEngine.dll", "FieldZoo.dll"};
+    manager->m_AssemblyNames = assemblies;
     manager->AwakeFromLoad(kDidLoadFromDisk);
+}
+
+// Starts everything on the first call and answers the two fixture classes.
+inline const FieldZooFuzzClass* StartFieldZooFuzzing(int argc, char** argv)
+{
+    static FieldZooFuzzClass s_Classes[2];
+    static bool s_Started = false;
+    if (s_Started)
+        return s_Classes;
+    s_Started = true;
+    StartScriptFieldFuzzEngine(argc, argv, {"TavixEngine.dll", "FieldZoo.dll"});
     const char* names[] = {"FieldZoo", "CountHolder"};
     for (int i = 0; i < 2; ++i)
     {

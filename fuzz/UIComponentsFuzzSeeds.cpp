@@ -1,0 +1,118 @@
+// Writes the seeds of fuzz/corpus/fuzz_ui_components/: the scene's
+// components set to each image type, fill method and a range of origins,
+// amounts and UV rectangles (UIComponentsFuzzScene.Configure), their fields
+// written by the script-field binary write, behind sprite headers from a
+// plain square to borders wider than the sprite, dense tiles and no texture
+// (the input format: fuzz_ui_components.cpp).
+//   ui_components_fuzz_seeds fuzz/corpus
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Mono/ScriptFieldBinaryWrite.h"
+#include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "fuzz/ScriptFieldFuzzSupport.h"
+
+namespace
+{
+ScriptingClass* s_Scene;
+
+ScriptingObject* Invoke(const char* method, int32_t argument, bool withArgument)
+{
+    ScriptingInvocation invocation(s_Scene, method);
+    if (withArgument)
+        invocation.Arguments().AddInt(argument);
+    ScriptingException* exception = nullptr;
+    ScriptingObject* result = invocation.Invoke(&exception);
+    if (exception != nullptr)
+        std::abort();
+    return result;
+}
+
+void Append(std::vector<uint8_t>& out, float value)
+{
+    uint8_t bytes[4];
+    std::memcpy(bytes, &value, 4);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+std::vector<uint8_t> Fields(ScriptingObject* instance, const char* className)
+{
+    ScriptingClass* klass = FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", className);
+    static MonoScriptCache* s_Caches[3];
+    const int slot = std::strcmp(className, "Image") == 0 ? 0 : std::strcmp(className, "RawImage") == 0 ? 1 : 2;
+    if (s_Caches[slot] == nullptr)
+        s_Caches[slot] = MonoScriptCache::Create(klass, 0);
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    BinaryWrite write(0, writer);
+    TransferScriptFields(write, instance, klass, s_Caches[slot]);
+    write.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, writer.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    return bytes;
+}
+
+struct SpriteHeader
+{
+    uint8_t flags;
+    float size, border, pixelsPerUnit, width, height;
+};
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: ui_components_fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    StartScriptFieldFuzzEngine(0, nullptr, {"TavixEngine.dll", "TavixEngine.UI.dll", "UIComponentsFuzz.dll"});
+    s_Scene = FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", "UIComponentsFuzzScene");
+    if (s_Scene == nullptr)
+        return 1;
+    const SpriteHeader headers[] = {
+        {1, 64.0f, 0.0f, 100.0f, 100.0f, 100.0f}, {1, 64.0f, 20.0f, 100.0f, 30.0f, 100.0f},
+        {1, 64.0f, 0.0f, 100.0f, 250.0f, 100.0f}, {1, 64.0f, 40.0f, 100.0f, 300.0f, 60.0f},
+        {1, 64.0f, 1.0f, 1e8f, 10000.0f, 10000.0f}, {0, 64.0f, 8.0f, 0.0f, 64.0f, 64.0f},
+        {3, 64.0f, 8.0f, 32.0f, 128.0f, 32.0f},
+    };
+    int written = 0;
+    for (int variant = 0; variant < 20; ++variant)
+    {
+        const SpriteHeader& h = headers[variant % (sizeof(headers) / sizeof(headers[0]))];
+        std::vector<uint8_t> input = {h.flags, 63, 63};
+        for (float f : {h.size, h.size, 0.0f, 0.0f, h.size, h.size, 0.0f, 0.0f, h.border, h.border, h.border,
+                        h.border, h.pixelsPerUnit, h.width, h.height, 100.0f, h.width * 0.25f, h.height * 0.5f,
+                        0.5f})
+            Append(input, f);
+        Invoke("Build", 0, false);
+        Invoke("Configure", variant, true);
+        const char* classes[] = {"Image", "RawImage", "Mask", "Image"};
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            std::vector<uint8_t> fields = Fields(Invoke("Component", i, true), classes[i]);
+            if (i < 3)
+            {
+                input.push_back(uint8_t(fields.size()));
+                input.push_back(uint8_t(fields.size() >> 8));
+            }
+            input.insert(input.end(), fields.begin(), fields.end());
+        }
+        Invoke("Clear", 0, false);
+        const std::string path = std::string(argv[1]) + "/fuzz_ui_components/seed" + std::to_string(variant);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr || std::fwrite(input.data(), 1, input.size(), file) != input.size())
+            return 1;
+        std::fclose(file);
+        ++written;
+    }
+    std::printf("%d seeds\n", written);
+    return 0;
+}
