@@ -72,12 +72,13 @@ namespace TavixEngine.UI
         void SetDrawRangeToContainCaretPosition(int caretPos)
         {
             TextGenerator generator = cachedInputTextGenerator;
-            IList<UILineInfo> lines = generator.lines;
-            if (lines.Count <= 0)
+            // A single line needs no line records: their copy is left unmade.
+            if (generator.lineCount <= 0)
                 return;
             Vector2 extents = generator.rectExtents.size;
             if (multiLine)
             {
+                IList<UILineInfo> lines = generator.lines;
                 int caretLine = DetermineCharacterLine(caretPos, generator);
                 int height = (int)extents.y;
                 if (m_DrawEnd <= caretPos)
