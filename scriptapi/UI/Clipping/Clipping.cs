@@ -15,8 +15,11 @@ namespace TavixEngine.UI
                 return new Rect();
             }
 
-            Rect current = rectMaskParents[0].canvasRect;
-            for (int i = 0; i < rectMaskParents.Count; ++i)
+            // The first rectangle is also intersected with itself (which
+            // rounds it as every other intersection does), but worked out once.
+            Rect first = rectMaskParents[0].canvasRect;
+            Rect current = RectIntersect(first, first);
+            for (int i = 1; i < rectMaskParents.Count; ++i)
                 current = RectIntersect(current, rectMaskParents[i].canvasRect);
 
             if (current.width <= 0 || current.height <= 0)

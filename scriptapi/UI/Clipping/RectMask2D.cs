@@ -41,16 +41,32 @@ namespace TavixEngine.UI
         // space when no canvas is above).
         public Rect canvasRect
         {
-            get
+            get { return m_VertexClipper.GetCanvasRect(rectTransform, NearestCanvas()); }
+        }
+
+        // The first canvas on the mask's object or above, objects that are
+        // not active left out. Clipping asks every pass: while the mask is
+        // active (so is every object above it) a walk of single lookups
+        // answers without filling a list.
+        Canvas NearestCanvas()
+        {
+            if (gameObject.activeInHierarchy)
             {
-                Canvas c = null;
-                List<Canvas> list = ListPool<Canvas>.Get();
-                gameObject.GetComponentsInParent(false, list);
-                if (list.Count > 0)
-                    c = list[0];
-                ListPool<Canvas>.Release(list);
-                return m_VertexClipper.GetCanvasRect(rectTransform, c);
+                for (Transform t = transform; t != null; t = t.parent)
+                {
+                    Canvas found = t.GetComponent<Canvas>();
+                    if ((object)found != null)
+                        return found;
+                }
+                return null;
             }
+            Canvas c = null;
+            List<Canvas> list = ListPool<Canvas>.Get();
+            gameObject.GetComponentsInParent(false, list);
+            if (list.Count > 0)
+                c = list[0];
+            ListPool<Canvas>.Release(list);
+            return c;
         }
 
         public RectTransform rectTransform
@@ -110,8 +126,11 @@ namespace TavixEngine.UI
             }
 
             // Each target tests itself again only when its renderer moved.
-            for (int i = 0; i < m_ClipTargets.Count; ++i)
-                m_ClipTargets[i].Cull(m_LastClipRectCanvasSpace, m_LastValidClipRect);
+            List<IClippable> targets = m_ClipTargets;
+            Rect lastRect = m_LastClipRectCanvasSpace;
+            bool lastValid = m_LastValidClipRect;
+            for (int i = 0; i < targets.Count; ++i)
+                targets[i].Cull(lastRect, lastValid);
         }
 
         // A target joining (again) gets the current state at once.
