@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using TavixEngine.Serialization;
 
 namespace TavixEngine.UI
@@ -24,7 +25,6 @@ namespace TavixEngine.UI
         [NonSerialized]
         protected bool m_DisableFontTextureRebuiltCallback = false;
 
-        readonly UIVertex[] m_TempVerts = new UIVertex[4];
 
         protected Text()
         {
@@ -372,26 +372,57 @@ namespace TavixEngine.UI
                                            Mathf.Lerp(inputRect.yMin, inputRect.yMax, textAnchorPivot.y));
             Vector2 roundingOffset = PixelAdjustPoint(refPoint) - refPoint;
 
-            var verts = cachedTextGenerator.verts;
-            float unitsPerPixel = 1f / pixelsPerUnit;
             // The generator's last quad marks the end of the text; never drawn.
-            int vertCount = verts.Count - 4;
-
+            IList<UIVertex> verts = cachedTextGenerator.verts;
+            int quads = (verts.Count - 4) / 4;
             toFill.Clear();
+            if (quads <= 0)
+                return;
+            int vertCount = quads * 4;
+
+            // The quads go over as one stream with their two triangles each
+            // (the split of AddUIVertexQuad): one pooled list and one native
+            // copy into the helper's channels instead of six list appends per
+            // vertex.
+            float unitsPerPixel = 1f / pixelsPerUnit;
             bool offset = roundingOffset != Vector2.zero;
+            List<UIVertex> stream = ListPool<UIVertex>.Get();
+            if (stream.Capacity < vertCount)
+                stream.Capacity = vertCount;
             for (int i = 0; i < vertCount; ++i)
             {
-                int tempVertsIndex = i & 3;
-                m_TempVerts[tempVertsIndex] = verts[i];
-                m_TempVerts[tempVertsIndex].position *= unitsPerPixel;
+                UIVertex v = verts[i];
+                v.position *= unitsPerPixel;
                 if (offset)
                 {
-                    m_TempVerts[tempVertsIndex].position.x += roundingOffset.x;
-                    m_TempVerts[tempVertsIndex].position.y += roundingOffset.y;
+                    v.position.x += roundingOffset.x;
+                    v.position.y += roundingOffset.y;
                 }
-                if (tempVertsIndex == 3)
-                    toFill.AddUIVertexQuad(m_TempVerts);
+                stream.Add(v);
             }
+            toFill.AddUIVertexStream(stream, QuadIndices(quads));
+            ListPool<UIVertex>.Release(stream);
+        }
+
+        // (0, 1, 2), (2, 3, 0) for each quad, kept for the last length asked.
+        static readonly List<int> s_QuadIndices = new List<int>();
+
+        static List<int> QuadIndices(int quads)
+        {
+            int count = quads * 6;
+            if (s_QuadIndices.Count > count)
+                s_QuadIndices.RemoveRange(count, s_QuadIndices.Count - count);
+            for (int q = s_QuadIndices.Count / 6; q < quads; ++q)
+            {
+                int first = q * 4;
+                s_QuadIndices.Add(first);
+                s_QuadIndices.Add(first + 1);
+                s_QuadIndices.Add(first + 2);
+                s_QuadIndices.Add(first + 2);
+                s_QuadIndices.Add(first + 3);
+                s_QuadIndices.Add(first);
+            }
+            return s_QuadIndices;
         }
 
         public virtual void CalculateLayoutInputHorizontal()
