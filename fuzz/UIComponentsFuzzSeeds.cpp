@@ -1,6 +1,8 @@
 // Writes the seeds of fuzz/corpus/fuzz_ui_components/: the scene's
 // components set to each image type, fill method and a range of origins,
-// amounts and UV rectangles (UIComponentsFuzzScene.Configure), their fields
+// amounts and UV rectangles, and texts with and without markup at several
+// sizes, alignments and overflows under a shadow and an outline
+// (UIComponentsFuzzScene.Configure), their fields
 // written by the script-field binary write, behind sprite headers from a
 // plain square to borders wider than the sprite, dense tiles and no texture
 // (the input format: fuzz_ui_components.cpp).
@@ -44,8 +46,11 @@ void Append(std::vector<uint8_t>& out, float value)
 std::vector<uint8_t> Fields(ScriptingObject* instance, const char* className)
 {
     ScriptingClass* klass = FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", className);
-    static MonoScriptCache* s_Caches[3];
-    const int slot = std::strcmp(className, "Image") == 0 ? 0 : std::strcmp(className, "RawImage") == 0 ? 1 : 2;
+    static const char* s_Names[] = {"Image", "RawImage", "Mask", "Text", "Shadow", "Outline"};
+    static MonoScriptCache* s_Caches[6];
+    int slot = 0;
+    while (slot < 5 && std::strcmp(className, s_Names[slot]) != 0)
+        ++slot;
     if (s_Caches[slot] == nullptr)
         s_Caches[slot] = MonoScriptCache::Create(klass, 0);
     BlockMemoryCacheWriter writer(kMemTempAlloc);
@@ -90,15 +95,15 @@ int main(int argc, char** argv)
         std::vector<uint8_t> input = {h.flags, 63, 63};
         for (float f : {h.size, h.size, 0.0f, 0.0f, h.size, h.size, 0.0f, 0.0f, h.border, h.border, h.border,
                         h.border, h.pixelsPerUnit, h.width, h.height, 100.0f, h.width * 0.25f, h.height * 0.5f,
-                        0.5f})
+                        0.5f, 200.0f, 80.0f, 40.0f * float(variant % 4), 0.0f})
             Append(input, f);
         Invoke("Build", 0, false);
         Invoke("Configure", variant, true);
-        const char* classes[] = {"Image", "RawImage", "Mask", "Image"};
-        for (int32_t i = 0; i < 4; ++i)
+        const char* classes[] = {"Image", "RawImage", "Mask", "Image", "Text", "Shadow", "Outline"};
+        for (int32_t i = 0; i < 7; ++i)
         {
             std::vector<uint8_t> fields = Fields(Invoke("Component", i, true), classes[i]);
-            if (i < 3)
+            if (i < 6)
             {
                 input.push_back(uint8_t(fields.size()));
                 input.push_back(uint8_t(fields.size() >> 8));

@@ -1,31 +1,38 @@
 // The UI library's components with fuzzed settings: a canvas holds an image
-// carrying a mask, an image under the mask and a raw image beside them
-// (fuzz/Managed/UIComponentsFuzzScene.cs). Each component's fields are read
-// from the input by the script-field binary read; a sprite (rectangles,
-// border, padding, density, packing, a texture or none) and the sizes come
-// from the input too; then one update pass (layout, clipping, every
-// graphic's rebuild into its canvas renderer, the canvas's batches), the
-// alpha hit test and the native sizes.
+// carrying a mask, an image under the mask and a raw image beside them, and
+// a text with a shadow, an outline and uv1 positions inside two nested rect
+// masks (fuzz/Managed/UIComponentsFuzzScene.cs). Each component's fields are
+// read from the input by the script-field binary read (the text's string,
+// markup included, and its font data too); a sprite (rectangles, border,
+// padding, density, packing, a texture or none) and the sizes come from the
+// input; then one update pass (layout, clipping, every graphic's rebuild
+// into its canvas renderer, the canvas's batches), the alpha hit test and
+// the native sizes; then the text on a dynamic DejaVu Sans font in its
+// clips, its layout sizes and a rebuild of the font's texture.
 //
 // The pass must end, every mesh must stay below 65000 vertices, and no
 // managed exception may be raised (refusals are logged errors, which are
 // allowed).
 //
 // Input: byte 0 the flags (bit 0: a texture, bit 1: tightly packed), bytes
-// 1-2 the texture's width and height (1-64 pixels), then 19 little-endian
+// 1-2 the texture's width and height (1-64 pixels), then 23 little-endian
 // floats: the sprite's size (2), texture rectangle (4) and offset (2),
 // border (4), pixels per unit; the images' size (2), the canvas's reference
-// pixels per unit, the hit point (2) and the alpha threshold. Then the
-// fields of the image, the raw image and the mask, each as a 16-bit length
-// and its bytes, and the inner image's fields as the rest. Missing bytes
-// read as zeros.
+// pixels per unit, the hit point (2), the alpha threshold; the rect masks'
+// size (2) and the inner one's offset (2). Then the fields of the image, the
+// raw image, the mask, the inner image, the text and the shadow, each as a
+// 16-bit length and its bytes, and the outline's fields as the rest.
+// Missing bytes read as zeros.
 //
-// The engine and the runtime start once (fuzz/ScriptFieldFuzzSupport.h).
+// The engine and the runtime start once (fuzz/ScriptFieldFuzzSupport.h),
+// with a recording device whose 512-pixel limit a few large glyphs fill.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -41,6 +48,11 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/SystemFontFile.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -54,10 +66,34 @@ struct Component
     MonoScriptCache* cache;
 };
 
-// The image, the raw image, the mask and the inner image, as the scene
-// numbers them.
-Component s_Components[4];
+// The image, the raw image, the mask, the inner image, the text, the shadow
+// and the outline, as the scene numbers them.
+const int32_t kComponents = 7;
+Component s_Components[kComponents];
 ScriptingClass* s_Scene;
+Font* s_Font;
+
+// DejaVu Sans as a dynamic font with an atlas texture, kept for the run.
+Font* MakeDynamicFont()
+{
+    std::ifstream file(FindSystemFontFile("DejaVu Sans", false, false).path, std::ios::binary);
+    Font::FontData bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return nullptr;
+    Font* font = static_cast<Font*>(Object::Produce(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    font->SetName("Fuzz DejaVu Sans");
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontSize(16);
+    font->SetFontData(bytes);
+    font->GetFontNames().push_back(Font::FontName("DejaVu Sans"));
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::Produce(kClassTexture2D, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    font->SetTexture(PPtr<Texture>(texture));
+    font->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return font;
+}
 
 // A managed exception, logged by whoever caught it, fails the input.
 int FailOnException(int32_t, const char*, va_list)
@@ -79,8 +115,15 @@ void Start(int argc, char** argv)
     s_Started = true;
     StartScriptFieldFuzzEngine(argc, argv, {"TavixEngine.dll", "TavixEngine.UI.dll", "UIComponentsFuzz.dll"});
     SetConsoleHook(&FailOnException);
-    const char* names[] = {"Image", "RawImage", "Mask", "Image"};
-    for (int i = 0; i < 4; ++i)
+    RecordingGfxDevice* device = new RecordingGfxDevice();
+    device->SetLogging(false);
+    SetGfxDevice(device);
+    GetGraphicsCaps().maxTextureSize = 512;
+    s_Font = MakeDynamicFont();
+    if (s_Font == nullptr)
+        std::abort();
+    const char* names[kComponents] = {"Image", "RawImage", "Mask", "Image", "Text", "Shadow", "Outline"};
+    for (int i = 0; i < kComponents; ++i)
     {
         ScriptingClass* klass = FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", names[i]);
         if (klass == nullptr)
@@ -197,12 +240,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Sprite* sprite = MakeSprite(in, flags, texture);
     const float width = in.Float(), height = in.Float(), referencePixelsPerUnit = in.Float();
     const float x = in.Float(), y = in.Float(), threshold = in.Float();
+    const float clipWidth = in.Float(), clipHeight = in.Float(), clipX = in.Float(), clipY = in.Float();
 
     ScriptingInvocation build(s_Scene, "Build");
     Call("Build", build);
-    for (int32_t i = 0; i < 4; ++i)
+    for (int32_t i = 0; i < kComponents; ++i)
     {
-        std::vector<uint8_t> bytes = in.Chunk(i == 3);
+        std::vector<uint8_t> bytes = in.Chunk(i == kComponents - 1);
         ScriptingObject* instance = CallWithIndex("Component", i);
         const ScriptingGCHandle handle = ScriptingGCHandleNew(instance);
         ReadFields(s_Components[i], instance, bytes);
@@ -219,7 +263,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     update.Arguments().AddFloat(threshold);
     Call("Update", update);
 
-    for (int32_t i = 0; i < 3; ++i)
+    ScriptingInvocation updateText(s_Scene, "UpdateText");
+    updateText.Arguments().AddObject(GetOrCreateScriptingWrapper(s_Font));
+    updateText.Arguments().AddFloat(clipWidth);
+    updateText.Arguments().AddFloat(clipHeight);
+    updateText.Arguments().AddFloat(clipX);
+    updateText.Arguments().AddFloat(clipY);
+    Call("UpdateText", updateText);
+
+    for (int32_t i = 0; i < 4; ++i)
     {
         UI::CanvasRenderer* renderer =
             dynamic_object_cast<UI::CanvasRenderer>(ScriptingObjectGetCachedPtr(CallWithIndex("Renderer", i)));

@@ -4,9 +4,10 @@ using TavixEngine.UI;
 namespace TavixFuzz
 {
     // The scene of fuzz_ui_components: a canvas holding an image that
-    // carries a mask, an image under the mask and a raw image beside it.
-    // The target reads each component's fields from its input, then asks
-    // for one update pass here.
+    // carries a mask, an image under the mask and a raw image beside it,
+    // and a text with a shadow, an outline and uv1 positions inside two
+    // nested rect masks. The target reads each component's fields from its
+    // input, then asks for one update pass here.
     public static class UIComponentsFuzzScene
     {
         static GameObject s_Root;
@@ -15,6 +16,11 @@ namespace TavixFuzz
         static Image s_Inner;
         static RawImage s_Raw;
         static Mask s_Mask;
+        static Text s_Text;
+        static Shadow s_Shadow;
+        static Outline s_Outline;
+        static RectMask2D s_OuterClip;
+        static RectMask2D s_InnerClip;
 
         static RectTransform Child(string name, Transform parent)
         {
@@ -34,9 +40,19 @@ namespace TavixFuzz
             s_Mask = image.gameObject.AddComponent<Mask>();
             s_Inner = Child("Inner", image).gameObject.AddComponent<Image>();
             s_Raw = Child("Raw Image", s_Root.transform).gameObject.AddComponent<RawImage>();
+            RectTransform outer = Child("Outer Clip", s_Root.transform);
+            s_OuterClip = outer.gameObject.AddComponent<RectMask2D>();
+            RectTransform inner = Child("Inner Clip", outer);
+            s_InnerClip = inner.gameObject.AddComponent<RectMask2D>();
+            GameObject text = Child("Text", inner).gameObject;
+            s_Text = text.AddComponent<Text>();
+            s_Shadow = text.AddComponent<Shadow>();
+            s_Outline = text.AddComponent<Outline>();
+            text.AddComponent<PositionAsUV1>();
         }
 
-        // 0 the image, 1 the raw image, 2 the mask, 3 the inner image.
+        // 0 the image, 1 the raw image, 2 the mask, 3 the inner image, 4 the
+        // text, 5 the shadow, 6 the outline.
         public static Object Component(int index)
         {
             switch (index)
@@ -44,7 +60,10 @@ namespace TavixFuzz
             case 0: return s_Image;
             case 1: return s_Raw;
             case 2: return s_Mask;
-            default: return s_Inner;
+            case 3: return s_Inner;
+            case 4: return s_Text;
+            case 5: return s_Shadow;
+            default: return s_Outline;
             }
         }
 
@@ -54,7 +73,8 @@ namespace TavixFuzz
             {
             case 0: return s_Image.canvasRenderer;
             case 1: return s_Raw.canvasRenderer;
-            default: return s_Inner.canvasRenderer;
+            case 2: return s_Inner.canvasRenderer;
+            default: return s_Text.canvasRenderer;
             }
         }
 
@@ -86,6 +106,35 @@ namespace TavixFuzz
             return hit;
         }
 
+        // The text on the given font (its read font field is dropped) in
+        // the two clips: the outer one (w, h) at the canvas's centre, the
+        // inner one of the same size moved by (x, y). The text's rebuild
+        // (generator, effects, clipping) and its layout sizes; then its
+        // font's texture rebuilt, as the engine announces it.
+        public static float UpdateText(Font font, float w, float h, float x, float y)
+        {
+            s_OuterClip.rectTransform.sizeDelta = new Vector2(w, h);
+            s_InnerClip.rectTransform.sizeDelta = new Vector2(w, h);
+            s_InnerClip.rectTransform.anchoredPosition = new Vector2(x, y);
+            s_Text.rectTransform.sizeDelta = new Vector2(h, w);
+            s_Text.enabled = false;
+            // Assigning the read font would untrack a font that was never
+            // tracked: the font field starts empty.
+            s_Text.font = null;
+            s_Text.enabled = true;
+            s_Text.font = font;
+            s_Shadow.effectDistance = s_Shadow.effectDistance;
+            s_Outline.enabled = false;
+            s_Outline.enabled = true;
+            s_InnerClip.enabled = false;
+            s_InnerClip.enabled = true;
+            Canvas.ForceUpdateCanvases();
+            float size = s_Text.preferredWidth + s_Text.preferredHeight;
+            s_Text.FontTextureChanged();
+            Canvas.ForceUpdateCanvases();
+            return size;
+        }
+
         // The seeds' settings: every image type, fill method and a few
         // origins, amounts and UV rectangles, by variant.
         public static void Configure(int variant)
@@ -104,6 +153,27 @@ namespace TavixFuzz
             s_Image.preserveAspect = variant % 5 == 1;
             s_Raw.uvRect = new Rect(0.25f * (variant % 3), 0f, 1f - 0.5f * (variant % 4), 1f + variant);
             s_Mask.showMaskGraphic = variant % 2 == 1;
+
+            string[] texts =
+            {
+                "Hello", "<b>Bold</b> and <i>italic</i>, <size=60>big</size> <color=#ff000080>red</color>",
+                "", "two\nlines of text that wrap around", "<size=300>WM</size><size=0>x</size><b><i>open",
+                "<color=red>unterminated <size=-5>negative</size></colour>", "\u00e9\u4e00\ud83d\ude00 mixed",
+            };
+            s_Text.text = texts[variant % texts.Length];
+            s_Text.supportRichText = variant % 5 != 4;
+            s_Text.fontSize = 8 + 7 * (variant % 7);
+            s_Text.alignment = (TextAnchor)(variant % 9);
+            s_Text.alignByGeometry = variant % 2 == 0;
+            s_Text.horizontalOverflow = (HorizontalWrapMode)(variant % 2);
+            s_Text.verticalOverflow = (VerticalWrapMode)((variant / 2) % 2);
+            s_Text.resizeTextForBestFit = variant % 3 == 2;
+            s_Text.resizeTextMinSize = 4;
+            s_Text.resizeTextMaxSize = 80;
+            s_Text.lineSpacing = 0.5f + 0.25f * (variant % 4);
+            s_Shadow.effectDistance = new Vector2(variant - 10f, 3f);
+            s_Shadow.useGraphicAlpha = variant % 2 == 0;
+            s_Outline.effectColor = new Color(1f, 0f, 0f, 0.25f * (variant % 5));
         }
 
         public static void Clear()
