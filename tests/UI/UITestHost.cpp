@@ -212,6 +212,17 @@ ScriptingBool MaterialHasKeyword(ScriptingObject* material, ScriptingString* key
     return false;
 }
 
+// A material without a shader, so without any property (scripts can only
+// copy materials).
+ScriptingObject* MakeMaterialWithoutShader()
+{
+    Material* material = Material::CreateFromShader(nullptr, 0);
+    if (material == nullptr)
+        return nullptr;
+    material->SetName("No Shader");
+    return GetOrCreateScriptingWrapper(material);
+}
+
 // The renderer's pop entry as the canvas draws it: -1 without a pop
 // instruction, else its number of pop materials.
 int32_t RendererPopMaterialCount(ScriptingObject* renderer)
@@ -637,6 +648,8 @@ void RegisterUITestHostCalls()
                              reinterpret_cast<const void*>(&MaterialHasKeyword));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::RendererPopMaterialCount",
                              reinterpret_cast<const void*>(&RendererPopMaterialCount));
+    ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::MakeMaterialWithoutShader",
+                             reinterpret_cast<const void*>(&MakeMaterialWithoutShader));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::MakeFont", reinterpret_cast<const void*>(&MakeFont));
     ScriptingAddInternalCall("TavixEngine.Tests.UITestHost::SetCanvasPixelPerfect",
                              reinterpret_cast<const void*>(&SetCanvasPixelPerfect));

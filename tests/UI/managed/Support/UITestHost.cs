@@ -60,6 +60,9 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool MaterialHasKeyword(Material material, string keyword);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Material MakeMaterialWithoutShader();
+
         // -1 without a pop instruction, else the number of pop materials.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RendererPopMaterialCount(CanvasRenderer renderer);

@@ -87,6 +87,13 @@ namespace TavixEngine.Tests
             Assert.AreEqual(1, UITestHost.RendererPopMaterialCount(inner.graphic.canvasRenderer));
             Assert.AreEqual("3 0 3 3 0 15", MaskProbes.Stencil(image.materialForRendering));
             Assert.AreEqual(kUnderOneMask, MaskProbes.Stencil(beside.materialForRendering));
+
+            // Switched off, the inner mask leaves its graphic an ordinary
+            // graphic under the outer mask.
+            inner.enabled = false;
+            UITestHost.Step(1, 0.016f);
+            Assert.AreEqual(kUnderOneMask, MaskProbes.Stencil(inner.graphic.materialForRendering));
+            Assert.AreEqual(kUnderOneMask, MaskProbes.Stencil(image.materialForRendering));
         }
 
         // A stand-in for a graphic under the tested one, whose depth the
@@ -230,6 +237,14 @@ namespace TavixEngine.Tests
                 StencilMaterial.Remove(baseMat);
             }).Count);
             Assert.AreEqual(2, MaskProbes.CachedCopies(), "uncached materials are ignored");
+
+            Material plain = UITestHost.MakeMaterialWithoutShader();
+            LoggedEntry warning = TestLog.Single(() => Assert.AreSame(
+                plain, StencilMaterial.Add(plain, 1, StencilOp.Keep, CompareFunction.Equal, ColorWriteMask.All)));
+            Assert.IsTrue(warning.message.Contains("No Shader") && warning.message.Contains("_Stencil)"),
+                          warning.message);
+            Assert.AreEqual(plain.GetInstanceID(), warning.instanceID);
+            Assert.AreEqual(2, MaskProbes.CachedCopies(), "a material that cannot be masked is not cached");
 
             var obsolete = typeof(StencilMaterial).GetMethod("Add", new[] { typeof(Material), typeof(int) });
             Assert.IsNull(obsolete.Invoke(null, new object[] { baseMat, 1 }), "the two-argument form");
