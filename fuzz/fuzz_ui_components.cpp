@@ -24,6 +24,16 @@
 // 16-bit length and its bytes, and the outline's fields as the rest.
 // Missing bytes read as zeros.
 //
+// Flag bit 2 chooses the input field instead (fuzz/Managed/InputFieldFuzzScene.cs):
+// bytes 1-3 its content type, line type and validation (each applied when
+// below 10, 3 and 6), byte 4 its switches (bit 0 read-only, bit 1 the
+// keyboard's own text line hidden), bytes 5-6 the signed 16-bit character
+// limit, then its fields as a 16-bit length and its bytes, and the rest the
+// on-screen keyboard's text as little-endian UTF-16 code units (at most
+// 100,000). The field shows its stored text, is focused (this player's
+// keyboard, a stand-in here) and gets the keyboard's text in one frame; the
+// text it keeps must obey its validation and limit.
+//
 // The engine and the runtime start once (fuzz/ScriptFieldFuzzSupport.h),
 // with a recording device whose 512-pixel limit a few large glyphs fill.
 
@@ -33,12 +43,18 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/object.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Input/KeyboardOnScreen.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/FinalizerReleases.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
 #include "Runtime/Mono/ScriptingClasses.h"
@@ -53,6 +69,7 @@
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/SystemFontFile.h"
+#include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -95,6 +112,52 @@ Font* MakeDynamicFont()
     return font;
 }
 
+Component s_Field;
+ScriptingClass* s_FieldScene;
+Font* s_FieldFont;
+
+// The device's on-screen keyboard, standing in: opened, shown and typed into.
+std::string s_KeyboardText;
+bool s_KeyboardActive = false;
+
+void InstallKeyboard()
+{
+    KeyboardSeams& seams = Seam<KeyboardSeams>();
+    seams.setParams = [](int32_t, int32_t, bool, bool, int32_t, const char* text, const char*) {
+        s_KeyboardText = text != nullptr ? text : "";
+        s_KeyboardActive = true;
+    };
+    seams.show = [] { s_KeyboardActive = true; };
+    seams.hide = [] { s_KeyboardActive = false; };
+    seams.setText = [](const char* text) { s_KeyboardText = text != nullptr ? text : ""; };
+    seams.getText = []() -> const char* { return s_KeyboardText.c_str(); };
+    seams.isActive = [] { return s_KeyboardActive; };
+    seams.isDone = [] { return false; };
+    seams.wasCanceled = [] { return false; };
+}
+
+// A fixed-size font whose printable ASCII glyphs advance 8 pixels on lines
+// 16 apart; other characters have no glyph.
+Font* MakeFont()
+{
+    Font* font = static_cast<Font*>(Object::Produce(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
+    font->Reset();
+    font->SetFontSize(12);
+    font->SetLineSpacing(16.0f);
+    font->SetAscent(12.0f);
+    for (uint32_t c = 32; c < 127; ++c)
+    {
+        CharacterInfo info;
+        info.index = c;
+        info.uv = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+        info.vert = Rectf(0.0f, 12.0f, c == ' ' ? 0.0f : 6.0f, -12.0f);
+        info.advance = 8.0f;
+        font->GetCharacterRects().push_back(info);
+    }
+    font->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return font;
+}
+
 // A managed exception, logged by whoever caught it, fails the input.
 int FailOnException(int32_t, const char*, va_list)
 {
@@ -133,6 +196,13 @@ void Start(int argc, char** argv)
     s_Scene = FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", "UIComponentsFuzzScene");
     if (s_Scene == nullptr)
         std::abort();
+    ScriptingClass* field = FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", "FuzzInputField");
+    s_FieldScene = FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", "InputFieldFuzzScene");
+    if (field == nullptr || s_FieldScene == nullptr)
+        std::abort();
+    s_Field = {field, MonoScriptCache::Create(field, 0)};
+    InstallKeyboard();
+    s_FieldFont = MakeFont();
 }
 
 // The input's bytes in order; zeros past its end.
@@ -217,6 +287,50 @@ Sprite* MakeSprite(Reader& in, uint8_t flags, Texture2D* texture)
     sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return sprite;
 }
+
+const size_t kMaxTypedUnits = 100000;
+
+int RunInputField(Reader& in)
+{
+    const int32_t contentType = in.Byte(), lineType = in.Byte(), validation = in.Byte(), switches = in.Byte();
+    const uint8_t low = in.Byte(), high = in.Byte();
+    const int32_t limit = int16_t(uint16_t(low) | uint16_t(high) << 8);
+    std::vector<uint8_t> fields = in.Chunk(false);
+    std::vector<uint8_t> rest = in.Chunk(true);
+    std::vector<mono_unichar2> typed;
+    for (size_t i = 0; i + 1 < rest.size() && typed.size() < kMaxTypedUnits; i += 2)
+        typed.push_back(mono_unichar2(rest[i] | rest[i + 1] << 8));
+
+    ScriptingInvocation build(s_FieldScene, "Build");
+    build.Arguments().AddObject(GetOrCreateScriptingWrapper(s_FieldFont));
+    ScriptingObject* instance = Call("Build", build);
+    const ScriptingGCHandle handle = ScriptingGCHandleNew(instance);
+    ReadFields(s_Field, instance, fields);
+    ScriptingGCHandleFree(handle);
+
+    ScriptingInvocation run(s_FieldScene, "Run");
+    run.Arguments().AddInt(contentType);
+    run.Arguments().AddInt(lineType);
+    run.Arguments().AddInt(validation);
+    run.Arguments().AddInt(limit);
+    run.Arguments().AddInt(switches);
+    run.Arguments().AddObject(reinterpret_cast<ScriptingObject*>(
+        mono_string_new_utf16(mono_domain_get(), typed.data(), int32_t(typed.size()))));
+    ScriptingObject* broken = Call("Run", run);
+    if (broken != nullptr)
+    {
+        // The rule it broke, never the text (it may be a secret).
+        std::fprintf(stderr, "input field: %s\n",
+                     ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(broken)).c_str());
+        std::abort();
+    }
+    ScriptingInvocation clear(s_FieldScene, "Clear");
+    Call("Clear", clear);
+    ScriptingInvocation collect(s_FieldScene, "Collect");
+    Call("Collect", collect);
+    RunReleasesQueuedByFinalizers();
+    return 0;
+}
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -230,6 +344,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Start(0, nullptr);
     Reader in{data, size};
     const uint8_t flags = in.Byte();
+    if ((flags & 4) != 0)
+        return RunInputField(in);
     const int32_t textureWidth = 1 + (in.Byte() & 63), textureHeight = 1 + (in.Byte() & 63);
     Texture2D* texture = nullptr;
     if ((flags & 1) != 0)

@@ -272,7 +272,8 @@ namespace TavixEngine.UI
                 if (m_Keyboard != null && m_Keyboard.active && keyboardPlatform && EventSystem.currentSystem != null &&
                     EventSystem.currentSystem.selectedObject == gameObject)
                     return m_Keyboard.text;
-                return m_Text;
+                // Stored data may lack the text; it reads as empty.
+                return m_Text ?? string.Empty;
             }
             set
             {
