@@ -23,6 +23,22 @@ namespace TavixEngine.UI
             "The image's alpha hit test cannot read its sprite's texture ({0}); the point counts as a hit. Make the texture readable, or set eventAlphaThreshold to 1.";
         public const string kTouchModuleSimulating = "Input: the left mouse button, standing in for one touch";
         public const string kTouchModuleTouches = "Input: touches";
+        public const string kDropdownNoTemplate =
+            "The drop-down has no template: assign the rect transform of an inactive child holding the item toggle.";
+        public const string kDropdownNoItemToggle =
+            "The drop-down's template needs a toggle for its item row below the template, not on the template itself.";
+        public const string kDropdownItemParentNotRect =
+            "The parent of the drop-down template's item toggle must have a RectTransform.";
+        public const string kDropdownItemTextOutside =
+            "The drop-down's item text must be the template's item toggle or sit below it.";
+        public const string kDropdownItemImageOutside =
+            "The drop-down's item image must be the template's item toggle or sit below it.";
+        // Names of the objects a shown drop-down makes: the list, its
+        // blocker, and its rows ("Row 0: text").
+        public const string kDropdownListName = "Option List";
+        public const string kDropdownBlockerName = "Option List Blocker";
+        public const string kDropdownItemPrefix = "Row ";
+        public const string kDropdownItemSeparator = ": ";
         public const string kToggleNotInGroup = "The toggle {0} is not a member of the toggle group {1}.";
     }
 }
