@@ -66,6 +66,11 @@ namespace TavixEngine.UI
         [NonSerialized]
         bool m_HasSelection;
 
+        // Every search reads each candidate's transform: kept here, fetched
+        // again only when the engine replaced it (a rect transform added).
+        [NonSerialized]
+        Transform m_Transform;
+
         protected Selectable()
         {
         }
@@ -554,6 +559,16 @@ namespace TavixEngine.UI
 
         // ---- Navigation ----
 
+        Transform cachedTransform
+        {
+            get
+            {
+                if (m_Transform == null)
+                    m_Transform = transform;
+                return m_Transform;
+            }
+        }
+
         // A null or inactive target leaves the selection where it is.
         void MoveSelectionTo(AxisEventData eventData, Selectable target)
         {
@@ -568,7 +583,7 @@ namespace TavixEngine.UI
         public Selectable FindInDirection(Vector3 direction)
         {
             Vector3 dir = direction.normalized;
-            Transform t = transform;
+            Transform t = cachedTransform;
             Vector3 localDir = Quaternion.Inverse(t.rotation) * dir;
             Vector3 origin = t.TransformPoint(EdgePoint(t as RectTransform, localDir));
             float bestScore = float.NegativeInfinity;
@@ -576,11 +591,11 @@ namespace TavixEngine.UI
             for (int i = 0; i < s_ActiveSelectables.Count; ++i)
             {
                 Selectable candidate = s_ActiveSelectables[i];
-                if (candidate == this || candidate == null)
+                if (ReferenceEquals(candidate, this) || candidate == null)
                     continue;
                 if (!candidate.IsInteractable() || candidate.m_Navigation.mode == NavigationMode.None)
                     continue;
-                Transform candidateTransform = candidate.transform;
+                Transform candidateTransform = candidate.cachedTransform;
                 var candidateRect = candidateTransform as RectTransform;
                 Vector3 centre = candidateRect != null ? (Vector3)candidateRect.rect.center : Vector3.zero;
                 Vector3 toTarget = candidateTransform.TransformPoint(centre) - origin;
