@@ -1,11 +1,13 @@
 // Writes the seeds of fuzz/corpus/fuzz_ui_components/: the scene's
 // components set to each image type, fill method and a range of origins,
 // amounts and UV rectangles, and texts with and without markup at several
-// sizes, alignments and overflows under a shadow and an outline
+// sizes, alignments and overflows under a shadow and an outline, and the
+// controls' transitions, navigation modes, effects and group settings
 // (UIComponentsFuzzScene.Configure), their fields
 // written by the script-field binary write, behind sprite headers from a
-// plain square to borders wider than the sprite, dense tiles and no texture
-// (the input format: fuzz_ui_components.cpp).
+// plain square to borders wider than the sprite, dense tiles and no texture,
+// then a run of events over the button and the toggle (the input format:
+// fuzz_ui_components.cpp).
 //   ui_components_fuzz_seeds fuzz/corpus
 #include <algorithm>
 #include <cstdint>
@@ -46,10 +48,11 @@ void Append(std::vector<uint8_t>& out, float value)
 std::vector<uint8_t> Fields(ScriptingObject* instance, const char* className)
 {
     ScriptingClass* klass = FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", className);
-    static const char* s_Names[] = {"Image", "RawImage", "Mask", "Text", "Shadow", "Outline"};
-    static MonoScriptCache* s_Caches[6];
+    static const char* s_Names[] = {"Image", "RawImage", "Mask", "Text", "Shadow", "Outline",
+                                    "Button", "Toggle", "ToggleGroup"};
+    static MonoScriptCache* s_Caches[9];
     int slot = 0;
-    while (slot < 5 && std::strcmp(className, s_Names[slot]) != 0)
+    while (slot < 8 && std::strcmp(className, s_Names[slot]) != 0)
         ++slot;
     if (s_Caches[slot] == nullptr)
         s_Caches[slot] = MonoScriptCache::Create(klass, 0);
@@ -99,17 +102,22 @@ int main(int argc, char** argv)
             Append(input, f);
         Invoke("Build", 0, false);
         Invoke("Configure", variant, true);
-        const char* classes[] = {"Image", "RawImage", "Mask", "Image", "Text", "Shadow", "Outline"};
-        for (int32_t i = 0; i < 7; ++i)
+        const char* classes[] = {"Image",  "RawImage", "Mask",   "Image",  "Text",
+                                 "Shadow", "Outline",  "Button", "Toggle", "ToggleGroup"};
+        for (int32_t i = 0; i < 10; ++i)
         {
             std::vector<uint8_t> fields = Fields(Invoke("Component", i, true), classes[i]);
-            if (i < 6)
-            {
-                input.push_back(uint8_t(fields.size()));
-                input.push_back(uint8_t(fields.size() >> 8));
-            }
+            input.push_back(uint8_t(fields.size()));
+            input.push_back(uint8_t(fields.size() >> 8));
             input.insert(input.end(), fields.begin(), fields.end());
         }
+        // Enter, press, release, click and exit the button (bit 7 clear) or
+        // the toggle, a submit, moves in each direction, a selection change,
+        // and the variant's own mix of the other events.
+        for (uint8_t code : {0x00, 0x02, 0x03, 0x04, 0x01, 0x05, 0x16, 0x26, 0x36, 0x46, 0x07, 0x08})
+            input.push_back(uint8_t(code | (variant % 2 == 0 ? 0 : 0x80)));
+        for (int e = 0; e < 8; ++e)
+            input.push_back(uint8_t((variant * 37 + e * 11) & 0xff));
         Invoke("Clear", 0, false);
         const std::string path = std::string(argv[1]) + "/fuzz_ui_components/seed" + std::to_string(variant);
         FILE* file = std::fopen(path.c_str(), "wb");

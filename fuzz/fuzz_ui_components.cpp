@@ -8,7 +8,9 @@
 // input; then one update pass (layout, clipping, every graphic's rebuild
 // into its canvas renderer, the canvas's batches), the alpha hit test and
 // the native sizes; then the text on a dynamic DejaVu Sans font in its
-// clips, its layout sizes and a rebuild of the font's texture.
+// clips, its layout sizes and a rebuild of the font's texture; then the
+// controls (a button, a toggle and its group) take synthetic events, one
+// per remaining byte.
 //
 // The pass must end, every mesh must stay below 65000 vertices, and no
 // managed exception may be raised (refusals are logged errors, which are
@@ -20,8 +22,10 @@
 // border (4), pixels per unit; the images' size (2), the canvas's reference
 // pixels per unit, the hit point (2), the alpha threshold; the rect masks'
 // size (2) and the inner one's offset (2). Then the fields of the image, the
-// raw image, the mask, the inner image, the text and the shadow, each as a
-// 16-bit length and its bytes, and the outline's fields as the rest.
+// raw image, the mask, the inner image, the text, the shadow, the outline,
+// the button, the toggle and the toggle group, each as a 16-bit length and
+// its bytes, and the rest as events (UIComponentsFuzzScene.Event, at most
+// 256).
 // Missing bytes read as zeros.
 //
 // Flag bit 2 chooses the input field instead (fuzz/Managed/InputFieldFuzzScene.cs):
@@ -85,7 +89,8 @@ struct Component
 
 // The image, the raw image, the mask, the inner image, the text, the shadow
 // and the outline, as the scene numbers them.
-const int32_t kComponents = 7;
+const int32_t kComponents = 10;
+const size_t kMaxEvents = 256;
 Component s_Components[kComponents];
 ScriptingClass* s_Scene;
 Font* s_Font;
@@ -185,7 +190,8 @@ void Start(int argc, char** argv)
     s_Font = MakeDynamicFont();
     if (s_Font == nullptr)
         std::abort();
-    const char* names[kComponents] = {"Image", "RawImage", "Mask", "Image", "Text", "Shadow", "Outline"};
+    const char* names[kComponents] = {"Image", "RawImage", "Mask", "Image", "Text",
+                                      "Shadow", "Outline", "Button", "Toggle", "ToggleGroup"};
     for (int i = 0; i < kComponents; ++i)
     {
         ScriptingClass* klass = FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", names[i]);
@@ -362,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Call("Build", build);
     for (int32_t i = 0; i < kComponents; ++i)
     {
-        std::vector<uint8_t> bytes = in.Chunk(i == kComponents - 1);
+        std::vector<uint8_t> bytes = in.Chunk(false);
         ScriptingObject* instance = CallWithIndex("Component", i);
         const ScriptingGCHandle handle = ScriptingGCHandleNew(instance);
         ReadFields(s_Components[i], instance, bytes);
@@ -386,6 +392,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     updateText.Arguments().AddFloat(clipX);
     updateText.Arguments().AddFloat(clipY);
     Call("UpdateText", updateText);
+
+    const std::vector<uint8_t> events = in.Chunk(true);
+    for (size_t i = 0; i < events.size() && i < kMaxEvents; ++i)
+        CallWithIndex("Event", events[i]);
 
     for (int32_t i = 0; i < 4; ++i)
     {

@@ -6,8 +6,10 @@ namespace TavixFuzz
     // The scene of fuzz_ui_components: a canvas holding an image that
     // carries a mask, an image under the mask and a raw image beside it,
     // and a text with a shadow, an outline and uv1 positions inside two
-    // nested rect masks. The target reads each component's fields from its
-    // input, then asks for one update pass here.
+    // nested rect masks, and the controls: a button over an image, a toggle
+    // with a check mark and its toggle group, under an event system. The
+    // target reads each component's fields from its input, asks for one
+    // update pass here, then delivers synthetic events to the controls.
     public static class UIComponentsFuzzScene
     {
         static GameObject s_Root;
@@ -21,6 +23,12 @@ namespace TavixFuzz
         static Outline s_Outline;
         static RectMask2D s_OuterClip;
         static RectMask2D s_InnerClip;
+        static EventSystem s_System;
+        static Button s_Button;
+        static Toggle s_Toggle;
+        static ToggleGroup s_Group;
+        static PointerEventData s_Pointer;
+        static AxisEventData s_Move;
 
         static RectTransform Child(string name, Transform parent)
         {
@@ -49,10 +57,24 @@ namespace TavixFuzz
             s_Shadow = text.AddComponent<Shadow>();
             s_Outline = text.AddComponent<Outline>();
             text.AddComponent<PositionAsUV1>();
+
+            s_System = s_Root.AddComponent<EventSystem>();
+            EventSystem.currentSystem = s_System;
+            RectTransform button = Child("Button", s_Root.transform);
+            button.gameObject.AddComponent<Image>();
+            s_Button = button.gameObject.AddComponent<Button>();
+            s_Group = Child("Group", s_Root.transform).gameObject.AddComponent<ToggleGroup>();
+            RectTransform toggle = Child("Toggle", s_Root.transform);
+            s_Toggle = toggle.gameObject.AddComponent<Toggle>();
+            s_Toggle.checkmark = Child("Checkmark", toggle).gameObject.AddComponent<Image>();
+            s_Toggle.group = s_Group;
+            s_Pointer = new PointerEventData(s_System);
+            s_Move = new AxisEventData(s_System);
         }
 
         // 0 the image, 1 the raw image, 2 the mask, 3 the inner image, 4 the
-        // text, 5 the shadow, 6 the outline.
+        // text, 5 the shadow, 6 the outline, 7 the button, 8 the toggle, 9 the
+        // toggle group.
         public static Object Component(int index)
         {
             switch (index)
@@ -63,7 +85,41 @@ namespace TavixFuzz
             case 3: return s_Inner;
             case 4: return s_Text;
             case 5: return s_Shadow;
+            case 7: return s_Button;
+            case 8: return s_Toggle;
+            case 9: return s_Group;
             default: return s_Outline;
+            }
+        }
+
+        // One synthetic event from a byte: bit 7 picks the toggle over the
+        // button, bits 0-3 the event, bits 4-6 the pointer button (and
+        // whether the press was on the control) or the move direction.
+        public static void Event(int code)
+        {
+            Selectable target = (code & 0x80) != 0 ? (Selectable)s_Toggle : s_Button;
+            int detail = (code >> 4) & 7;
+            s_Pointer.button = (PointerButton)(detail % 4);
+            s_Pointer.pressTarget = detail >= 4 ? target.gameObject : null;
+            s_Move.moveDirection = (NavDirection)(detail % 5);
+            switch (code & 15)
+            {
+            case 0: target.OnPointerEnter(s_Pointer); break;
+            case 1: target.OnPointerExit(s_Pointer); break;
+            case 2: target.OnPointerDown(s_Pointer); break;
+            case 3: target.OnPointerUp(s_Pointer); break;
+            case 4: ((IPointerClickReceiver)target).OnPointerClick(s_Pointer); break;
+            case 5: ((ISubmitReceiver)target).OnSubmit(s_Move); break;
+            case 6: target.OnMove(s_Move); break;
+            case 7: target.Select(); break;
+            case 8: s_System.SetSelection(null); break;
+            case 9: target.interactable = !target.interactable; break;
+            case 10: target.enabled = !target.enabled; break;
+            case 11: target.animationTriggers = null; break;
+            case 12: s_Toggle.group = detail % 2 == 0 ? null : s_Group; break;
+            case 13: s_Group.TurnAllOff(); break;
+            case 14: s_Toggle.isOn = !s_Toggle.isOn; break;
+            default: target.OnDeselect(s_Move); break;
             }
         }
 
@@ -96,6 +152,12 @@ namespace TavixFuzz
             s_Raw.SetAllDirty();
             s_Mask.enabled = false;
             s_Mask.enabled = true;
+            // Controls take their read settings in as a loaded one does: at
+            // enable (the toggle joins the group its field names).
+            s_Button.enabled = false;
+            s_Button.enabled = true;
+            s_Toggle.enabled = false;
+            s_Toggle.enabled = true;
             Canvas.ForceUpdateCanvases();
             s_Image.eventAlphaThreshold = threshold;
             s_Inner.eventAlphaThreshold = threshold;
@@ -174,10 +236,23 @@ namespace TavixFuzz
             s_Shadow.effectDistance = new Vector2(variant - 10f, 3f);
             s_Shadow.useGraphicAlpha = variant % 2 == 0;
             s_Outline.effectColor = new Color(1f, 0f, 0f, 0.25f * (variant % 5));
+            s_Button.transition = (TransitionKind)(variant % 4);
+            Navigation navigation = s_Button.navigation;
+            navigation.mode = (NavigationMode)(variant % 5);
+            navigation.selectOnRight = s_Toggle;
+            s_Button.navigation = navigation;
+            ColorBlock colors = s_Button.colors;
+            colors.colorMultiplier = 1f + variant % 3;
+            colors.fadeDuration = variant % 2 == 0 ? 0f : 0.1f;
+            s_Button.colors = colors;
+            s_Toggle.effect = (ToggleEffect)(variant % 2);
+            s_Toggle.isOn = variant % 3 == 0;
+            s_Group.allowAllOff = variant % 4 == 1;
         }
 
         public static void Clear()
         {
+            EventSystem.currentSystem = null;
             Object.DestroyImmediate(s_Root);
             s_Root = null;
         }
