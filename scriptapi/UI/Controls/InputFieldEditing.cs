@@ -220,6 +220,9 @@ namespace TavixEngine.UI
                     c = Validate(ref facts, length, c, false);
                 if (c == '\n' && m_LineType == LineType.MultiLineSubmit)
                 {
+                    // The text submitted keeps the limit as the text typed on does.
+                    if (m_CharacterLimit > 0 && length > m_CharacterLimit)
+                        length = m_CharacterLimit;
                     m_Text = new string(rebuilt, 0, length);
                     m_Keyboard.text = m_Text;
                     OnDeselect(null);

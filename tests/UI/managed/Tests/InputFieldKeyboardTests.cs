@@ -70,6 +70,19 @@ namespace TavixEngine.Tests
         }
 
         [Test]
+        public void TheTextSubmittedByALineBreakKeepsTheLimit()
+        {
+            ProbeField field = m_Fixture.Make();
+            field.lineType = InputField.LineType.MultiLineSubmit;
+            field.characterLimit = 2;
+            InputFieldFixture.Focus(field);
+            UITestHost.Keyboard("abcd\nef", false, false);
+            Frame();
+            Assert.AreEqual("ab", field.text);
+            Assert.AreEqual("end ab", field.Take());
+        }
+
+        [Test]
         public void DoneTakesTheTextAndEndsEditing()
         {
             ProbeField field = m_Fixture.Make();
