@@ -3,6 +3,43 @@ namespace TavixEngine.UI
     // The texts the UI library's own code logs or throws with.
     internal static class UITexts
     {
+        // The ready-made controls' object names, one per role (a button's and
+        // a toggle's root name is also their label's text), and their texts.
+        public const string kControlPanel = "Panel";
+        public const string kControlButton = "Button";
+        public const string kControlText = "Text";
+        public const string kControlImage = "Image";
+        public const string kControlRawImage = "Raw Image";
+        public const string kControlSlider = "Slider";
+        public const string kControlScrollbar = "Scrollbar";
+        public const string kControlToggle = "Toggle";
+        public const string kControlInputField = "Input Field";
+        public const string kControlDropdown = "Drop-down";
+        public const string kControlScrollView = "Scroll View";
+        public const string kControlBackground = "Background";
+        public const string kControlFillArea = "Fill Area";
+        public const string kControlFill = "Fill";
+        public const string kControlHandleArea = "Handle Area";
+        public const string kControlHandle = "Handle";
+        public const string kControlSlidingArea = "Sliding Area";
+        public const string kControlCheckmark = "Check Mark";
+        public const string kControlLabel = "Label";
+        public const string kControlPlaceholder = "Placeholder";
+        public const string kControlArrow = "Arrow";
+        public const string kControlTemplate = "Template";
+        public const string kControlViewport = "Viewport";
+        public const string kControlContent = "Content";
+        public const string kControlItem = "Item";
+        public const string kControlItemBackground = "Item Background";
+        public const string kControlItemCheckmark = "Item Check Mark";
+        public const string kControlItemLabel = "Item Label";
+        public const string kControlHorizontalScrollbar = "Horizontal Scrollbar";
+        public const string kControlVerticalScrollbar = "Vertical Scrollbar";
+        public const string kControlDefaultText = "New text";
+        public const string kControlPlaceholderText = "Type here...";
+        public const string kControlOptionA = "First option";
+        public const string kControlOptionB = "Second option";
+        public const string kControlOptionC = "Third option";
         public const string kAlreadyReleasedToPool =
             "Internal error: the object is already released to this pool; the second release is ignored.";
         public const string kIndexedSetInsert =

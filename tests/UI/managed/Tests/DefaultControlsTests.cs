@@ -1,0 +1,387 @@
+using System;
+using System.Collections.Generic;
+using TavixEngine.Sprites;
+using TavixEngine.UI;
+
+namespace TavixEngine.Tests
+{
+    public class DefaultControlsTests
+    {
+        static readonly Color kWhite = new Color(1f, 1f, 1f, 1f);
+        static readonly Color kPanel = new Color(1f, 1f, 1f, 0.392f);
+        static readonly Color kTextGrey = new Color(50f / 255f, 50f / 255f, 50f / 255f, 1f);
+
+        public DefaultControlsTests()
+        {
+            Selectable.ActiveSelectables.Clear();
+            EventSystem.currentSystem = null;
+        }
+
+        // "name(child,child(grandchild))" in child order.
+        static string Outline(Transform t)
+        {
+            string text = t.name;
+            if (t.childCount == 0)
+                return text;
+            var children = new List<string>();
+            for (int i = 0; i < t.childCount; i++)
+                children.Add(Outline(t.GetChild(i)));
+            return text + "(" + string.Join(",", children.ToArray()) + ")";
+        }
+
+        static RectTransform Rect(GameObject root, string path)
+        {
+            Transform t = root.transform;
+            foreach (string name in path.Length == 0 ? new string[0] : path.Split('/'))
+            {
+                Transform parent = t;
+                t = null;
+                for (int i = 0; i < parent.childCount && t == null; i++)
+                    if (parent.GetChild(i).name == name)
+                        t = parent.GetChild(i);
+                Assert.IsTrue(t != null, path + " exists under " + root.name);
+            }
+            return (RectTransform)t;
+        }
+
+        static void SameVector(Vector2 expected, Vector2 actual, string note)
+        {
+            Assert.IsTrue(Math.Abs(expected.x - actual.x) <= 1e-4f && Math.Abs(expected.y - actual.y) <= 1e-4f,
+                          note + ": expected " + expected + ", was " + actual);
+        }
+
+        static void SameColor(Color expected, Color actual, string note)
+        {
+            Assert.IsTrue(Math.Abs(expected.r - actual.r) <= 1e-4f && Math.Abs(expected.g - actual.g) <= 1e-4f &&
+                          Math.Abs(expected.b - actual.b) <= 1e-4f && Math.Abs(expected.a - actual.a) <= 1e-4f,
+                          note + ": expected " + expected + ", was " + actual);
+        }
+
+        static ControlSprites DistinctSprites()
+        {
+            var texture = new Texture2D(4, 4);
+            var sprites = new ControlSprites();
+            sprites.standard = ImageScene.Sprite(texture, Vector4.zero);
+            sprites.background = ImageScene.Sprite(texture, Vector4.zero);
+            sprites.inputField = ImageScene.Sprite(texture, Vector4.zero);
+            sprites.knob = ImageScene.Sprite(texture, Vector4.zero);
+            sprites.checkmark = ImageScene.Sprite(texture, Vector4.zero);
+            sprites.dropdown = ImageScene.Sprite(texture, Vector4.zero);
+            sprites.mask = ImageScene.Sprite(texture, Vector4.zero);
+            return sprites;
+        }
+
+        static Sprite Pick(ControlSprites sprites, string field)
+        {
+            switch (field)
+            {
+                case "standard": return sprites.standard;
+                case "background": return sprites.background;
+                case "inputField": return sprites.inputField;
+                case "knob": return sprites.knob;
+                case "checkmark": return sprites.checkmark;
+                case "dropdown": return sprites.dropdown;
+                case "mask": return sprites.mask;
+                default: return null;
+            }
+        }
+
+        struct Built
+        {
+            public Func<ControlSprites, GameObject> factory;
+            public string outline;
+            public Vector2 size;
+            public Type component;
+
+            public Built(Func<ControlSprites, GameObject> factory, string outline, Vector2 size, Type component)
+            {
+                this.factory = factory;
+                this.outline = outline;
+                this.size = size;
+                this.component = component;
+            }
+        }
+
+        static readonly Built[] kFactories =
+        {
+            new Built(DefaultControls.CreatePanel, "Panel", Vector2.zero, typeof(Image)),
+            new Built(DefaultControls.CreateButton, "Button(Text)", new Vector2(160f, 30f), typeof(Button)),
+            new Built(DefaultControls.CreateText, "Text", new Vector2(160f, 30f), typeof(Text)),
+            new Built(DefaultControls.CreateImage, "Image", new Vector2(100f, 100f), typeof(Image)),
+            new Built(DefaultControls.CreateRawImage, "Raw Image", new Vector2(100f, 100f), typeof(RawImage)),
+            new Built(DefaultControls.CreateSlider, "Slider(Background,Fill Area(Fill),Handle Area(Handle))",
+                      new Vector2(160f, 20f), typeof(Slider)),
+            new Built(DefaultControls.CreateScrollbar, "Scrollbar(Sliding Area(Handle))", new Vector2(160f, 20f),
+                      typeof(Scrollbar)),
+            new Built(DefaultControls.CreateToggle, "Toggle(Background(Check Mark),Label)", new Vector2(160f, 20f),
+                      typeof(Toggle)),
+            new Built(DefaultControls.CreateInputField, "Input Field(Placeholder,Text)", new Vector2(160f, 30f),
+                      typeof(InputField)),
+        };
+
+        // Every factory, with no sprites at all (as in the player) and with
+        // a full set: an unparented root of its size and component, its
+        // children named and ordered, every object a rect transform on the
+        // default layer, and nothing logged.
+        [Test]
+        public void EachFactoryBuildsItsHierarchyWithOrWithoutSprites()
+        {
+            var logged = TestLog.During(() =>
+            {
+                foreach (ControlSprites sprites in new[] { new ControlSprites(), DistinctSprites() })
+                {
+                    foreach (Built built in kFactories)
+                    {
+                        GameObject root = built.factory(sprites);
+                        Assert.AreEqual(built.outline, Outline(root.transform));
+                        Assert.IsTrue(root.transform.parent == null, built.outline + " has no parent");
+                        SameVector(built.size, Rect(root, "").sizeDelta, built.outline + " size");
+                        Assert.IsTrue(root.GetComponent(built.component) != null, built.outline + " " + built.component);
+                        foreach (Transform t in root.GetComponentsInChildren<Transform>(true))
+                        {
+                            Assert.IsTrue(t is RectTransform, t.name + " is a rect transform");
+                            Assert.AreEqual(0, t.gameObject.layer, t.name);
+                        }
+                        Object.DestroyImmediate(root);
+                    }
+                }
+            });
+            Assert.AreEqual(0, logged.Count, "nothing logged");
+        }
+
+        // Which sprite each image draws, how, and in which colour.
+        [Test]
+        public void ImagesTakeTheirRolesSpriteTypeAndColour()
+        {
+            ControlSprites sprites = DistinctSprites();
+            var cases = new[]
+            {
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreatePanel, path = "",
+                      sprite = "background", type = Image.Type.Sliced, color = kPanel },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateButton, path = "",
+                      sprite = "standard", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateImage, path = "",
+                      sprite = "", type = Image.Type.Simple, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateSlider, path = "Background",
+                      sprite = "background", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateSlider,
+                      path = "Fill Area/Fill", sprite = "standard", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateSlider,
+                      path = "Handle Area/Handle", sprite = "knob", type = Image.Type.Simple, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollbar, path = "",
+                      sprite = "background", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollbar,
+                      path = "Sliding Area/Handle", sprite = "standard", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateToggle, path = "Background",
+                      sprite = "standard", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateToggle,
+                      path = "Background/Check Mark", sprite = "checkmark", type = Image.Type.Simple, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateInputField, path = "",
+                      sprite = "inputField", type = Image.Type.Sliced, color = kWhite },
+            };
+            foreach (var c in cases)
+            {
+                GameObject root = c.factory(sprites);
+                string note = root.name + "/" + c.path;
+                Image image = Rect(root, c.path).GetComponent<Image>();
+                Assert.IsTrue(image != null, note + " has an image");
+                Assert.IsTrue(image.sprite == Pick(sprites, c.sprite), note + " draws " + c.sprite);
+                Assert.AreEqual(c.type, image.type, note);
+                SameColor(c.color, image.color, note);
+                Object.DestroyImmediate(root);
+            }
+        }
+
+        // The rect transforms the factories set (slider's fill and handle
+        // anchors are the slider's own, placed for its value 0).
+        [Test]
+        public void ChildrenSitWhereTheirControlsDrawThem()
+        {
+            var cases = new[]
+            {
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateButton, path = "Text",
+                      min = Vector2.zero, max = Vector2.one, position = Vector2.zero, size = Vector2.zero },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreatePanel, path = "",
+                      min = Vector2.zero, max = Vector2.one, position = Vector2.zero, size = Vector2.zero },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateToggle, path = "Background",
+                      min = new Vector2(0f, 1f), max = new Vector2(0f, 1f), position = new Vector2(10f, -10f),
+                      size = new Vector2(20f, 20f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateToggle,
+                      path = "Background/Check Mark", min = new Vector2(0.5f, 0.5f), max = new Vector2(0.5f, 0.5f),
+                      position = Vector2.zero, size = new Vector2(20f, 20f) },
+                // Offsets (23, 1) and (-5, -2) from the corners.
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateToggle, path = "Label",
+                      min = Vector2.zero, max = Vector2.one, position = new Vector2(9f, -0.5f),
+                      size = new Vector2(-28f, -3f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateSlider, path = "Background",
+                      min = new Vector2(0f, 0.25f), max = new Vector2(1f, 0.75f), position = Vector2.zero,
+                      size = Vector2.zero },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateSlider, path = "Fill Area",
+                      min = new Vector2(0f, 0.25f), max = new Vector2(1f, 0.75f), position = new Vector2(-5f, 0f),
+                      size = new Vector2(-20f, 0f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateSlider,
+                      path = "Fill Area/Fill", min = Vector2.zero, max = new Vector2(0f, 1f), position = Vector2.zero,
+                      size = new Vector2(10f, 0f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateSlider, path = "Handle Area",
+                      min = Vector2.zero, max = Vector2.one, position = Vector2.zero, size = new Vector2(-20f, 0f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateSlider,
+                      path = "Handle Area/Handle", min = Vector2.zero, max = new Vector2(0f, 1f),
+                      position = Vector2.zero, size = new Vector2(20f, 0f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollbar,
+                      path = "Sliding Area", min = Vector2.zero, max = Vector2.one, position = Vector2.zero,
+                      size = new Vector2(-20f, -20f) },
+                // Offsets (10, 6) and (-10, -7).
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateInputField, path = "Text",
+                      min = Vector2.zero, max = Vector2.one, position = new Vector2(0f, -0.5f),
+                      size = new Vector2(-20f, -13f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateInputField,
+                      path = "Placeholder", min = Vector2.zero, max = Vector2.one, position = new Vector2(0f, -0.5f),
+                      size = new Vector2(-20f, -13f) },
+            };
+            foreach (var c in cases)
+            {
+                GameObject root = c.factory(new ControlSprites());
+                RectTransform rect = Rect(root, c.path);
+                string note = root.name + "/" + c.path;
+                SameVector(c.min, rect.anchorMin, note + " anchor min");
+                SameVector(c.max, rect.anchorMax, note + " anchor max");
+                SameVector(c.position, rect.anchoredPosition, note + " anchored position");
+                SameVector(c.size, rect.sizeDelta, note + " size delta");
+                Object.DestroyImmediate(root);
+            }
+        }
+
+        // The controls' colour blocks and the texts' settings.
+        [Test]
+        public void ControlsTakeTheGreyTransitionsAndTextsTheirLook()
+        {
+            foreach (Func<ControlSprites, GameObject> factory in new Func<ControlSprites, GameObject>[]
+                     {
+                         DefaultControls.CreateButton, DefaultControls.CreateSlider, DefaultControls.CreateScrollbar,
+                         DefaultControls.CreateToggle, DefaultControls.CreateInputField
+                     })
+            {
+                GameObject root = factory(new ControlSprites());
+                ColorBlock colors = root.GetComponent<Selectable>().colors;
+                SameColor(new Color(0.882f, 0.882f, 0.882f, 1f), colors.highlightedColor, root.name);
+                SameColor(new Color(0.698f, 0.698f, 0.698f, 1f), colors.pressedColor, root.name);
+                SameColor(new Color(0.521f, 0.521f, 0.521f, 1f), colors.disabledColor, root.name);
+                SameColor(ColorBlock.DefaultColors.normalColor, colors.normalColor, root.name + " normal");
+                Assert.AreEqual(ColorBlock.DefaultColors.fadeDuration, colors.fadeDuration, root.name);
+                Object.DestroyImmediate(root);
+            }
+
+            GameObject button = DefaultControls.CreateButton(new ControlSprites());
+            Text label = button.GetComponentInChildren<Text>();
+            Assert.AreEqual("Button", label.text);
+            Assert.AreEqual((TextAnchor)4, label.alignment, "centred");
+            SameColor(kTextGrey, label.color, "button label");
+
+            GameObject text = DefaultControls.CreateText(new ControlSprites());
+            Assert.IsTrue(text.GetComponent<Text>().text.Length > 0, "a default text");
+            SameColor(kTextGrey, text.GetComponent<Text>().color, "text");
+
+            GameObject toggle = DefaultControls.CreateToggle(new ControlSprites());
+            Assert.AreEqual("Toggle", Rect(toggle, "Label").GetComponent<Text>().text);
+
+            InputField field = DefaultControls.CreateInputField(new ControlSprites()).GetComponent<InputField>();
+            Assert.IsTrue(field.textComponent == Rect(field.gameObject, "Text").GetComponent<Text>(), "text wired");
+            Assert.IsTrue(field.placeholder == Rect(field.gameObject, "Placeholder").GetComponent<Text>(),
+                          "placeholder wired");
+            Assert.AreEqual("", field.textComponent.text);
+            Assert.IsFalse(field.textComponent.supportRichText, "plain text");
+            SameColor(kTextGrey, field.textComponent.color, "entered text");
+            var placeholder = (Text)field.placeholder;
+            Assert.IsTrue(placeholder.text.Length > 0, "a placeholder text");
+            Assert.AreEqual((FontStyle)2, placeholder.fontStyle, "italic");
+            SameColor(new Color(50f / 255f, 50f / 255f, 50f / 255f, 0.5f), placeholder.color, "half-faded placeholder");
+        }
+
+        [Test]
+        public void ControlsAreWiredToTheirParts()
+        {
+            GameObject sliderRoot = DefaultControls.CreateSlider(new ControlSprites());
+            Slider slider = sliderRoot.GetComponent<Slider>();
+            Assert.IsTrue(slider.fillRect == Rect(sliderRoot, "Fill Area/Fill"), "fill rect");
+            Assert.IsTrue(slider.handleRect == Rect(sliderRoot, "Handle Area/Handle"), "handle rect");
+            Assert.IsTrue(slider.targetGraphic == slider.handleRect.GetComponent<Image>(), "tints the handle");
+            Assert.AreEqual(SliderDirection.LeftToRight, slider.direction);
+
+            GameObject barRoot = DefaultControls.CreateScrollbar(new ControlSprites());
+            Scrollbar bar = barRoot.GetComponent<Scrollbar>();
+            Assert.IsTrue(bar.handleRect == Rect(barRoot, "Sliding Area/Handle"), "bar handle");
+            Assert.IsTrue(bar.targetGraphic == bar.handleRect.GetComponent<Image>(), "tints the bar's handle");
+
+            GameObject toggleRoot = DefaultControls.CreateToggle(new ControlSprites());
+            Toggle toggle = toggleRoot.GetComponent<Toggle>();
+            Assert.IsTrue(toggle.isOn, "on");
+            Assert.IsTrue(toggle.checkmark == Rect(toggleRoot, "Background/Check Mark").GetComponent<Image>());
+            Assert.IsTrue(toggle.targetGraphic == Rect(toggleRoot, "Background").GetComponent<Image>());
+        }
+
+        // A control placed under a layer-5 object is layer 5 all the way
+        // down; a missing parent leaves it alone.
+        [Test]
+        public void PlacingAControlPassesTheParentsLayerDown()
+        {
+            var parent = new GameObject("layer 5");
+            parent.AddComponent<RectTransform>();
+            parent.layer = 5;
+            GameObject slider = DefaultControls.CreateSlider(new ControlSprites());
+            DefaultControls.SetParentAndAlign(slider, null);
+            Assert.AreEqual(0, slider.layer, "no parent");
+            Assert.IsTrue(slider.transform.parent == null);
+            Vector2 position = new Vector2(3f, 4f);
+            Rect(slider, "").anchoredPosition = position;
+            DefaultControls.SetParentAndAlign(slider, parent);
+            Assert.IsTrue(slider.transform.parent == parent.transform);
+            SameVector(position, Rect(slider, "").anchoredPosition, "placed as set");
+            foreach (Transform t in slider.GetComponentsInChildren<Transform>(true))
+                Assert.AreEqual(5, t.gameObject.layer, t.name);
+        }
+
+        // Built controls work: on an overlay canvas the button clicks, the
+        // toggle flips and fades its check mark out, the slider jumps to a
+        // press at its middle.
+        [Test]
+        public void BuiltControlsWorkUnderTheMouse()
+        {
+            var stage = new ControlStage();
+            float centre = ControlStage.kScreen / 2f;
+
+            GameObject button = DefaultControls.CreateButton(new ControlSprites());
+            DefaultControls.SetParentAndAlign(button, stage.canvas.gameObject);
+            int clicks = 0;
+            button.GetComponent<Button>().onClick.AddListener(() => ++clicks);
+            ControlStage.Frame(2);
+            ControlStage.Press(centre, centre);
+            ControlStage.Release(centre, centre);
+            Assert.AreEqual(1, clicks, "clicked");
+            Object.DestroyImmediate(button);
+
+            GameObject toggleRoot = DefaultControls.CreateToggle(new ControlSprites());
+            DefaultControls.SetParentAndAlign(toggleRoot, stage.canvas.gameObject);
+            Toggle toggle = toggleRoot.GetComponent<Toggle>();
+            ControlStage.Frame();
+            Near.Check(1f, toggle.checkmark.canvasRenderer.GetColor().a, 1e-4f, "check mark shown");
+            ControlStage.Press(centre, centre);
+            ControlStage.Release(centre, centre);
+            Assert.IsFalse(toggle.isOn, "flipped");
+            ControlStage.Frame(4);
+            Near.Check(0f, toggle.checkmark.canvasRenderer.GetColor().a, 1e-4f, "check mark faded out");
+            Object.DestroyImmediate(toggleRoot);
+
+            GameObject sliderRoot = DefaultControls.CreateSlider(new ControlSprites());
+            DefaultControls.SetParentAndAlign(sliderRoot, stage.canvas.gameObject);
+            Slider slider = sliderRoot.GetComponent<Slider>();
+            ControlStage.Frame();
+            // The handle's track is 140 wide about the centre: 35 right of
+            // the centre is three quarters.
+            ControlStage.Press(centre + 35f, centre);
+            ControlStage.Release(centre + 35f, centre);
+            Near.Check(0.75f, slider.value, 1e-4f, "value");
+            Near.Check(0.75f, slider.fillRect.anchorMax.x, 1e-4f, "fill");
+            Near.Check(0.75f, slider.handleRect.anchorMin.x, 1e-4f, "handle");
+        }
+    }
+}
