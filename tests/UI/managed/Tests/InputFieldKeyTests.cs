@@ -205,5 +205,33 @@ namespace TavixEngine.Tests
             InputFieldFixture.Frame();
             Assert.IsTrue(field.isFocused);
         }
+    
+
+        // A drag held outside the text on the right grows the selection by
+        // one character every 0.05 s until the drag ends.
+        [Test]
+        public void ADragHeldRightOfTheTextGrowsTheSelectionStepByStep()
+        {
+            m_Fixture.canvas.gameObject.AddComponent<GraphicRaycaster>();
+            ProbeField field = m_Fixture.Make(45f);
+            field.gameObject.AddComponent<TestGraphic>();
+            field.text = "0123456789";
+            InputFieldFixture.Focus(field);
+            field.caretPosition = 0;
+            field.ForceLabelUpdate();
+            UITestHost.Mouse(80f, 50f, 1, 0f);
+            UITestHost.Step(1, 0.06f);
+            Assert.AreEqual(0, field.selectionFocusPosition, "pressed on the first character");
+            UITestHost.Mouse(150f, 50f, 1, 0f);
+            UITestHost.Step(1, 0.06f);
+            int first = field.selectionFocusPosition;
+            Assert.AreEqual(5, first, "the window's end, then one step");
+            UITestHost.Step(2, 0.06f);
+            Assert.AreEqual(first + 2, field.selectionFocusPosition, "one character a step");
+            Assert.AreEqual(0, field.selectionAnchorPosition);
+            UITestHost.Mouse(150f, 50f, 0, 0f);
+            UITestHost.Step(3, 0.06f);
+            Assert.AreEqual(first + 2, field.selectionFocusPosition, "the drag ended");
+        }
     }
 }
