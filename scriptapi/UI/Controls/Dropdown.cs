@@ -402,6 +402,9 @@ namespace TavixEngine.UI
             DropdownItem item = CreateItem(itemTemplate);
             if (item == null)
                 return null;
+            // A null entry a script put in the list shows as the empty option.
+            if (data == null)
+                data = s_NoOptionData;
             item.rectTransform.SetParent(itemTemplate.rectTransform.parent, false);
             item.gameObject.SetActive(true);
             item.gameObject.name = UITexts.kDropdownItemPrefix + items.Count +

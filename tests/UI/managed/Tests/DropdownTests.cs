@@ -78,13 +78,18 @@ namespace TavixEngine.Tests
             Assert.AreEqual(Vector2.one, blocker.anchorMax);
         }
 
+        // A null entry a script added shows as an empty row.
         [Test]
         public void OneOptionMakesNoLinks()
         {
-            var rig = new DropdownRig(Vector2.zero, "A");
+            var rig = new DropdownRig(Vector2.zero);
+            rig.dropdown.options.Add(null);
+            rig.dropdown.RefreshShownValue();
+            Assert.AreEqual("", rig.caption.text);
             rig.dropdown.Show();
             List<Toggle> rows = rig.Rows();
             Assert.AreEqual(1, rows.Count);
+            Assert.AreEqual("Row 0", rows[0].name, "no separator without a text");
             Assert.IsTrue(rows[0].isOn);
             Assert.AreEqual(NavigationMode.Automatic, rows[0].navigation.mode);
         }
