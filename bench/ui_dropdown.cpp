@@ -1,0 +1,80 @@
+// A drop-down's Show of 20 options (the list copied from its template, a row
+// per option with its toggle, links and placement, the sizing, the flip test,
+// the fade's first step, the blocker with its canvas, raycaster, image and
+// button), its list and blocker then destroyed, against the 21 Instantiate
+// calls it makes (the template once, the row 20 times), destroyed the same
+// way, in one run. Goal: within 2x.
+//
+// The cases run interleaved and repeated (InterleavedMain.h); no frame runs.
+#include <cstdlib>
+
+#include <mono/metadata/object.h>
+
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingMethods.h"
+#include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
+
+#include "bench/InterleavedMain.h"
+#include "bench/ScriptBenchEngine.h"
+
+namespace
+{
+const int kPasses = 10;
+
+typedef int32_t (*Loop)(int32_t passes, ScriptingException** exception);
+typedef int64_t (*AllocatedBytes)(ScriptingException** exception);
+
+struct Engine
+{
+    ScriptingClass* benchClass = nullptr;
+    AllocatedBytes allocatedBytes = nullptr;
+};
+
+template <typename T>
+T Thunk(ScriptingClass* klass, const char* name, int arguments)
+{
+    return reinterpret_cast<T>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(klass, name, arguments)));
+}
+
+Engine& GetEngine()
+{
+    static Engine* s_Engine = [] {
+        Seam<ScriptRuntimeSeams>().registerInternalCalls = [] { RegisterAllInternalCalls(); };
+        StartScriptBenchEngine({"TavixEngine.dll", "TavixEngine.UI.dll", "TavixUIBench.dll"});
+        Engine* engine = new Engine;
+        engine->benchClass = FindScriptingClass("TavixUIBench.dll", "TavixBench", "DropdownBench");
+        engine->allocatedBytes = Thunk<AllocatedBytes>(engine->benchClass, "AllocatedBytes", 0);
+        ScriptingException* exception = nullptr;
+        if (Thunk<Loop>(engine->benchClass, "Setup", 1)(0, &exception) != 1 || exception != nullptr)
+            std::abort();
+        return engine;
+    }();
+    return *s_Engine;
+}
+
+void RunLoop(benchmark::State& state, const char* method)
+{
+    Engine& engine = GetEngine();
+    Loop loop = Thunk<Loop>(engine.benchClass, method, 1);
+    ScriptingException* exception = nullptr;
+    loop(1, &exception);  // compiled before timing
+    int64_t done = 0;
+    const int64_t before = engine.allocatedBytes(&exception);
+    for (auto _ : state)
+        done += loop(kPasses, &exception);
+    const int64_t bytes = engine.allocatedBytes(&exception) - before;
+    state.SetItemsProcessed(state.iterations() * kPasses);
+    state.counters["bytes/pass"] = double(bytes) / double(state.iterations() * kPasses);
+    if (exception != nullptr || done != int64_t(state.iterations()) * kPasses)
+        state.SkipWithError("the managed loop threw or went wrong");
+}
+
+void BM_Instantiate21_Baseline(benchmark::State& state) { RunLoop(state, "RunInstantiate"); }
+void BM_DropdownShow20(benchmark::State& state) { RunLoop(state, "RunShow"); }
+}
+
+BENCHMARK(BM_Instantiate21_Baseline);
+BENCHMARK(BM_DropdownShow20);
+
+int main(int argc, char** argv) { return RunInterleavedBenchmarks(argc, argv); }
