@@ -38,6 +38,15 @@
 // keyboard, a stand-in here) and gets the keyboard's text in one frame; the
 // text it keeps must obey its validation and limit.
 //
+// Flag bit 3 chooses the drop-down instead (fuzz/Managed/DropdownFuzzScene.cs):
+// byte 1 its switches (bit 0 keeps the references and interactability read
+// from the input, bits 1-5 break the template in one of five ways), then
+// the drop-down's fields and the event trigger's on its object, each as a
+// 16-bit length and its bytes, and the rest the taps (at most 4096), each a byte whose low 3
+// bits choose a click, submit, cancel, row choice, value set, option change,
+// hide or trigger kind, and whose high 5 bits the row, value or kind. Only
+// the template's logged errors may be reported.
+//
 // The engine and the runtime start once (fuzz/ScriptFieldFuzzSupport.h),
 // with a recording device whose 512-pixel limit a few large glyphs fill.
 
@@ -119,6 +128,9 @@ Font* MakeDynamicFont()
 
 Component s_Field;
 ScriptingClass* s_FieldScene;
+// The drop-down and the event trigger on its object, as the scene numbers them.
+Component s_DropdownParts[2];
+ScriptingClass* s_DropdownScene;
 Font* s_FieldFont;
 
 // The device's on-screen keyboard, standing in: opened, shown and typed into.
@@ -209,6 +221,13 @@ void Start(int argc, char** argv)
     s_Field = {field, MonoScriptCache::Create(field, 0)};
     InstallKeyboard();
     s_FieldFont = MakeFont();
+    s_DropdownScene = FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", "DropdownFuzzScene");
+    ScriptingClass* dropdown = FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", "Dropdown");
+    ScriptingClass* trigger = FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", "FuzzEventTrigger");
+    if (s_DropdownScene == nullptr || dropdown == nullptr || trigger == nullptr)
+        std::abort();
+    s_DropdownParts[0] = {dropdown, MonoScriptCache::Create(dropdown, 0)};
+    s_DropdownParts[1] = {trigger, MonoScriptCache::Create(trigger, 0)};
 }
 
 // The input's bytes in order; zeros past its end.
@@ -337,6 +356,38 @@ int RunInputField(Reader& in)
     RunReleasesQueuedByFinalizers();
     return 0;
 }
+
+const size_t kMaxTaps = 4096;
+
+int RunDropdown(Reader& in)
+{
+    const int32_t switches = in.Byte();
+    ScriptingInvocation build(s_DropdownScene, "Build");
+    Call("Build", build);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        std::vector<uint8_t> bytes = in.Chunk(false);
+        ScriptingInvocation component(s_DropdownScene, "Component");
+        component.Arguments().AddInt(i);
+        ScriptingObject* instance = Call("Component", component);
+        const ScriptingGCHandle handle = ScriptingGCHandleNew(instance);
+        ReadFields(s_DropdownParts[i], instance, bytes);
+        ScriptingGCHandleFree(handle);
+    }
+    std::vector<uint8_t> taps = in.Chunk(true);
+    taps.resize(std::min(taps.size(), kMaxTaps));
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), taps.size());
+    if (!taps.empty())
+        std::memcpy(mono_array_addr(array, uint8_t, 0), taps.data(), taps.size());
+
+    ScriptingInvocation run(s_DropdownScene, "Run");
+    run.Arguments().AddInt(switches);
+    run.Arguments().AddObject(reinterpret_cast<ScriptingObject*>(array));
+    Call("Run", run);
+    ScriptingInvocation clear(s_DropdownScene, "Clear");
+    Call("Clear", clear);
+    return 0;
+}
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -352,6 +403,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = in.Byte();
     if ((flags & 4) != 0)
         return RunInputField(in);
+    if ((flags & 8) != 0)
+        return RunDropdown(in);
     const int32_t textureWidth = 1 + (in.Byte() & 63), textureHeight = 1 + (in.Byte() & 63);
     Texture2D* texture = nullptr;
     if ((flags & 1) != 0)
