@@ -177,7 +177,7 @@ namespace TavixEngine.UI
         }
 
         // The caret draws on an object of its own, first among the text's
-        // siblings so that it lies under the text.
+        // siblings so that it lies under the text, kept out of any layout.
         void CreateCaretObject()
         {
             GameObject go = new GameObject(transform.name + kCaretSuffix);
@@ -188,6 +188,7 @@ namespace TavixEngine.UI
             go.layer = gameObject.layer;
             m_CachedInputRenderer = go.AddComponent<CanvasRenderer>();
             m_CachedInputRenderer.SetMaterial(Graphic.defaultGraphicMaterial, Texture2D.whiteTexture);
+            go.AddComponent<LayoutElement>().ignoreLayout = true;
             AssignPositioningIfNeeded();
         }
 

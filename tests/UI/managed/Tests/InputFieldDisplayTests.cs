@@ -87,6 +87,23 @@ namespace TavixEngine.Tests
         }
 
         [Test]
+        public void TheCaretObjectLiesUnderTheTextOutOfAnyLayout()
+        {
+            ProbeField field = m_Fixture.Make(45f);
+            field.shouldHideMobileInput = true;
+            field.text = "ab";
+            InputFieldFixture.Focus(field);
+            Frame();
+            Assert.AreEqual(2, field.transform.childCount);
+            Transform caret = field.transform.GetChild(0);
+            Assert.AreEqual("Field Caret", caret.name);
+            Assert.AreEqual(field.textComponent.rectTransform.sizeDelta, ((RectTransform)caret).sizeDelta);
+            LayoutElement element = caret.GetComponent<LayoutElement>();
+            Assert.IsNotNull(element);
+            Assert.IsTrue(element.ignoreLayout);
+        }
+
+        [Test]
         public void ASelectionOverTwoLinesDrawsTwoQuadsAndNoCaret()
         {
             ProbeField field = m_Fixture.Make(45f, 60f);
