@@ -60,6 +60,12 @@ namespace TavixEngine.UI
         RectTransform m_Viewport;
 
         [SerializeField]
+        Scrollbar m_HorizontalScrollbar;
+
+        [SerializeField]
+        Scrollbar m_VerticalScrollbar;
+
+        [SerializeField]
         ScrollbarMode m_HorizontalScrollbarVisibility;
 
         [SerializeField]
@@ -98,8 +104,20 @@ namespace TavixEngine.UI
         // The post-layout rebuild has run since the component was enabled.
         bool m_LayoutDone;
 
+        // Facts of the bars read at each Prelayout (ScrollRectLayout.cs).
+        bool m_HBarExpands;
+        bool m_VBarExpands;
+        float m_HBarHeight;
+        float m_VBarWidth;
+
         [NonSerialized]
         RectTransform m_RectCache;
+
+        [NonSerialized]
+        RectTransform m_HBarRect;
+
+        [NonSerialized]
+        RectTransform m_VBarRect;
 
         // The viewport and bar properties this component drives; the player
         // records nothing, so it is only cleared and filled.

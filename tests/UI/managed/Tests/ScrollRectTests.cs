@@ -208,5 +208,128 @@ namespace TavixEngine.Tests
             Assert.AreEqual(0L, bytes, "managed bytes of 8 frames");
             Assert.AreEqual(12, reports, "a report every frame");
         }
+
+        // A 20-wide bottom-to-top bar of the given height whose handle is its
+        // own child, under the parent given.
+        Scrollbar VerticalBar(Transform parent, float height)
+        {
+            RectTransform track = m_Stage.Rect("vertical bar", new Vector2(20f, height), parent);
+            RectTransform handle = m_Stage.Rect("handle", Vector2.zero, track);
+            Scrollbar bar = track.gameObject.AddComponent<Scrollbar>();
+            bar.direction = ScrollbarDirection.BottomToTop;
+            bar.handleRect = handle;
+            return bar;
+        }
+
+        [Test]
+        public void TheBarsHandleShowsTheVisibleShareAndItsValueMovesTheContent()
+        {
+            ScrollRect scroll = Make(new Vector2(kView, 400f));
+            ((RectTransform)scroll.transform).sizeDelta = new Vector2(200f, 200f);
+            Scrollbar bar = VerticalBar(m_Stage.canvas.transform, 200f);
+            scroll.verticalScrollbar = bar;
+            ControlStage.Frame();
+            Near.Check(0.5f, bar.size, 1e-6f, "200 of 400 visible");
+            Near.Check(1f, bar.value, 1e-6f, "top aligned");
+
+            // Pulled 50 past the top: the handle shrinks by the overshoot.
+            scroll.content.anchoredPosition = new Vector2(0f, -50f);
+            ControlStage.Frame();
+            Near.Check(0.375f, bar.size, 1e-6f, "(200 - 50) / 400");
+
+            scroll.inertia = false;
+            ControlStage.Frame(32);
+            bar.value = 0f;
+            Near.Check(200f, scroll.content.anchoredPosition.y, 0.001f, "the bar's 0 is the content's bottom");
+            bar.value = 0.5f;
+            Near.Check(100f, scroll.content.anchoredPosition.y, 0.001f);
+            Near.Check(0.5f, scroll.verticalNormalizedPosition, 1e-6f);
+        }
+
+        [Test]
+        public void AnAutoHidingBarIsSwitchedWithTheNeedToScroll()
+        {
+            ScrollRect scroll = Make(new Vector2(kView, 1000f));
+            Scrollbar bar = VerticalBar(m_Stage.canvas.transform, kView);
+            scroll.verticalScrollbar = bar;
+            ControlStage.Frame();
+            Assert.IsTrue(bar.gameObject.activeSelf, "Always: shown");
+            scroll.content.sizeDelta = new Vector2(kView, 200f);
+            ControlStage.Frame(2);
+            Assert.IsTrue(bar.gameObject.activeSelf, "Always: shown even when everything fits");
+
+            scroll.verticalScrollbarVisibility = ScrollbarMode.AutoHide;
+            ControlStage.Frame();
+            Assert.IsFalse(bar.gameObject.activeSelf, "AutoHide: hidden while the content fits");
+            Assert.AreEqual(new Vector2(kView, kView), scroll.GetComponent<RectTransform>().rect.size);
+            scroll.content.sizeDelta = new Vector2(kView, 1000f);
+            ControlStage.Frame(2);
+            Assert.IsTrue(bar.gameObject.activeSelf, "shown again");
+        }
+
+        [Test]
+        public void AnExpandingBarNarrowsTheViewportOnlyWhenAllAreDirectChildren()
+        {
+            foreach (bool direct in new[] { true, false })
+            {
+                RectTransform root = m_Stage.Rect("scroll", new Vector2(200f, 200f));
+                ScrollRect scroll = root.gameObject.AddComponent<ScrollRect>();
+                Transform holder = direct ? root : m_Stage.Rect("holder", new Vector2(200f, 200f), root);
+                RectTransform view = m_Stage.Rect("viewport", Vector2.zero, holder);
+                view.anchorMin = Vector2.zero;
+                view.anchorMax = Vector2.one;
+                RectTransform content = m_Stage.Rect("content", new Vector2(200f, 400f), view);
+                content.anchorMin = content.anchorMax = content.pivot = new Vector2(0.5f, 1f);
+                content.anchoredPosition = Vector2.zero;
+                scroll.content = content;
+                scroll.viewport = view;
+                Scrollbar bar = VerticalBar(root, 200f);
+                scroll.verticalScrollbar = bar;
+                scroll.verticalScrollbarVisibility = ScrollbarMode.AutoHideAndExpand;
+
+                // The layout system's calls on the scroll rect, in its order.
+                scroll.Rebuild(CanvasUpdate.Prelayout);
+                scroll.SetLayoutHorizontal();
+                scroll.SetLayoutVertical();
+                Assert.AreEqual(direct ? 180f : 200f, view.rect.width, direct ? "less the 20-wide bar" : "nested: never resized");
+
+                content.sizeDelta = new Vector2(200f, 100f);
+                ControlStage.Frame(2);
+                Assert.IsFalse(bar.gameObject.activeSelf, "hidden either way once the content fits");
+                Object.DestroyImmediate(root.gameObject);
+            }
+        }
+
+        [Test]
+        public void AMaskedViewportShowsTheBandAtTheNormalizedPosition()
+        {
+            RectTransform view = m_Stage.Rect("viewport", new Vector2(100f, 100f));
+            view.gameObject.AddComponent<TestMaskableGraphic>();
+            view.gameObject.AddComponent<Mask>().showMaskGraphic = false;
+            ScrollRect scroll = view.gameObject.AddComponent<ScrollRect>();
+            RectTransform content = m_Stage.Rect("content", new Vector2(100f, 300f), view);
+            content.anchorMin = content.anchorMax = content.pivot = new Vector2(0.5f, 1f);
+            content.anchoredPosition = Vector2.zero;
+            var colours = new[] { new Color(1f, 0f, 0f, 1f), new Color(0f, 1f, 0f, 1f), new Color(0f, 0f, 1f, 1f) };
+            for (int i = 0; i < colours.Length; ++i)
+            {
+                RectTransform band = m_Stage.Rect("band " + i, new Vector2(100f, 100f), content);
+                band.anchorMin = band.anchorMax = band.pivot = new Vector2(0.5f, 1f);
+                band.anchoredPosition = new Vector2(0f, -100f * i);
+                band.gameObject.AddComponent<TestMaskableGraphic>().color = colours[i];
+            }
+            scroll.content = content;
+
+            scroll.normalizedPosition = new Vector2(0f, 1f);
+            ControlStage.Frame(2);
+            Color32 background = UITestHost.ReadPixel(5, 5);
+            Assert.AreEqual(new Color32(255, 0, 0, 255), UITestHost.ReadPixel(200, 200), "red at the top");
+            Assert.AreEqual(background, UITestHost.ReadPixel(200, 120), "green is masked below the viewport");
+
+            scroll.verticalNormalizedPosition = 0f;
+            ControlStage.Frame(2);
+            Assert.AreEqual(new Color32(0, 0, 255, 255), UITestHost.ReadPixel(200, 200), "blue at the bottom");
+            Assert.AreEqual(background, UITestHost.ReadPixel(200, 280), "green is masked above the viewport");
+        }
     }
 }
