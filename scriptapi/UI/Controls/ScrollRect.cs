@@ -476,9 +476,14 @@ namespace TavixEngine.UI
             m_LastContentBounds = m_ContentBounds;
         }
 
+        // Both axes from one look at the bounds.
         public Vector2 normalizedPosition
         {
-            get { return new Vector2(horizontalNormalizedPosition, verticalNormalizedPosition); }
+            get
+            {
+                RefreshBounds();
+                return new Vector2(NormalizedFromBounds(0), NormalizedFromBounds(1));
+            }
             set
             {
                 SetNormalized(value.x, 0);
@@ -505,6 +510,11 @@ namespace TavixEngine.UI
         float NormalizedOnAxis(int axis)
         {
             RefreshBounds();
+            return NormalizedFromBounds(axis);
+        }
+
+        float NormalizedFromBounds(int axis)
+        {
             float contentSize = m_ContentBounds.size[axis];
             float viewSize = m_ViewBounds.size[axis];
             float viewMin = m_ViewBounds.min[axis];
@@ -552,8 +562,11 @@ namespace TavixEngine.UI
             // size, grown away from its pivot: pivoted at the top, it grows
             // downwards.
             Vector3 size = m_ContentBounds.size;
-            Vector3 centre = m_ContentBounds.center;
             Vector3 excess = m_ViewBounds.size - size;
+            if (excess.x <= 0f && excess.y <= 0f)
+                return;
+
+            Vector3 centre = m_ContentBounds.center;
             Vector2 pivot = m_Content.pivot;
             if (excess.x > 0f)
             {
@@ -569,13 +582,21 @@ namespace TavixEngine.UI
             m_ContentBounds.center = centre;
         }
 
-        // The content's corners in the viewport's space.
+        // The content's corners in the viewport's space. Bounds are taken
+        // several times a frame, so the world corners cost three engine
+        // calls, not a component lookup and four: the content's transform is
+        // affine, so the fourth corner completes the parallelogram of the
+        // other three.
         Bounds ContentBoundsInView()
         {
             if (m_Content == null)
                 return new Bounds();
 
-            m_Content.GetWorldCorners(m_CornerScratch);
+            m_Content.GetLocalCorners(m_CornerScratch);
+            m_CornerScratch[0] = m_Content.TransformPoint(m_CornerScratch[0]);
+            m_CornerScratch[1] = m_Content.TransformPoint(m_CornerScratch[1]);
+            m_CornerScratch[3] = m_Content.TransformPoint(m_CornerScratch[3]);
+            m_CornerScratch[2] = m_CornerScratch[1] + m_CornerScratch[3] - m_CornerScratch[0];
             Matrix4x4 toView = viewRect.worldToLocalMatrix;
             var min = new Vector3(float.MaxValue, float.MaxValue, float.MaxValue);
             var max = new Vector3(float.MinValue, float.MinValue, float.MinValue);

@@ -142,7 +142,9 @@ namespace TavixEngine.UI
 
         // The handles show the visible fraction, less the overshoot past a
         // limit; the values are set with notification, so a stepped bar
-        // snaps the content to its steps.
+        // snaps the content to its steps. Both callers have just refreshed
+        // the bounds, and a bar's listener here refreshes them after any
+        // move it makes, so the positions are read from them as they are.
         void SyncScrollbars(Vector2 offset)
         {
             if (m_HorizontalScrollbar != null)
@@ -151,7 +153,7 @@ namespace TavixEngine.UI
                 m_HorizontalScrollbar.size = width > 0f
                     ? Mathf.Clamp01((m_ViewBounds.size.x - Mathf.Abs(offset.x)) / width)
                     : 1f;
-                m_HorizontalScrollbar.value = horizontalNormalizedPosition;
+                m_HorizontalScrollbar.value = NormalizedFromBounds(0);
             }
 
             if (m_VerticalScrollbar != null)
@@ -160,7 +162,7 @@ namespace TavixEngine.UI
                 m_VerticalScrollbar.size = height > 0f
                     ? Mathf.Clamp01((m_ViewBounds.size.y - Mathf.Abs(offset.y)) / height)
                     : 1f;
-                m_VerticalScrollbar.value = verticalNormalizedPosition;
+                m_VerticalScrollbar.value = NormalizedFromBounds(1);
             }
         }
 
