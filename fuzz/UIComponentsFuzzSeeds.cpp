@@ -3,7 +3,9 @@
 // amounts and UV rectangles, and texts with and without markup at several
 // sizes, alignments and overflows under a shadow and an outline, and the
 // controls' transitions, navigation modes, effects and group settings
-// (UIComponentsFuzzScene.Configure), their fields
+// (UIComponentsFuzzScene.Configure), and six of the scroll rect, scrollbar
+// and slider (ControlsFuzzScene.Configure) with a script of pointer steps,
+// their fields
 // written by the script-field binary write, behind sprite headers from a
 // plain square to borders wider than the sprite, dense tiles and no texture,
 // then a run of events over the button and the toggle (the input format:
@@ -47,12 +49,15 @@ void Append(std::vector<uint8_t>& out, float value)
 
 std::vector<uint8_t> Fields(ScriptingObject* instance, const char* className)
 {
-    ScriptingClass* klass = FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", className);
-    static const char* s_Names[] = {"Image", "RawImage", "Mask", "Text", "Shadow", "Outline",
-                                    "Button", "Toggle", "ToggleGroup"};
-    static MonoScriptCache* s_Caches[9];
+    const bool scene = std::strcmp(className, "FuzzScrollRect") == 0;
+    ScriptingClass* klass = FindScriptingClass(scene ? "UIComponentsFuzz.dll" : "TavixEngine.UI.dll",
+                                               scene ? "TavixFuzz" : "TavixEngine.UI", className);
+    static const char* s_Names[] = {"Image",  "RawImage",    "Mask",           "Text",      "Shadow", "Outline",
+                                    "Button", "Toggle",      "ToggleGroup",    "FuzzScrollRect", "Scrollbar",
+                                    "Slider"};
+    static MonoScriptCache* s_Caches[12];
     int slot = 0;
-    while (slot < 8 && std::strcmp(className, s_Names[slot]) != 0)
+    while (slot < 11 && std::strcmp(className, s_Names[slot]) != 0)
         ++slot;
     if (s_Caches[slot] == nullptr)
         s_Caches[slot] = MonoScriptCache::Create(klass, 0);
@@ -120,6 +125,57 @@ int main(int argc, char** argv)
             input.push_back(uint8_t((variant * 37 + e * 11) & 0xff));
         Invoke("Clear", 0, false);
         const std::string path = std::string(argv[1]) + "/fuzz_ui_components/seed" + std::to_string(variant);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr || std::fwrite(input.data(), 1, input.size(), file) != input.size())
+            return 1;
+        std::fclose(file);
+        ++written;
+    }
+    // The controls (flag bit 4): configured fields, then a press beside the
+    // slider's handle, a drag across the scroll rect, a release, frames of
+    // 1/30 s, wheel steps both ways, move events, a right-button press and a
+    // canvas pass with the layout calls (ControlsFuzzScene.Step's kinds).
+    ScriptingClass* controls = FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", "ControlsFuzzScene");
+    if (controls == nullptr)
+        return 1;
+    const struct
+    {
+        uint8_t kind;
+        float x, y;
+    } steps[] = {{0, 40.0f, 0.0f},    {1, 60.0f, 5.0f},   {2, 90.0f, 80.0f},  {2, 400.0f, 300.0f},
+                 {3, 400.0f, 300.0f}, {6, 0.0f, 0.033f},  {6, 0.0f, 0.033f},  {4, 0.0f, -3.0f},
+                 {4, 3.0f, 0.0f},     {5, -1.0f, 0.0f},   {5, 0.0f, 1.0f},    {0, -90.0f, 0.0f},
+                 {6, 0.0f, 0.033f},   {3, -90.0f, 0.0f},  {8, 0.0f, 0.0f},    {7, 0.0f, 0.0f}};
+    const char* classes[] = {"FuzzScrollRect", "Scrollbar", "Slider"};
+    for (int variant = 0; variant < 6; ++variant)
+    {
+        std::vector<uint8_t> input = {16};
+        ScriptingInvocation build(controls, "Build");
+        ScriptingException* exception = nullptr;
+        build.Invoke(&exception);
+        ScriptingInvocation configure(controls, "Configure");
+        configure.Arguments().AddInt(variant);
+        configure.Invoke(&exception);
+        for (int32_t i = 0; i < 3 && exception == nullptr; ++i)
+        {
+            ScriptingInvocation component(controls, "Component");
+            component.Arguments().AddInt(i);
+            std::vector<uint8_t> fields = Fields(component.Invoke(&exception), classes[i]);
+            input.push_back(uint8_t(fields.size()));
+            input.push_back(uint8_t(fields.size() >> 8));
+            input.insert(input.end(), fields.begin(), fields.end());
+        }
+        ScriptingInvocation clear(controls, "Clear");
+        clear.Invoke(&exception);
+        if (exception != nullptr)
+            return 1;
+        for (const auto& step : steps)
+        {
+            input.push_back(step.kind);
+            Append(input, step.x);
+            Append(input, step.y);
+        }
+        const std::string path = std::string(argv[1]) + "/fuzz_ui_components/controls" + std::to_string(variant);
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr || std::fwrite(input.data(), 1, input.size(), file) != input.size())
             return 1;

@@ -47,10 +47,18 @@
 // hide or trigger kind, and whose high 5 bits the row, value or kind. Only
 // the template's logged errors may be reported.
 //
+// Flag bit 4 chooses the controls instead (fuzz/Managed/ControlsFuzzScene.cs):
+// the fields of a scroll rect (with a vertical bar), a scrollbar and a
+// slider, each as a 16-bit length and its bytes, then up to 64 pointer steps
+// of a kind byte and two floats (x, y): presses, drags, releases, wheel
+// steps, move events, scroll rect frames whose length (|y|, at most a
+// quarter second) drives the clock, canvas passes with the layout calls.
+//
 // The engine and the runtime start once (fuzz/ScriptFieldFuzzSupport.h),
 // with a recording device whose 512-pixel limit a few large glyphs fill.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +93,8 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "fuzz/ScriptFieldFuzzSupport.h"
 
@@ -125,6 +135,16 @@ Font* MakeDynamicFont()
     font->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return font;
 }
+
+// The scroll rect, the scrollbar and the slider; their scroll rect frames
+// read the unscaled frame time of a time manager on a driven clock.
+const int32_t kControls = 3;
+const int32_t kMaxSteps = 64;
+Component s_Controls[kControls];
+ScriptingClass* s_ControlsScene;
+double s_Clock = 0.0;
+double DrivenClock() { return s_Clock; }
+TimeManager* s_Time;
 
 Component s_Field;
 ScriptingClass* s_FieldScene;
@@ -228,6 +248,24 @@ void Start(int argc, char** argv)
         std::abort();
     s_DropdownParts[0] = {dropdown, MonoScriptCache::Create(dropdown, 0)};
     s_DropdownParts[1] = {trigger, MonoScriptCache::Create(trigger, 0)};
+
+    const char* controls[kControls] = {"FuzzScrollRect", "Scrollbar", "Slider"};
+    for (int i = 0; i < kControls; ++i)
+    {
+        ScriptingClass* klass = i == 0 ? FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", controls[i])
+                                       : FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", controls[i]);
+        if (klass == nullptr)
+            std::abort();
+        s_Controls[i] = {klass, MonoScriptCache::Create(klass, 0)};
+    }
+    s_ControlsScene = FindScriptingClass("UIComponentsFuzz.dll", "TavixFuzz", "ControlsFuzzScene");
+    if (s_ControlsScene == nullptr)
+        std::abort();
+    SetTimeSinceStartupSource(&DrivenClock);
+    s_Time = static_cast<TimeManager*>(Object::Produce(kClassTimeManager, 0, kMemManager, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, s_Time);
+    s_Time->Reset();
+    s_Time->ResetTime(true);
 }
 
 // The input's bytes in order; zeros past its end.
@@ -311,6 +349,59 @@ Sprite* MakeSprite(Reader& in, uint8_t flags, Texture2D* texture)
     renderData.texture = PPtr<Texture2D>(texture);
     sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return sprite;
+}
+
+// A frame of the driven clock: |seconds| up to a quarter second, 1/60 s
+// for a value that is not a finite number.
+void AdvanceClock(float seconds)
+{
+    s_Clock += std::isfinite(seconds) ? std::min(double(std::fabs(seconds)), 0.25) : 1.0 / 60.0;
+    s_Time->Update();
+}
+
+ScriptingObject* CallControls(const char* method, ScriptingInvocation& invocation)
+{
+    ScriptingException* exception = nullptr;
+    ScriptingObject* result = invocation.Invoke(&exception);
+    if (exception != nullptr)
+    {
+        std::fprintf(stderr, "ControlsFuzzScene.%s threw\n", method);
+        std::abort();
+    }
+    return result;
+}
+
+int RunControls(Reader& in)
+{
+    ScriptingInvocation build(s_ControlsScene, "Build");
+    CallControls("Build", build);
+    for (int32_t i = 0; i < kControls; ++i)
+    {
+        std::vector<uint8_t> bytes = in.Chunk(false);
+        ScriptingInvocation component(s_ControlsScene, "Component");
+        component.Arguments().AddInt(i);
+        ScriptingObject* instance = CallControls("Component", component);
+        const ScriptingGCHandle handle = ScriptingGCHandleNew(instance);
+        ReadFields(s_Controls[i], instance, bytes);
+        ScriptingGCHandleFree(handle);
+    }
+    ScriptingInvocation wire(s_ControlsScene, "Wire");
+    CallControls("Wire", wire);
+    for (int32_t step = 0; step < kMaxSteps && in.at < in.size; ++step)
+    {
+        const uint8_t kind = in.Byte();
+        const float x = in.Float(), y = in.Float();
+        if ((kind & 7) == 6)
+            AdvanceClock(y);
+        ScriptingInvocation invocation(s_ControlsScene, "Step");
+        invocation.Arguments().AddInt(kind);
+        invocation.Arguments().AddFloat(x);
+        invocation.Arguments().AddFloat(y);
+        CallControls("Step", invocation);
+    }
+    ScriptingInvocation clear(s_ControlsScene, "Clear");
+    CallControls("Clear", clear);
+    return 0;
 }
 
 const size_t kMaxTypedUnits = 100000;
@@ -401,6 +492,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Start(0, nullptr);
     Reader in{data, size};
     const uint8_t flags = in.Byte();
+    if ((flags & 16) != 0)
+        return RunControls(in);
     if ((flags & 4) != 0)
         return RunInputField(in);
     if ((flags & 8) != 0)
