@@ -463,8 +463,10 @@ namespace TavixEngine.UI
             if (m_ViewBounds != m_LastViewBounds || m_ContentBounds != m_LastContentBounds ||
                 m_Content.anchoredPosition != m_LastContentPos)
             {
+                // The bounds are current: refreshed above, and by any move a
+                // bar's listener made.
                 SyncScrollbars(offset);
-                m_OnValueChanged.Invoke(normalizedPosition);
+                m_OnValueChanged.Invoke(new Vector2(NormalizedFromBounds(0), NormalizedFromBounds(1)));
                 RememberState();
             }
         }
