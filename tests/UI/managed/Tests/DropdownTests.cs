@@ -281,5 +281,31 @@ namespace TavixEngine.Tests
                 DestroyRig(rig);
             }
         }
+
+        // On the GLES device: a red list of a control at the canvas's bottom
+        // draws above the control once shown (its own sorted canvas), below
+        // stays background, and a tap elsewhere clears it after the fade.
+        [Test]
+        public void AListNearTheBottomDrawsAboveTheControlUntilClosed()
+        {
+            var rig = new DropdownRig(new Vector2(0f, -170f), "A", "B", "C");
+            rig.template.gameObject.AddComponent<Image>().color = Color.red;
+            ControlStage.Frame(2);
+            Color32 background = UITestHost.ReadPixel(200, 75);
+            var red = new Color32(255, 0, 0, 255);
+            Assert.AreNotEqual(red, background);
+
+            Tap(200f, 30f);
+            ControlStage.Frame(5);
+            Assert.AreEqual(red, UITestHost.ReadPixel(200, 75), "the list above the control");
+            Assert.AreEqual(red, UITestHost.ReadPixel(120, 100), "as wide as the control, 60 high");
+            Assert.AreEqual(background, UITestHost.ReadPixel(200, 110), "above the list");
+            Assert.AreEqual(background, UITestHost.ReadPixel(200, 5), "below the control");
+
+            Tap(20f, 380f);
+            ControlStage.Frame(5);
+            Assert.IsNull(rig.List());
+            Assert.AreEqual(background, UITestHost.ReadPixel(200, 75), "cleared after the fade");
+        }
     }
 }
