@@ -286,5 +286,186 @@ namespace TavixEngine.UI
             rect.offsetMin = new Vector2(10f, 6f);
             rect.offsetMax = new Vector2(-10f, -7f);
         }
+
+        public static GameObject CreateDropdown(ControlSprites resources)
+        {
+            GameObject root = CreateUIElementRoot(UITexts.kControlDropdown, s_WideElementSize);
+            GameObject label = CreateUIObject(UITexts.kControlLabel, root);
+            GameObject arrow = CreateUIObject(UITexts.kControlArrow, root);
+            GameObject template = CreateUIObject(UITexts.kControlTemplate, root);
+            GameObject viewport = CreateUIObject(UITexts.kControlViewport, template);
+            GameObject content = CreateUIObject(UITexts.kControlContent, viewport);
+            GameObject item = CreateUIObject(UITexts.kControlItem, content);
+            GameObject itemBackground = CreateUIObject(UITexts.kControlItemBackground, item);
+            GameObject itemCheckmark = CreateUIObject(UITexts.kControlItemCheckmark, item);
+            GameObject itemLabel = CreateUIObject(UITexts.kControlItemLabel, item);
+
+            // The list scrolls with a vertical bar on the template's right edge.
+            GameObject scrollbar = CreateScrollbar(resources);
+            scrollbar.name = UITexts.kControlScrollbar;
+            SetParentAndAlign(scrollbar, template);
+            Scrollbar scrollbarScrollbar = scrollbar.GetComponent<Scrollbar>();
+            scrollbarScrollbar.ChangeDirection(ScrollbarDirection.BottomToTop, true);
+            RectTransform scrollbarRect = scrollbar.GetComponent<RectTransform>();
+            scrollbarRect.anchorMin = Vector2.right;
+            scrollbarRect.anchorMax = Vector2.one;
+            scrollbarRect.pivot = Vector2.one;
+            scrollbarRect.sizeDelta = new Vector2(scrollbarRect.sizeDelta.x, 0f);
+
+            Text itemLabelText = itemLabel.AddComponent<Text>();
+            SetDefaultTextValues(itemLabelText);
+            itemLabelText.alignment = kMiddleLeft;
+
+            Image itemBackgroundImage = itemBackground.AddComponent<Image>();
+            itemBackgroundImage.color = new Color32(245, 245, 245, 255);
+
+            Image itemCheckmarkImage = itemCheckmark.AddComponent<Image>();
+            itemCheckmarkImage.sprite = resources.checkmark;
+
+            Toggle itemToggle = item.AddComponent<Toggle>();
+            itemToggle.targetGraphic = itemBackgroundImage;
+            itemToggle.checkmark = itemCheckmarkImage;
+            itemToggle.isOn = true;
+
+            AddSlicedImage(template, resources.standard);
+            ScrollRect templateScrollRect = template.AddComponent<ScrollRect>();
+            templateScrollRect.content = content.GetComponent<RectTransform>();
+            templateScrollRect.viewport = viewport.GetComponent<RectTransform>();
+            templateScrollRect.horizontal = false;
+            templateScrollRect.movementType = ContentLimit.Clamped;
+            templateScrollRect.verticalScrollbar = scrollbarScrollbar;
+            templateScrollRect.verticalScrollbarVisibility = ScrollbarMode.AutoHideAndExpand;
+            templateScrollRect.verticalScrollbarSpacing = -3f;
+
+            viewport.AddComponent<Mask>().showMaskGraphic = false;
+            AddSlicedImage(viewport, resources.mask);
+
+            Text labelText = label.AddComponent<Text>();
+            SetDefaultTextValues(labelText);
+            labelText.alignment = kMiddleLeft;
+
+            Image arrowImage = arrow.AddComponent<Image>();
+            arrowImage.sprite = resources.dropdown;
+
+            Image backgroundImage = AddImage(root, resources.standard, Image.Type.Sliced, s_DefaultSelectableColor);
+            Dropdown dropdown = root.AddComponent<Dropdown>();
+            dropdown.targetGraphic = backgroundImage;
+            SetDefaultColorTransitionValues(dropdown);
+            dropdown.template = template.GetComponent<RectTransform>();
+            dropdown.captionText = labelText;
+            dropdown.itemText = itemLabelText;
+
+            itemLabelText.text = UITexts.kControlOptionA;
+            dropdown.options.Add(new OptionData(UITexts.kControlOptionA));
+            dropdown.options.Add(new OptionData(UITexts.kControlOptionB));
+            dropdown.options.Add(new OptionData(UITexts.kControlOptionC));
+            dropdown.RefreshShownValue();
+
+            RectTransform labelRect = label.GetComponent<RectTransform>();
+            labelRect.anchorMin = Vector2.zero;
+            labelRect.anchorMax = Vector2.one;
+            labelRect.offsetMin = new Vector2(10f, 6f);
+            labelRect.offsetMax = new Vector2(-25f, -7f);
+
+            RectTransform arrowRect = arrow.GetComponent<RectTransform>();
+            arrowRect.anchorMin = new Vector2(1f, 0.5f);
+            arrowRect.anchorMax = new Vector2(1f, 0.5f);
+            arrowRect.sizeDelta = new Vector2(20f, 20f);
+            arrowRect.anchoredPosition = new Vector2(-15f, 0f);
+
+            RectTransform templateRect = template.GetComponent<RectTransform>();
+            templateRect.anchorMin = Vector2.zero;
+            templateRect.anchorMax = Vector2.right;
+            templateRect.pivot = new Vector2(0.5f, 1f);
+            templateRect.anchoredPosition = new Vector2(0f, 2f);
+            templateRect.sizeDelta = new Vector2(0f, 150f);
+
+            RectTransform viewportRect = viewport.GetComponent<RectTransform>();
+            viewportRect.anchorMin = Vector2.zero;
+            viewportRect.anchorMax = Vector2.one;
+            viewportRect.sizeDelta = new Vector2(-18f, 0f);
+            viewportRect.pivot = Vector2.up;
+
+            RectTransform contentRect = content.GetComponent<RectTransform>();
+            contentRect.anchorMin = Vector2.up;
+            contentRect.anchorMax = Vector2.one;
+            contentRect.pivot = new Vector2(0.5f, 1f);
+            contentRect.anchoredPosition = Vector2.zero;
+            contentRect.sizeDelta = new Vector2(0f, 28f);
+
+            RectTransform itemRect = item.GetComponent<RectTransform>();
+            itemRect.anchorMin = new Vector2(0f, 0.5f);
+            itemRect.anchorMax = new Vector2(1f, 0.5f);
+            itemRect.sizeDelta = new Vector2(0f, 20f);
+
+            Stretch(itemBackground.GetComponent<RectTransform>());
+
+            RectTransform itemCheckmarkRect = itemCheckmark.GetComponent<RectTransform>();
+            itemCheckmarkRect.anchorMin = new Vector2(0f, 0.5f);
+            itemCheckmarkRect.anchorMax = new Vector2(0f, 0.5f);
+            itemCheckmarkRect.sizeDelta = new Vector2(20f, 20f);
+            itemCheckmarkRect.anchoredPosition = new Vector2(10f, 0f);
+
+            RectTransform itemLabelRect = itemLabel.GetComponent<RectTransform>();
+            itemLabelRect.anchorMin = Vector2.zero;
+            itemLabelRect.anchorMax = Vector2.one;
+            itemLabelRect.offsetMin = new Vector2(20f, 1f);
+            itemLabelRect.offsetMax = new Vector2(-10f, -2f);
+
+            // Shown only through the copies the drop-down makes of it.
+            template.SetActive(false);
+            return root;
+        }
+
+        public static GameObject CreateScrollView(ControlSprites resources)
+        {
+            GameObject root = CreateUIElementRoot(UITexts.kControlScrollView, new Vector2(200f, 200f));
+            GameObject viewport = CreateUIObject(UITexts.kControlViewport, root);
+            GameObject content = CreateUIObject(UITexts.kControlContent, viewport);
+
+            GameObject hScrollbar = CreateScrollbar(resources);
+            hScrollbar.name = UITexts.kControlHorizontalScrollbar;
+            SetParentAndAlign(hScrollbar, root);
+            RectTransform hScrollbarRect = hScrollbar.GetComponent<RectTransform>();
+            hScrollbarRect.anchorMin = Vector2.zero;
+            hScrollbarRect.anchorMax = new Vector2(1f, 0f);
+            hScrollbarRect.pivot = Vector2.zero;
+            hScrollbarRect.sizeDelta = new Vector2(0f, hScrollbarRect.sizeDelta.y);
+
+            GameObject vScrollbar = CreateScrollbar(resources);
+            vScrollbar.name = UITexts.kControlVerticalScrollbar;
+            SetParentAndAlign(vScrollbar, root);
+            vScrollbar.GetComponent<Scrollbar>().ChangeDirection(ScrollbarDirection.BottomToTop, true);
+            RectTransform vScrollbarRect = vScrollbar.GetComponent<RectTransform>();
+            vScrollbarRect.anchorMin = new Vector2(1f, 0f);
+            vScrollbarRect.anchorMax = Vector2.one;
+            vScrollbarRect.pivot = Vector2.one;
+            vScrollbarRect.sizeDelta = new Vector2(vScrollbarRect.sizeDelta.x, 0f);
+
+            RectTransform viewportRect = viewport.GetComponent<RectTransform>();
+            Stretch(viewportRect);
+            viewportRect.pivot = Vector2.up;
+
+            RectTransform contentRect = content.GetComponent<RectTransform>();
+            contentRect.anchorMin = Vector2.up;
+            contentRect.anchorMax = Vector2.one;
+            contentRect.sizeDelta = new Vector2(0f, 300f);
+            contentRect.pivot = Vector2.up;
+
+            ScrollRect scrollRect = root.AddComponent<ScrollRect>();
+            scrollRect.content = contentRect;
+            scrollRect.viewport = viewportRect;
+            scrollRect.horizontalScrollbar = hScrollbar.GetComponent<Scrollbar>();
+            scrollRect.verticalScrollbar = vScrollbar.GetComponent<Scrollbar>();
+            scrollRect.horizontalScrollbarVisibility = ScrollbarMode.AutoHideAndExpand;
+            scrollRect.verticalScrollbarVisibility = ScrollbarMode.AutoHideAndExpand;
+            scrollRect.horizontalScrollbarSpacing = -3f;
+            scrollRect.verticalScrollbarSpacing = -3f;
+            AddImage(root, resources.background, Image.Type.Sliced, s_PanelColor);
+
+            viewport.AddComponent<Mask>().showMaskGraphic = false;
+            AddSlicedImage(viewport, resources.mask);
+            return root;
+        }
     }
 }

@@ -117,6 +117,14 @@ namespace TavixEngine.Tests
                       typeof(Toggle)),
             new Built(DefaultControls.CreateInputField, "Input Field(Placeholder,Text)", new Vector2(160f, 30f),
                       typeof(InputField)),
+            new Built(DefaultControls.CreateDropdown,
+                      "Drop-down(Label,Arrow,Template(Viewport(Content(Item(Item Background,Item Check Mark,Item Label)))," +
+                      "Scrollbar(Sliding Area(Handle))))",
+                      new Vector2(160f, 30f), typeof(Dropdown)),
+            new Built(DefaultControls.CreateScrollView,
+                      "Scroll View(Viewport(Content),Horizontal Scrollbar(Sliding Area(Handle))," +
+                      "Vertical Scrollbar(Sliding Area(Handle)))",
+                      new Vector2(200f, 200f), typeof(ScrollRect)),
         };
 
         // Every factory, with no sprites at all (as in the player) and with
@@ -178,6 +186,27 @@ namespace TavixEngine.Tests
                       path = "Background/Check Mark", sprite = "checkmark", type = Image.Type.Simple, color = kWhite },
                 new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateInputField, path = "",
                       sprite = "inputField", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown, path = "",
+                      sprite = "standard", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown, path = "Arrow",
+                      sprite = "dropdown", type = Image.Type.Simple, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown, path = "Template",
+                      sprite = "standard", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Viewport", sprite = "mask", type = Image.Type.Sliced, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Viewport/Content/Item/Item Background", sprite = "", type = Image.Type.Simple,
+                      color = new Color(245f / 255f, 245f / 255f, 245f / 255f, 1f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Viewport/Content/Item/Item Check Mark", sprite = "checkmark",
+                      type = Image.Type.Simple, color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Scrollbar/Sliding Area/Handle", sprite = "standard", type = Image.Type.Sliced,
+                      color = kWhite },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollView, path = "",
+                      sprite = "background", type = Image.Type.Sliced, color = kPanel },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollView,
+                      path = "Viewport", sprite = "mask", type = Image.Type.Sliced, color = kWhite },
             };
             foreach (var c in cases)
             {
@@ -237,6 +266,46 @@ namespace TavixEngine.Tests
                 new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateInputField,
                       path = "Placeholder", min = Vector2.zero, max = Vector2.one, position = new Vector2(0f, -0.5f),
                       size = new Vector2(-20f, -13f) },
+                // Offsets (10, 6) and (-25, -7), clear of the arrow.
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown, path = "Label",
+                      min = Vector2.zero, max = Vector2.one, position = new Vector2(-7.5f, -0.5f),
+                      size = new Vector2(-35f, -13f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown, path = "Arrow",
+                      min = new Vector2(1f, 0.5f), max = new Vector2(1f, 0.5f), position = new Vector2(-15f, 0f),
+                      size = new Vector2(20f, 20f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown, path = "Template",
+                      min = Vector2.zero, max = new Vector2(1f, 0f), position = new Vector2(0f, 2f),
+                      size = new Vector2(0f, 150f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Viewport", min = Vector2.zero, max = Vector2.one, position = Vector2.zero,
+                      size = new Vector2(-18f, 0f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Viewport/Content", min = new Vector2(0f, 1f), max = Vector2.one,
+                      position = Vector2.zero, size = new Vector2(0f, 28f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Viewport/Content/Item", min = new Vector2(0f, 0.5f), max = new Vector2(1f, 0.5f),
+                      position = Vector2.zero, size = new Vector2(0f, 20f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Viewport/Content/Item/Item Check Mark", min = new Vector2(0f, 0.5f),
+                      max = new Vector2(0f, 0.5f), position = new Vector2(10f, 0f), size = new Vector2(20f, 20f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Viewport/Content/Item/Item Label", min = Vector2.zero, max = Vector2.one,
+                      position = new Vector2(5f, -0.5f), size = new Vector2(-30f, -3f) },
+                // The bar turned upright on the template's right edge.
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateDropdown,
+                      path = "Template/Scrollbar", min = new Vector2(1f, 0f), max = Vector2.one,
+                      position = Vector2.zero, size = new Vector2(20f, 0f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollView,
+                      path = "Horizontal Scrollbar", min = Vector2.zero, max = new Vector2(1f, 0f),
+                      position = Vector2.zero, size = new Vector2(0f, 20f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollView,
+                      path = "Vertical Scrollbar", min = new Vector2(1f, 0f), max = Vector2.one,
+                      position = Vector2.zero, size = new Vector2(20f, 0f) },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollView, path = "Viewport",
+                      min = Vector2.zero, max = Vector2.one, position = Vector2.zero, size = Vector2.zero },
+                new { factory = (Func<ControlSprites, GameObject>)DefaultControls.CreateScrollView,
+                      path = "Viewport/Content", min = new Vector2(0f, 1f), max = Vector2.one, position = Vector2.zero,
+                      size = new Vector2(0f, 300f) },
             };
             foreach (var c in cases)
             {
@@ -258,7 +327,7 @@ namespace TavixEngine.Tests
             foreach (Func<ControlSprites, GameObject> factory in new Func<ControlSprites, GameObject>[]
                      {
                          DefaultControls.CreateButton, DefaultControls.CreateSlider, DefaultControls.CreateScrollbar,
-                         DefaultControls.CreateToggle, DefaultControls.CreateInputField
+                         DefaultControls.CreateToggle, DefaultControls.CreateInputField, DefaultControls.CreateDropdown
                      })
             {
                 GameObject root = factory(new ControlSprites());
@@ -317,6 +386,74 @@ namespace TavixEngine.Tests
             Assert.IsTrue(toggle.isOn, "on");
             Assert.IsTrue(toggle.checkmark == Rect(toggleRoot, "Background/Check Mark").GetComponent<Image>());
             Assert.IsTrue(toggle.targetGraphic == Rect(toggleRoot, "Background").GetComponent<Image>());
+
+            GameObject viewRoot = DefaultControls.CreateScrollView(new ControlSprites());
+            ScrollRect view = viewRoot.GetComponent<ScrollRect>();
+            Assert.IsTrue(view.viewport == Rect(viewRoot, "Viewport") && view.content == Rect(viewRoot, "Viewport/Content"));
+            Assert.IsTrue(view.horizontalScrollbar == Rect(viewRoot, "Horizontal Scrollbar").GetComponent<Scrollbar>());
+            Assert.IsTrue(view.verticalScrollbar == Rect(viewRoot, "Vertical Scrollbar").GetComponent<Scrollbar>());
+            Assert.AreEqual(ScrollbarDirection.LeftToRight, view.horizontalScrollbar.direction);
+            Assert.AreEqual(ScrollbarDirection.BottomToTop, view.verticalScrollbar.direction);
+            Assert.AreEqual(ScrollbarMode.AutoHideAndExpand, view.horizontalScrollbarVisibility);
+            Assert.AreEqual(ScrollbarMode.AutoHideAndExpand, view.verticalScrollbarVisibility);
+            Assert.AreEqual(-3f, view.horizontalScrollbarSpacing);
+            Assert.AreEqual(-3f, view.verticalScrollbarSpacing);
+            Assert.IsFalse(Rect(viewRoot, "Viewport").GetComponent<Mask>().showMaskGraphic, "hidden mask graphic");
+
+            GameObject dropdownRoot = DefaultControls.CreateDropdown(new ControlSprites());
+            Dropdown dropdown = dropdownRoot.GetComponent<Dropdown>();
+            RectTransform template = Rect(dropdownRoot, "Template");
+            Assert.IsTrue(dropdown.template == template, "template");
+            Assert.IsTrue(dropdown.captionText == Rect(dropdownRoot, "Label").GetComponent<Text>(), "caption");
+            Assert.IsTrue(dropdown.itemText == Rect(dropdownRoot, "Template/Viewport/Content/Item/Item Label")
+                              .GetComponent<Text>(), "item text");
+            Assert.IsTrue(dropdown.targetGraphic == dropdownRoot.GetComponent<Image>(), "tints its box");
+            Toggle item = Rect(dropdownRoot, "Template/Viewport/Content/Item").GetComponent<Toggle>();
+            Assert.IsTrue(item.isOn && item.checkmark == Rect(dropdownRoot,
+                              "Template/Viewport/Content/Item/Item Check Mark").GetComponent<Image>(), "item toggle");
+            Assert.IsTrue(item.targetGraphic == Rect(dropdownRoot,
+                              "Template/Viewport/Content/Item/Item Background").GetComponent<Image>());
+            ScrollRect list = template.GetComponent<ScrollRect>();
+            Assert.IsTrue(list.content == Rect(dropdownRoot, "Template/Viewport/Content"), "list content");
+            Assert.IsTrue(list.viewport == Rect(dropdownRoot, "Template/Viewport"), "list viewport");
+            Assert.IsFalse(list.horizontal, "scrolls vertically only");
+            Assert.AreEqual(ContentLimit.Clamped, list.movementType);
+            Assert.IsTrue(list.verticalScrollbar == Rect(dropdownRoot, "Template/Scrollbar").GetComponent<Scrollbar>());
+            Assert.AreEqual(ScrollbarDirection.BottomToTop, list.verticalScrollbar.direction);
+            Assert.AreEqual(ScrollbarMode.AutoHideAndExpand, list.verticalScrollbarVisibility);
+            Assert.AreEqual(-3f, list.verticalScrollbarSpacing);
+            Assert.IsFalse(Rect(dropdownRoot, "Template/Viewport").GetComponent<Mask>().showMaskGraphic);
+        }
+
+        // The drop-down's list hangs from the control's bottom edge, its top
+        // 2 above that edge, as wide as the control and hidden; three
+        // options, the first shown. The scroll view's content hangs from the
+        // top of its viewport.
+        [Test]
+        public void TheDropdownHangsItsListAndTheScrollViewItsContent()
+        {
+            GameObject root = DefaultControls.CreateDropdown(new ControlSprites());
+            Dropdown dropdown = root.GetComponent<Dropdown>();
+            RectTransform template = Rect(root, "Template");
+            Assert.IsFalse(template.gameObject.activeSelf, "the template is hidden");
+            Near.Check(150f, template.rect.height, 1e-4f, "template height");
+            Near.Check(160f, template.rect.width, 1e-4f, "as wide as the control");
+            Near.Check(Rect(root, "").rect.yMin + 2f, template.localPosition.y + template.rect.yMax, 1e-4f,
+                       "top edge 2 above the control's bottom");
+            Assert.AreEqual(3, dropdown.options.Count);
+            Assert.AreEqual(0, dropdown.value);
+            Assert.AreEqual(dropdown.options[0].text, dropdown.captionText.text);
+            Assert.AreEqual(dropdown.options[0].text, dropdown.itemText.text);
+            Assert.IsTrue(dropdown.options[1].text != dropdown.options[0].text &&
+                          dropdown.options[2].text != dropdown.options[1].text, "three different options");
+
+            GameObject view = DefaultControls.CreateScrollView(new ControlSprites());
+            RectTransform viewport = Rect(view, "Viewport");
+            RectTransform content = Rect(view, "Viewport/Content");
+            Near.Check(200f, Rect(view, "").rect.height, 1e-4f);
+            Near.Check(300f, content.rect.height, 1e-4f, "content height");
+            Near.Check(viewport.rect.yMax, content.localPosition.y + content.rect.yMax, 1e-4f, "content at the top");
+            Near.Check(viewport.rect.width, content.rect.width, 1e-4f, "content as wide as the viewport");
         }
 
         // A control placed under a layer-5 object is layer 5 all the way
@@ -382,6 +519,34 @@ namespace TavixEngine.Tests
             Near.Check(0.75f, slider.value, 1e-4f, "value");
             Near.Check(0.75f, slider.fillRect.anchorMax.x, 1e-4f, "fill");
             Near.Check(0.75f, slider.handleRect.anchorMin.x, 1e-4f, "handle");
+            Object.DestroyImmediate(sliderRoot);
+
+            GameObject dropdownRoot = DefaultControls.CreateDropdown(new ControlSprites());
+            DefaultControls.SetParentAndAlign(dropdownRoot, stage.canvas.gameObject);
+            Dropdown dropdown = dropdownRoot.GetComponent<Dropdown>();
+            int[] heard = { -1, 0 };
+            dropdown.onValueChanged.AddListener(value => { heard[0] = value; ++heard[1]; });
+            ControlStage.Frame();
+            ControlStage.Press(centre, centre);
+            ControlStage.Release(centre, centre);
+            Transform shown = null;
+            for (int i = 0; i < dropdownRoot.transform.childCount; ++i)
+                if (dropdownRoot.transform.GetChild(i).gameObject.activeSelf &&
+                    dropdownRoot.transform.GetChild(i).GetComponent<Canvas>() != null)
+                    shown = dropdownRoot.transform.GetChild(i);
+            Assert.IsTrue(shown != null, "the list is shown");
+            Toggle[] rows = shown.GetComponentsInChildren<Toggle>(false);
+            Assert.AreEqual(3, rows.Length, "one row per option");
+            Assert.IsTrue(rows[0].isOn && !rows[1].isOn && !rows[2].isOn, "the first is the current one");
+            ControlStage.Frame(5);
+            Vector3 third = rows[2].transform.position;
+            Assert.IsTrue(third.y < centre, "the rows hang below the control");
+            ControlStage.Press(third.x, third.y);
+            ControlStage.Release(third.x, third.y);
+            Assert.AreEqual(2, dropdown.value, "the third chosen");
+            Assert.AreEqual(2, heard[0]);
+            Assert.AreEqual(1, heard[1], "told once");
+            Assert.AreEqual(dropdown.options[2].text, dropdown.captionText.text, "caption");
         }
     }
 }
