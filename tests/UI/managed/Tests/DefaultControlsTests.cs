@@ -548,5 +548,43 @@ namespace TavixEngine.Tests
             Assert.AreEqual(1, heard[1], "told once");
             Assert.AreEqual(dropdown.options[2].text, dropdown.captionText.text, "caption");
         }
+
+        static void Tap(float x, float y)
+        {
+            UITestHost.Mouse(x, y, 0, 0f);
+            ControlStage.Frame();
+            ControlStage.Press(x, y);
+            ControlStage.Release(x, y);
+        }
+
+        // On the GLES device: a drop-down near the bottom of an overlay
+        // canvas over a blue background opens its list above itself (there is
+        // no room below), and a tap elsewhere clears it after the fade.
+        [Test]
+        public void ADropdownAtTheBottomDrawsItsListAbove()
+        {
+            var stage = new ControlStage();
+            int centre = ControlStage.kScreen / 2;
+            stage.Painted("Background", new Vector2(ControlStage.kScreen, ControlStage.kScreen),
+                          new Color(0f, 0f, 0.5f, 1f));
+            GameObject root = DefaultControls.CreateDropdown(new ControlSprites());
+            DefaultControls.SetParentAndAlign(root, stage.canvas.gameObject);
+            // The control spans y 45 to 75; a list hung below would reach y -73.
+            Rect(root, "").anchoredPosition = new Vector2(0f, 60f - centre);
+            ControlStage.Frame(2);
+            Color32 background = UITestHost.ReadPixel(centre, 20);
+            Assert.AreEqual(background, UITestHost.ReadPixel(centre, 100), "nothing above before the tap");
+
+            Tap(centre, 60f);
+            ControlStage.Frame(5);
+            Color32 above = UITestHost.ReadPixel(centre, 100);
+            Assert.IsTrue(above.r >= 240 && above.g >= 240 && above.b >= 240, "the list above: " + above);
+            Assert.AreEqual(background, UITestHost.ReadPixel(centre, 20), "below stays background");
+
+            Tap(20f, 380f);
+            ControlStage.Frame(8);
+            Assert.AreEqual(background, UITestHost.ReadPixel(centre, 100), "cleared after the fade");
+            Assert.AreEqual(3, root.transform.childCount, "the list is gone: label, arrow and template are left");
+        }
     }
 }
