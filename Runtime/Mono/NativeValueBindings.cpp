@@ -83,15 +83,18 @@ int32_t RectOffset_get_left(ScriptingObject* self) { RectOffset* o = Offset(self
 int32_t RectOffset_get_right(ScriptingObject* self) { RectOffset* o = Offset(self); return o != nullptr ? o->right : 0; }
 int32_t RectOffset_get_top(ScriptingObject* self) { RectOffset* o = Offset(self); return o != nullptr ? o->top : 0; }
 int32_t RectOffset_get_bottom(ScriptingObject* self) { RectOffset* o = Offset(self); return o != nullptr ? o->bottom : 0; }
+// Margins are any integers a script or stored data gives: their sums wrap
+// as the script's own integer addition does, rather than overflowing.
+static int32_t WrappingSum(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 int32_t RectOffset_get_horizontal(ScriptingObject* self)
 {
     RectOffset* o = Offset(self);
-    return o != nullptr ? o->left + o->right : 0;
+    return o != nullptr ? WrappingSum(o->left, o->right) : 0;
 }
 int32_t RectOffset_get_vertical(ScriptingObject* self)
 {
     RectOffset* o = Offset(self);
-    return o != nullptr ? o->top + o->bottom : 0;
+    return o != nullptr ? WrappingSum(o->top, o->bottom) : 0;
 }
 void RectOffset_set_left(ScriptingObject* self, int32_t value) { if (RectOffset* o = Offset(self)) o->left = value; }
 void RectOffset_set_right(ScriptingObject* self, int32_t value) { if (RectOffset* o = Offset(self)) o->right = value; }

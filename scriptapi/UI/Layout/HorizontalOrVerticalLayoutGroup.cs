@@ -37,11 +37,14 @@ namespace TavixEngine.UI
             set { SetProperty(ref m_ChildForceExpandHeight, value); }
         }
 
-        float FlexibleOf(RectTransform child, int axis)
+        // The child's minimum, preferred and flexible sizes along the axis,
+        // the flexible one at least 1 when the axis forces expansion.
+        void SizesOf(RectTransform child, int axis, out float min, out float preferred, out float flexible)
         {
-            float flexible = LayoutUtility.GetFlexibleSize(child, axis);
+            LayoutUtility.GetSizes(child, axis, out min, out preferred, out flexible);
             bool forceExpand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
-            return forceExpand ? Mathf.Max(flexible, 1f) : flexible;
+            if (forceExpand)
+                flexible = Mathf.Max(flexible, 1f);
         }
 
         // The group's own totals along the axis.
@@ -56,9 +59,8 @@ namespace TavixEngine.UI
             for (int i = 0; i < count; ++i)
             {
                 RectTransform child = rectChildren[i];
-                float min = LayoutUtility.GetMinSize(child, axis);
-                float preferred = LayoutUtility.GetPreferredSize(child, axis);
-                float flexible = FlexibleOf(child, axis);
+                float min, preferred, flexible;
+                SizesOf(child, axis, out min, out preferred, out flexible);
                 if (alongOtherAxis)
                 {
                     totalMin = Mathf.Max(min + combinedPadding, totalMin);
@@ -96,9 +98,8 @@ namespace TavixEngine.UI
                 for (int i = 0; i < count; ++i)
                 {
                     RectTransform child = rectChildren[i];
-                    float min = LayoutUtility.GetMinSize(child, axis);
-                    float preferred = LayoutUtility.GetPreferredSize(child, axis);
-                    float flexible = FlexibleOf(child, axis);
+                    float min, preferred, flexible;
+                    SizesOf(child, axis, out min, out preferred, out flexible);
                     float required = Mathf.Clamp(innerSize, min, flexible > 0f ? size : preferred);
                     SetChildAlongAxis(child, axis, GetStartOffset(axis, required), required);
                 }
@@ -123,9 +124,8 @@ namespace TavixEngine.UI
             for (int i = 0; i < count; ++i)
             {
                 RectTransform child = rectChildren[i];
-                float min = LayoutUtility.GetMinSize(child, axis);
-                float preferred = LayoutUtility.GetPreferredSize(child, axis);
-                float flexible = FlexibleOf(child, axis);
+                float min, preferred, flexible;
+                SizesOf(child, axis, out min, out preferred, out flexible);
                 float childSize = Mathf.Lerp(min, preferred, minMaxLerp) + flexible * itemFlexibleMultiplier;
                 SetChildAlongAxis(child, axis, pos, childSize);
                 pos += childSize + m_Spacing;

@@ -61,6 +61,59 @@ namespace TavixEngine.UI
             return GetLayoutProperty(rect, s_FlexibleHeight, 0f);
         }
 
+        // The three sizes of one axis from one gathering of the object's
+        // elements, each merged as its own query would merge it: groups ask
+        // for all three of every child, and the gathering is the dear part.
+        internal static void GetSizes(RectTransform rect, int axis, out float min, out float preferred,
+                                      out float flexible)
+        {
+            min = preferred = flexible = 0f;
+            if (rect == null)
+                return;
+            int minPriority = int.MinValue, preferredPriority = int.MinValue, flexiblePriority = int.MinValue;
+            List<Component> components = ListPool<Component>.Get();
+            rect.GetComponents(typeof(ILayoutElement), components);
+            for (int i = 0; i < components.Count; ++i)
+            {
+                Behaviour behaviour = components[i] as Behaviour;
+                if (behaviour != null && !behaviour.isActiveAndEnabled)
+                    continue;
+                ILayoutElement element = (ILayoutElement)components[i];
+                int priority = element.layoutPriority;
+                if (axis == 1)
+                {
+                    Merge(priority, element.minHeight, ref min, ref minPriority);
+                    Merge(priority, element.preferredHeight, ref preferred, ref preferredPriority);
+                    Merge(priority, element.flexibleHeight, ref flexible, ref flexiblePriority);
+                }
+                else
+                {
+                    Merge(priority, element.minWidth, ref min, ref minPriority);
+                    Merge(priority, element.preferredWidth, ref preferred, ref preferredPriority);
+                    Merge(priority, element.flexibleWidth, ref flexible, ref flexiblePriority);
+                }
+            }
+            ListPool<Component>.Release(components);
+            preferred = Mathf.Max(min, preferred);
+        }
+
+        // One element's answer into a merged value: a higher priority that
+        // answers wins, an equal one only with a larger answer.
+        static void Merge(int priority, float value, ref float best, ref int bestPriority)
+        {
+            if (priority < bestPriority || value < 0f)
+                return;
+            if (priority > bestPriority)
+            {
+                best = value;
+                bestPriority = priority;
+            }
+            else if (value > best)
+            {
+                best = value;
+            }
+        }
+
         public static float GetLayoutProperty(RectTransform rect, Func<ILayoutElement, float> property, float defaultValue)
         {
             ILayoutElement source;
