@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptingGC.h"
 
+#include <unistd.h>
+
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
@@ -25,3 +27,15 @@ void ScriptingGCHandleFree(ScriptingGCHandle handle)
 }
 
 void ScriptingGCCollect() { mono_gc_collect(mono_gc_max_generation()); }
+
+bool ScriptingGCWaitForPendingFinalizers(int timeoutMs)
+{
+    mono_gc_finalize_notify();
+    for (int waited = 0; mono_gc_pending_finalizers(); ++waited)
+    {
+        if (waited >= timeoutMs)
+            return false;
+        usleep(1000);
+    }
+    return true;
+}

@@ -14,3 +14,8 @@ ScriptingObject* ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 void ScriptingGCHandleFree(ScriptingGCHandle handle);
 // A full collection.
 void ScriptingGCCollect();
+// Waits, at most timeoutMs, until the runtime's finalizer thread has run the
+// finalizers of the objects collections found unreachable; false when it
+// had not by then. For hosts about to stop the runtime, which does not
+// finalize at shutdown.
+bool ScriptingGCWaitForPendingFinalizers(int timeoutMs);

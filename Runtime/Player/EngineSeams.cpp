@@ -112,12 +112,7 @@ void UpdateManagerUpdate()
 }
 void DelayedCallUpdate(int32_t modeMask)
 {
-    // Coroutine records and operations whose managed handles were finalised
-    // are released here, on the main thread.
-    ReleaseCoroutinesFinalizedByScripts();
-    ReleaseAsyncOperationsFinalizedByScripts();
-    ReleaseTextGeneratorsFinalizedByScripts();
-    RunReleasesQueuedByFinalizers();
+    ReleaseObjectsFinalizedByScripts();
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->Update(modeMask);
 }
@@ -294,4 +289,12 @@ void InstallEngineSeams()
 void UninstallEngineSeams()
 {
     ForEachEntry([](auto& entry, auto function) { Empty(entry, function); });
+}
+
+void ReleaseObjectsFinalizedByScripts()
+{
+    ReleaseCoroutinesFinalizedByScripts();
+    ReleaseAsyncOperationsFinalizedByScripts();
+    ReleaseTextGeneratorsFinalizedByScripts();
+    RunReleasesQueuedByFinalizers();
 }

@@ -14,3 +14,9 @@
 // Called by InitializeEngineNoGraphics and CleanupEngine.
 void InstallEngineSeams();
 void UninstallEngineSeams();
+
+// Frees, on the main thread, the native records whose script wrappers were
+// finalized on the runtime's finalizer thread (coroutines, operations, text
+// generators and the rest). The delayed-call pass does it every frame; a host
+// stopping the runtime does it once more after the last collection.
+void ReleaseObjectsFinalizedByScripts();

@@ -6,6 +6,8 @@
 #include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingGC.h"
+#include "Runtime/Player/EngineSeams.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "tests/Support/TestEngine.h"
@@ -46,6 +48,12 @@ void StartHost()
 
 void StopHost()
 {
+    // The runtime does not finalize at shutdown: wrappers the tests dropped
+    // (text generators, keyboards) free their native halves only here, on
+    // this thread once their finalizers have queued them.
+    ScriptingGCCollect();
+    ScriptingGCWaitForPendingFinalizers(5000);
+    ReleaseObjectsFinalizedByScripts();
     SetManagerPtrInContext(ManagerContext::kMonoManager, s_Manager);
     Object::DestroySingleObject(s_Manager);
     SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
