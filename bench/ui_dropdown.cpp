@@ -4,6 +4,8 @@
 // button), its list and blocker then destroyed, against the 21 Instantiate
 // calls it makes (the template once, the row 20 times), destroyed the same
 // way, in one run. Goal: within 2x.
+// Beside it, 1,000 clicks through an event trigger's pointer-click entry
+// against the same listeners raised directly. Goal: within 1.5x.
 //
 // The cases run interleaved and repeated (InterleavedMain.h); no frame runs.
 #include <cstdlib>
@@ -28,6 +30,7 @@ typedef int64_t (*AllocatedBytes)(ScriptingException** exception);
 struct Engine
 {
     ScriptingClass* benchClass = nullptr;
+    ScriptingClass* triggerClass = nullptr;
     AllocatedBytes allocatedBytes = nullptr;
 };
 
@@ -48,15 +51,18 @@ Engine& GetEngine()
         ScriptingException* exception = nullptr;
         if (Thunk<Loop>(engine->benchClass, "Setup", 1)(0, &exception) != 1 || exception != nullptr)
             std::abort();
+        engine->triggerClass = FindScriptingClass("TavixUIBench.dll", "TavixBench", "EventTriggerBench");
+        if (Thunk<Loop>(engine->triggerClass, "Setup", 1)(0, &exception) != 1 || exception != nullptr)
+            std::abort();
         return engine;
     }();
     return *s_Engine;
 }
 
-void RunLoop(benchmark::State& state, const char* method)
+void RunLoop(benchmark::State& state, const char* method, bool trigger = false)
 {
     Engine& engine = GetEngine();
-    Loop loop = Thunk<Loop>(engine.benchClass, method, 1);
+    Loop loop = Thunk<Loop>(trigger ? engine.triggerClass : engine.benchClass, method, 1);
     ScriptingException* exception = nullptr;
     loop(1, &exception);  // compiled before timing
     int64_t done = 0;
@@ -72,9 +78,13 @@ void RunLoop(benchmark::State& state, const char* method)
 
 void BM_Instantiate21_Baseline(benchmark::State& state) { RunLoop(state, "RunInstantiate"); }
 void BM_DropdownShow20(benchmark::State& state) { RunLoop(state, "RunShow"); }
+void BM_Invoke1000_Baseline(benchmark::State& state) { RunLoop(state, "RunDirectInvoke", true); }
+void BM_EventTriggerClick1000(benchmark::State& state) { RunLoop(state, "RunTriggerClick", true); }
 }
 
 BENCHMARK(BM_Instantiate21_Baseline);
 BENCHMARK(BM_DropdownShow20);
+BENCHMARK(BM_Invoke1000_Baseline);
+BENCHMARK(BM_EventTriggerClick1000);
 
 int main(int argc, char** argv) { return RunInterleavedBenchmarks(argc, argv); }

@@ -56,13 +56,17 @@ namespace TavixEngine.UI
             set { triggers = value; }
         }
 
+        // A list read from old data may be missing: there is nothing to run
+        // then, and the event need not make one.
         protected void RunEntries(TriggerKind kind, BaseEventData data)
         {
-            List<TriggerEntry> entries = triggers;
+            List<TriggerEntry> entries = m_Triggers;
+            if (entries == null)
+                return;
             for (int i = 0; i < entries.Count; ++i)
             {
                 TriggerEntry entry = entries[i];
-                if (entry.kind == kind && entry.listeners != null)
+                if (entry != null && entry.kind == kind && entry.listeners != null)
                     entry.listeners.Invoke(data);
             }
         }
