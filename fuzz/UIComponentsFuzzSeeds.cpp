@@ -52,12 +52,16 @@ std::vector<uint8_t> Fields(ScriptingObject* instance, const char* className)
     const bool scene = std::strcmp(className, "FuzzScrollRect") == 0;
     ScriptingClass* klass = FindScriptingClass(scene ? "UIComponentsFuzz.dll" : "TavixEngine.UI.dll",
                                                scene ? "TavixFuzz" : "TavixEngine.UI", className);
-    static const char* s_Names[] = {"Image",  "RawImage",    "Mask",           "Text",      "Shadow", "Outline",
-                                    "Button", "Toggle",      "ToggleGroup",    "FuzzScrollRect", "Scrollbar",
-                                    "Slider"};
-    static MonoScriptCache* s_Caches[12];
+    static const char* s_Names[] = {"Image",          "RawImage",          "Mask",
+                                    "Text",           "Shadow",            "Outline",
+                                    "Button",         "Toggle",            "ToggleGroup",
+                                    "FuzzScrollRect", "Scrollbar",         "Slider",
+                                    "LayoutElement",  "HorizontalLayoutGroup", "GridLayoutGroup",
+                                    "ContentSizeFitter", "AspectRatioFitter", "CanvasScaler"};
+    const int kNames = int(sizeof(s_Names) / sizeof(s_Names[0]));
+    static MonoScriptCache* s_Caches[kNames];
     int slot = 0;
-    while (slot < 11 && std::strcmp(className, s_Names[slot]) != 0)
+    while (slot < kNames - 1 && std::strcmp(className, s_Names[slot]) != 0)
         ++slot;
     if (s_Caches[slot] == nullptr)
         s_Caches[slot] = MonoScriptCache::Create(klass, 0);
@@ -107,9 +111,13 @@ int main(int argc, char** argv)
             Append(input, f);
         Invoke("Build", 0, false);
         Invoke("Configure", variant, true);
-        const char* classes[] = {"Image",  "RawImage", "Mask",   "Image",  "Text",
-                                 "Shadow", "Outline",  "Button", "Toggle", "ToggleGroup"};
-        for (int32_t i = 0; i < 10; ++i)
+        const char* classes[] = {"Image",         "RawImage",          "Mask",
+                                 "Image",         "Text",              "Shadow",
+                                 "Outline",       "Button",            "Toggle",
+                                 "ToggleGroup",   "LayoutElement",     "HorizontalLayoutGroup",
+                                 "GridLayoutGroup", "ContentSizeFitter", "AspectRatioFitter",
+                                 "CanvasScaler"};
+        for (int32_t i = 0; i < 16; ++i)
         {
             std::vector<uint8_t> fields = Fields(Invoke("Component", i, true), classes[i]);
             input.push_back(uint8_t(fields.size()));

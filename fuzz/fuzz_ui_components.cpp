@@ -1,13 +1,16 @@
 // The UI library's components with fuzzed settings: a canvas holds an image
 // carrying a mask, an image under the mask and a raw image beside them, and
 // a text with a shadow, an outline and uv1 positions inside two nested rect
-// masks (fuzz/Managed/UIComponentsFuzzScene.cs). Each component's fields are
+// masks, a fitted row of a horizontal group holding a layout element with a
+// ratio fitter, a grid and a plain cell, and the canvas's scaler
+// (fuzz/Managed/UIComponentsFuzzScene.cs). Each component's fields are
 // read from the input by the script-field binary read (the text's string,
 // markup included, and its font data too); a sprite (rectangles, border,
 // padding, density, packing, a texture or none) and the sizes come from the
 // input; then one update pass (layout, clipping, every graphic's rebuild
-// into its canvas renderer, the canvas's batches), the alpha hit test and
-// the native sizes; then the text on a dynamic DejaVu Sans font in its
+// into its canvas renderer, the canvas's batches), the row laid out again
+// at once, the alpha hit test and the native sizes; then the text on a
+// dynamic DejaVu Sans font in its
 // clips, its layout sizes and a rebuild of the font's texture; then the
 // controls (a button, a toggle and its group) take synthetic events, one
 // per remaining byte.
@@ -23,9 +26,10 @@
 // pixels per unit, the hit point (2), the alpha threshold; the rect masks'
 // size (2) and the inner one's offset (2). Then the fields of the image, the
 // raw image, the mask, the inner image, the text, the shadow, the outline,
-// the button, the toggle and the toggle group, each as a 16-bit length and
-// its bytes, and the rest as events (UIComponentsFuzzScene.Event, at most
-// 256).
+// the button, the toggle, the toggle group, the layout element, the row's
+// group, the grid, the row's fitter, the ratio fitter and the scaler, each
+// as a 16-bit length and its bytes, and the rest as events
+// (UIComponentsFuzzScene.Event, at most 256).
 // Missing bytes read as zeros.
 //
 // Flag bit 2 chooses the input field instead (fuzz/Managed/InputFieldFuzzScene.cs):
@@ -106,9 +110,8 @@ struct Component
     MonoScriptCache* cache;
 };
 
-// The image, the raw image, the mask, the inner image, the text, the shadow
-// and the outline, as the scene numbers them.
-const int32_t kComponents = 10;
+// The components whose fields the input sets, as the scene numbers them.
+const int32_t kComponents = 16;
 const size_t kMaxEvents = 256;
 Component s_Components[kComponents];
 ScriptingClass* s_Scene;
@@ -222,8 +225,22 @@ void Start(int argc, char** argv)
     s_Font = MakeDynamicFont();
     if (s_Font == nullptr)
         std::abort();
-    const char* names[kComponents] = {"Image", "RawImage", "Mask", "Image", "Text",
-                                      "Shadow", "Outline", "Button", "Toggle", "ToggleGroup"};
+    const char* names[kComponents] = {"Image",
+                                      "RawImage",
+                                      "Mask",
+                                      "Image",
+                                      "Text",
+                                      "Shadow",
+                                      "Outline",
+                                      "Button",
+                                      "Toggle",
+                                      "ToggleGroup",
+                                      "LayoutElement",
+                                      "HorizontalLayoutGroup",
+                                      "GridLayoutGroup",
+                                      "ContentSizeFitter",
+                                      "AspectRatioFitter",
+                                      "CanvasScaler"};
     for (int i = 0; i < kComponents; ++i)
     {
         ScriptingClass* klass = FindScriptingClass("TavixEngine.UI.dll", "TavixEngine.UI", names[i]);

@@ -7,7 +7,10 @@ namespace TavixFuzz
     // carries a mask, an image under the mask and a raw image beside it,
     // and a text with a shadow, an outline and uv1 positions inside two
     // nested rect masks, and the controls: a button over an image, a toggle
-    // with a check mark and its toggle group, under an event system. The
+    // with a check mark and its toggle group, under an event system; a
+    // fitted row laid out by a horizontal group, holding an element with
+    // fixed sizes and a ratio fitter, a grid of three cells and a plain cell;
+    // the canvas's scaler. The
     // target reads each component's fields from its input, asks for one
     // update pass here, then delivers synthetic events to the controls.
     public static class UIComponentsFuzzScene
@@ -29,6 +32,12 @@ namespace TavixFuzz
         static ToggleGroup s_Group;
         static PointerEventData s_Pointer;
         static AxisEventData s_Move;
+        static LayoutElement s_Element;
+        static HorizontalLayoutGroup s_Row;
+        static GridLayoutGroup s_Grid;
+        static ContentSizeFitter s_Fitter;
+        static AspectRatioFitter s_Aspect;
+        static CanvasScaler s_Scaler;
 
         static RectTransform Child(string name, Transform parent)
         {
@@ -70,11 +79,25 @@ namespace TavixFuzz
             s_Toggle.group = s_Group;
             s_Pointer = new PointerEventData(s_System);
             s_Move = new AxisEventData(s_System);
+
+            s_Scaler = s_Root.AddComponent<CanvasScaler>();
+            RectTransform row = Child("Row", s_Root.transform);
+            s_Row = row.gameObject.AddComponent<HorizontalLayoutGroup>();
+            s_Fitter = row.gameObject.AddComponent<ContentSizeFitter>();
+            RectTransform element = Child("Element", row);
+            s_Element = element.gameObject.AddComponent<LayoutElement>();
+            s_Aspect = element.gameObject.AddComponent<AspectRatioFitter>();
+            RectTransform grid = Child("Grid", row);
+            s_Grid = grid.gameObject.AddComponent<GridLayoutGroup>();
+            for (int i = 0; i < 3; ++i)
+                Child("Cell", grid);
+            Child("Plain", row);
         }
 
         // 0 the image, 1 the raw image, 2 the mask, 3 the inner image, 4 the
         // text, 5 the shadow, 6 the outline, 7 the button, 8 the toggle, 9 the
-        // toggle group.
+        // toggle group, 10 the layout element, 11 the row's group, 12 the
+        // grid, 13 the row's fitter, 14 the ratio fitter, 15 the scaler.
         public static Object Component(int index)
         {
             switch (index)
@@ -88,6 +111,12 @@ namespace TavixFuzz
             case 7: return s_Button;
             case 8: return s_Toggle;
             case 9: return s_Group;
+            case 10: return s_Element;
+            case 11: return s_Row;
+            case 12: return s_Grid;
+            case 13: return s_Fitter;
+            case 14: return s_Aspect;
+            case 15: return s_Scaler;
             default: return s_Outline;
             }
         }
@@ -158,7 +187,15 @@ namespace TavixFuzz
             s_Button.enabled = true;
             s_Toggle.enabled = false;
             s_Toggle.enabled = true;
+            // So do the layout components (the fitters and the scaler act on
+            // it at once).
+            foreach (Behaviour layout in new Behaviour[] { s_Element, s_Row, s_Grid, s_Fitter, s_Aspect, s_Scaler })
+            {
+                layout.enabled = false;
+                layout.enabled = true;
+            }
             Canvas.ForceUpdateCanvases();
+            LayoutRebuilder.ForceRebuildLayoutImmediate(s_Row.transform as RectTransform);
             s_Image.eventAlphaThreshold = threshold;
             s_Inner.eventAlphaThreshold = threshold;
             bool hit = s_Image.IsRaycastLocationValid(new Vector2(x, y), null);
@@ -248,6 +285,26 @@ namespace TavixFuzz
             s_Toggle.effect = (ToggleEffect)(variant % 2);
             s_Toggle.isOn = variant % 3 == 0;
             s_Group.allowAllOff = variant % 4 == 1;
+            s_Element.minWidth = 10f * (variant % 3);
+            s_Element.preferredWidth = 40f + variant;
+            s_Element.flexibleWidth = variant % 2;
+            s_Element.minHeight = 5f * (variant % 4);
+            s_Row.childAlignment = (TextAnchor)(variant % 9);
+            s_Row.spacing = variant;
+            s_Row.childForceExpandWidth = variant % 2 == 0;
+            s_Grid.constraint = (GridLayoutGroup.Constraint)(variant % 3);
+            s_Grid.startCorner = (GridLayoutGroup.Corner)(variant % 4);
+            s_Grid.startAxis = (GridLayoutGroup.Axis)(variant % 2);
+            s_Grid.constraintCount = 1 + variant % 3;
+            s_Grid.cellSize = new Vector2(10f + variant, 20f);
+            s_Fitter.horizontalFit = (ContentSizeFitter.FitMode)(variant % 3);
+            s_Fitter.verticalFit = (ContentSizeFitter.FitMode)((variant / 3) % 3);
+            s_Aspect.aspectMode = (AspectRatioFitter.AspectMode)(variant % 5);
+            s_Aspect.aspectRatio = 0.5f + 0.25f * variant;
+            s_Scaler.uiScaleMode = (CanvasScaler.ScaleMode)(variant % 3);
+            s_Scaler.screenMatchMode = (CanvasScaler.ScreenMatchMode)((variant / 3) % 3);
+            s_Scaler.matchWidthOrHeight = 0.1f * (variant % 11);
+            s_Scaler.physicalUnit = (CanvasScaler.Unit)(variant % 5);
         }
 
         public static void Clear()
