@@ -25,6 +25,7 @@
 #include "Runtime/UI/Canvas.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ManagedBenchLoop.h"
 #include "bench/ScriptBenchEngine.h"
 
 namespace
@@ -43,11 +44,7 @@ struct Engine
     int32_t underPointer = 0;
 };
 
-template <typename T>
-T Thunk(ScriptingClass* klass, const char* name, int arguments)
-{
-    return reinterpret_cast<T>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(klass, name, arguments)));
-}
+using bench_managed::Thunk;
 
 Engine& GetEngine()
 {
@@ -83,18 +80,11 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    Count loop = Thunk<Count>(engine.benchClass, method, 1);
-    ScriptingException* exception = nullptr;
-    loop(1, &exception);  // compiled, and every list grown, before timing
-    int64_t hits = 0;
-    const int64_t before = engine.allocatedBytes(&exception);
-    for (auto _ : state)
-        hits += loop(1, &exception);
-    const int64_t bytes = engine.allocatedBytes(&exception) - before;
-    benchmark::DoNotOptimize(hits);
+    const bench_managed::LoopRun run =
+        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1);
     state.SetItemsProcessed(int64_t(state.iterations()) * kGraphics);
-    state.counters["bytes"] = double(bytes);
-    if (exception != nullptr || hits != int64_t(state.iterations()) * engine.underPointer)
+    state.counters["bytes"] = double(run.bytes);
+    if (run.threw || run.answered != int64_t(state.iterations()) * engine.underPointer)
         state.SkipWithError("the managed loop threw or did not hit the graphics under the pointer");
 }
 

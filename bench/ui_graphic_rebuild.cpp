@@ -18,6 +18,7 @@
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ManagedBenchLoop.h"
 #include "bench/ScriptBenchEngine.h"
 
 namespace
@@ -55,19 +56,11 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    Count loop =
-        reinterpret_cast<Count>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine.benchClass, method, 1)));
-    ScriptingException* exception = nullptr;
-    loop(1, &exception);  // compiled, and every list grown, before timing
-    int64_t rebuilt = 0;
-    const int64_t before = engine.allocatedBytes(&exception);
-    for (auto _ : state)
-        rebuilt += loop(1, &exception);
-    const int64_t bytes = engine.allocatedBytes(&exception) - before;
-    benchmark::DoNotOptimize(rebuilt);
-    state.SetItemsProcessed(rebuilt);
-    state.counters["bytes"] = double(bytes);
-    if (exception != nullptr || rebuilt != int64_t(state.iterations()) * kGraphics)
+    const bench_managed::LoopRun run =
+        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1);
+    state.SetItemsProcessed(run.answered);
+    state.counters["bytes"] = double(run.bytes);
+    if (run.threw || run.answered != int64_t(state.iterations()) * kGraphics)
         state.SkipWithError("the managed loop threw or missed graphics");
 }
 

@@ -24,6 +24,7 @@
 #include "Runtime/TextRendering/Font.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ManagedBenchLoop.h"
 #include "bench/ScriptBenchEngine.h"
 
 namespace
@@ -116,19 +117,11 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    Count loop =
-        reinterpret_cast<Count>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine.benchClass, method, 1)));
-    ScriptingException* exception = nullptr;
-    loop(2, &exception);  // compiled, and every list grown, before timing
-    int64_t frames = 0;
-    const int64_t before = engine.allocatedBytes(&exception);
-    for (auto _ : state)
-        frames += loop(1, &exception);
-    const int64_t bytes = engine.allocatedBytes(&exception) - before;
-    benchmark::DoNotOptimize(frames);
-    state.SetItemsProcessed(frames);
-    state.counters["bytes"] = double(bytes) / double(state.iterations());
-    if (exception != nullptr || frames != int64_t(state.iterations()))
+    const bench_managed::LoopRun run =
+        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 2, 1);
+    state.SetItemsProcessed(run.answered);
+    state.counters["bytes"] = double(run.bytes) / double(state.iterations());
+    if (run.threw || run.answered != int64_t(state.iterations()))
         state.SkipWithError("the managed loop threw or a frame lost the text");
 }
 

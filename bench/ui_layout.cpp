@@ -26,6 +26,7 @@
 #include "Runtime/UI/Canvas.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ManagedBenchLoop.h"
 #include "bench/ScriptBenchEngine.h"
 
 namespace
@@ -42,11 +43,7 @@ struct Engine
     AllocatedBytes allocatedBytes = nullptr;
 };
 
-template <typename T>
-T Thunk(ScriptingClass* klass, const char* name, int arguments)
-{
-    return reinterpret_cast<T>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(klass, name, arguments)));
-}
+using bench_managed::Thunk;
 
 Engine& GetEngine()
 {
@@ -83,18 +80,11 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method, int32_t passes, int32_t units)
 {
     Engine& engine = GetEngine();
-    Count loop = Thunk<Count>(engine.benchClass, method, 1);
-    ScriptingException* exception = nullptr;
-    loop(1, &exception);  // compiled, and every list grown, before timing
-    int64_t done = 0;
-    const int64_t before = engine.allocatedBytes(&exception);
-    for (auto _ : state)
-        done += loop(passes, &exception);
-    const int64_t bytes = engine.allocatedBytes(&exception) - before;
-    benchmark::DoNotOptimize(done);
-    state.SetItemsProcessed(done);
-    state.counters["bytes"] = double(bytes);
-    if (exception != nullptr || done != int64_t(state.iterations()) * units)
+    const bench_managed::LoopRun run =
+        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, passes);
+    state.SetItemsProcessed(run.answered);
+    state.counters["bytes"] = double(run.bytes);
+    if (run.threw || run.answered != int64_t(state.iterations()) * units)
         state.SkipWithError("the managed loop threw or missed work");
 }
 

@@ -22,6 +22,7 @@
 #include "Runtime/UI/Canvas.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ManagedBenchLoop.h"
 #include "bench/ScriptBenchEngine.h"
 
 namespace
@@ -89,19 +90,11 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    Count loop =
-        reinterpret_cast<Count>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine.benchClass, method, 1)));
-    ScriptingException* exception = nullptr;
-    loop(1, &exception);  // compiled before timing
-    int64_t done = 0;
-    const int64_t before = engine.allocatedBytes(&exception);
-    for (auto _ : state)
-        done += loop(1, &exception);
-    const int64_t bytes = engine.allocatedBytes(&exception) - before;
-    benchmark::DoNotOptimize(done);
-    state.SetItemsProcessed(done);
-    state.counters["bytes"] = double(bytes);
-    if (exception != nullptr || done != int64_t(state.iterations()) * kTargets)
+    const bench_managed::LoopRun run =
+        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1);
+    state.SetItemsProcessed(run.answered);
+    state.counters["bytes"] = double(run.bytes);
+    if (run.threw || run.answered != int64_t(state.iterations()) * kTargets)
         state.SkipWithError("the managed loop threw, or a renderer had moved");
 }
 

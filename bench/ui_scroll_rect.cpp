@@ -21,6 +21,7 @@
 #include "Runtime/Time/TimeSinceStartup.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ManagedBenchLoop.h"
 #include "bench/ScriptBenchEngine.h"
 
 namespace
@@ -42,11 +43,7 @@ struct Engine
     AllocatedBytes allocatedBytes = nullptr;
 };
 
-template <typename T>
-T Thunk(ScriptingClass* klass, const char* name, int arguments)
-{
-    return reinterpret_cast<T>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(klass, name, arguments)));
-}
+using bench_managed::Thunk;
 
 // A time manager whose last frame took 1/60 s, as the frames read it.
 void StepTimeManager()
@@ -86,17 +83,11 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    Loop loop = Thunk<Loop>(engine.benchClass, method, 1);
-    ScriptingException* exception = nullptr;
-    loop(1, &exception);  // compiled, and every list grown, before timing
-    int64_t frames = 0;
-    const int64_t before = engine.allocatedBytes(&exception);
-    for (auto _ : state)
-        frames += loop(kPasses, &exception);
-    const int64_t bytes = engine.allocatedBytes(&exception) - before;
-    state.SetItemsProcessed(frames);
-    state.counters["bytes/frame"] = double(bytes) / double(state.iterations() * kPasses * kFramesPerPass);
-    if (exception != nullptr || frames != int64_t(state.iterations()) * kPasses * kFramesPerPass)
+    const bench_managed::LoopRun run =
+        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, kPasses);
+    state.SetItemsProcessed(run.answered);
+    state.counters["bytes/frame"] = double(run.bytes) / double(state.iterations() * kPasses * kFramesPerPass);
+    if (run.threw || run.answered != int64_t(state.iterations()) * kPasses * kFramesPerPass)
         state.SkipWithError("the managed loop threw or the content did not move");
 }
 

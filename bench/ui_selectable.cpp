@@ -19,6 +19,7 @@
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ManagedBenchLoop.h"
 #include "bench/ScriptBenchEngine.h"
 
 namespace
@@ -35,11 +36,7 @@ struct Engine
     AllocatedBytes allocatedBytes = nullptr;
 };
 
-template <typename T>
-T Thunk(ScriptingClass* klass, const char* name, int arguments)
-{
-    return reinterpret_cast<T>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(klass, name, arguments)));
-}
+using bench_managed::Thunk;
 
 Engine& GetEngine()
 {
@@ -60,17 +57,11 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method, int64_t itemsPerPass)
 {
     Engine& engine = GetEngine();
-    Loop loop = Thunk<Loop>(engine.benchClass, method, 1);
-    ScriptingException* exception = nullptr;
-    loop(1, &exception);  // compiled before timing
-    int64_t done = 0;
-    const int64_t before = engine.allocatedBytes(&exception);
-    for (auto _ : state)
-        done += loop(kPasses, &exception);
-    const int64_t bytes = engine.allocatedBytes(&exception) - before;
+    const bench_managed::LoopRun run =
+        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, kPasses);
     state.SetItemsProcessed(state.iterations() * kPasses * itemsPerPass);
-    state.counters["bytes/pass"] = double(bytes) / double(state.iterations() * kPasses);
-    if (exception != nullptr || done != int64_t(state.iterations()) * kPasses)
+    state.counters["bytes/pass"] = double(run.bytes) / double(state.iterations() * kPasses);
+    if (run.threw || run.answered != int64_t(state.iterations()) * kPasses)
         state.SkipWithError("the managed loop threw or went wrong");
 }
 

@@ -21,6 +21,7 @@
 #include "Runtime/TextRendering/Font.h"
 
 #include "bench/InterleavedMain.h"
+#include "bench/ManagedBenchLoop.h"
 #include "bench/ScriptBenchEngine.h"
 
 namespace
@@ -80,19 +81,11 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    Count loop =
-        reinterpret_cast<Count>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine.benchClass, method, 1)));
-    ScriptingException* exception = nullptr;
-    loop(2, &exception);  // compiled, and every list grown, before timing
-    int64_t done = 0;
-    const int64_t before = engine.allocatedBytes(&exception);
-    for (auto _ : state)
-        done += loop(kRebuilds, &exception);
-    const int64_t bytes = engine.allocatedBytes(&exception) - before;
-    benchmark::DoNotOptimize(done);
-    state.SetItemsProcessed(done);
-    state.counters["bytes"] = double(bytes);
-    if (exception != nullptr || done != int64_t(state.iterations()) * kRebuilds)
+    const bench_managed::LoopRun run =
+        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 2, kRebuilds);
+    state.SetItemsProcessed(run.answered);
+    state.counters["bytes"] = double(run.bytes);
+    if (run.threw || run.answered != int64_t(state.iterations()) * kRebuilds)
         state.SkipWithError("the managed loop threw");
 }
 
