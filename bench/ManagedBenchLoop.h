@@ -46,4 +46,18 @@ inline LoopRun TimeLoop(benchmark::State& state, ScriptingClass* klass, Allocate
     benchmark::DoNotOptimize(run.answered);
     return run;
 }
+// The usual reading of such a loop: items are the method's answers, "bytes"
+// what the timed iterations allocated; the run is refused with the text
+// when the method threw or its answers do not add up to perIteration for
+// every iteration.
+inline void TimeCountedLoop(benchmark::State& state, ScriptingClass* klass, AllocatedBytes allocatedBytes,
+                            const char* method, int32_t warmCount, int32_t count, int64_t perIteration,
+                            const char* failure)
+{
+    const LoopRun run = TimeLoop(state, klass, allocatedBytes, method, warmCount, count);
+    state.SetItemsProcessed(run.answered);
+    state.counters["bytes"] = double(run.bytes);
+    if (run.threw || run.answered != int64_t(state.iterations()) * perIteration)
+        state.SkipWithError(failure);
+}
 } // namespace bench_managed

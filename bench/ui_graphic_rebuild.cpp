@@ -41,10 +41,8 @@ Engine& GetEngine()
         StartScriptBenchEngine({"TavixEngine.dll", "TavixEngine.UI.dll", "TavixUIBench.dll"});
         Engine* engine = new Engine;
         engine->benchClass = FindScriptingClass("TavixUIBench.dll", "TavixBench", "GraphicRebuildBench");
-        engine->allocatedBytes = reinterpret_cast<AllocatedBytes>(
-            mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine->benchClass, "AllocatedBytes", 0)));
-        Count setup =
-            reinterpret_cast<Count>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine->benchClass, "Setup", 1)));
+        engine->allocatedBytes = bench_managed::Thunk<AllocatedBytes>(engine->benchClass, "AllocatedBytes", 0);
+        Count setup = bench_managed::Thunk<Count>(engine->benchClass, "Setup", 1);
         ScriptingException* exception = nullptr;
         if (setup(kGraphics, &exception) != kGraphics || exception != nullptr)
             std::abort();
@@ -56,12 +54,8 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    const bench_managed::LoopRun run =
-        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1);
-    state.SetItemsProcessed(run.answered);
-    state.counters["bytes"] = double(run.bytes);
-    if (run.threw || run.answered != int64_t(state.iterations()) * kGraphics)
-        state.SkipWithError("the managed loop threw or missed graphics");
+    bench_managed::TimeCountedLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1, kGraphics,
+                                   "the managed loop threw or missed graphics");
 }
 
 void BM_GraphicGeometryPlainLoop_Baseline(benchmark::State& state) { RunLoop(state, "RunPlainLoop"); }

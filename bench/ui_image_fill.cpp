@@ -65,10 +65,8 @@ Engine& GetEngine()
         StartScriptBenchEngine({"TavixEngine.dll", "TavixEngine.UI.dll", "TavixUIBench.dll"});
         Engine* engine = new Engine;
         engine->benchClass = FindScriptingClass("TavixUIBench.dll", "TavixBench", "ImageFillBench");
-        engine->allocatedBytes = reinterpret_cast<AllocatedBytes>(
-            mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine->benchClass, "AllocatedBytes", 0)));
-        Count setup =
-            reinterpret_cast<Count>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine->benchClass, "Setup", 1)));
+        engine->allocatedBytes = bench_managed::Thunk<AllocatedBytes>(engine->benchClass, "AllocatedBytes", 0);
+        Count setup = bench_managed::Thunk<Count>(engine->benchClass, "Setup", 1);
         ScriptingException* exception = nullptr;
         if (setup(kImages, &exception) != kImages || exception != nullptr)
             std::abort();
@@ -80,12 +78,8 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    const bench_managed::LoopRun run =
-        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1);
-    state.SetItemsProcessed(run.answered);
-    state.counters["bytes"] = double(run.bytes);
-    if (run.threw || run.answered != int64_t(state.iterations()) * kImages)
-        state.SkipWithError("the managed loop threw or missed images");
+    bench_managed::TimeCountedLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1, kImages,
+                                   "the managed loop threw or missed images");
 }
 
 void BM_SimpleImageRebuild_Baseline(benchmark::State& state) { RunLoop(state, "RunSimple"); }

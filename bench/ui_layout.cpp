@@ -80,12 +80,8 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method, int32_t passes, int32_t units)
 {
     Engine& engine = GetEngine();
-    const bench_managed::LoopRun run =
-        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, passes);
-    state.SetItemsProcessed(run.answered);
-    state.counters["bytes"] = double(run.bytes);
-    if (run.threw || run.answered != int64_t(state.iterations()) * units)
-        state.SkipWithError("the managed loop threw or missed work");
+    bench_managed::TimeCountedLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, passes, units,
+                                   "the managed loop threw or missed work");
 }
 
 void BM_InsetAndSizeCalls200_Baseline(benchmark::State& state)

@@ -53,8 +53,7 @@ Engine& GetEngine()
         InitScreenManager();
         Engine* engine = new Engine;
         engine->benchClass = FindScriptingClass("TavixUITextBench.dll", "TavixBench", "RectClippingBench");
-        engine->allocatedBytes = reinterpret_cast<AllocatedBytes>(
-            mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine->benchClass, "AllocatedBytes", 0)));
+        engine->allocatedBytes = bench_managed::Thunk<AllocatedBytes>(engine->benchClass, "AllocatedBytes", 0);
         Setup setup =
             reinterpret_cast<Setup>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine->benchClass, "Setup", 1)));
         Answer settle =
@@ -90,12 +89,8 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    const bench_managed::LoopRun run =
-        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1);
-    state.SetItemsProcessed(run.answered);
-    state.counters["bytes"] = double(run.bytes);
-    if (run.threw || run.answered != int64_t(state.iterations()) * kTargets)
-        state.SkipWithError("the managed loop threw, or a renderer had moved");
+    bench_managed::TimeCountedLoop(state, engine.benchClass, engine.allocatedBytes, method, 1, 1, kTargets,
+                                   "the managed loop threw, or a renderer had moved");
 }
 
 void BM_HasMovedReads_Baseline(benchmark::State& state) { RunLoop(state, "RunHasMovedReads"); }

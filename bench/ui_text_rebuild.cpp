@@ -65,8 +65,7 @@ Engine& GetEngine()
         StartScriptBenchEngine({"TavixEngine.dll", "TavixEngine.UI.dll", "TavixUITextBench.dll"});
         Engine* engine = new Engine;
         engine->benchClass = FindScriptingClass("TavixUITextBench.dll", "TavixBench", "TextRebuildBench");
-        engine->allocatedBytes = reinterpret_cast<AllocatedBytes>(
-            mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine->benchClass, "AllocatedBytes", 0)));
+        engine->allocatedBytes = bench_managed::Thunk<AllocatedBytes>(engine->benchClass, "AllocatedBytes", 0);
         Setup setup =
             reinterpret_cast<Setup>(mono_method_get_unmanaged_thunk(ScriptingFindMethod(engine->benchClass, "Setup", 1)));
         ScriptingException* exception = nullptr;
@@ -81,12 +80,8 @@ Engine& GetEngine()
 void RunLoop(benchmark::State& state, const char* method)
 {
     Engine& engine = GetEngine();
-    const bench_managed::LoopRun run =
-        bench_managed::TimeLoop(state, engine.benchClass, engine.allocatedBytes, method, 2, kRebuilds);
-    state.SetItemsProcessed(run.answered);
-    state.counters["bytes"] = double(run.bytes);
-    if (run.threw || run.answered != int64_t(state.iterations()) * kRebuilds)
-        state.SkipWithError("the managed loop threw");
+    bench_managed::TimeCountedLoop(state, engine.benchClass, engine.allocatedBytes, method, 2, kRebuilds, kRebuilds,
+                                   "the managed loop threw");
 }
 
 void BM_GeneratorPopulate_Baseline(benchmark::State& state) { RunLoop(state, "RunGeneratorPopulate"); }
