@@ -4,7 +4,6 @@
 
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/GlesHelper.h"
-#include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -15,7 +14,6 @@
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
-#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
 namespace
@@ -86,17 +84,6 @@ void TavixBindFramebufferGLES(DeviceServicesGLES& device, int32_t target, GLuint
     device.GetApi().BindFramebuffer(target, framebuffer);
 }
 
-RenderingSurfaceParams TavixRequestedMainSurface()
-{
-    RenderingSurfaceParams params{};
-    params.sampleCount = TavixGetAntiAliasing(0);
-    TavixGetRenderingResolution(&params.renderWidth, &params.renderHeight);
-    params.srgbFormat = TavixIsLinearColorSpace() ? 1 : 0;
-    params.noDepthAndStencil = TavixDisableDepthAndStencilBuffers() ? 1 : 0;
-    params.useTextureCache = 0;
-    return params;
-}
-
 bool TavixCreateMainDisplaySurfaceGLES(DeviceServicesGLES& device, int32_t width, int32_t height)
 {
     ApiGLES& api = device.GetApi();
@@ -107,12 +94,8 @@ bool TavixCreateMainDisplaySurfaceGLES(DeviceServicesGLES& device, int32_t width
     // whether screenshots come from it stays.
     const int32_t screenshots = main.surfaceGLES() != nullptr ? main.surfaceGLES()->screenshotEnabled : 0;
     main.destroySurface();
-    // Made as the main view will ask for it once graphics are up, so that
-    // its rebuild then (and again when the game shows) finds nothing to
-    // change: a single-sampled surface here would be thrown away for the
-    // quality level's multisampled one, the costliest buffers of start-up
-    // made twice.
-    main.recreateSurface(device, TavixRequestedMainSurface());
+    const RenderingSurfaceParams params{0, -1, -1, 0, TavixDisableDepthAndStencilBuffers() ? 1 : 0, 0};
+    main.recreateSurface(device, params);
     TavixDisplaySurfaceGLES* surface = main.surfaceGLES();
     const GLuint framebuffer = surface != nullptr ? EngineFramebuffer(*surface) : 0;
     if (framebuffer == 0 || !api.CheckFramebufferStatus(framebuffer, kFramebufferReportGLES))

@@ -17,7 +17,6 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 
 class DeviceServicesGLES;
-struct RenderingSurfaceParams;
 struct ScreenshotImage;
 
 // --- Engine entries for the shell's surfaces -------------------------------------------
@@ -43,16 +42,10 @@ void TavixBindFramebufferGLES(DeviceServicesGLES& device, int32_t target, GLuint
 
 // --- The main display -------------------------------------------------------------------
 
-// What the main view asks of the main display's surface: the quality
-// level's anti-aliasing, the screen manager's rendering resolution (0 or
-// below: the screen's), the colour space and the depth setting.
-RenderingSurfaceParams TavixRequestedMainSurface();
-
 // The main display's surface (DisplayManager.h: the main screen's
 // connection, registered at this size when the host has not registered it)
-// made with the device at the size, as the main view asks for it
-// (TavixRequestedMainSurface), its engine framebuffer the current
-// context's default target. An earlier
+// made with the device at the size, single-sampled at the screen's size,
+// its engine framebuffer the current context's default target. An earlier
 // surface of the main display is destroyed first. False, logged, when the
 // framebuffer is not complete (nothing is left behind). Without a size: the
 // registered main screen's, else the screen manager's, else 1024 x 768.

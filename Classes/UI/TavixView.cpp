@@ -2,7 +2,6 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/DisplayManager.h"
-#include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Classes/Tavix/EngineEntries.h"
 #include "Classes/Tavix/GlesHelper.h"
 #include "Classes/Tavix/RenderPluginDelegate.h"
@@ -13,6 +12,8 @@
 #include "Classes/TavixAppController.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/iPhone_Sensors.h"
+#include "Runtime/Player/PlayerSettingsEntries.h"
+#include "Runtime/Settings/QualitySettings.h"
 
 namespace
 {
@@ -29,6 +30,16 @@ int32_t ToEngineOrientation(int32_t orientation)
     return orientation > 4 ? 1 : ConvertToScreenOrientation(orientation);
 }
 
+RenderingSurfaceParams RequestedSurface()
+{
+    RenderingSurfaceParams params{};
+    params.sampleCount = TavixGetAntiAliasing(0);
+    TavixGetRenderingResolution(&params.renderWidth, &params.renderHeight);
+    params.srgbFormat = TavixIsLinearColorSpace() ? 1 : 0;
+    params.noDepthAndStencil = TavixDisableDepthAndStencilBuffers() ? 1 : 0;
+    params.useTextureCache = 0;
+    return params;
+}
 }  // namespace
 
 TavixView::TavixView(float width, float height, float scale)
@@ -102,7 +113,7 @@ void TavixView::recreateGLESSurfaceIfNeeded()
     const TavixDisplaySurfaceGLES* surface = main != nullptr ? main->surfaceGLES() : nullptr;
     if (!m_RecreateView && surface != nullptr)
     {
-        const RenderingSurfaceParams wanted = TavixRequestedMainSurface();
+        const RenderingSurfaceParams wanted = RequestedSurface();
         // A back end without multisampled surfaces makes single-sampled
         // ones whatever is asked: anti-aliasing alone changes nothing.
         const bool samplesDiffer = IsMultisamplingSupportedGLES() && surface->sampleCount != wanted.sampleCount;
@@ -123,7 +134,7 @@ void TavixView::recreateGLESSurface()
         m_RecreateView = false;
         return;
     }
-    RenderingSurfaceParams params = TavixRequestedMainSurface();
+    RenderingSurfaceParams params = RequestedSurface();
     RenderPluginDelegate* delegate = TavixGetRenderDelegate();
     if (delegate != nullptr && delegate->Declares(LifeCycleListener::kOnBeforeMainDisplaySurfaceRecreate))
         delegate->onBeforeMainDisplaySurfaceRecreate(&params);

@@ -257,22 +257,6 @@ TEST_F(MainView, ALowerRenderingResolutionRebuildsTheSurfaceAtTheNextRepaint)
     EXPECT_EQ(rebuilds.before, 1);
 }
 
-TEST_F(MainView, TheDeviceMakesTheSurfaceAsTheViewAsksSoTheRepaintRebuildsNothing)
-{
-    // A device that starts again (a new context) makes the main surface
-    // anew: at the rendering resolution asked for, not at the screen's.
-    GetScreenManager().RequestResolution(32, 16, 1, 60);
-    device->GetTargets().SetActive(RenderTargetsGLES::kSlotDefault, false);
-    ASSERT_TRUE(TavixCreateMainDisplaySurfaceGLES(*device, 64, 32));
-    EXPECT_EQ(Surface().renderWidth, 32u);
-    EXPECT_EQ(Surface().renderHeight, 16u);
-    EXPECT_EQ(Surface().screenWidth, 64u);
-    controller->repaint();
-    EXPECT_EQ(rebuilds.before, 0) << "the surface already is what the view asks for";
-    EXPECT_EQ(s_UnpresentedFrames, 0);
-    EXPECT_EQ(s_Frames, 1);
-}
-
 TEST_F(MainView, AFixedRequestTurnsTheViewAndAControllerIgnoresRotationsItDoesNotSupport)
 {
     GetScreenManager().RequestOrientation(kPortraitUpsideDown);
