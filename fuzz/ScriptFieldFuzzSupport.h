@@ -31,10 +31,12 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
-// The script runtime keeps what it allocates for the life of the process.
+// The script runtime keeps what it allocates for the life of the process,
+// and fontconfig its default configuration once a text looks a font up.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libmonosgen-2.0.so\n";
+    return "leak:libmonosgen-2.0.so\n"
+           "leak:libfontconfig.so\n";
 }
 
 struct FieldZooFuzzClass
