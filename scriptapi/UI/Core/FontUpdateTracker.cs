@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 
 namespace TavixEngine.UI
 {
@@ -9,7 +10,23 @@ namespace TavixEngine.UI
     // tracked: with no text, a rebuild costs nothing here.
     public static class FontUpdateTracker
     {
-        static readonly Dictionary<Font, List<Text>> m_Tracked = new Dictionary<Font, List<Text>>();
+        // Keyed by the wrapper itself: a destroyed font's wrapper no longer
+        // hashes or compares as it did when its texts were added, and they
+        // must still find their list to leave it.
+        sealed class SameWrapper : IEqualityComparer<Font>
+        {
+            public bool Equals(Font x, Font y)
+            {
+                return ReferenceEquals(x, y);
+            }
+
+            public int GetHashCode(Font font)
+            {
+                return RuntimeHelpers.GetHashCode(font);
+            }
+        }
+
+        static readonly Dictionary<Font, List<Text>> m_Tracked = new Dictionary<Font, List<Text>>(new SameWrapper());
         static readonly Action<Font> s_RebuildForFont = RebuildForFont;
 
         public static void TrackText(Text t)
@@ -33,8 +50,10 @@ namespace TavixEngine.UI
         // after untracking the old one.
         public static void UntrackText(Text t)
         {
+            // A font destroyed before its texts still keys their list: they
+            // must leave it, or it holds them for good.
             Font font = t.font;
-            if (font == null)
+            if ((object)font == null)
                 return;
             List<Text> texts;
             if (!m_Tracked.TryGetValue(font, out texts))

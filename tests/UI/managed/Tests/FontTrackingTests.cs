@@ -107,6 +107,18 @@ namespace TavixEngine.Tests
             Assert.IsNull(FontProbes.RebuiltListeners());
         }
 
+        [Test]
+        public void TextsLeaveTheTrackingAfterTheirFontWasDestroyed()
+        {
+            Font a = UITestHost.MakeFont(true, 16);
+            Text text = MakeText(a);
+            Assert.AreEqual(1, FontProbes.Tracked().Count);
+            Object.DestroyImmediate(a);
+            text.enabled = false;
+            Assert.AreEqual(0, FontProbes.Tracked().Count, "the list of a destroyed font let its text go");
+            Assert.IsNull(FontProbes.RebuiltListeners());
+        }
+
         // A destroyed text leaves the list from inside the walk; the text
         // that moves into its place must still be reached.
         [Test]
