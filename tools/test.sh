@@ -47,7 +47,27 @@ cmake --build build/release-tests -j "$JOBS"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON >/dev/null
 cmake --build build/test -j "$JOBS"
 cd build/test
-if ! ctest --output-on-failure -j "$JOBS" -LE tsan; then
+
+# True when every failed test failed only because LeakSanitizer could not stop
+# the process's threads at exit (a ptrace failure of its own, seen under heavy
+# load): such a run checked nothing, so those tests run once more.
+only_leak_checker_failures() {
+  local failed name section
+  failed=$(cut -d: -f2- Testing/Temporary/LastTestsFailed.log 2>/dev/null) || return 1
+  [ -n "$failed" ] || return 1
+  while IFS= read -r name; do
+    section=$(awk -v start="Test: $name" -v end="\"$name\" end time" \
+      'index($0, start) && length($0) == index($0, start) + length(start) - 1 { on = 1 } on { print } on && index($0, end) { exit }' \
+      Testing/Temporary/LastTest.log)
+    grep -q 'LeakSanitizer has encountered a fatal error' <<<"$section" || return 1
+    if grep -qE ': Failure$|ERROR: |runtime error:' <<<"$section"; then return 1; fi
+  done <<<"$failed"
+}
+
+if ! ctest --output-on-failure -j "$JOBS" -LE tsan &&
+   ! { only_leak_checker_failures &&
+       echo "---- LeakSanitizer could not run in: $(cut -d: -f2- Testing/Temporary/LastTestsFailed.log | tr '\n' ' '); running them again ----" &&
+       ctest --rerun-failed --output-on-failure -j "$JOBS" -LE tsan; }; then
   # A whole program's output runs to thousands of lines and a CI summary shows
   # only the log's end: repeat each failed check and sanitizer report there
   # (without the lines of GL extension names the graphics tests print).

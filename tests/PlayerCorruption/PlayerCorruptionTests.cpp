@@ -2,7 +2,9 @@
 // "globalgamemanagers" overwritten, one seeded corruption per run. Every run
 // must end with exit code 0 (played and shut down) or 1 (refused to start),
 // never with a signal or a sanitizer report. A failing seed's files are kept
-// for reproduction; the test prints where.
+// for reproduction; the test prints where. A run whose leak checker could not
+// stop its threads (a ptrace failure of the sanitizer's own, seen under heavy
+// load) proved nothing either way and runs again, twice at most.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +29,8 @@ namespace
 namespace fs = std::filesystem;
 
 const int kRuns = 400;
+const int kTriesPerSeed = 3;
+const char kLeakCheckerFailed[] = "LeakSanitizer has encountered a fatal error";
 const char* const kCorruptedFiles[] = {"level0", "globalgamemanagers"};
 
 std::string ReadAll(const fs::path& path)
@@ -71,6 +77,15 @@ pid_t StartPlayer(const fs::path& folder)
     return child;
 }
 
+// True when the only thing wrong with the run is that the leak checker could
+// not run: it aborts the process after its own message, which nothing else prints.
+bool LeakCheckerFailed(const fs::path& folder, int status)
+{
+    const std::string output = ReadAll(folder / "output.txt");
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT && output.find(kLeakCheckerFailed) != std::string::npos &&
+           output.find("ERROR: ") == std::string::npos && output.find("runtime error:") == std::string::npos;
+}
+
 // Empty when the run ended well, else what went wrong.
 std::string JudgeRun(const fs::path& folder, int status)
 {
@@ -113,14 +128,27 @@ TEST_P(PlayerOnCorruptData, EveryRunExitsZeroOrOneWithoutASanitizerReport)
 
     int failures = 0;
     std::vector<std::pair<pid_t, int>> running;
+    std::vector<int> retries;
+    std::vector<int> tries(size_t(endSeed - firstSeed), 0);
     int next = firstSeed;
-    while (next < endSeed || !running.empty())
+    while (next < endSeed || !retries.empty() || !running.empty())
     {
-        while (next < endSeed && int(running.size()) < parallel)
+        while ((next < endSeed || !retries.empty()) && int(running.size()) < parallel)
         {
-            const pid_t child = StartPlayer(MakeCorruptedFolder(base, next));
+            int seed = next;
+            if (!retries.empty())
+            {
+                seed = retries.back();
+                retries.pop_back();
+            }
+            else
+                ++next;
+            const fs::path folder = base / ("run" + std::to_string(seed));
+            if (tries[size_t(seed - firstSeed)]++ == 0)
+                MakeCorruptedFolder(base, seed);
+            const pid_t child = StartPlayer(folder);
             ASSERT_GT(child, 0);
-            running.emplace_back(child, next++);
+            running.emplace_back(child, seed);
         }
         int status = 0;
         const pid_t done = wait(&status);
@@ -130,6 +158,13 @@ TEST_P(PlayerOnCorruptData, EveryRunExitsZeroOrOneWithoutASanitizerReport)
         const int seed = run->second;
         running.erase(run);
         const fs::path folder = base / ("run" + std::to_string(seed));
+        if (LeakCheckerFailed(folder, status) && tries[size_t(seed - firstSeed)] < kTriesPerSeed)
+        {
+            std::printf("seed %d: the leak checker could not run (try %d); running it again\n", seed,
+                        tries[size_t(seed - firstSeed)]);
+            retries.push_back(seed);
+            continue;
+        }
         const std::string problem = JudgeRun(folder, status);
         if (problem.empty())
         {
