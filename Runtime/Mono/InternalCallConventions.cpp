@@ -57,6 +57,7 @@ struct ListLayout
     ScriptingClass* klass = nullptr;
     int32_t itemsOffset = -1;
     int32_t sizeOffset = -1;
+    int32_t versionOffset = -1;  // -1 when the class has no version field: only reads then
 };
 
 bool GetListLayout(ScriptingClass* klass, ListLayout& layout)
@@ -76,12 +77,40 @@ bool GetListLayout(ScriptingClass* klass, ListLayout& layout)
     ScriptingField* sizeField = ScriptingClassGetField(klass, "_size");
     if (itemsField == nullptr || sizeField == nullptr)
         return false;
+    ScriptingField* versionField = ScriptingClassGetField(klass, "_version");
     layout.klass = klass;
     layout.itemsOffset = ScriptingFieldGetOffset(itemsField);
     layout.sizeOffset = ScriptingFieldGetOffset(sizeField);
+    layout.versionOffset = versionField != nullptr ? ScriptingFieldGetOffset(versionField) : -1;
     s_Kept[s_Next] = layout;
     s_Next = (s_Next + 1) % kKept;
     return true;
+}
+
+// The one-dimensional array class of an element class, kept as the list
+// layouts are: the runtime's own answer takes a lock and a table lookup,
+// and the list fills ask it for the same few element classes every frame.
+ScriptingClass* GetKeptArrayClass(ScriptingClass* elementClass)
+{
+    constexpr int32_t kKept = 4;
+    struct Kept
+    {
+        ScriptingClass* elementClass = nullptr;
+        ScriptingClass* arrayClass = nullptr;
+    };
+    static thread_local Kept s_Kept[kKept];
+    static thread_local int32_t s_Next;
+    if (elementClass == nullptr)
+        return nullptr;
+    for (const Kept& kept : s_Kept)
+        if (kept.elementClass == elementClass)
+            return kept.arrayClass;
+    ScriptingClass* arrayClass = ScriptingClassGetArrayClass(elementClass, 1);
+    if (arrayClass == nullptr)
+        return nullptr;
+    s_Kept[s_Next] = Kept{elementClass, arrayClass};
+    s_Next = (s_Next + 1) % kKept;
+    return arrayClass;
 }
 }
 
@@ -106,24 +135,16 @@ ScriptingListItems GetScriptingListItems(ScriptingObject* list)
 bool FillScriptingList(ScriptingObject* list, ScriptingClass* elementClass, int32_t elementSize, const void* records,
                        int32_t count)
 {
-    ScriptingClass* klass = list != nullptr ? ScriptingObjectGetClass(list) : nullptr;
-    ScriptingField* itemsField = nullptr;
-    ScriptingField* sizeField = nullptr;
-    ScriptingField* versionField = nullptr;
-    if (klass != nullptr && ScriptingClassIsGenericList(klass))
-    {
-        itemsField = ScriptingClassGetField(klass, "_items");
-        sizeField = ScriptingClassGetField(klass, "_size");
-        versionField = ScriptingClassGetField(klass, "_version");
-    }
+    ListLayout layout;
+    const bool isList = list != nullptr && GetListLayout(ScriptingObjectGetClass(list), layout);
     uint8_t* base = reinterpret_cast<uint8_t*>(list);
     ScriptingArray* items = nullptr;
-    if (itemsField != nullptr)
-        std::memcpy(&items, base + ScriptingFieldGetOffset(itemsField), sizeof(items));
+    if (isList)
+        std::memcpy(&items, base + layout.itemsOffset, sizeof(items));
     // Records are copied as bytes: the items must be an array of exactly the
     // element class, or the copy would write outside or across its elements.
-    ScriptingClass* arrayClass = elementClass != nullptr ? ScriptingClassGetArrayClass(elementClass, 1) : nullptr;
-    if (sizeField == nullptr || versionField == nullptr || items == nullptr || arrayClass == nullptr ||
+    ScriptingClass* arrayClass = GetKeptArrayClass(elementClass);
+    if (!isList || layout.versionOffset < 0 || items == nullptr || arrayClass == nullptr ||
         ScriptingObjectGetClass(reinterpret_cast<ScriptingObject*>(items)) != arrayClass)
     {
         RaiseArgumentException("The results list does not hold elements of the expected type");
@@ -136,15 +157,14 @@ bool FillScriptingList(ScriptingObject* list, ScriptingClass* elementClass, int3
         items = ScriptingArrayNew(elementClass, elementSize, count);
         if (items == nullptr)
             return false;
-        ScriptingObjectStoreReference(list, base + ScriptingFieldGetOffset(itemsField),
-                                      reinterpret_cast<ScriptingObject*>(items));
+        ScriptingObjectStoreReference(list, base + layout.itemsOffset, reinterpret_cast<ScriptingObject*>(items));
     }
     if (count > 0)
         std::memcpy(ScriptingArrayElementAddress(items, 0, elementSize), records, size_t(count) * size_t(elementSize));
     int32_t version = 0;
-    std::memcpy(base + ScriptingFieldGetOffset(sizeField), &count, sizeof(count));
-    std::memcpy(&version, base + ScriptingFieldGetOffset(versionField), sizeof(version));
+    std::memcpy(base + layout.sizeOffset, &count, sizeof(count));
+    std::memcpy(&version, base + layout.versionOffset, sizeof(version));
     version = int32_t(uint32_t(version) + 1u);
-    std::memcpy(base + ScriptingFieldGetOffset(versionField), &version, sizeof(version));
+    std::memcpy(base + layout.versionOffset, &version, sizeof(version));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include <mono/metadata/appdomain.h>
@@ -117,6 +118,22 @@ ScriptingString* ScriptingStringNewWithLength(const char* utf8, size_t byteCount
     MonoDomain* domain = mono_domain_get();
     if (utf8 == nullptr || domain == nullptr)
         return nullptr;
+    // ASCII text (most of what natives hand scripts, a keyboard's text read
+    // every frame among it) is widened straight into the new string: the
+    // runtime's own conversion goes through a temporary heap copy.
+    size_t ascii = 0;
+    while (ascii < byteCount && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == byteCount && byteCount <= size_t(INT32_MAX))
+    {
+        MonoString* string = mono_string_new_size(domain, int32_t(byteCount));
+        if (string == nullptr)
+            return nullptr;
+        mono_unichar2* chars = mono_string_chars(string);
+        for (size_t i = 0; i < byteCount; ++i)
+            chars[i] = mono_unichar2(static_cast<unsigned char>(utf8[i]));
+        return string;
+    }
     // The runtime refuses (returns null for) text that is not valid UTF-8.
     if (ScriptingString* string = mono_string_new_len(domain, utf8, unsigned(byteCount)))
         return string;

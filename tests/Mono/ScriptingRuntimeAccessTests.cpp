@@ -281,6 +281,9 @@ TEST(ScriptingStrings, RoundTripsAndReplacesInvalidBytes)
         EXPECT_EQ(ScriptingStringToUTF8(string), c.back);
         EXPECT_EQ(ICallString{string}.ToUTF8(), c.back);
     }
+    // Zero bytes inside a counted text are characters like any other.
+    const std::string withNulls("a\0b\0", 4);
+    EXPECT_EQ(ScriptingStringToUTF8(ScriptingStringNewWithLength(withNulls.data(), withNulls.size())), withNulls);
     EXPECT_EQ(ScriptingStringNew(nullptr), nullptr);
     EXPECT_EQ(ScriptingStringToUTF8(nullptr), "");
     EXPECT_TRUE(ICallString{nullptr}.IsNull());
