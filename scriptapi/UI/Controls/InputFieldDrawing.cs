@@ -39,6 +39,7 @@ namespace TavixEngine.UI
                 m_DrawStart = 0;
                 m_DrawEnd = m_Text.Length;
             }
+            bool shownAlready = false;
             if (!isEmpty)
             {
                 TextGenerationSettings settings = m_TextComponent.GetGenerationSettings(m_TextComponent.rectTransform.rect.size);
@@ -47,13 +48,31 @@ namespace TavixEngine.UI
                 SetDrawRangeToContainCaretPosition(caretSelectPositionInternal);
                 int start = Mathf.Clamp(m_DrawStart, 0, display.Length);
                 int end = Mathf.Clamp(m_DrawEnd, start, display.Length);
+                // A window that shows what it showed already (the text
+                // changed outside it, or only the caret moved) makes no
+                // string: the plain text graphic's setter would drop it.
                 if (start != 0 || end != display.Length)
-                    display = display.Substring(start, end - start);
+                {
+                    shownAlready = ShowsAlready(display, start, end - start);
+                    if (!shownAlready)
+                        display = display.Substring(start, end - start);
+                }
                 SetCaretVisible();
             }
-            m_TextComponent.text = isEmpty ? string.Empty : display;
+            if (!shownAlready)
+                m_TextComponent.text = isEmpty ? string.Empty : display;
             MarkGeometryAsDirty();
             m_PreventFontCallback = false;
+        }
+
+        // The text graphic, of the plain text class (a derived one may do more
+        // on every set), holds exactly these code units of display.
+        bool ShowsAlready(string display, int start, int length)
+        {
+            if (m_TextComponent.GetType() != typeof(Text))
+                return false;
+            string shown = m_TextComponent.text;
+            return shown != null && shown.Length == length && string.CompareOrdinal(display, start, shown, 0, length) == 0;
         }
 
         // Both ends of the selection are inside the shown window.
@@ -130,37 +149,47 @@ namespace TavixEngine.UI
                 return;
             }
 
-            IList<UICharInfo> characters = generator.characters;
+            // The generator's own list (it hands out no other kind; anything
+            // else would be copied): each width is then one call, not an
+            // interface dispatch, and is read once.
+            IList<UICharInfo> listed = generator.characters;
+            List<UICharInfo> characters = listed as List<UICharInfo> ?? new List<UICharInfo>(listed);
             int visible = Math.Min(generator.characterCountVisible, characters.Count);
-            if (m_DrawEnd > visible)
-                m_DrawEnd = visible;
+            float maxWidth = extents.x;
+            int drawStart = m_DrawStart;
+            int drawEnd = m_DrawEnd;
+            if (drawEnd > visible)
+                drawEnd = visible;
             float width = 0f;
-            if (caretPos > m_DrawEnd || (caretPos == m_DrawEnd && m_DrawStart > 0))
+            if (caretPos > drawEnd || (caretPos == drawEnd && drawStart > 0))
             {
                 // The caret at the right edge: the window ends there and
                 // reaches left as far as the characters fit.
-                m_DrawEnd = caretPos;
-                for (m_DrawStart = Math.Min(m_DrawEnd, characters.Count) - 1; m_DrawStart >= 0; --m_DrawStart)
+                drawEnd = caretPos;
+                for (drawStart = Math.Min(drawEnd, characters.Count) - 1; drawStart >= 0; --drawStart)
                 {
-                    if (width + characters[m_DrawStart].charWidth > extents.x)
+                    float charWidth = characters[drawStart].charWidth;
+                    if (width + charWidth > maxWidth)
                         break;
-                    width += characters[m_DrawStart].charWidth;
+                    width += charWidth;
                 }
-                ++m_DrawStart;
+                ++drawStart;
             }
             else
             {
-                if (caretPos < m_DrawStart)
-                    m_DrawStart = caretPos;
-                m_DrawEnd = m_DrawStart;
+                if (caretPos < drawStart)
+                    drawStart = caretPos;
+                drawEnd = drawStart;
             }
-            while (m_DrawEnd < visible)
+            while (drawEnd < visible)
             {
-                width += characters[m_DrawEnd].charWidth;
-                if (width > extents.x)
+                width += characters[drawEnd].charWidth;
+                if (width > maxWidth)
                     break;
-                ++m_DrawEnd;
+                ++drawEnd;
             }
+            m_DrawStart = drawStart;
+            m_DrawEnd = drawEnd;
         }
 
         protected virtual void UpdateGeometry()

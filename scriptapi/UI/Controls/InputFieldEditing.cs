@@ -183,7 +183,12 @@ namespace TavixEngine.UI
                 {
                     if (!TakeKeyboardText(val))
                         return;
-                    caretSelectPositionInternal = caretPositionInternal = m_Text.Length;
+                    // Both at the new end, which needs no clamp: the rebuild
+                    // never lengthens the keyboard's text, and the text the
+                    // setters would clamp to is that or the rebuilt one. Each
+                    // clamp would read the text again (a native string while
+                    // the keyboard edits the selected field).
+                    m_CaretPosition = m_CaretSelectPosition = m_Text.Length;
                     if (m_Text != val)
                         m_Keyboard.text = m_Text;
                     SendOnValueChangedAndUpdateLabel();
@@ -200,9 +205,16 @@ namespace TavixEngine.UI
         // Rebuilds m_Text from the keyboard's text, each code unit filtered
         // as if typed at the end; false when a line break ended editing of a
         // MultiLineSubmit field. The code units gather in a buffer the field
-        // keeps, so a frame allocates only the new text.
+        // keeps, so a frame allocates only the new text; a text that no
+        // filter can change is taken as it is, neither copied nor allocated.
         bool TakeKeyboardText(string val)
         {
+            if (m_OnValidateInput == null && m_CharacterValidation == CharacterValidation.None &&
+                PassesUnfiltered(val, m_LineType == LineType.MultiLineSubmit))
+            {
+                m_Text = m_CharacterLimit > 0 && val.Length > m_CharacterLimit ? val.Substring(0, m_CharacterLimit) : val;
+                return true;
+            }
             if (m_Rebuilt == null || m_Rebuilt.Length < val.Length)
                 m_Rebuilt = new char[Math.Max(val.Length, 64)];
             char[] rebuilt = m_Rebuilt;
@@ -237,6 +249,20 @@ namespace TavixEngine.UI
             if (m_CharacterLimit > 0 && length > m_CharacterLimit)
                 length = m_CharacterLimit;
             m_Text = new string(rebuilt, 0, length);
+            return true;
+        }
+
+        // Without a validation callback or rule, the rebuild changes only the
+        // code units this finds: 3 and 13 (made line breaks), 0 (dropped) and
+        // a line break that submits.
+        static bool PassesUnfiltered(string val, bool lineBreakSubmits)
+        {
+            for (int i = 0; i < val.Length; ++i)
+            {
+                char c = val[i];
+                if (c <= '\r' && (c == '\r' || c == (char)3 || c == (char)0 || (c == '\n' && lineBreakSubmits)))
+                    return false;
+            }
             return true;
         }
 

@@ -50,6 +50,31 @@ namespace TavixEngine.Tests
             Assert.AreEqual("2345", field.textComponent.text);
         }
 
+        // The keyboard changes the text every frame; the text graphic shows
+        // the window's own units whether the change fell inside it or not.
+        [Test]
+        public void KeyboardEditsOutsideTheWindowLeaveItsTextAndEditsInsideShow()
+        {
+            ProbeField field = m_Fixture.Make(45f);
+            InputFieldFixture.Focus(field);
+            UITestHost.Keyboard("0123456789", false, false);
+            InputFieldFixture.Frame();
+            Assert.AreEqual("6-10", field.window);
+            Assert.AreEqual("6789", field.textComponent.text);
+            UITestHost.Keyboard("0x23456789", false, false);
+            InputFieldFixture.Frame();
+            Assert.AreEqual("6-10", field.window);
+            Assert.AreEqual("6789", field.textComponent.text);
+            UITestHost.Keyboard("012345678y", false, false);
+            InputFieldFixture.Frame();
+            Assert.AreEqual("6-10", field.window);
+            Assert.AreEqual("678y", field.textComponent.text);
+            UITestHost.Keyboard("01234567", false, false);
+            InputFieldFixture.Frame();
+            Assert.AreEqual("4-8", field.window, "shorter: the window follows the caret back");
+            Assert.AreEqual("4567", field.textComponent.text);
+        }
+
         [Test]
         public void AMultiLineWindowShowsTheWholeLinesUpToTheCaretsLine()
         {

@@ -41,6 +41,33 @@ namespace TavixEngine.Tests
             Assert.AreEqual(2, field.caretPosition);
         }
 
+        // With no rule and no callback the text is still rebuilt unit by
+        // unit: 3 and 13 become line breaks (written back to the keyboard),
+        // anything else, a line break in a single-line field too, is kept.
+        [Test]
+        public void UnfilteredKeyboardTextsTurnOnlyThreeAndThirteenIntoLineBreaks()
+        {
+            string[,] cases = {
+                { "ab\rc", "ab\nc" },
+                { "a\u0003b\r", "a\nb\n" },
+                { "a\nb", "a\nb" },
+                { "plain text", "plain text" },
+            };
+            for (int i = 0; i < cases.GetLength(0); ++i)
+            {
+                ProbeField field = m_Fixture.Make(name: "Field " + i);
+                InputFieldFixture.Focus(field);
+                field.Take();
+                UITestHost.Keyboard(cases[i, 0], false, false);
+                Frame();
+                string taken = cases[i, 1];
+                Assert.AreEqual(taken, field.text, cases[i, 0]);
+                Assert.AreEqual(taken, field.keyboard.text, "written back");
+                Assert.AreEqual(taken.Length, field.caretPosition);
+                Assert.AreEqual("changed " + taken, field.Take());
+            }
+        }
+
         [Test]
         public void TheLimitCutsTheKeyboardsText()
         {
