@@ -16,8 +16,25 @@ public:
     explicit BlockMemoryCacheWriter(int32_t memoryLabel);
     ~BlockMemoryCacheWriter() override;
 
-    bool CompleteWriting(size_t size) override;
-    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override;
+    // Inline, so that the cached writer, which knows this sink from its
+    // kind, sets up, changes blocks and completes without table calls.
+    bool CompleteWriting(size_t size) override
+    {
+        m_Size = size;
+        // A writer reused for objects of one size keeps its blocks as they are.
+        const size_t count = size / kCacheSize + 1;
+        if (m_Blocks.size() != count)
+            ResizeBlocks(count);
+        return true;
+    }
+    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override
+    {
+        if (m_Blocks.size() < static_cast<size_t>(block) + 1)
+            ResizeBlocks(static_cast<size_t>(block) + 1);
+        *begin = m_Blocks[block];
+        *end = *begin + kCacheSize;
+        ++m_LockCount;
+    }
     void UnlockCacheBlock(int32_t) override { --m_LockCount; }
     size_t GetCacheSize() const override { return kCacheSize; }
     const char* GetPathName() const override { return "MemoryStream"; }

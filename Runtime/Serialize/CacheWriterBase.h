@@ -21,4 +21,20 @@ public:
     virtual size_t GetDataLength() const = 0;
     // Contiguous data, when the sink has it; the base logs and returns null.
     virtual void* GetAddressOfMemory();
+
+    // True for BlockMemoryCacheWriter and the sinks derived from it: the
+    // cached writer then calls its block operations directly (inline, no
+    // table call), which object cloning's 256-byte blocks make worth it.
+    bool IsMemoryBlockSink() const { return m_Kind == kMemoryBlockSink; }
+
+protected:
+    enum SinkKind : uint8_t
+    {
+        kOtherSink,
+        kMemoryBlockSink,
+    };
+    explicit CacheWriterBase(SinkKind kind = kOtherSink) : m_Kind(kind) {}
+
+private:
+    SinkKind m_Kind;
 };

@@ -2,17 +2,58 @@
 
 #include <algorithm>
 
-CachedWriter::CachedWriter()
-    : m_Cache(nullptr), m_CacheStart(nullptr), m_CacheEnd(nullptr), m_Block(-1), m_CacheSize(0), m_CacheWriter(nullptr)
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+
+namespace
 {
+BlockMemoryCacheWriter* MemorySink(CacheWriterBase* sink)
+{
+    return sink->IsMemoryBlockSink() ? static_cast<BlockMemoryCacheWriter*>(sink) : nullptr;
+}
 }
 
 void CachedWriter::InitWrite(CacheWriterBase& sink)
 {
     m_CacheWriter = &sink;
-    m_CacheSize = sink.GetCacheSize();
+    BlockMemoryCacheWriter* memory = MemorySink(&sink);
+    m_CacheSize = memory != nullptr ? memory->BlockMemoryCacheWriter::GetCacheSize() : sink.GetCacheSize();
     m_Block = 0;
-    sink.LockCacheBlock(0, &m_CacheStart, &m_CacheEnd);
+    LockBlock();
+    m_Cache = m_CacheStart;
+}
+
+bool CachedWriter::CompleteWriting()
+{
+    if (m_CacheWriter == nullptr)
+        return false;
+    const size_t position = GetPosition();
+    UnlockBlock();
+    if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
+        return memory->BlockMemoryCacheWriter::CompleteWriting(position);
+    return m_CacheWriter->CompleteWriting(position);
+}
+
+void CachedWriter::LockBlock(uint8_t*& begin, uint8_t*& end)
+{
+    if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
+        memory->BlockMemoryCacheWriter::LockCacheBlock(m_Block, &begin, &end);
+    else
+        m_CacheWriter->LockCacheBlock(m_Block, &begin, &end);
+}
+
+void CachedWriter::UnlockBlock()
+{
+    if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
+        memory->BlockMemoryCacheWriter::UnlockCacheBlock(m_Block);
+    else
+        m_CacheWriter->UnlockCacheBlock(m_Block);
+}
+
+void CachedWriter::MoveToNextBlock()
+{
+    UnlockBlock();
+    ++m_Block;
+    LockBlock();
     m_Cache = m_CacheStart;
 }
 
@@ -21,52 +62,57 @@ void CachedWriter::WriteSlow(const void* data, size_t size)
     if (size > m_CacheSize || m_Block < 0)
         return;
     const uint8_t* in = static_cast<const uint8_t*>(data);
-    size_t position = GetPosition();
-    size_t inBlock = std::min(size, static_cast<size_t>(m_CacheEnd - m_Cache));
+    const size_t inBlock = std::min(size, static_cast<size_t>(m_CacheEnd - m_Cache));
     std::memcpy(m_Cache, in, inBlock);
-    size_t newPosition = position + size;
-    int32_t newBlock = static_cast<int32_t>(newPosition / m_CacheSize);
-    if (newBlock == m_Block)
+    // Where position + size lands, told from the distance to the next
+    // block's first position (no division on this path).
+    const ptrdiff_t toNextBlock = (m_CacheStart + m_CacheSize) - m_Cache;
+    const ptrdiff_t past = static_cast<ptrdiff_t>(size) - toNextBlock;
+    if (past < 0)
     {
         m_Cache += size;
         return;
     }
-    if (newBlock != m_Block + 1)
+    // Moves to any block other than the next are ignored.
+    if (past >= static_cast<ptrdiff_t>(m_CacheSize))
         return;
-    m_CacheWriter->UnlockCacheBlock(m_Block);
-    m_Block = newBlock;
-    m_CacheWriter->LockCacheBlock(m_Block, &m_CacheStart, &m_CacheEnd);
-    size_t rest = size - inBlock;
+    MoveToNextBlock();
+    const size_t rest = size - inBlock;
     std::memcpy(m_CacheStart, in + inBlock, rest);
     m_Cache = m_CacheStart + rest;
 }
 
-void CachedWriter::Write(const void* data, size_t size)
+void CachedWriter::WriteAcrossBlocks(const void* data, size_t size)
 {
-    if (m_CacheEnd - m_Cache > static_cast<ptrdiff_t>(size))
-    {
-        std::memcpy(m_Cache, data, size);
-        m_Cache += size;
+    if (m_Block < 0)
         return;
-    }
     const uint8_t* in = static_cast<const uint8_t*>(data);
-    while (size > 0)
+    // The cursor and the block bounds stay in locals over the run (written
+    // back once), so each block change does not wait on their stores.
+    uint8_t* cache = m_Cache;
+    uint8_t* start = m_CacheStart;
+    uint8_t* end = m_CacheEnd;
+    for (;;)
     {
-        // Pieces end on block edges, so each is one copy.
-        size_t piece = std::min(size, static_cast<size_t>(m_CacheEnd - m_Cache));
-        if (piece == 0)
-            piece = std::min(size, m_CacheSize);
-        WriteSlow(in, piece);
-        in += piece;
-        size -= piece;
+        const size_t room = static_cast<size_t>(end - cache);
+        if (size < room)
+        {
+            std::memcpy(cache, in, size);
+            cache += size;
+            break;
+        }
+        // The run reaches the block end: fill the block, go on in the next.
+        std::memcpy(cache, in, room);
+        in += room;
+        size -= room;
+        UnlockBlock();
+        ++m_Block;
+        LockBlock(start, end);
+        cache = start;
+        if (size == 0)
+            break;
     }
-}
-
-bool CachedWriter::CompleteWriting()
-{
-    if (m_CacheWriter == nullptr)
-        return false;
-    size_t position = GetPosition();
-    m_CacheWriter->UnlockCacheBlock(m_Block);
-    return m_CacheWriter->CompleteWriting(position);
+    m_Cache = cache;
+    m_CacheStart = start;
+    m_CacheEnd = end;
 }

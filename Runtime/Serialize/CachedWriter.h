@@ -1,6 +1,10 @@
 #pragma once
 // The stream writer under the write transfer: fixed blocks of a sink, one
 // locked at a time, written with one compare and one copy. One thread.
+//
+// The memory-block sink (object cloning's) is called directly rather than
+// through its table: its blocks are 256 bytes, so a clone changes blocks
+// often, and every object cloned sets a writer up and completes it.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +15,7 @@
 class CachedWriter
 {
 public:
-    CachedWriter();
+    CachedWriter() = default;
     CachedWriter(const CachedWriter&) = delete;
     CachedWriter& operator=(const CachedWriter&) = delete;
 
@@ -31,7 +35,19 @@ public:
         else
             WriteSlow(&data, sizeof(T));
     }
-    void Write(const void* data, size_t size);
+    // A run of bytes of any length: one copy when it fits before the block
+    // end, else block by block (a run that exactly fills a block moves on to
+    // the next, as a value does).
+    void Write(const void* data, size_t size)
+    {
+        if (m_CacheEnd - m_Cache > static_cast<ptrdiff_t>(size))
+        {
+            std::memcpy(m_Cache, data, size);
+            m_Cache += size;
+        }
+        else
+            WriteAcrossBlocks(data, size);
+    }
     // Writes at most one block, crossing into the next block when needed.
     void WriteSlow(const void* data, size_t size);
     // Writes zero bytes up to the next multiple of 4.
@@ -60,10 +76,21 @@ public:
 private:
     static constexpr uint8_t kZeroPadding[4] = {0, 0, 0, 0};
 
-    uint8_t* m_Cache;
-    uint8_t* m_CacheStart;
-    uint8_t* m_CacheEnd;
-    int32_t m_Block;
-    size_t m_CacheSize;
-    CacheWriterBase* m_CacheWriter;
+    // The current block's lock and unlock at the sink (into the given
+    // bounds, or the writer's own).
+    void LockBlock(uint8_t*& begin, uint8_t*& end);
+    void LockBlock() { LockBlock(m_CacheStart, m_CacheEnd); }
+    void UnlockBlock();
+    // Fills the rest of the block and each following block in turn with
+    // one copy each; nothing before InitWrite.
+    void WriteAcrossBlocks(const void* data, size_t size);
+    // Unlocks the current block and locks the next one, writing at its start.
+    void MoveToNextBlock();
+
+    uint8_t* m_Cache = nullptr;
+    uint8_t* m_CacheStart = nullptr;
+    uint8_t* m_CacheEnd = nullptr;
+    int32_t m_Block = -1;
+    size_t m_CacheSize = 0;
+    CacheWriterBase* m_CacheWriter = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <numeric>
+#include <vector>
 
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CachedReader.h"
@@ -144,6 +145,118 @@ TEST(CachedWriter, ScalarsAndRunsAcrossBlocksReadBackThroughMemoryBlocks)
     reader.Read(back.data(), back.size());
     EXPECT_EQ(run, back);
     EXPECT_EQ(1800u, reader.End());
+}
+
+namespace
+{
+// A sink of 256-byte blocks that is not the memory sink (its block changes
+// go through the table): records the lock and unlock order.
+class RecordingBlockSink : public CacheWriterBase
+{
+public:
+    bool CompleteWriting(size_t size) override
+    {
+        length = size;
+        return true;
+    }
+    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override
+    {
+        if (blocks.size() < size_t(block) + 1)
+            blocks.resize(size_t(block) + 1, std::vector<uint8_t>(256));
+        *begin = blocks[size_t(block)].data();
+        *end = *begin + 256;
+        calls.push_back(block + 1);
+    }
+    void UnlockCacheBlock(int32_t block) override { calls.push_back(-(block + 1)); }
+    size_t GetCacheSize() const override { return 256; }
+    const char* GetPathName() const override { return "RecordingBlocks"; }
+    size_t GetDataLength() const override { return length; }
+
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> bytes;
+        for (const std::vector<uint8_t>& block : blocks)
+            bytes.insert(bytes.end(), block.begin(), block.end());
+        bytes.resize(length);
+        return bytes;
+    }
+
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<int32_t> calls; // +(b + 1) locked, -(b + 1) unlocked
+    size_t length = 0;
+};
+
+// Derived sinks keep the memory sink's direct block changes.
+struct DerivedMemorySink : BlockMemoryCacheWriter
+{
+    DerivedMemorySink() : BlockMemoryCacheWriter(kMemSerialization) {}
+};
+
+// offset single bytes, then the run in one write or byte by byte.
+template<class Sink>
+void WriteRun(Sink& sink, size_t offset, const std::vector<uint8_t>& run, bool whole)
+{
+    CachedWriter writer;
+    writer.InitWrite(sink);
+    for (size_t i = 0; i < offset; ++i)
+        writer.Write(uint8_t(0xA0 + i));
+    if (whole)
+        writer.Write(run.data(), run.size());
+    else
+        for (uint8_t byte : run)
+            writer.Write(byte);
+    ASSERT_EQ(offset + run.size(), writer.GetPosition());
+    ASSERT_TRUE(writer.CompleteWriting());
+}
+}
+
+// A run written in one go fills and crosses blocks exactly as its bytes
+// written one at a time do, on the memory sink (called directly) and on any
+// other (through its table): the bytes in order, one block more than the
+// end's block index, and every block locked once and unlocked once, in turn.
+TEST(CachedWriter, RunsAcrossBlocksMatchByteWritesAtAnyOffset)
+{
+    for (size_t offset : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(255)})
+    {
+        for (size_t length : {size_t(1), size_t(255), size_t(256), size_t(257), size_t(511), size_t(512),
+                              size_t(1000), size_t(4001)})
+        {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", run " << length);
+            const std::vector<uint8_t> run = Sequence(length);
+            std::vector<uint8_t> expected;
+            for (size_t i = 0; i < offset; ++i)
+                expected.push_back(uint8_t(0xA0 + i));
+            expected.insert(expected.end(), run.begin(), run.end());
+            // Blocks 0 to the one holding the end, each locked, then unlocked.
+            const int32_t blockCount = int32_t(expected.size() / 256 + 1);
+            std::vector<int32_t> expectedCalls;
+            for (int32_t block = 1; block <= blockCount; ++block)
+                expectedCalls.insert(expectedCalls.end(), {block, -block});
+
+            BlockMemoryCacheWriter whole(kMemSerialization);
+            BlockMemoryCacheWriter bytes(kMemSerialization);
+            WriteRun(whole, offset, run, true);
+            WriteRun(bytes, offset, run, false);
+            EXPECT_EQ(expected, CollectBlocks(whole));
+            EXPECT_EQ(expected, CollectBlocks(bytes));
+            EXPECT_EQ(size_t(blockCount), whole.GetBlockCount());
+            EXPECT_EQ(size_t(blockCount), bytes.GetBlockCount());
+            EXPECT_EQ(0, whole.GetLockCount());
+
+            DerivedMemorySink derived;
+            WriteRun(derived, offset, run, true);
+            EXPECT_EQ(expected, CollectBlocks(derived));
+            EXPECT_EQ(0, derived.GetLockCount());
+
+            for (bool inOneWrite : {true, false})
+            {
+                RecordingBlockSink recorded;
+                WriteRun(recorded, offset, run, inOneWrite);
+                EXPECT_EQ(expected, recorded.Bytes());
+                EXPECT_EQ(expectedCalls, recorded.calls);
+            }
+        }
+    }
 }
 
 TEST(BlockSources, UnsupportedAddressOfMemoryLogs)
