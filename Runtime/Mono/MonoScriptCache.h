@@ -43,6 +43,7 @@
 class Object;
 class TypeTree;
 struct ScriptFieldCommandCache;
+struct ScriptFieldCommandList;
 
 // What a class can be used for.
 enum ScriptKind : int32_t
@@ -140,6 +141,21 @@ public:
     // until first used; published once by compare-and-swap, freed with the
     // cache.
     std::atomic<ScriptFieldCommandCache*>& GetFieldCommandCacheSlot() { return m_FieldCommands; }
+    // One list of that cache per {transfer kind code, references-only},
+    // straight where every transfer of an object looks for it: null until
+    // the cache was built and its lists handed out here (and for keys the
+    // cache has no list of). Kind codes run below 8.
+    const ScriptFieldCommandList* GetFieldCommandList(uint8_t kindCode, uint8_t referencesOnly) const
+    {
+        const uint32_t slot = FieldCommandListSlot(kindCode, referencesOnly);
+        return slot < kFieldCommandListSlots ? m_FieldCommandLists[slot].load(std::memory_order_acquire) : nullptr;
+    }
+    void SetFieldCommandList(uint8_t kindCode, uint8_t referencesOnly, const ScriptFieldCommandList* list)
+    {
+        const uint32_t slot = FieldCommandListSlot(kindCode, referencesOnly);
+        if (slot < kFieldCommandListSlots)
+            m_FieldCommandLists[slot].store(list, std::memory_order_release);
+    }
 
     // The type tree of a behaviour of the class (the behaviour's own fields,
     // then the script's), generated from the given behaviour with the given
@@ -152,6 +168,12 @@ public:
 
 private:
     struct LayoutTree;
+
+    static constexpr uint32_t kFieldCommandListSlots = 16;
+    static uint32_t FieldCommandListSlot(uint8_t kindCode, uint8_t referencesOnly)
+    {
+        return uint32_t(kindCode) * 2u + (referencesOnly != 0 ? 1u : 0u);
+    }
 
     MonoScriptCache(ScriptingClass* klass, uint32_t identityHash);
     ~MonoScriptCache();
@@ -166,6 +188,8 @@ private:
     bool m_IsStateMachineBehaviour = false;
     bool m_IsSharedBetweenAnimators = false;
     std::atomic<ScriptFieldCommandCache*> m_FieldCommands{nullptr};
+    // Lists inside *m_FieldCommands, which lives as long as the cache.
+    std::atomic<const ScriptFieldCommandList*> m_FieldCommandLists[kFieldCommandListSlots] = {};
     std::atomic<LayoutTree*> m_LayoutTrees{nullptr};
 };
 

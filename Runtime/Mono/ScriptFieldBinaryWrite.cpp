@@ -113,7 +113,16 @@ void WritePlainField(const ScriptFieldCommandData& data, ScriptFieldContext& con
     WritePlainValue(WriterOf(context).GetCachedWriter(), data.kind, FieldSource(data, context));
 }
 
-// A run of plain fields in one write (ScriptFieldCommands.h).
+// A block's bytes without an instance to take them from.
+__attribute__((noinline)) void WriteZeroBlock(CachedWriter& writer, int32_t size)
+{
+    static const unsigned char kZeros[64] = {};
+    for (int32_t left = size; left > 0; left -= int32_t(sizeof(kZeros)))
+        writer.Write(kZeros, left < int32_t(sizeof(kZeros)) ? size_t(left) : sizeof(kZeros));
+}
+
+// A run of plain fields in one write (ScriptFieldCommands.h). The zero
+// fill lies out of line: this command runs once per object cloned.
 void WriteFieldBlock(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
     ScriptFieldCursor& cursor = *context.cursor;
@@ -121,13 +130,9 @@ void WriteFieldBlock(const ScriptFieldCommandData& data, ScriptFieldContext& con
     cursor.remaining -= data.blockCommands;
     CachedWriter& writer = WriterOf(context).GetCachedWriter();
     if (const void* source = FieldSource(data, context))
-    {
         writer.Write(source, size_t(data.blockSize));
-        return;
-    }
-    static const unsigned char kZeros[64] = {};
-    for (int32_t left = data.blockSize; left > 0; left -= int32_t(sizeof(kZeros)))
-        writer.Write(kZeros, left < int32_t(sizeof(kZeros)) ? size_t(left) : sizeof(kZeros));
+    else
+        WriteZeroBlock(writer, data.blockSize);
 }
 
 void WriteStringField(const ScriptFieldCommandData& data, ScriptFieldContext& context)

@@ -440,6 +440,8 @@ const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* scriptC
 {
     if (scriptCache == nullptr)
         return nullptr;
+    if (const ScriptFieldCommandList* list = scriptCache->GetFieldCommandList(key.kind, key.referencesOnly))
+        return list;
     std::atomic<ScriptFieldCommandCache*>& slot = scriptCache->GetFieldCommandCacheSlot();
     ScriptFieldCommandCache* cache = slot.load(std::memory_order_acquire);
     if (cache == nullptr)
@@ -447,7 +449,13 @@ const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* scriptC
         ScriptFieldCommandCache* built = BuildScriptFieldCommandCache(scriptCache->GetClass());
         ScriptFieldCommandCache* expected = nullptr;
         if (slot.compare_exchange_strong(expected, built, std::memory_order_seq_cst))
+        {
             cache = built;
+            // From now on a transfer finds its kind's list without a search.
+            for (int32_t i = 0; i < cache->count; ++i)
+                scriptCache->SetFieldCommandList(cache->entries[i].key.kind, cache->entries[i].key.referencesOnly,
+                                                 &cache->entries[i].list);
+        }
         else
         {
             // Another thread published first: use its record.
@@ -461,24 +469,6 @@ const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* scriptC
             return &cache->entries[i].list;
     }
     return nullptr;
-}
-
-void RunNestedScriptFieldCommands(ScriptFieldCursor& cursor, void* transfer, const ScriptInstanceRef& instance)
-{
-    ScriptFieldContext context{instance, &cursor, transfer, nullptr};
-    while (cursor.next != cursor.end)
-    {
-        const ScriptFieldCommand* command = cursor.next++;
-        cursor.remaining = int32_t(cursor.end - cursor.next);
-        command->function(command->data, context);
-    }
-}
-
-void ExecuteScriptFieldCommands(const ScriptFieldCommandList& list, void* transfer, const ScriptInstanceRef& instance)
-{
-    const int32_t count = int32_t(list.commands.size());
-    ScriptFieldCursor cursor{list.commands.data(), list.commands.data(), list.commands.data() + count, count, count};
-    RunNestedScriptFieldCommands(cursor, transfer, instance);
 }
 
 ScriptFieldListForTransfer::ScriptFieldListForTransfer(const ScriptFieldKindFunctions& kind, ScriptingClass* klass,
@@ -497,6 +487,15 @@ void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* tr
 {
     if (instance == nullptr || klass == nullptr)
         return;
+    // The path of every object transferred once its class's lists exist.
+    if (cache != nullptr)
+    {
+        if (const ScriptFieldCommandList* cached = cache->GetFieldCommandList(kind.key.kind, kind.key.referencesOnly))
+        {
+            ExecuteScriptFieldCommands(*cached, transfer, {true, instance, klass});
+            return;
+        }
+    }
     ScriptFieldListForTransfer list(kind, klass, cache);
     ExecuteScriptFieldCommands(list.Get(), transfer, {true, instance, klass});
 }

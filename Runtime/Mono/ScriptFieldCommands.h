@@ -210,9 +210,25 @@ const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* cache, 
 ScriptFieldCommandCache* BuildScriptFieldCommandCache(ScriptingClass* klass);
 void FreeScriptFieldCommandCache(ScriptFieldCommandCache* cache);
 
-// Runs the list on the instance / the cursor's remaining commands on it.
-void ExecuteScriptFieldCommands(const ScriptFieldCommandList& list, void* transfer, const ScriptInstanceRef& instance);
-void RunNestedScriptFieldCommands(ScriptFieldCursor& cursor, void* transfer, const ScriptInstanceRef& instance);
+// Runs the cursor's remaining commands / the list on the instance (inline:
+// this loop is every transfer's, once per object and per nested level).
+inline void RunNestedScriptFieldCommands(ScriptFieldCursor& cursor, void* transfer, const ScriptInstanceRef& instance)
+{
+    ScriptFieldContext context{instance, &cursor, transfer, nullptr};
+    while (cursor.next != cursor.end)
+    {
+        const ScriptFieldCommand* command = cursor.next++;
+        cursor.remaining = int32_t(cursor.end - cursor.next);
+        command->function(command->data, context);
+    }
+}
+inline void ExecuteScriptFieldCommands(const ScriptFieldCommandList& list, void* transfer,
+                                       const ScriptInstanceRef& instance)
+{
+    const int32_t count = int32_t(list.commands.size());
+    ScriptFieldCursor cursor{list.commands.data(), list.commands.data(), list.commands.data() + count, count, count};
+    RunNestedScriptFieldCommands(cursor, transfer, instance);
+}
 
 // The list one transfer runs: the script cache's, or one built for this
 // transfer (no script cache, or a kind that is never cached).

@@ -15,13 +15,17 @@
 
 namespace
 {
-bool IsInside(ScriptingArray* array, int32_t index)
+bool IsInside(ScriptingArray* array, int32_t index, int32_t length)
 {
-    const int32_t length = ScriptingArrayLength(array);
     if (array != nullptr && index >= 0 && index < length)
         return true;
     ErrorString(FormatString("Index %d is outside a managed array of length %d.", index, length).c_str());
     return false;
+}
+
+bool IsInside(ScriptingArray* array, int32_t index)
+{
+    return IsInside(array, index, ScriptingArrayLength(array));
 }
 
 uint8_t* ArrayData(ScriptingArray* array) { return reinterpret_cast<uint8_t*>(array) + kScriptingArrayHeaderSize; }
@@ -157,10 +161,12 @@ int32_t ScriptingArrayLength(ScriptingArray* array)
 
 void* ScriptingArrayElementAddress(ScriptingArray* array, int32_t index, int32_t elementSize)
 {
-    if (!IsInside(array, index))
+    // The length asked once: each runtime query costs a call into it.
+    const int32_t length = ScriptingArrayLength(array);
+    if (!IsInside(array, index, length))
         return nullptr;
     // A size larger than the array's own would reach past its end.
-    const size_t arrayBytes = size_t(ScriptingArrayLength(array)) *
+    const size_t arrayBytes = size_t(length) *
                               size_t(mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array))));
     if (elementSize < 0 || (size_t(index) + 1) * size_t(elementSize) > arrayBytes)
     {

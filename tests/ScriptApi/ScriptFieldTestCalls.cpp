@@ -153,6 +153,29 @@ TEST(ScriptFieldCommands, CompositionCycleStopsAtDepthEightWithOneMessage)
     EXPECT_EQ(1, LogCapture::Count("Serialization depth limit exceeded"));
 }
 
+// Every transfer finds its kind's list in the script cache's own slot once
+// the class's lists are published: each cached key's list, nothing for a key
+// the cache has no list of (the swapped read, remap without references-only).
+TEST(ScriptFieldCommands, PublishedListsSitInTheirKindsSlots)
+{
+    CacheHolder zoo("FieldZoo");
+    EXPECT_EQ(nullptr, zoo.cache->GetFieldCommandList(kScriptFieldBinaryWrite, 0));
+    const ScriptFieldCommandList* write = GetScriptFieldCommandList(zoo.cache, {kScriptFieldBinaryWrite, 0});
+    ASSERT_NE(nullptr, write);
+    const ScriptFieldCommandCache* cache = zoo.cache->GetFieldCommandCacheSlot().load();
+    ASSERT_NE(nullptr, cache);
+    for (int32_t i = 0; i < cache->count; ++i)
+    {
+        const ScriptFieldCommandKey key = cache->entries[i].key;
+        EXPECT_EQ(&cache->entries[i].list, zoo.cache->GetFieldCommandList(key.kind, key.referencesOnly))
+            << int(key.kind) << "/" << int(key.referencesOnly);
+        EXPECT_EQ(&cache->entries[i].list, GetScriptFieldCommandList(zoo.cache, key));
+    }
+    EXPECT_EQ(nullptr, zoo.cache->GetFieldCommandList(kScriptFieldBinaryReadSwapped, 0));
+    EXPECT_EQ(nullptr, zoo.cache->GetFieldCommandList(kScriptFieldReferenceRemap, 0));
+    EXPECT_EQ(nullptr, GetScriptFieldCommandList(zoo.cache, {kScriptFieldReferenceRemap, 0}));
+}
+
 TEST(ScriptFieldCommands, TwoThreadsPublishOneCache)
 {
     for (int round = 0; round < 10; ++round)
