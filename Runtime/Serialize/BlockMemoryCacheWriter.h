@@ -36,6 +36,15 @@ public:
         ++m_LockCount;
     }
     void UnlockCacheBlock(int32_t) override { --m_LockCount; }
+    // The block table grown to hold the blocks up to last (as locking it
+    // would), for a writer that runs through them in turn: locking and
+    // unlocking each in passing would leave the lock count as it is.
+    uint8_t* const* ReserveBlocksThrough(int32_t last)
+    {
+        if (m_Blocks.size() < static_cast<size_t>(last) + 1)
+            ResizeBlocks(static_cast<size_t>(last) + 1);
+        return m_Blocks.data();
+    }
     size_t GetCacheSize() const override { return kCacheSize; }
     const char* GetPathName() const override { return "MemoryStream"; }
     size_t GetDataLength() const override { return m_Size; }

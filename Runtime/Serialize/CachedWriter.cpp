@@ -12,6 +12,24 @@ BlockMemoryCacheWriter* MemorySink(CacheWriterBase* sink)
 }
 }
 
+// Inlined into set-up, completion and block changes: a call here costs
+// about what the memory sink's bookkeeping does.
+__attribute__((always_inline)) inline void CachedWriter::LockBlock(uint8_t*& begin, uint8_t*& end)
+{
+    if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
+        memory->BlockMemoryCacheWriter::LockCacheBlock(m_Block, &begin, &end);
+    else
+        m_CacheWriter->LockCacheBlock(m_Block, &begin, &end);
+}
+
+__attribute__((always_inline)) inline void CachedWriter::UnlockBlock()
+{
+    if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
+        memory->BlockMemoryCacheWriter::UnlockCacheBlock(m_Block);
+    else
+        m_CacheWriter->UnlockCacheBlock(m_Block);
+}
+
 void CachedWriter::InitWrite(CacheWriterBase& sink)
 {
     m_CacheWriter = &sink;
@@ -31,22 +49,6 @@ bool CachedWriter::CompleteWriting()
     if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
         return memory->BlockMemoryCacheWriter::CompleteWriting(position);
     return m_CacheWriter->CompleteWriting(position);
-}
-
-void CachedWriter::LockBlock(uint8_t*& begin, uint8_t*& end)
-{
-    if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
-        memory->BlockMemoryCacheWriter::LockCacheBlock(m_Block, &begin, &end);
-    else
-        m_CacheWriter->LockCacheBlock(m_Block, &begin, &end);
-}
-
-void CachedWriter::UnlockBlock()
-{
-    if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
-        memory->BlockMemoryCacheWriter::UnlockCacheBlock(m_Block);
-    else
-        m_CacheWriter->UnlockCacheBlock(m_Block);
 }
 
 void CachedWriter::MoveToNextBlock()
@@ -82,13 +84,50 @@ void CachedWriter::WriteSlow(const void* data, size_t size)
     m_Cache = m_CacheStart + rest;
 }
 
+void CachedWriter::FillBlocksOfMemorySink(BlockMemoryCacheWriter& memory, const uint8_t* in, size_t size)
+{
+    // The run fills the current block, then whole blocks, then part of the
+    // last (the block where the position lands, moved to even when nothing
+    // is left for it). Those blocks are made first and filled straight from
+    // the table: each would be locked and unlocked in passing.
+    const size_t blockSize = BlockMemoryCacheWriter::kCacheSize;
+    const size_t room = static_cast<size_t>(m_CacheEnd - m_Cache);
+    const size_t after = size - room;
+    const size_t wholeBlocks = after / blockSize;
+    const int32_t last = m_Block + 1 + static_cast<int32_t>(wholeBlocks);
+    uint8_t* const* blocks = memory.ReserveBlocksThrough(last);
+    std::memcpy(m_Cache, in, room);
+    in += room;
+    for (int32_t block = m_Block + 1; block < last; ++block)
+    {
+        // Sized by the writer's block size (the same 256) so that the copy
+        // stays the library's: the compiler unrolls a fixed 256-byte copy
+        // into 16-byte moves, which measured slower here.
+        std::memcpy(blocks[block], in, m_CacheSize);
+        in += blockSize;
+    }
+    const size_t rest = after - wholeBlocks * blockSize;
+    m_Block = last;
+    m_CacheStart = blocks[last];
+    m_CacheEnd = m_CacheStart + blockSize;
+    std::memcpy(m_CacheStart, in, rest);
+    m_Cache = m_CacheStart + rest;
+}
+
 void CachedWriter::WriteAcrossBlocks(const void* data, size_t size)
 {
     if (m_Block < 0)
         return;
     const uint8_t* in = static_cast<const uint8_t*>(data);
-    // The cursor and the block bounds stay in locals over the run (written
-    // back once), so each block change does not wait on their stores.
+    BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter);
+    if (memory != nullptr && size >= static_cast<size_t>(m_CacheEnd - m_Cache))
+    {
+        FillBlocksOfMemorySink(*memory, in, size);
+        return;
+    }
+    // Any other sink: block by block through its table. The cursor and the
+    // bounds stay in locals over the run (written back once), so a block
+    // change does not wait on their stores.
     uint8_t* cache = m_Cache;
     uint8_t* start = m_CacheStart;
     uint8_t* end = m_CacheEnd;

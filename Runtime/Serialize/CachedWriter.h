@@ -12,6 +12,8 @@
 
 #include "Runtime/Serialize/CacheWriterBase.h"
 
+class BlockMemoryCacheWriter;
+
 class CachedWriter
 {
 public:
@@ -84,6 +86,7 @@ private:
     // Fills the rest of the block and each following block in turn with
     // one copy each; nothing before InitWrite.
     void WriteAcrossBlocks(const void* data, size_t size);
+    void FillBlocksOfMemorySink(BlockMemoryCacheWriter& memory, const uint8_t* in, size_t size);
     // Unlocks the current block and locks the next one, writing at its start.
     void MoveToNextBlock();
 
