@@ -89,28 +89,36 @@ void CachedWriter::FillBlocksOfMemorySink(BlockMemoryCacheWriter& memory, const 
     // The run fills the current block, then whole blocks, then part of the
     // last (the block where the position lands, moved to even when nothing
     // is left for it). Those blocks are made first and filled straight from
-    // the table: each would be locked and unlocked in passing.
+    // the table: each would be locked and unlocked in passing. Blocks that
+    // lie back to back in memory (as the allocator often hands them out)
+    // take one copy together.
     const size_t blockSize = BlockMemoryCacheWriter::kCacheSize;
     const size_t room = static_cast<size_t>(m_CacheEnd - m_Cache);
     const size_t after = size - room;
     const size_t wholeBlocks = after / blockSize;
     const int32_t last = m_Block + 1 + static_cast<int32_t>(wholeBlocks);
     uint8_t* const* blocks = memory.ReserveBlocksThrough(last);
-    std::memcpy(m_Cache, in, room);
-    in += room;
-    for (int32_t block = m_Block + 1; block < last; ++block)
-    {
-        // Sized by the writer's block size (the same 256) so that the copy
-        // stays the library's: the compiler unrolls a fixed 256-byte copy
-        // into 16-byte moves, which measured slower here.
-        std::memcpy(blocks[block], in, m_CacheSize);
-        in += blockSize;
-    }
     const size_t rest = after - wholeBlocks * blockSize;
+
+    uint8_t* spanStart = m_Cache;
+    size_t spanSize = room;
+    for (int32_t block = m_Block + 1; block <= last; ++block)
+    {
+        const size_t piece = block < last ? blockSize : rest;
+        if (blocks[block] != spanStart + spanSize)
+        {
+            std::memcpy(spanStart, in, spanSize);
+            in += spanSize;
+            spanStart = blocks[block];
+            spanSize = 0;
+        }
+        spanSize += piece;
+    }
+    std::memcpy(spanStart, in, spanSize);
+
     m_Block = last;
     m_CacheStart = blocks[last];
     m_CacheEnd = m_CacheStart + blockSize;
-    std::memcpy(m_CacheStart, in, rest);
     m_Cache = m_CacheStart + rest;
 }
 
