@@ -17,8 +17,9 @@ public:
     ~BlockMemoryCacheWriter() override;
 
     // Inline, so that the cached writer, which knows this sink from its
-    // kind, sets up, changes blocks and completes without table calls.
-    bool CompleteWriting(size_t size) override
+    // kind, sets up, changes blocks and completes without table calls; final,
+    // since that writer calls these and not a derived sink's.
+    bool CompleteWriting(size_t size) final
     {
         m_Size = size;
         // A writer reused for objects of one size keeps its blocks as they are.
@@ -27,7 +28,7 @@ public:
             ResizeBlocks(count);
         return true;
     }
-    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override
+    void LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) final
     {
         if (m_Blocks.size() < static_cast<size_t>(block) + 1)
             ResizeBlocks(static_cast<size_t>(block) + 1);
@@ -35,7 +36,7 @@ public:
         *end = *begin + kCacheSize;
         ++m_LockCount;
     }
-    void UnlockCacheBlock(int32_t) override { --m_LockCount; }
+    void UnlockCacheBlock(int32_t) final { --m_LockCount; }
     // The block table grown to hold the blocks up to last (as locking it
     // would), for a writer that runs through them in turn: locking and
     // unlocking each in passing would leave the lock count as it is.
@@ -45,7 +46,7 @@ public:
             ResizeBlocks(static_cast<size_t>(last) + 1);
         return m_Blocks.data();
     }
-    size_t GetCacheSize() const override { return kCacheSize; }
+    size_t GetCacheSize() const final { return kCacheSize; }
     const char* GetPathName() const override { return "MemoryStream"; }
     size_t GetDataLength() const override { return m_Size; }
 
