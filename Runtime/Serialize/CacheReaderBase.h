@@ -27,6 +27,22 @@ public:
     virtual size_t GetFileLength() const = 0;
     // Contiguous data, when the source has it; the base logs and returns null.
     virtual void* GetAddressOfMemory();
+
+    // True for MemoryCacherReadBlocks: the cached reader then calls its block
+    // operations directly (inline, no table call), since every object cloned
+    // or read from memory sets a reader up and ends it.
+    bool IsMemoryBlocksSource() const { return m_Kind == kMemoryBlocksSource; }
+
+protected:
+    enum SourceKind : uint8_t
+    {
+        kOtherSource,
+        kMemoryBlocksSource,
+    };
+    explicit CacheReaderBase(SourceKind kind = kOtherSource) : m_Kind(kind) {}
+
+private:
+    SourceKind m_Kind;
 };
 
 // Logs the one corruption message of the serialization readers (any thread).

@@ -2,18 +2,61 @@
 
 #include <algorithm>
 
-CachedReader::CachedReader()
-    : m_Cache(nullptr), m_CacheStart(nullptr), m_CacheEnd(nullptr), m_CacheReader(nullptr), m_Block(-1),
-      m_CacheSize(0), m_MinimumPosition(0), m_MaximumPosition(0), m_OutOfBoundsRead(false), m_ResourceImages{}
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+
+// Set-up, end and block changes are inline here, the memory-blocks source's
+// operations included: one read of an object from memory is little more than
+// them.
+
+namespace
 {
+MemoryCacherReadBlocks* MemorySource(CacheReaderBase* source)
+{
+    return source->IsMemoryBlocksSource() ? static_cast<MemoryCacherReadBlocks*>(source) : nullptr;
+}
 }
 
-void CachedReader::LockBlock(int32_t block)
+__attribute__((always_inline)) inline bool CachedReader::LockSourceBlock(int32_t block, uint8_t** begin, uint8_t** end)
+{
+    if (MemoryCacherReadBlocks* memory = MemorySource(m_CacheReader))
+        return memory->MemoryCacherReadBlocks::LockCacheBlock(block, begin, end);
+    return m_CacheReader->LockCacheBlock(block, begin, end);
+}
+
+__attribute__((always_inline)) inline void CachedReader::UnlockSourceBlock(int32_t block)
+{
+    if (MemoryCacherReadBlocks* memory = MemorySource(m_CacheReader))
+        memory->MemoryCacherReadBlocks::UnlockCacheBlock(block);
+    else
+        m_CacheReader->UnlockCacheBlock(block);
+}
+
+__attribute__((always_inline)) inline size_t CachedReader::SourceLength() const
+{
+    if (MemoryCacherReadBlocks* memory = MemorySource(m_CacheReader))
+        return memory->MemoryCacherReadBlocks::GetFileLength();
+    return m_CacheReader->GetFileLength();
+}
+
+__attribute__((always_inline)) inline bool CachedReader::OutOfBoundsError(size_t position, size_t size)
+{
+    if (m_OutOfBoundsRead)
+        return true;
+    size_t end = size > SIZE_MAX - position ? SIZE_MAX : position + size;
+    if (SourceLength() < end || m_MaximumPosition < end || position < m_MinimumPosition)
+    {
+        ReportCorruption();
+        return true;
+    }
+    return false;
+}
+
+__attribute__((always_inline)) inline void CachedReader::LockBlock(int32_t block)
 {
     if (m_Block != -1)
-        m_CacheReader->UnlockCacheBlock(m_Block);
+        UnlockSourceBlock(m_Block);
     m_Block = block;
-    const bool read = m_CacheReader->LockCacheBlock(block, &m_CacheStart, &m_CacheEnd);
+    const bool read = LockSourceBlock(block, &m_CacheStart, &m_CacheEnd);
     if (!read || m_CacheStart == nullptr || m_CacheEnd < m_CacheStart)
         m_CacheStart = m_CacheEnd = nullptr;
     m_Cache = m_CacheStart;
@@ -25,13 +68,15 @@ void CachedReader::LockBlock(int32_t block)
 void CachedReader::InitRead(CacheReaderBase& source, size_t position, size_t size)
 {
     m_CacheReader = &source;
-    m_CacheSize = source.GetCacheSize();
+    MemoryCacherReadBlocks* memory = MemorySource(&source);
+    m_CacheSize = memory != nullptr ? memory->MemoryCacherReadBlocks::GetCacheSize() : source.GetCacheSize();
     if (m_CacheSize == 0)
         m_CacheSize = 1;
     m_MinimumPosition = position;
     m_MaximumPosition = size > SIZE_MAX - position ? SIZE_MAX : position + size;
     m_Block = -1;
-    int32_t block = static_cast<int32_t>(position / m_CacheSize);
+    // Most reads start in the first block: no division for them.
+    int32_t block = position < m_CacheSize ? 0 : static_cast<int32_t>(position / m_CacheSize);
     LockBlock(block);
     size_t blockStart = static_cast<size_t>(block) * m_CacheSize;
     // Only this first block is clipped to the end of the range.
@@ -53,23 +98,10 @@ size_t CachedReader::End()
     if (m_Block == -1)
         return position;
     OutOfBoundsError(position, 0);
-    m_CacheReader->UnlockCacheBlock(m_Block);
+    UnlockSourceBlock(m_Block);
     m_Block = -1;
     m_Cache = m_CacheStart = m_CacheEnd = nullptr;
     return position;
-}
-
-bool CachedReader::OutOfBoundsError(size_t position, size_t size)
-{
-    if (m_OutOfBoundsRead)
-        return true;
-    size_t end = size > SIZE_MAX - position ? SIZE_MAX : position + size;
-    if (m_CacheReader->GetFileLength() < end || m_MaximumPosition < end || position < m_MinimumPosition)
-    {
-        ReportCorruption();
-        return true;
-    }
-    return false;
 }
 
 void CachedReader::ReportCorruption()
@@ -85,10 +117,24 @@ void CachedReader::SetPosition(size_t position)
 {
     if (OutOfBoundsError(position, 0))
         return;
-    int32_t block = static_cast<int32_t>(position / m_CacheSize);
+    // A move inside the locked block or into the first one needs no division.
+    int32_t block;
+    size_t blockStart = m_Block >= 0 ? static_cast<size_t>(m_Block) * m_CacheSize : 0;
+    if (m_Block >= 0 && position >= blockStart && position - blockStart < m_CacheSize)
+        block = m_Block;
+    else if (position < m_CacheSize)
+    {
+        block = 0;
+        blockStart = 0;
+    }
+    else
+    {
+        block = static_cast<int32_t>(position / m_CacheSize);
+        blockStart = static_cast<size_t>(block) * m_CacheSize;
+    }
     if (block != m_Block)
         LockBlock(block);
-    size_t offset = position - static_cast<size_t>(block) * m_CacheSize;
+    size_t offset = position - blockStart;
     // A source may serve a block shorter than its data claims; never point
     // the cursor outside what it served.
     m_Cache = m_CacheStart + std::min(offset, static_cast<size_t>(m_CacheEnd - m_CacheStart));
@@ -168,14 +214,8 @@ void CachedReader::ReadBytesAt(void* data, size_t size, size_t position)
     Read(data, size);
 }
 
-void CachedReader::Read(void* data, size_t size)
+void CachedReader::ReadAcrossBlocks(void* data, size_t size)
 {
-    if (m_CacheEnd - m_Cache >= static_cast<ptrdiff_t>(size))
-    {
-        std::memcpy(data, m_Cache, size);
-        m_Cache += size;
-        return;
-    }
     uint8_t* out = static_cast<uint8_t*>(data);
     size_t position = GetPosition();
     if (OutOfBoundsError(position, size))
@@ -196,7 +236,7 @@ void CachedReader::Read(void* data, size_t size)
     }
     if (remaining > 0 && !m_OutOfBoundsRead)
     {
-        size_t fileEnd = std::min(m_CacheReader->GetFileLength(), position + remaining);
+        size_t fileEnd = std::min(SourceLength(), position + remaining);
         size_t blocks = fileEnd > position ? (fileEnd - position) / m_CacheSize : 0;
         if (blocks > 0)
         {

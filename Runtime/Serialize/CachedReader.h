@@ -23,7 +23,7 @@ class CachedReader
 public:
     enum { kResourceImageSlots = 3 };
 
-    CachedReader();
+    CachedReader() = default;
     ~CachedReader() {}
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
@@ -54,9 +54,18 @@ public:
         else
             ReadSlow(&data, sizeof(T));
     }
-    // A run of bytes of any length; whole blocks go straight to the
-    // destination.
-    void Read(void* data, size_t size);
+    // A run of bytes of any length: one copy when it lies inside the locked
+    // block; else whole blocks go straight to the destination.
+    void Read(void* data, size_t size)
+    {
+        if (m_CacheEnd - m_Cache >= static_cast<ptrdiff_t>(size))
+        {
+            std::memcpy(data, m_Cache, size);
+            m_Cache += size;
+        }
+        else
+            ReadAcrossBlocks(data, size);
+    }
     // A read of at most one block that may cross a block edge.
     void ReadSlow(void* data, size_t size);
     void Skip(size_t size);
@@ -98,16 +107,22 @@ public:
 private:
     bool OutOfBoundsError(size_t position, size_t size);
     void LockBlock(int32_t block);
+    // The source's block operations and length; the memory-blocks source's
+    // are called directly.
+    bool LockSourceBlock(int32_t block, uint8_t** begin, uint8_t** end);
+    void UnlockSourceBlock(int32_t block);
+    size_t SourceLength() const;
+    void ReadAcrossBlocks(void* data, size_t size);
     void ReadSlowAt(void* data, size_t size, size_t position);
 
-    uint8_t* m_Cache;
-    uint8_t* m_CacheStart;
-    uint8_t* m_CacheEnd;
-    CacheReaderBase* m_CacheReader;
-    int32_t m_Block;
-    size_t m_CacheSize;
-    size_t m_MinimumPosition;
-    size_t m_MaximumPosition;
-    bool m_OutOfBoundsRead;
-    ResourceImage* m_ResourceImages[kResourceImageSlots];
+    uint8_t* m_Cache = nullptr;
+    uint8_t* m_CacheStart = nullptr;
+    uint8_t* m_CacheEnd = nullptr;
+    CacheReaderBase* m_CacheReader = nullptr;
+    int32_t m_Block = -1;
+    size_t m_CacheSize = 0;
+    size_t m_MinimumPosition = 0;
+    size_t m_MaximumPosition = 0;
+    bool m_OutOfBoundsRead = false;
+    ResourceImage* m_ResourceImages[kResourceImageSlots] = {};
 };

@@ -4,21 +4,9 @@
 #include <cstring>
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, size_t totalLength, size_t blockSize)
-    : m_Blocks(blocks), m_TotalLength(totalLength), m_BlockSize(blockSize == 0 ? 1 : blockSize)
+    : CacheReaderBase(kMemoryBlocksSource), m_Blocks(blocks), m_TotalLength(totalLength),
+      m_BlockSize(blockSize == 0 ? 1 : blockSize)
 {
-}
-
-bool MemoryCacherReadBlocks::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
-{
-    size_t start = static_cast<size_t>(block) * m_BlockSize;
-    if (block < 0 || m_Blocks == nullptr || start >= m_TotalLength)
-    {
-        *begin = *end = nullptr;
-        return true;
-    }
-    *begin = m_Blocks[block];
-    *end = *begin + std::min(m_BlockSize, m_TotalLength - start);
-    return true;
 }
 
 bool MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)

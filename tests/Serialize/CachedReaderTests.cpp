@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -256,6 +257,88 @@ TEST(CachedWriter, RunsAcrossBlocksMatchByteWritesAtAnyOffset)
                 EXPECT_EQ(expectedCalls, recorded.calls);
             }
         }
+    }
+}
+
+// Runs read in one go, bytes read one at a time and moves back and forth
+// give the source's bytes, at any start and across block edges, on the
+// memory-blocks source (called directly; its blocks lie apart here) and on
+// any other (through its table). 16-byte blocks over 100 bytes: the last
+// block is short.
+TEST(CachedReader, RunsBytesAndMovesMatchTheSourceOnEachSourceKind)
+{
+    const std::vector<uint8_t> bytes = Sequence(100);
+    const size_t kBlock = 16;
+    std::vector<std::vector<uint8_t>> apart;
+    for (size_t at = 0; at < bytes.size(); at += kBlock)
+        apart.emplace_back(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + kBlock));
+    std::vector<uint8_t*> blocks;
+    for (auto& block : apart)
+        blocks.push_back(block.data());
+    MemoryCacherReadBlocks memory(blocks.data(), bytes.size(), kBlock);
+    VectorCacheReader table(bytes, kBlock);
+
+    for (CacheReaderBase* source : {static_cast<CacheReaderBase*>(&memory), static_cast<CacheReaderBase*>(&table)})
+    {
+        SCOPED_TRACE(source == &memory ? "memory blocks" : "table");
+        for (size_t start : {size_t(0), size_t(1), size_t(3), size_t(15), size_t(16), size_t(17), size_t(50)})
+        {
+            for (size_t length : {size_t(1), size_t(3), size_t(15), size_t(16), size_t(17), size_t(33), size_t(100)})
+            {
+                length = std::min(length, bytes.size() - start);
+                SCOPED_TRACE(testing::Message() << "start " << start << ", run " << length);
+                const std::vector<uint8_t> expected(bytes.begin() + start, bytes.begin() + start + length);
+                CachedReader whole;
+                whole.InitRead(*source, start, bytes.size() - start);
+                std::vector<uint8_t> run(length);
+                whole.Read(run.data(), length);
+                EXPECT_EQ(expected, run);
+                EXPECT_EQ(start + length, whole.End());
+
+                CachedReader single;
+                single.InitRead(*source, start, bytes.size() - start);
+                std::vector<uint8_t> each(length);
+                for (uint8_t& byte : each)
+                    single.Read(byte);
+                EXPECT_EQ(expected, each);
+                EXPECT_EQ(start + length, single.End());
+                EXPECT_FALSE(whole.IsOutOfBounds() || single.IsOutOfBounds());
+            }
+        }
+
+        // Inside the locked block, to another, to the first, across an edge.
+        CachedReader reader;
+        reader.InitRead(*source, 0, bytes.size());
+        for (size_t position : {size_t(5), size_t(9), size_t(40), size_t(33), size_t(2), size_t(15), size_t(97),
+                                size_t(16), size_t(31), size_t(0), size_t(98)})
+        {
+            SCOPED_TRACE(testing::Message() << "move to " << position);
+            reader.SetPosition(position);
+            EXPECT_EQ(position, reader.GetPosition());
+            uint16_t value;
+            reader.Read(value);
+            uint16_t expected;
+            std::memcpy(&expected, bytes.data() + position, 2);
+            EXPECT_EQ(expected, value);
+        }
+        EXPECT_FALSE(reader.IsOutOfBounds());
+        EXPECT_EQ(100u, reader.End());
+
+        // A move past the data fails the read once; reads then give zeros
+        // and the position no longer moves.
+        LogCapture log;
+        CachedReader past;
+        past.InitRead(*source, 0, bytes.size());
+        past.SetPosition(40);
+        past.SetPosition(101);
+        EXPECT_TRUE(past.IsOutOfBounds());
+        const size_t failedAt = past.GetPosition();
+        past.SetPosition(20);
+        uint32_t zero = 1;
+        past.Read(zero);
+        EXPECT_EQ(0u, zero);
+        EXPECT_EQ(failedAt, past.End());
+        EXPECT_EQ(1, log.Count(kOutOfBoundsText));
     }
 }
 
