@@ -482,20 +482,9 @@ ScriptFieldListForTransfer::ScriptFieldListForTransfer(const ScriptFieldKindFunc
     }
 }
 
-void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* transfer, ScriptingObject* instance,
-                                  ScriptingClass* klass, MonoScriptCache* cache)
+void TransferScriptFieldsBuildingList(const ScriptFieldKindFunctions& kind, void* transfer, ScriptingObject* instance,
+                                      ScriptingClass* klass, MonoScriptCache* cache)
 {
-    if (instance == nullptr || klass == nullptr)
-        return;
-    // The path of every object transferred once its class's lists exist.
-    if (cache != nullptr)
-    {
-        if (const ScriptFieldCommandList* cached = cache->GetFieldCommandList(kind.key.kind, kind.key.referencesOnly))
-        {
-            ExecuteScriptFieldCommands(*cached, transfer, {true, instance, klass});
-            return;
-        }
-    }
     ScriptFieldListForTransfer list(kind, klass, cache);
     ExecuteScriptFieldCommands(list.Get(), transfer, {true, instance, klass});
 }

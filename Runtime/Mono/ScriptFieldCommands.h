@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldKinds.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
@@ -245,9 +246,30 @@ private:
     std::optional<ScriptFieldCommandList> m_Temporary;
 };
 
-// Runs a kind's list (ScriptFieldListForTransfer) on the instance.
-void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* transfer, ScriptingObject* instance,
-                                  ScriptingClass* klass, MonoScriptCache* cache);
+// Runs a kind's list built for this transfer, or the cache's when it is
+// published meanwhile (ScriptFieldListForTransfer).
+void TransferScriptFieldsBuildingList(const ScriptFieldKindFunctions& kind, void* transfer, ScriptingObject* instance,
+                                      ScriptingClass* klass, MonoScriptCache* cache);
+
+// Runs a kind's list (ScriptFieldListForTransfer) on the instance. Inline:
+// the path of every object transferred once its class's lists exist reads
+// the kind's slot (a constant for the kinds' own records) and runs the list
+// without a call in between.
+inline void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, void* transfer,
+                                         ScriptingObject* instance, ScriptingClass* klass, MonoScriptCache* cache)
+{
+    if (instance == nullptr || klass == nullptr)
+        return;
+    if (cache != nullptr)
+    {
+        if (const ScriptFieldCommandList* cached = cache->GetFieldCommandList(kind.key.kind, kind.key.referencesOnly))
+        {
+            ExecuteScriptFieldCommands(*cached, transfer, {true, instance, klass});
+            return;
+        }
+    }
+    TransferScriptFieldsBuildingList(kind, transfer, instance, klass, cache);
+}
 
 // Invokes a callback command's method on the instance (a struct's inline
 // data as it is), logging a managed exception; nothing without an instance.
