@@ -25,6 +25,31 @@ enum TypeKind
     kInterface,
 };
 
+// Whether a component's managed class implements an interface, kept per
+// pair as the classifications are: the runtime's test walks the class's
+// interface table through its API, with a GC-mode switch, per component.
+bool ImplementsInterface(ScriptingClass* managed, ScriptingClass* interfaceClass)
+{
+    struct Kept
+    {
+        ScriptingClass* managed = nullptr;
+        ScriptingClass* interfaceClass = nullptr;
+        bool implements = false;
+    };
+    constexpr uintptr_t kKept = 64;
+    static thread_local Kept s_Kept[kKept];
+    const uintptr_t slot =
+        ((reinterpret_cast<uintptr_t>(managed) >> 4) ^ (reinterpret_cast<uintptr_t>(interfaceClass) >> 6)) %
+        kKept;
+    Kept& kept = s_Kept[slot];
+    if (kept.managed == managed && kept.interfaceClass == interfaceClass)
+        return kept.implements;
+    kept.managed = managed;
+    kept.interfaceClass = interfaceClass;
+    kept.implements = ScriptingClassIsSubclassOf(managed, interfaceClass);
+    return kept.implements;
+}
+
 struct TypeTest
 {
     TypeKind kind;
@@ -45,14 +70,14 @@ struct TypeTest
                 ScriptingClass* managed = componentClassID == kClassMonoBehaviour
                                               ? static_cast<MonoBehaviour&>(component).GetClass()
                                               : GetScriptingManager().ClassIDToScriptingClass(componentClassID);
-                return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
+                return managed != nullptr && ImplementsInterface(managed, klass);
             }
         }
         return false;
     }
 };
 
-TypeTest Classify(ScriptingClass* klass)
+TypeTest ClassifyUncached(ScriptingClass* klass)
 {
     const ClassID classID = GetScriptingManager().ScriptingClassToClassID(klass);
     if (classID != kClassIDNone)
@@ -60,12 +85,93 @@ TypeTest Classify(ScriptingClass* klass)
     return {ScriptingClassIsInterface(klass) ? kInterface : kScriptClass, kClassIDNone, klass};
 }
 
+// Scripts query the same few types every frame (a layout asks each child for
+// its layout elements several times a pass), and the class table and flag
+// lookups cost more than walking a few components: the last few engine
+// classes and interfaces are kept on the thread (classes live as long as the
+// runtime's domain). A script class is not kept: it may be an engine class
+// whose table was not built yet.
+TypeTest Classify(ScriptingClass* klass)
+{
+    constexpr int32_t kKept = 8;
+    static thread_local TypeTest s_Kept[kKept];
+    static thread_local int32_t s_Next;
+    for (const TypeTest& kept : s_Kept)
+        if (kept.klass == klass)
+            return kept;
+    const TypeTest test = ClassifyUncached(klass);
+    if (test.kind != kScriptClass)
+    {
+        s_Kept[s_Next] = test;
+        s_Next = (s_Next + 1) % kKept;
+    }
+    return test;
+}
+
+// The class a System.Type object stands for. The runtime's answer switches
+// the thread's GC mode twice; a run-time type object's type is read straight
+// from it and its class kept as the classifications are.
+ScriptingClass* ClassOfSystemType(ScriptingSystemType* systemType)
+{
+    ScriptingType* type = SystemTypeReadType(systemType);
+    if (type == nullptr)
+        return ScriptingClassFromSystemType(systemType);
+    struct Kept
+    {
+        ScriptingType* type = nullptr;
+        ScriptingClass* klass = nullptr;
+    };
+    constexpr int32_t kKept = 8;
+    static thread_local Kept s_Kept[kKept];
+    static thread_local int32_t s_Next;
+    for (const Kept& kept : s_Kept)
+        if (kept.type == type)
+            return kept.klass;
+    ScriptingClass* klass = ScriptingClassFromType(type);
+    if (klass != nullptr)
+    {
+        s_Kept[s_Next] = {type, klass};
+        s_Next = (s_Next + 1) % kKept;
+    }
+    return klass;
+}
+
+// The matches of one query: a game object's few in place, more in a temporary
+// array (queries come many times a frame, and the allocation cost more than
+// the search).
+class FoundComponents
+{
+public:
+    void push_back(Component* component)
+    {
+        if (m_More.empty() && m_Count < kInPlace)
+        {
+            m_InPlace[m_Count++] = component;
+            return;
+        }
+        if (m_More.empty())
+        {
+            m_More.reserve(size_t(kInPlace) * 2);
+            m_More.assign(m_InPlace, m_InPlace + m_Count);
+        }
+        m_More.push_back(component);
+    }
+    int32_t size() const { return m_More.empty() ? m_Count : int32_t(m_More.size()); }
+    Component* operator[](int32_t index) const { return m_More.empty() ? m_InPlace[index] : m_More[size_t(index)]; }
+
+private:
+    static constexpr int32_t kInPlace = 16;
+    Component* m_InPlace[kInPlace];
+    int32_t m_Count = 0;
+    dynamic_array<Component*> m_More{kMemTempAlloc};
+};
+
 struct Collector
 {
     const TypeTest& test;
     bool onlyOne;
     Component* first = nullptr;
-    dynamic_array<Component*> found{kMemTempAlloc};
+    FoundComponents found;
 
     // True when the search is over (only one, found).
     bool Visit(GameObject& go)
@@ -80,8 +186,6 @@ struct Collector
                 first = &component;
                 return true;
             }
-            if (found.empty())
-                found.reserve(10);
             found.push_back(&component);
         }
         return false;
@@ -107,41 +211,83 @@ ScriptingObject* WrapperOf(Component* component)
     return component != nullptr ? GetOrCreateScriptingWrapper(component) : nullptr;
 }
 
-// Writes the matches into a List<T>: a longer item array of the list's own
-// element class when needed, later items cleared, size and version set.
-void FillList(ScriptingObject* list, const dynamic_array<Component*>& found)
+// Where a List<T> class keeps its items, count and version, and the class of
+// its item array. The same few list classes come every frame, and looking the
+// fields up by name each time cost more than the query: the last few classes
+// seen on the thread are kept (classes live as long as the runtime's domain).
+struct ListFields
 {
-    ScriptingClass* listClass = ScriptingObjectGetClass(list);
+    ScriptingClass* klass = nullptr;
+    int32_t itemsOffset = 0;
+    int32_t sizeOffset = 0;
+    int32_t versionOffset = 0;
+    ScriptingClass* itemClass = nullptr;
+};
+
+const ListFields* GetListFields(ScriptingClass* listClass)
+{
+    constexpr int32_t kKept = 4;
+    static thread_local ListFields s_Kept[kKept];
+    static thread_local int32_t s_Next;
+    if (listClass == nullptr)
+        return nullptr;
+    for (const ListFields& kept : s_Kept)
+        if (kept.klass == listClass)
+            return &kept;
     ScriptingField* itemsField = ScriptingClassGetField(listClass, "_items");
     ScriptingField* sizeField = ScriptingClassGetField(listClass, "_size");
     ScriptingField* versionField = ScriptingClassGetField(listClass, "_version");
     if (!ScriptingClassIsGenericList(listClass) || itemsField == nullptr || sizeField == nullptr ||
         versionField == nullptr)
+        return nullptr;
+    ListFields& fields = s_Kept[s_Next];
+    s_Next = (s_Next + 1) % kKept;
+    fields.klass = listClass;
+    fields.itemsOffset = ScriptingFieldGetOffset(itemsField);
+    fields.sizeOffset = ScriptingFieldGetOffset(sizeField);
+    fields.versionOffset = ScriptingFieldGetOffset(versionField);
+    fields.itemClass = ScriptingTypeGetClass(ScriptingFieldGetType(itemsField));
+    return &fields;
+}
+
+// Writes the matches into a List<T>: a longer item array of the list's own
+// element class when needed, later items cleared, size and version set. A
+// slot that already holds its value is not written again (each write is a
+// GC barrier, and a pooled list is filled with the same components over and
+// over).
+void FillList(ScriptingObject* list, const FoundComponents& found)
+{
+    const ListFields* fields = GetListFields(ScriptingObjectGetClass(list));
+    if (fields == nullptr)
     {
         RaiseArgumentException("resultList must be a generic list of components.");
         return;
     }
     uint8_t* base = reinterpret_cast<uint8_t*>(list);
-    const int32_t count = int32_t(found.size());
+    const int32_t count = found.size();
     ScriptingArray* items = nullptr;
-    std::memcpy(&items, base + ScriptingFieldGetOffset(itemsField), sizeof(items));
+    std::memcpy(&items, base + fields->itemsOffset, sizeof(items));
     if (items == nullptr || ScriptingArrayLength(items) < count)
     {
-        ScriptingClass* elementClass = ScriptingTypeGetClass(ScriptingFieldGetType(itemsField));
-        items = ScriptingArrayNew(elementClass, sizeof(void*), count);
+        items = ScriptingArrayNew(fields->itemClass, sizeof(void*), count);
         if (items == nullptr)
             return;
-        ScriptingObjectStoreReference(list, base + ScriptingFieldGetOffset(itemsField),
-                                      reinterpret_cast<ScriptingObject*>(items));
+        ScriptingObjectStoreReference(list, base + fields->itemsOffset, reinterpret_cast<ScriptingObject*>(items));
     }
     const int32_t length = ScriptingArrayLength(items);
+    // The array stays referenced from this frame, so it does not move.
+    ScriptingObject** slots = length > 0 ? ScriptingArrayObjectElementAddress(items, 0) : nullptr;
     for (int32_t i = 0; i < length; ++i)
-        ScriptingArraySetObjectElement(items, i, i < count ? WrapperOf(found[size_t(i)]) : nullptr);
-    std::memcpy(base + ScriptingFieldGetOffset(sizeField), &count, sizeof(count));
+    {
+        ScriptingObject* value = i < count ? WrapperOf(found[i]) : nullptr;
+        if (slots == nullptr || slots[i] != value)
+            ScriptingArraySetObjectElement(items, i, value);
+    }
+    std::memcpy(base + fields->sizeOffset, &count, sizeof(count));
     int32_t version = 0;
-    std::memcpy(&version, base + ScriptingFieldGetOffset(versionField), sizeof(version));
+    std::memcpy(&version, base + fields->versionOffset, sizeof(version));
     ++version;
-    std::memcpy(base + ScriptingFieldGetOffset(versionField), &version, sizeof(version));
+    std::memcpy(base + fields->versionOffset, &version, sizeof(version));
 }
 }
 
@@ -152,16 +298,16 @@ ScriptingObject* GetComponentsFromScript(const GetComponentsRequest& request)
         RaiseArgumentException("Type cannot be null.");
         return nullptr;
     }
-    ScriptingClass* klass = ScriptingClassFromSystemType(request.type);
+    ScriptingClass* klass = ClassOfSystemType(request.type);
     if (klass == nullptr || request.gameObject == nullptr)
         return nullptr;
     const TypeTest test = Classify(klass);
-    Collector collector{test, request.onlyOne};
+    Collector collector{test, request.onlyOne, nullptr, {}};
 
     GameObject& go = *request.gameObject;
-    Transform* transform = go.GetTransformPtr();
     if (request.recursive && request.searchUpwards != 0)
     {
+        Transform* transform = go.GetTransformPtr();
         // The game object and its ancestors, nearest first, each only when
         // active in the hierarchy; the walk goes on past a skipped one.
         if (request.includeInactive || go.IsActive())
@@ -174,9 +320,10 @@ ScriptingObject* GetComponentsFromScript(const GetComponentsRequest& request)
                 collector.Visit(ancestor);
         }
     }
-    else if (!collector.Visit(go) && request.recursive && transform != nullptr)
+    else if (!collector.Visit(go) && request.recursive)
     {
-        collector.VisitDescendants(*transform, request.includeInactive);
+        if (Transform* transform = go.GetTransformPtr())
+            collector.VisitDescendants(*transform, request.includeInactive);
     }
 
     if (request.onlyOne)
@@ -187,9 +334,9 @@ ScriptingObject* GetComponentsFromScript(const GetComponentsRequest& request)
         return nullptr;
     }
     ScriptingClass* elementClass = request.typedArray ? klass : GetCoreScriptingClasses().component;
-    ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), int32_t(collector.found.size()));
-    for (size_t i = 0; i < collector.found.size(); ++i)
-        ScriptingArraySetObjectElement(array, int32_t(i), WrapperOf(collector.found[i]));
+    ScriptingArray* array = ScriptingArrayNew(elementClass, sizeof(void*), collector.found.size());
+    for (int32_t i = 0; i < collector.found.size(); ++i)
+        ScriptingArraySetObjectElement(array, i, WrapperOf(collector.found[i]));
     return reinterpret_cast<ScriptingObject*>(array);
 }
 

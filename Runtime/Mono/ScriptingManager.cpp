@@ -157,6 +157,12 @@ ClassID SystemTypeToClassID(ScriptingSystemType* type)
     return owner != nullptr ? owner->SystemTypeToClassID(type) : kClassIDNone;
 }
 
+ScriptingType* SystemTypeReadType(ScriptingSystemType* type)
+{
+    const ScriptingManager* owner = s_ClassTablesOwner.load(std::memory_order_acquire);
+    return owner != nullptr ? ScriptingSystemTypeReadType(type, owner->m_SystemTypeLayout) : nullptr;
+}
+
 ScriptingObject* ScriptingManager::CreateInstance(ScriptingClass* klass) const { return ScriptingObjectNew(klass); }
 
 MonoScriptCache* ScriptingManager::FindScriptCache(uint32_t hash)

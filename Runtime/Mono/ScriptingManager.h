@@ -84,6 +84,8 @@ protected:
     CommonScriptingClasses m_CommonClasses = {};
 
 private:
+    friend ScriptingType* SystemTypeReadType(ScriptingSystemType* type);
+
     typedef std::pair<ScriptingClass*, ClassID> ClassAndID;
 
     std::vector<ScriptingClass*> m_ClassIDToScriptingClass;
@@ -99,6 +101,10 @@ private:
 // context's checked lookup (it costs more than the lookup itself):
 // kClassIDNone while no script manager has built its tables.
 ClassID SystemTypeToClassID(ScriptingSystemType* type);
+// The type a run-time type object stands for, read the same way; null for
+// another kind of Type object or while no script manager has built its
+// tables (callers then ask the runtime).
+ScriptingType* SystemTypeReadType(ScriptingSystemType* type);
 
 // The script manager of context slot 5, seen as ScriptingManager (null
 // when there is none).
