@@ -29,6 +29,9 @@ const HotCall kHotCalls[] = {
     TAVIX_HOT_CALL(GameObject, get_transform),
     TAVIX_HOT_CALL(Component, GetComponentFastPath),
     TAVIX_HOT_CALL(GameObject, GetComponentFastPath),
+    // Read every frame by the canvas scaler: a field of the screen manager.
+    TAVIX_HOT_CALL(Screen, get_width),
+    TAVIX_HOT_CALL(Screen, get_height),
 };
 }
 

@@ -93,6 +93,43 @@ namespace TavixEngine.UI
         [System.NonSerialized]
         bool m_ReportedUnusableValue;
 
+        // What the last screen-size pass read and what it left behind. The
+        // scale depends on the screen only through its ratios to the
+        // reference resolution: a pass with the same ratios and settings
+        // that finds the written values and the report flag as that pass
+        // left them would compute the same scale and change nothing, so it
+        // stops before the logarithms. A pass that changed anything is not
+        // trusted to be settled: only the one after it, changing nothing, is
+        // kept. Floats compare with ==, so a value that is not a number never
+        // matches (its pass runs every frame); a ratio of 0 never matches
+        // either, since its sign would decide the sign of the scale written.
+        [System.NonSerialized]
+        bool m_ScreenPassSettled;
+
+        [System.NonSerialized]
+        float m_SettledWidthRatio;
+
+        [System.NonSerialized]
+        float m_SettledHeightRatio;
+
+        [System.NonSerialized]
+        ScreenMatchMode m_SettledScreenMatchMode;
+
+        [System.NonSerialized]
+        float m_SettledMatchWidthOrHeight;
+
+        [System.NonSerialized]
+        float m_SettledReferencePixelsPerUnit;
+
+        [System.NonSerialized]
+        float m_SettledScaleFactor;
+
+        [System.NonSerialized]
+        float m_SettledWrittenPixelsPerUnit;
+
+        [System.NonSerialized]
+        bool m_SettledReportedUnusableValue;
+
         protected CanvasScaler()
         {
         }
@@ -224,27 +261,55 @@ namespace TavixEngine.UI
 
         protected virtual void HandleScaleWithScreenSize()
         {
-            var screenSize = new Vector2(Screen.width, Screen.height);
+            // Each screen value is a call into the engine: read once.
+            float widthRatio = Screen.width / m_ReferenceResolution.x;
+            float heightRatio = Screen.height / m_ReferenceResolution.y;
+            if (m_ScreenPassSettled && widthRatio == m_SettledWidthRatio && heightRatio == m_SettledHeightRatio &&
+                widthRatio != 0f && heightRatio != 0f && m_ScreenMatchMode == m_SettledScreenMatchMode &&
+                m_MatchWidthOrHeight == m_SettledMatchWidthOrHeight &&
+                m_ReferencePixelsPerUnit == m_SettledReferencePixelsPerUnit &&
+                m_PrevScaleFactor == m_SettledScaleFactor &&
+                m_PrevReferencePixelsPerUnit == m_SettledWrittenPixelsPerUnit &&
+                m_ReportedUnusableValue == m_SettledReportedUnusableValue)
+                return;
+
             float scale = 0f;
             switch (m_ScreenMatchMode)
             {
                 case ScreenMatchMode.MatchWidthOrHeight:
                 {
-                    float logWidth = (float)(System.Math.Log(screenSize.x / m_ReferenceResolution.x) / System.Math.Log(kLogBase));
-                    float logHeight = (float)(System.Math.Log(screenSize.y / m_ReferenceResolution.y) / System.Math.Log(kLogBase));
+                    float logWidth = (float)(System.Math.Log(widthRatio) / System.Math.Log(kLogBase));
+                    float logHeight = (float)(System.Math.Log(heightRatio) / System.Math.Log(kLogBase));
                     float logWeightedAverage = Mathf.Lerp(logWidth, logHeight, m_MatchWidthOrHeight);
                     scale = Mathf.Pow(kLogBase, logWeightedAverage);
                     break;
                 }
                 case ScreenMatchMode.Expand:
-                    scale = Mathf.Min(screenSize.x / m_ReferenceResolution.x, screenSize.y / m_ReferenceResolution.y);
+                    scale = Mathf.Min(widthRatio, heightRatio);
                     break;
                 case ScreenMatchMode.Shrink:
-                    scale = Mathf.Max(screenSize.x / m_ReferenceResolution.x, screenSize.y / m_ReferenceResolution.y);
+                    scale = Mathf.Max(widthRatio, heightRatio);
                     break;
             }
+            float writtenScaleFactor = m_PrevScaleFactor;
+            float writtenPixelsPerUnit = m_PrevReferencePixelsPerUnit;
+            bool reportedUnusableValue = m_ReportedUnusableValue;
             SetScaleFactor(scale);
             SetReferencePixelsPerUnit(m_ReferencePixelsPerUnit);
+
+            // Settled when this pass, with a canvas to write to, changed
+            // nothing that the test compares.
+            m_ScreenPassSettled = m_Canvas != null && writtenScaleFactor == m_PrevScaleFactor &&
+                                  writtenPixelsPerUnit == m_PrevReferencePixelsPerUnit &&
+                                  reportedUnusableValue == m_ReportedUnusableValue;
+            m_SettledWidthRatio = widthRatio;
+            m_SettledHeightRatio = heightRatio;
+            m_SettledScreenMatchMode = m_ScreenMatchMode;
+            m_SettledMatchWidthOrHeight = m_MatchWidthOrHeight;
+            m_SettledReferencePixelsPerUnit = m_ReferencePixelsPerUnit;
+            m_SettledScaleFactor = m_PrevScaleFactor;
+            m_SettledWrittenPixelsPerUnit = m_PrevReferencePixelsPerUnit;
+            m_SettledReportedUnusableValue = m_ReportedUnusableValue;
         }
 
         protected virtual void HandleConstantPhysicalSize()

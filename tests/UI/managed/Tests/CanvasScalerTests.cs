@@ -125,6 +125,55 @@ namespace TavixEngine.Tests
             Near(100f, m_Canvas.referencePixelsPerUnit, "disabled");
         }
 
+        // Frames with nothing changed skip the scaling; each change of an
+        // input, made after such frames, must still show in the next one.
+        [Test]
+        public void EveryInputChangeAfterUnchangedFramesIsSeenInTheNextFrame()
+        {
+            CanvasScaler scaler = Scaler(CanvasScaler.ScaleMode.ScaleWithScreenSize);
+            scaler.matchWidthOrHeight = 1f;
+            UITestHost.SetScreen(1600, 1200, 96f);
+            var steps = new[]
+            {
+                new { note = "start", change = (Action)(() => { }), factor = 2f, ppu = 100f },
+                new { note = "screen resized", change = (Action)(() => UITestHost.SetScreen(1600, 600, 96f)), factor = 1f, ppu = 100f },
+                new { note = "weight", change = (Action)(() => scaler.matchWidthOrHeight = 0f), factor = 2f, ppu = 100f },
+                new { note = "match mode", change = (Action)(() => scaler.screenMatchMode = CanvasScaler.ScreenMatchMode.Expand), factor = 1f, ppu = 100f },
+                new { note = "reference resolution", change = (Action)(() => scaler.referenceResolution = new Vector2(800f, 300f)), factor = 2f, ppu = 100f },
+                new { note = "reference pixels per unit", change = (Action)(() => scaler.referencePixelsPerUnit = 50f), factor = 2f, ppu = 50f },
+                new { note = "someone else's factor stays", change = (Action)(() => m_Canvas.scaleFactor = 5f), factor = 5f, ppu = 50f },
+                new { note = "disabled and enabled again", change = (Action)(() => { scaler.enabled = false; scaler.enabled = true; }), factor = 2f, ppu = 50f },
+                new { note = "world space", change = (Action)(() => UITestHost.SetCanvasRenderMode(m_Canvas, RenderMode.WorldSpace)), factor = 1f, ppu = 50f },
+                new { note = "overlay again", change = (Action)(() => UITestHost.SetCanvasRenderMode(m_Canvas, RenderMode.ScreenSpaceOverlay)), factor = 2f, ppu = 50f },
+            };
+            foreach (var step in steps)
+            {
+                UITestHost.Step(2, 0.016f);
+                step.change();
+                Frame();
+                Near(step.factor, m_Canvas.scaleFactor, step.note);
+                Near(step.ppu, m_Canvas.referencePixelsPerUnit, step.note);
+            }
+
+            // Nested under another canvas, then its canvas gone: left alone,
+            // nothing logged.
+            var outer = new GameObject("Outer");
+            outer.AddComponent<RectTransform>();
+            outer.AddComponent<Canvas>();
+            m_Canvas.transform.SetParent(outer.transform, false);
+            Frame();
+            float nestedFactor = m_Canvas.scaleFactor;
+            UITestHost.SetScreen(3200, 2400, 96f);
+            Frame();
+            Assert.AreEqual(nestedFactor, m_Canvas.scaleFactor, "nested");
+            List<LoggedEntry> logged = TestLog.During(() =>
+            {
+                Object.DestroyImmediate(m_Canvas);
+                UITestHost.Step(2, 0.016f);
+            });
+            Assert.AreEqual(0, logged.Count, "canvas destroyed");
+        }
+
         [Test]
         public void ReferenceResolutionComponentsStayAwayFromZero()
         {
