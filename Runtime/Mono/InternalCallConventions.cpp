@@ -45,27 +45,16 @@ void FillScriptingArrayWithWrappers(ScriptingArray* array, Object* const* object
         ScriptingArraySetObjectElement(array, i, i < count ? GetOrCreateScriptingWrapper(objects[i]) : nullptr);
 }
 
-namespace
-{
-// Where a List<T> class keeps its item array and count. Scripts hand the
-// same few list classes to the list natives every frame, and looking the
-// fields up by name each time cost more than the call itself: the last few
-// classes seen on the thread are kept (classes live as long as the runtime's
-// domain).
-struct ListLayout
-{
-    ScriptingClass* klass = nullptr;
-    int32_t itemsOffset = -1;
-    int32_t sizeOffset = -1;
-    int32_t versionOffset = -1;  // -1 when the class has no version field: only reads then
-};
-
-bool GetListLayout(ScriptingClass* klass, ListLayout& layout)
+// Scripts hand the same few list classes to the list natives every frame,
+// and looking the fields up by name each time cost more than the call
+// itself: the last few classes seen on the thread are kept (classes live as
+// long as the runtime's domain).
+bool GetScriptingListLayout(ScriptingClass* klass, ScriptingListLayout& layout)
 {
     constexpr int32_t kKept = 4;
-    static thread_local ListLayout s_Kept[kKept];
+    static thread_local ScriptingListLayout s_Kept[kKept];
     static thread_local int32_t s_Next;
-    for (const ListLayout& kept : s_Kept)
+    for (const ScriptingListLayout& kept : s_Kept)
         if (kept.klass == klass && klass != nullptr)
         {
             layout = kept;
@@ -82,11 +71,14 @@ bool GetListLayout(ScriptingClass* klass, ListLayout& layout)
     layout.itemsOffset = ScriptingFieldGetOffset(itemsField);
     layout.sizeOffset = ScriptingFieldGetOffset(sizeField);
     layout.versionOffset = versionField != nullptr ? ScriptingFieldGetOffset(versionField) : -1;
+    layout.itemClass = ScriptingTypeGetClass(ScriptingFieldGetType(itemsField));
     s_Kept[s_Next] = layout;
     s_Next = (s_Next + 1) % kKept;
     return true;
 }
 
+namespace
+{
 // The one-dimensional array class of an element class, kept as the list
 // layouts are: the runtime's own answer takes a lock and a table lookup,
 // and the list fills ask it for the same few element classes every frame.
@@ -118,8 +110,8 @@ ScriptingListItems GetScriptingListItems(ScriptingObject* list)
 {
     if (list == nullptr)
         return {nullptr, 0};
-    ListLayout layout;
-    if (!GetListLayout(ScriptingObjectGetClass(list), layout))
+    ScriptingListLayout layout;
+    if (!GetScriptingListLayout(ScriptingObjectGetClass(list), layout))
         return {nullptr, 0};
     const uint8_t* base = reinterpret_cast<const uint8_t*>(list);
     ScriptingListItems result;
@@ -135,8 +127,8 @@ ScriptingListItems GetScriptingListItems(ScriptingObject* list)
 bool FillScriptingList(ScriptingObject* list, ScriptingClass* elementClass, int32_t elementSize, const void* records,
                        int32_t count)
 {
-    ListLayout layout;
-    const bool isList = list != nullptr && GetListLayout(ScriptingObjectGetClass(list), layout);
+    ScriptingListLayout layout;
+    const bool isList = list != nullptr && GetScriptingListLayout(ScriptingObjectGetClass(list), layout);
     uint8_t* base = reinterpret_cast<uint8_t*>(list);
     ScriptingArray* items = nullptr;
     if (isList)

@@ -139,6 +139,20 @@ ScriptingArray* CreateScriptingArrayOfWrappers(ScriptingClass* elementClass, Obj
 // element null, so no stale element survives.
 void FillScriptingArrayWithWrappers(ScriptingArray* array, Object* const* objects, int32_t count);
 
+// Where a System.Collections.Generic.List<T> class keeps its item array,
+// count and version (offsets into the list object; versionOffset -1 when the
+// class has none) and the class of its item array. False for a class that is
+// no such list.
+struct ScriptingListLayout
+{
+    ScriptingClass* klass = nullptr;
+    int32_t itemsOffset = -1;
+    int32_t sizeOffset = -1;
+    int32_t versionOffset = -1;
+    ScriptingClass* itemClass = nullptr;
+};
+bool GetScriptingListLayout(ScriptingClass* klass, ScriptingListLayout& layout);
+
 // A managed System.Collections.Generic.List passed as System.Object: its item
 // array and the number of items in use; {null, 0} for null or for an object
 // that is no such list. Read only.

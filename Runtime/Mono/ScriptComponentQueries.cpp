@@ -6,6 +6,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
+#include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingClasses.h"
@@ -211,45 +212,6 @@ ScriptingObject* WrapperOf(Component* component)
     return component != nullptr ? GetOrCreateScriptingWrapper(component) : nullptr;
 }
 
-// Where a List<T> class keeps its items, count and version, and the class of
-// its item array. The same few list classes come every frame, and looking the
-// fields up by name each time cost more than the query: the last few classes
-// seen on the thread are kept (classes live as long as the runtime's domain).
-struct ListFields
-{
-    ScriptingClass* klass = nullptr;
-    int32_t itemsOffset = 0;
-    int32_t sizeOffset = 0;
-    int32_t versionOffset = 0;
-    ScriptingClass* itemClass = nullptr;
-};
-
-const ListFields* GetListFields(ScriptingClass* listClass)
-{
-    constexpr int32_t kKept = 4;
-    static thread_local ListFields s_Kept[kKept];
-    static thread_local int32_t s_Next;
-    if (listClass == nullptr)
-        return nullptr;
-    for (const ListFields& kept : s_Kept)
-        if (kept.klass == listClass)
-            return &kept;
-    ScriptingField* itemsField = ScriptingClassGetField(listClass, "_items");
-    ScriptingField* sizeField = ScriptingClassGetField(listClass, "_size");
-    ScriptingField* versionField = ScriptingClassGetField(listClass, "_version");
-    if (!ScriptingClassIsGenericList(listClass) || itemsField == nullptr || sizeField == nullptr ||
-        versionField == nullptr)
-        return nullptr;
-    ListFields& fields = s_Kept[s_Next];
-    s_Next = (s_Next + 1) % kKept;
-    fields.klass = listClass;
-    fields.itemsOffset = ScriptingFieldGetOffset(itemsField);
-    fields.sizeOffset = ScriptingFieldGetOffset(sizeField);
-    fields.versionOffset = ScriptingFieldGetOffset(versionField);
-    fields.itemClass = ScriptingTypeGetClass(ScriptingFieldGetType(itemsField));
-    return &fields;
-}
-
 // Writes the matches into a List<T>: a longer item array of the list's own
 // element class when needed, later items cleared, size and version set. A
 // slot that already holds its value is not written again (each write is a
@@ -257,8 +219,8 @@ const ListFields* GetListFields(ScriptingClass* listClass)
 // over).
 void FillList(ScriptingObject* list, const FoundComponents& found)
 {
-    const ListFields* fields = GetListFields(ScriptingObjectGetClass(list));
-    if (fields == nullptr)
+    ScriptingListLayout layout;
+    if (!GetScriptingListLayout(ScriptingObjectGetClass(list), layout) || layout.versionOffset < 0)
     {
         RaiseArgumentException("resultList must be a generic list of components.");
         return;
@@ -266,13 +228,13 @@ void FillList(ScriptingObject* list, const FoundComponents& found)
     uint8_t* base = reinterpret_cast<uint8_t*>(list);
     const int32_t count = found.size();
     ScriptingArray* items = nullptr;
-    std::memcpy(&items, base + fields->itemsOffset, sizeof(items));
+    std::memcpy(&items, base + layout.itemsOffset, sizeof(items));
     if (items == nullptr || ScriptingArrayLength(items) < count)
     {
-        items = ScriptingArrayNew(fields->itemClass, sizeof(void*), count);
+        items = ScriptingArrayNew(layout.itemClass, sizeof(void*), count);
         if (items == nullptr)
             return;
-        ScriptingObjectStoreReference(list, base + fields->itemsOffset, reinterpret_cast<ScriptingObject*>(items));
+        ScriptingObjectStoreReference(list, base + layout.itemsOffset, reinterpret_cast<ScriptingObject*>(items));
     }
     const int32_t length = ScriptingArrayLength(items);
     // The array stays referenced from this frame, so it does not move.
@@ -283,11 +245,11 @@ void FillList(ScriptingObject* list, const FoundComponents& found)
         if (slots == nullptr || slots[i] != value)
             ScriptingArraySetObjectElement(items, i, value);
     }
-    std::memcpy(base + fields->sizeOffset, &count, sizeof(count));
+    std::memcpy(base + layout.sizeOffset, &count, sizeof(count));
     int32_t version = 0;
-    std::memcpy(&version, base + fields->versionOffset, sizeof(version));
+    std::memcpy(&version, base + layout.versionOffset, sizeof(version));
     ++version;
-    std::memcpy(base + fields->versionOffset, &version, sizeof(version));
+    std::memcpy(base + layout.versionOffset, &version, sizeof(version));
 }
 }
 
