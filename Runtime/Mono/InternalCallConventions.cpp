@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GameObject/Component.h"
+#include "Runtime/Mono/KeptAnswers.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingFields.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
@@ -51,15 +52,12 @@ void FillScriptingArrayWithWrappers(ScriptingArray* array, Object* const* object
 // long as the runtime's domain).
 bool GetScriptingListLayout(ScriptingClass* klass, ScriptingListLayout& layout)
 {
-    constexpr int32_t kKept = 4;
-    static thread_local ScriptingListLayout s_Kept[kKept];
-    static thread_local int32_t s_Next;
-    for (const ScriptingListLayout& kept : s_Kept)
-        if (kept.klass == klass && klass != nullptr)
-        {
-            layout = kept;
-            return true;
-        }
+    static thread_local KeptAnswers<ScriptingClass*, ScriptingListLayout, 4> s_Kept;
+    if (const ScriptingListLayout* kept = s_Kept.Find(klass))
+    {
+        layout = *kept;
+        return true;
+    }
     if (!ScriptingClassIsGenericList(klass))
         return false;
     ScriptingField* itemsField = ScriptingClassGetField(klass, "_items");
@@ -72,8 +70,7 @@ bool GetScriptingListLayout(ScriptingClass* klass, ScriptingListLayout& layout)
     layout.sizeOffset = ScriptingFieldGetOffset(sizeField);
     layout.versionOffset = versionField != nullptr ? ScriptingFieldGetOffset(versionField) : -1;
     layout.itemClass = ScriptingTypeGetClass(ScriptingFieldGetType(itemsField));
-    s_Kept[s_Next] = layout;
-    s_Next = (s_Next + 1) % kKept;
+    s_Kept.Keep(klass, layout);
     return true;
 }
 
@@ -84,25 +81,15 @@ namespace
 // and the list fills ask it for the same few element classes every frame.
 ScriptingClass* GetKeptArrayClass(ScriptingClass* elementClass)
 {
-    constexpr int32_t kKept = 4;
-    struct Kept
-    {
-        ScriptingClass* elementClass = nullptr;
-        ScriptingClass* arrayClass = nullptr;
-    };
-    static thread_local Kept s_Kept[kKept];
-    static thread_local int32_t s_Next;
+    static thread_local KeptAnswers<ScriptingClass*, ScriptingClass*, 4> s_Kept;
     if (elementClass == nullptr)
         return nullptr;
-    for (const Kept& kept : s_Kept)
-        if (kept.elementClass == elementClass)
-            return kept.arrayClass;
+    if (ScriptingClass* const* kept = s_Kept.Find(elementClass))
+        return *kept;
     ScriptingClass* arrayClass = ScriptingClassGetArrayClass(elementClass, 1);
     if (arrayClass == nullptr)
         return nullptr;
-    s_Kept[s_Next] = Kept{elementClass, arrayClass};
-    s_Next = (s_Next + 1) % kKept;
-    return arrayClass;
+    return s_Kept.Keep(elementClass, arrayClass);
 }
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/InternalCallConventions.h"
+#include "Runtime/Mono/KeptAnswers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingClasses.h"
@@ -94,18 +95,12 @@ TypeTest ClassifyUncached(ScriptingClass* klass)
 // whose table was not built yet.
 TypeTest Classify(ScriptingClass* klass)
 {
-    constexpr int32_t kKept = 8;
-    static thread_local TypeTest s_Kept[kKept];
-    static thread_local int32_t s_Next;
-    for (const TypeTest& kept : s_Kept)
-        if (kept.klass == klass)
-            return kept;
+    static thread_local KeptAnswers<ScriptingClass*, TypeTest, 8> s_Kept;
+    if (const TypeTest* kept = s_Kept.Find(klass))
+        return *kept;
     const TypeTest test = ClassifyUncached(klass);
     if (test.kind != kScriptClass)
-    {
-        s_Kept[s_Next] = test;
-        s_Next = (s_Next + 1) % kKept;
-    }
+        s_Kept.Keep(klass, test);
     return test;
 }
 
@@ -117,23 +112,12 @@ ScriptingClass* ClassOfSystemType(ScriptingSystemType* systemType)
     ScriptingType* type = SystemTypeReadType(systemType);
     if (type == nullptr)
         return ScriptingClassFromSystemType(systemType);
-    struct Kept
-    {
-        ScriptingType* type = nullptr;
-        ScriptingClass* klass = nullptr;
-    };
-    constexpr int32_t kKept = 8;
-    static thread_local Kept s_Kept[kKept];
-    static thread_local int32_t s_Next;
-    for (const Kept& kept : s_Kept)
-        if (kept.type == type)
-            return kept.klass;
+    static thread_local KeptAnswers<ScriptingType*, ScriptingClass*, 8> s_Kept;
+    if (ScriptingClass* const* kept = s_Kept.Find(type))
+        return *kept;
     ScriptingClass* klass = ScriptingClassFromType(type);
     if (klass != nullptr)
-    {
-        s_Kept[s_Next] = {type, klass};
-        s_Next = (s_Next + 1) % kKept;
-    }
+        s_Kept.Keep(type, klass);
     return klass;
 }
 
