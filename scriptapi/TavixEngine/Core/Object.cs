@@ -64,18 +64,20 @@ namespace TavixEngine
         }
 
         // o must not be a null reference. Each test is one unsigned compare
-        // of the pointer (no IntPtr operator, no negation), so the JIT's
+        // of the pointer read by value: no IntPtr operator (the JIT calls
+        // op_Inequality), no negation, and no ToPointer() (it takes the
+        // field's address, which costs a second null test and an lea), so the
         // inlined operator is a null test, one load and one compare.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static unsafe bool IsNativeObjectAlive(Object o)
         {
-            return (ulong)o.m_CachedPtr.ToPointer() > 0;
+            return (ulong)(void*)o.m_CachedPtr > 0;
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static unsafe bool IsNativeObjectDead(Object o)
         {
-            return (ulong)o.m_CachedPtr.ToPointer() == 0;
+            return (ulong)(void*)o.m_CachedPtr == 0;
         }
 
         // Only a null reference is refused: a destroyed object passes.
@@ -85,17 +87,28 @@ namespace TavixEngine
                 throw new ArgumentException(message);
         }
 
+        // These tests are written as plain returns, a live object's first:
+        // the JIT merges every return of an inlined method into one register,
+        // where a returned `||` or `&&` is merged a second time (through a
+        // stack slot when registers run short), and lays the blocks out in
+        // order, so the common case falls through.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static implicit operator bool(Object exists)
         {
-            return (object)exists != null && IsNativeObjectAlive(exists);
+            if ((object)exists != null)
+                return IsNativeObjectAlive(exists);
+            return false;
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator ==(Object x, Object y)
         {
             if ((object)y == null)
-                return (object)x == null || IsNativeObjectDead(x);
+            {
+                if ((object)x != null)
+                    return IsNativeObjectDead(x);
+                return true;
+            }
             return CompareBaseObjects(x, y);
         }
 
@@ -103,7 +116,11 @@ namespace TavixEngine
         public static bool operator !=(Object x, Object y)
         {
             if ((object)y == null)
-                return (object)x != null && IsNativeObjectAlive(x);
+            {
+                if ((object)x != null)
+                    return IsNativeObjectAlive(x);
+                return false;
+            }
             return !CompareBaseObjects(x, y);
         }
 
