@@ -127,6 +127,10 @@ const uint64_t kWaitAhead = 8;
 // Free groups fetched ahead of their use.
 const uint32_t kPrefetchGroups = 4;
 
+// Empty batches made with the queue, per lane: idle workers give their free
+// groups back in them (ReturnFreeLists) without taking from the heaps.
+const int32_t kReserveBatchesPerLane = 4;
+
 // New groups and job nodes made at once when there is no free one.
 const uint32_t kGrowGroups = JobGroupBatch::kSize;
 const uint32_t kGrowJobNodes = JobLane::kFreeChainSpill;
@@ -210,6 +214,8 @@ JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threa
     m_Lanes = static_cast<JobLane*>(TAVIX_MALLOC_ALIGNED(kMemThread, sizeof(JobLane) * m_LaneCount, alignof(JobLane)));
     for (int32_t i = 0; i < m_LaneCount; ++i)
         new (&m_Lanes[i]) JobLane();
+    for (int32_t i = 0; i < m_LaneCount * kReserveBatchesPerLane; ++i)
+        m_EmptyBatches->Push(static_cast<AtomicNode*>(TAVIX_MALLOC(kMemThread, sizeof(JobGroupBatch))));
     {
         std::lock_guard<std::mutex> lock(s_LiveQueuesMutex);
         m_Serial = ++s_LastSerial;
@@ -432,18 +438,28 @@ JobGroup* JobQueue::AllocateGroup(JobLane* lane)
     return group;
 }
 
-// An empty lane takes a batch of free groups another thread passed on, else
-// every group idle workers gave back, else new groups, several at once: a
-// pool that grows by one whenever a worker is late to give its groups back
-// would take from the heaps again at the next late worker.
+// An empty lane takes batches of free groups other threads passed on or
+// gave back (until it holds a full batch's worth: a worker's return may be a
+// few groups), else the single groups of threads without a lane, else new
+// groups, several at once: a pool that grows by one whenever a worker is
+// late to give its groups back would take from the heaps again at the next
+// late worker.
 void JobQueue::RefillFreeGroups(JobLane* lane)
 {
-    if (AtomicNode* node = m_FreeGroupBatches->Pop())
+    // Any batch fits while the lane holds less than one.
+    static_assert(JobLane::kFreeGroupCapacity >= 2 * JobGroupBatch::kSize, "a batch fits below one batch's worth");
+    while (lane->freeGroupCount < JobGroupBatch::kSize)
     {
+        AtomicNode* node = m_FreeGroupBatches->Pop();
+        if (node == nullptr)
+            break;
         JobGroupBatch* batch = JobGroupBatch::FromLink(node);
-        memcpy(lane->freeGroups, batch->groups, batch->count * sizeof(JobGroup*));
-        lane->freeGroupCount = batch->count;
+        memcpy(lane->freeGroups + lane->freeGroupCount, batch->groups, batch->count * sizeof(JobGroup*));
+        lane->freeGroupCount += batch->count;
         m_EmptyBatches->Push(node);
+    }
+    if (lane->freeGroupCount != 0)
+    {
         for (uint32_t k = 1; k <= kPrefetchGroups && k <= lane->freeGroupCount; ++k)
             PrefetchGroup(lane->freeGroups[lane->freeGroupCount - k]);
         return;
@@ -486,9 +502,26 @@ JobGroup* JobQueue::NewGroup()
 // A worker out of work gives back its free groups and job nodes. It finishes
 // groups other threads scheduled and schedules few itself: kept in its lane
 // (up to the lane's capacity before a batch spills) they would leave the
-// scheduling threads allocating new ones for hundreds of frames.
+// scheduling threads allocating new ones for hundreds of frames. They go back
+// in batches, not chained through their queue nodes: the taker copies a
+// batch's pointers at once instead of walking nodes last written here, one
+// cache miss after the other. Only when every empty batch is in use does the
+// rest go back chained (a return must not take from the heaps).
 void JobQueue::ReturnFreeLists(JobLane* lane)
 {
+    while (lane->freeGroupCount != 0)
+    {
+        AtomicNode* node = m_EmptyBatches->Pop();
+        if (node == nullptr)
+            break;
+        const uint32_t count =
+            lane->freeGroupCount < JobGroupBatch::kSize ? lane->freeGroupCount : uint32_t(JobGroupBatch::kSize);
+        JobGroupBatch* batch = JobGroupBatch::FromLink(node);
+        batch->count = count;
+        lane->freeGroupCount -= count;
+        memcpy(batch->groups, lane->freeGroups + lane->freeGroupCount, count * sizeof(JobGroup*));
+        m_FreeGroupBatches->Push(node);
+    }
     if (lane->freeGroupCount != 0)
     {
         JobFreeChain chain;
