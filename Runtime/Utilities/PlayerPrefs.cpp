@@ -220,6 +220,13 @@ bool SyncPreferences()
         bytes = SerializePreferences(store.values);
         path = store.path;
     }
+    // A file that already holds these entries is left as it is: the write
+    // and its flush to the disk cost a shut-down tens of milliseconds on a
+    // busy disk, for bytes that would not change.
+    std::string current;
+    bool missing = false;
+    if (ReadWholeFile(path, current, missing) && current == bytes)
+        return true;
     const std::string temporary = path + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     bool ok = file != nullptr;

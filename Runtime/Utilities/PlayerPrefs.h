@@ -43,7 +43,8 @@ void PlayerPrefsDeleteKey(const std::string& key);
 // given (a file the application kept under an earlier name, left in place).
 void SetPreferencesFile(const std::string& path, const std::string& formerPath = std::string());
 // Writes the entries to the file (a temporary file renamed over it, so a
-// crash mid-write keeps the old one); true without a file.
+// crash mid-write keeps the old one); true without a file, and true with
+// no write when the file already holds exactly these entries.
 bool SyncPreferences();
 
 // The file's bytes into entries; false (entries empty) when malformed.

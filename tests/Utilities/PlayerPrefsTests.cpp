@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -88,6 +89,61 @@ TEST_F(PlayerPrefsTest, ValuesSurviveARestartThroughTheFile)
                                 "/missing folder/game.prefs\"."),
               1);
     EXPECT_EQ(GetPreferenceInt("level", 0), 4);
+}
+
+// A sync replaces the file (a new inode) only when its bytes would change.
+TEST_F(PlayerPrefsTest, ASyncRewritesTheFileOnlyWhenItsBytesChange)
+{
+    const auto inode = [this] {
+        struct stat info{};
+        return stat(m_File.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    SetPreferencesFile(m_File);
+    PlayerPrefsSetInt("coins", 12);
+    ASSERT_TRUE(SyncPreferences());
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+
+    ASSERT_TRUE(SyncPreferences());
+    EXPECT_EQ(inode(), written) << "unchanged entries leave the file alone";
+    SetPreferencesFile(m_File);
+    ASSERT_TRUE(SyncPreferences());
+    EXPECT_EQ(inode(), written) << "entries just read from the file are its bytes";
+
+    PlayerPrefsSetInt("coins", 13);
+    ASSERT_TRUE(SyncPreferences());
+    EXPECT_NE(inode(), written);
+    SetPreferencesFile(m_File);
+    EXPECT_EQ(GetPreferenceInt("coins", 0), 13);
+
+    // Bytes changed behind the player's back are written over, and a file
+    // removed is written again.
+    const std::string expected = [] {
+        PreferenceEntries entries;
+        entries["coins"].kind = PreferenceValue::kInt;
+        entries["coins"].intValue = 13;
+        return SerializePreferences(entries);
+    }();
+    const auto fileBytes = [this] {
+        std::string bytes;
+        if (FILE* file = std::fopen(m_File.c_str(), "rb"))
+        {
+            char buffer[256];
+            for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+                bytes.append(buffer, got);
+            std::fclose(file);
+        }
+        return bytes;
+    };
+    std::string damaged = expected;
+    damaged.back() = char(damaged.back() + 1);
+    WriteFile(damaged);
+    ASSERT_TRUE(SyncPreferences());
+    EXPECT_EQ(fileBytes(), expected);
+    std::filesystem::remove(m_File);
+    ASSERT_TRUE(SyncPreferences());
+    EXPECT_EQ(fileBytes(), expected);
+    EXPECT_FALSE(std::filesystem::exists(m_File + ".tmp"));
 }
 
 TEST_F(PlayerPrefsTest, ACorruptFileLoadsEmptyWithOneWarning)
