@@ -2,10 +2,11 @@
 // our own that mixes in real time, and pull mode (no thread).
 #include <SDL.h>
 
-#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <time.h>
+#include <mutex>
 
 #include "Runtime/Platform/FMOD/SoundLibraryInternal.h"
 
@@ -14,6 +15,10 @@ namespace SoundLibrary
 struct OutputState
 {
     Thread thread;
+    // The mixer thread sleeps between blocks on this, so that stopping it
+    // wakes it at once instead of waiting out the rest of a block.
+    std::mutex sleepMutex;
+    std::condition_variable wake;
     float* block = nullptr;   // one mixed block (threaded outputs)
     int16_t* pcm = nullptr;   // its WAV form
     FILE* wav = nullptr;
@@ -131,9 +136,8 @@ void* MixerThread(void* userData)
     SystemImpl* system = static_cast<SystemImpl*>(userData);
     OutputState* state = system->outputState;
     const unsigned int frames = system->bufferLength;
-    const long blockNanoseconds = static_cast<long>(1.0e9 * frames / system->sampleRate);
-    timespec next;
-    clock_gettime(CLOCK_MONOTONIC, &next);
+    const auto block = std::chrono::nanoseconds(static_cast<long long>(1.0e9 * frames / system->sampleRate));
+    auto next = std::chrono::steady_clock::now();
     while (!state->thread.IsQuitSignaled())
     {
         {
@@ -150,20 +154,13 @@ void* MixerThread(void* userData)
                 state->wavDataBytes += fwrite(state->pcm, 4, frames, state->wav) * 4;
             }
         }
-        next.tv_nsec += blockNanoseconds;
-        while (next.tv_nsec >= 1000000000L)
-        {
-            next.tv_nsec -= 1000000000L;
-            ++next.tv_sec;
-        }
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
+        next += block;
+        const auto now = std::chrono::steady_clock::now();
         // Far behind (a stalled machine): start the time line again from now.
-        if (now.tv_sec > next.tv_sec + 1)
+        if (now > next + std::chrono::seconds(1))
             next = now;
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR)
-        {
-        }
+        std::unique_lock<std::mutex> sleep(state->sleepMutex);
+        state->wake.wait_until(sleep, next, [state] { return state->thread.IsQuitSignaled(); });
     }
     return nullptr;
 }
@@ -202,6 +199,13 @@ void StopThread(SystemImpl* system)
     {
         // The thread takes the lock for every block.
         system->lock.Unlock();
+        state->thread.SignalQuit();
+        {
+            // Under the mutex: the thread tests the signal under it before
+            // it sleeps, so the wake cannot fall between the two.
+            std::lock_guard<std::mutex> sleep(state->sleepMutex);
+            state->wake.notify_all();
+        }
         state->thread.WaitForExit(true);
         system->lock.Lock();
     }
