@@ -59,6 +59,11 @@ void BackgroundJobQueue::Shutdown()
 {
     if (!m_Created)
         return;
+    // The main thread now waits for the workers: they leave their low level
+    // first, or on a busy machine a worker at rest below normal is scheduled
+    // late and the join waits tens of milliseconds for it.
+    for (int32_t i = 0; i < m_Queue->GetWorkerCount(); ++i)
+        m_Queue->GetWorkerThread(i)->SetPriority(kThreadPriorityNormal);
     // Queued jobs still run while the workers stop; their completions, and
     // any others not yet delivered, are delivered here so none is lost.
     m_Queue->Shutdown();
