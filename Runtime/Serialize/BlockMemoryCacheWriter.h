@@ -2,6 +2,10 @@
 // A block sink that collects written data in 256-byte heap blocks under a
 // memory label (object cloning writes here, then reads the blocks back
 // through a MemoryCacherReadBlocks).
+//
+// Blocks made together (a long run reserving the blocks it crosses) come
+// from one allocation and lie back to back, so the cached writer fills them
+// with one copy; the block table and count are those of separate blocks.
 
 #include <vector>
 
@@ -57,7 +61,18 @@ public:
 private:
     void ResizeBlocks(size_t count);
 
+    // One allocation and the blocks carved from it: blocks first to
+    // first + count - 1. Runs cover the table's blocks in order; the last
+    // may reach past the table's end (blocks kept for a later growth).
+    struct BlockRun
+    {
+        uint8_t* memory;
+        size_t first;
+        size_t count;
+    };
+
     std::vector<uint8_t*, StlAllocator<uint8_t*, kMemSerialization>> m_Blocks;
+    std::vector<BlockRun, StlAllocator<BlockRun, kMemSerialization>> m_Runs;
     size_t m_Size;
     int m_LockCount;
     int32_t m_MemoryLabel;

@@ -30,24 +30,16 @@ __attribute__((always_inline)) inline void CachedWriter::UnlockBlock()
         m_CacheWriter->UnlockCacheBlock(m_Block);
 }
 
-void CachedWriter::InitWrite(CacheWriterBase& sink)
+void CachedWriter::LockFirstBlockThroughTable()
 {
-    m_CacheWriter = &sink;
-    BlockMemoryCacheWriter* memory = MemorySink(&sink);
-    m_CacheSize = memory != nullptr ? memory->BlockMemoryCacheWriter::GetCacheSize() : sink.GetCacheSize();
-    m_Block = 0;
-    LockBlock();
-    m_Cache = m_CacheStart;
+    m_CacheSize = m_CacheWriter->GetCacheSize();
+    m_CacheWriter->LockCacheBlock(m_Block, &m_CacheStart, &m_CacheEnd);
 }
 
-bool CachedWriter::CompleteWriting()
+bool CachedWriter::CompleteWritingThroughTable()
 {
-    if (m_CacheWriter == nullptr)
-        return false;
     const size_t position = GetPosition();
-    UnlockBlock();
-    if (BlockMemoryCacheWriter* memory = MemorySink(m_CacheWriter))
-        return memory->BlockMemoryCacheWriter::CompleteWriting(position);
+    m_CacheWriter->UnlockCacheBlock(m_Block);
     return m_CacheWriter->CompleteWriting(position);
 }
 

@@ -10,9 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CacheWriterBase.h"
-
-class BlockMemoryCacheWriter;
 
 class CachedWriter
 {
@@ -21,8 +20,23 @@ public:
     CachedWriter(const CachedWriter&) = delete;
     CachedWriter& operator=(const CachedWriter&) = delete;
 
-    // Locks block 0 of the sink and starts writing at its beginning.
-    void InitWrite(CacheWriterBase& sink);
+    // Locks block 0 of the sink and starts writing at its beginning. Inline
+    // for the memory sink: a clone sets a writer up for every object, most
+    // of which write less than a block.
+    void InitWrite(CacheWriterBase& sink)
+    {
+        m_CacheWriter = &sink;
+        m_Block = 0;
+        if (sink.IsMemoryBlockSink())
+        {
+            BlockMemoryCacheWriter& memory = static_cast<BlockMemoryCacheWriter&>(sink);
+            m_CacheSize = BlockMemoryCacheWriter::kCacheSize;
+            memory.BlockMemoryCacheWriter::LockCacheBlock(0, &m_CacheStart, &m_CacheEnd);
+        }
+        else
+            LockFirstBlockThroughTable();
+        m_Cache = m_CacheStart;
+    }
 
     template<class T>
     inline void Write(const T& data)
@@ -71,13 +85,27 @@ public:
     {
         return static_cast<size_t>(m_Cache - m_CacheStart) + static_cast<size_t>(m_Block) * m_CacheSize;
     }
-    // Releases the block and tells the sink the final length.
-    bool CompleteWriting();
+    // Releases the block and tells the sink the final length (inline for
+    // the memory sink, as set-up is).
+    bool CompleteWriting()
+    {
+        if (m_CacheWriter == nullptr)
+            return false;
+        if (!m_CacheWriter->IsMemoryBlockSink())
+            return CompleteWritingThroughTable();
+        BlockMemoryCacheWriter& memory = static_cast<BlockMemoryCacheWriter&>(*m_CacheWriter);
+        const size_t position = GetPosition();
+        memory.BlockMemoryCacheWriter::UnlockCacheBlock(m_Block);
+        return memory.BlockMemoryCacheWriter::CompleteWriting(position);
+    }
     CacheWriterBase* GetCacheWriter() const { return m_CacheWriter; }
 
 private:
     static constexpr uint8_t kZeroPadding[4] = {0, 0, 0, 0};
 
+    // Set-up and completion of any sink but the memory sink.
+    void LockFirstBlockThroughTable();
+    bool CompleteWritingThroughTable();
     // The current block's lock and unlock at the sink (into the given
     // bounds, or the writer's own).
     void LockBlock(uint8_t*& begin, uint8_t*& end);

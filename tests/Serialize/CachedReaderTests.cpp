@@ -260,6 +260,40 @@ TEST(CachedWriter, RunsAcrossBlocksMatchByteWritesAtAnyOffset)
     }
 }
 
+// One memory sink reused for writes that grow and shrink its block table
+// (as a clone's writer is, object after object): every write reads back,
+// the table holds exactly the blocks of the last write, no two blocks
+// overlap (blocks kept for a later growth are handed out again, never
+// twice), and the blocks a long run makes lie back to back. Written in
+// single bytes too, so blocks are also made one at a time.
+TEST(CachedWriter, ReusedMemorySinkGrowsAndShrinksItsBlocks)
+{
+    BlockMemoryCacheWriter sink(kMemSerialization);
+    const size_t lengths[] = {4000, 300, 10, 5000, 600, 256, 2, 4100, 1};
+    for (bool whole : {true, false})
+    {
+        for (size_t length : lengths)
+        {
+            SCOPED_TRACE(testing::Message() << "run " << length << (whole ? " in one write" : " byte by byte"));
+            const std::vector<uint8_t> run = Sequence(length);
+            WriteRun(sink, 0, run, whole);
+            EXPECT_EQ(run, CollectBlocks(sink));
+            ASSERT_EQ(length / 256 + 1, sink.GetBlockCount());
+            EXPECT_EQ(0, sink.GetLockCount());
+            std::vector<uint8_t*> blocks(sink.GetBlocks(), sink.GetBlocks() + sink.GetBlockCount());
+            std::sort(blocks.begin(), blocks.end());
+            for (size_t i = 1; i < blocks.size(); ++i)
+                EXPECT_GE(blocks[i] - blocks[i - 1], 256) << "blocks " << i - 1 << " and " << i << " overlap";
+        }
+    }
+    // A fresh sink: block 0 is made on set-up, blocks 1 to 15 by the run.
+    BlockMemoryCacheWriter fresh(kMemSerialization);
+    WriteRun(fresh, 0, Sequence(4000), true);
+    ASSERT_EQ(16u, fresh.GetBlockCount());
+    for (size_t block = 2; block < fresh.GetBlockCount(); ++block)
+        EXPECT_EQ(fresh.GetBlocks()[block - 1] + 256, fresh.GetBlocks()[block]) << "block " << block;
+}
+
 // Runs read in one go, bytes read one at a time and moves back and forth
 // give the source's bytes, at any start and across block edges, on the
 // memory-blocks source (called directly; its blocks lie apart here) and on
