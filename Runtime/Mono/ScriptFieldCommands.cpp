@@ -376,7 +376,16 @@ void BuildScriptFieldCommands(const ScriptFieldKindFunctions& kind, ScriptingCla
     Builder builder{kind, GetCoreScriptingClasses(), MulticastDelegateClass()};
     builder.BuildClass(klass, depth, list, false);
     if (kind.blockCommand != nullptr && s_BlockCopies.load(std::memory_order_relaxed))
+    {
         MergeBlockCopies(kind.blockCommand, list.commands.begin(), list.commands.end());
+        const ScriptFieldCommand* first = list.commands.begin();
+        if (!list.commands.empty() && first->function == kind.blockCommand &&
+            first->data.blockCommands == int32_t(list.commands.size()) - 1)
+        {
+            list.wholeBlockOffset = first->data.fieldOffset;
+            list.wholeBlockSize = first->data.blockSize;
+        }
+    }
     // The kind that looks fields up by name also accepts their former names.
     if (kind.key.kind == kScriptFieldVersionedRead && list.formerNames == nullptr)
         list.formerNames = GatherScriptFieldFormerNames(klass, list);

@@ -116,6 +116,11 @@ struct ScriptFieldCommandList
     bool depthReported = false;
     // The versioned read's list: its fields' former names (null: none).
     ScriptFieldFormerNames* formerNames = nullptr;
+    // Set when the whole list is one block copy (a class of plain fields
+    // that lie back to back): the copy's bytes and where they start in the
+    // instance. A transfer may then copy them without running the list.
+    int32_t wholeBlockOffset = 0;
+    int32_t wholeBlockSize = 0;
 
     ScriptFieldCommandList() = default;
     ScriptFieldCommandList(const ScriptFieldCommandList&) = delete;

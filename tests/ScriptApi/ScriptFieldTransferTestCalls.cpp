@@ -47,10 +47,13 @@ std::vector<uint8_t> BytesOf(ScriptingArray* bytes)
 }
 
 // Writes the target's fields; copies what fits into output and returns the
-// length written.
+// length written. The class's lists are published first, so the write takes
+// the path of every object after its class's first (a class whose list is
+// one block copy is then written without running the list).
 int32_t Write(ScriptingObject* target, ScriptingArray* output, bool fileForm)
 {
     ScriptCache script(target);
+    GetScriptFieldCommandList(script.cache, {kScriptFieldBinaryWrite, 0});
     BlockMemoryCacheWriter writer(kMemTempAlloc);
     BinaryWrite write(fileForm ? uint32_t(kReadWriteFromSerializedFile) : 0u, writer);
     TransferScriptFields(write, target, ScriptingObjectGetClass(target), script.cache);

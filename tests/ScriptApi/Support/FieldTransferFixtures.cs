@@ -161,6 +161,16 @@ namespace TavixEngine.Tests
         public int last;
     }
 
+    // Plain fields only, back to back (base class included): the whole list
+    // is one block copy, which the writer copies without running the list.
+    [Serializable, StructLayout(LayoutKind.Sequential)]
+    public class BlockOnly : BlockMixBase
+    {
+        public Vector3 position;
+        public Color colour;
+        public int count;
+    }
+
     // The host's writer, swapped reader and remapper
     // (tests/ScriptApi/ScriptFieldTransferTestCalls.cpp).
     public static class ScriptFieldTransferProbe

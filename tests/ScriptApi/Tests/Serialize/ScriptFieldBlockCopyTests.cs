@@ -92,5 +92,35 @@ namespace TavixEngine.Tests
                 Assert.AreEqual(stored, ScriptFieldTransferProbe.Hex(Written(single, false)), "single, big-endian " + bigEndian);
             }
         }
+
+        // Classes whose list is a single block copy (written without the
+        // list) write what one command per field writes.
+        [Test]
+        public void WholeBlockClassesWriteWhatOneCommandPerFieldDoes()
+        {
+            var only = new BlockOnly { baseInt = -3, baseFloat = 0.5f, position = new Vector3(1, 2, 3),
+                                       colour = new Color(0.25f, 0.5f, 0.75f, 1), count = 42 };
+            var onlyBytes = new StoredBytes(false).Int(-3).Float(0.5f).Float(1, 2, 3).Float(0.25f, 0.5f, 0.75f, 1).Int(42);
+            var baseOnly = new BlockMixBase { baseInt = 7, baseFloat = -1.5f };
+            var baseBytes = new StoredBytes(false).Int(7).Float(-1.5f);
+            var cases = new[] { new { target = (object)only, bytes = onlyBytes },
+                                new { target = (object)baseOnly, bytes = baseBytes } };
+            foreach (var c in cases)
+            {
+                string name = c.target.GetType().Name;
+                Assert.AreEqual(1, ScriptFieldTransferProbe.BlockCopyCount(c.target), name);
+                string expected = ScriptFieldTransferProbe.Hex(c.bytes.ToArray());
+                ScriptFieldTransferProbe.SetBlockCopies(false);
+                try
+                {
+                    Assert.AreEqual(expected, ScriptFieldTransferProbe.Hex(ScriptFieldTransferProbe.Written(c.target)), name + ", single");
+                }
+                finally
+                {
+                    ScriptFieldTransferProbe.SetBlockCopies(true);
+                }
+                Assert.AreEqual(expected, ScriptFieldTransferProbe.Hex(ScriptFieldTransferProbe.Written(c.target)), name + ", block");
+            }
+        }
     }
 }
