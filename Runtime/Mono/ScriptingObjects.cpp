@@ -7,6 +7,7 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/KeptAnswers.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -29,6 +30,45 @@ bool IsInside(ScriptingArray* array, int32_t index)
 }
 
 uint8_t* ArrayData(ScriptingArray* array) { return reinterpret_cast<uint8_t*>(array) + kScriptingArrayHeaderSize; }
+
+// The word before the elements: the runtime keeps an array's length there.
+uintptr_t LengthWord(ScriptingArray* array)
+{
+    uintptr_t length;
+    std::memcpy(&length, ArrayData(array) - sizeof(uintptr_t), sizeof(length));
+    return length;
+}
+
+// What every array of one class shares: its element size, and whether the
+// length word holds the length (checked against the runtime's answer).
+struct ArrayShape
+{
+    int32_t elementSize;
+    bool lengthInWord;
+};
+
+// The shape of the array's class, asked from the runtime once per thread
+// and class and then kept by the array's first word (its class's run-time
+// type record, which lives as long as the domain): each runtime query
+// switches the thread's GC mode, which costs more than these reads, and
+// per-object paths (script fields written on every clone) ask it for every
+// array. Only the runtime's own answers are kept; an object is never made.
+const ArrayShape& ShapeOf(ScriptingArray* array)
+{
+    static thread_local KeptAnswers<const void*, ArrayShape, 8> s_Shapes;
+    const void* vtable;
+    std::memcpy(&vtable, array, sizeof(vtable));
+    if (const ArrayShape* shape = s_Shapes.Find(vtable))
+        return *shape;
+    const uintptr_t length = mono_array_length(array);
+    const int32_t elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    return s_Shapes.Keep(vtable, {elementSize, LengthWord(array) == length});
+}
+
+int32_t LengthOf(ScriptingArray* array, const ArrayShape& shape)
+{
+    return shape.lengthInWord ? int32_t(LengthWord(array)) : int32_t(mono_array_length(array));
+}
 }
 
 ScriptingObject* ScriptingObjectNew(ScriptingClass* klass)
@@ -156,18 +196,20 @@ ScriptingArray* ScriptingArrayNew(ScriptingClass* elementClass, int32_t, int32_t
 
 int32_t ScriptingArrayLength(ScriptingArray* array)
 {
-    return array != nullptr ? int32_t(mono_array_length(array)) : 0;
+    if (array == nullptr)
+        return 0;
+    return LengthOf(array, ShapeOf(array));
 }
 
 void* ScriptingArrayElementAddress(ScriptingArray* array, int32_t index, int32_t elementSize)
 {
-    // The length asked once: each runtime query costs a call into it.
-    const int32_t length = ScriptingArrayLength(array);
+    // The class's shape looked up once for the length and the size.
+    const ArrayShape* shape = array != nullptr ? &ShapeOf(array) : nullptr;
+    const int32_t length = shape != nullptr ? LengthOf(array, *shape) : 0;
     if (!IsInside(array, index, length))
         return nullptr;
     // A size larger than the array's own would reach past its end.
-    const size_t arrayBytes = size_t(length) *
-                              size_t(mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array))));
+    const size_t arrayBytes = size_t(length) * size_t(shape->elementSize);
     if (elementSize < 0 || (size_t(index) + 1) * size_t(elementSize) > arrayBytes)
     {
         ErrorString(FormatString("Element %d of %d bytes lies outside a managed array of %zu bytes.", index,

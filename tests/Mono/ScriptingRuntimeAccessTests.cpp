@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingFields.h"
@@ -240,6 +242,47 @@ TEST(ScriptingArrays, ElementsAreCheckedAndStoredThroughTheBarrier)
     EXPECT_EQ(log.entries.size(), 4u);
     EXPECT_EQ(ScriptingArrayNew(objectClass, 8, -1), nullptr);
     EXPECT_EQ(ScriptingArrayLength(nullptr), 0);
+}
+
+// Lengths and element sizes are kept per array class on the thread (a few
+// classes at a time): arrays of more classes than are kept, asked in turn
+// and twice over, still answer their own length and size.
+TEST(ScriptingArrays, LengthsAndSizesStayRightAcrossManyArrayClasses)
+{
+    const struct
+    {
+        const char* name;
+        int32_t size;
+    } kinds[] = {{"Byte", 1},   {"Int16", 2},  {"Int32", 4},   {"Int64", 8},  {"Double", 8}, {"Single", 4},
+                 {"Char", 2},   {"Boolean", 1}, {"UInt16", 2}, {"UInt32", 4}, {"Object", 8}, {"String", 8}};
+    std::vector<ScriptingArray*> arrays;
+    std::vector<ScriptingGCHandle> handles;
+    for (size_t i = 0; i < std::size(kinds); ++i)
+    {
+        arrays.push_back(ScriptingArrayNew(Corlib("System", kinds[i].name), kinds[i].size, int32_t(3 + i)));
+        handles.push_back(ScriptingGCHandleNew(reinterpret_cast<ScriptingObject*>(arrays.back())));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (size_t i = 0; i < std::size(kinds); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << kinds[i].name << ", pass " << pass);
+            ScriptingArray* array = arrays[i];
+            const int32_t length = int32_t(3 + i);
+            const int32_t size = kinds[i].size;
+            EXPECT_EQ(length, ScriptingArrayLength(array));
+            EXPECT_EQ(reinterpret_cast<uint8_t*>(array) + 32 + (length - 1) * size,
+                      ScriptingArrayElementAddress(array, length - 1, size));
+            // The whole array as one element fits; one byte more does not.
+            EXPECT_NE(nullptr, ScriptingArrayElementAddress(array, 0, length * size));
+            CapturedLog log;
+            EXPECT_EQ(nullptr, ScriptingArrayElementAddress(array, 0, length * size + 1));
+            EXPECT_EQ(nullptr, ScriptingArrayElementAddress(array, length, size));
+            EXPECT_EQ(2u, log.entries.size());
+        }
+    }
+    for (ScriptingGCHandle handle : handles)
+        ScriptingGCHandleFree(handle);
 }
 
 TEST(ScriptingGC, HandlesKeepTheirObject)
