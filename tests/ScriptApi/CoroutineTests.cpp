@@ -137,10 +137,15 @@ TEST_F(CoroutineTest, ACoroutineResumedByAnOperationStopsItselfInEveryForm)
                     ScriptingObject* result = alive.Invoke();
                     return result != nullptr && *static_cast<bool*>(ScriptingObjectUnbox(result));
                 };
-                for (int attempt = 0; attempt < 5 && weakHandleAlive(); ++attempt)
+                // At least one collection that waits for the finalisers: a
+                // collection during the frames may already have cleared the
+                // weak handle while the handle's finaliser had yet to run.
+                for (int attempt = 0; attempt < 5; ++attempt)
                 {
                     ScriptingInvocation collect(ManagedTestClass("HandleOutlivesCoroutine"), "Collect");
                     collect.Invoke();
+                    if (!weakHandleAlive())
+                        break;
                 }
                 ASSERT_FALSE(weakHandleAlive());
                 ReleaseCoroutinesFinalizedByScripts();
