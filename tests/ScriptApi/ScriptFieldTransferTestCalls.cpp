@@ -65,6 +65,22 @@ int32_t Write(ScriptingObject* target, ScriptingArray* output, bool fileForm)
     return int32_t(bytes.size());
 }
 
+// Reads the target's fields from bytes in this machine's byte order, its
+// class's lists published first as in Write; the bytes consumed.
+int32_t Read(ScriptingObject* target, ScriptingArray* bytes)
+{
+    ScriptCache script(target);
+    GetScriptFieldCommandList(script.cache, {kScriptFieldBinaryRead, 0});
+    const std::vector<uint8_t> data = BytesOf(bytes);
+    VectorCacheReader source(data, 64);
+    BinaryRead read(0, kMemTempAlloc);
+    read.GetCachedReader().InitRead(source, 0, data.size());
+    TransferScriptFields(read, target, ScriptingObjectGetClass(target), script.cache);
+    const int32_t consumed = int32_t(read.GetCachedReader().GetPosition());
+    read.GetCachedReader().End();
+    return consumed;
+}
+
 // Reads the target's fields from bytes in the other byte order; the bytes
 // consumed.
 int32_t ReadSwapped(ScriptingObject* target, ScriptingArray* bytes)
@@ -147,6 +163,7 @@ int32_t BlockCopyCount(ScriptingObject* target)
 void RegisterScriptFieldTransferTestCalls()
 {
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::Write", reinterpret_cast<const void*>(&Write));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::Read", reinterpret_cast<const void*>(&Read));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::ReadSwapped",
                              reinterpret_cast<const void*>(&ReadSwapped));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::Remap", reinterpret_cast<const void*>(&Remap));

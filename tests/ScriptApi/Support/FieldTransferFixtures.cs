@@ -180,6 +180,11 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int Write(object target, byte[] output, bool fileForm);
 
+        // Reads the target's fields from little-endian bytes (its class's
+        // lists published first); the bytes consumed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int Read(object target, byte[] bytes);
+
         // Reads the target's fields from big-endian bytes; the bytes consumed.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int ReadSwapped(object target, byte[] bytes);

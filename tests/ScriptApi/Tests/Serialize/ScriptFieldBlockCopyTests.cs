@@ -93,10 +93,10 @@ namespace TavixEngine.Tests
             }
         }
 
-        // Classes whose list is a single block copy (written without the
-        // list) write what one command per field writes.
+        // Classes whose list is a single block copy (read and written
+        // without the list) read and write what one command per field does.
         [Test]
-        public void WholeBlockClassesWriteWhatOneCommandPerFieldDoes()
+        public void WholeBlockClassesReadAndWriteWhatOneCommandPerFieldDoes()
         {
             var only = new BlockOnly { baseInt = -3, baseFloat = 0.5f, position = new Vector3(1, 2, 3),
                                        colour = new Color(0.25f, 0.5f, 0.75f, 1), count = 42 };
@@ -120,6 +120,22 @@ namespace TavixEngine.Tests
                     ScriptFieldTransferProbe.SetBlockCopies(true);
                 }
                 Assert.AreEqual(expected, ScriptFieldTransferProbe.Hex(ScriptFieldTransferProbe.Written(c.target)), name + ", block");
+                foreach (bool blockCopies in new[] { true, false })
+                {
+                    object read = System.Activator.CreateInstance(c.target.GetType());
+                    ScriptFieldTransferProbe.SetBlockCopies(blockCopies);
+                    try
+                    {
+                        byte[] bytes = c.bytes.ToArray();
+                        Assert.AreEqual(bytes.Length, ScriptFieldTransferProbe.Read(read, bytes), name + ", read consumed");
+                    }
+                    finally
+                    {
+                        ScriptFieldTransferProbe.SetBlockCopies(true);
+                    }
+                    Assert.AreEqual(expected, ScriptFieldTransferProbe.Hex(ScriptFieldTransferProbe.Written(read)),
+                                    name + ", read with block copies " + blockCopies);
+                }
             }
         }
     }
