@@ -439,19 +439,11 @@ const ScriptFieldKindFunctions& GetScriptFieldBinaryReadKind()
 void TransferScriptFields(BinaryRead& transfer, ScriptingObject* instance, ScriptingClass* klass,
                           MonoScriptCache* cache)
 {
-    // A class whose fields are one block copy reads its bytes here, as the
-    // binary write writes them, without the executor's cursor and call: a
-    // load pays this once per such behaviour.
-    if (instance != nullptr && klass != nullptr && cache != nullptr)
+    if (const ScriptFieldCommandList* whole = FindWholeBlockList(kBinaryReadKind, instance, klass, cache))
     {
-        const ScriptFieldCommandList* list =
-            cache->GetFieldCommandList(kBinaryReadKind.key.kind, kBinaryReadKind.key.referencesOnly);
-        if (list != nullptr && list->wholeBlockSize > 0)
-        {
-            transfer.GetCachedReader().Read(reinterpret_cast<char*>(instance) + list->wholeBlockOffset,
-                                            size_t(list->wholeBlockSize));
-            return;
-        }
+        transfer.GetCachedReader().Read(reinterpret_cast<char*>(instance) + whole->wholeBlockOffset,
+                                        size_t(whole->wholeBlockSize));
+        return;
     }
     TransferScriptFieldsWithKind(kBinaryReadKind, &transfer, instance, klass, cache);
 }

@@ -334,18 +334,11 @@ const ScriptFieldKindFunctions& GetScriptFieldBinaryWriteKind()
 void TransferScriptFields(BinaryWrite& transfer, ScriptingObject* instance, ScriptingClass* klass,
                           MonoScriptCache* cache)
 {
-    // A class whose fields are one block copy (the common small behaviour
-    // of numbers and vectors) writes its bytes here, without the executor's
-    // cursor and call: cloning pays this once per such behaviour.
-    if (instance != nullptr && klass != nullptr && cache != nullptr)
+    if (const ScriptFieldCommandList* whole = FindWholeBlockList(kBinaryWriteKind, instance, klass, cache))
     {
-        const ScriptFieldCommandList* list = cache->GetFieldCommandList(kScriptFieldBinaryWrite, 0);
-        if (list != nullptr && list->wholeBlockSize > 0)
-        {
-            transfer.GetCachedWriter().Write(reinterpret_cast<const char*>(instance) + list->wholeBlockOffset,
-                                             size_t(list->wholeBlockSize));
-            return;
-        }
+        transfer.GetCachedWriter().Write(reinterpret_cast<const char*>(instance) + whole->wholeBlockOffset,
+                                         size_t(whole->wholeBlockSize));
+        return;
     }
     TransferScriptFieldsWithKind(kBinaryWriteKind, &transfer, instance, klass, cache);
 }

@@ -276,6 +276,19 @@ inline void TransferScriptFieldsWithKind(const ScriptFieldKindFunctions& kind, v
     TransferScriptFieldsBuildingList(kind, transfer, instance, klass, cache);
 }
 
+// The kind's cached list when the whole list is one block copy, which the
+// binary read and write copy straight between stream and instance without
+// running it (the common small behaviour of numbers and vectors); else null.
+inline const ScriptFieldCommandList* FindWholeBlockList(const ScriptFieldKindFunctions& kind,
+                                                        ScriptingObject* instance, ScriptingClass* klass,
+                                                        MonoScriptCache* cache)
+{
+    if (instance == nullptr || klass == nullptr || cache == nullptr)
+        return nullptr;
+    const ScriptFieldCommandList* list = cache->GetFieldCommandList(kind.key.kind, kind.key.referencesOnly);
+    return list != nullptr && list->wholeBlockSize > 0 ? list : nullptr;
+}
+
 // Invokes a callback command's method on the instance (a struct's inline
 // data as it is), logging a managed exception; nothing without an instance.
 void InvokeScriptFieldCallback(const ScriptFieldCommandData& data, const ScriptInstanceRef& instance);
