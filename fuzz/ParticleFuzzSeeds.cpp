@@ -1,0 +1,119 @@
+// Writes the seeds of the particle fuzz targets into <corpus>/<target>/ with
+// the engine's own writer: for fuzz_particle_curves, parameters in every
+// mode behind each read kind and a few (t, r) samples and cubics.
+//   particle_fuzz_seeds fuzz/corpus
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "fuzz/ParticleFuzzSupport.h"
+#include "tests/Serialize/SerializeFixtures.h"
+
+namespace
+{
+std::vector<uint8_t> Collect(BlockMemoryCacheWriter& writer)
+{
+    std::vector<uint8_t> bytes(writer.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, writer.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    return bytes;
+}
+
+template<class T>
+std::vector<uint8_t> WriteRecord(T& record, const char* name)
+{
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    BinaryWrite transfer(0, writer);
+    TransferRoot(transfer, record, name);
+    transfer.CompleteWriting();
+    return Collect(writer);
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+    {
+        std::fprintf(stderr, "particle_fuzz_seeds: cannot write %s\n", path.c_str());
+        return false;
+    }
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::vector<uint8_t> CurvesSeed(uint8_t kind, FuzzParticleParameters& p, const double cubic[4])
+{
+    std::vector<uint8_t> bytes(kParticleCurvesHeaderSize);
+    bytes[0] = kind;
+    const float samples[16] = {0.0f, 0.0f, 0.25f, 1.0f, 0.5f, 0.5f, 1.0f, 0.3f, -1.0f, 0.9f, 2.0f, 0.1f, 0.999f, 1.0f, 0.01f, 0.0f};
+    std::memcpy(bytes.data() + 1, samples, sizeof(samples));
+    std::memcpy(bytes.data() + 1 + sizeof(samples), cubic, 4 * sizeof(double));
+    std::vector<uint8_t> stream = WriteRecord(p, "FuzzParticleParameters");
+    if (kind == 1)
+    {
+        TypeTree tree;
+        GenerateTypeTree(p, "FuzzParticleParameters", tree, 0);
+        SwapStreamByTree(stream, tree.Root(), 0);
+    }
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    return bytes;
+}
+
+bool WriteCurveSeeds(const std::string& corpus)
+{
+    const std::string folder = corpus + "/fuzz_particle_curves/";
+    mkdir(folder.c_str(), 0755);
+    const double solvable[4] = {1, -6, 11, -6};
+    const double repeated[4] = {1, -6, 12, -7};
+    const double wild[4] = {std::numeric_limits<double>::quiet_NaN(), 1e30, -INFINITY, 5};
+
+    FuzzParticleParameters defaults;
+    FuzzParticleParameters curves;
+    AnimationCurve& maxCurve = curves.curve.GetMaxCurve();
+    maxCurve.EraseKeys(0, maxCurve.GetKeyCount());
+    Keyframe a(0.0f, 0.0f), b(0.4f, 2.0f), c(1.0f, -1.0f);
+    a.outSlope = 3.0f;
+    c.inSlope = INFINITY;
+    maxCurve.AddKey(a);
+    maxCurve.AddKey(b);
+    maxCurve.AddKey(c);
+    curves.curve.SetScalar(-1.5f);
+    curves.curve.SetMinMaxState(kMMCTwoCurves);
+    curves.gradient.SetMinMaxState(kMMGTwoGradients);
+    curves.gradient.GetMinGradient().GetKey(0) = ColorRGBA32(10, 200, 30, 128);
+    FuzzParticleParameters many;
+    AnimationCurve& manyKeys = many.curve.GetMaxCurve();
+    for (int i = 0; i < 12; ++i)
+        manyKeys.AddKey(Keyframe(0.1f * float(i) - 0.05f, float(i % 4)));
+    many.curve.SetMinMaxState(kMMCCurve);
+    many.gradient.SetMinMaxState(kMMGGradient);
+    FuzzParticleParameters constants;
+    constants.curve.SetMinMaxState(kMMCTwoConstants);
+    constants.gradient.SetMinMaxState(kMMGTwoColors);
+
+    bool ok = WriteFile(folder + "defaults_plain", CurvesSeed(0, defaults, solvable));
+    ok = WriteFile(folder + "three_keys_swapped", CurvesSeed(1, curves, repeated)) && ok;
+    ok = WriteFile(folder + "three_keys_versioned", CurvesSeed(2, curves, wild)) && ok;
+    ok = WriteFile(folder + "twelve_keys_plain", CurvesSeed(0, many, solvable)) && ok;
+    ok = WriteFile(folder + "constants_versioned", CurvesSeed(2, constants, repeated)) && ok;
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: particle_fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    return WriteCurveSeeds(argv[1]) ? 0 : 1;
+}
