@@ -44,6 +44,8 @@
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Director/DirectorClasses.h"
+#include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/GI/GIClasses.h"
 #include "Runtime/GI/LightmapSettings.h"
 #include "Runtime/GraphicsSettings/GraphicsSettings.h"
@@ -99,7 +101,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
-    &RegisterGIClasses,          &RegisterGraphicsSettingsClasses,
+    &RegisterGIClasses,          &RegisterGraphicsSettingsClasses, &RegisterDirectorClasses,
 };
 }
 
@@ -151,7 +153,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(82, AudioSource, 180, false, IC)                      \
     AREA(180, AudioBehaviour, 8, true, None)                   \
     PLACEHOLDER(95, Animator, 320, false, IC)                  \
-    PLACEHOLDER(320, DirectorPlayer, 8, true, None)            \
+    AREA(320, DirectorPlayer, 8, true, None)                   \
     AREA(132, GUIText, 133, false, None)                       \
     AREA(128, Font, 130, false, IC)                            \
     AREA(223, Canvas, 8, false, IC)                            \

@@ -1,7 +1,10 @@
 namespace TavixEngine.Experimental.Director
 {
-    // Shell: its values come with its own code.
+    // A playable's play state; only Playing counts as playing for the
+    // director's traversals.
     public enum PlayState
     {
+        Paused = 0,
+        Playing = 1
     }
 }
