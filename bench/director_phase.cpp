@@ -38,6 +38,8 @@ public:
     }
 };
 
+IMPLEMENT_OBJECT_CLASS(BenchDirectorPlayer, false)
+
 void AddBenchDirectorClasses()
 {
     AddClassRegistrationCallbacks(ClassID(kClassBenchDirectorPlayer), &BenchDirectorPlayer::RegisterClass, nullptr,

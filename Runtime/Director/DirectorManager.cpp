@@ -19,16 +19,6 @@ AtomicStack& DirectorStopQueue()
     return s_Queue;
 }
 
-void VisitPrepareFrame(void* context, Playable* node, Playable*, float)
-{
-    node->PrepareFrame(*static_cast<const PlayerFrameInfo*>(context));
-}
-
-void VisitProcessFrame(void* context, Playable* node, Playable*, float)
-{
-    node->ProcessFrame(*static_cast<const PlayerFrameInfo*>(context));
-}
-
 // The traversal of one phase entry; a changed shape is told to the player.
 void RunDirectorEntryStep(BindingEntry& entry)
 {
@@ -410,9 +400,9 @@ void DestroyPlayerBinding(PlayerBinding* binding)
 uint64_t TraversePrepareFrame(Playable* root, const PlayerFrameInfo& info, bool& threadSafe)
 {
     PlayableTraverser traverser;
-    traverser.visit = &VisitPrepareFrame;
     traverser.followPlayingInputs = true;
-    traverser.Traverse(const_cast<PlayerFrameInfo*>(&info), root, 1.0f);
+    auto prepare = [&info](Playable* node, Playable*, float) { node->PrepareFrame(info); };
+    traverser.TraverseWith(prepare, root, 1.0f);
     threadSafe = traverser.threadSafe;
     return traverser.shapeHash;
 }
@@ -422,9 +412,10 @@ void DirectorProcessFramePass(const dynamic_array<BindingEntry>& entries)
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const BindingEntry& entry = entries[i];
+        const PlayerFrameInfo& info = entry.binding->frameInfo;
         PlayableTraverser traverser;
-        traverser.visit = &VisitProcessFrame;
         traverser.followPlayingInputs = false;
-        traverser.Traverse(&entry.binding->frameInfo, entry.playable, 1.0f);
+        auto process = [&info](Playable* node, Playable*, float) { node->ProcessFrame(info); };
+        traverser.TraverseWith(process, entry.playable, 1.0f);
     }
 }

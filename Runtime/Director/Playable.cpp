@@ -43,11 +43,6 @@ bool IsRealPlayable(const Playable* node)
     return node != nullptr && node != PLAYABLE_PLAYER_OUTPUT_MARKER;
 }
 
-uint64_t RotateLeftPlayableHash(uint64_t value, uint32_t bits)
-{
-    bits &= 63u;
-    return bits == 0 ? value : (value << bits) | (value >> (64u - bits));
-}
 }
 
 Playable::Playable(ScriptingObject* wrapper)
@@ -78,6 +73,7 @@ void Playable::Initialize()
     LinkPlayableNode(this);
     m_Connections = PlayableConnectionsPool::Take(0);
     m_Connections->outputs.push_back(PlayableOutput{nullptr});
+    SyncInputView();
 }
 
 void Playable::AttachWrapper(ScriptingObject* wrapper)
@@ -214,20 +210,23 @@ void Playable::GrowForInput()
         bigger->outputs.assign(old->outputs.begin(), old->outputs.end());
         m_Connections = bigger;
         PlayableConnectionsPool::Return(old);
+        SyncInputView();
         return;
     }
     old->inputs.reserve(old->inputs.capacity() * 2);
     old->outputs.reserve(old->outputs.capacity() * 2);
+    SyncInputView();
 }
 
 bool Playable::SetInputConnection(Playable* node, int32_t port)
 {
-    dynamic_array<PlayableInput>& inputs = m_Connections->inputs;
+    PlayableSlots<PlayableInput>& inputs = m_Connections->inputs;
     if (port == -1)
     {
         if (inputs.size() + 1 >= inputs.capacity())
             GrowForInput();
         m_Connections->inputs.push_back(PlayableInput{1.0f, node});
+        SyncInputView();
         return true;
     }
     if (port < 0 || size_t(port) >= inputs.size())
@@ -242,7 +241,7 @@ bool Playable::SetOutputConnection(Playable* node, int32_t port)
 {
     if (port == -1)
         port = 0;
-    dynamic_array<PlayableOutput>& outputs = m_Connections->outputs;
+    PlayableSlots<PlayableOutput>& outputs = m_Connections->outputs;
     if (port < 0 || size_t(port) >= outputs.size())
     {
         ErrorString("attempting to explicitely set an output connection to a non-existing port");
@@ -300,7 +299,7 @@ bool Playable::Connect(Playable* source, Playable* target, int32_t sourceOutputP
 
 void Playable::DisconnectInput(int32_t port)
 {
-    dynamic_array<PlayableInput>& inputs = m_Connections->inputs;
+    PlayableSlots<PlayableInput>& inputs = m_Connections->inputs;
     if (uint32_t(port) >= uint32_t(inputs.size()))
     {
         ErrorString(FormatString("Attempt to disconnect invalid input (%d)", port).c_str());
@@ -322,6 +321,7 @@ void Playable::ClearInputs()
     fresh->outputs.assign(m_Connections->outputs.begin(), m_Connections->outputs.end());
     PlayableConnectionsPool::Return(m_Connections);
     m_Connections = fresh;
+    SyncInputView();
 }
 
 void Playable::SetInputWeight(int32_t port, float weight)
@@ -378,32 +378,12 @@ Playable* Playable::FromWrapper(ScriptingObject* wrapper)
     return wrapper != nullptr ? static_cast<Playable*>(ScriptingObjectGetNativeHandle(wrapper)) : nullptr;
 }
 
-void PlayableTraverser::Visit(void* context, Playable* node, Playable* parent, float weight)
+void PlayableTraverser::Traverse(void* context, Playable* root, float weight)
 {
-    if (node == nullptr || node == PLAYABLE_PLAYER_OUTPUT_MARKER)
-        return;
-    if (parent == nullptr)
-    {
-        shapeHash = 0;
-        threadSafe = true;
-    }
-    if (threadSafe && !node->IsThreadSafe())
-        threadSafe = false;
-    if (weight > 0.0f && visit != nullptr)
-        visit(context, node, parent, weight);
-
-    const PlayableInput* inputs = node->GetInputEntries();
-    const int32_t count = node->GetInputCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        Playable* input = inputs[i].node;
-        if (input != nullptr)
-            shapeHash ^= RotateLeftPlayableHash(uint64_t(uintptr_t(input)) * 0x106689D45497FDB5ull, uint32_t(i + 1));
-        const float inputWeight = inputs[i].weight * weight;
-        if (input != nullptr && input != PLAYABLE_PLAYER_OUTPUT_MARKER && followPlayingInputs &&
-            input->GetPlayState() == kPlayablePlaying)
-            Visit(context, input, node, inputWeight);
-        else if (inputs[i].weight > 0.0f)
-            Visit(context, input, node, inputWeight);
-    }
+    VisitFunc function = visit;
+    auto visitor = [context, function](Playable* node, Playable* parent, float nodeWeight) {
+        if (function != nullptr)
+            function(context, node, parent, nodeWeight);
+    };
+    TraverseWith(visitor, root, weight);
 }

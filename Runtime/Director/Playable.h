@@ -124,14 +124,16 @@ public:
     // The weight, -1.0 for a port out of range.
     float GetInputWeight(int32_t port) const;
 
-    int32_t GetInputCount() const { return int32_t(m_Connections->inputs.size()); }
+    int32_t GetInputCount() const { return m_InputCount; }
     int32_t GetOutputCount() const { return int32_t(m_Connections->outputs.size()); }
     // The node in a slot (the marker and a port out of range give null).
     Playable* GetInput(int32_t port) const;
     Playable* GetOutput(int32_t port) const;
     // The raw slot value (may be the marker); the port must be in range.
     Playable* GetOutputSlot(int32_t port) const { return m_Connections->outputs[size_t(port)].node; }
-    const PlayableInput* GetInputEntries() const { return m_Connections->inputs.data(); }
+    // The input entries (GetInputCount of them). The node keeps where they
+    // are and how many, so a walk reads a leaf without touching its block.
+    const PlayableInput* GetInputEntries() const { return m_InputEntries; }
 
     // Empties this node's slots that hold a node marked dying (input
     // entries keep their weights). The destruction's sweep over all nodes.
@@ -161,8 +163,15 @@ private:
     void AttachWrapper(ScriptingObject* wrapper);
     void GrowForInput();
     bool FeedsTransitively(const Playable* target) const;
+    void SyncInputView()
+    {
+        m_InputEntries = m_Connections->inputs.data();
+        m_InputCount = int32_t(m_Connections->inputs.size());
+    }
 
     PlayableConnections* m_Connections;
+    const PlayableInput* m_InputEntries;
+    int32_t m_InputCount;
     int32_t m_PlayState;
     int16_t m_ScriptCallbackIndex;
     ScriptingGCHandle m_ScriptingHandle;
@@ -191,8 +200,48 @@ struct PlayableTraverser
     uint64_t shapeHash = 0;
     bool followPlayingInputs = false;
 
-    void Traverse(void* context, Playable* root, float weight) { Visit(context, root, nullptr, weight); }
+    void Traverse(void* context, Playable* root, float weight);
+
+    // The same walk with the visit inlined (the director's per-frame
+    // passes): visitor(node, parent, weight).
+    template<class Visitor>
+    void TraverseWith(Visitor& visitor, Playable* root, float weight)
+    {
+        if (root == nullptr || root == PLAYABLE_PLAYER_OUTPUT_MARKER)
+            return;
+        shapeHash = 0;
+        threadSafe = true;
+        Visit(visitor, root, nullptr, weight);
+    }
 
 private:
-    void Visit(void* context, Playable* node, Playable* parent, float weight);
+    static uint64_t HashInput(const Playable* input, uint32_t position)
+    {
+        const uint64_t value = uint64_t(uintptr_t(input)) * 0x106689D45497FDB5ull;
+        position &= 63u;
+        return position == 0 ? value : (value << position) | (value >> (64u - position));
+    }
+
+    template<class Visitor>
+    void Visit(Visitor& visitor, Playable* node, Playable* parent, float weight)
+    {
+        if (threadSafe && !node->IsThreadSafe())
+            threadSafe = false;
+        if (weight > 0.0f)
+            visitor(node, parent, weight);
+        const PlayableInput* inputs = node->GetInputEntries();
+        const int32_t count = node->GetInputCount();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Playable* input = inputs[i].node;
+            if (input == nullptr)
+                continue;  // a null input adds nothing and ends its visit
+            shapeHash ^= HashInput(input, uint32_t(i + 1));
+            if (input == PLAYABLE_PLAYER_OUTPUT_MARKER)
+                continue;
+            if (inputs[i].weight > 0.0f ||
+                (followPlayingInputs && input->GetPlayState() == kPlayablePlaying))
+                Visit(visitor, input, node, inputs[i].weight * weight);
+        }
+    }
 };

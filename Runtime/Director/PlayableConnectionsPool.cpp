@@ -5,13 +5,6 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/AtomicStack.h"
 
-PlayableConnections::PlayableConnections(uint32_t blockSizeClass)
-    : link(), inputs(kMemDirector), outputs(kMemDirector), sizeClass(blockSizeClass)
-{
-    inputs.reserve(size_t(4) << blockSizeClass);
-    outputs.reserve(size_t(4) << blockSizeClass);
-}
-
 namespace
 {
 // New blocks per block ever created of a starved class at a refill.
@@ -33,13 +26,34 @@ PlayableConnectionsPoolState& PoolState()
 
 PlayableConnections* NewPlayableConnectionsBlock(uint32_t sizeClass)
 {
-    return TAVIX_NEW(PlayableConnections, kMemDirector)(sizeClass);
+    const uint32_t capacity = 4u << sizeClass;
+    const size_t header = (sizeof(PlayableConnections) + 15) & ~size_t(15);
+    const size_t size = header + capacity * (sizeof(PlayableInput) + sizeof(PlayableOutput));
+    char* memory = static_cast<char*>(TAVIX_MALLOC(kMemDirector, size));
+    PlayableConnections* block = new (memory) PlayableConnections();
+    block->link = nullptr;
+    block->sizeClass = sizeClass;
+    block->inputs.SetInlineStorage(reinterpret_cast<PlayableInput*>(memory + header), capacity);
+    block->outputs.SetInlineStorage(
+        reinterpret_cast<PlayableOutput*>(memory + header + capacity * sizeof(PlayableInput)), capacity);
+    return block;
+}
+
+void DeletePlayableConnectionsBlock(PlayableConnections* block)
+{
+    block->~PlayableConnections();
+    TAVIX_FREE(kMemDirector, block);
 }
 
 PlayableConnections* BlockOfPoolNode(AtomicNode* node)
 {
-    // The link is the block's first member.
+    // The link is the block's first word.
     return reinterpret_cast<PlayableConnections*>(node);
+}
+
+AtomicNode* PoolNodeOfBlock(PlayableConnections* block)
+{
+    return reinterpret_cast<AtomicNode*>(block);
 }
 }
 
@@ -73,7 +87,7 @@ void Return(PlayableConnections* block)
         return;
     PlayableConnectionsPoolState& pool = PoolState();
     pool.inUse[block->sizeClass].fetch_sub(1, std::memory_order_acq_rel);
-    pool.freeLists[block->sizeClass].Push(&block->link);
+    pool.freeLists[block->sizeClass].Push(PoolNodeOfBlock(block));
 }
 
 void Refill()
@@ -88,7 +102,7 @@ void Refill()
             continue;
         const int32_t count = int32_t(float(created) * kPlayablePoolPreallocationFactor);
         for (int32_t i = 0; i < count; ++i)
-            pool.freeLists[sizeClass].Push(&NewPlayableConnectionsBlock(sizeClass)->link);
+            pool.freeLists[sizeClass].Push(PoolNodeOfBlock(NewPlayableConnectionsBlock(sizeClass)));
         pool.created[sizeClass].fetch_add(count, std::memory_order_acq_rel);
     }
     pool.grew.store(0, std::memory_order_release);
@@ -103,7 +117,7 @@ void Purge()
         while (node != nullptr)
         {
             AtomicNode* next = node->Next();
-            TAVIX_DELETE(BlockOfPoolNode(node), kMemDirector);
+            DeletePlayableConnectionsBlock(BlockOfPoolNode(node));
             pool.created[sizeClass].fetch_sub(1, std::memory_order_acq_rel);
             node = next;
         }

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 
-#include "Runtime/Containers/DynamicArray.h"
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/AtomicNode.h"
 
 class Playable;
@@ -30,14 +32,86 @@ struct PlayableOutput
     Playable* node;
 };
 
+// A growable array of slots over storage that starts inside its block (so a
+// traversal reads a node's block and its inputs from one allocation) and
+// moves to storage of its own, label "Director", when it outgrows it.
+template<class T>
+class PlayableSlots
+{
+public:
+    PlayableSlots() = default;
+    PlayableSlots(const PlayableSlots&) = delete;
+    PlayableSlots& operator=(const PlayableSlots&) = delete;
+    ~PlayableSlots()
+    {
+        if (m_Owned != 0)
+            FreeMemory(m_Data, kMemDirector);
+    }
+
+    void SetInlineStorage(T* storage, uint32_t capacity)
+    {
+        m_Data = storage;
+        m_Capacity = capacity;
+        m_Owned = 0;
+    }
+
+    uint32_t size() const { return m_Size; }
+    uint32_t capacity() const { return m_Capacity; }
+    bool empty() const { return m_Size == 0; }
+    T* data() { return m_Data; }
+    const T* data() const { return m_Data; }
+    T* begin() { return m_Data; }
+    T* end() { return m_Data + m_Size; }
+    const T* begin() const { return m_Data; }
+    const T* end() const { return m_Data + m_Size; }
+    T& operator[](size_t i) { return m_Data[i]; }
+    const T& operator[](size_t i) const { return m_Data[i]; }
+
+    void clear() { m_Size = 0; }
+    void push_back(const T& value)
+    {
+        if (m_Size == m_Capacity)
+            reserve(m_Capacity == 0 ? 4 : m_Capacity * 2);
+        m_Data[m_Size++] = value;
+    }
+    void assign(const T* first, const T* last)
+    {
+        const uint32_t count = uint32_t(last - first);
+        if (count > m_Capacity)
+            reserve(count);
+        std::memcpy(m_Data, first, sizeof(T) * count);
+        m_Size = count;
+    }
+    void reserve(uint32_t capacity)
+    {
+        if (capacity <= m_Capacity)
+            return;
+        T* fresh = static_cast<T*>(AllocateMemory(sizeof(T) * capacity, alignof(T), kMemDirector, 0, "", __LINE__));
+        if (m_Size != 0)
+            std::memcpy(fresh, m_Data, sizeof(T) * m_Size);
+        if (m_Owned != 0)
+            FreeMemory(m_Data, kMemDirector);
+        m_Data = fresh;
+        m_Capacity = capacity;
+        m_Owned = 1;
+    }
+
+private:
+    T* m_Data = nullptr;
+    uint32_t m_Size = 0;
+    uint32_t m_Capacity : 31 = 0;
+    uint32_t m_Owned : 1 = 0;
+};
+
+// One allocation: the header, then room for 4 << sizeClass inputs and as
+// many outputs. The first word is the free-list link (the lock-free stack
+// touches only a node's first word), used only while the block is pooled.
 struct PlayableConnections
 {
-    AtomicNode link;  // the free-list link, used only while pooled
-    dynamic_array<PlayableInput> inputs;
-    dynamic_array<PlayableOutput> outputs;
+    AtomicNode* link;
+    PlayableSlots<PlayableInput> inputs;
+    PlayableSlots<PlayableOutput> outputs;
     uint32_t sizeClass;
-
-    explicit PlayableConnections(uint32_t sizeClass);
 };
 
 enum { kPlayableConnectionsSizeClassCount = 5 };
