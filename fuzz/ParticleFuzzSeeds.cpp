@@ -1,6 +1,8 @@
 // Writes the seeds of the particle fuzz targets into <corpus>/<target>/ with
 // the engine's own writer: for fuzz_particle_curves, parameters in every
-// mode behind each read kind and a few (t, r) samples and cubics.
+// mode behind each read kind and a few (t, r) samples and cubics; for
+// fuzz_particle_system_read, a default and a busy system behind each read
+// selector and a version-1 system.
 //   particle_fuzz_seeds fuzz/corpus
 
 #include <sys/stat.h>
@@ -11,7 +13,16 @@
 #include <limits>
 #include <string>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "tests/ParticleSystem/LegacyParticleLayout.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "fuzz/ParticleFuzzSupport.h"
 #include "tests/Serialize/SerializeFixtures.h"
@@ -106,6 +117,72 @@ bool WriteCurveSeeds(const std::string& corpus)
     ok = WriteFile(folder + "constants_versioned", CurvesSeed(2, constants, repeated)) && ok;
     return ok;
 }
+std::vector<uint8_t> WriteSystem(ParticleSystem& system)
+{
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    BinaryWrite transfer(0, writer);
+    system.VirtualRedirectTransfer(transfer);
+    transfer.CompleteWriting();
+    return Collect(writer);
+}
+
+std::vector<uint8_t> SystemSeed(uint8_t selector, std::vector<uint8_t> stream, const TypeTree& tree)
+{
+    if (selector == 1)
+        SwapStreamByTree(stream, tree.Root(), 0);
+    stream.insert(stream.begin(), selector);
+    return stream;
+}
+
+bool WriteSystemSeeds(const std::string& corpus)
+{
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    RegisterClassList();
+    RegisterAllClasses();
+    CreateMessageHandler();
+    ManagerContext::Initialize();
+    InitializeAllClasses();
+    PostInitializeAllClasses();
+    BuildMessageHandlerClassTables();
+
+    const std::string folder = corpus + "/fuzz_particle_system_read/";
+    mkdir(folder.c_str(), 0755);
+    ParticleSystem* plain =
+        static_cast<ParticleSystem*>(Object::Produce(kClassParticleSystem, 0, kMemBaseObject, kCreateObjectDefault));
+    plain->Reset();
+    ParticleSystem* busy =
+        static_cast<ParticleSystem*>(Object::Produce(kClassParticleSystem, 0, kMemBaseObject, kCreateObjectDefault));
+    busy->Reset();
+    busy->GetMainSettings().looping = false;
+    busy->GetMainSettings().scalingMode = 2;
+    busy->GetInitialModule().maxNumParticles = 40000;
+    busy->GetInitialModule().startLifetime.SetScalar(30.0f);
+    busy->GetEmissionModule().rate.SetScalar(5000.0f);
+    busy->GetEmissionModule().m_BurstCount = 2;
+    busy->GetShapeModule().type = kShapeBox;
+    busy->GetUVModule().enabled = true;
+    busy->GetUVModule().tilesY = 3;
+    busy->GetCollisionModule().enabled = true;
+    busy->GetSubModule().enabled = true;
+    busy->GetVelocityModule().enabled = true;
+    busy->GetVelocityModule().x.SetMinMaxState(kMMCTwoCurves);
+    TypeTree tree;
+    GenerateTypeTree(*plain, tree, 0);
+    const std::vector<uint8_t> plainBytes = WriteSystem(*plain);
+    const std::vector<uint8_t> busyBytes = WriteSystem(*busy);
+    bool ok = WriteFile(folder + "default_plain", SystemSeed(0, plainBytes, tree));
+    ok = WriteFile(folder + "default_swapped", SystemSeed(1, plainBytes, tree)) && ok;
+    ok = WriteFile(folder + "busy_plain", SystemSeed(0, busyBytes, tree)) && ok;
+    ok = WriteFile(folder + "busy_swapped", SystemSeed(1, busyBytes, tree)) && ok;
+    ok = WriteFile(folder + "busy_versioned", SystemSeed(2, busyBytes, tree)) && ok;
+    LegacyParticleSystem legacy;
+    std::vector<uint8_t> legacyBytes = WriteRecord(legacy, "ParticleSystem");
+    ok = WriteFile(folder + "version_one", SystemSeed(3, legacyBytes, tree)) && ok;
+    Object::DestroySingleObject(plain);
+    Object::DestroySingleObject(busy);
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,5 +192,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: particle_fuzz_seeds <corpus folder>\n");
         return 2;
     }
-    return WriteCurveSeeds(argv[1]) ? 0 : 1;
+    const bool curves = WriteCurveSeeds(argv[1]);
+    return WriteSystemSeeds(argv[1]) && curves ? 0 : 1;
 }

@@ -74,6 +74,8 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshClasses.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemClasses.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TexturesClasses.h"
 #include "Runtime/Time/TimeClasses.h"
@@ -102,6 +104,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
     &RegisterGIClasses,          &RegisterGraphicsSettingsClasses, &RegisterDirectorClasses,
+    &RegisterParticleSystemClasses,
 };
 }
 
@@ -143,7 +146,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(114, MonoBehaviour, 8, false, IC)                     \
     PLACEHOLDER(108, Light, 8, false, IC)                      \
     AREA(1, GameObject, 18, false, IC)                         \
-    PLACEHOLDER(198, ParticleSystem, 2, false, IC)             \
+    AREA(198, ParticleSystem, 2, false, IC)                    \
     PLACEHOLDER(54, Rigidbody, 2, false, IC)                   \
     PLACEHOLDER(56, Collider, 2, true, IC)                     \
     AREA(50, Rigidbody2D, 2, false, IC)                        \

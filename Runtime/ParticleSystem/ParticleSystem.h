@@ -1,0 +1,207 @@
+#pragma once
+// ParticleSystem (class 198, base Component): the particle emitter. It owns
+// the top-level settings, the run-time state, seventeen modules and two
+// particle storages: `particles`, shared by reference count with pending
+// geometry jobs, and `staging`, which collects particles other systems emit
+// into this one from outside its own update.
+//
+// States: new (not playing, needs a restart) -> Play -> playing (listed in
+// the update list) -> Stop -> stopped (no emission, particles age on) -> the
+// last particle dies -> finished; Clear, Cull / ResumeFromCull, Deactivate
+// and Simulate move between them (see each operation).
+//
+// Ownership with geometry jobs: the storage's reference count is the only
+// state a job shares with the system. The job holds the storage and the
+// eight modules that shape the drawn particles (ParticleSystemRenderModules);
+// whoever drops the last reference frees them (ReleaseParticleRenderData).
+//
+// Main thread only, except that the update job of this system writes its
+// state, storages and module generators while it runs.
+
+#include "Runtime/GameObject/Component.h"
+#include "Runtime/ParticleSystem/Modules/ColorModules.h"
+#include "Runtime/ParticleSystem/Modules/CollisionModule.h"
+#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/Modules/MotionModules.h"
+#include "Runtime/ParticleSystem/Modules/RotationModules.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/SizeModules.h"
+#include "Runtime/ParticleSystem/Modules/SubModule.h"
+#include "Runtime/ParticleSystem/Modules/UVModule.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemSettings.h"
+
+class Transform;
+
+// The modules a geometry job reads; they live as long as the storage.
+struct ParticleSystemRenderModules
+{
+    ColorModule* color = nullptr;
+    ColorBySpeedModule* colorBySpeed = nullptr;
+    InitialModule* initial = nullptr;
+    RotationModule* rotation = nullptr;
+    RotationBySpeedModule* rotationBySpeed = nullptr;
+    SizeModule* size = nullptr;
+    SizeBySpeedModule* sizeBySpeed = nullptr;
+    UVModule* uv = nullptr;
+};
+
+// Drops one reference of the storage; the holder that brings it to 0
+// deletes the storage and the modules. Any thread.
+void ReleaseParticleRenderData(ParticleSystemParticles* particles, const ParticleSystemRenderModules& modules);
+
+// The one list of systems the frame updates.
+struct ParticleSystemUpdateList
+{
+    ParticleSystemUpdateList() : systems(kMemDynamicArray) { systems.reserve(32); }
+    dynamic_array<ParticleSystem*> systems;
+};
+// Null outside the class's initialisation and clean-up.
+ParticleSystemUpdateList* GetParticleSystemUpdateList();
+
+class alignas(16) ParticleSystem : public Component
+{
+    DECLARE_OBJECT_CLASS(ParticleSystem, Component, kClassParticleSystem)
+public:
+    ParticleSystem(int32_t memoryLabel, int32_t creationMode);
+    ~ParticleSystem() override;
+
+    // ---- Object and Component operations ----
+    void CleanupBeforeDestroy() override;
+    void AwakeFromLoad(int32_t awakeMode) override;
+    // Run after Reset when the component is added: ResetOnAdd.
+    void SmartReset() override;
+    void Deactivate(int32_t operation) override;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // ---- Playback ----
+    // Starts (or restarts) the cycle; nothing unless the game object is
+    // active. A system used as a sub-emitter is only listed.
+    void Play(bool allowPrewarm);
+    // Stops emitting; living particles go on.
+    void Stop();
+    // Empties both storages; a stopped system also stops playing (unless
+    // keepPlaying) and leaves the list. updateBounds hands the empty bounds on.
+    void Clear(bool updateBounds, bool keepPlaying);
+    void Cull();
+    void ResumeFromCull();
+    void OnBecameInvisible();
+    // Moves the system t seconds on at once (the simulation code fills it).
+    void Simulate(float t, bool restart);
+    void Prewarm();
+
+    // ---- The update list ----
+    void AddToUpdateList();
+    void RemoveFromUpdateList();
+    int32_t GetUpdateListIndex() const { return m_UpdateListIndex; }
+    // Particles the settings can have alive at once: ceil(rate x lifetime)
+    // plus the largest sum of burst maxima within one lifetime (saturated,
+    // at most 2^32 - 1).
+    uint32_t EstimateMaxParticles() const;
+
+    // ---- Emitter and bounds ----
+    // The emitter's matrix by "scalingMode" (also setting the state's
+    // emitter and shape scales).
+    void UpdateEmitterMatrix(Matrix4x4f& matrix);
+    // The simulation-space bounds of the particles into the state (the
+    // simulation step fills the live case; an empty storage gives the
+    // far-away box).
+    void UpdateBounds();
+    // The main-thread end of an update (the simulation step fills it).
+    void PostUpdate();
+
+    // ---- Queries ----
+    bool IsProceduralCapable() const;
+    bool IsProcedural() const;
+    // The texture sheet's tiles while its module is enabled, else 1 and 1.
+    void GetTileCounts(int32_t& tilesX, int32_t& tilesY) const;
+    // "startDelay" at time 0 with the first draw of a generator seeded with
+    // "randomSeed".
+    float GetStartDelayValue() const;
+    // The render mode of the renderer beside this system (0 without one).
+    int32_t GetRendererRenderMode() const;
+
+    ParticleSystemParticles& GetParticles() { return *m_Particles; }
+    const ParticleSystemParticles& GetParticles() const { return *m_Particles; }
+    size_t GetParticleCount() const { return m_Particles->GetParticleCount(); }
+    ParticleSystemParticles& GetStaging() { return m_Staging; }
+    ParticleSystemMainSettings& GetMainSettings() { return *m_MainSettings; }
+    const ParticleSystemMainSettings& GetMainSettings() const { return *m_MainSettings; }
+    ParticleSystemState& GetState() { return *m_State; }
+    const ParticleSystemState& GetState() const { return *m_State; }
+    ParticleSystemRenderModules GetRenderModules() const;
+
+    InitialModule& GetInitialModule() { return *m_InitialModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    SizeModule& GetSizeModule() { return *m_SizeModule; }
+    RotationModule& GetRotationModule() { return *m_RotationModule; }
+    ColorModule& GetColorModule() { return *m_ColorModule; }
+    UVModule& GetUVModule() { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
+    InheritVelocityModule& GetInheritVelocityModule() { return *m_InheritVelocityModule; }
+    ForceModule& GetForceModule() { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+    SubModule& GetSubModule() { return *m_SubModule; }
+
+    // The re-parenting rule: the root system's "playOnAwake" for the root
+    // and every system below it.
+    ParticleSystem* GetRootSystem();
+    void SetPlayOnAwakeRecursive(bool playOnAwake);
+
+    // The frame's bookkeeping (the update list and the collision budget).
+    float frameDeltaTime = 1.0f;
+    int32_t collisionQualityCache = 0;
+    int32_t collisionSkipFrames = 0;
+    int32_t collisionCountdown = 0;
+    int32_t collisionBudgetThisFrame = 0;
+
+private:
+    void DestroyModules();
+    void ResetOnAdd();
+    void EnsureRenderer();
+    template<class TransferFunction> void TransferModules(TransferFunction& transfer);
+
+    ParticleSystemParticles* m_Particles;
+    ParticleSystemParticles m_Staging;
+    ParticleSystemMainSettings* m_MainSettings;
+    ParticleSystemState* m_State;
+    InitialModule* m_InitialModule;
+    ShapeModule m_ShapeModule;
+    EmissionModule m_EmissionModule;
+    SizeModule* m_SizeModule;
+    RotationModule* m_RotationModule;
+    ColorModule* m_ColorModule;
+    UVModule* m_UVModule;
+    VelocityModule* m_VelocityModule;
+    InheritVelocityModule* m_InheritVelocityModule;
+    ForceModule* m_ForceModule;
+    ExternalForcesModule* m_ExternalForcesModule;
+    ClampVelocityModule* m_ClampVelocityModule;
+    SizeBySpeedModule* m_SizeBySpeedModule;
+    RotationBySpeedModule* m_RotationBySpeedModule;
+    ColorBySpeedModule* m_ColorBySpeedModule;
+    CollisionModule* m_CollisionModule;
+    SubModule* m_SubModule;
+    int32_t m_UpdateListIndex = -1;
+};
+
+template<class TransferFunction>
+void SubModule::Transfer(TransferFunction& transfer)
+{
+    static const char* const kNames[kMaxSubEmitters] = {"subEmitterBirth",     "subEmitterBirth1",
+                                                        "subEmitterCollision", "subEmitterCollision1",
+                                                        "subEmitterDeath",     "subEmitterDeath1"};
+    ParticleSystemModule::Transfer(transfer);
+    for (int i = 0; i < kMaxSubEmitters; ++i)
+        transfer.Transfer(subEmitters[i], kNames[i]);
+}
