@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -11,7 +12,24 @@
 
 namespace
 {
+// Equal, or the same bits: a NaN written over the same NaN changes nothing
+// (NaN never compares equal, so a value comparison alone would report a
+// change on every write and notify the listeners again without end).
+bool RectTransformSameValue(float a, float b)
+{
+    return a == b || std::memcmp(&a, &b, sizeof(float)) == 0;
+}
 
+bool RectTransformSameValue(const Vector3f& a, const Vector3f& b)
+{
+    return RectTransformSameValue(a.x, b.x) && RectTransformSameValue(a.y, b.y) && RectTransformSameValue(a.z, b.z);
+}
+
+bool RectTransformSameValue(const Rectf& a, const Rectf& b)
+{
+    return RectTransformSameValue(a.x, b.x) && RectTransformSameValue(a.y, b.y) &&
+           RectTransformSameValue(a.width, b.width) && RectTransformSameValue(a.height, b.height);
+}
 
 void SendDimensionsChanged(Transform& transform)
 {
@@ -119,7 +137,7 @@ int32_t RectTransform::RecalculateRect()
     int32_t result = 0;
     const Rectf rect = CalculateRect();
     const Vector3f implied(rect.x + rect.width * m_Pivot.x, rect.y + rect.height * m_Pivot.y, GetLocalPosition().z);
-    if (implied != GetLocalPosition())
+    if (!RectTransformSameValue(implied, GetLocalPosition()))
     {
         SetLocalPoseInternal(implied, GetLocalRotation(), GetLocalScale());
         OrPendingChangeMask(kPositionChanged);
@@ -129,7 +147,7 @@ int32_t RectTransform::RecalculateRect()
     }
     const Vector3f& local = GetLocalPosition();
     const Rectf relative(rect.x - local.x, rect.y - local.y, rect.width, rect.height);
-    if (relative != m_Rect)
+    if (!RectTransformSameValue(relative, m_Rect))
     {
         m_Rect = relative;
         result |= kRectChanged;
@@ -226,6 +244,8 @@ namespace
 // inputs do not rebuild the rectangle (and re-lay the children) each time.
 bool ApproximatelyEqual(float a, float b)
 {
+    if (RectTransformSameValue(a, b))
+        return true;
     const float tolerance = std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)), 0.00008f);
     return std::fabs(b - a) < tolerance;
 }

@@ -1,6 +1,7 @@
 #include "tests/GameObject/HierarchyTestSupport.h"
 
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -97,6 +98,30 @@ TEST(RectTransform, LayoutFollowsTheParentRectAndReachesGrandchildren)
     ExpectRect(Rect(inner).GetRect(), Rectf(-150, -50, 300, 100));
     EXPECT_EQ(inner->GetTransform().GetLocalPosition(), Vector3f(0, 0, 0));
     DestroyHierarchy(canvas);
+}
+
+// A value that is not finite written again is no change: NaN never compares
+// equal, and a layout component writing back what it was told would be told
+// again without end.
+TEST(RectTransform, WritingTheSameNonFiniteValueAgainNotifiesNothing)
+{
+    for (const float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()})
+    {
+        GameObject* canvas = MakeGameObject("Canvas", nullptr, false);
+        GameObject* panel = MakeRectObject("Panel", canvas);
+        GameObject* fill = MakeRectObject("Fill", panel);
+        Rect(fill).SetAnchorMin(Vector2f(0, 0));
+        Rect(fill).SetAnchorMax(Vector2f(1, 1));
+        for (GameObject* go : {panel, fill})
+            Recorder(go)->rectDimensionsChanged = 0;
+        Rect(panel).SetSizeDelta(Vector2f(value, 100));
+        Rect(panel).SetSizeDelta(Vector2f(value, 100));
+        Rect(panel).UpdateRectTransform();
+        for (GameObject* go : {panel, fill})
+            EXPECT_EQ(Recorder(go)->rectDimensionsChanged, 1) << go->GetName() << " at " << value;
+        DestroyHierarchy(canvas);
+    }
 }
 
 TEST(RectTransform, MovingTheLocalPositionMovesTheAnchoredPosition)

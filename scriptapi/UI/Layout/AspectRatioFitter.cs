@@ -30,6 +30,9 @@ namespace TavixEngine.UI
 
         DrivenRectTransformTracker m_Tracker;
 
+        [System.NonSerialized]
+        bool m_ReportedUnusableSize;
+
         protected AspectRatioFitter()
         {
         }
@@ -104,37 +107,77 @@ namespace TavixEngine.UI
             switch (m_AspectMode)
             {
                 case AspectMode.HeightControlsWidth:
+                {
                     m_Tracker.Add(this, rect, DrivenTransformProperties.None);
-                    rect.SetSizeWithCurrentAnchors(RectTransform.Axis.Horizontal, rect.rect.height * m_AspectRatio);
+                    float width = rect.rect.height * m_AspectRatio;
+                    if (IsWritable(width, "width"))
+                        rect.SetSizeWithCurrentAnchors(RectTransform.Axis.Horizontal, width);
                     break;
+                }
                 case AspectMode.WidthControlsHeight:
+                {
                     m_Tracker.Add(this, rect, DrivenTransformProperties.None);
-                    rect.SetSizeWithCurrentAnchors(RectTransform.Axis.Vertical, rect.rect.width / m_AspectRatio);
+                    float height = rect.rect.width / m_AspectRatio;
+                    if (IsWritable(height, "height"))
+                        rect.SetSizeWithCurrentAnchors(RectTransform.Axis.Vertical, height);
                     break;
+                }
                 case AspectMode.FitInParent:
                 case AspectMode.EnvelopeParent:
                 {
                     m_Tracker.Add(this, rect, DrivenTransformProperties.None);
-                    rect.anchorMin = Vector2.zero;
-                    rect.anchorMax = Vector2.one;
-                    rect.anchoredPosition = Vector2.zero;
-                    Vector2 sizeDelta = Vector2.zero;
+                    // The size is worked out under the anchors it is written
+                    // with (spanning the parent), before anything is written.
                     Vector2 parentSize = GetParentSize();
                     // Fit: the parent is at least as narrow as the ratio, so
                     // its width decides; envelope: the parent is wider.
+                    int axis;
+                    float delta;
                     if ((parentSize.y * m_AspectRatio < parentSize.x) ^ (m_AspectMode == AspectMode.FitInParent))
-                        sizeDelta.y = GetSizeDeltaToProduceSize(parentSize.x / m_AspectRatio, 1);
+                    {
+                        axis = 1;
+                        delta = GetSizeDeltaToProduceSize(parentSize.x / m_AspectRatio, 1, 1f);
+                    }
                     else
-                        sizeDelta.x = GetSizeDeltaToProduceSize(parentSize.y * m_AspectRatio, 0);
+                    {
+                        axis = 0;
+                        delta = GetSizeDeltaToProduceSize(parentSize.y * m_AspectRatio, 0, 1f);
+                    }
+                    if (!IsWritable(delta, axis == 0 ? "width" : "height"))
+                        break;
+                    Vector2 sizeDelta = Vector2.zero;
+                    sizeDelta[axis] = delta;
+                    rect.anchorMin = Vector2.zero;
+                    rect.anchorMax = Vector2.one;
+                    rect.anchoredPosition = Vector2.zero;
                     rect.sizeDelta = sizeDelta;
                     break;
                 }
             }
         }
 
-        float GetSizeDeltaToProduceSize(float size, int axis)
+        // A size that is not finite (a NaN or infinite size of the rectangle
+        // or of its parent) is not written: each write would change the
+        // rectangle again and bring the fitter back. Logged once until a
+        // finite size is written again.
+        bool IsWritable(float value, string what)
         {
-            return size - GetParentSize()[axis] * (rectTransform.anchorMax[axis] - rectTransform.anchorMin[axis]);
+            if (float.IsNaN(value) || float.IsInfinity(value))
+            {
+                if (!m_ReportedUnusableSize)
+                    Debug.LogError(string.Format(LayoutTexts.kUnusableFittedSize, value, what), this);
+                m_ReportedUnusableSize = true;
+                return false;
+            }
+            m_ReportedUnusableSize = false;
+            return true;
+        }
+
+        // The size delta that gives the rectangle that size on the axis under
+        // anchors spanning anchorSpan of the parent.
+        float GetSizeDeltaToProduceSize(float size, int axis, float anchorSpan)
+        {
+            return size - GetParentSize()[axis] * anchorSpan;
         }
 
         Vector2 GetParentSize()

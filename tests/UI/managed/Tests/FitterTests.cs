@@ -141,5 +141,56 @@ namespace TavixEngine.Tests
                 }
             }
         }
+
+        // A size that is not finite (a script's NaN or infinite size, or a
+        // parent's) would be written back into the rectangle, which tells
+        // the fitter again without end: it leaves the rectangle as it is and
+        // logs once, until a finite size comes back.
+        [Test]
+        public void ANonFiniteSizeIsLeftAloneAndLoggedOnce()
+        {
+            foreach (float bad in new[] { float.NaN, float.PositiveInfinity })
+            {
+                foreach (var mode in new[] { AspectRatioFitter.AspectMode.WidthControlsHeight,
+                                             AspectRatioFitter.AspectMode.HeightControlsWidth })
+                {
+                    AspectRatioFitter fitter;
+                    RectTransform rect = AspectChild(null, mode, 2f, out fitter);
+                    // The script writes the side that controls the other.
+                    int controlling = mode == AspectRatioFitter.AspectMode.WidthControlsHeight ? 0 : 1;
+                    Vector2 before = rect.sizeDelta;
+                    Vector2 written = before;
+                    written[controlling] = bad;
+                    string note = mode + " at " + bad;
+                    Assert.AreEqual(0, TestLog.Single(() => rect.sizeDelta = written).type, note);
+                    Assert.AreEqual(before[1 - controlling], rect.sizeDelta[1 - controlling], note);
+                    Assert.AreEqual(0, TestLog.During(() => {
+                        rect.sizeDelta = written;
+                        fitter.aspectRatio = 4f;
+                    }).Count, "logged once: " + note);
+                    written[controlling] = 80f;
+                    rect.sizeDelta = written;
+                    Assert.AreEqual(controlling == 0 ? 20f : 320f, rect.sizeDelta[1 - controlling], "followed again: " + note);
+                    Object.DestroyImmediate(rect.gameObject);
+                }
+                foreach (var mode in new[] { AspectRatioFitter.AspectMode.FitInParent,
+                                             AspectRatioFitter.AspectMode.EnvelopeParent })
+                {
+                    RectTransform parent = Rect("parent", null, 400f, 100f);
+                    AspectRatioFitter fitter;
+                    RectTransform rect = AspectChild(parent, mode, 2f, out fitter);
+                    Vector2 delta = rect.sizeDelta;
+                    string note = mode + " at " + bad;
+                    Assert.AreEqual(0, TestLog.Single(() => parent.sizeDelta = new Vector2(bad, 100f)).type, note);
+                    Assert.AreEqual(delta, rect.sizeDelta, note);
+                    Assert.AreEqual(Vector2.one, rect.anchorMax, note);
+                    parent.sizeDelta = new Vector2(100f, 400f);
+                    Vector2 refitted = mode == AspectRatioFitter.AspectMode.FitInParent ? new Vector2(100f, 50f)
+                                                                                         : new Vector2(800f, 400f);
+                    Assert.AreEqual(refitted, rect.rect.size, "fitted again: " + note);
+                    Object.DestroyImmediate(parent.gameObject);
+                }
+            }
+        }
     }
 }
