@@ -97,6 +97,15 @@ namespace TavixEngine.UI
             get { return Mathf.Max(1, m_ConstraintCount); }
         }
 
+        // The rows (or columns) n children need at count per row: at least
+        // one for any child, also when the fixed count is far above n (the
+        // tolerance would round n / count down to 0).
+        static int LinesFor(int n, int count)
+        {
+            int lines = Mathf.CeilToInt(n / (float)count - 0.001f);
+            return n > 0 ? Mathf.Max(1, lines) : lines;
+        }
+
         public override void CalculateLayoutInputHorizontal()
         {
             base.CalculateLayoutInputHorizontal();
@@ -109,7 +118,7 @@ namespace TavixEngine.UI
             }
             else if (m_Constraint == Constraint.FixedRowCount)
             {
-                minColumns = preferredColumns = Mathf.CeilToInt(n / (float)fixedCount - 0.001f);
+                minColumns = preferredColumns = LinesFor(n, fixedCount);
             }
             else
             {
@@ -128,7 +137,7 @@ namespace TavixEngine.UI
             int minRows;
             if (m_Constraint == Constraint.FixedColumnCount)
             {
-                minRows = Mathf.CeilToInt(n / (float)fixedCount - 0.001f);
+                minRows = LinesFor(n, fixedCount);
             }
             else if (m_Constraint == Constraint.FixedRowCount)
             {
@@ -186,12 +195,12 @@ namespace TavixEngine.UI
             if (m_Constraint == Constraint.FixedColumnCount)
             {
                 cellCountX = fixedCount;
-                cellCountY = Mathf.CeilToInt(n / (float)cellCountX - 0.001f);
+                cellCountY = Mathf.Max(1, LinesFor(n, cellCountX));
             }
             else if (m_Constraint == Constraint.FixedRowCount)
             {
                 cellCountY = fixedCount;
-                cellCountX = Mathf.CeilToInt(n / (float)cellCountY - 0.001f);
+                cellCountX = Mathf.Max(1, LinesFor(n, cellCountY));
             }
             else
             {

@@ -274,5 +274,32 @@ namespace TavixEngine.Tests
             Assert.AreEqual(0, logged.Count);
             Assert.AreEqual(Placement(a), Placement(b));
         }
+
+        // A fixed count far above the children: n / count rounds down to no
+        // rows (or columns) at all, and the cells along the start axis came
+        // out 0, a division by zero in every pass. One child still needs one.
+        [Test]
+        public void AFixedCountFarAboveTheChildrenStillPlacesThem()
+        {
+            var cases = new[]
+            {
+                new { constraint = GridLayoutGroup.Constraint.FixedColumnCount, axis = GridLayoutGroup.Axis.Vertical, sizes = "200000 100" },
+                new { constraint = GridLayoutGroup.Constraint.FixedRowCount, axis = GridLayoutGroup.Axis.Horizontal, sizes = "100 200000" },
+            };
+            foreach (var c in cases)
+            {
+                RectTransform root = Rect("grid", null, 300f, 300f);
+                GridLayoutGroup grid = root.gameObject.AddComponent<GridLayoutGroup>();
+                grid.constraint = c.constraint;
+                grid.constraintCount = 2000;
+                grid.startAxis = c.axis;
+                RectTransform child = Rect("child", root, 7f, 7f);
+                string note = c.constraint + " along " + c.axis;
+                Assert.AreEqual(0, TestLog.During(Canvas.ForceUpdateCanvases).Count, note);
+                Assert.AreEqual("0 0 100 100", Show(Placement(child)), note);
+                Assert.AreEqual(c.sizes, grid.preferredWidth + " " + grid.preferredHeight, note);
+                Object.DestroyImmediate(root.gameObject);
+            }
+        }
     }
 }
