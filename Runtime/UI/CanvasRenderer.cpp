@@ -321,8 +321,14 @@ void CanvasRenderer::SyncEntry(CanvasRenderEntry& entry, CanvasData& data, const
         level = kCanvasUpdateGeometry;
         batchesDirty |= notify;
     }
+    // The totals were recounted before; the level stays, but the batches
+    // must be built again so that a culled element stops drawing (and an
+    // unculled one starts).
     if (flags & kCullDirty)
+    {
         entry.cull = m_Cull;
+        batchesDirty = true;
+    }
     if (flags & kGeometryDirty)
     {
         entry.SetSharedMesh(m_SharedMesh);

@@ -195,6 +195,28 @@ TEST_F(CanvasRendererTest, TotalsFollowSubMeshesPopInstructionAndCull)
     }
 }
 
+// A cull change alone must rebuild the batches, or the element keeps
+// drawing from the last build (and an unculled one stays hidden).
+TEST_F(CanvasRendererTest, ACullChangeAloneMarksTheBatchesDirty)
+{
+    Canvas* c = MakeCanvas("C");
+    CanvasRenderer* r = AddRenderer("r", &c->GetGameObject());
+    r->SetMesh(MakeQuads(1));
+    c->UpdateBatches(false);
+    for (const bool cull : {true, false})
+    {
+        ASSERT_FALSE(c->GetBatchesDirty());
+        const int16_t level = EntryOf(*r).updateLevel;
+        r->SetCull(cull);
+        r->SyncDirtyElements();
+        EXPECT_TRUE(c->GetBatchesDirty()) << "cull " << cull;
+        EXPECT_EQ(cull, EntryOf(*r).cull);
+        EXPECT_EQ(cull ? 0 : 4, c->GetCanvasData().m_VertexTotal);
+        EXPECT_EQ(level, EntryOf(*r).updateLevel) << "the level stays";
+        c->UpdateBatches(false);
+    }
+}
+
 TEST_F(CanvasRendererTest, NineSubMeshesLogOncePerSetMeshAndTheEntryHoldsEight)
 {
     Canvas* c = MakeCanvas("C");

@@ -171,6 +171,23 @@ namespace TavixEngine.Tests
             Assert.AreEqual(2, graphic.materialUpdates, "the pending material too");
         }
 
+        // Culling alone, with nothing else changed, reaches the batches: the
+        // element stops drawing, and draws again when no longer culled.
+        [Test]
+        public void ACulledGraphicIsNotDrawn()
+        {
+            TestGraphic graphic = MakeGraphic(32f, 32f, Color.red);
+            UITestHost.Step(2, 0.016f);
+            var red = new Color32(255, 0, 0, 255);
+            Assert.AreEqual(red, UITestHost.ReadPixel(32, 32));
+            graphic.canvasRenderer.cull = true;
+            UITestHost.Step(1, 0.016f);
+            Assert.AreEqual(UITestHost.ReadPixel(0, 0), UITestHost.ReadPixel(32, 32), "culled: the background");
+            graphic.canvasRenderer.cull = false;
+            UITestHost.Step(1, 0.016f);
+            Assert.AreEqual(red, UITestHost.ReadPixel(32, 32), "drawn again");
+        }
+
         [Test]
         public void MaterialModifiersChangeTheRenderedMaterial()
         {
