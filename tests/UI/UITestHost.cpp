@@ -87,12 +87,31 @@ void DestroyManager(int32_t slot)
     Object::DestroySingleObject(manager);
 }
 
+// Every frame starts from a display cleared to transparent black, colour,
+// depth and stencil: with no camera nothing else clears it, and an element
+// that went away would still show the last frame's pixels.
+void ClearDisplay()
+{
+    RenderSurfaceBase* color = TavixGetMainDisplayColorSurface();
+    if (s_Device == nullptr || color == nullptr)
+        return;
+    GfxRenderTargetSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = 1;
+    setup.depth = RenderSurfaceHandle(TavixGetMainDisplayDepthSurface());
+    s_Device->SetRenderTargets(setup);
+    s_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+}
+
 void Frame(float seconds)
 {
     s_Now += double(seconds);
     // As the player's frame entry: a keyboard opened since the last frame
-    // is shown before this one.
+    // is shown before this one, the touch events since then are published
+    // once, and the display is made ready.
     ShowPendingOnScreenKeyboard();
+    TavixUpdateTouches();
+    ClearDisplay();
     s_InFrame = true;
     PlayerLoop();
     s_InFrame = false;
@@ -276,8 +295,13 @@ void Key(int32_t code, ScriptingBool down)
 }
 
 // One finger per id (0-9), screen pixels with the origin at the lower left
-// as scripts see them; the touch table gives it to the next frame.
+// as scripts see them. Each call is one host touch event; the next frame
+// publishes what the events since the last one left in the table, as the
+// player does. A finger's record stays the table's until the table lets it
+// go (its retain count), also after the finger lifted: only the flag says
+// whether it is still on the screen.
 HostTouch s_Fingers[10];
+bool s_FingerDown[10];
 
 void Touch(int32_t finger, int32_t phase, float x, float y, int32_t type)
 {
@@ -297,11 +321,13 @@ void Touch(int32_t finger, int32_t phase, float x, float y, int32_t type)
     touch.tapCount = 1;
     touch.type = type;
     touch.timestamp = s_Now;
+    s_FingerDown[finger] = true;
+    // Every finger on the screen, this one included even as it lifts.
     HostTouch* live[10];
     int32_t count = 0;
-    for (HostTouch& each : s_Fingers)
-        if (each.mainWidth > 0.0f)
-            live[count++] = &each;
+    for (int32_t i = 0; i < 10; ++i)
+        if (s_FingerDown[i])
+            live[count++] = &s_Fingers[i];
     HostTouch* changed[1] = {&touch};
     const HostTouchSet all{live, count}, one{changed, 1};
     switch (phase)
@@ -312,8 +338,7 @@ void Touch(int32_t finger, int32_t phase, float x, float y, int32_t type)
     default: TavixSendTouchesMoved(one, all); break;
     }
     if (phase >= 3)
-        touch = HostTouch();
-    TavixUpdateTouches();
+        s_FingerDown[finger] = false;
 }
 
 // A sprite over the rectangle (texture pixels) of the texture, unpacked
@@ -696,8 +721,11 @@ void SetUpUITestFrames()
         events->Clear();
     TavixInputInit();
     TavixResetTouches();
-    for (HostTouch& finger : s_Fingers)
-        finger = HostTouch();
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        s_Fingers[i] = HostTouch();
+        s_FingerDown[i] = false;
+    }
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
     loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };

@@ -7,6 +7,9 @@
 // The tests' internal calls (TavixEngine.Tests.UITestHost):
 // - Step(frames, unscaledDeltaTime): runs whole frames, the clock advancing
 //   by unscaledDeltaTime before each; refused (logged, false) inside a frame.
+//   Each frame begins as the player's: the touch events since the last
+//   frame are published once, and the display is cleared to (0, 0, 0, 0).
+// - Touch(finger, phase, x, y, type): one touch event for the next frame.
 // - ReadPixel(x, y): the display's pixel, (0, 0) the lower left corner, as
 //   the last frame left it; outside the screen logged and (0, 0, 0, 0).
 // - SetScreen(width, height, dpi): the display's size and the screen's

@@ -74,6 +74,15 @@ namespace TavixEngine.Tests
             UITestHost.Mouse(x, y, 0, 0f);
             Frame();
         }
+
+        // A finger down at (x, y) for a frame and lifted in the next.
+        public static void Tap(float x, float y)
+        {
+            UITestHost.Touch(0, 0, x, y, 0);
+            Frame();
+            UITestHost.Touch(0, 3, x, y, 0);
+            Frame();
+        }
     }
 
     public static class Near

@@ -32,6 +32,14 @@ namespace TavixEngine.Tests
         public bool caretVisible { get { return m_CaretVisible; } }
         public Mesh caretMesh { get { return m_Mesh; } }
         public void Label() { UpdateLabel(); }
+
+        // The clicks the event system delivered.
+        public int clicks;
+        public override void OnPointerClick(PointerEventData eventData)
+        {
+            ++clicks;
+            base.OnPointerClick(eventData);
+        }
     }
 
     // A 200 x 100 overlay canvas with an event system and the standalone

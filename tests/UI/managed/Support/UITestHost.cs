@@ -30,8 +30,11 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Key(int code, bool down);
 
-        // A finger (0-9) in the touch table for the next frame, in screen
+        // A touch event of a finger (0-9) for the next frame, in screen
         // pixels from the lower left; phase as TouchPhase, type as TouchType.
+        // The frame publishes the events since the last one once: a finger
+        // left alone reads as stationary in later frames, an ended one is
+        // gone after the frame that shows its end.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Touch(int finger, int phase, float x, float y, int type);
 

@@ -114,10 +114,9 @@ namespace TavixEngine.Tests
             }
         }
 
-        // A white button on an overlay canvas, pressed for 4 frames and
+        // A white button on an overlay canvas, touched for 4 frames and
         // released through the standalone module and the graphic raycaster,
-        // drawn every frame. (The host's touch table republishes an ended
-        // touch until its next touch call, so the press is the mouse's.)
+        // drawn every frame: one tap, one click.
         [Test]
         public void ATapPressesTintsAndClicksOnScreen()
         {
@@ -149,19 +148,16 @@ namespace TavixEngine.Tests
                 Time.timeScale = timeScale;
                 try
                 {
-                    for (int frame = 0; frame < 4; ++frame)
-                    {
-                        UITestHost.Mouse(kWidth / 2, kHeight / 2, 1, 0f);
-                        UITestHost.Step(1, kFrame);
-                    }
+                    UITestHost.Touch(0, 0, kWidth / 2, kHeight / 2, 0);
+                    UITestHost.Step(4, kFrame);
                     Assert.AreEqual(0, clicks);
                     Assert.IsTrue(System.Math.Abs(200 - UITestHost.ReadPixel(kWidth / 2, kHeight / 2).r) <= 1,
                                   "pressed after 4 frames: " + UITestHost.ReadPixel(kWidth / 2, kHeight / 2));
-                    UITestHost.Mouse(kWidth / 2, kHeight / 2, 0, 0f);
+                    UITestHost.Touch(0, 3, kWidth / 2, kHeight / 2, 0);
                     UITestHost.Step(1, kFrame);
                     Assert.AreEqual(1, clicks, "the click in the release frame");
                     UITestHost.Step(3, kFrame);
-                    Assert.AreEqual(1, clicks);
+                    Assert.AreEqual(1, clicks, "one tap, one click");
                     Assert.IsTrue(System.Math.Abs(245 - UITestHost.ReadPixel(kWidth / 2, kHeight / 2).r) <= 1,
                                   "selected, three frames after: " + UITestHost.ReadPixel(kWidth / 2, kHeight / 2));
                 }

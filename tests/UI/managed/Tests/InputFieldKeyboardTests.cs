@@ -7,7 +7,7 @@ namespace TavixEngine.Tests
     {
         readonly InputFieldFixture m_Fixture = new InputFieldFixture();
 
-        static void Frame() { InputFieldFixture.Frame(); }
+        static void Frame(int frames = 1) { InputFieldFixture.Frame(frames); }
 
         [Test]
         public void RefusedCharactersAreDroppedAndTheKeyboardGetsTheAcceptedText()
@@ -195,6 +195,25 @@ namespace TavixEngine.Tests
             Frame();
             Assert.AreEqual("abc", field.text);
             Assert.AreEqual("abc", field.keyboard.text);
+        }
+
+        // A tap through the touch table, the standalone module and the
+        // graphic raycaster is one click: the field takes the focus and opens
+        // its keyboard once.
+        [Test]
+        public void ATapIsOneClickThatFocusesTheField()
+        {
+            m_Fixture.canvas.gameObject.AddComponent<GraphicRaycaster>();
+            ProbeField field = m_Fixture.Make(100f, 40f);
+            Frame();
+            UITestHost.Touch(0, 0, 100f, 50f, 0);
+            Frame();
+            UITestHost.Touch(0, 3, 100f, 50f, 0);
+            Frame(8);
+            Assert.AreEqual(1, field.clicks);
+            Assert.IsTrue(field.isFocused);
+            Assert.IsNotNull(field.keyboard, "the keyboard opened");
+            Assert.IsTrue(field.keyboard.active);
         }
     }
 }

@@ -207,5 +207,27 @@ namespace TavixEngine.Tests
                 Object.DestroyImmediate(mark);
             }
         }
+
+        // Taps through the touch table, the standalone module and the
+        // graphic raycaster: each flips the toggle once, however many frames
+        // follow.
+        [Test]
+        public void EachTapFlipsTheToggleOnce()
+        {
+            var stage = new ControlStage();
+            RectTransform rect = stage.Painted("toggle", new Vector2(100f, 100f), Color.white);
+            Toggle toggle = rect.gameObject.AddComponent<Toggle>();
+            toggle.onValueChanged.AddListener(value => m_Heard.Add("toggle" + (value ? " on" : " off")));
+            const float centre = ControlStage.kScreen / 2;
+            ControlStage.Frame();
+            ControlStage.Tap(centre, centre);
+            ControlStage.Frame(8);
+            Assert.AreEqual("toggle on", Heard());
+            Assert.IsTrue(toggle.isOn);
+            ControlStage.Tap(centre, centre);
+            ControlStage.Frame(8);
+            Assert.AreEqual("toggle off", Heard());
+            Assert.IsFalse(toggle.isOn);
+        }
     }
 }

@@ -50,5 +50,27 @@ namespace TavixEngine.Tests
                 Assert.AreEqual(new Color32(0, 0, 0, 0), value);
             }
         }
+
+        // Without a camera nothing but the host clears the display: an
+        // element that went away must not leave its last frame's pixels.
+        [Test]
+        public void EachFrameStartsFromAClearedDisplay()
+        {
+            UITestHost.SetScreen(64, 64, 96f);
+            var root = new GameObject("Canvas");
+            root.AddComponent<RectTransform>();
+            Canvas canvas = root.AddComponent<Canvas>();
+            UITestHost.SetCanvasRenderMode(canvas, RenderMode.ScreenSpaceOverlay);
+            var go = new GameObject("Image");
+            RectTransform rt = go.AddComponent<RectTransform>();
+            rt.SetParent(root.transform, false);
+            rt.sizeDelta = new Vector2(64f, 64f);
+            go.AddComponent<TavixEngine.UI.Image>().color = Color.red;
+            UITestHost.Step(2, 0.016f);
+            Assert.AreEqual(new Color32(255, 0, 0, 255), UITestHost.ReadPixel(32, 32));
+            go.SetActive(false);
+            UITestHost.Step(1, 0.016f);
+            Assert.AreEqual(new Color32(0, 0, 0, 0), UITestHost.ReadPixel(32, 32));
+        }
     }
 }
