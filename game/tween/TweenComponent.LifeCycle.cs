@@ -206,6 +206,12 @@ public partial class TweenComponent
 
     void BeginTween()
     {
+        // A wait runs on scaled time and is no part of the pass: a real-time
+        // pass that waited measures from its begin. (Without a wait, the
+        // time since Awake is the frame the tween started in, as a scaled
+        // tween's first step takes the frame's delta.)
+        if (useRealTime && wait > 0f)
+            lastRealTime = Time.realtimeSinceStartup;
         SendCallback(TweenKey.onbegin);
         if (!restarting)
         {
@@ -382,12 +388,14 @@ public partial class TweenComponent
 
     void OnEnable()
     {
+        // A disabled tween does not step, however it was disabled (a pause,
+        // or a script's enabled = false): a real-time tween measures from
+        // now, not from the frame before.
+        if (useRealTime)
+            lastRealTime = Time.realtimeSinceStartup;
         if (!isPaused)
             return;
         isPaused = false;
-        // The pause froze elapsed; a real-time tween measures from now, not
-        // from the frame before the pause.
-        lastRealTime = Time.realtimeSinceStartup;
         // What was left of a wait runs again; a running pass just continues.
         if (wait > 0f && !isRunning)
         {

@@ -325,6 +325,39 @@ namespace TavixEngine.Tests
             Near.Equal(before + 0.25f, t.elapsed, 1e-4f, "one frame after the resume");
         }
 
+        // A script that disables a real-time tween for a while: the time it
+        // was off is no part of the pass.
+        [Test]
+        public void ARealTimeTweenDisabledByAScriptResumesWithoutTheTimeOff()
+        {
+            GameObject target = Target();
+            TweenComponent t = TweenHost.Launch(target, Travel(Vector3.zero, Vector3.one), "kind", "travel",
+                                                "duration", 8f, "realtime", true);
+            TweenHost.Step(3, 0.25f);
+            float before = t.elapsed;
+            t.enabled = false;
+            TweenHost.Step(12, 0.25f);
+            Assert.AreEqual(before, t.elapsed, "no time runs while disabled");
+            t.enabled = true;
+            TweenHost.Step(1, 0.25f);
+            Near.Equal(before + 0.25f, t.elapsed, 1e-4f, "one frame after the enable");
+        }
+
+        // The wait runs before the pass: the first step after it counts one
+        // frame, not the wait.
+        [Test]
+        public void ARealTimeTweenCountsFromTheEndOfItsWait()
+        {
+            GameObject target = Target();
+            TweenComponent t = TweenHost.Launch(target, Travel(Vector3.zero, Vector3.one), "kind", "travel",
+                                                "duration", 8f, "wait", 1f, "realtime", true);
+            for (int frame = 0; frame < 12 && !t.isRunning; ++frame)
+                TweenHost.Step(1, 0.25f);
+            Assert.IsTrue(t.isRunning, "began after the wait");
+            TweenHost.Step(1, 0.25f);
+            Near.Equal(0.25f, t.elapsed, 1e-4f, "one frame after the wait");
+        }
+
         [Test]
         public void WaitsRunOnScaledTimeEvenForRealTimeTweens()
         {
