@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/TagManager.h"
@@ -189,6 +190,15 @@ TEST(PlayerData, ThePreloadedClipNamesItsBankBesideIt)
     EXPECT_FLOAT_EQ(0.25f, clip->m_Length);
     EXPECT_EQ(PlayerData::kToneBankFile, clip->m_Resource.m_Source);
     EXPECT_EQ(0u, clip->m_Resource.m_Offset);
+
+    // The scene's speaker plays it on awake, so its object is active.
+    GameObject* speaker = FindGameObject(data, "Speaker");
+    ASSERT_NE(nullptr, speaker);
+    EXPECT_TRUE(speaker->IsActive());
+    const AudioSource* source = speaker->QueryComponent<AudioSource>();
+    ASSERT_NE(nullptr, source);
+    EXPECT_EQ(clip->GetInstanceID(), source->GetAudioClip().GetInstanceID());
+    EXPECT_TRUE(source->GetPlayOnAwake());
 
     // The bank file is written beside the serialized files: its samples end it.
     const auto& raw = builder.GetRawFiles();

@@ -157,11 +157,13 @@ void SetUpMainCamera(GameObject& gameObject)
 }
 
 // The scene's speaker, until the tone clip it plays on awake is made.
+// Active: a source on an inactive object never awakes, so never plays.
 AudioSource* s_Speaker = nullptr;
 
 void SetUpSpeaker(GameObject& gameObject)
 {
     s_Speaker = static_cast<AudioSource*>(gameObject.QueryComponentExactClassID(kClassAudioSource));
+    gameObject.Activate();
 }
 
 // The scene's sprite renderers, until the checker sprite they draw is made.
