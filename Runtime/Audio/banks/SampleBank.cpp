@@ -95,10 +95,12 @@ struct Sample
     uint32_t codecChunk, codecChunkSize;
     bool hasCodecChunk;
     int index; // in the bank, for the name
-    // Vorbis: the setup id, its seek table (offset into the headers) and
-    // whether this open holds a reference on the setup.
+    // Vorbis: the setup id, its seek table (offset into the headers),
+    // whether the sample only names its setup (full packing without the
+    // setup stored) and whether this open holds a reference on the setup.
     uint32_t setupId;
     uint32_t seekTable, seekEntries;
+    bool setupByReference;
     bool setupRegistered;
 };
 
@@ -286,7 +288,12 @@ FMOD_RESULT WalkSample(Bank* bank, uint32_t* offset, Sample* info, bool included
 }
 
 // Reads each included sample's Vorbis chunk and registers its setup: the
-// chunk's own (full packing, when it stores one) or a built-in one by id.
+// chunk's own (full packing, when it stores one) or a built-in one by id
+// (compact packing). A full-packing sample that stores no setup only refers
+// to one already known (another sample's or another bank's): once the
+// samples that store theirs are registered, it takes a reference on that
+// entry when there is one. Without one only that sample fails, when it is
+// bound; the bank's other samples stay readable.
 FMOD_RESULT RegisterSetups(FMOD_CODEC_STATE* state, Bank* bank, bool compact)
 {
     for (int i = 0; i < bank->count; ++i)
@@ -319,28 +326,43 @@ FMOD_RESULT RegisterSetups(FMOD_CODEC_STATE* state, Bank* bank, bool compact)
             s.seekEntries = table / 8;
             setup = chunk + 16 + table;
         }
-        // A full bank's sample without its own setup uses the entry another
-        // bank registered (or the built-in one): it takes a reference too, so
-        // the entry cannot go while this bank decodes with it.
-        const FMOD_RESULT result = RegisterVorbisSetup(state, s.channels, s.rate, s.setupId,
-                                                       compact || setupSize < 1 ? nullptr : setup, setupSize);
+        s.setupByReference = !compact && setupSize < 1;
+        if (s.setupByReference)
+            continue;
+        const FMOD_RESULT result =
+            RegisterVorbisSetup(state, s.channels, s.rate, s.setupId, compact ? nullptr : setup, setupSize);
         if (result != FMOD_OK)
             return result;
         s.setupRegistered = true;
     }
+    // The reference keeps the entry alive while this bank decodes with it,
+    // whichever bank registered it.
+    for (int i = 0; i < bank->count; ++i)
+    {
+        Sample& s = bank->samples[i];
+        if (s.hasCodecChunk && s.setupByReference)
+            s.setupRegistered = ReferenceVorbisSetup(state, s.setupId) == FMOD_OK;
+    }
     return FMOD_OK;
 }
 
-// Binds the Vorbis decoder to the current sample.
+// Binds the Vorbis decoder to the current sample. A sample that only names
+// its setup takes the reference now when a bank opened since registered it.
 FMOD_RESULT BindCurrent(FMOD_CODEC_STATE* state, Bank* bank)
 {
-    const Sample& s = bank->samples[bank->current];
+    Sample& s = bank->samples[bank->current];
     if (!s.hasCodecChunk)
         return Fail(FMOD_ERR_FORMAT, "a Vorbis sample without its chunk");
+    bank->vorbisBound = -1;
+    if (!s.setupRegistered)
+    {
+        if (ReferenceVorbisSetup(state, s.setupId) != FMOD_OK)
+            return Fail(FMOD_ERR_INTERNAL, "a Vorbis sample names a setup it does not store and no open bank holds");
+        s.setupRegistered = true;
+    }
     const VorbisSample sample{s.channels,   s.rate,    s.setupId, bank->dataStart + s.dataOffset,
                               s.dataSize,   s.length,  bank->headers + s.seekTable,
                               s.seekEntries};
-    bank->vorbisBound = -1;
     const FMOD_RESULT result = BindVorbisSetup(state, bank->vorbis, sample);
     if (result == FMOD_OK)
         bank->vorbisBound = bank->current;

@@ -177,6 +177,16 @@ FMOD_RESULT RegisterVorbisSetup(FMOD_CODEC_STATE* state, int channels, int rate,
     return result;
 }
 
+FMOD_RESULT ReferenceVorbisSetup(FMOD_CODEC_STATE* state, uint32_t id)
+{
+    state->lockglobal();
+    SetupEntry* entry = Find(id);
+    if (entry != nullptr)
+        ++entry->references;
+    state->unlockglobal();
+    return entry != nullptr ? FMOD_OK : FMOD_ERR_INTERNAL;
+}
+
 FMOD_RESULT ReleaseVorbisSetup(FMOD_CODEC_STATE* state, uint32_t id)
 {
     state->lockglobal();

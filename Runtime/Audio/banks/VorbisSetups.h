@@ -48,6 +48,9 @@ int AssembleVorbisSetup(const VorbisSetupEntry& entry, unsigned char* out);
 // built in), 25 (not a setup packet), 19 (libvorbis refuses it), 43.
 FMOD_RESULT RegisterVorbisSetup(FMOD_CODEC_STATE* state, int channels, int rate, uint32_t id, const void* bytes,
                                 unsigned int size);
+// One reference more on an entry some open already registered; 33 when there
+// is none (nothing is looked up in the built-in table, nothing logged).
+FMOD_RESULT ReferenceVorbisSetup(FMOD_CODEC_STATE* state, uint32_t id);
 // One reference less; the last frees the entry. 33 for an unknown id.
 FMOD_RESULT ReleaseVorbisSetup(FMOD_CODEC_STATE* state, uint32_t id);
 // The parsed setup for `channels` (33 when the id is unknown or was parsed for

@@ -488,11 +488,65 @@ TEST_F(VorbisBanks, SamplesWithoutTheirSetupHoldTheSharedOne)
     EXPECT_TRUE(user.ReadAll() == expected);
     user.Close();
 
-    // Alone, with an id that is neither registered nor built in: 33.
-    BankSample unknown = stripped;
+}
+
+// A sample that names a setup it does not store fails alone, when it is
+// bound (33): the bank opens, its other samples decode, and the built-in
+// table is no fallback for it.
+TEST_F(VorbisBanks, ASampleWhoseSetupIsNowhereFailsAloneWhenBound)
+{
+    BankOptions options;
+    options.codec = 15;
+    auto strip = [](const VorbisPackets& packets) {
+        BankSample sample;
+        EXPECT_TRUE(PackVorbisSample(packets, false, &sample));
+        sample.codecChunk.resize(sample.codecChunk.size() - packets.setup.size());
+        memset(sample.codecChunk.data() + 12, 0, 4);
+        return sample;
+    };
+    const VorbisPackets good = Encode(Sine(2, 44100, 20000), 2, 44100, 0.7f);
+    // libvorbisenc's mono 44.1 kHz q0.0 setup is built in.
+    const VorbisPackets builtin = Encode(Sine(1, 44100, 20000), 1, 44100, 0.0f);
+    ASSERT_NE(nullptr, FindBuiltinVorbisSetup(ComputeCrc32(builtin.setup.data(), builtin.setup.size())));
+    BankSample unknown = strip(good);
     unknown.codecChunk[4] ^= 0xFF;
-    std::vector<unsigned char> unknownBank;
-    ASSERT_TRUE(WriteSampleBank(options, {unknown}, &unknownBank));
-    Bank lone(unknownBank);
-    EXPECT_EQ(FMOD_ERR_INTERNAL, lone.Open());
+    BankSample stored;
+    ASSERT_TRUE(PackVorbisSample(good, false, &stored));
+
+    const struct
+    {
+        const char* name;
+        std::vector<BankSample> samples;
+        int failing;  // the sub-sound that fails to bind; -1 none
+    } cases[] = {
+        {"unknown id beside a good sample", {stored, unknown}, 1},
+        {"built-in id alone", {strip(builtin)}, 0},
+        // Stored by a later sample of the same bank: known once the bank is open.
+        {"stored by the next sample", {strip(good), stored}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(WriteSampleBank(options, c.samples, &bytes)) << c.name;
+        Bank bank(bytes);
+        ASSERT_EQ(FMOD_OK, bank.Open()) << c.name;
+        for (int sub = 0; sub < static_cast<int>(c.samples.size()); ++sub)
+        {
+            const FMOD_RESULT bound = SampleBankCodec()->setposition(&bank.state, sub, 0, FMOD_TIMEUNIT_PCM);
+            if (sub == c.failing)
+            {
+                EXPECT_EQ(FMOD_ERR_INTERNAL, bound) << c.name;
+                int16_t piece[256];
+                unsigned int got = 0;
+                EXPECT_EQ(FMOD_ERR_INTERNAL, SampleBankCodec()->read(&bank.state, piece, sizeof(piece), &got))
+                    << c.name;
+                continue;
+            }
+            ASSERT_EQ(FMOD_OK, bound) << c.name << ", sub-sound " << sub;
+            FMOD_RESULT last = FMOD_OK;
+            const std::vector<int16_t> pcm = bank.ReadAll(&last);
+            EXPECT_EQ(40000u, pcm.size()) << c.name << ", sub-sound " << sub;
+        }
+        bank.Close();
+    }
 }
