@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameObject/Component.h"
+#include "Runtime/GameObject/ScriptComponentSeam.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferConstantString.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -141,6 +142,28 @@ Component* GameObject::QueryComponent(ClassID classID) const
     for (const ComponentPair& pair : m_Component)
     {
         if (IsDerivedFrom(pair.first, classID))
+            return pair.second;
+    }
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentWithScript(ClassID classID, Object* script) const
+{
+    if (classID != kClassMonoBehaviour)
+        return QueryComponent(classID);
+    const ScriptComponentFunctions& scripts = Seam<ScriptComponentFunctions>();
+    if (script == nullptr || scripts.getScriptClass == nullptr || scripts.getBehaviourScriptClass == nullptr ||
+        scripts.classIsSubclassOf == nullptr)
+        return nullptr;
+    ScriptingClassPtr scriptClass = scripts.getScriptClass(script);
+    if (scriptClass == nullptr)
+        return nullptr;
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (pair.second == nullptr || !IsDerivedFrom(pair.first, kClassMonoBehaviour))
+            continue;
+        ScriptingClassPtr instanceClass = scripts.getBehaviourScriptClass(pair.second);
+        if (instanceClass != nullptr && scripts.classIsSubclassOf(instanceClass, scriptClass))
             return pair.second;
     }
     return nullptr;

@@ -65,6 +65,11 @@ public:
     // First component whose class derives from the given one.
     Component* QueryComponent(ClassID classID) const;
     template<class T> T* QueryComponent() const { return static_cast<T*>(QueryComponent(T::GetClassIDStatic())); }
+    // For class 114 (MonoBehaviour): the first script behaviour whose
+    // instance's class is the script's (a MonoScript) class or derives from
+    // it; null for a null script or while no script layer is installed
+    // (ScriptComponentSeam.h). Other classes: QueryComponent.
+    Component* QueryComponentWithScript(ClassID classID, Object* script) const;
     int32_t CountDerivedComponents(ClassID classID) const;
     int32_t GetComponentIndex(const Component* component) const;
     // Appends, sets the component's game object and hide flags, awakens it

@@ -1,5 +1,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 
+#include "Runtime/Jobs/JobTypes.h"
+
 namespace
 {
 void* s_Interfaces[kModuleSlotCount] = {};
@@ -10,6 +12,12 @@ T* Get(ModuleInterfaceSlot slot)
 {
     return static_cast<T*>(s_Interfaces[slot]);
 }
+}
+
+JobFence& IAnimation::GetAnimatorFence(Object&)
+{
+    static JobFence s_NeverScheduled;
+    return s_NeverScheduled;
 }
 
 IAnimation* GetIAnimation() { return Get<IAnimation>(kModuleSlotAnimation); }

@@ -69,16 +69,31 @@ public:
     virtual const char* GetTypeName(uint32_t) const { return ""; }
 };
 
+struct JobFence;
+
 class IAnimation
 {
 public:
-    virtual ~IAnimation() = default;
+    // The skeleton node of each bone path hash of an animator that does not
+    // keep live bone transforms, 16 bits each, in bone order; true when every
+    // hash was found (the default finds none).
+    virtual bool GetSkeletonBoneIndices(Object& animator, const uint32_t* boneHashes, int32_t count,
+                                        int16_t* outIndices)
+    {
+        (void)animator, (void)boneHashes, (void)count, (void)outIndices;
+        return false;
+    }
     // Classes hand their custom bindings to the animation module, which
     // keeps the registry (by class ID and custom type).
     virtual void RegisterAnimationBinding(int32_t classID, int32_t customType, IAnimationBinding* binding)
     {
         (void)classID, (void)customType, (void)binding;
     }
+    // The fence guarding the animator's evaluated pose: skinning jobs depend
+    // on it and store their own fence into it. The default is a fence of the
+    // registry's own that nothing ever schedules.
+    virtual JobFence& GetAnimatorFence(Object& animator);
+    virtual ~IAnimation() = default;
 };
 class IEnlighten
 {

@@ -8,6 +8,7 @@
 
 // Each area's registration function, and the headers of the classes its
 // rows below name (a placeholder's C++ base is the C++ type of its base).
+#include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundlesClasses.h"
 #include "Runtime/Audio/AudioClasses.h"
@@ -104,7 +105,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
     &RegisterGIClasses,          &RegisterGraphicsSettingsClasses, &RegisterDirectorClasses,
-    &RegisterParticleSystemClasses,
+    &RegisterParticleSystemClasses, &RegisterAnimationClasses,
 };
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+// What the animation module needs of the Animator (class 95), whose code
+// sits above this area: its pose and avatar answers for skinned meshes and
+// its skinning job. The Animator's area fills the query entries from its own
+// start-up; the player fills the job entry (InstallEngineSeams, which runs
+// before modules are created), so the module can hand it to skinned meshes
+// at its creation.
+//
+// With the entries empty an animator keeps no skeleton: skeleton look-ups
+// fail, the fence is the module's own never-scheduled one and skinned meshes
+// get no animator skinning job.
+//
+// Threads: filled on the main thread at start-up and clean-up; the queries
+// run on the main thread, the job on job threads.
+
+#include <cstdint>
+
+#include "Runtime/Utilities/Seam.h"
+
+class Object;
+struct JobFence;
+
+TAVIX_SEAMS(AnimatorSeams,
+    // True when the animator animates live bone transforms (it keeps its
+    // transform hierarchy), so skinned meshes read the transforms.
+    bool (*hasTransformHierarchy)(Object& animator);
+    // The animator's avatar constant, null when it has none or its avatar
+    // has no skeleton.
+    const void* (*getAvatarSkeleton)(Object& animator);
+    // The skeleton node with the path hash, -1 when none.
+    int32_t (*findSkeletonNode)(const void* skeleton, uint32_t pathHash);
+    // The animator's Avatar asset, null when it has none (its name and
+    // instance ID go into the bone-mismatch message).
+    Object* (*getAvatar)(Object& animator);
+    // The fence guarding the animator's evaluated pose.
+    JobFence* (*getAnimatorFence)(Object& animator);
+    // The skinning job (a JobFunc): bone matrices of a skinned mesh from the
+    // animator's evaluated pose; it frees its job data.
+    void (*animatorSkinningJob)(void* jobData);
+)
