@@ -229,7 +229,7 @@ GenericBindingCache& GetGenericBindingCache()
 
 GenericBindingCache::GenericBindingCache()
     : m_IsActiveHash(ComputeNameHash("m_IsActive")), m_BuiltTableCount(0), m_NativeTables(), m_ScriptTables(nullptr),
-      m_ScriptTableCount(0), m_ScriptTableCapacity(0), m_CustomBindings()
+      m_ScriptTableCount(0), m_ScriptTableCapacity(0), m_CustomBindings(), m_CustomBindingClasses()
 {
 }
 
@@ -245,11 +245,12 @@ GenericBindingCache::~GenericBindingCache()
         TAVIX_FREE(kMemAnimation, m_ScriptTables);
 }
 
-void GenericBindingCache::RegisterBinding(int32_t, int32_t customType, IAnimationBinding* binding)
+void GenericBindingCache::RegisterBinding(int32_t classID, int32_t customType, IAnimationBinding* binding)
 {
     if (customType < 0 || customType >= kCustomBindingSlots)
         return;
     m_CustomBindings[customType] = binding;
+    m_CustomBindingClasses[customType] = classID;
 }
 
 IAnimationBinding* GenericBindingCache::GetCustomBinding(int32_t customType) const
@@ -309,7 +310,8 @@ int32_t GenericBindingCache::BindCustom(const GenericBinding& binding, GameObjec
                             ? gameObject.QueryComponentWithScript(kClassMonoBehaviour, BindingScript(binding))
                             : gameObject.QueryComponent(binding.classID);
     IAnimationBinding* handler = m_CustomBindings[binding.customType];
-    if (target == nullptr || handler == nullptr)
+    if (target == nullptr || handler == nullptr ||
+        !IsDerivedFrom(target->GetClassID(), m_CustomBindingClasses[binding.customType]))
         return kBindRefused;
     BoundCurve prepared;
     prepared.targetPtr = nullptr;

@@ -57,9 +57,9 @@ public:
     GenericBindingCache(const GenericBindingCache&) = delete;
     GenericBindingCache& operator=(const GenericBindingCache&) = delete;
 
-    // The binding serves custom type customType from now on (a later
-    // registration replaces it); the caller keeps ownership. Types outside
-    // 0-25 are ignored.
+    // The binding serves custom type customType on components of the class
+    // from now on (a later registration replaces it); the caller keeps
+    // ownership. Types outside 0-25 are ignored.
     void RegisterBinding(int32_t classID, int32_t customType, IAnimationBinding* binding);
     IAnimationBinding* GetCustomBinding(int32_t customType) const;
 
@@ -92,6 +92,10 @@ private:
     int32_t m_ScriptTableCount;
     int32_t m_ScriptTableCapacity;
     IAnimationBinding* m_CustomBindings[kCustomBindingSlots];
+    // The class each custom binding was registered for: a curve pairing a
+    // custom type with another class is refused, since the binding takes its
+    // target for an object of its own class.
+    int32_t m_CustomBindingClasses[kCustomBindingSlots];
 };
 
 // The one cache, created at run-time initialisation and destroyed at its

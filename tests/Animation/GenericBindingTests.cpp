@@ -14,6 +14,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Transform/Transform.h"
@@ -232,6 +233,7 @@ TEST_F(GenericBindingTest, RefusedCustomBindingsLeaveTheCurveUntouched)
         Binding(0, "intensity", kClassSpriteRenderer, 25),  // no binding registered for 25
         Binding(0, "intensity", kClassSpriteRenderer, 26),  // past the custom slots
         Binding(0, "intensity", kClassCamera, kSpriteRendererSpriteBinding),  // no such component
+        Binding(0, "m_Enabled", kClassTransform, kMonoBehaviourPropertyBinding),  // the binding's class is another
     };
     for (const GenericBinding& binding : cases)
     {
