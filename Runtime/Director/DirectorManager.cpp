@@ -397,15 +397,6 @@ void DestroyPlayerBinding(PlayerBinding* binding)
     TAVIX_DELETE(binding, kMemDirector);
 }
 
-uint64_t TraversePrepareFrame(Playable* root, const PlayerFrameInfo& info, bool& threadSafe)
-{
-    PlayableTraverser traverser;
-    traverser.followPlayingInputs = true;
-    auto prepare = [&info](Playable* node, Playable*, float) { node->PrepareFrame(info); };
-    traverser.TraverseWith(prepare, root, 1.0f);
-    threadSafe = traverser.threadSafe;
-    return traverser.shapeHash;
-}
 
 void DirectorProcessFramePass(const dynamic_array<BindingEntry>& entries)
 {

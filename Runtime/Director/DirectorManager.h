@@ -147,7 +147,15 @@ void DestroyPlayerBinding(PlayerBinding* binding);
 // One weighted traversal from a root with PrepareFrame and the frame info
 // (the bind step and the phases' entry step): the new shape hash, and
 // whether the whole tree was thread-safe.
-uint64_t TraversePrepareFrame(Playable* root, const PlayerFrameInfo& info, bool& threadSafe);
+inline uint64_t TraversePrepareFrame(Playable* root, const PlayerFrameInfo& info, bool& threadSafe)
+{
+    PlayableTraverser traverser;
+    traverser.followPlayingInputs = true;
+    auto prepare = [&info](Playable* node, Playable*, float) { node->PrepareFrame(info); };
+    traverser.TraverseWith(prepare, root, 1.0f);
+    threadSafe = traverser.threadSafe;
+    return traverser.shapeHash;
+}
 // The base player's phase-2 pass: a traversal of each entry's root that
 // skips zero-weight inputs, calling ProcessFrame with the binding's frame
 // info.

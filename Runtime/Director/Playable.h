@@ -239,9 +239,19 @@ private:
             shapeHash ^= HashInput(input, uint32_t(i + 1));
             if (input == PLAYABLE_PLAYER_OUTPUT_MARKER)
                 continue;
-            if (inputs[i].weight > 0.0f ||
-                (followPlayingInputs && input->GetPlayState() == kPlayablePlaying))
-                Visit(visitor, input, node, inputs[i].weight * weight);
+            if (!(inputs[i].weight > 0.0f) && !(followPlayingInputs && input->GetPlayState() == kPlayablePlaying))
+                continue;
+            const float inputWeight = inputs[i].weight * weight;
+            if (input->GetInputCount() != 0)
+            {
+                Visit(visitor, input, node, inputWeight);
+                continue;
+            }
+            // A leaf (most nodes) is visited here, without a call.
+            if (threadSafe && !input->IsThreadSafe())
+                threadSafe = false;
+            if (inputWeight > 0.0f)
+                visitor(input, node, inputWeight);
         }
     }
 };
