@@ -2,7 +2,8 @@
 // the engine's own writer: for fuzz_particle_curves, parameters in every
 // mode behind each read kind and a few (t, r) samples and cubics; for
 // fuzz_particle_system_read, a default and a busy system behind each read
-// selector and a version-1 system.
+// selector and a version-1 system; for fuzz_particle_renderer_read, a
+// default and a mesh-mode renderer.
 //   particle_fuzz_seeds fuzz/corpus
 
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
@@ -117,7 +119,7 @@ bool WriteCurveSeeds(const std::string& corpus)
     ok = WriteFile(folder + "constants_versioned", CurvesSeed(2, constants, repeated)) && ok;
     return ok;
 }
-std::vector<uint8_t> WriteSystem(ParticleSystem& system)
+std::vector<uint8_t> WriteSystemLike(Object& system)
 {
     BlockMemoryCacheWriter writer(kMemSerialization);
     BinaryWrite transfer(0, writer);
@@ -169,8 +171,8 @@ bool WriteSystemSeeds(const std::string& corpus)
     busy->GetVelocityModule().x.SetMinMaxState(kMMCTwoCurves);
     TypeTree tree;
     GenerateTypeTree(*plain, tree, 0);
-    const std::vector<uint8_t> plainBytes = WriteSystem(*plain);
-    const std::vector<uint8_t> busyBytes = WriteSystem(*busy);
+    const std::vector<uint8_t> plainBytes = WriteSystemLike(*plain);
+    const std::vector<uint8_t> busyBytes = WriteSystemLike(*busy);
     bool ok = WriteFile(folder + "default_plain", SystemSeed(0, plainBytes, tree));
     ok = WriteFile(folder + "default_swapped", SystemSeed(1, plainBytes, tree)) && ok;
     ok = WriteFile(folder + "busy_plain", SystemSeed(0, busyBytes, tree)) && ok;
@@ -181,6 +183,28 @@ bool WriteSystemSeeds(const std::string& corpus)
     ok = WriteFile(folder + "version_one", SystemSeed(3, legacyBytes, tree)) && ok;
     Object::DestroySingleObject(plain);
     Object::DestroySingleObject(busy);
+
+    const std::string rendererFolder = corpus + "/fuzz_particle_renderer_read/";
+    mkdir(rendererFolder.c_str(), 0755);
+    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(
+        Object::Produce(kClassParticleSystemRenderer, 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->Reset();
+    TypeTree rendererTree;
+    GenerateTypeTree(*renderer, rendererTree, 0);
+    const std::vector<uint8_t> defaultRenderer = WriteSystemLike(*renderer);
+    renderer->SetRenderMode(kParticleRenderMesh);
+    renderer->SetSortMode(kParticleSortByDistance);
+    renderer->SetMinParticleSize(-1.0f);
+    renderer->SetNormalDirection(3.0f);
+    renderer->SetPivot(Vector3f(0.5f, 0, -1));
+    for (int i = 0; i < 4; ++i)
+        renderer->SetMesh(i, PPtr<Mesh>::FromInstanceID(i));
+    const std::vector<uint8_t> meshRenderer = WriteSystemLike(*renderer);
+    Object::DestroySingleObject(renderer);
+    ok = WriteFile(rendererFolder + "default_plain", SystemSeed(0, defaultRenderer, rendererTree)) && ok;
+    ok = WriteFile(rendererFolder + "default_swapped", SystemSeed(1, defaultRenderer, rendererTree)) && ok;
+    ok = WriteFile(rendererFolder + "meshes_plain", SystemSeed(0, meshRenderer, rendererTree)) && ok;
+    ok = WriteFile(rendererFolder + "meshes_versioned", SystemSeed(2, meshRenderer, rendererTree)) && ok;
     return ok;
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Time/TimeManager.h"
@@ -533,9 +534,42 @@ bool ParticleSystem::IsProcedural() const
     return m_State->proceduralCapable && !m_State->proceduralBlocked;
 }
 
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? dynamic_object_cast<ParticleSystemRenderer>(go->QueryComponentExactClassID(kClassParticleSystemRenderer))
+                         : nullptr;
+}
+
 int32_t ParticleSystem::GetRendererRenderMode() const
 {
-    return 0;
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    return renderer != nullptr ? renderer->GetRenderMode() : 0;
+}
+
+void ParticleSystem::UpdateRenderData(const ParticleSystemRenderModules& modules, const ParticleSystemParticles& particles,
+                                      uint32_t* colors, float* sizes, float* frames, size_t first, size_t end)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        colors[i] = particles.color[i];
+        sizes[i] = particles.size[i];
+    }
+    if (modules.color->enabled)
+        modules.color->Update(particles, colors, first, end);
+    if (modules.colorBySpeed->enabled)
+        modules.colorBySpeed->Update(particles, colors, first, end);
+    if (modules.size->enabled)
+        modules.size->Update(particles, sizes, first, end);
+    if (modules.sizeBySpeed->enabled)
+        modules.sizeBySpeed->Update(particles, sizes, first, end);
+    if (frames == nullptr)
+        return;
+    if (modules.uv->enabled)
+        modules.uv->ComputeFrames(particles, frames, first, end);
+    else
+        for (size_t i = first; i < end; ++i)
+            frames[i] = 0.0f;
 }
 
 void ParticleSystem::GetTileCounts(int32_t& tilesX, int32_t& tilesY) const

@@ -33,6 +33,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemSettings.h"
 
 class Transform;
+class ParticleSystemRenderer;
 
 // The modules a geometry job reads; they live as long as the storage.
 struct ParticleSystemRenderModules
@@ -124,6 +125,15 @@ public:
     float GetStartDelayValue() const;
     // The render mode of the renderer beside this system (0 without one).
     int32_t GetRendererRenderMode() const;
+    // The renderer beside this system, or null.
+    ParticleSystemRenderer* GetRenderer() const;
+
+    // The colour, size and frame a geometry job draws for particles
+    // [first, end): the stored colour and size modulated by the enabled
+    // colour and size modules, the texture-sheet frame (0 without the
+    // module; frames may be null when no frame array is wanted). Any thread.
+    static void UpdateRenderData(const ParticleSystemRenderModules& modules, const ParticleSystemParticles& particles,
+                                 uint32_t* colors, float* sizes, float* frames, size_t first, size_t end);
 
     ParticleSystemParticles& GetParticles() { return *m_Particles; }
     const ParticleSystemParticles& GetParticles() const { return *m_Particles; }

@@ -65,6 +65,8 @@ void RecordingDynamicVBO::DrawChunk(const DynamicVBOChunkHandle&, const VertexCh
     draw.vertexCount = vertexCount;
     draw.indexCount = indexCount;
     draw.dynamicVBO = true;
+    draw.firstVertex = firstVertex;
+    draw.firstIndexByte = firstIndex * 2;
     const uint8_t* vertices = m_Vertices.data() + size_t(firstVertex) * m_Stride;
     draw.vertices.assign(vertices, vertices + size_t(vertexCount) * m_Stride);
     draw.indices.assign(m_Indices.data() + firstIndex, m_Indices.data() + firstIndex + indexCount);

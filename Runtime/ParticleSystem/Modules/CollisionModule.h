@@ -10,9 +10,10 @@
 #include "Runtime/Containers/VoxelCollisionCache.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Serialize/TransferPPtr.h"
-#include "Runtime/Transform/Transform.h"
 
 struct ParticleSystemMainSettings;
+// Complete where the module is transferred (the system's transfer).
+class Transform;
 
 enum ParticleCollisionType : int32_t
 {

@@ -4,11 +4,15 @@
 
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 
+class ParticleSystemParticles;
+
 // SizeModule: a size factor over normalized age.
 class SizeModule : public ParticleSystemModule
 {
 public:
     SizeModule() : ParticleSystemModule(false) {}
+    // sizes[first, end) times max(curve at the normalized age, 0).
+    void Update(const ParticleSystemParticles& particles, float* sizes, size_t first, size_t end) const;
     static const char* GetTypeString() { return "SizeModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -24,6 +28,8 @@ class SizeBySpeedModule : public ParticleSystemModule
 {
 public:
     SizeBySpeedModule() : ParticleSystemModule(false) {}
+    // sizes[first, end) times max(curve at the speed mapped from "range", 0).
+    void Update(const ParticleSystemParticles& particles, float* sizes, size_t first, size_t end) const;
     void CheckConsistency() { range.x = range.x < range.y - 0.001f ? range.x : range.y - 0.001f; }
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
     template<class TransferFunction>

@@ -4,6 +4,8 @@
 
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 
+class ParticleSystemParticles;
+
 // UVModule: the texture-sheet frame over normalized age.
 class UVModule : public ParticleSystemModule
 {
@@ -13,6 +15,9 @@ public:
     // at least 1, rowIndex within the rows, frameOverTime's scalar within
     // [0, 1] (rebuilt).
     void CheckConsistency();
+    // The frame position of particles [first, end): 0 the first tile,
+    // towards 1 the last (a random row's draw of 1 gives 1, past the sheet).
+    void ComputeFrames(const ParticleSystemParticles& particles, float* frames, size_t first, size_t end) const;
     static const char* GetTypeString() { return "UVModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -77,6 +77,7 @@
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemClasses.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TexturesClasses.h"
 #include "Runtime/Time/TimeClasses.h"
@@ -196,7 +197,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(149, NetworkManager, 6, false, IC)             \
     PLACEHOLDER(155, MasterServerInterface, 6, false, None)    \
     AREA(157, LightmapSettings, 3, false, None)                \
-    PLACEHOLDER(199, ParticleSystemRenderer, 25, false, I)     \
+    AREA(199, ParticleSystemRenderer, 25, false, I)            \
     PLACEHOLDER(292, TavixAdsSettings, 6, false, IC)           \
     AREA(300, RuntimeInitializeOnLoadManager, 6, false, IC)
 
