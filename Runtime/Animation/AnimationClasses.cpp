@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimationClasses.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Motion.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -16,4 +18,6 @@ struct InstallAnimationModule
 
 void RegisterAnimationClasses()
 {
+    AddClassRegistration<Motion>();
+    AddClassRegistration<AnimationClip>(&RegisterAnimationClipFieldRenames);
 }

@@ -7,8 +7,9 @@
 // at its creation.
 //
 // With the entries empty an animator keeps no skeleton: skeleton look-ups
-// fail, the fence is the module's own never-scheduled one and skinned meshes
-// get no animator skinning job.
+// fail, the fence is the module's own never-scheduled one, skinned meshes
+// get no animator skinning job and no name is in the animator's property
+// table (clips are never humanoid by their curves).
 //
 // Threads: filled on the main thread at start-up and clean-up; the queries
 // run on the main thread, the job on job threads.
@@ -37,4 +38,9 @@ TAVIX_SEAMS(AnimatorSeams,
     // The skinning job (a JobFunc): bone matrices of a skinned mesh from the
     // animator's evaluated pose; it frees its job data.
     void (*animatorSkinningJob)(void* jobData);
+    // The index of a name in the animator's property table of 155 names
+    // (0-6 the motion, 7-13 the root properties, then the humanoid goals,
+    // muscles, fingers and translation degrees of freedom) by the name's
+    // CRC-32; -1 when none.
+    int32_t (*findAnimatorPropertyIndex)(uint32_t nameHash);
 )

@@ -9,6 +9,8 @@
 // Each area's registration function, and the headers of the classes its
 // rows below name (a placeholder's C++ base is the C++ type of its base).
 #include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Motion.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundlesClasses.h"
 #include "Runtime/Audio/AudioClasses.h"
@@ -180,8 +182,8 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(30, GraphicsSettings, 6, false, IC)                   \
     AREA(47, QualitySettings, 6, false, IC)                    \
     PLACEHOLDER(55, PhysicsManager, 6, false, IC)              \
-    PLACEHOLDER(74, AnimationClip, 207, false, IC)             \
-    PLACEHOLDER(207, Motion, 130, true, None)                  \
+    AREA(74, AnimationClip, 207, false, IC)             \
+    AREA(207, Motion, 130, true, None)                  \
     AREA(78, TagManager, 6, false, None)                       \
     AREA(81, AudioListener, 180, false, IC)                    \
     PLACEHOLDER(91, AnimatorController, 93, false, IC)         \
