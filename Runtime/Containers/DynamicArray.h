@@ -96,6 +96,29 @@ public:
             Reallocate(count > m_Capacity ? count : m_Capacity);
     }
 
+    // As reserve, but false (the array unchanged) when the memory manager
+    // refuses the block instead of failing the process.
+    bool try_reserve(size_t count)
+    {
+        if (count <= m_Capacity && m_Owned)
+            return true;
+        const size_t capacity = count > m_Capacity ? count : m_Capacity;
+        if (capacity > SIZE_MAX / sizeof(T))
+            return false;
+        T* fresh = static_cast<T*>(AllocateMemory(capacity * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, m_Label,
+                                                  kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+        if (fresh == nullptr)
+            return false;
+        if (m_Size != 0)
+            std::memcpy(fresh, m_Data, m_Size * sizeof(T));
+        const size_t size = m_Size;
+        clear_dealloc();
+        m_Data = fresh;
+        m_Size = size;
+        m_Capacity = capacity;
+        return true;
+    }
+
     // New elements are left uninitialised.
     void resize_uninitialized(size_t count)
     {

@@ -172,6 +172,13 @@ public:
     virtual void* CreateCollisionMesh(const uint8_t* /*bytes*/, size_t /*size*/, int32_t /*kind*/) { return nullptr; }
     virtual void ReleaseBakedTriangleMesh(void* /*mesh*/) {}
     virtual void ReleaseBakedConvexMesh(void* /*mesh*/) {}
+    // The physics settings' gravity (world space, x y z).
+    virtual void GetGravity(float gravity[3]) const
+    {
+        gravity[0] = 0.0f;
+        gravity[1] = -9.81f;
+        gravity[2] = 0.0f;
+    }
 };
 class Font;
 class CachedTextMesh;

@@ -494,18 +494,6 @@ void ParticleSystem::UpdateEmitterMatrix(Matrix4x4f& matrix)
     }
 }
 
-void ParticleSystem::UpdateBounds()
-{
-    if (GetParticleCount() == 0)
-    {
-        const Vector3f far(3.4e19f, 3.4e19f, 3.4e19f);
-        m_State->boundsMin = far;
-        m_State->boundsMax = far;
-    }
-}
-
-void ParticleSystem::PostUpdate() {}
-
 bool ParticleSystem::IsProceduralCapable() const
 {
     if (!m_MainSettings->moveWithTransform || m_EmissionModule.GetEmissionType() == kEmissionTypeDistance)

@@ -115,6 +115,51 @@ public:
     // The main-thread end of an update (the simulation step fills it).
     void PostUpdate();
 
+    // ---- One update: PreUpdate (main thread), Update (the job), PostUpdate
+    // (main thread). Update touches only this system: its state, storages,
+    // queue and module generators; it allocates only when a storage grows.
+    void PreUpdate(bool fixedStep, float dt);
+    void Update(ParticleSystemParticles& particles, bool fixedStep, bool procedural, int64_t collisionBudget, float dt);
+    // Fixed steps take Time.fixedDeltaTime; frame steps at most 0.03 s.
+    float GetStepSize(bool fixedStep, float h) const;
+    // Steps the accumulated time (after the start delay) in steps of c, or
+    // of 1 s / 10 s while more than 100 s / 1000 s are pending.
+    void StepLoop(ParticleSystemParticles& particles, size_t first, bool recordOnly, float c);
+    void AdvanceTime(float step);
+    void ConsumeStartDelay();
+    // The emission module's count for the step t0 -> t1 of length h with the
+    // given carry (0 while the module is disabled).
+    ParticleEmissionCount CalculateEmission(float& interval, float& fraction, float t0, float t1, float h);
+    // Emits n particles (m of them continuous) at the end of a step of length
+    // h at loop time t, k steps still to come in this call.
+    void EmitParticles(ParticleSystemParticles& particles, int64_t m, int64_t n, float t, float h, float k);
+    // Grows the storage by n (capped by "maxNumParticles", capacity in steps
+    // of 64); the first new index. A refused reservation grows nothing and
+    // is logged once per system.
+    size_t GrowParticles(ParticleSystemParticles& particles, int64_t n);
+    void StartParticles(float interval, float fraction, const Vector3f& emitterVelocity, const Matrix4x4f& frame,
+                        ParticleSystemParticles& particles, size_t first, float h, float t, float k, int64_t m);
+    void ApplyStartSpeed(ParticleSystemParticles& particles, size_t first, const Vector3f& emitterVelocity, float t);
+    void UpdateParticles(ParticleSystemParticles& particles, size_t first, float step);
+    void UpdateModules(ParticleSystemParticles& particles, size_t first, size_t end, float step);
+    void Integrate(ParticleSystemParticles& particles, size_t first, float step);
+    void PostUpdateModules(ParticleSystemParticles& particles, size_t first, float step);
+    // Removes particle i (the last moves into its slot; its death
+    // sub-emitters fire first); count is the live count, which drops by one.
+    void KillParticle(ParticleSystemParticles& particles, size_t i, size_t& count);
+    void UpdateLayout();
+    void MergeStaging();
+
+    // ---- Sub-emitters ----
+    int32_t PrepareSubEmitters();
+    void FreeSubEmitterSnapshots();
+    uint64_t EstimateSubEmissions(bool fixedStep, float dt);
+    // Appends a request when the queue has room (else it is dropped).
+    bool QueueSubEmission(const SubEmitterEmission& request);
+    void ProcessSubEmitterQueue();
+    void EmitFromRecord(const SubEmitterEmission& request, bool intoStaging);
+    void ActivateAsSubEmitter();
+
     // ---- Queries ----
     bool IsProceduralCapable() const;
     bool IsProcedural() const;
@@ -203,6 +248,7 @@ private:
     CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
     int32_t m_UpdateListIndex = -1;
+    bool m_LoggedReserveFailure = false;
 };
 
 template<class TransferFunction>

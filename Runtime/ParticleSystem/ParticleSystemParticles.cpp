@@ -118,6 +118,14 @@ void ParticleSystemParticles::Reserve(size_t count)
                         [count](auto& a) { a.reserve(count); });
 }
 
+bool ParticleSystemParticles::TryReserve(size_t count)
+{
+    bool reserved = true;
+    ForEachPresentArray([&](dynamic_array<Vector3f>& a) { reserved = reserved && a.try_reserve(count); },
+                        [&](auto& a) { reserved = reserved && a.try_reserve(count); });
+    return reserved;
+}
+
 void ParticleSystemParticles::Resize(size_t count)
 {
     ForEachPresentArray([count](dynamic_array<Vector3f>& a) { a.resize_uninitialized(count); },

@@ -58,6 +58,9 @@ public:
 
     // Capacity of every present array raised to at least count.
     void Reserve(size_t count);
+    // As Reserve, but false when the memory manager refuses (arrays reserved
+    // before the refusal keep their larger capacity; lengths never change).
+    bool TryReserve(size_t count);
     // Length of every present array set to count; new elements uninitialised.
     void Resize(size_t count);
     void Swap(size_t i, size_t j);

@@ -14,6 +14,40 @@ enum ParticleEmissionType : int32_t
     kEmissionTypeDistance = 1,
 };
 
+// The emission settings a step reads: a system's own module or a copy of a
+// sub-emitter's (SubEmitterSnapshot).
+struct ParticleEmissionSettings
+{
+    int32_t type;
+    const MinMaxCurve* rate;
+    const float* burstTime;
+    const uint16_t* burstCount;
+    const uint16_t* burstMaxCount;
+    int32_t bursts; // 0 to 4
+};
+
+// Particles one step emits: all of them, bursts included, and the
+// continuous part.
+struct ParticleEmissionCount
+{
+    int64_t total = 0;
+    int64_t continuous = 0;
+};
+
+// One emission step over the loop times t0 -> t1 (seconds; t1 below t0 when
+// the loop wrapped), step dt, loop length, the emitter's velocity (distance
+// mode). Draws one float first, whatever the mode; updates the carry record
+// {interval between continuous particles as a share of the step, the
+// fractional particle carried on}. A rate sample that is negative or NaN
+// counts as 0; a count past the 32-bit range saturates (NaN gives 0) and
+// drops its fraction.
+ParticleEmissionCount RunParticleEmissionStep(const ParticleEmissionSettings& settings, ParticleRandom& random,
+                                              float& interval, float& fraction, float t0, float t1, float dt,
+                                              float length, const Vector3f& emitterVelocity);
+// The summed counts of the bursts whose time lies in [a, b), in burst order;
+// a burst with different minimum and maximum takes one draw.
+uint32_t CountParticleBursts(const ParticleEmissionSettings& settings, ParticleRandom& random, float a, float b);
+
 class EmissionModule : public ParticleSystemModule
 {
 public:
@@ -33,6 +67,11 @@ public:
     ParticleEmissionType GetEmissionType() const
     {
         return m_Type == int32_t(kEmissionTypeDistance) ? kEmissionTypeDistance : kEmissionTypeTime;
+    }
+
+    ParticleEmissionSettings GetSettings() const
+    {
+        return ParticleEmissionSettings{GetEmissionType(), &rate, burstTime, burstCount, burstMaxCount, GetBurstCount()};
     }
 
     static const char* GetTypeString() { return "EmissionModule"; }

@@ -8,6 +8,15 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 
 struct ParticleSystemMainSettings;
+struct ParticleSystemState;
+struct ProceduralEmission;
+class ParticleSystemParticles;
+class Matrix4x4f;
+
+// The seed offset of the rotation direction draw (the rotation modules use
+// the same draw).
+constexpr int32_t kParticleRotationDirectionOffset = -13913692;
+constexpr int32_t kParticleStartSpeedOffset = -1767223837;
 
 class InitialModule : public ParticleSystemModule
 {
@@ -21,6 +30,29 @@ public:
     // Lifetime scalar within [0.05, 100000], size scalar at least 0 (both
     // rebuilt), the cap at least 0, the rotation share within [0, 1].
     void CheckConsistency();
+
+    // Fills the new particles [first, count) emitted at loop time t from the
+    // emission frame (its translation and z axis): five draws per particle
+    // from the module generator (colour, size, lifetime, rotation, seed).
+    void Initialize(const ParticleSystemMainSettings& settings, const ParticleSystemState& state,
+                    const Matrix4x4f& frame, ParticleSystemParticles& particles, size_t first, float t);
+    // Scales the new particles' velocities by "startSpeed".
+    void ApplyStartSpeed(const ParticleSystemMainSettings& settings, ParticleSystemParticles& particles, size_t first,
+                         float t) const;
+    // Gravity times "gravityModifier" in the simulation space (0 without
+    // asking the physics interface when the modifier is 0).
+    Vector3f GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemState& state) const;
+    // The first step of every module update over [first, end): gravity into
+    // the velocities, the animated velocities cleared, and the spins too when
+    // a rotation module runs.
+    void UpdateGravity(const ParticleSystemMainSettings& settings, const ParticleSystemState& state,
+                       ParticleSystemParticles& particles, size_t first, size_t end, bool rotationModuleRuns,
+                       float dt) const;
+    // Appends the still living particles of one recorded emission (procedural
+    // mode); four draws per particle, a fifth for each one appended.
+    void InitializeProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemState& state,
+                              const Matrix4x4f& frame, ParticleSystemParticles& particles,
+                              const ProceduralEmission& emission);
 
     static const char* GetTypeString() { return "InitialModule"; }
     template<class TransferFunction>

@@ -69,3 +69,14 @@ void ShapeModule::CheckConsistency()
             *size = 0.0f;
     arc = ClampParticleSetting(arc, 0.0f, 360.0f);
 }
+
+void ShapeModule::Start(const ParticleSystemMainSettings&, const ParticleSystemState&, ParticleSystemParticles&,
+                        const Matrix4x4f&, size_t, bool)
+{
+}
+
+void ShapeModule::CalculateBounds(Vector3f&, Vector3f&, const Vector3f&, float, float) const {}
+
+void ShapeModule::AcquireMeshData(const Matrix4x4f&) {}
+
+void ShapeModule::ReleaseMeshData() {}

@@ -15,7 +15,9 @@
 #include "Runtime/Serialize/TransferPPtr.h"
 
 struct ParticleSystemMainSettings;
+struct ParticleSystemState;
 class ParticleSystem;
+class ParticleSystemParticles;
 
 enum ParticleShapeType : int32_t
 {
@@ -77,6 +79,16 @@ public:
     // The mesh messages the system forwards; the mesh shapes fill them.
     void DidDeleteMesh();
     void DidModifyMesh();
+
+    // Places the new particles [first, count) and sets their directions.
+    void Start(const ParticleSystemMainSettings& settings, const ParticleSystemState& state,
+               ParticleSystemParticles& particles, const Matrix4x4f& frame, size_t first, bool rotationAxis);
+    // The box of emission positions and direction reach (minimum and
+    // maximum of the reach) for the bounds estimate; replaces box.
+    void CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& scale, float reachMin, float reachMax) const;
+    // Pins the mesh data for one update, and releases it after.
+    void AcquireMeshData(const Matrix4x4f& worldToLocal);
+    void ReleaseMeshData();
 
     // Type within 0-14, placement within 0-2, angle within 0-90, radius above
     // 0.01, length and box sizes at least 0, arc within 0-360.
