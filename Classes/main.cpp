@@ -11,10 +11,13 @@
 // the player's data set is its "Data" folder (where the build writes it).
 // Without a display (DISPLAY, WAYLAND_DISPLAY) or with -headless the run is
 // headless on a fake clock; otherwise frames are shown in a window. With
-// -screenshot the last frame is read back from the display and written as
-// PNG (relative names: the current folder; ".png" is added to a name
-// without extension). Exit status: 0 after a run, 1 when start-up failed, 2
-// for a bad option.
+// -screenshot the last presented frame is read back from the display and
+// written as PNG however the run ends (its frames done, a terminate, a
+// window closed, the game's quit), at the start of the engine's clean-up
+// (relative names: the current folder; ".png" is added to a name without
+// extension). Exit status: 0 after a run, 1 when start-up failed or the
+// screenshot asked for was not written (the reason on standard error), 2
+// for a bad option (the usage on standard error).
 
 #include <signal.h>
 #include <unistd.h>
@@ -47,6 +50,9 @@
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Utilities/DeviceInfo.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/PlatformQueries.h"
 #include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/VirtualFileSystem/PlayerFolders.h"
 
@@ -70,6 +76,8 @@ std::string ParentFolder(const std::string& folder)
 int32_t s_FramesRun = 0;
 std::string s_Screenshot;
 bool s_ScreenshotQueued = false;
+bool s_ScreenshotTaken = false;
+const char* s_ScreenshotMissing = nullptr;
 
 int32_t CountLiveObjects(ClassID classID)
 {
@@ -103,27 +111,54 @@ public:
 // surface reads back what reaches the screen).
 void QueueLastFrameScreenshot()
 {
-    if (!s_Screenshot.empty() && !QueueScreenshot(s_Screenshot))
-        s_Screenshot.clear();
-    s_ScreenshotQueued = true;
+    if (!s_Screenshot.empty())
+        s_ScreenshotQueued = QueueScreenshot(s_Screenshot);
 }
 
-void WriteScreenshot(const std::string& screenshot)
+// At the start of the engine's clean-up, whatever ends the run: the display
+// still holds the last presented frame. A request the last frame's present
+// took is done; one still pending, or none (a run ended before its last
+// frame), is captured from the display now. Clean-up waits until the
+// screenshot thread has stored it.
+void TakeLastFrameScreenshot()
 {
-    if (screenshot.empty())
+    if (s_Screenshot.empty() || s_ScreenshotTaken)
         return;
-    // A run that ended before its last frame was due: the display as it
-    // is. A last frame that was not presented leaves its request pending:
-    // captured from the display now. Clean-up waits until the screenshot
-    // thread has stored it.
-    if (!s_ScreenshotQueued && !QueueScreenshot(screenshot))
+    s_ScreenshotTaken = true;
+    if (s_ScreenshotQueued && !IsScreenshotRequested())
         return;
+    if (GetHostPresentedFrameCount() == 0)
+    {
+        s_ScreenshotMissing = "the run ended before a frame was presented";
+        return;
+    }
+    if (!s_ScreenshotQueued && !QueueScreenshot(s_Screenshot))
+    {
+        s_ScreenshotMissing = "the file name was refused";
+        return;
+    }
     CaptureScreenshot();
-    std::string path = MakeScreenshotPath(screenshot);
+}
+
+// Where the screenshot went, or why there is none (false).
+bool ReportScreenshot()
+{
+    if (s_Screenshot.empty())
+        return true;
+    std::string path = MakeScreenshotPath(s_Screenshot);
     char folder[PATH_MAX];
     if (!path.empty() && path[0] != '/' && getcwd(folder, sizeof(folder)) != nullptr)
         path = std::string(folder) + "/" + path;
-    PrintConsoleMessage("Player: the last frame, read back from the display, goes to \"%s\".\n", path.c_str());
+    if (s_ScreenshotMissing == nullptr && access(path.c_str(), F_OK) == 0)
+    {
+        PrintConsoleMessage("Player: the last frame, read back from the display, goes to \"%s\".\n", path.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "tavix_player: no screenshot was written to \"%s\": %s\n", path.c_str(),
+                 s_ScreenshotMissing != nullptr ? s_ScreenshotMissing
+                                                : "the display could not be read back or the file not stored "
+                                                  "(the log says which)");
+    return false;
 }
 }
 
@@ -146,6 +181,10 @@ int main(int argc, char** argv)
     TavixInitShellGlobals(options.device.systemVersion.c_str());
     InstallHostDevice(options.device);
     TavixInitRuntime(argc, argv);
+    PrintConsoleMessage("Player: device \"%s\", %s: generation %d, %g dots per inch, keyboard text view %g points "
+                        "high.\n",
+                        GetDeviceModel().c_str(), GetOperatingSystemName().c_str(), TavixGetDeviceGeneration(),
+                        double(TavixGetDeviceDPI()), double(KeyboardDelegate::MultiLineInputHeight()));
     signal(SIGPIPE, SIG_IGN);
 
     InstallHostCrashServices();
@@ -174,14 +213,13 @@ int main(int argc, char** argv)
     PlayerAppController controller;
     controller.setQuitHandler([] { EndHostApplicationRun(); });
     s_Screenshot = options.screenshot;
+    GlobalCallbacks::Get().playerCleanup.Register(&TakeLastFrameScreenshot);
     const HostRunEnd end = RunHostApplication(controller, applicationFolder.c_str(), options.frames, options.events,
                                               &QueueLastFrameScreenshot);
     s_FramesRun = int32_t(HostGetDisplayLinkTickCount());
 
     if (end == kHostRunFramesDone)
     {
-        if (!GetShellFrameFlags().quitting)
-            WriteScreenshot(s_Screenshot);
         const TimeManager* time = GetTimeManagerPtr();
         PrintConsoleMessage("Player: ran %d frames (game time %.3f s, %d frames counted, %u presented%s).\n",
                             s_FramesRun, time != nullptr ? time->GetCurTime() : 0.0,
@@ -195,6 +233,7 @@ int main(int argc, char** argv)
         PrintConsoleMessage("Player: the application terminated after %d frames.\n", s_FramesRun);
     CloseHostWindow();
     HostUseFakeClock(false);
+    const bool screenshotWritten = ReportScreenshot();
     PrintConsoleMessage("Player shut down cleanly.\n");
-    return 0;
+    return screenshotWritten ? 0 : 1;
 }

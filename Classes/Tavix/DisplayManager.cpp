@@ -6,6 +6,7 @@
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
+#include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderTargetsGLES.h"
@@ -378,8 +379,33 @@ HostScreen* HostGetExternalScreen(int32_t screen)
     return screen >= 1 && screen <= 7 ? &s_ExternalScreens[screen] : nullptr;
 }
 
+namespace
+{
+// A connected display's size in pixels for the cameras that target it: its
+// surface's rendering size once it has one, else the screen's native pixels
+// (asking makes no surface).
+bool CameraDisplaySize(int32_t displayIndex, int32_t& width, int32_t& height)
+{
+    const DisplayConnection* connection = DisplayManager::Instance().displayAt(displayIndex);
+    if (connection == nullptr)
+        return false;
+    if (const TavixDisplaySurfaceGLES* surface = connection->surfaceGLES())
+    {
+        width = int32_t(surface->renderWidth);
+        height = int32_t(surface->renderHeight);
+        return true;
+    }
+    const HostScreen& screen = *connection->screen();
+    width = int32_t(screen.boundsWidth * ScreenScaleFactor(screen));
+    height = int32_t(screen.boundsHeight * ScreenScaleFactor(screen));
+    return true;
+}
+}
+
 void InstallDisplayManager()
 {
+    if (Seam<CameraSeams>().getDisplaySize == nullptr)
+        Seam<CameraSeams>().getDisplaySize = &CameraDisplaySize;
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     if (loop.getDisplayCount == nullptr)
         loop.getDisplayCount = &TavixGetDisplayCount;

@@ -149,5 +149,6 @@ void HostConnectExternalScreen(int32_t screen, float width, float height, float 
 void HostDisconnectExternalScreen(int32_t screen);
 HostScreen* HostGetExternalScreen(int32_t screen);
 
-// Fills the player loop's display count and the display table's entries.
+// Fills the player loop's display count, the display table's entries and
+// the size of a display a camera targets (entries already set are kept).
 void InstallDisplayManager();

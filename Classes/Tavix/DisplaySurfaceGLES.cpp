@@ -4,6 +4,8 @@
 
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/GlesHelper.h"
+#include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/ShellGlobals.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -48,7 +50,14 @@ RenderSurfaceBase* TavixInitRenderSurface(DeviceServicesGLES& device, RenderSurf
 {
     GfxDevice& gfx = device.GetDevice();
     if (surface == nullptr)
+    {
+        // A placeholder is made for the selected API only (OpenGL ES 2 or 3,
+        // Metal): none without one.
+        const int32_t api = TavixSelectedRenderingAPI();
+        if (api != apiOpenGLES2 && api != apiOpenGLES3 && api != apiMetal)
+            return nullptr;
         surface = gfx.AllocRenderSurface(isColor);
+    }
     else if (surface->textureID != 0)
         gfx.DeleteTexture(surface->textureID);
     RenderSurfaceGLES* record = ToSurfaceGLES(surface);

@@ -29,7 +29,8 @@ RenderSurfaceBase* TavixCreateRenderSurfaceGLES(DeviceServicesGLES& device, Rend
                                                const ShellSurfaceDescGLES& desc);
 // A record of a surface without storage (a placeholder): width, height and
 // the back-buffer flag from the description. A given record's texture is
-// released first.
+// released first. Without a record, null unless an API is selected
+// (TavixSelectedRenderingAPI: OpenGL ES 2 or 3, or Metal).
 RenderSurfaceBase* TavixInitRenderSurface(DeviceServicesGLES& device, RenderSurfaceBase* surface, bool isColor,
                                           const ShellSurfaceDescGLES& desc);
 void TavixDestroyRenderSurface(DeviceServicesGLES& device, RenderSurfaceBase* surface);

@@ -1,12 +1,15 @@
 #include "Classes/Tavix/HostOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
@@ -21,6 +24,20 @@ const EventName kEventNames[] = {
     {"background", kHostEventEnterBackground}, {"foreground", kHostEventEnterForeground},
     {"memorywarning", kHostEventMemoryWarning}, {"terminate", kHostEventTerminate},
 };
+
+// The folder as an absolute path, taken against the current directory once
+// here: the player changes directory during start-up.
+std::string MakeAbsoluteFolder(const char* folder)
+{
+    std::error_code failed;
+    std::filesystem::path path = std::filesystem::absolute(folder, failed);
+    if (failed)
+        return folder;
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
 
 // Input files are a few lines; anything far larger is not one.
 const size_t kMaxInputScriptBytes = 1 << 20;
@@ -205,6 +222,21 @@ const char* ParseEventWords(const std::vector<std::string>& words, HostInputEven
            "accel, location, heading, screen, rotate)";
 }
 
+// A profile entry ends at a comma only where a key ("<letters>=") follows:
+// values such as the model "iPhone7,1" hold commas themselves.
+size_t FindProfileEntryEnd(const std::string& text, size_t start)
+{
+    for (size_t comma = text.find(',', start); comma != std::string::npos; comma = text.find(',', comma + 1))
+    {
+        size_t key = comma + 1;
+        while (key < text.size() && std::isalpha(static_cast<unsigned char>(text[key])))
+            ++key;
+        if (comma + 1 == text.size() || (key > comma + 1 && key < text.size() && text[key] == '='))
+            return comma;
+    }
+    return text.size();
+}
+
 bool ParseScreenSize(const std::string& text, int32_t& width, int32_t& height)
 {
     const size_t x = text.find('x');
@@ -299,9 +331,7 @@ bool ParseHostDeviceProfile(const std::string& text, HostDeviceProfile& profile,
     size_t start = 0;
     while (start <= text.size())
     {
-        size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
-            comma = text.size();
+        const size_t comma = FindProfileEntryEnd(text, start);
         const std::string item = text.substr(start, comma - start);
         start = comma + 1;
         if (item.empty())
@@ -354,13 +384,25 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
             }
             ++i;
             if (std::strcmp(name, "-applicationFolder") == 0)
-                options.applicationFolder = value;
+                options.applicationFolder = MakeAbsoluteFolder(value);
             else if (std::strcmp(name, "-screenshot") == 0)
                 options.screenshot = value;
             else if (std::strcmp(name, "-input") == 0)
                 options.inputFile = value;
             else if (!ParseHostDeviceProfile(value, options.device, error))
                 return false;
+        }
+        else if (const EngineCommandLineOption* engine = FindEngineCommandLineOption(name))
+        {
+            // The engine reads its own options (and their value) later.
+            if (engine->takesValue && value != nullptr && value[0] != '-')
+                ++i;
+        }
+        else
+        {
+            error = name[0] == '-' ? FormatString("unknown option \"%s\"", name)
+                                   : FormatString("unexpected argument \"%s\" (options begin with \"-\")", name);
+            return false;
         }
     }
     if (!options.inputFile.empty() && !LoadHostInputScript(options.inputFile, options.events, error))
@@ -370,18 +412,35 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
 
 const char* GetHostOptionsHelp()
 {
-    return "usage: tavix_player [options]\n"
-           "  -applicationFolder <folder>  the application folder; its \"Data\" folder holds the data set\n"
-           "                               (default: the parent of the program's folder)\n"
-           "  -frames <count>              frame-timer ticks to run, then quit (default 60)\n"
-           "  -headless                    no window, even where a display exists\n"
-           "  -screenshot <file>           write the last frame as PNG\n"
-           "  -input <file>                events, lines \"at <seconds> <event>\" (resign, active, background,\n"
-           "                               foreground, memorywarning, terminate; touch down|move|up|cancel\n"
-           "                               <finger> <x> <y>; key down|up <name>; kbd text <text>|delete|done|cancel;\n"
-           "                               accel <x> <y> <z>; location <lat> <lon> <alt> <hacc> <vacc>;\n"
-           "                               heading <magnetic> <true> <x> <y> <z>)\n"
-           "  -deviceProfile <profile>     systemVersion=<version>,model=<name>,screen=<width>x<height>\n"
-           "                               (default systemVersion=9.3,screen=1024x768, the machine's model)\n"
-           "  -help                        this text\n";
+    static const std::string s_Help = [] {
+        std::string help =
+            "usage: tavix_player [options]\n"
+            "  -applicationFolder <folder>  the application folder; its \"Data\" folder holds the data set\n"
+            "                               (default: the parent of the program's folder)\n"
+            "  -frames <count>              frame-timer ticks to run, then quit (default 60)\n"
+            "  -headless                    no window, even where a display exists\n"
+            "  -screenshot <file>           write the last presented frame as PNG, however the run ends\n"
+            "  -input <file>                events, lines \"at <seconds> <event>\"; the events:\n"
+            "                                 resign, active, background, foreground, memorywarning, terminate\n"
+            "                                 touch down|move|up|cancel <finger 0-31> <x> <y>\n"
+            "                                 key down|up <key name>\n"
+            "                                 kbd text <text> | kbd delete | kbd done | kbd cancel\n"
+            "                                 accel <x> <y> <z>\n"
+            "                                 location <latitude> <longitude> <altitude> <horizontal accuracy> "
+            "<vertical accuracy>\n"
+            "                                 heading <magnetic> <true> <x> <y> <z>\n"
+            "                                 screen connect <screen 1-7> <width> <height> [<scale>]\n"
+            "                                 screen disconnect <screen 1-7>\n"
+            "                                 rotate <orientation 1-4>\n"
+            "  -deviceProfile <profile>     systemVersion=<version>,model=<name>,screen=<width>x<height>\n"
+            "                               (default systemVersion=9.3,screen=1024x768, the machine's model)\n"
+            "  -help                        this text\n"
+            "the engine's own options:";
+        size_t count = 0;
+        const EngineCommandLineOption* engine = GetEngineCommandLineOptions(count);
+        for (size_t i = 0; i < count; ++i)
+            help += std::string(" -") + engine[i].name + (engine[i].takesValue ? " <value>" : "");
+        return help + "\n";
+    }();
+    return s_Help.c_str();
 }

@@ -93,7 +93,9 @@ bool ParseHostInputScript(const char* text, size_t length, const char* fileName,
 bool LoadHostInputScript(const std::string& path, std::vector<HostInputEvent>& events, std::string& error);
 
 // "systemVersion=7.1,model=iPad,screen=2048x1536"; any subset; false with
-// the reason on an unknown key or a bad value.
+// the reason on an unknown key or a bad value. An entry ends at a comma
+// followed by a key ("<letters>="), so a model keeps its own commas
+// ("model=iPhone7,1").
 bool ParseHostDeviceProfile(const std::string& text, HostDeviceProfile& profile, std::string& error);
 
 struct HostOptions
@@ -108,7 +110,10 @@ struct HostOptions
     std::vector<HostInputEvent> events;
 };
 
-// Reads the host's options from the arguments (others are the engine's and
-// are left alone). False with a message for a bad value.
+// Reads the host's options from the arguments; the engine's own options
+// (GetEngineCommandLineOptions) and their values are passed over. False
+// with a message for a bad value, an unknown option or a stray argument.
+// A relative application folder is made absolute against the current
+// directory.
 bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& options, std::string& error);
 const char* GetHostOptionsHelp();

@@ -1,5 +1,6 @@
 #include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Classes/Tavix/ScreenManagerEntries.h"
+#include "Classes/TavixAppController.h"
 
 #include <utility>
 
@@ -176,11 +177,18 @@ void TavixSetScreenSize(int32_t width, int32_t height)
 void InstallIPhoneScreenManager()
 {
     InstallScreenManagerEntries(&CreateIPhoneScreenManager);
+    // The interface follows the device into an orientation enabled anew.
+    ScreenManagerSeams& seams = Seam<ScreenManagerSeams>();
+    if (seams.enabledOrientationsChanged == nullptr)
+        seams.enabledOrientationsChanged = &TavixAttemptRotationToDeviceOrientation;
 }
 
 void UninstallIPhoneScreenManager()
 {
     UninstallScreenManagerEntries();
+    ScreenManagerSeams& seams = Seam<ScreenManagerSeams>();
+    if (seams.enabledOrientationsChanged == &TavixAttemptRotationToDeviceOrientation)
+        seams.enabledOrientationsChanged = nullptr;
 }
 
 void ResetScreenState()

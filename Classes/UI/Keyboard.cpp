@@ -276,11 +276,16 @@ void KeyboardDelegate::systemHideKeyboard()
     m_Area = KeyboardRect();
 }
 
+float KeyboardDelegate::MultiLineInputHeight()
+{
+    return TavixGetDeviceDPI() > 300.0f ? 75.0f : 100.0f;
+}
+
 void KeyboardDelegate::positionInput(const KeyboardRect& keyboard, float x, float y)
 {
     if (m_Multiline)
     {
-        const float height = TavixGetDeviceDPI() > 300.0f ? 75.0f : 100.0f;
+        const float height = MultiLineInputHeight();
         m_TextView.frame.x = 0.0f;
         m_TextView.frame.y = y - float(kToolbarHeight);
         m_TextView.frame.width = float(keyboard.width);

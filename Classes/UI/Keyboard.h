@@ -66,6 +66,9 @@ public:
     static void FinishReorientation();
     // Tests: forget the instance (its views unregistered).
     static void DestroyForTests();
+    // The height of the multi-line input over the keyboard, in points: lower
+    // on dense screens (the device's dots per inch).
+    static float MultiLineInputHeight();
 
     void setKeyboardParams(const KeyboardParams& params);
     void show();

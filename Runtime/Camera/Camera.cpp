@@ -115,8 +115,6 @@ void Camera::CleanupBeforeDestroy()
     CleanupAfterRender();
     if (LODGroupManager* lod = GetLODGroupManager())
         lod->RemoveCamera(this);
-    if (CameraSeams& seams = Seam<CameraSeams>(); seams.removeCameraFromLODGroups != nullptr)
-        seams.removeCameraFromLODGroups(*this);
     Super::CleanupBeforeDestroy();
 }
 

@@ -24,9 +24,6 @@ TAVIX_SEAMS(CameraSeams,
     // The render manager's current camera; null entries: there is none.
     Camera* (*getCurrentCamera)();
     void (*setCurrentCamera)(Camera* camera);
-    // Drops the camera's data from every LOD group manager; null: nothing
-    // keeps per-camera LOD data.
-    void (*removeCameraFromLODGroups)(Camera& camera);
     // The flare layer and the legacy GUI layer of the camera's game object,
     // drawn after the scene; null: the camera has none to draw.
     void (*renderFlareLayer)(Camera& camera);

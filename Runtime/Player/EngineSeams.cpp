@@ -25,8 +25,13 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/ApplicationBindings.h"
+#include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/FinalizerReleases.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/SceneBindings.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
@@ -34,6 +39,8 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/SceneManager/SceneManagerSeams.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/TextRendering/FontEngine.h"
 #include "Runtime/TextRendering/TextBindings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
@@ -158,6 +165,17 @@ void RestartFrameTiming()
         time->RequestFirstStepAfterReset();
 }
 
+// The shell took the player away: no cursor stays locked, and none locks
+// until that is allowed again.
+void ReleaseScreenCursorLock()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetAllowCursorLock(false);
+        screen->SetLockCursor(false);
+    }
+}
+
 int32_t DesiredColorSpace()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -213,6 +231,32 @@ int32_t DisplayCount()
     return loop.getDisplayCount != nullptr ? loop.getDisplayCount() : 1;
 }
 
+// The pointer's messages to the objects under it: the managed
+// SendMouseEvents, once the script manager has loaded the engine assembly,
+// called every frame through the runtime's unmanaged thunk.
+void SendScriptMouseEvents(int32_t skipRenderTextureCameras)
+{
+    if (!IsScriptRuntimeRunning() || GetMonoManagerPtr() == nullptr)
+        return;
+    ScriptingMethod* method = GetCoreScriptingClasses().doSendMouseEvents;
+    if (method == nullptr)
+        return;
+    typedef void (*SendMouseEventsThunk)(int32_t skipRenderTextureCameras, ScriptingException** exception);
+    static ScriptingMethod* s_Method = nullptr;
+    static SendMouseEventsThunk s_Thunk = nullptr;
+    if (method != s_Method)
+    {
+        s_Method = method;
+        s_Thunk = reinterpret_cast<SendMouseEventsThunk>(ScriptingMethodGetUnmanagedThunk(method));
+    }
+    if (s_Thunk == nullptr)
+        return;
+    ScriptingException* exception = nullptr;
+    s_Thunk(skipRenderTextureCameras, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
 bool UseScreenSpaceShadows()
 {
     const GraphicsSettings* settings = GetGraphicsSettingsPtr();
@@ -236,6 +280,7 @@ void ForEachEntry(Visit visit)
     visit(engine.createTempRenderTexturePool, &CreateTempBufferPool);
     visit(engine.destroyTempRenderTexturePool, &DestroyTempBufferPool);
     visit(engine.destroyAllTempRenderTextures, &ReleaseAllTempRenderTextures);
+    visit(engine.cleanupFontFaces, &CleanupFontFaces);
 
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     visit(loop.fixedBehaviourUpdate, &FixedBehaviourUpdate);
@@ -243,6 +288,7 @@ void ForEachEntry(Visit visit)
     visit(loop.lateBehaviourUpdate, &LateBehaviourUpdate);
     visit(loop.updateManagerUpdate, &UpdateManagerUpdate);
     visit(loop.delayedCallUpdate, &DelayedCallUpdate);
+    visit(loop.sendMouseEvents, &SendScriptMouseEvents);
     visit(loop.processDirtyShaders, &Shader::ProcessDirtyShaders);
     visit(loop.updateCachedDownloads, &UpdateCachedDownloads);
     visit(loop.advanceDynamicGeometryFrame, &DynamicVBO::AdvanceFrame);
@@ -263,6 +309,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<DelayedDestroySeams>().destroyObject, &DestroyWithChecks);
     visit(Seam<AssetBundleScriptingSeams>().objectFitsScriptingClass, &ObjectFitsScriptingClass);
     visit(Seam<PlayerPauseServices>().restartFrameTiming, &RestartFrameTiming);
+    visit(Seam<PlayerPauseServices>().releaseCursorLock, &ReleaseScreenCursorLock);
     visit(Seam<ModuleInterfaceSeams>().desiredColorSpace, &DesiredColorSpace);
     visit(Seam<ApplicationSeams>().setTargetFrameRate, &SetTargetFrameRate);
     visit(Seam<CameraSeams>().getDisplayCount, &DisplayCount);

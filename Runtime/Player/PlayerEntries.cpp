@@ -184,8 +184,6 @@ void TavixUpdateInput()
 void TavixPreFrameUpdate()
 {
     ShowPendingOnScreenKeyboard();
-    if (Seam<ShellEntrySeams>().preFrameUpdate != nullptr)
-        Seam<ShellEntrySeams>().preFrameUpdate();
 }
 
 void TavixPresentWithFrameStats(const GfxDrawStats& drawStats)

@@ -41,8 +41,6 @@ TAVIX_SEAMS(ShellEntrySeams,
     // each frame before the touch table is updated.
     void (*startMotionSensors)();
     void (*updateMotionSensors)();
-    // Shell requests that wait for the next frame (a keyboard to show).
-    void (*preFrameUpdate)();
 )
 
 void TavixInitRuntime(int32_t argc, const char* const* argv);
@@ -72,6 +70,8 @@ int32_t TavixGetTargetFrameRate();
 // Input sources of the frame (motion sensors, then the touch table);
 // nothing while the player is paused.
 void TavixUpdateInput();
+// The shell requests that wait for the next frame: the on-screen keyboard
+// a script asked for is shown.
 void TavixPreFrameUpdate();
 // The device's present: builds the frame's record and hands it to the shell.
 void TavixPresentWithFrameStats(const GfxDrawStats& drawStats);

@@ -8,6 +8,7 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -40,6 +41,9 @@ void InstallHooks()
     hooks.presentFrame = [] { GetGfxDevice().PresentFrameWithInfo(nullptr); };
     hooks.setInvertProjection = [](bool invert) { GetGfxDevice().SetInvertProjectionMatrix(invert); };
     hooks.setActiveDisplay = [](int32_t display) { GetGfxDevice().SetActiveDisplay(uint32_t(display)); };
+    // Displays are drawn into the back buffer, whatever target the frame's
+    // scripts and off-screen cameras left active.
+    hooks.setBackBufferActive = [] { RenderTexture::SetActive(nullptr); };
     // Geometry jobs end once every display was drawn.
     hooks.finishRendering = [] { GetGfxDevice().SyncAllGeometryJobs(); };
     // The per-draw switch saved around the GUI layer is the wireframe flag.
@@ -70,6 +74,7 @@ void UninstallHooks()
     hooks.presentFrame = nullptr;
     hooks.setInvertProjection = nullptr;
     hooks.setActiveDisplay = nullptr;
+    hooks.setBackBufferActive = nullptr;
     hooks.finishRendering = nullptr;
     hooks.getPerDrawStateSwitch = nullptr;
     hooks.setPerDrawStateSwitch = nullptr;

@@ -29,4 +29,5 @@ void InstallShaderServices()
     GpuProgramServices& services = Seam<GpuProgramServices>();
     if (services.destroySubProgram == nullptr)
         services.destroySubProgram = &Tessary::DeleteSubProgram;
+    InstallShaderWarmUpFunctions();
 }

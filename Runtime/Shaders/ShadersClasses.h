@@ -16,3 +16,6 @@ void ReleaseDefaultErrorShader();
 // Fills the shader entries of the device's program services and of the
 // variant warm-up (entries already set are kept).
 void InstallShaderServices();
+// The variant warm-up's shader functions (ShaderVariantCollection.h), kept
+// when a host or test filled them first.
+void InstallShaderWarmUpFunctions();

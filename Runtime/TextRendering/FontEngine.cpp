@@ -169,6 +169,14 @@ void FaceCache::Clear()
     m_Faces.clear();
 }
 
+void CleanupFontFaces()
+{
+    std::vector<Object*> fonts;
+    Object::FindAllDerivedObjects(kClassFont, fonts, true);
+    for (auto font = fonts.rbegin(); font != fonts.rend(); ++font)
+        static_cast<Font*>(*font)->GetFaceCache().Clear();
+}
+
 int32_t FontStyleFromFreeTypeFlags(long styleFlags)
 {
     int32_t style = 0;

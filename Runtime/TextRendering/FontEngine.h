@@ -21,6 +21,10 @@ void InitFontEngine();
 void ShutdownFontEngine();
 // After a font atlas changed: text built from the old atlas is dropped.
 void RefreshTextAfterAtlasChange();
+// Closes the cached faces of every live font, the last font first (engine
+// clean-up, before objects are deleted: no face outlives the library). A
+// font reopens its faces when it is awakened again.
+void CleanupFontFaces();
 
 // The process's FreeType library; null before start-up or when it failed.
 FT_Library GetFreeTypeLibrary();

@@ -17,6 +17,26 @@ bool IsOption(const char* argument, const char* name)
 {
     return argument != nullptr && argument[0] == '-' && StrICmp(argument + 1, name) == 0;
 }
+
+const EngineCommandLineOption kEngineCommandLineOptions[] = {
+    {"batchmode", false},       {"automated", false},     {"runNativeTests", false},
+    {"stackTraceLogType", true}, {"fmoddebuglevel", true}, {"no-extensions", false},
+    {"force-clamped", false},   {"force-desktop-glcontext", false},
+};
+}
+
+const EngineCommandLineOption* GetEngineCommandLineOptions(size_t& count)
+{
+    count = sizeof(kEngineCommandLineOptions) / sizeof(kEngineCommandLineOptions[0]);
+    return kEngineCommandLineOptions;
+}
+
+const EngineCommandLineOption* FindEngineCommandLineOption(const char* argument)
+{
+    for (const EngineCommandLineOption& option : kEngineCommandLineOptions)
+        if (IsOption(argument, option.name))
+            return &option;
+    return nullptr;
 }
 
 int32_t GetCommandLineArgumentCount() { return s_Argc; }

@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 struct PlayerRun
 {
     int status = -1;
-    std::string output;
+    std::string output;  // standard output, then standard error
+    std::string errors;  // standard error alone
 };
 
 std::string ReadAll(const fs::path& path)
@@ -39,22 +40,28 @@ std::string ReadAll(const fs::path& path)
     return text.str();
 }
 
-// Runs the program with the arguments; stdout and stderr go to one file.
-// The child sees the X display given (":<n>") or none; environment: one more
-// "NAME=value" for the child.
+// Runs the program with the arguments; stdout and stderr go to files of
+// their own. The child sees the X display given (":<n>") or none;
+// environment: one more "NAME=value" for the child; it starts in
+// workingFolder when one is given.
 PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, const char* display = nullptr,
-                    const char* environment = nullptr)
+                    const char* environment = nullptr, const fs::path& workingFolder = fs::path())
 {
     const fs::path output = folder / "output.txt";
+    const fs::path errors = folder / "errors.txt";
     std::vector<std::string> command{TAVIX_PLAYER_PROGRAM};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const pid_t child = fork();
     if (child == 0)
     {
         const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errorFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
-        dup2(fd, 2);
+        dup2(errorFd, 2);
         close(fd);
+        close(errorFd);
+        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0)
+            _exit(126);
         unsetenv("WAYLAND_DISPLAY");
         if (display != nullptr)
             setenv("DISPLAY", display, 1);
@@ -71,7 +78,8 @@ PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, 
     }
     PlayerRun run;
     waitpid(child, &run.status, 0);
-    run.output = ReadAll(output);
+    run.errors = ReadAll(errors);
+    run.output = ReadAll(output) + run.errors;
     return run;
 }
 
@@ -109,10 +117,13 @@ TEST_F(PlayerProgramTest, HelpAndBadOptionsEndBeforeTheEngineStarts)
 
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"-frames", "abc"},
                                                 std::vector<std::string>{"-frames", "-3"},
-                                                std::vector<std::string>{"-input", "/nonexistent/input"}})
+                                                std::vector<std::string>{"-input", "/nonexistent/input"},
+                                                std::vector<std::string>{"-bogus"},
+                                                std::vector<std::string>{"-frames", "3", "level0"}})
     {
         const PlayerRun run = RunPlayer(m_Folder, Arguments(bad));
         EXPECT_EQ(ExitCode(run), 2) << run.output;
+        EXPECT_NE(run.errors.find("usage: tavix_player"), std::string::npos) << run.errors;
         EXPECT_EQ(run.output.find("Player: data folder"), std::string::npos) << "refused before start-up";
     }
 
@@ -121,6 +132,40 @@ TEST_F(PlayerProgramTest, HelpAndBadOptionsEndBeforeTheEngineStarts)
     EXPECT_EQ(ExitCode(script), 2);
     EXPECT_NE(script.output.find((m_Folder / "input.txt").string() + ":2: unknown event"), std::string::npos)
         << script.output;
+}
+
+TEST_F(PlayerProgramTest, ARelativeApplicationFolderIsTakenFromTheCurrentDirectory)
+{
+    const PlayerRun run = RunPlayer(m_Folder, {"-applicationFolder", m_Folder.filename().string(), "-frames", "2"},
+                                    nullptr, nullptr, m_Folder.parent_path());
+    EXPECT_EQ(ExitCode(run), 0) << run.output;
+    EXPECT_NE(run.output.find("Player: data folder \"" + (m_Folder / "Data").string() + "\""), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Player shut down cleanly."), std::string::npos) << run.output;
+}
+
+// Models of the device table, commas and all: each gives its generation,
+// its screen's dots per inch and the keyboard's text view for that density.
+TEST_F(PlayerProgramTest, TheDeviceProfilesModelGivesItsGenerationDensityAndKeyboard)
+{
+    const struct
+    {
+        const char* model;
+        const char* device;
+    } cases[] = {
+        {"iPhone7,1", "generation 22, 401 dots per inch, keyboard text view 75 points high"},
+        {"iPad4,7", "generation 23, 326 dots per inch, keyboard text view 75 points high"},
+        {"iPad5,1", "generation 10002, 264 dots per inch, keyboard text view 100 points high"},
+    };
+    for (const auto& c : cases)
+    {
+        const PlayerRun run = RunPlayer(
+            m_Folder, Arguments({"-frames", "1", "-deviceProfile", std::string("systemVersion=8.1,model=") + c.model}));
+        EXPECT_EQ(ExitCode(run), 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("Player: device \"") + c.model + "\", iPhone OS 8.1: " + c.device),
+                  std::string::npos)
+            << run.output;
+    }
 }
 
 TEST_F(PlayerProgramTest, WithoutTheFirstSceneThePlayerSaysSoAndExitsOne)
@@ -220,6 +265,78 @@ TEST_F(PlayerProgramTest, TheScreenshotIsTakenByTheLastFramesPresentAtTheScreens
     EXPECT_NE(run.output.find("goes to \"" + shot.string() + "\""), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Failed to capture screen shot"), std::string::npos) << run.output;
     EXPECT_EQ(PngSize(shot), (std::pair<uint32_t, uint32_t>(320, 200))) << run.output;
+}
+
+// The last presented frame is written however the run ends; a screenshot
+// that could not be written says why and fails the run.
+TEST_F(PlayerProgramTest, ATerminatedRunStillWritesItsScreenshot)
+{
+    const fs::path shot = m_Folder / "terminated.png";
+    std::ofstream(m_Folder / "input.txt") << "at 0.3 terminate\n";
+    const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "1000", "-input", (m_Folder / "input.txt").string(),
+                                                         "-screenshot", shot.string(), "-deviceProfile",
+                                                         "screen=160x120"}));
+    EXPECT_EQ(ExitCode(run), 0) << run.output;
+    EXPECT_NE(run.output.find("Player: the application terminated after"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("goes to \"" + shot.string() + "\""), std::string::npos) << run.output;
+    EXPECT_EQ(PngSize(shot), (std::pair<uint32_t, uint32_t>(160, 120))) << run.output;
+
+    // A screenshot that cannot be stored fails the run and says so.
+    const fs::path unwritable = m_Folder / "no-such-folder" / "shot.png";
+    const PlayerRun failed = RunPlayer(
+        m_Folder, Arguments({"-input", (m_Folder / "input.txt").string(), "-screenshot", unwritable.string()}));
+    EXPECT_EQ(ExitCode(failed), 1) << failed.output;
+    EXPECT_NE(failed.errors.find("no screenshot was written to \"" + unwritable.string() + "\""), std::string::npos)
+        << failed.output;
+    EXPECT_NE(failed.output.find("Failed to store screen shot"), std::string::npos) << failed.output;
+}
+
+namespace
+{
+// "A.b, C.d" after the start-up line's "empty seam entries: ".
+std::vector<std::string> EmptySeamEntriesOfRun(const std::string& output)
+{
+    static const std::string kLead = "empty seam entries: ";
+    std::vector<std::string> entries;
+    const size_t at = output.find(kLead);
+    if (at == std::string::npos)
+        return entries;
+    std::stringstream line(output.substr(at + kLead.size(), output.find('\n', at) - at - kLead.size()));
+    std::string entry;
+    while (std::getline(line, entry, ','))
+        entries.push_back(entry.substr(entry.find_first_not_of(' ')));
+    return entries;
+}
+
+// The "- `A.b` — owner" lines between the README's list markers.
+std::vector<std::string> EmptySeamEntriesOfReadme()
+{
+    std::stringstream readme(ReadAll(TAVIX_README));
+    std::vector<std::string> entries;
+    bool inList = false;
+    for (std::string line; std::getline(readme, line);)
+    {
+        if (line.find("<!-- empty seam entries: begin -->") != std::string::npos)
+            inList = true;
+        else if (line.find("<!-- empty seam entries: end -->") != std::string::npos)
+            inList = false;
+        else if (inList && line.rfind("- `", 0) == 0)
+            entries.push_back(line.substr(3, line.find('`', 3) - 3));
+    }
+    return entries;
+}
+}
+
+// Every seam entry a player run leaves empty is listed in the README with
+// the code that will fill it, and nothing more: an owner that lands fills
+// its entry at start-up and takes it off the list.
+TEST_F(PlayerProgramTest, TheEmptySeamEntriesOfARunAreTheReadmesList)
+{
+    const PlayerRun run = RunPlayer(m_Folder, Arguments({"-frames", "1"}));
+    ASSERT_EQ(ExitCode(run), 0) << run.output;
+    const std::vector<std::string> listed = EmptySeamEntriesOfReadme();
+    ASSERT_FALSE(listed.empty()) << "no list in " << TAVIX_README;
+    EXPECT_EQ(EmptySeamEntriesOfRun(run.output), listed) << run.output;
 }
 
 TEST_F(PlayerProgramTest, UnderAVirtualDisplayAWindowOpensAndShowsFrames)

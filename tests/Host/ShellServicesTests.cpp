@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -250,6 +252,9 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage)
         {{"tavix_player", "-deviceProfile", "systemVersion=x"}, "-deviceProfile: bad entry \"systemVersion=x\""},
         {{"tavix_player", "-deviceProfile", "screen=0x5"}, "-deviceProfile: bad entry"},
         {{"tavix_player", "-screenshot"}, "-screenshot needs a value"},
+        {{"tavix_player", "-bogus"}, "unknown option \"-bogus\""},
+        {{"tavix_player", "-frames", "3", "stray"}, "unexpected argument \"stray\""},
+        {{"tavix_player", "-deviceProfile", "model=iPhone7,1,colour=red"}, "-deviceProfile: bad entry \"colour=red\""},
     };
     for (const auto& c : cases)
     {
@@ -268,6 +273,79 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage)
     EXPECT_EQ(options.device.systemVersion, "7.1");
     EXPECT_EQ(options.device.model, "iPad");
     EXPECT_EQ(options.device.screenWidth, 2048);
+}
+
+TEST(HostOptions, EngineOptionsPassWithTheirValuesAndAFolderBecomesAbsolute)
+{
+    const char* arguments[] = {"tavix_player", "-stackTraceLogType", "Full", "-applicationFolder", "app/./bundle/",
+                               "-FORCE-CLAMPED", "-frames", "2"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(8, arguments, options, error)) << error;
+    EXPECT_EQ(options.frames, 2);
+    EXPECT_EQ(options.applicationFolder, (std::filesystem::current_path() / "app/bundle").string());
+}
+
+TEST(HostOptions, ADeviceModelKeepsItsCommas)
+{
+    const struct
+    {
+        const char* profile;
+        const char* model;
+        const char* systemVersion;
+        int32_t width;
+    } cases[] = {
+        {"model=iPhone7,1", "iPhone7,1", "9.3", 1024},
+        {"model=iPad6,7,systemVersion=8.1", "iPad6,7", "8.1", 1024},
+        {"screen=320x480,model=iPod5,1,systemVersion=7.0,", "iPod5,1", "7.0", 320},
+    };
+    for (const auto& c : cases)
+    {
+        HostDeviceProfile profile;
+        std::string error;
+        ASSERT_TRUE(ParseHostDeviceProfile(c.profile, profile, error)) << c.profile << ": " << error;
+        EXPECT_EQ(profile.model, c.model) << c.profile;
+        EXPECT_EQ(profile.systemVersion, c.systemVersion) << c.profile;
+        EXPECT_EQ(profile.screenWidth, c.width) << c.profile;
+    }
+}
+
+// The help names the leading words of every event the input file accepts.
+TEST(HostOptions, TheHelpListsEveryInputEvent)
+{
+    const std::string help = GetHostOptionsHelp();
+    const struct
+    {
+        const char* line;
+        const char* named;
+    } events[] = {
+        {"at 0 resign", "resign"},
+        {"at 0 active", "active"},
+        {"at 0 background", "background"},
+        {"at 0 foreground", "foreground"},
+        {"at 0 memorywarning", "memorywarning"},
+        {"at 0 terminate", "terminate"},
+        {"at 0 touch cancel 1 2 3", "touch down|move|up|cancel"},
+        {"at 0 key up a", "key down|up"},
+        {"at 0 kbd text hi", "kbd text"},
+        {"at 0 kbd delete", "kbd delete"},
+        {"at 0 kbd done", "kbd done"},
+        {"at 0 kbd cancel", "kbd cancel"},
+        {"at 0 accel 1 2 3", "accel"},
+        {"at 0 location 1 2 3 4 5", "location"},
+        {"at 0 heading 1 2 3 4 5", "heading"},
+        {"at 0 screen connect 1 64 64", "screen connect"},
+        {"at 0 screen disconnect 1", "screen disconnect"},
+        {"at 0 rotate 2", "rotate"},
+    };
+    for (const auto& e : events)
+    {
+        std::vector<HostInputEvent> parsed;
+        std::string error;
+        ASSERT_TRUE(ParseHostInputScript(e.line, std::strlen(e.line), "in.txt", parsed, error)) << error;
+        EXPECT_NE(help.find(e.named), std::string::npos) << e.named << " is missing from\n" << help;
+    }
+    EXPECT_NE(help.find("-batchmode"), std::string::npos) << help;
 }
 }
 

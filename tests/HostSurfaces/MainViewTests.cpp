@@ -279,6 +279,20 @@ TEST_F(MainView, AFixedRequestTurnsTheViewAndAControllerIgnoresRotationsItDoesNo
     EXPECT_EQ(GetScreenManager().GetScreenOrientation(), kPortraitUpsideDown);
 }
 
+// The screen manager tells the shell when scripts enable an orientation:
+// the interface follows the device into it at once.
+TEST_F(MainView, AnOrientationEnabledWhileTheDeviceHoldsItTurnsTheInterface)
+{
+    ScreenManager& screen = GetScreenManager();
+    screen.SetIsOrientationEnabled(kAutorotateToPortraitUpsideDown, false);
+    controller->repaint();
+    controller->deviceDidRotate(kPortraitUpsideDown);
+    TavixView& view = *controller->tavixView();
+    ASSERT_NE(view.contentOrientation(), kPortraitUpsideDown) << "a disabled orientation is not taken";
+    screen.SetIsOrientationEnabled(kAutorotateToPortraitUpsideDown, true);
+    EXPECT_EQ(view.contentOrientation(), kPortraitUpsideDown);
+}
+
 TEST_F(MainView, AWindowResizedToTheOtherShapeTurnsTheDeviceAndAnotherSizeRebuildsAtTheRepaint)
 {
     controller->windowDidResize(40, 80);

@@ -22,10 +22,12 @@
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Classes/Tavix/GlesHelper.h"
+#include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostInput.h"
 #include "Classes/Tavix/HostOptions.h"
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
+#include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/Tavix/ScreenManagerIPhone.h"
 #include "Classes/UI/SplashScreenController.h"
 #include "Runtime/Image/ImageEncoding.h"
@@ -34,6 +36,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
@@ -372,6 +375,22 @@ TEST_P(RenderSurfaceEntriesTest, WithoutDepthAndStencilTheEngineDepthIsAPlacehol
     ResetRenderingCapsGLES();
 }
 
+// A placeholder without a record is made only for a selected API.
+TEST_P(RenderSurfaceEntriesTest, APlaceholderIsMadeOnlyForASelectedRenderingAPI)
+{
+    const ShellSurfaceDescGLES desc{48, 24, 1, 1, 1};
+    SetHostSelectedRenderingAPI(apiNone);
+    EXPECT_EQ(TavixInitRenderSurface(*device, nullptr, false, desc), nullptr);
+    SetHostSelectedRenderingAPI(GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    RenderSurfaceBase* placeholder = TavixInitRenderSurface(*device, nullptr, false, desc);
+    ForgetSelectedRenderingAPI();
+    ASSERT_NE(placeholder, nullptr);
+    surfaces.push_back(placeholder);
+    EXPECT_EQ(placeholder->flags, 0x40u);
+    EXPECT_EQ(placeholder->width, 48);
+    EXPECT_EQ(placeholder->height, 24);
+}
+
 TEST_P(RenderSurfaceEntriesTest, AnExternalScreenIsRegisteredAtOnceAndGetsItsSurfaceWhenAskedFor)
 {
     InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
@@ -400,6 +419,44 @@ TEST_P(RenderSurfaceEntriesTest, AnExternalScreenIsRegisteredAtOnceAndGetsItsSur
     EXPECT_TRUE(manager.display(&external)->hasView());
     EXPECT_NE(surface->screenFramebuffer, 0u);
     EXPECT_EQ(surface->targetFramebuffer | surface->msaaFramebuffer, 0u) << "single-sampled at the screen's size";
+}
+
+// A camera that targets a further display takes that display's size: its
+// native pixels before it has a surface, the surface's after.
+TEST_P(RenderSurfaceEntriesTest, ACameraOnAnExternalDisplayTakesThatDisplaysSize)
+{
+    InitRenderingGLES(*device, GetParam() == 1 ? apiOpenGLES2 : apiOpenGLES3);
+    SetDisplayDeviceGLES(device.get());
+    Seam<CameraSeams>().getDisplaySize = nullptr;
+    InstallDisplayManager();
+    HostScreen mainScreen{320.0f, 240.0f, 1.0f, 1.0f, true};
+    DisplayManager::Instance().registerScreen(&mainScreen);
+    HostConnectExternalScreen(1, 40.0f, 30.0f, 2.0f);
+    Camera* camera = MakeCamera();
+    camera->SetTargetDisplay(1);
+    float width = 0.0f, height = 0.0f;
+    const auto viewportSize = [&] {
+        const Rectf viewport = camera->GetScreenViewportRect();
+        width = viewport.width;
+        height = viewport.height;
+    };
+    viewportSize();
+    EXPECT_EQ(width, 80.0f);
+    EXPECT_EQ(height, 60.0f);
+    EXPECT_EQ(DisplayManager::Instance().display(HostGetExternalScreen(1))->surfaceGLES(), nullptr)
+        << "asking for the size makes no surface";
+
+    int32_t surfaceWidth = 0, surfaceHeight = 0;
+    TavixGetDisplaySurface(HostGetExternalScreen(1), &surfaceWidth, &surfaceHeight);
+    viewportSize();
+    EXPECT_EQ(width, float(surfaceWidth));
+    EXPECT_EQ(height, float(surfaceHeight));
+
+    HostDisconnectExternalScreen(1);
+    viewportSize();
+    EXPECT_NE(width, float(surfaceWidth)) << "a display that is gone: the screen manager's size";
+    Seam<CameraSeams>().getDisplaySize = nullptr;
+    Seam<PlayerLoopServices>().getDisplayCount = nullptr;
 }
 
 TEST_P(RenderSurfaceEntriesTest, ADisconnectMovesCamerasOffTheDisplayBeforeItsObjectsGo)

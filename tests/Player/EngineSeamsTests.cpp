@@ -19,6 +19,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Player/EngineSeams.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Time/TimeManager.h"
@@ -149,6 +150,33 @@ TEST_F(EngineSeamsTest, PauseRestartsTheTimeManagersFrameTiming)
     EXPECT_NEAR(0.02, time->GetDeltaTime(), 1e-5);
     SetPlayerPause(kPlayerRunning);
     SetTimeSinceStartupSource(nullptr);
+}
+
+namespace
+{
+// A screen manager that writes down its cursor calls.
+class CursorRecordingScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 64; }
+    int32_t GetHeight() const override { return 32; }
+    void SetLockCursor(bool lock) override { Record(lock ? "lock cursor" : "unlock cursor"); }
+    void SetAllowCursorLock(bool allow) override { Record(allow ? "allow cursor lock" : "forbid cursor lock"); }
+};
+}
+
+TEST_F(EngineSeamsTest, AShellPauseReleasesTheCursorLock)
+{
+    ManagerInContext<BuildSettings> build(ManagerContext::kBuildSettings);
+    SetScreenManagerFactory([]() -> ScreenManager* { return TAVIX_NEW(CursorRecordingScreen, kMemManager)(); });
+    InitScreenManager();
+    SetPlayerPause(kPlayerPaused);
+    EXPECT_TRUE(Trace().empty()) << "a script's pause keeps the cursor";
+    SetPlayerPause(kPlayerPausedByShell);
+    EXPECT_EQ((std::vector<std::string>{"forbid cursor lock", "unlock cursor"}), Trace());
+    SetPlayerPause(kPlayerRunning);
+    ReleaseScreenManager();
+    SetScreenManagerFactory(nullptr);
 }
 
 TEST_F(EngineSeamsTest, ActiveColorSpaceFollowsThePlayerSettings)

@@ -42,16 +42,21 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
 // Console lines go to standard error, where the death test reads them; the
-// version lines are counted.
+// version lines and the error lines (errors, asserts, exceptions) are
+// counted.
 int s_VersionLines = 0;
-int ConsoleToStandardError(int32_t, const char* format, va_list args)
+int s_ErrorLines = 0;
+int ConsoleToStandardError(int32_t consoleType, const char* format, va_list args)
 {
     if (std::string(format).rfind("Initialize engine version", 0) == 0)
         ++s_VersionLines;
+    if (consoleType == kLogTypeError || consoleType == kLogTypeAssert || consoleType == kLogTypeException)
+        ++s_ErrorLines;
     std::vfprintf(stderr, format, args);
     return 0;
 }
@@ -260,9 +265,12 @@ void InstallRecordingDevice()
         InstallRecordingHooks();
         RecordingGfxDevice& device = static_cast<RecordingGfxDevice&>(GetGfxDevice());
         device.SetLogging(true);
+        // The back buffer is made active (its projection unflipped) before
+        // the frame begins and again once the displays are drawn.
         const std::vector<std::string> expectedDeviceCalls = {
-            "IsValidState()", "BeginFrame()", "SetActiveDisplay(0)", "SetInvertProjectionMatrix(false)",
-            "SyncAllGeometryJobs()", "EndFrame()", "SetInvertProjectionMatrix(false)", "PresentFrameWithInfo(null)"};
+            "IsValidState()", "SetInvertProjectionMatrix(false)", "BeginFrame()", "SetActiveDisplay(0)",
+            "SetInvertProjectionMatrix(false)", "SyncAllGeometryJobs()", "SetInvertProjectionMatrix(false)",
+            "EndFrame()", "SetInvertProjectionMatrix(false)", "PresentFrameWithInfo(null)"};
         bool inOrder = true;
         bool deviceInOrder = true;
         const int steps[] = {1, 1, 2};
@@ -430,6 +438,7 @@ void CountGLErrors(const char* message, const char*, int32_t, bool)
         GfxDeviceGLES* gles = GetRealGfxDeviceGLES();
         std::fprintf(stderr, "GL errors: %d logged, 0x%x pending\n", s_LoggedGLErrors,
                      gles != nullptr ? unsigned(gles->GetApi().glGetError()) : 0u);
+        std::fprintf(stderr, "error lines: %d\n", s_ErrorLines);
         code = 0;
     }
     TavixCleanup();
@@ -445,7 +454,83 @@ TEST(PlayerStartup, ThePlayerRunsFramesOnTheOpenGLESDevice)
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnOpenGLES(folder, true), testing::ExitedWithCode(0),
                 "OPENGL LOG: Creating OpenGL ES [0-9]\\.[0-9] graphics device\n(.|\n)*renderer (8|11) presented 3\n"
-                "GL errors: 0 logged, 0x0 pending\n(.|\n)*player exit 0");
+                "GL errors: 0 logged, 0x0 pending\nerror lines: 0\n(.|\n)*player exit 0");
+    std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// A frame whose scripts left a render texture active and whose scene has no
+// camera on screen: the displays are still drawn into the back buffer, which
+// is active when the frame ends.
+[[noreturn]] void RunFrameWithARenderTextureLeftActive(const std::string& applicationFolder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHostGraphics();
+    SetHostContextAvailableGLES(true);
+    int code = 1;
+    if (TavixInitApplication((applicationFolder + "/Data").c_str(), applicationFolder.c_str()) && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        std::vector<Object*> cameras;
+        Object::FindAllDerivedObjects(kClassCamera, cameras, false);
+        for (Object* camera : cameras)
+            static_cast<Behaviour*>(camera)->SetEnabled(false);
+        RenderTexture* texture =
+            static_cast<RenderTexture*>(Object::Produce(kClassRenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->SetWidth(16);
+        texture->SetHeight(16);
+        texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        const bool created = texture->Create() && RenderTexture::SetActive(texture);
+        TavixPlayerLoop();
+        std::fprintf(stderr, "render texture %s, after the frame: %s\n", created ? "active" : "not made",
+                     RenderTexture::GetActive() == nullptr ? "back buffer" : "render texture");
+        code = 0;
+    }
+    TavixCleanup();
+    std::filesystem::remove_all(applicationFolder);
+    std::exit(code);
+}
+}
+
+TEST(PlayerStartup, DisplaysAreDrawnIntoTheBackBufferWhateverTheFrameLeftActive)
+{
+    const std::string folder = BuildApplicationFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunFrameWithARenderTextureLeftActive(folder), testing::ExitedWithCode(0),
+                "render texture active, after the frame: back buffer\n");
+    std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+// The data builder's whole run in this process: start-up, the data set,
+// shut-down, with the error lines it logged counted.
+[[noreturn]] void RunDataBuilder(const std::string& folder)
+{
+    SetConsoleHook(&ConsoleToStandardError);
+    InitializeDataBuilderEngine();
+    bool built = false;
+    {
+        PlayerDataBuilder builder{PlayerDataBuilder::Options()};
+        built = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder) &&
+                PlayerData::WriteApplicationInfo(builder, folder) &&
+                PlayerData::CopyScriptAssemblies(TAVIX_ASSEMBLY_FOLDER, folder);
+    }
+    CleanupDataBuilderEngine();
+    std::filesystem::remove_all(folder);
+    std::fprintf(stderr, "built %s, error lines: %d\n", built ? "yes" : "no", s_ErrorLines);
+    std::exit(0);
+}
+}
+
+TEST(PlayerStartup, TheDataBuilderLogsNoError)
+{
+    const std::string folder = MakeDataFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EXIT(RunDataBuilder(folder), testing::ExitedWithCode(0), "built yes, error lines: 0\n");
     std::filesystem::remove_all(folder);
 }
 

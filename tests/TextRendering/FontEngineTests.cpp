@@ -110,6 +110,22 @@ TEST_F(FontEngine, EmbeddedFaceNamesTheFontAndMeasuresIt)
     EXPECT_GT(Render(*bold, 'H', 0, kFontStyleNormal).width, 0);
 }
 
+// The engine's clean-up closes every font's faces before objects go; a
+// font awakened again reopens its own.
+TEST_F(FontEngine, CleanupClosesTheFacesOfEveryFont)
+{
+    Font* regularFont = NewDynamicFont(regular, 16);
+    Font* bold = NewDynamicFont(ReadFontFile(DejaVuPath(true)), 16, "Bold Font");
+    ASSERT_FALSE(regularFont->GetFaceCache().IsEmpty());
+    ASSERT_FALSE(bold->GetFaceCache().IsEmpty());
+    CleanupFontFaces();
+    EXPECT_TRUE(regularFont->GetFaceCache().IsEmpty());
+    EXPECT_TRUE(bold->GetFaceCache().IsEmpty());
+    regularFont->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    EXPECT_EQ(regularFont->GetFaceCache().Size(), 1u);
+    EXPECT_GT(Render(*regularFont, 'H', 0, kFontStyleNormal).width, 0);
+}
+
 TEST_F(FontEngine, DataFreeTypeCannotOpenIsLoggedAndTheNamesStay)
 {
     SetSystemFontMatcher(&NoMatch);

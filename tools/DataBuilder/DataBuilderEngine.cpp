@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -17,13 +18,18 @@ void InitializeDataBuilderEngine()
     RegisterBasicTypeConversions();
     RegisterClassList();
     RegisterAllClasses();
+    // Component classes register their message handlers while they
+    // initialise: the handler exists first and builds its tables after.
+    CreateMessageHandler();
     ManagerContext::Initialize();
     InitializeAllClasses();
     PostInitializeAllClasses();
+    BuildMessageHandlerClassTables();
 }
 
 void CleanupDataBuilderEngine()
 {
+    DestroyMessageHandler();
     CleanupAllClasses();
     ClearConversions();
     ExecuteRuntimeCleanups();

@@ -22,3 +22,39 @@ namespace TavixEngine.Tests
         void OnMouseHovered() { Note("OnMouseHovered"); }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // One camera whose 3D cast finds a recorder under the pointer, no
+    // button held: what a frame of the player loop finds there.
+    public static class MouseFrameProbe
+    {
+        public static void Arrange()
+        {
+            DrawingFakes.Reset();
+            Camera camera = DrawingFakes.NewCamera("camera");
+            GameObject target = TestObjects.NewGameObject("Target");
+            TestObjects.AddComponent(target, typeof(MouseMessageRecorder));
+            CameraFakeSettings settings = new CameraFakeSettings();
+            settings.pixelRect = new Rect(0f, 0f, 100f, 100f);
+            settings.nearClipPlane = 0.3f;
+            settings.farClipPlane = 1000f;
+            settings.rayOrigin = new Vector3(0f, 0f, -10f);
+            settings.rayDirection = new Vector3(0f, 0f, 1f);
+            settings.cullingMask = -1;
+            settings.eventMask = -1;
+            settings.clearFlags = 2;
+            settings.hit3D = target.GetInstanceID();
+            DrawingFakes.SetCamera(camera, ref settings);
+            DrawingFakes.SetMouseButton(false, false);
+            MouseMessageRecorder.Received.Clear();
+        }
+
+        public static string TakeReceived()
+        {
+            string received = string.Join("\n", MouseMessageRecorder.Received);
+            MouseMessageRecorder.Received.Clear();
+            return received;
+        }
+    }
+}

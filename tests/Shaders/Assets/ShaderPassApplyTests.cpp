@@ -10,6 +10,8 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Shaders/ShaderTextureServices.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "ShaderAssetTestSupport.h"
@@ -355,4 +357,38 @@ TEST_F(FailingVariantApplyTest, APassLeftWithoutWorkingVariantsQueuesItsShaderAs
     ASSERT_EQ(Shader::GetChangedQueue().size(), 1u);
     EXPECT_EQ(Shader::GetChangedQueue()[0], shader->GetInstanceID());
     Shader::ProcessDirtyShaders();
+}
+
+namespace
+{
+size_t CountDynamicDraws(const RecordingGfxDevice& device)
+{
+    return size_t(std::count_if(device.GetDraws().begin(), device.GetDraws().end(),
+                                [](const RecordedDraw& draw) { return draw.dynamicVBO; }));
+}
+}
+
+// The shader code's warm-up functions: each variant applies the pass of its
+// pass type (the light mode) and draws once; a type no pass serves draws
+// nothing, and the global keywords are put back.
+TEST_F(PassApplyTest, TheVariantWarmUpAppliesTheShadersOwnPasses)
+{
+    Seam<ShaderWarmUpFunctions>() = ShaderWarmUpFunctions{};
+    InstallShaderServices();
+    ShaderAssetPtr shader = MakeShaderAsset(
+        ShaderText("Test/WarmUp", {CompiledPass(0, 1) + CompiledPass(0, 1, "Tags { \"LightMode\"=\"ForwardBase\" }")}),
+        kTwoPrograms);
+    ASSERT_TRUE(shader->IsSupported());
+    const ShaderKeywordSet before = GetDefaultPassContext().keywords;
+    ShaderVariantCollection collection;
+    collection.AddVariant(shader->GetInstanceID(), ShaderKeywordSet::FromString("KW_A"), kLightModeAlways);
+    collection.AddVariant(shader->GetInstanceID(), ShaderKeywordSet(), kLightModeForwardBase);
+    collection.AddVariant(shader->GetInstanceID(), ShaderKeywordSet(), kLightModeShadowCaster);
+    device.ClearLog();
+
+    collection.WarmUp();
+    EXPECT_EQ(CountDynamicDraws(device), 2u);
+    EXPECT_EQ(CountLines(device.GetLog(), "SetBlendState"), 2u) << "each drawn variant applied its pass";
+    EXPECT_EQ(GetDefaultPassContext().keywords, before);
+    Seam<ShaderWarmUpFunctions>() = ShaderWarmUpFunctions{};
 }
