@@ -256,7 +256,8 @@ void Mesh::SetIndexData(int32_t subMesh, const void* indices, uint32_t count, in
         subMeshes[i].firstByte = subMeshes[i - 1].firstByte + 2 * subMeshes[i - 1].indexCount;
 
     uint16_t* out = reinterpret_cast<uint16_t*>(buffer.data() + start);
-    if (is16Bit)
+    // An empty list may come with null pointers on both sides.
+    if (is16Bit && newBytes != 0)
         std::memcpy(out, indices, newBytes);
     else
         for (uint32_t i = 0; i < count; ++i)

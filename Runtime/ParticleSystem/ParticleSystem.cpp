@@ -277,6 +277,7 @@ void ParticleSystem::Deactivate(int32_t operation)
     m_State->startTime = 0.0;
     Clear(false, false);
     RemoveFromUpdateList();
+    m_ShapeModule.DetachFromMesh();
 }
 
 // ---- Playback ----
@@ -466,6 +467,11 @@ void ParticleSystem::UpdateEmitterMatrix(Matrix4x4f& matrix)
     ParticleSystemState& state = *m_State;
     GameObject* go = GetGameObjectPtr();
     Transform* source = go != nullptr ? go->GetTransformPtr() : nullptr;
+    // Mesh-renderer shapes emit in their renderer's frame, so the mesh and
+    // the emission agree.
+    if (m_ShapeModule.enabled)
+        if (Renderer* renderer = m_ShapeModule.GetSourceRenderer())
+            source = &renderer->GetEffectiveTransform();
     if (source == nullptr)
     {
         matrix.SetIdentity();

@@ -1,8 +1,14 @@
 #pragma once
 // ShapeModule: where new particles are born and which way they start (15
 // shapes, among them the triangles of a mesh). Enabled by default as a cone.
-// This file holds the stored record, its check and version rule and the
-// copy ResetOnAdd uses; the placement itself is the shape code's.
+// Mesh shapes (6 mesh, 13 mesh renderer, 14 skinned mesh renderer) keep a
+// triangle table, built on the main thread from the resolved mesh (largest
+// area first, triangles with an index at or past the vertex count left
+// out), and sample the mesh data pinned for the update only.
+//
+// Threads: resolution, the table and pinning on the main thread; Start runs
+// in the system's job, reads only the pinned data and the skinning record,
+// and allocates nothing.
 //
 // Stored version 2. Version-1 data of type 4 (cone) turns "randomDirection"
 // on, as those cones emitted in random directions.
@@ -11,6 +17,7 @@
 #include "Runtime/GameObject/ListNode.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/Serialize/TransferPPtr.h"
 
@@ -53,6 +60,22 @@ struct SkinnedMeshRendererReference
     }
 };
 
+// What a skinned mesh renderer prepares for one update: per-vertex bone
+// influences (1: one 32-bit bone index; 2: two float weights, then two
+// indices; 4: four weights, then four indices) and the bone matrices,
+// premultiplied by the world-to-local matrix of the emitter. The record is
+// its preparer's; the module only reads it between pinning and release.
+struct ParticleSkinningData
+{
+    int32_t bonesPerVertex = 0;   // 1, 2 or 4
+    const void* influences = nullptr;
+    uint32_t influenceCount = 0;  // vertices the influences cover
+    const Matrix4x4f* boneMatrices = nullptr;
+    uint32_t boneCount = 0;
+};
+
+class SharedMeshData;
+
 // One candidate triangle of the mesh table.
 struct ParticleMeshTriangle
 {
@@ -71,14 +94,28 @@ public:
     ShapeModule& operator=(const ShapeModule& other);
 
     void ResetSeed(const ParticleSystemMainSettings& settings);
-    // Stores the owner and re-seeds (the mesh resolution joins it with the
-    // mesh shapes).
+    // Leaves the mesh's user list, stores the owner, resolves the mesh and
+    // re-seeds.
     void AwakeFromLoad(ParticleSystem* owner, const ParticleSystemMainSettings& settings);
     // Leaves the mesh's user list (deactivation, destruction).
-    void DetachFromMesh() { meshLink.RemoveFromList(); }
-    // The mesh messages the system forwards; the mesh shapes fill them.
+    // Also forgets the mesh: unlinked, it would not hear of its deletion, so
+    // the next update resolves it again.
+    void DetachFromMesh()
+    {
+        meshLink.RemoveFromList();
+        resolvedMesh = nullptr;
+    }
+    // The mesh and its bounds for the type, the link into its user list, the
+    // material index clamped, the triangle table built.
+    void ResolveMesh();
+    void BuildTriangleTable();
+    // The mesh messages the system forwards: a deleted mesh only clears the
+    // pointer (the next update re-resolves); a modified one rebuilds.
     void DidDeleteMesh();
     void DidModifyMesh();
+    // The renderer of types 13 and 14 when its reference resolves, else null.
+    Renderer* GetSourceRenderer() const;
+    bool IsMeshType() const { return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer; }
 
     // Places the new particles [first, count) and sets their directions.
     void Start(const ParticleSystemMainSettings& settings, const ParticleSystemState& state,
@@ -149,4 +186,9 @@ public:
     ListNode<Object> meshLink;
     ParticleSystem* owner = nullptr;
     ParticleRandom random;
+    // The vertex count the table was built for.
+    uint32_t tableVertexCount = 0;
+    // Between AcquireMeshData and ReleaseMeshData.
+    SharedMeshData* meshData = nullptr;
+    const ParticleSkinningData* skinning = nullptr;
 };
