@@ -92,15 +92,20 @@ void RendererScene::RemoveDynamicNode(int32_t handle)
     const int32_t last = GetNodeCount() - 1;
     if (handle != last && m_Nodes[last].renderer != nullptr)
     {
+        // The whole visibility byte moves: "visible last frame" decides the
+        // renderer's next became-visible and became-invisible calls.
         m_Nodes[handle] = m_Nodes[last];
         m_Bounds[handle] = m_Bounds[last];
-        m_Visibility[handle] = m_Visibility[last] & 1;
+        m_Visibility[handle] = m_Visibility[last];
         if (m_Nodes[handle].boundsDirty != 0)
             m_DirtyBounds.push_back(handle);
-        // A queued removal follows its node.
-        if (m_Nodes[handle].pendingRemoval != 0)
+        // A node waiting for removal belongs to a renderer that already left
+        // (it may be destroyed since, or back in the scene with a node of its
+        // own): only its queued removal follows it.
+        if (IsNodePendingRemoval(m_Nodes[handle]))
             std::replace(m_PendingRemovals.begin(), m_PendingRemovals.end(), last, handle);
-        m_Nodes[handle].renderer->SetSceneHandle(handle);
+        else
+            m_Nodes[handle].renderer->SetSceneHandle(handle);
     }
     m_Nodes.resize_uninitialized(size_t(last));
     m_Bounds.resize_uninitialized(size_t(last));

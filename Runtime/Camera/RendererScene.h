@@ -39,7 +39,8 @@ public:
     int32_t AddRenderer(BaseRenderer* renderer);
     // Removes the node (see the class comment for the locked case) and
     // returns its renderer; an invalid handle logs "Invalid SceneHandle"
-    // and returns null. The renderer moved into the hole learns its handle.
+    // and returns null. The renderer moved into the hole learns its handle,
+    // unless its node waits for removal (that renderer left already).
     BaseRenderer* RemoveRenderer(int32_t handle);
 
     // The renderer's bounds must be recomputed before the next culling.

@@ -201,3 +201,74 @@ TEST_F(RendererSceneTest, DirtyBoundsAreRecomputedOnceAndFollowMovedNodes)
     EXPECT_EQ(10.0f, scene.GetBounds()[0].m_Center.x);
     EXPECT_EQ(0, scene.GetNodes()[0].boundsDirty);
 }
+
+// A renderer removed while the lock is held (from its own visibility call)
+// leaves a node waiting for removal; a removal made later outside the lock
+// (a script's Update) may move that node. The renderer behind it is gone or
+// no longer in the scene, so the move must not tell it a handle.
+TEST_F(RendererSceneTest, ANodeWaitingForRemovalMovesWithoutTellingItsRenderer)
+{
+    for (const bool destroyed : {false, true})
+    {
+        SCOPED_TRACE(destroyed ? "destroyed" : "disabled");
+        renderers.clear();
+        while (scene.GetNodeCount() > 0)
+            scene.RemoveRenderer(scene.GetNodeCount() - 1);
+        AddRenderers(4);
+        TestSceneRenderer* leaving = renderers[3].get();
+        scene.SetRemovalLock(true);
+        scene.RemoveRenderer(3);
+        leaving->SetSceneHandle(-1);
+        scene.SetRemovalLock(false);
+        if (destroyed)
+            delete renderers[3].release();
+
+        scene.RemoveRenderer(1);  // the waiting node 3 moves into slot 1
+        ASSERT_EQ(3, scene.GetNodeCount());
+        EXPECT_EQ(1, scene.GetNodes()[1].pendingRemoval);
+        if (!destroyed)
+        {
+            EXPECT_EQ(-1, leaving->GetSceneHandle()) << "a left renderer got a handle back";
+        }
+
+        scene.ApplyPendingRemovals();
+        ASSERT_EQ(2, scene.GetNodeCount());
+        EXPECT_EQ(renderers[0].get(), scene.GetNodes()[0].renderer);
+        EXPECT_EQ(renderers[2].get(), scene.GetNodes()[1].renderer);
+        EXPECT_EQ(0, renderers[0]->GetSceneHandle());
+        EXPECT_EQ(1, renderers[2]->GetSceneHandle());
+        if (!destroyed)
+        {
+            EXPECT_EQ(-1, leaving->GetSceneHandle());
+        }
+    }
+}
+
+// A node moved by a removal between the frame's became-invisible pass and
+// the next cull keeps "visible last frame": in view it is not told it
+// became visible again, out of view it is told it became invisible.
+TEST_F(RendererSceneTest, AMovedNodeKeepsItsVisibilityOfLastFrame)
+{
+    for (const bool stillInView : {true, false})
+    {
+        SCOPED_TRACE(stillInView ? "in view" : "out of view");
+        renderers.clear();
+        while (scene.GetNodeCount() > 0)
+            scene.RemoveRenderer(scene.GetNodeCount() - 1);
+        AddRenderers(3);
+        TestSceneRenderer& moved = *renderers[2];
+        scene.NotifyBecameInvisible();
+        CullVisible({0, 1, 2});
+        ASSERT_EQ(1, moved.becameVisible);
+
+        scene.NotifyBecameInvisible();
+        scene.RemoveRenderer(0);  // renderer 2 moves into slot 0
+        ASSERT_EQ(0, moved.GetSceneHandle());
+        CullVisible(stillInView ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{1});
+        scene.NotifyBecameInvisible();
+
+        EXPECT_EQ(1, moved.becameVisible);
+        EXPECT_EQ(stillInView ? 0 : 1, moved.becameInvisible);
+        EXPECT_EQ(stillInView, moved.IsVisibleInScene());
+    }
+}

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -110,6 +113,69 @@ TEST_F(RendererSceneEntryTest, ADisabledVisibleRendererBecomesInvisibleOnce)
     EXPECT_FALSE(renderer->IsVisibleInScene());
     EXPECT_EQ(2, events.invisible) << "once becoming invisible, once leaving the scene";
     renderer->RemoveEvent(&Events::Count, &events);
+}
+
+// The pooling pattern: a renderer switches its own game object off when it
+// becomes invisible (its removal waits, the scene being locked), and a
+// script destroys another renderer before the next camera renders. Switched
+// on again, the pooled renderer enters the scene once more with a node of
+// its own, and its later destruction leaves the other renderers' nodes.
+TEST_F(RendererSceneEntryTest, ARendererThatLeftInItsInvisibleCallEntersAgainWhenSwitchedOn)
+{
+    // By handle after the drain: 0 is destroyed, 2 (the last) is pooled.
+    TestRenderer* byHandle[3] = {};
+    for (const char* name : {"A", "B", "C"})
+        MakeRenderer(name);
+    UpdateQueuedRenderers(true);
+    ASSERT_EQ(3, Scene().GetNodeCount());
+    for (int32_t handle = 0; handle < 3; ++handle)
+        byHandle[handle] = static_cast<TestRenderer*>(static_cast<Renderer*>(Scene().GetNodes()[handle].renderer));
+    TestRenderer* first = byHandle[0];
+    TestRenderer* kept = byHandle[1];
+    TestRenderer* pooled = byHandle[2];
+    struct Pool
+    {
+        static void OnEvent(void*, Object* object, int32_t kind)
+        {
+            if (kind == kBecameInvisibleEvent)
+                static_cast<Renderer*>(object)->GetGameObject().Deactivate();
+        }
+    };
+    pooled->AddEvent(&Pool::OnEvent, nullptr);
+
+    // Seen in one frame, out of view in the next; told so at the start of
+    // the frame after.
+    std::vector<int32_t> all = {0, 1, 2};
+    CullingOutput output;
+    output.visible[kDynamicNodeList] = CullingIndexList{all.data(), 3, 3};
+    Scene().NotifyBecameInvisible();
+    Scene().NotifyBecameVisible(output);
+    Scene().NotifyBecameInvisible();
+    Scene().NotifyBecameInvisible();
+    pooled->RemoveEvent(&Pool::OnEvent, nullptr);
+    EXPECT_FALSE(pooled->IsInScene());
+    EXPECT_EQ(1, Scene().GetPendingRemovalCount());
+
+    // A script's Update: the first renderer is destroyed, moving the node
+    // that waits for removal.
+    GameObject* firstObject = &first->GetGameObject();
+    objects.erase(std::find(objects.begin(), objects.end(), firstObject));
+    DestroyObjectHighLevel(firstObject, false);
+    EXPECT_FALSE(pooled->IsInScene());
+
+    Scene().ApplyPendingRemovals();
+    pooled->GetGameObject().Activate();
+    UpdateQueuedRenderers(true);
+    SceneNode node;
+    EXPECT_TRUE(NodeOf(*pooled, node)) << "switched on again, it has a node of its own";
+    EXPECT_TRUE(NodeOf(*kept, node));
+    EXPECT_EQ(2, Scene().GetNodeCount());
+
+    GameObject* pooledObject = &pooled->GetGameObject();
+    objects.erase(std::find(objects.begin(), objects.end(), pooledObject));
+    DestroyObjectHighLevel(pooledObject, false);
+    EXPECT_TRUE(NodeOf(*kept, node)) << "the pooled renderer's destruction took another node";
+    EXPECT_EQ(1, Scene().GetNodeCount());
 }
 
 TEST_F(RendererSceneEntryTest, SortingKeys)
