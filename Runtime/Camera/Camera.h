@@ -174,7 +174,9 @@ public:
     // camera, with a replacement shader and tag (null / "" for none).
     void StandaloneCull(Shader* replacementShader, const char* replacementTag, CullingOutput& output);
     // The culling entry: leaves output culled, or untouched (not culled)
-    // for a camera culling already, invalid, or disabled without flag bit 0.
+    // for a camera culling already, invalid, or disabled without flag bit 0,
+    // or destroyed by a script culling called (the caller checks the camera
+    // is still alive before it touches it again).
     void CustomCull(const CameraCullingParameters& parameters, CullingOutput& output);
     // The view, planes, layer distances and mask of the camera.
     void CalculateCullingParameters(SceneCullingParameters& parameters) const;
@@ -449,7 +451,9 @@ private:
     void PrepareCullingOutput(const CameraCullingParameters& parameters, int32_t renderingPath,
                               CullingOutput& output) const;
     void PrepareSceneCulling(const CameraCullingParameters& parameters, CullingOutput& output);
-    void FinishCulling(CullingOutput& output);
+    // The jobs, the notices and the visible records. False when a script it
+    // called destroyed the camera: the caller must not touch it then.
+    bool FinishCulling(CullingOutput& output);
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingGroup.h"
@@ -154,6 +155,127 @@ void InvokePreCull(Camera& camera)
             ScriptingInvokeStaticWithObject(method, &camera);
 }
 
+// False once a script destroyed the camera (its instance ID no longer leads
+// to it); nothing of the camera may be read then.
+bool CameraIsAlive(const Camera* camera, InstanceID id)
+{
+    return FindLiveObject(id) == camera;
+}
+
+// Removes from a renderer list the entries found in departed (sorted).
+// position, when given, is the index of an entry still to be visited; it
+// becomes the index of the first kept entry from there on.
+void DropDeparted(dynamic_array<BaseRenderer*>& list, const dynamic_array<BaseRenderer*>& departed,
+                  size_t* position = nullptr)
+{
+    size_t write = 0;
+    size_t moved = position != nullptr ? *position : 0;
+    for (size_t read = 0; read < list.size(); ++read)
+    {
+        if (position != nullptr && read == *position)
+            moved = write;
+        if (!std::binary_search(departed.begin(), departed.end(), list[read]))
+            list[write++] = list[read];
+    }
+    if (position != nullptr)
+        *position = *position >= list.size() ? write : moved;
+    list.resize_uninitialized(write);
+}
+
+// Scripts the cull called (with the renderer scene locked) switched off or
+// destroyed scene renderers: their nodes wait for removal. Their visible
+// records and their entries in the kind and will-render lists go, so that
+// nothing reads them again; the index lists shrink with the records, so
+// that both stay in step for a later call. Renderer pointers are compared,
+// never followed. willRenderPosition: as DropDeparted's position.
+void DropRenderersThatLeft(CullingOutput& output, size_t* willRenderPosition)
+{
+    dynamic_array<BaseRenderer*> departed(kMemTempAlloc);
+    dynamic_array<VisibleRenderer>& visible = output.visibleRenderers;
+    size_t read = 0, write = 0;
+    for (int32_t g = 0; g < kCullingNodeListCount; ++g)
+    {
+        CullingIndexList& list = output.visible[g];
+        const SceneNode* nodes = output.sceneCullingParameters.nodeLists[g].nodes;
+        const bool sceneNodes = g == kStaticNodeList || g == kDynamicNodeList;
+        int32_t kept = 0;
+        for (int32_t i = 0; i < list.size; ++i, ++read)
+        {
+            if (sceneNodes && IsNodePendingRemoval(nodes[list.indices[i]]))
+            {
+                departed.push_back(visible[read].renderer);
+                continue;
+            }
+            list.indices[kept++] = list.indices[i];
+            visible[write++] = visible[read];
+        }
+        list.size = kept;
+    }
+    if (departed.empty())
+        return;
+    visible.resize_uninitialized(write);
+    std::sort(departed.begin(), departed.end());
+    for (dynamic_array<BaseRenderer*>& list : output.rendererKindLists)
+        DropDeparted(list, departed);
+    DropDeparted(output.willRenderObjectRenderers, departed, willRenderPosition);
+}
+
+// Steps of the cull that run scripts, in order: the became-visible notices
+// (after scene culling), the kind callbacks, "OnWillRenderObject" (one
+// renderer at a time); then the visible records take the renderers'
+// refreshed transform data. After each call that removed renderers their
+// records are dropped. False once the camera is destroyed. The caller holds
+// the renderer scene's removal lock.
+bool SendCullingNotices(Camera& camera, CullingOutput& output)
+{
+    const RendererScene& scene = GetRendererScene();
+    const InstanceID self = camera.GetInstanceID();
+    int32_t pending = scene.GetPendingRemovalCount();
+    const auto dropLeft = [&](size_t* willRenderPosition) {
+        if (scene.GetPendingRemovalCount() == pending)
+            return;
+        pending = scene.GetPendingRemovalCount();
+        DropRenderersThatLeft(output, willRenderPosition);
+    };
+
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.afterSceneCulling.Invoke(static_cast<const void*>(&output),
+                                       static_cast<const void*>(output.sceneCullingParameters.nodeLists));
+    dropLeft(nullptr);
+    if (!CameraIsAlive(&camera, self))
+        return false;
+    for (int32_t k = 0; k < kCullingRendererKindCount; ++k)
+    {
+        const dynamic_array<BaseRenderer*>& list = output.rendererKindLists[k];
+        if (list.empty() || callbacks.rendererBecameVisible[k].GetCount() == 0)
+            continue;
+        callbacks.rendererBecameVisible[k].Invoke(static_cast<const void*>(list.data()), int32_t(list.size()), camera);
+        dropLeft(nullptr);
+        if (!CameraIsAlive(&camera, self))
+            return false;
+    }
+    dynamic_array<BaseRenderer*>& willRender = output.willRenderObjectRenderers;
+    if (s_WillRenderObject != nullptr)
+    {
+        for (size_t next = 0; next < willRender.size();)
+        {
+            BaseRenderer* renderer = willRender[next++];
+            SendWillRenderObject(&renderer, 1);
+            dropLeft(&next);
+        }
+        if (!CameraIsAlive(&camera, self))
+            return false;
+    }
+
+    for (VisibleRenderer& visible : output.visibleRenderers)
+    {
+        BaseRenderer& renderer = *visible.renderer;
+        renderer.RefreshTransformInfo();
+        visible.transformInfo = renderer.GetTransformInfoData();
+    }
+    return true;
+}
+
 // The node lists of the scene and the camera's intermediate renderers.
 void SetNodeList(SceneNodeList& list, const SceneNode* nodes, const AABB* bounds, int32_t count)
 {
@@ -245,7 +367,10 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullingOutput
     // Set before the pre-cull handlers: a handler culling this camera again
     // must meet the message above, not recurse.
     m_IsCulling = true;
+    const InstanceID self = GetInstanceID();
     InvokePreCull(*this);
+    if (!CameraIsAlive(this, self))
+        return;
     GameObject* go = GetGameObjectPtr();
     const bool active = go != nullptr && go->IsActive() && GetEnabled();
     if (!active && (parameters.cullingFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
@@ -281,7 +406,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullingOutput
     if (output.cullShadows && GetRenderLoopLighting().prepareShadowCullingData != nullptr)
         output.shadowCullingData = GetRenderLoopLighting().prepareShadowCullingData(*this, GetPosition(), replacement,
                                                                                     scene);
-    FinishCulling(output);
+    if (!FinishCulling(output))
+        return;
     output.culled = true;
     m_IsCulling = false;
 }
@@ -410,7 +536,7 @@ void Camera::PrepareLODData(CullingOutput& output) const
     output.sceneCullingParameters.lodSetCount = int32_t(output.lodMaskSets.size());
 }
 
-void Camera::FinishCulling(CullingOutput& output)
+bool Camera::FinishCulling(CullingOutput& output)
 {
     SceneCullingParameters& scene = output.sceneCullingParameters;
     ScheduleSceneCullingJobs(output.sceneCullingFence, output.occlusionFence, scene, output);
@@ -418,27 +544,22 @@ void Camera::FinishCulling(CullingOutput& output)
     if (output.cullShadows && GetRenderLoopLighting().cullLightsAndShadowCasters != nullptr)
         GetRenderLoopLighting().cullLightsAndShadowCasters(output, *this);
 
+    // The jobs that read renderers finish before any script runs: a script
+    // may destroy a renderer (or this camera) in its notice.
     SyncJobFence(output.sceneCullingFence);
-    GlobalCallbacks::Get().afterSceneCulling.Invoke(static_cast<const void*>(&output),
-                                                    static_cast<const void*>(scene.nodeLists));
     SyncJobFence(output.combineFence);
 
-    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
-    for (int32_t k = 0; k < kCullingRendererKindCount; ++k)
-    {
-        const dynamic_array<BaseRenderer*>& list = output.rendererKindLists[k];
-        if (!list.empty() && callbacks.rendererBecameVisible[k].GetCount() != 0)
-            callbacks.rendererBecameVisible[k].Invoke(static_cast<const void*>(list.data()), int32_t(list.size()),
-                                                      *this);
-    }
-    SendWillRenderObject(output.willRenderObjectRenderers.data(), int32_t(output.willRenderObjectRenderers.size()));
+    // Locked from the first notice to the last record: nodes stay where the
+    // index lists say, and a renderer that leaves meanwhile only marks its
+    // node (its removal waits), which is how its records are found.
+    RendererScene& rendererScene = GetRendererScene();
+    rendererScene.SetRemovalLock(true);
+    const bool alive = SendCullingNotices(*this, output);
+    rendererScene.SetRemovalLock(false);
+    if (!alive)
+        return false;
 
-    for (VisibleRenderer& visible : output.visibleRenderers)
-    {
-        BaseRenderer& renderer = *visible.renderer;
-        renderer.RefreshTransformInfo();
-        visible.transformInfo = renderer.GetTransformInfoData();
-    }
     if (output.cullShadows && GetRenderLoopLighting().scheduleShadowCasterCulling != nullptr)
         GetRenderLoopLighting().scheduleShadowCasterCulling(output);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -269,8 +270,10 @@ void RenderManager::CullAndRender(Camera& camera)
     CullingOutput results;
     if (IsActiveAndEnabled(camera))
     {
+        // The cull runs scripts, which may destroy the camera.
+        const InstanceID id = camera.GetInstanceID();
         camera.Cull(results);
-        if (IsActiveAndEnabled(camera))
+        if (FindLiveObject(id) == &camera && IsActiveAndEnabled(camera))
             camera.Render(results, 2);
     }
 }

@@ -223,3 +223,117 @@ TEST_F(CameraCullingTest, ADirtyVisibleRendererIsRefreshedOnceBeforeItsDataIsCop
     EXPECT_EQ(before + 1, renderer->updates);
     EXPECT_EQ(1.0f, output.visibleRenderers[0].transformInfo.worldAABB.m_Center.x);
 }
+
+namespace
+{
+std::vector<BaseRenderer*> s_KindRenderers;
+void RecordKindRenderers(const void* renderers, int32_t count, Camera&)
+{
+    const auto* list = static_cast<BaseRenderer* const*>(renderers);
+    s_KindRenderers.assign(list, list + count);
+}
+}
+
+// A renderer switched off or destroyed by a script the cull calls (its own
+// became-visible notice, or "OnWillRenderObject" of an earlier renderer)
+// is read by nothing afterwards (the combine job, the kind callbacks,
+// "OnWillRenderObject", the visible records' refresh): it is dropped from
+// the output, the others keep their order and refreshed data.
+TEST_F(CameraCullingTest, ARendererThatLeavesDuringTheCullIsDroppedFromItsOutput)
+{
+    enum When { kInItsNotice, kInAnEarlierWillRender };
+    struct Case
+    {
+        When when;
+        bool destroyed;
+    };
+    for (const Case c : {Case{kInItsNotice, true}, Case{kInItsNotice, false}, Case{kInAnEarlierWillRender, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "when " << c.when << " destroyed " << c.destroyed);
+        for (int i = 0; i < 3; ++i)
+            AddRenderer(Vector3f(float(i), 0, 10), 0, kNodeWillRender);
+        TestSceneRenderer* leaving = renderers[1].get();
+        // Copied out first: destroying the renderer destroys this function.
+        const auto leave = [this, c, leaving] {
+            std::vector<std::unique_ptr<TestSceneRenderer>>& owners = renderers;
+            TestSceneRenderer* renderer = leaving;
+            const bool destroyed = c.destroyed;
+            GetRendererScene().RemoveRenderer(renderer->GetSceneHandle());
+            renderer->SetSceneHandle(-1);
+            if (destroyed)
+                for (auto& owned : owners)
+                    if (owned.get() == renderer)
+                        owned.reset();
+        };
+        static std::function<void(BaseRenderer&)> s_OnWillRender;
+        s_WillRender.clear();
+        if (c.when == kInItsNotice)
+            leaving->onBecameVisible = [leave](TestSceneRenderer&) { leave(); };
+        else
+            s_OnWillRender = [leave, this](BaseRenderer& renderer) {
+                if (&renderer == renderers[0].get())
+                    leave();
+            };
+        SetWillRenderObjectFunction([](BaseRenderer& renderer) {
+            s_WillRender.push_back(&renderer);
+            if (s_OnWillRender)
+                s_OnWillRender(renderer);
+        });
+        GlobalCallbacks::Get().rendererBecameVisible[0].Register(&RecordKindRenderers);
+        s_KindRenderers.clear();
+
+        CullingOutput output;
+        camera->Cull(output);
+        GlobalCallbacks::Get().rendererBecameVisible[0].Unregister(&RecordKindRenderers);
+        SetWillRenderObjectFunction(nullptr);
+        s_OnWillRender = nullptr;
+
+        ASSERT_TRUE(output.culled);
+        TestSceneRenderer* first = renderers[0].get();
+        TestSceneRenderer* last = renderers[2].get();
+        ASSERT_EQ(2u, output.visibleRenderers.size());
+        EXPECT_EQ(first, output.visibleRenderers[0].renderer);
+        EXPECT_EQ(last, output.visibleRenderers[1].renderer);
+        EXPECT_EQ(2.0f, output.visibleRenderers[1].transformInfo.worldAABB.m_Center.x);
+        EXPECT_EQ(2, output.visible[kDynamicNodeList].size);
+        EXPECT_EQ(std::vector<BaseRenderer*>({first, last}),
+                  std::vector<BaseRenderer*>(output.willRenderObjectRenderers.begin(),
+                                             output.willRenderObjectRenderers.end()));
+        if (c.when == kInItsNotice)
+        {
+            EXPECT_EQ(std::vector<BaseRenderer*>({first, last}), s_KindRenderers);
+            EXPECT_EQ(std::vector<BaseRenderer*>({first, last}), s_WillRender);
+        }
+        else
+        {
+            EXPECT_EQ(3u, s_KindRenderers.size()) << "it left after the kind callbacks";
+            EXPECT_EQ(std::vector<BaseRenderer*>({first, last}), s_WillRender);
+        }
+
+        GetRendererScene().ApplyPendingRemovals();
+        renderers.erase(std::remove(renderers.begin(), renderers.end(), nullptr), renderers.end());
+        for (auto it = renderers.rbegin(); it != renderers.rend(); ++it)
+            if ((*it)->IsInScene())
+                GetRendererScene().RemoveRenderer((*it)->GetSceneHandle());
+        renderers.clear();
+        ASSERT_EQ(0, GetRendererScene().GetNodeCount());
+    }
+}
+
+// A camera whose game object a notice of its own cull destroys: the cull
+// stops there and leaves the output not culled.
+TEST_F(CameraCullingTest, ACameraDestroyedByANoticeOfItsCullStopsCulling)
+{
+    TestSceneRenderer* renderer = AddRenderer(Vector3f(0, 0, 10));
+    GameObject* cameraObject = &camera->GetGameObject();
+    gameObjects.erase(std::find(gameObjects.begin(), gameObjects.end(), cameraObject));
+    renderer->onBecameVisible = [cameraObject](TestSceneRenderer&) { DestroyHierarchy(cameraObject); };
+    s_WillRender.clear();
+    SetWillRenderObjectFunction(&RecordWillRender);
+    GetRendererScene().GetNodes()[renderer->GetSceneHandle()].flags = kNodeWillRender;
+    CullingOutput output;
+    camera->Cull(output);
+    EXPECT_FALSE(output.culled);
+    EXPECT_TRUE(s_WillRender.empty());
+    EXPECT_FALSE(GetRendererScene().IsLocked());
+}

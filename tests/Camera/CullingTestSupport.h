@@ -51,6 +51,8 @@ protected:
     void TearDown() override
     {
         RendererScene& scene = GetRendererScene();
+        // Removals a test's renderers queued during a cull.
+        scene.ApplyPendingRemovals();
         for (auto it = renderers.rbegin(); it != renderers.rend(); ++it)
             if ((*it)->IsInScene())
                 scene.RemoveRenderer((*it)->GetSceneHandle());

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -5,11 +6,13 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "tests/Camera/SceneTestSupport.h"
 #include "tests/Support/ObjectCleanup.h"
 
 namespace
@@ -197,4 +200,24 @@ TEST_F(RenderManagerTest, ReleasingATextureTwoCamerasTargetMovesBothOnScreen)
     EXPECT_TRUE(second->GetTargetTexture().IsNull());
     EXPECT_TRUE(manager().GetOffscreenCameras().empty());
     EXPECT_EQ((RenderManager::CameraList{PPtr<Camera>(first), PPtr<Camera>(second)}), manager().GetOnscreenCameras());
+}
+
+// A renderer's became-visible notice destroys the camera culling it: that
+// camera is not rendered, and the next one is.
+TEST_F(RenderManagerTest, ACameraDestroyedDuringItsCullIsNotRendered)
+{
+    Camera* doomed = MakeCamera(0.0f);
+    Camera* next = MakeCamera(1.0f);
+    GameObject* doomedObject = &doomed->GetGameObject();
+    gameObjects.erase(std::find(gameObjects.begin(), gameObjects.end(), doomedObject));
+    TestSceneRenderer renderer(AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f)));
+    renderer.RefreshTransformInfo();
+    RendererScene& scene = GetRendererScene();
+    renderer.SetSceneHandle(scene.AddRenderer(&renderer));
+    renderer.onBecameVisible = [doomedObject](TestSceneRenderer&) { DestroyHierarchy(doomedObject); };
+
+    manager().RenderCameras(0);
+    scene.RemoveRenderer(renderer.GetSceneHandle());
+    EXPECT_EQ((std::vector<Camera*>{next}), rendered);
+    EXPECT_EQ(1, renderer.becameVisible);
 }
