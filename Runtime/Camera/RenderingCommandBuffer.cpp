@@ -680,7 +680,8 @@ void RenderingCommandBuffer::Execute(ShaderPassContext& passContext)
                 const GetTemporaryRecord& request = *reinterpret_cast<const GetTemporaryRecord*>(record);
                 TempBufferPool* pool = GetTempBufferPool();
                 RenderTexture* texture =
-                    pool ? pool->GetTempBuffer(request.width, request.height, request.depthBits, request.format, 0,
+                    pool ? pool->GetTempBuffer(request.width, request.height,
+                                               TempBufferDepthFormatFromBits(request.depthBits), request.format, 0,
                                                request.readWrite, request.antiAliasing)
                          : nullptr;
                 if (!texture)

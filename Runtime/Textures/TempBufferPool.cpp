@@ -256,6 +256,11 @@ void TempBufferPool::ReleaseAll()
     }
 }
 
+int32_t TempBufferDepthFormatFromBits(int32_t depthBits)
+{
+    return depthBits <= 0 ? 0 : (depthBits <= 16 ? 1 : 2);
+}
+
 TempBufferPool* GetTempBufferPool()
 {
     return s_Pool;

@@ -90,6 +90,12 @@ private:
     int32_t m_FrameCounter = 0;
 };
 
+// The pool's depth format (0 none, 1 16-bit, 2 24-bit with stencil) for a
+// depth buffer asked for in bits, as command buffers and grab passes ask:
+// none for 0 or less, 16-bit up to 16, 24-bit above. Callers that hold bits
+// convert here, never pass bits as a format.
+int32_t TempBufferDepthFormatFromBits(int32_t depthBits);
+
 // Null before CreateTempBufferPool and after DestroyTempBufferPool.
 TempBufferPool* GetTempBufferPool();
 void CreateTempBufferPool();

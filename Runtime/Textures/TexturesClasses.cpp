@@ -68,16 +68,15 @@ void GrabPixelsForPass(Texture* texture, int32_t x, int32_t y, int32_t width, in
     target->SetFilterMode(1);
 }
 
-// Grab passes ask by depth bits: none, up to 16 a 16-bit buffer, more a
-// 24-bit one with stencil. The pool names its textures itself.
+// Grab passes ask by depth bits. The pool names its textures itself.
 Texture* GetGrabTempBuffer(int32_t width, int32_t height, int32_t depthBits, int32_t format, int32_t antiAliasing,
                            const char*)
 {
     TempBufferPool* pool = GetTempBufferPool();
     if (pool == nullptr)
         return nullptr;
-    const int32_t depthFormat = depthBits <= 0 ? 0 : (depthBits <= 16 ? 1 : 2);
-    return pool->GetTempBuffer(width, height, depthFormat, format, 0, kTempBufferReadWriteDefault, antiAliasing);
+    return pool->GetTempBuffer(width, height, TempBufferDepthFormatFromBits(depthBits), format, 0,
+                               kTempBufferReadWriteDefault, antiAliasing);
 }
 
 void ReleaseGrabTempBuffer(Texture* texture)

@@ -123,6 +123,40 @@ TEST_F(CommandBufferTest, TemporariesAreTargetsAndGlobalsUntilReleased)
     EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
 }
 
+// A temporary asks for its depth buffer in bits; the pool gets its depth
+// format, so executing the buffer again reuses the texture it made.
+TEST_F(CommandBufferTest, ATemporarysDepthBitsGiveThePoolsDepthFormatAndItsTextureIsReused)
+{
+    const int32_t name = Name("_CommandTemp");
+    const struct
+    {
+        int32_t bits, format;
+    } cases[] = {{0, 0}, {16, 1}, {24, 2}, {32, 2}};
+    TempBufferPool& pool = *GetTempBufferPool();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bits);
+        RenderingCommandBuffer* depthBuffer = RenderingCommandBuffer::Create("Depth");
+        depthBuffer->GetTemporaryRT(name, 16, 16, 0, c.bits, 1, 0, 1);
+        for (int run = 0; run < 2; ++run)
+        {
+            depthBuffer->Execute(context);
+            ASSERT_EQ(1, depthBuffer->GetTemporaryCount());
+            EXPECT_EQ(0, pool.GetFreeCount()) << "execution " << run << " made another texture";
+            depthBuffer->ReleaseTemporaryRenderTextures();
+            EXPECT_EQ(1, pool.GetFreeCount());
+        }
+        depthBuffer->Release();
+        // The free texture is the one a request for that depth format gets.
+        RenderTexture* texture = pool.GetTempBuffer(16, 16, c.format, 0, 0, kTempBufferReadWriteDefault, 1);
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(0, pool.GetFreeCount());
+        EXPECT_EQ(c.format, texture->GetDepthFormat());
+        pool.ReleaseAll();
+    }
+    EXPECT_EQ(0, capture.Count("Invalid DepthBufferFormat!"));
+}
+
 TEST_F(CommandBufferTest, AReleaseRemovesTheFirstOfTwoTemporariesOfOneName)
 {
     const int32_t name = Name("_CommandTemp");

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
+#include "Runtime/Shaders/ShaderPassApply.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 
@@ -214,4 +215,24 @@ TEST_F(TempBufferPoolTest, ReleaseAllDestroysTakenAndFreeTextures)
     EXPECT_EQ(0, pool().GetTakenCount());
     EXPECT_EQ(0, pool().GetFreeCount());
 }
+}
+
+// Grab passes ask by depth bits too: the pool gets its depth format.
+TEST_F(TempBufferPoolTest, AGrabPassAsksByDepthBits)
+{
+    const GrabPassSeams& grab = Seam<GrabPassSeams>();
+    ASSERT_NE(nullptr, grab.getTempBuffer);
+    const struct
+    {
+        int32_t bits, format;
+    } cases[] = {{0, 0}, {16, 1}, {24, 2}};
+    for (const auto& c : cases)
+    {
+        RenderTexture* texture = static_cast<RenderTexture*>(grab.getTempBuffer(8, 8, c.bits, 0, 1, "Grab"));
+        ASSERT_NE(nullptr, texture) << c.bits;
+        EXPECT_EQ(c.format, texture->GetDepthFormat()) << c.bits;
+        grab.releaseTempBuffer(texture);
+    }
+    EXPECT_EQ(3, pool().GetFreeCount());
+    EXPECT_EQ(0, TempBufferDepthFormatFromBits(-8));
 }
