@@ -273,6 +273,13 @@ void SpriteRenderer::RenderMultiple(const BatchDrawDescriptor& batch, const Vert
         {
             const BatchInstance& instance = batch.instances[next];
             SpriteRenderer& renderer = static_cast<SpriteRenderer&>(*static_cast<Renderer*>(instance.renderer));
+            if (instance.subsetIndex >= 1)
+            {
+                // An extra material slot: the single draw warns and draws
+                // nothing, and a batch must draw what single draws do.
+                renderer.Render(instance.subsetIndex, bindings);
+                continue;
+            }
             SharedSpriteRenderData* data = renderer.GetDrawableRenderData();
             if (data == nullptr)
                 continue;

@@ -39,10 +39,10 @@ class Pass;
 struct BatchInstance
 {
     Matrix4x4f worldMatrix;
-    BaseRenderer* renderer;
-    int32_t nodeIndex;
-    int32_t subsetIndex;
-    uint32_t transformType;
+    BaseRenderer* renderer = nullptr;
+    int32_t nodeIndex = -1;
+    int32_t subsetIndex = 0;
+    uint32_t transformType = 0;
 };
 
 // What a renderer's multi-draw receives.

@@ -422,3 +422,27 @@ TEST_F(SpriteRendererTest, ABatchHoldsEachRunOfOneMeshOnceAndGivesEveryHoldBack)
     EXPECT_EQ(1, a->GetRenderData().GetSharedData()->GetRefCount());
     EXPECT_EQ(1, b->GetRenderData().GetSharedData()->GetRefCount());
 }
+
+// A batch of the second material slot draws nothing and warns, as a single
+// draw of that slot does; slot-0 instances beside it still draw.
+TEST_F(SpriteRendererTest, ABatchedDrawOfAnExtraMaterialDrawsNothingAndWarnsAsASingleDrawDoes)
+{
+    ObjectPtr<Sprite> sprite = MakeSprite(4);
+    renderer->SetSprite(sprite->GetInstanceID());
+    BatchInstance instances[3];
+    for (BatchInstance& instance : instances)
+    {
+        instance.worldMatrix = Matrix4x4f::identity();
+        instance.renderer = renderer;
+    }
+    instances[1].subsetIndex = 1;
+    LogCapture capture;
+    renderer->RenderMultiple(BatchDrawDescriptor{instances + 1, 1, 0}, Bindings(0x09));
+    EXPECT_TRUE(device.GetDraws().empty());
+    EXPECT_EQ(1, capture.Count("Hero has more than 1 material attached to its SpriteRenderer."));
+
+    renderer->RenderMultiple(BatchDrawDescriptor{instances, 3, 0}, Bindings(0x09));
+    ASSERT_EQ(1u, device.GetDraws().size());
+    EXPECT_EQ(8u, device.GetDraws()[0].vertexCount);
+    EXPECT_EQ(1, sprite->GetRenderData().GetSharedData()->GetRefCount());
+}

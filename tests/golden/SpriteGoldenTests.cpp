@@ -3,7 +3,8 @@
 // a 64x64 target under an orthographic camera: batched frames equal the
 // same sprites drawn one by one pixel for pixel, and the scenes match their
 // goldens (flips, tints blended over each other, the material's tint, a
-// batched crowd, polygon sprites batched among quads).
+// batched crowd, polygon sprites batched among quads, see-through sprites
+// with a second material slot drawn once).
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,9 @@ protected:
         }
     }
 
-    // Every sprite in order, one draw each or as one batch; the frame read back.
+    // Every sprite in order, one draw each or as one batch (a draw per
+    // material slot of each renderer, as the render loop makes them); the
+    // frame read back.
     GoldenImage Draw(bool batched)
     {
         GfxRenderTargetSetup setup;
@@ -191,14 +194,18 @@ protected:
         for (size_t i = 0; i < renderers.size(); ++i)
         {
             SpriteRenderer* renderer = renderers[i];
-            BatchInstance instance{};
-            instance.worldMatrix = matrices[i];
-            instance.renderer = renderer;
-            instances.push_back(instance);
-            if (!batched)
+            for (int32_t slot = 0; slot < renderer->GetMaterialCount(); ++slot)
             {
-                device->SetWorldMatrix(instance.worldMatrix);
-                renderer->Render(0, *bindings);
+                BatchInstance instance{};
+                instance.worldMatrix = matrices[i];
+                instance.renderer = renderer;
+                instance.subsetIndex = slot;
+                instances.push_back(instance);
+                if (!batched)
+                {
+                    device->SetWorldMatrix(instance.worldMatrix);
+                    renderer->Render(slot, *bindings);
+                }
             }
         }
         if (batched)
@@ -316,4 +323,24 @@ TEST_F(SpriteGoldenTest, PolygonSpritesBatchedBetweenQuads)
     const GoldenImage batched = Draw(true);
     EXPECT_TRUE(batched.rgba == Draw(false).rgba);
     EXPECT_TRUE(MatchesGolden("sprites", "polygons", batched, Source("PolygonSpritesBatchedBetweenQuads")));
+}
+
+// See-through sprites with the sprite material in a second slot too: the
+// second slot draws nothing (it warns), batched or not, so the frame is
+// that of one material, and it does not darken where a sprite is drawn twice.
+TEST_F(SpriteGoldenTest, TwoMaterialSlotsDrawSeeThroughSpritesOnce)
+{
+    AddSprites(kTints);
+    const GoldenImage once = Draw(false);
+    for (SpriteRenderer* renderer : renderers)
+    {
+        renderer->SetMaterialCount(2);
+        renderer->SetMaterial(PPtr<Material>::FromInstanceID(material->GetInstanceID()), 1);
+    }
+    const GoldenImage single = Draw(false);
+    const GoldenImage batched = Draw(true);
+    ASSERT_EQ(size_t(kSide) * kSide * 4, batched.rgba.size());
+    EXPECT_TRUE(batched.rgba == single.rgba);
+    EXPECT_TRUE(batched.rgba == once.rgba);
+    EXPECT_TRUE(MatchesGolden("sprites", "two_materials", batched, Source("TwoMaterialSlotsDrawSeeThroughSpritesOnce")));
 }
