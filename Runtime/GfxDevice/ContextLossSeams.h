@@ -1,7 +1,7 @@
 #pragma once
-// What a device does with the texture layer's objects when its GL context
-// was lost and made anew: every texture's and render texture's device
-// objects went with the old context.
+// What a device does with the texture and mesh layers' objects when its GL
+// context was lost and made anew: every texture's, render texture's and
+// mesh's device objects went with the old context.
 
 #include "Runtime/Utilities/Seam.h"
 
@@ -16,4 +16,15 @@ TAVIX_SEAMS(ContextLossSeams,
     // release remembered, on the new context. Filled by the texture classes;
     // skipped while empty.
     void (*reloadTextures)();
+    // Deletes every mesh's device buffers and marks the meshes for upload.
+    // Runs on the new context before the device deletes its pooled buffers
+    // and before anything is made there, so the old names are deleted
+    // while the new context has handed out none of them. Filled by the mesh
+    // class; skipped while empty.
+    void (*releaseMeshes)();
+    // Uploads every mesh again on the new context (a mesh that dropped its
+    // geometry after loading is read again from its file; one without
+    // either draws nothing). After the textures' reload. Filled by the mesh
+    // class; skipped while empty.
+    void (*reloadMeshes)();
 )

@@ -221,6 +221,16 @@ public:
     // record holds neither an index buffer nor a stream.
     bool GetMeshBuffers(MeshDrawBuffers& buffers, uint32_t wantedChannels, Mesh* additional = nullptr);
     void ReleaseSkinBuffers();
+    // The device lost its context: every buffer goes and the geometry is
+    // marked for upload (until then the mesh draws nothing).
+    void ReleaseBuffersOfLostContext();
+    // On the new context: uploads the geometry again from the mesh's own
+    // copy, or, for a mesh that dropped it after loading, reads the mesh
+    // again from its file; without either the mesh stays undrawn.
+    void UploadAfterContextLoss();
+    // Every mesh's two steps, in the order ContextLossSeams gives them.
+    static void ReleaseAllBuffersOfLostContext();
+    static void UploadAllAfterContextLoss();
     // Skin caches freed, bone index cache reset, GPU skin buffers released.
     void ClearSkinCache();
 

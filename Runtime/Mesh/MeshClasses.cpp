@@ -1,6 +1,7 @@
 #include "Runtime/Mesh/MeshClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/ContextLossSeams.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
@@ -34,8 +35,30 @@ const Matrix4x4f* GetMeshBindPoses(Object* object, int32_t* count)
     return mesh->GetBindPoses().data();
 }
 
+namespace
+{
+// Meshes upload again on the device's new context after a loss.
+void InitializeMeshClass()
+{
+    ContextLossSeams& contextLoss = Seam<ContextLossSeams>();
+    if (contextLoss.releaseMeshes == nullptr)
+        contextLoss.releaseMeshes = &Mesh::ReleaseAllBuffersOfLostContext;
+    if (contextLoss.reloadMeshes == nullptr)
+        contextLoss.reloadMeshes = &Mesh::UploadAllAfterContextLoss;
+}
+
+void CleanupMeshClass()
+{
+    ContextLossSeams& contextLoss = Seam<ContextLossSeams>();
+    if (contextLoss.releaseMeshes == &Mesh::ReleaseAllBuffersOfLostContext)
+        contextLoss.releaseMeshes = nullptr;
+    if (contextLoss.reloadMeshes == &Mesh::UploadAllAfterContextLoss)
+        contextLoss.reloadMeshes = nullptr;
+}
+}
+
 void RegisterMeshClasses()
 {
-    AddClassRegistration<Mesh>();
+    AddClassRegistration<Mesh>(&InitializeMeshClass, nullptr, &CleanupMeshClass);
     AddClassRegistration<SpriteRenderer>(&SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass);
 }

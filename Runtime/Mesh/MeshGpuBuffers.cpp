@@ -1,12 +1,18 @@
 // A mesh's way to the GPU: uploading what changed and handing draws the
-// buffers and declaration for a channel mask.
+// buffers and declaration for a channel mask; and its buffers again after
+// the device lost its context.
+
+#include <algorithm>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
+#include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
 
 void Mesh::UnshareRenderingData()
@@ -127,6 +133,51 @@ bool Mesh::GetMeshBuffers(MeshDrawBuffers& buffers, uint32_t wantedChannels, Mes
                                    vertexCount, wantedChannels, channels);
     buffers.declaration = m_RenderData->m_Layout->GetVertexDeclaration(wantedChannels, second);
     return buffers.indexBuffer != nullptr || buffers.streamCount > 0;
+}
+
+void Mesh::ReleaseBuffersOfLostContext()
+{
+    ReleaseSkinBuffers();
+    m_RenderData->ReleaseBuffers();
+    m_State |= kVertexDataChanged | kIndexDataChanged;
+}
+
+void Mesh::UploadAfterContextLoss()
+{
+    if ((m_State & (kVertexDataChanged | kIndexDataChanged)) == 0)
+        return;
+    const SharedMeshData& data = *m_SharedData;
+    size_t indexBytes = 0;
+    for (const SubMesh& subMesh : data.m_SubMeshes)
+        indexBytes = std::max(indexBytes, size_t(subMesh.firstByte) + size_t(subMesh.indexCount) * 2);
+    const bool haveVertices = data.m_VertexData.GetData() != nullptr || data.m_VertexData.GetVertexCount() == 0;
+    const bool haveIndices = data.m_IndexBuffer.size() >= indexBytes;
+    if (haveVertices && haveIndices)
+    {
+        UploadMeshData();
+        return;
+    }
+    // Dropped after loading: the file has it (reading it awakens the mesh,
+    // which uploads it and drops the copies again).
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager != nullptr && IsPersistent())
+        manager->ReloadFromDisk(this);
+}
+
+void Mesh::ReleaseAllBuffersOfLostContext()
+{
+    std::vector<Object*> meshes;
+    Object::FindAllDerivedObjects(kClassMesh, meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->ReleaseBuffersOfLostContext();
+}
+
+void Mesh::UploadAllAfterContextLoss()
+{
+    std::vector<Object*> meshes;
+    Object::FindAllDerivedObjects(kClassMesh, meshes, false);
+    for (Object* mesh : meshes)
+        static_cast<Mesh*>(mesh)->UploadAfterContextLoss();
 }
 
 void Mesh::ReleaseSkinBuffers()

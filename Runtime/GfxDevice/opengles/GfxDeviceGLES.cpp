@@ -231,7 +231,7 @@ void GfxDeviceGLES::SetActiveContext(void* context)
 void GfxDeviceGLES::ResetAfterContextLoss()
 {
     ShellSeamsGLES& shell = Seam<ShellSeamsGLES>();
-    ContextLossSeams& textures = Seam<ContextLossSeams>();
+    ContextLossSeams& resources = Seam<ContextLossSeams>();
     // The context saved at initialisation went with the loss.
     if (shell.getMainScreenContext != nullptr)
         m_SavedContext = shell.getMainScreenContext();
@@ -246,6 +246,11 @@ void GfxDeviceGLES::ResetAfterContextLoss()
     // would bind them) and programs (deleting a program the context never
     // made is a GL error).
     ForgetTextureNamesGLES();
+    // Meshes hand their buffers back first, so that these are deleted too
+    // (kept, their names would be handed out again by the new context and
+    // a mesh would draw another's vertices).
+    if (resources.releaseMeshes != nullptr)
+        resources.releaseMeshes();
     BufferManagerGLES::Get().ReleaseAll();
     DeleteDynamicVBO();
     m_State.ReleaseBuiltinSamplers();
@@ -258,12 +263,14 @@ void GfxDeviceGLES::ResetAfterContextLoss()
     // device objects while the new context still has no renderbuffer; then
     // the display and the textures are made anew.
     SetActiveContext(const_cast<void*>(ContextStatesGLES::kMainContextKey));
-    if (textures.releaseTextures != nullptr)
-        textures.releaseTextures();
+    if (resources.releaseTextures != nullptr)
+        resources.releaseTextures();
     if (shell.createMainDisplaySurface != nullptr)
         shell.createMainDisplaySurface(*this);
-    if (textures.reloadTextures != nullptr)
-        textures.reloadTextures();
+    if (resources.reloadTextures != nullptr)
+        resources.reloadTextures();
+    if (resources.reloadMeshes != nullptr)
+        resources.reloadMeshes();
     InvalidateState();
 }
 

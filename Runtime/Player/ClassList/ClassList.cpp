@@ -117,8 +117,10 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
 // PLACEHOLDER(id, name, base id, abstract, callbacks): registered here until its code exists.
 // callbacks: the start-up callbacks beside register the class may supply
 // (None, I initialise, C clean-up, IC initialise and clean-up, PC
-// post-initialise and clean-up, IPC all three). Three rows name callbacks
+// post-initialise and clean-up, IPC all three). Four rows name callbacks
 // their code needs: Shader frees its built-in shaders and queues at clean-up;
+// Mesh installs its upload after a lost device context at initialisation
+// and takes it back at clean-up;
 // RectTransform registers its field rename and message handler at
 // post-initialisation; Texture's post-initialisation creates the built-in
 // textures once the device exists, a step of the render settings'
@@ -128,7 +130,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(142, AssetBundle, 130, false, None)                   \
     AREA(130, NamedObject, 18, true, None)                     \
     AREA(18, EditorExtension, 0, false, None)                  \
-    AREA(43, Mesh, 130, false, None)                           \
+    AREA(43, Mesh, 130, false, IC)                             \
     AREA(25, Renderer, 2, true, IPC)                           \
     AREA(2, Component, 18, false, None)                        \
     PLACEHOLDER(131, GUITexture, 133, false, IC)               \
