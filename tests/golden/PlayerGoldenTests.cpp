@@ -1,8 +1,14 @@
 // The player program end to end: level0 through the README's run command
 // (the player on the build's data set, 60 frame-timer ticks headless on the
 // fake clock, a screenshot of the last frame) at 128x128, on a wide and a
-// tall screen, and at OpenGL ES 2, against its goldens; and llvmpipe's
-// rasteriser threads change no pixel of it.
+// tall screen, and at OpenGL ES 2, against its goldens, with no GL error on
+// the way; and llvmpipe's rasteriser threads change no pixel of it.
+//
+// Each run has user folders of its own (home, data, configuration, caches),
+// so what a user stored (a quality level among the preferences) never
+// reaches a golden; there the run's preferences select the best built-in
+// quality level without anti-aliasing, so frames are single-sampled at every
+// GL level.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "tests/golden/GoldenImage.h"
+#include "tools/DataBuilder/PlayerDataContent.h"
 
 namespace
 {
@@ -43,6 +52,30 @@ std::string OutputLine(const std::string& output, const std::string& label)
     return output.substr(begin, output.find('\n', begin) - begin);
 }
 
+// The lines of the player's output that report a GL error: the player's
+// own check at each present, and Mesa's report of every error it raises
+// (MESA_DEBUG), whatever call made it. Empty when there is none.
+std::string GLErrorLines(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line, found;
+    while (std::getline(lines, line))
+        if (line.find("OpenGLES error") != std::string::npos || line.find("Mesa: User error") != std::string::npos)
+            found += line + "\n";
+    return found;
+}
+
+// The best built-in quality level that renders single-sampled.
+int32_t SingleSampledQualityLevel()
+{
+    const std::vector<QualitySetting> levels = QualitySettings::GetDefaultLevels();
+    int32_t chosen = 0;
+    for (int32_t i = 0; i < int32_t(levels.size()); ++i)
+        if (levels[size_t(i)].antiAliasing <= 1)
+            chosen = i;
+    return chosen;
+}
+
 class PlayerGoldenTest : public testing::Test
 {
 protected:
@@ -52,6 +85,19 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Folder = pattern;
         fs::copy(TAVIX_PLAYER_DATA, m_Folder / "Data", fs::copy_options::recursive);
+        // The player keeps preferences in <data>/tavix3d/Library/Preferences.
+        const fs::path preferences = m_Folder / "user" / "data" / "tavix3d" / "Library" / "Preferences";
+        fs::create_directories(preferences);
+        fs::create_directories(m_Folder / "user" / "config");
+        fs::create_directories(m_Folder / "user" / "cache");
+        PreferenceEntries entries;
+        PreferenceValue quality;
+        quality.kind = PreferenceValue::kInt;
+        quality.intValue = SingleSampledQualityLevel();
+        entries[QualitySettings::kPreferenceKey] = quality;
+        std::ofstream file(preferences / (std::string(PlayerData::kBundleIdentifier) + ".prefs"), std::ios::binary);
+        file << SerializePreferences(entries);
+        ASSERT_TRUE(file.good());
     }
     void TearDown() override { fs::remove_all(m_Folder); }
 
@@ -75,6 +121,12 @@ protected:
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            setenv("MESA_DEBUG", "1", 1);
+            const fs::path user = m_Folder / "user";
+            setenv("HOME", user.c_str(), 1);
+            setenv("XDG_DATA_HOME", (user / "data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (user / "config").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (user / "cache").c_str(), 1);
             putenv(const_cast<char*>(TAVIX_PLAYER_LEAK_OPTIONS));
             for (const std::string& entry : environment)
                 putenv(const_cast<char*>(entry.c_str()));
@@ -112,6 +164,7 @@ TEST_F(PlayerGoldenTest, Level0ThroughTheRunCommand)
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
     ASSERT_EQ(128, run.image.width) << run.output;
+    EXPECT_EQ("", GLErrorLines(run.output));
     EXPECT_TRUE(MatchesGolden("player", "level0", run.image, run.source));
 }
 
@@ -133,6 +186,7 @@ TEST_F(PlayerGoldenTest, Level0OnWideAndTallScreens)
         ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
         ASSERT_EQ(shape.width, run.image.width) << shape.screen;
         ASSERT_EQ(shape.height, run.image.height) << shape.screen;
+        EXPECT_EQ("", GLErrorLines(run.output)) << shape.screen;
         EXPECT_TRUE(MatchesGolden("player", shape.golden, run.image, run.source)) << shape.screen;
     }
 }
@@ -148,7 +202,20 @@ TEST_F(PlayerGoldenTest, Level0AtOpenGLES2)
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
     ASSERT_NE(run.output.find("Creating OpenGL ES 2.0 graphics device"), std::string::npos) << run.output;
+    EXPECT_EQ("", GLErrorLines(run.output)) << "an ES 2 context met calls it does not have";
     EXPECT_TRUE(MatchesGolden("player", "level0_gles2", run.image, run.source));
+}
+
+// Both levels render single-sampled through the same shaders: their goldens
+// agree within the harness's tolerance.
+TEST(PlayerGoldens, TheOpenGLES3AndES2FramesAgree)
+{
+    GoldenImage es3, es2;
+    ASSERT_TRUE(ReadGoldenPNG(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/player/level0.png", es3));
+    ASSERT_TRUE(ReadGoldenPNG(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/player/level0_gles2.png", es2));
+    const GoldenDifference difference = CompareGoldenImages(es3, es2, GoldenTolerance());
+    EXPECT_TRUE(difference.passed) << "within " << difference.within << ", largest " << difference.maximum
+                                   << ", mean " << difference.mean;
 }
 
 // llvmpipe bins the frame into tiles rasterised by its threads; the order

@@ -196,7 +196,13 @@ void ApiGLES::LoadEntryPoints(int32_t level)
     loadIf("GL_NV_read_buffer", row(glReadBuffer, "glReadBufferNV"));
     loadIf("GL_NV_framebuffer_blit", row(glBlitFramebuffer, "glBlitFramebufferNV"));
     // ES 2's discard serves as invalidation: callers need not know which one
-    // the driver has.
+    // the driver has. On an ES 2 context the core name found in step 1 is
+    // not usable: the library exports ES 3's functions whatever context is
+    // current (Mesa's does), and ES 3's invalidation answers
+    // GL_INVALID_OPERATION there, so at that level only the discard fills
+    // the slot.
+    if (level == 1)
+        glInvalidateFramebuffer = nullptr;
     loadIf("GL_EXT_discard_framebuffer", row(glInvalidateFramebuffer, "glDiscardFramebufferEXT"));
     loadIf("GL_EXT_map_buffer_range", row(glMapBufferRange, "glMapBufferRangeEXT"),
            row(glFlushMappedBufferRange, "glFlushMappedBufferRangeEXT"), row(glUnmapBuffer, "glUnmapBufferOES"),
