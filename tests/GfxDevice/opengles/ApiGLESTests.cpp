@@ -63,6 +63,22 @@ TEST_F(ApiGLESLoadTest, ES2DiscardServesAsInvalidation)
     EXPECT_EQ(Address(api.glInvalidateFramebuffer), ScriptedDriverGLES::FunctionFor("glDiscardFramebufferEXT"));
 }
 
+// GL libraries export ES 3's invalidation whatever context is current, and
+// an ES 2 context answers it with GL_INVALID_OPERATION: at ES 2 the slot
+// holds the discard or nothing; at ES 3 the core function stays.
+TEST_F(ApiGLESLoadTest, AtES2TheExportedES3InvalidationIsNeverTaken)
+{
+    driver.ProvideThroughLoader("glDiscardFramebufferEXT");
+    driver.extensions = {"GL_EXT_discard_framebuffer"};
+    Load(1);
+    EXPECT_EQ(Address(api.glInvalidateFramebuffer), ScriptedDriverGLES::FunctionFor("glDiscardFramebufferEXT"));
+    Load(2);
+    EXPECT_EQ(Address(api.glInvalidateFramebuffer), ScriptedDriverGLES::FunctionFor("glInvalidateFramebuffer"));
+    driver.extensions = {};
+    Load(1);
+    EXPECT_EQ(api.glInvalidateFramebuffer, nullptr);
+}
+
 TEST_F(ApiGLESLoadTest, ConditionedFallbackNeedsItsExtension)
 {
     driver.Unexport("glInvalidateFramebuffer");
