@@ -3,12 +3,7 @@
 // fake clock, a screenshot of the last frame) at 128x128, on a wide and a
 // tall screen, and at OpenGL ES 2, against its goldens, with no GL error on
 // the way; and llvmpipe's rasteriser threads change no pixel of it.
-//
-// Each run has user folders of its own (home, data, configuration, caches),
-// so what a user stored (a quality level among the preferences) never
-// reaches a golden; there the run's preferences select the best built-in
-// quality level without anti-aliasing, so frames are single-sampled at every
-// GL level.
+// Each run has folders and preferences of its own (GoldenPlayerRun.h).
 
 #include <gtest/gtest.h>
 
@@ -23,10 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Utilities/PlayerPrefs.h"
 #include "tests/golden/GoldenImage.h"
-#include "tools/DataBuilder/PlayerDataContent.h"
+#include "tests/golden/GoldenPlayerRun.h"
 
 namespace
 {
@@ -52,30 +45,6 @@ std::string OutputLine(const std::string& output, const std::string& label)
     return output.substr(begin, output.find('\n', begin) - begin);
 }
 
-// The lines of the player's output that report a GL error: the player's
-// own check at each present, and Mesa's report of every error it raises
-// (MESA_DEBUG), whatever call made it. Empty when there is none.
-std::string GLErrorLines(const std::string& output)
-{
-    std::istringstream lines(output);
-    std::string line, found;
-    while (std::getline(lines, line))
-        if (line.find("OpenGLES error") != std::string::npos || line.find("Mesa: User error") != std::string::npos)
-            found += line + "\n";
-    return found;
-}
-
-// The best built-in quality level that renders single-sampled.
-int32_t SingleSampledQualityLevel()
-{
-    const std::vector<QualitySetting> levels = QualitySettings::GetDefaultLevels();
-    int32_t chosen = 0;
-    for (int32_t i = 0; i < int32_t(levels.size()); ++i)
-        if (levels[size_t(i)].antiAliasing <= 1)
-            chosen = i;
-    return chosen;
-}
-
 class PlayerGoldenTest : public testing::Test
 {
 protected:
@@ -85,19 +54,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Folder = pattern;
         fs::copy(TAVIX_PLAYER_DATA, m_Folder / "Data", fs::copy_options::recursive);
-        // The player keeps preferences in <data>/tavix3d/Library/Preferences.
-        const fs::path preferences = m_Folder / "user" / "data" / "tavix3d" / "Library" / "Preferences";
-        fs::create_directories(preferences);
-        fs::create_directories(m_Folder / "user" / "config");
-        fs::create_directories(m_Folder / "user" / "cache");
-        PreferenceEntries entries;
-        PreferenceValue quality;
-        quality.kind = PreferenceValue::kInt;
-        quality.intValue = SingleSampledQualityLevel();
-        entries[QualitySettings::kPreferenceKey] = quality;
-        std::ofstream file(preferences / (std::string(PlayerData::kBundleIdentifier) + ".prefs"), std::ios::binary);
-        file << SerializePreferences(entries);
-        ASSERT_TRUE(file.good());
+        ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder));
     }
     void TearDown() override { fs::remove_all(m_Folder); }
 
@@ -118,15 +75,7 @@ protected:
             dup2(fd, 1);
             dup2(fd, 2);
             close(fd);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            setenv("MESA_DEBUG", "1", 1);
-            const fs::path user = m_Folder / "user";
-            setenv("HOME", user.c_str(), 1);
-            setenv("XDG_DATA_HOME", (user / "data").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (user / "config").c_str(), 1);
-            setenv("XDG_CACHE_HOME", (user / "cache").c_str(), 1);
+            SetGoldenPlayerEnvironment(m_Folder);
             putenv(const_cast<char*>(TAVIX_PLAYER_LEAK_OPTIONS));
             for (const std::string& entry : environment)
                 putenv(const_cast<char*>(entry.c_str()));
@@ -164,7 +113,7 @@ TEST_F(PlayerGoldenTest, Level0ThroughTheRunCommand)
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
     ASSERT_EQ(128, run.image.width) << run.output;
-    EXPECT_EQ("", GLErrorLines(run.output));
+    EXPECT_EQ("", GoldenGLErrorLines(run.output));
     EXPECT_TRUE(MatchesGolden("player", "level0", run.image, run.source));
 }
 
@@ -186,7 +135,7 @@ TEST_F(PlayerGoldenTest, Level0OnWideAndTallScreens)
         ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
         ASSERT_EQ(shape.width, run.image.width) << shape.screen;
         ASSERT_EQ(shape.height, run.image.height) << shape.screen;
-        EXPECT_EQ("", GLErrorLines(run.output)) << shape.screen;
+        EXPECT_EQ("", GoldenGLErrorLines(run.output)) << shape.screen;
         EXPECT_TRUE(MatchesGolden("player", shape.golden, run.image, run.source)) << shape.screen;
     }
 }
@@ -202,7 +151,7 @@ TEST_F(PlayerGoldenTest, Level0AtOpenGLES2)
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
     ASSERT_NE(run.output.find("Creating OpenGL ES 2.0 graphics device"), std::string::npos) << run.output;
-    EXPECT_EQ("", GLErrorLines(run.output)) << "an ES 2 context met calls it does not have";
+    EXPECT_EQ("", GoldenGLErrorLines(run.output)) << "an ES 2 context met calls it does not have";
     EXPECT_TRUE(MatchesGolden("player", "level0_gles2", run.image, run.source));
 }
 

@@ -3,7 +3,8 @@
 // start-up method adds a behaviour once level0 is awake; in its first update
 // the behaviour turns "Checker" blue through SpriteRenderer.color and stops
 // "Checker Flipped" drawing through Renderer.enabled. The frame the main
-// camera renders through the player loop is compared with its golden.
+// camera renders through the player loop is compared with its golden (the
+// run has folders and preferences of its own, GoldenPlayerRun.h).
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "tests/golden/GoldenImage.h"
+#include "tests/golden/GoldenPlayerRun.h"
 #include "tools/DataBuilder/LaunchImage.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
@@ -104,9 +106,7 @@ ScriptedShot RunScriptedPlayer(const fs::path& folder)
         dup2(fd, 1);
         dup2(fd, 2);
         close(fd);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        SetGoldenPlayerEnvironment(folder);
         putenv(const_cast<char*>(TAVIX_PLAYER_LEAK_OPTIONS));
         std::vector<char*> argv;
         for (std::string& argument : command)
@@ -142,10 +142,12 @@ TEST(ScriptGolden, AScriptTurnsOneSpriteBlueAndHidesAnother)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path folder = pattern;
     ASSERT_TRUE(BuildScriptedDataSet((folder / "Data").string()));
+    ASSERT_TRUE(PrepareGoldenPlayerFolders(folder));
     const ScriptedShot run = RunScriptedPlayer(folder);
     fs::remove_all(folder);
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    EXPECT_EQ("", GoldenGLErrorLines(run.output));
     const GoldenSource source{ScriptedOutputLine(run.output, "Renderer: "), ScriptedOutputLine(run.output, "Version:  "),
                               "tools/run.sh -headless -frames 60 -deviceProfile screen=128x128 -screenshot <file> "
                               "(data set with TavixGoldenScripts.dll, tests/golden/ScriptGoldenTests.cpp)"};
