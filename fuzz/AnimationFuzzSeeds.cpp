@@ -2,6 +2,8 @@
 // writers: animation_fuzz_seeds fuzz/corpus
 //   fuzz_clip_muscle_constant: {mode, tree length, tree, data}; a default
 //   constant, one with every array filled, and both under their tree.
+//   fuzz_animation_events: {flags, previous time, current time, "m_Events"}
+//   with handlers of every kind over forward, backward and wrapped spans.
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +120,59 @@ void WriteMuscleConstantSeeds(const std::string& folder)
 }
 }
 
+struct EventsSeedRoot
+{
+    AnimationClip::Events* events;
+    static const char* GetTypeString() { return "AnimationClip"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(*events, "m_Events", 1);
+    }
+};
+
+std::vector<uint8_t> EventSeed(uint8_t flags, float previous, float current, AnimationClip::Events& events)
+{
+    EventsSeedRoot root{&events};
+    std::vector<uint8_t> seed(9);
+    seed[0] = flags;
+    std::memcpy(&seed[1], &previous, 4);
+    std::memcpy(&seed[5], &current, 4);
+    const std::vector<uint8_t> bytes = WriteSeedBytes(root, "AnimationClip");
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    return seed;
+}
+
+void WriteEventSeeds(const std::string& folder)
+{
+    const char* target = "fuzz_animation_events";
+    AnimationClip* clip = NewSeedClip();
+    AnimationClip::Events& events = clip->GetEvents();
+    const char* handlers[] = {"OnNothing", "OnFloat",  "OnInt",    "OnString",     "OnMode",     "OnTransform",
+                              "OnEvent",   "OnHit",    "OnThrow",  "OnRoutine",    "OnDestroyOther"};
+    float time = 0.0f;
+    for (const char* handler : handlers)
+    {
+        AnimationEvent event;
+        event.time = time += 0.05f;
+        event.functionName = handler;
+        event.data = "text";
+        event.floatParameter = time;
+        event.intParameter = 7;
+        events.push_back(event);
+    }
+    WriteSeedFile(folder, target, "forward_every_kind", EventSeed(8, 0.0f, 1.0f, events));
+    WriteSeedFile(folder, target, "backward_every_kind", EventSeed(1, 1.0f, 0.0f, events));
+    WriteSeedFile(folder, target, "wrapped", EventSeed(0, 0.3f, 0.2f, events));
+    AnimationEvent clear;
+    clear.time = 0.01f;
+    clear.functionName = "OnClearEvents";
+    clear.intParameter = 0;
+    events.insert(events.begin(), clear);
+    WriteSeedFile(folder, target, "clearing_handler", EventSeed(8, 0.0f, 1.0f, events));
+    Object::DestroySingleObject(clip);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -135,6 +190,7 @@ int main(int argc, char** argv)
     InitializeAllClasses();
     BuildMessageHandlerClassTables();
     WriteMuscleConstantSeeds(argv[1]);
+    WriteEventSeeds(argv[1]);
     CleanupAllClasses();
     DestroyMessageHandler();
     ExecuteRuntimeCleanups();

@@ -71,6 +71,16 @@ public:
     // A new list holding this clip's instance ID.
     dynamic_array<InstanceID> GetAnimationClips() const;
 
+    // ---- Events ----
+    // Fires, on the target's game object, the events that playback covered
+    // from the previous to the current clip time: playing forward (previous,
+    // current], backward [current, previous), across the loop point both
+    // ends open; nothing when the times are equal. Each event fires with no
+    // sender state and the given state and clip information
+    // (FireAnimationEvent). Main thread.
+    void FireAnimationEvents(Component& target, AnimatorStateInfo* stateInfo, AnimatorClipInfo* clipInfo,
+                             bool reverse, float previousTime, float currentTime);
+
     // ---- Blob data ----
     // Drops the constant and its size, frees every block (the block size
     // stays) and empties both binding arrays.

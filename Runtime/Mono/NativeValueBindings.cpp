@@ -3,6 +3,10 @@
 // the value and keeps its address in the object's first field; the
 // finaliser's Cleanup frees it. Also the edge accessors of RectOffset.
 
+#include "Runtime/Mono/NativeValueBindings.h"
+
+#include <atomic>
+
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -14,6 +18,9 @@
 
 namespace
 {
+// Finalisers free curves on the runtime's own thread.
+std::atomic<int32_t> s_ScriptCurveCount{0};
+
 template<class Native>
 void InitNative(ScriptingObject* self, int32_t label)
 {
@@ -41,8 +48,15 @@ RectOffset* Offset(ScriptingObject* self)
 }
 }
 
+int32_t GetScriptAnimationCurveCount()
+{
+    return s_ScriptCurveCount.load();
+}
+
 void AnimationCurve_Init(ScriptingObject* self, ScriptingArray* keys)
 {
+    if (self != nullptr && ScriptingObjectGetNativeHandle(self) == nullptr)
+        s_ScriptCurveCount.fetch_add(1);
     InitNative<AnimationCurve>(self, kMemAnimation);
     AnimationCurve* curve = static_cast<AnimationCurve*>(ScriptingObjectGetNativeHandle(self));
     const int32_t count = ScriptingArrayLength(keys);
@@ -56,6 +70,8 @@ void AnimationCurve_Init(ScriptingObject* self, ScriptingArray* keys)
 
 void AnimationCurve_Cleanup(ScriptingObject* self)
 {
+    if (self != nullptr && ScriptingObjectGetNativeHandle(self) != nullptr)
+        s_ScriptCurveCount.fetch_sub(1);
     CleanupNative<AnimationCurve>(self, kMemAnimation);
 }
 

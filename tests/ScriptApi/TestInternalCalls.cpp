@@ -139,6 +139,7 @@ void RegisterTestInternalCalls()
     for (const Helper& probe : kValueProbes)
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.ValueGetterProbe::") + probe.name).c_str(), probe.function);
     RegisterScriptFieldTestCalls();
+    RegisterAnimationTestCalls();
     RegisterServiceFakes();
     RegisterSceneTestCalls();
     RegisterScriptFieldTransferTestCalls();

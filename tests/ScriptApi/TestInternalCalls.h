@@ -40,3 +40,5 @@ void RegisterUIFakes();
 void RegisterPhysicsFakes();
 // The audio tests' recorders, clip and by-name calls (AudioTestCalls.cpp).
 void RegisterAudioTestCalls();
+// The animation tests' Animator stand-ins, curve probes and clip edits (AnimationTestCalls.cpp).
+void RegisterAnimationTestCalls();

@@ -13,7 +13,11 @@ namespace TavixEngine
 #pragma warning restore 649
 
         // The native value lives as long as the managed object.
+        public AnimationCurve(params Keyframe[] keys) { Init(keys); }
         public AnimationCurve() { Init(null); }
+
+        // The compiler wraps the body in try/finally: the base finaliser runs
+        // even when Cleanup throws, and the exception goes on afterwards.
         ~AnimationCurve() { Cleanup(); }
     }
 }

@@ -3,13 +3,38 @@ using System.Runtime.InteropServices;
 
 namespace TavixEngine
 {
-    // One key of an animation curve.
+    // One key of an animation curve; its four floats are what native code
+    // reads and writes.
     [StructLayout(LayoutKind.Sequential)]
     public struct Keyframe
     {
-        public float time;
-        public float value;
-        public float inTangent;
-        public float outTangent;
+        float m_Time;
+        float m_Value;
+        float m_InTangent;
+        float m_OutTangent;
+
+        public Keyframe(float time, float value)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = 0.0f;
+            m_OutTangent = 0.0f;
+        }
+
+        public Keyframe(float time, float value, float inTangent, float outTangent)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = inTangent;
+            m_OutTangent = outTangent;
+        }
+
+        public float time { get { return m_Time; } set { m_Time = value; } }
+        public float value { get { return m_Value; } set { m_Value = value; } }
+        public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
+        public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
+
+        // Kept for scripts; keys carry no slope mode.
+        public int slopeMode { get { return 0; } set { } }
     }
 }

@@ -5,6 +5,10 @@ namespace TavixEngine
     // one place.
     internal static class ScriptApiTexts
     {
+        // AnimationEvent's context getters on an event that another source fired.
+        public const string EventNotFiredByLegacyAnimation = "This AnimationEvent was not fired by a legacy animation component: it has no legacy state.";
+        public const string EventNotFiredByAnimator = "This AnimationEvent was not fired by an Animator: it has no animator state or clip information.";
+
         // AssetBundle.LoadAsset's argument checks.
         public const string AssetNameNull = "The asset name must not be null.";
         public const string AssetNameEmpty = "The asset name must not be empty.";
