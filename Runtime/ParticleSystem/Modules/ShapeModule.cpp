@@ -431,6 +431,11 @@ void ShapeModule::Start(const ParticleSystemMainSettings&, const ParticleSystemS
     // Local-space systems emit through the identity frame and most shapes
     // are unscaled: the common case skips both products.
     const bool identityFrame = std::memcmp(&frame, &kShapeIdentity, sizeof(Matrix4x4f)) == 0;
+    // The generator and the arrays in locals: the loop's stores cannot then
+    // be taken to change them.
+    ParticleRandom random = this->random;
+    Vector3f* positions = p.position.data();
+    Vector3f* velocities = p.velocity.data();
     const bool unitScale = state.shapeScale == Vector3f(1.0f, 1.0f, 1.0f);
     for (size_t i = first; i < count; ++i)
     {
@@ -632,9 +637,9 @@ void ShapeModule::Start(const ParticleSystemMainSettings&, const ParticleSystemS
         if (!unitScale)
             position = Scale(position, state.shapeScale);
         const Vector3f offset = identityFrame ? position : frame.MultiplyVector3(position);
-        p.position[i] += offset;
-        const Vector3f velocity = direction * Magnitude(p.velocity[i]);
-        p.velocity[i] = identityFrame ? velocity : frame.MultiplyVector3(velocity);
+        positions[i] += offset;
+        const Vector3f velocity = direction * Magnitude(velocities[i]);
+        velocities[i] = identityFrame ? velocity : frame.MultiplyVector3(velocity);
         if (p.usesAxisOfRotation && rotationAxis)
         {
             Vector3f axis(-direction.y, direction.x, 0.0f);
@@ -645,6 +650,7 @@ void ShapeModule::Start(const ParticleSystemMainSettings&, const ParticleSystemS
             p.axisOfRotation[i] = ShapeNormalized(axis);
         }
     }
+    this->random = random;
 }
 
 // ---- Bounds ----
