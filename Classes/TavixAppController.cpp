@@ -120,6 +120,7 @@ void TavixAppController::startTavix()
     const HostEngineEntries& engine = GetHostEngineEntries();
     if (!engine.initGraphics())
         EndStartUp();
+    DisplayManager::Instance().updateDisplayListInTavix();
     engine.loadFirstScene();
     // Our host's choice: a game without its first scene has nothing to run.
     if (engine.getLoadedSceneCount() == 0)

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Tavix/AdService.h"
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/HostApplication.h"
@@ -194,6 +195,7 @@ int main(int argc, char** argv)
     // device profile's screen, one point a pixel, once launch made the view.
     InstallIPhoneScreenManager();
     InstallHostGraphics();
+    InstallHostAdService(options.adOutcome);
     std::string applicationFolder = options.applicationFolder;
     if (applicationFolder.empty())
         applicationFolder = ParentFolder(ProgramFolder(argv[0]));
@@ -217,6 +219,8 @@ int main(int argc, char** argv)
     const HostRunEnd end = RunHostApplication(controller, applicationFolder.c_str(), options.frames, options.events,
                                               &QueueLastFrameScreenshot);
     s_FramesRun = int32_t(HostGetDisplayLinkTickCount());
+    // Its reports stop before the engine's message loop goes.
+    HostAdService::Get().Shutdown();
 
     if (end == kHostRunFramesDone)
     {

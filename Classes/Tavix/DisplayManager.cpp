@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/EngineEntries.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/PlayerSettingsEntries.h"
+#include "Runtime/Player/ShellEvents.h"
 #include "Runtime/Utilities/PlatformQueries.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
@@ -277,7 +279,7 @@ DisplayConnection* DisplayManager::displayAt(int32_t index) const
 void DisplayManager::screenDidConnect(HostScreen* screen)
 {
     registerScreen(screen);
-    // The engine's list of displays is rebuilt by shell events still to come.
+    updateDisplayListInTavix();
 }
 
 void DisplayManager::screenDidDisconnect(HostScreen* screen)
@@ -288,8 +290,15 @@ void DisplayManager::screenDidDisconnect(HostScreen* screen)
             continue;
         DetachCameras(**it);
         m_Connections.erase(it);
+        updateDisplayListInTavix();
         return;
     }
+}
+
+void DisplayManager::updateDisplayListInTavix()
+{
+    if (GetHostEngineEntries().updateDisplayList != nullptr)
+        GetHostEngineEntries().updateDisplayList(this);
 }
 
 int32_t DisplayManager::present()
@@ -409,6 +418,18 @@ void InstallDisplayManager()
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     if (loop.getDisplayCount == nullptr)
         loop.getDisplayCount = &TavixGetDisplayCount;
+    ShellDisplaySeams& screens = Seam<ShellDisplaySeams>();
+    if (screens.getScreenCount == nullptr)
+    {
+        screens.getScreenCount = &TavixGetDisplayCount;
+        screens.getScreen = [](int32_t index) -> void* {
+            DisplayConnection* connection = DisplayManager::Instance().displayAt(index);
+            return connection != nullptr ? connection->screen() : nullptr;
+        };
+        screens.isDisplayAvailable = [](void* screen) {
+            return screen != nullptr && TavixIsDisplayAvailable(static_cast<const HostScreen*>(screen));
+        };
+    }
     PlatformQuerySeams& queries = Seam<PlatformQuerySeams>();
     if (queries.getScreenCount == nullptr)
         queries.getScreenCount = &TavixGetDisplayCount;

@@ -111,8 +111,12 @@ public:
     DisplayConnection* mainDisplay() const;
     DisplayConnection* displayAt(int32_t index) const;
 
+    // The screen is registered (or goes), then the engine's display list
+    // is rebuilt.
     void screenDidConnect(HostScreen* screen);
     void screenDidDisconnect(HostScreen* screen);
+    // The engine rebuilds the scripts' list of displays from the screens.
+    void updateDisplayListInTavix();
     void startFrameRendering() {}
     void endFrameRendering() {}
     // Presents every display that has a surface; how many did.
@@ -150,5 +154,7 @@ void HostDisconnectExternalScreen(int32_t screen);
 HostScreen* HostGetExternalScreen(int32_t screen);
 
 // Fills the player loop's display count, the display table's entries and
-// the size of a display a camera targets (entries already set are kept).
+// the size of a display a camera targets and the engine's view of the
+// screens (ShellDisplaySeams: the connections in order, main first); entries
+// already set are kept.
 void InstallDisplayManager();

@@ -45,6 +45,7 @@ const HostEngineEntries kEngineEntries = {
     &TavixGetAllowedRenderingAPIs,
     &LoadedSceneCount,
     &BeginMainDisplayFrame,
+    &TavixUpdateDisplayList,
 };
 
 HostEngineEntries s_Entries = kEngineEntries;

@@ -29,6 +29,9 @@ struct HostEngineEntries
     // The main display's frame begins (its surfaces become the target);
     // nothing while it has none.
     void (*beginMainDisplayFrame)();
+    // The screens changed: the engine rebuilds the scripts' display list
+    // (the display manager is not used).
+    void (*updateDisplayList)(void* displayManager);
 };
 
 HostEngineEntries& GetHostEngineEntries();

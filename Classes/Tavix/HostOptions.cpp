@@ -374,6 +374,16 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
             }
             ++i;
         }
+        else if (std::strcmp(name, "-adOutcome") == 0)
+        {
+            if (value == nullptr || !ParseHostAdOutcome(value, options.adOutcome))
+            {
+                error = FormatString("-adOutcome: \"%s\" is not an outcome (unavailable, completed, skipped, failed)",
+                                     value != nullptr ? value : "");
+                return false;
+            }
+            ++i;
+        }
         else if (std::strcmp(name, "-applicationFolder") == 0 || std::strcmp(name, "-screenshot") == 0 ||
                  std::strcmp(name, "-input") == 0 || std::strcmp(name, "-deviceProfile") == 0)
         {
@@ -410,6 +420,18 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
     return true;
 }
 
+bool ParseHostAdOutcome(const char* text, HostAdOutcome& outcome)
+{
+    static const char* const kNames[] = {"unavailable", "completed", "skipped", "failed"};
+    for (int32_t i = 0; i < 4; ++i)
+        if (text != nullptr && std::strcmp(text, kNames[i]) == 0)
+        {
+            outcome = HostAdOutcome(i);
+            return true;
+        }
+    return false;
+}
+
 const char* GetHostOptionsHelp()
 {
     static const std::string s_Help = [] {
@@ -434,6 +456,8 @@ const char* GetHostOptionsHelp()
             "                                 rotate <orientation 1-4>\n"
             "  -deviceProfile <profile>     systemVersion=<version>,model=<name>,screen=<width>x<height>\n"
             "                               (default systemVersion=9.3,screen=1024x768, the machine's model)\n"
+            "  -adOutcome <outcome>         the local advertising service: unavailable, completed (default),\n"
+            "                               skipped or failed\n"
             "  -help                        this text\n"
             "the engine's own options:";
         size_t count = 0;

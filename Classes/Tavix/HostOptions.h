@@ -9,6 +9,8 @@
 //   -screenshot <file>           the last frame as PNG
 //   -input <file>                life-cycle events at given times
 //   -deviceProfile <profile>     systemVersion=<v>,model=<name>,screen=<w>x<h>
+//   -adOutcome <outcome>         what the local advertising service answers:
+//                                unavailable, completed (default), skipped, failed
 //   -help                        prints these options
 //
 // The input file is untrusted: each line is empty, a comment ("#"), or
@@ -98,6 +100,17 @@ bool LoadHostInputScript(const std::string& path, std::vector<HostInputEvent>& e
 // ("model=iPhone7,1").
 bool ParseHostDeviceProfile(const std::string& text, HostDeviceProfile& profile, std::string& error);
 
+// What the host's advertising service answers (AdService.h).
+enum HostAdOutcome : int32_t
+{
+    kHostAdUnavailable = 0,  // no campaigns: the fetch fails, nothing can show
+    kHostAdCompleted,        // campaigns; a shown video is watched to the end
+    kHostAdSkipped,          // campaigns; a shown video is skipped
+    kHostAdFailed,           // campaigns; a shown advertisement fails (show and hide only)
+};
+// "unavailable", "completed", "skipped" or "failed"; false for anything else.
+bool ParseHostAdOutcome(const char* text, HostAdOutcome& outcome);
+
 struct HostOptions
 {
     bool help = false;
@@ -107,6 +120,7 @@ struct HostOptions
     std::string screenshot;
     std::string inputFile;
     HostDeviceProfile device;
+    HostAdOutcome adOutcome = kHostAdCompleted;
     std::vector<HostInputEvent> events;
 };
 

@@ -38,6 +38,8 @@
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/SendMessageQueue.h"
+#include "Runtime/Player/ShellEvents.h"
 #include "Runtime/SceneManager/SceneManagerSeams.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/TextRendering/FontEngine.h"
@@ -298,6 +300,8 @@ void ForEachEntry(Visit visit)
     visit(loop.renderCamerasForDisplay, &RenderCamerasForDisplay);
     visit(loop.clearIntermediateRenderers, &ClearSceneIntermediateRenderers);
     visit(loop.collectTempRenderTextures, &CollectTempRenderTextures);
+    visit(loop.deliverApplicationEvents, &TavixDispatchShellEvents);
+    visit(loop.deliverSendMessageQueue, &DeliverSendMessageQueue);
 
     SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
     visit(scenes.destroyObjectWithChecks, &DestroyObjectInScene);

@@ -48,7 +48,6 @@ void MountAssetCatalog(const std::string& dataFolder)
 }
 
 void (*s_GfxDeviceStartHook)() = nullptr;
-bool s_PendingPauseMessage[2] = {false, false};
 
 void StartUpFailed(const char* message)
 {
@@ -215,23 +214,6 @@ void TavixSetPaused(bool paused)
 bool TavixIsPaused()
 {
     return GetPlayerPause() == kPlayerPausedByShell;
-}
-
-void TavixWillResignActive()
-{
-    s_PendingPauseMessage[1] = true;
-}
-
-void TavixDidBecomeActive()
-{
-    s_PendingPauseMessage[0] = true;
-}
-
-bool TavixTakePendingPauseMessage(bool paused)
-{
-    const bool pending = s_PendingPauseMessage[paused ? 1 : 0];
-    s_PendingPauseMessage[paused ? 1 : 0] = false;
-    return pending;
 }
 
 int32_t TavixGetAppInBackgroundBehavior()

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/Player/ShellEvents.h"
 #include "Runtime/Utilities/Seam.h"
 
 // What a frame hands the shell's present: the player loop's phase times of
@@ -82,12 +83,8 @@ void TavixPresentWithFrameStats(const GfxDrawStats& drawStats);
 // are written to storage.
 void TavixSetPaused(bool paused);
 bool TavixIsPaused();
-// Pending "OnApplicationPause" true / false for the next frame, two flags
-// (the shell's script events deliver them: TavixTakePendingPauseMessage
-// answers whether the one for the value was set, and clears it).
-void TavixWillResignActive();
-void TavixDidBecomeActive();
-bool TavixTakePendingPauseMessage(bool paused);
+// Pending "OnApplicationPause" true / false for the next frame:
+// TavixWillResignActive and TavixDidBecomeActive (ShellEvents.h).
 // The player setting "iosAppInBackgroundBehavior" (0 without settings).
 int32_t TavixGetAppInBackgroundBehavior();
 

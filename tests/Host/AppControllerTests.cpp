@@ -72,6 +72,7 @@ const HostEngineEntries kRecordingEntries = {
     &FakeAllowedAPIs,
     [] { return int32_t(1); },
     [] { Record("begin"); },
+    [](void*) { Record("displays"); },
 };
 
 int ConsoleToStandardError(int32_t, const char* format, va_list args)
@@ -161,7 +162,7 @@ TEST_F(AppControllerTest, StartRunsOneTurnAfterTheFirstActivationAndOnlyOnce)
     const uint32_t presented = GetHostPresentedFrameCount();
     HostRunLoopRunTurn(false);
     // showGameUI: one frame not presented, then repaint; focus last.
-    EXPECT_EQ(s_Calls, "graphics;scene;input;begin;loop;orientation;preframe;input;begin;loop;focus1;");
+    EXPECT_EQ(s_Calls, "graphics;displays;scene;input;begin;loop;orientation;preframe;input;begin;loop;focus1;");
     EXPECT_EQ(GetHostPresentedFrameCount() - presented, 1u) << "the first frame is not presented";
     EXPECT_TRUE(GetShellFrameFlags().engineReady);
     EXPECT_TRUE(HostHasDisplayLink());

@@ -255,6 +255,8 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage)
         {{"tavix_player", "-bogus"}, "unknown option \"-bogus\""},
         {{"tavix_player", "-frames", "3", "stray"}, "unexpected argument \"stray\""},
         {{"tavix_player", "-deviceProfile", "model=iPhone7,1,colour=red"}, "-deviceProfile: bad entry \"colour=red\""},
+        {{"tavix_player", "-adOutcome", "maybe"}, "-adOutcome: \"maybe\" is not an outcome"},
+        {{"tavix_player", "-adOutcome"}, "-adOutcome: \"\" is not an outcome"},
     };
     for (const auto& c : cases)
     {
@@ -264,10 +266,12 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage)
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
     const char* good[] = {"tavix_player", "-batchmode", "-frames", "7", "-deviceProfile",
-                          "systemVersion=7.1,model=iPad,screen=2048x1536", "-headless"};
+                          "systemVersion=7.1,model=iPad,screen=2048x1536", "-headless", "-adOutcome", "skipped"};
     HostOptions options;
+    EXPECT_EQ(options.adOutcome, kHostAdCompleted);
     std::string error;
-    ASSERT_TRUE(ParseHostOptions(7, good, options, error)) << error;
+    ASSERT_TRUE(ParseHostOptions(9, good, options, error)) << error;
+    EXPECT_EQ(options.adOutcome, kHostAdSkipped);
     EXPECT_EQ(options.frames, 7);
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.device.systemVersion, "7.1");

@@ -8,6 +8,8 @@
 
 // Each area's registration function, and the headers of the classes its
 // rows below name (a placeholder's C++ base is the C++ type of its base).
+#include "Runtime/Advertisements/AdvertisementsClasses.h"
+#include "Runtime/Advertisements/TavixAdsSettings.h"
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Motion.h"
@@ -108,7 +110,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
     &RegisterGIClasses,          &RegisterGraphicsSettingsClasses, &RegisterDirectorClasses,
-    &RegisterParticleSystemClasses, &RegisterAnimationClasses,
+    &RegisterParticleSystemClasses, &RegisterAnimationClasses, &RegisterAdvertisementsClasses,
 };
 }
 
@@ -202,7 +204,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(155, MasterServerInterface, 6, false, None)    \
     AREA(157, LightmapSettings, 3, false, None)                \
     AREA(199, ParticleSystemRenderer, 25, false, I)            \
-    PLACEHOLDER(292, TavixAdsSettings, 6, false, IC)           \
+    AREA(292, TavixAdsSettings, 6, false, IC)                  \
     AREA(300, RuntimeInitializeOnLoadManager, 6, false, IC)
 
 namespace

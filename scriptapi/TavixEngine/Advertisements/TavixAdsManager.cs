@@ -2,7 +2,8 @@ using System;
 
 namespace TavixEngine.Advertisements
 {
-    // Shell: its members come with its own code.
+    // Read access to the project's advertisement settings (natives:
+    // enabled, IsPlatformEnabled, initializeOnStartup, testMode, GetGameId).
     public static partial class TavixAdsManager
     {
     }

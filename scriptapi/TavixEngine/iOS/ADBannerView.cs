@@ -3,17 +3,45 @@ using System.Runtime.InteropServices;
 
 namespace TavixEngine.iOS
 {
-    // Shell of a native-handle class: the first field holds the native record.
+    // A banner of the shell's advertisement framework. The shell's delegate
+    // calls only raise flags; once per frame native code calls the Fire
+    // methods by name for the flags raised, so the events run on the main
+    // thread, at most once per frame each.
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class ADBannerView
     {
-        // The native record's address, read by every bound member.
+        public delegate void BannerWasClickedDelegate();
+        public delegate void BannerWasLoadedDelegate();
+        public delegate void BannerFailedToLoadDelegate();
+
+        // The shell's banner wrapper.
 #pragma warning disable 649
         internal IntPtr m_Ptr;
 #pragma warning restore 649
 
-        static void FireBannerWasClicked() {}
-        static void FireBannerWasLoaded() {}
-        static void FireBannerFailedToLoad() {}
+        public static event BannerWasClickedDelegate onBannerWasClicked;
+        public static event BannerWasLoadedDelegate onBannerWasLoaded;
+        public static event BannerFailedToLoadDelegate onBannerFailedToLoad;
+
+        static void FireBannerWasClicked()
+        {
+            BannerWasClickedDelegate handler = onBannerWasClicked;
+            if (handler != null)
+                handler();
+        }
+
+        static void FireBannerWasLoaded()
+        {
+            BannerWasLoadedDelegate handler = onBannerWasLoaded;
+            if (handler != null)
+                handler();
+        }
+
+        static void FireBannerFailedToLoad()
+        {
+            BannerFailedToLoadDelegate handler = onBannerFailedToLoad;
+            if (handler != null)
+                handler();
+        }
     }
 }

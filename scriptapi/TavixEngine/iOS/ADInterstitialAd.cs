@@ -3,16 +3,34 @@ using System.Runtime.InteropServices;
 
 namespace TavixEngine.iOS
 {
-    // Shell of a native-handle class: the first field holds the native record.
+    // An interstitial of the shell's advertisement framework; its events are
+    // raised as the banner's are (once per frame, main thread).
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class ADInterstitialAd
     {
-        // The native record's address, read by every bound member.
+        public delegate void InterstitialWasLoadedDelegate();
+        public delegate void InterstitialWasViewedDelegate();
+
+        // The shell's interstitial wrapper.
 #pragma warning disable 649
         internal IntPtr m_Ptr;
 #pragma warning restore 649
 
-        static void FireInterstitialWasLoaded() {}
-        static void FireInterstitialWasViewed() {}
+        public static event InterstitialWasLoadedDelegate onInterstitialWasLoaded;
+        public static event InterstitialWasViewedDelegate onInterstitialWasViewed;
+
+        static void FireInterstitialWasLoaded()
+        {
+            InterstitialWasLoadedDelegate handler = onInterstitialWasLoaded;
+            if (handler != null)
+                handler();
+        }
+
+        static void FireInterstitialWasViewed()
+        {
+            InterstitialWasViewedDelegate handler = onInterstitialWasViewed;
+            if (handler != null)
+                handler();
+        }
     }
 }
