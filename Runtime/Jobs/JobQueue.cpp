@@ -1237,6 +1237,11 @@ void JobQueue::WorkerLoop()
         }
         if (idleLooks >= kIdleLooksBeforeSleep)
         {
+            // A sleeping worker holds no free lists, however fast its looks
+            // went: a thread waiting on the workers finds every group back.
+            if (idleSince != 0)
+                ReturnFreeLists(t_WorkerLane);
+            idleSince = 0;
             idleLooks = 0;
             pauses = 1;
             WorkerSleep();
@@ -1266,6 +1271,13 @@ void JobQueue::WakeWorkers(uint32_t count)
         if (old < 0)
             m_WakeSemaphore.Signal();
     }
+}
+
+bool JobQueue::AreAllWorkersAsleep() const
+{
+    // Each sleeping worker took one from the count; acquire pairs with the
+    // decrement that followed its return of the free lists.
+    return m_WakeCount.load(std::memory_order_acquire) <= -m_WorkerCount;
 }
 
 void JobQueue::WorkerSleep()

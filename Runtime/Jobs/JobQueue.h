@@ -77,6 +77,9 @@ public:
     bool RunOneMainThreadJob();
 
     int32_t GetWorkerCount() const { return m_WorkerCount; }
+    // True while every worker sleeps, out of work; a sleeping worker has
+    // given back its free groups and job nodes.
+    bool AreAllWorkersAsleep() const;
     Thread* GetWorkerThread(int32_t index) const { return m_Threads[index]; }
     const char* GetQueueName() const { return m_QueueName; }
     JobFence GetRootFence() const;

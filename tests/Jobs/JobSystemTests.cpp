@@ -404,8 +404,11 @@ TEST(JobQueuePoolTest, SteadyFramesOfWorkerRunGroupsTakeNothingFromTheHeaps)
         for (const JobFence& fence : fences)
             while (!JobQueue::IsFenceDone(fence))
                 std::this_thread::yield();
-        // The rest of a frame, during which the workers have nothing to do.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The rest of a frame, during which the workers have nothing to do:
+        // until they sleep, having given back what they hold, however long a
+        // loaded machine keeps them from running.
+        while (!queue.AreAllWorkersAsleep())
+            std::this_thread::yield();
     };
     for (int i = 0, quiet = 0; i < 100 && quiet < 5; ++i)
     {
