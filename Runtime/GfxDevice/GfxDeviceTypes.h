@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/TransformType.h"
 
 // The renderer number a device carries.
 enum GfxDeviceRenderer : int32_t
@@ -266,15 +267,6 @@ struct GfxTextureBinding
     int32_t textureUnit = 0;
     int32_t samplerUnit = -1;
     TextureID texture = 0;
-};
-
-// World-matrix transform type bits (GfxDevice::SetWorldMatrixAndType).
-enum TransformType : int32_t
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    kOddNegativeScaleTransform = 4,
 };
 
 // A texture's sparse tile size.

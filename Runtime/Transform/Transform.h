@@ -26,6 +26,7 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Math/Simd/ComposeTRS.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/Seam.h"
@@ -43,15 +44,6 @@ enum TransformChangeMask : uint32_t
     kPositionAndRotationChanged = 3,
     kPoseChanged = 11,
     kPoseAndParentChanged = 43,
-};
-
-// Scale classification bits.
-enum TransformType : uint8_t
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    kOddNegativeScaleTransform = 4,
 };
 
 // The combined type of a chain: bits 1 and 2 ORed, bit 4 as the parity of
