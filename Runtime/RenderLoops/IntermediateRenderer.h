@@ -88,7 +88,7 @@ public:
     void OnMeshDeleted() override { ReleaseBatches(); }
 
     int32_t GetBatchCount() const { return int32_t(m_Batches.size()); }
-    const CanvasBatch& GetBatch(int32_t index) const { return m_Batches[size_t(index)]; }
+    const ::CanvasBatch& GetBatch(int32_t index) const { return m_Batches[size_t(index)]; }
 
 private:
     CanvasBatchIntermediateRenderer() = default;
@@ -100,5 +100,5 @@ private:
     int32_t m_Stride = 0;
     GfxBuffer* m_IndexBuffer = nullptr;
     VertexDeclaration* m_Declaration = nullptr;
-    dynamic_array<CanvasBatch> m_Batches;
+    dynamic_array<::CanvasBatch> m_Batches;
 };

@@ -6,7 +6,7 @@
 
 namespace
 {
-AssetInfo Info(int32_t preloadIndex, int32_t preloadSize, InstanceID asset)
+AssetInfo BundleAssetInfo(int32_t preloadIndex, int32_t preloadSize, InstanceID asset)
 {
     AssetInfo info;
     info.preloadIndex = preloadIndex;
@@ -30,13 +30,13 @@ void Fill(AssetBundle& bundle)
     bundle.SetName("heroes");
     for (InstanceID id : {-100, -102, -104, -106, -108, -110})
         bundle.m_PreloadTable.push_back(PPtr<Object>::FromInstanceID(id));
-    bundle.m_Container.insert({"assets/a/hero.png", Info(0, 2, -10)});
-    bundle.m_Container.insert({"assets/a/hero.png", Info(2, 1, -12)});
-    bundle.m_Container.insert({"assets/b/hero.png", Info(3, 1, -14)});
-    bundle.m_Container.insert({"assets/b/hero.prefab", Info(4, 2, -16)});
-    bundle.m_Container.insert({"sprites/hero.png", Info(5, 1, -18)});
-    bundle.m_Container.insert({"sprites/villain.png", Info(1, 1, -10)});
-    bundle.m_MainAsset = Info(0, 1, -10);
+    bundle.m_Container.insert({"assets/a/hero.png", BundleAssetInfo(0, 2, -10)});
+    bundle.m_Container.insert({"assets/a/hero.png", BundleAssetInfo(2, 1, -12)});
+    bundle.m_Container.insert({"assets/b/hero.png", BundleAssetInfo(3, 1, -14)});
+    bundle.m_Container.insert({"assets/b/hero.prefab", BundleAssetInfo(4, 2, -16)});
+    bundle.m_Container.insert({"sprites/hero.png", BundleAssetInfo(5, 1, -18)});
+    bundle.m_Container.insert({"sprites/villain.png", BundleAssetInfo(1, 1, -10)});
+    bundle.m_MainAsset = BundleAssetInfo(0, 1, -10);
     bundle.m_RuntimeCompatibility = 7;
     bundle.m_AssetBundleName = "characters";
     bundle.m_Dependencies = {"base", "shared"};
@@ -161,7 +161,7 @@ TEST(AssetBundle, OlderLayoutsReadIntoTheCurrentOne)
     {
         AssetBundleVersion2 stored;
         stored.m_PreloadTable = {PPtr<Object>::FromInstanceID(-30)};
-        stored.m_Container.insert({"assets/level1.scene", Info(0, 1, -30)});
+        stored.m_Container.insert({"assets/level1.scene", BundleAssetInfo(0, 1, -30)});
         stored.m_AssetBundleName = "scenes";
         stored.m_Dependencies = {"base"};
         stored.m_IsStreamedSceneAssetBundle = true;
@@ -241,9 +241,9 @@ TEST(AssetBundle, PreloadRangesOfEveryMatchingEntryStayInsideTheTable)
     EXPECT_TRUE(collected.empty());
 
     // Damaged ranges (past the end, negative) give only what lies inside.
-    bundle->m_Container.insert({"broken/a", Info(5, 10, -50)});
-    bundle->m_Container.insert({"broken/b", Info(-3, 4, -50)});
-    bundle->m_Container.insert({"broken/c", Info(2, -4, -50)});
+    bundle->m_Container.insert({"broken/a", BundleAssetInfo(5, 10, -50)});
+    bundle->m_Container.insert({"broken/b", BundleAssetInfo(-3, 4, -50)});
+    bundle->m_Container.insert({"broken/c", BundleAssetInfo(2, -4, -50)});
     EXPECT_TRUE(bundle->CollectPreloadRange(-50, collected));
     EXPECT_EQ((std::vector<InstanceID>{-110, -100}), collected);
 }

@@ -29,7 +29,7 @@ namespace
 {
 typedef std::map<std::string, std::vector<uint8_t>> FileSet;
 
-FileSet BuildPlayerData()
+FileSet BuildDefaultPlayerData()
 {
     PlayerDataBuilder builder;
     EXPECT_TRUE(PlayerData::AddPlayerData(builder));
@@ -43,7 +43,7 @@ FileSet BuildPlayerData()
 TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsThem)
 {
     // Other files reference the built-in resources by the engine's path name.
-    FileSet files = BuildPlayerData();
+    FileSet files = BuildDefaultPlayerData();
     const std::string resources = "library/tavix default resources";
     files[resources] = files[PlayerData::kBuiltinResourcesFile];
     files.erase(PlayerData::kBuiltinResourcesFile);
@@ -102,7 +102,7 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
 
 TEST(BuiltinResources, TheSpritesDefaultMaterialUsesTheSpriteShader)
 {
-    FileSet files = BuildPlayerData();
+    FileSet files = BuildDefaultPlayerData();
     const std::string resources = "library/tavix default resources";
     files[resources] = files[PlayerData::kBuiltinResourcesFile];
     files.erase(PlayerData::kBuiltinResourcesFile);
@@ -122,7 +122,7 @@ TEST(BuiltinResources, TheSpritesDefaultMaterialUsesTheSpriteShader)
 
 TEST(BuiltinResources, TheBuiltinFontIsDynamicDejaVuSansNamedArialWithItsTexture)
 {
-    FileSet files = BuildPlayerData();
+    FileSet files = BuildDefaultPlayerData();
     const std::string resources = "library/tavix default resources";
     files[resources] = files[PlayerData::kBuiltinResourcesFile];
     files.erase(PlayerData::kBuiltinResourcesFile);
@@ -150,7 +150,7 @@ TEST(BuiltinResources, TheBuiltinFontIsDynamicDejaVuSansNamedArialWithItsTexture
 
 TEST(BuiltinResources, TheCubeIsTheUnitCubeWithFaceNormalsAndUVs)
 {
-    FileSet files = BuildPlayerData();
+    FileSet files = BuildDefaultPlayerData();
     const std::string resources = "library/tavix default resources";
     files[resources] = files[PlayerData::kBuiltinResourcesFile];
     files.erase(PlayerData::kBuiltinResourcesFile);

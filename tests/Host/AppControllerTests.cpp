@@ -19,6 +19,7 @@
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "tests/Support/ConsoleToStandardError.h"
 
 namespace
 {
@@ -74,12 +75,6 @@ const HostEngineEntries kRecordingEntries = {
     [] { Record("begin"); },
     [](void*) { Record("displays"); },
 };
-
-int ConsoleToStandardError(int32_t, const char* format, va_list args)
-{
-    std::vfprintf(stderr, format, args);
-    return 0;
-}
 
 class RecordingController : public TavixAppController
 {

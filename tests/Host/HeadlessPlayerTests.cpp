@@ -19,15 +19,10 @@
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/PlayerFolders.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
+#include "tests/Support/ConsoleToStandardError.h"
 
 namespace
 {
-int ConsoleToStandardError(int32_t, const char* format, va_list args)
-{
-    std::vfprintf(stderr, format, args);
-    return 0;
-}
-
 std::string BuildDataFolder()
 {
     char pattern[] = "/tmp/tavix_host_XXXXXX";

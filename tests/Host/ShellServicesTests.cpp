@@ -20,15 +20,10 @@
 #include "Classes/Tavix/RatingService.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "tests/Support/ConsoleToStandardError.h"
 
 namespace
 {
-int ConsoleToStandardError(int32_t, const char* format, va_list args)
-{
-    std::vfprintf(stderr, format, args);
-    return 0;
-}
-
 TEST(ShellGlobals, VersionFlagsCompareVersionsNumerically)
 {
     EXPECT_GT(CompareSystemVersions("9.10", "9.9"), 0);

@@ -9,7 +9,7 @@
 
 namespace
 {
-void Increment(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
+void IncrementDispatched(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
 }
 
 TEST(JobBatchDispatcherTest, SubmitsEveryBatchSizeJobsAndKickSubmitsTheRest)
@@ -22,19 +22,19 @@ TEST(JobBatchDispatcherTest, SubmitsEveryBatchSizeJobsAndKickSubmitsTheRest)
     {
         JobBatchDispatcher dispatcher(0, 4, &queue);
         for (int i = 0; i < 3; ++i)
-            dispatcher.ScheduleJobDepends(fences[i], Increment, &count);
+            dispatcher.ScheduleJobDepends(fences[i], IncrementDispatched, &count);
         EXPECT_FALSE(queue.HelpWithOneJob());
         EXPECT_EQ(dispatcher.GetPendingJobCount(), 3);
 
-        dispatcher.ScheduleJobDepends(fences[3], Increment, &count);
+        dispatcher.ScheduleJobDepends(fences[3], IncrementDispatched, &count);
         EXPECT_EQ(dispatcher.GetPendingJobCount(), 0);
         while (queue.HelpWithOneJob())
         {
         }
         EXPECT_EQ(count.load(), 4);
 
-        dispatcher.ScheduleJobDepends(fences[4], Increment, &count);
-        dispatcher.ScheduleJobDepends(fences[5], Increment, &count, fences[4]);
+        dispatcher.ScheduleJobDepends(fences[4], IncrementDispatched, &count);
+        dispatcher.ScheduleJobDepends(fences[5], IncrementDispatched, &count, fences[4]);
         EXPECT_FALSE(queue.HelpWithOneJob());
         dispatcher.KickJobs();
         EXPECT_TRUE(queue.HelpWithOneJob());
@@ -60,7 +60,7 @@ TEST(JobBatchDispatcherTest, WaitingOnAJobBeforeItsBatchIsSubmittedRunsIt)
     std::atomic<int> count{0};
     JobBatchDispatcher dispatcher(0, JobBatchDispatcher::kBatchSizeNever, &queue);
     JobFence fence;
-    dispatcher.ScheduleJobDepends(fence, Increment, &count);
+    dispatcher.ScheduleJobDepends(fence, IncrementDispatched, &count);
     queue.WaitForJobGroup(fence, true);
     EXPECT_EQ(count.load(), 1);
     dispatcher.KickJobs(); // the group still goes through the queue and is recycled

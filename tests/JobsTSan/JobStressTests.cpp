@@ -118,7 +118,7 @@ TEST(JobStress, TwoProducersNoWorkers)
 
 namespace
 {
-void Increment(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
+void StressIncrement(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
 }
 
 // A thread keeps the lane it schedules through until it ends. Threads end
@@ -140,7 +140,7 @@ TEST(JobStress, SchedulingThreadsEndBeforeDuringAndAfterTheirQueue)
         {
             threads.emplace_back([&, t] {
                 for (int i = 0; i < 20; ++i)
-                    queue->WaitForJobGroup(queue->ScheduleJob(Increment, &count, JobFence(), i % 2), false);
+                    queue->WaitForJobGroup(queue->ScheduleJob(StressIncrement, &count, JobFence(), i % 2), false);
                 finished.fetch_add(1);
                 // Half end at once, half once the queue is shutting down.
                 if (t % 2 == 1)
@@ -166,7 +166,7 @@ TEST(JobStress, SchedulingThreadsEndBeforeDuringAndAfterTheirQueue)
     for (int i = 0; i < 3; ++i)
     {
         for (auto& queue : queues)
-            queue->WaitForJobGroup(queue->ScheduleJob(Increment, &count, JobFence(), kJobKindQueued), false);
+            queue->WaitForJobGroup(queue->ScheduleJob(StressIncrement, &count, JobFence(), kJobKindQueued), false);
     }
     EXPECT_EQ(count.load(), 3 * 11);
 }

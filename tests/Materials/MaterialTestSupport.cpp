@@ -8,14 +8,14 @@
 
 namespace
 {
-const std::vector<TestProgram> kTwoPrograms = {TestProgram{}, TestProgram{}};
+const std::vector<TestProgram> kSupportTwoPrograms = {TestProgram{}, TestProgram{}};
 }
 
 MaterialTest::MaterialTest()
 {
     errorShader = MakeShaderAsset("Shader \"Hidden/Error\" { Properties { _ErrorColor (\"C\", Color) = (1, 0.5, 1, 1) }\n"
                                   "SubShader { " + CompiledPass(0, 1) + "} }",
-                                  kTwoPrograms);
+                                  kSupportTwoPrograms);
     Shader::SetErrorShader(errorShader.get());
     shader = MakeShaderAsset("Shader \"Test/Material\" { Properties {\n"
                              " _Tint (\"Tint\", Color) = (1, 0, 0, 1)\n"
@@ -24,7 +24,7 @@ MaterialTest::MaterialTest()
                              " _MainTex (\"Texture\", 2D) = \"white\" {}\n"
                              "}\nSubShader { Tags { \"RenderType\" = \"Opaque\" } " +
                                  CompiledPass(0, 1, "ZWrite [_ZWrite]") + "} }",
-                             kTwoPrograms);
+                             kSupportTwoPrograms);
 }
 
 MaterialTest::~MaterialTest()

@@ -7,7 +7,7 @@
 
 namespace
 {
-Matrix4x4f RandomMatrix(Random& rnd)
+Matrix4x4f RandomTestMatrix(Random& rnd)
 {
     Matrix4x4f m;
     for (float& v : m.m_Data)
@@ -75,7 +75,7 @@ TEST(Matrix4x4, CompositionSettersMatchProducts)
         EXPECT_TRUE(CompareApproximately(trs, t * r * sc, 1e-5f));
 
         // Translate and Scale multiply on the right.
-        Matrix4x4f m = RandomMatrix(rnd), expected = m, tv;
+        Matrix4x4f m = RandomTestMatrix(rnd), expected = m, tv;
         tv.SetTranslate(v);
         expected *= tv;
         EXPECT_TRUE(CompareApproximately(Matrix4x4f(m).Translate(v), expected, 1e-4f));
@@ -110,7 +110,7 @@ TEST(Matrix4x4, AxesSetters)
 TEST(Matrix4x4, ProductAliasesAndTranspose)
 {
     Random rnd(22);
-    const Matrix4x4f a = RandomMatrix(rnd), b = RandomMatrix(rnd);
+    const Matrix4x4f a = RandomTestMatrix(rnd), b = RandomTestMatrix(rnd);
     Matrix4x4f expected;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -139,7 +139,7 @@ TEST(Matrix4x4, DeterminantMatchesDoubleExpansion)
     Random rnd(23);
     for (int i = 0; i < 100; ++i)
     {
-        const Matrix4x4f m = RandomMatrix(rnd);
+        const Matrix4x4f m = RandomTestMatrix(rnd);
         // Laplace expansion by permutations, in double.
         double det = 0;
         int p[4] = {0, 1, 2, 3};
@@ -182,7 +182,7 @@ TEST(InvertMatrix4x4Full, InvertsRandomMatricesInPlace)
     Random rnd(24);
     for (int i = 0; i < 500; ++i)
     {
-        const Matrix4x4f m = RandomMatrix(rnd);
+        const Matrix4x4f m = RandomTestMatrix(rnd);
         if (std::fabs(m.GetDeterminant()) < 0.05f)
             continue;
         Matrix4x4f inv = m;
@@ -194,7 +194,7 @@ TEST(InvertMatrix4x4Full, InvertsRandomMatricesInPlace)
 TEST(InvertMatrix4x4Full, SingularGivesFalseAndZeros)
 {
     Random rnd(25);
-    Matrix4x4f m = RandomMatrix(rnd);
+    Matrix4x4f m = RandomTestMatrix(rnd);
     for (int r = 0; r < 4; ++r)
         m.Get(r, 2) = 0.0f;
     Matrix4x4f out = Matrix4x4f::identity();

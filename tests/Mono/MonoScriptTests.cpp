@@ -28,7 +28,7 @@ MonoScript* MakeScript(const char* className, const char* nameSpace = "TavixTest
     return script;
 }
 
-std::vector<std::string> ChildNames(TypeTreeIterator node)
+std::vector<std::string> ScriptTypeChildNames(TypeTreeIterator node)
 {
     std::vector<std::string> names;
     for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
@@ -66,7 +66,7 @@ TEST(MonoScript, StoresItsNamesAfterTheNameAndNoText)
     TypeTree tree;
     GenerateTypeTree(*script, tree, 0);
     EXPECT_EQ(tree.Root()->m_Version, 4);
-    EXPECT_EQ(ChildNames(tree.Root()),
+    EXPECT_EQ(ScriptTypeChildNames(tree.Root()),
               (std::vector<std::string>{"m_Name:string", "m_ExecutionOrder:int", "m_PropertiesHash:Hash128",
                                         "m_ClassName:string", "m_Namespace:string", "m_AssemblyName:string",
                                         "m_IsEditorScript:bool"}));

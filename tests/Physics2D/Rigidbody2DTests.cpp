@@ -7,7 +7,7 @@ namespace
 {
 using WorldTest = Physics2DTest;
 
-Quaternionf AboutAxis(const Vector3f& axis, float degrees)
+Quaternionf RotationAboutAxis(const Vector3f& axis, float degrees)
 {
     return AxisAngleToQuaternion(axis, degrees * 0.017453292f);
 }
@@ -36,7 +36,7 @@ TEST_F(WorldTest, SleepingBodyIsNotWrittenAndTiltIsKept)
     Transform& sleeperTransform = sleeper->GetGameObject().GetTransform();
     sleeperTransform.SetPositionAndRotationWithoutNotification(Vector3f(7, 8, 9), Quaternionf(0, 0, 0, 1));
 
-    const Quaternionf tilt = AboutAxis(Vector3f(1, 0, 0), 30.0f);
+    const Quaternionf tilt = RotationAboutAxis(Vector3f(1, 0, 0), 30.0f);
     Rigidbody2D* tilted = MakeBody("tilted", Vector3f(0, 0, 5), tilt);
     m_Settings->SetGravity(Vector2f(0, 0));
     tilted->GetBody()->SetAngularVelocity(0.5f * 3.14159265f / 0.02f);  // 90° in one step
@@ -45,7 +45,7 @@ TEST_F(WorldTest, SleepingBodyIsNotWrittenAndTiltIsKept)
     EXPECT_EQ(Vector3f(7, 8, 9), sleeperTransform.GetPosition());
     const Transform& t = tilted->GetGameObject().GetTransform();
     EXPECT_EQ(5.0f, t.GetPosition().z);
-    const Quaternionf expected = AboutAxis(Vector3f(0, 0, 1), 90.0f) * tilt;
+    const Quaternionf expected = RotationAboutAxis(Vector3f(0, 0, 1), 90.0f) * tilt;
     const Quaternionf got = t.GetRotation();
     EXPECT_NEAR(1.0f, std::fabs(Dot(expected, got)), 1e-5f);
     EXPECT_NEAR(tilted->GetBody()->GetAngle(), TwistAboutZ(got), 1e-5f);
@@ -103,7 +103,7 @@ TEST_F(WorldTest, NonFinitePosesAreTakenAsTheOrigin)
 {
     LogCapture log;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    Rigidbody2D* body = MakeBody("body", Vector3f(3, 4, 0), AboutAxis(Vector3f(0, 0, 1), 40.0f));
+    Rigidbody2D* body = MakeBody("body", Vector3f(3, 4, 0), RotationAboutAxis(Vector3f(0, 0, 1), 40.0f));
     body->SetVelocity(Vector2f(nan, 1.0f));
     Step();
     const b2Body* b = body->GetBody();

@@ -23,8 +23,8 @@ std::vector<std::string>& Trace()
 
 namespace
 {
-double s_Now = 0.0;
-double FakeClock() { return s_Now; }
+double s_LoopNow = 0.0;
+double LoopFakeClock() { return s_LoopNow; }
 
 // Device state the tests switch, and what the device saw during present.
 bool s_DeviceUsable = true;
@@ -149,10 +149,10 @@ class PlayerLoopTest : public testing::Test
 protected:
     void SetUp() override
     {
-        s_Now = 100.0;
+        s_LoopNow = 100.0;
         s_DeviceUsable = true;
         s_RecoverySucceeds = false;
-        SetTimeSinceStartupSource(&FakeClock);
+        SetTimeSinceStartupSource(&LoopFakeClock);
         time->ResetTime(true);
         Frame(0.016);
         Frame(0.016);
@@ -169,7 +169,7 @@ protected:
     }
     void Frame(double seconds)
     {
-        s_Now += seconds;
+        s_LoopNow += seconds;
         PlayerLoop();
     }
 

@@ -25,15 +25,10 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+#include "tests/Support/ConsoleToStandardError.h"
 
 namespace
 {
-int ConsoleToStandardError(int32_t, const char* format, va_list args)
-{
-    std::vfprintf(stderr, format, args);
-    return 0;
-}
-
 const char* const kBuiltinShaders[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader",
                                        "Internal-BlitCopy.shader", "Internal-Colored.shader",
                                        "Sprites-Default.shader"};

@@ -24,6 +24,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "tests/Support/ConsoleToStandardError.h"
 
 namespace
 {
@@ -123,12 +124,6 @@ std::string BuildBrokenDataFolder(const BrokenRule& rule)
         rule.mend(s);
         return ok;
     });
-}
-
-int ConsoleToStandardError(int32_t, const char* format, va_list args)
-{
-    std::vfprintf(stderr, format, args);
-    return 0;
 }
 
 // The scene's game object of that name (not a copy loaded from a file).

@@ -51,7 +51,7 @@ namespace
 // counted.
 int s_VersionLines = 0;
 int s_ErrorLines = 0;
-int ConsoleToStandardError(int32_t consoleType, const char* format, va_list args)
+int CountingConsoleToStandardError(int32_t consoleType, const char* format, va_list args)
 {
     if (std::string(format).rfind("Initialize engine version", 0) == 0)
         ++s_VersionLines;
@@ -75,7 +75,7 @@ void WriteFile(const std::string& path, const std::string& bytes)
 // the engine refused to start, 0 after frames and a clean shutdown.
 [[noreturn]] void RunPlayer(const std::string& dataFolder, int frames)
 {
-    SetConsoleHook(&ConsoleToStandardError);
+    SetConsoleHook(&CountingConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
     int code = 1;
@@ -116,7 +116,7 @@ TEST(PlayerStartup, BrokenDataArchiveIsReportedAndStartUpGoesOnFromPlainFiles)
 TEST(PlayerStartup, EngineGraphicsInitialiseOnceUntilCleanedUpAndTheEngineShutsDownWithoutLeaks)
 {
     auto run = [] {
-        SetConsoleHook(&ConsoleToStandardError);
+        SetConsoleHook(&CountingConsoleToStandardError);
         InitializeRuntime();
         InitializeEngineNoGraphics();
         InitializeEngineGraphics();
@@ -230,7 +230,7 @@ std::vector<std::string> FrameDeviceCalls(const RecordingGfxDevice& device)
 
 // The recording device in the OpenGL ES entries of the back-end table, which
 // the host leaves filled: its log shows the frame's device calls.
-GfxDevice* CreateRecordingDevice(GfxDeviceRenderer renderer, int32_t level)
+GfxDevice* CreateStartupRecordingDevice(GfxDeviceRenderer renderer, int32_t level)
 {
     return CreateRecordingGfxDevice(renderer, level);
 }
@@ -238,12 +238,12 @@ GfxDevice* CreateRecordingDevice(GfxDeviceRenderer renderer, int32_t level)
 void InstallRecordingDevice()
 {
     for (GfxDeviceRenderer renderer : {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererOpenGLCore})
-        SetGfxDeviceFactory(renderer, &CreateRecordingDevice);
+        SetGfxDeviceFactory(renderer, &CreateStartupRecordingDevice);
 }
 
 [[noreturn]] void RunPlayerOnBuiltData(const std::string& applicationFolder)
 {
-    SetConsoleHook(&ConsoleToStandardError);
+    SetConsoleHook(&CountingConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
     InstallRecordingDevice();
@@ -333,7 +333,7 @@ namespace
 // nothing (at most 500).
 [[noreturn]] void RunSteadyFrames(const std::string& applicationFolder)
 {
-    SetConsoleHook(&ConsoleToStandardError);
+    SetConsoleHook(&CountingConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
     InstallHostGraphics();
@@ -388,7 +388,7 @@ int32_t UnmappedAPI() { return 7; }
 // Graphics start-up on an API no device exists for.
 [[noreturn]] void RunPlayerWithoutDevice(const std::string& dataFolder)
 {
-    SetConsoleHook(&ConsoleToStandardError);
+    SetConsoleHook(&CountingConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
     InstallHostGraphics();
@@ -420,7 +420,7 @@ void CountGLErrors(const char* message, const char*, int32_t, bool)
 // headless); with contextAvailable false the host has no GL context.
 [[noreturn]] void RunPlayerOnOpenGLES(const std::string& applicationFolder, bool contextAvailable)
 {
-    SetConsoleHook(&ConsoleToStandardError);
+    SetConsoleHook(&CountingConsoleToStandardError);
     GlobalCallbacks::Get().log.Register(&CountGLErrors);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
@@ -465,7 +465,7 @@ namespace
 // is active when the frame ends.
 [[noreturn]] void RunFrameWithARenderTextureLeftActive(const std::string& applicationFolder)
 {
-    SetConsoleHook(&ConsoleToStandardError);
+    SetConsoleHook(&CountingConsoleToStandardError);
     const char* argv[] = {"tavix_player"};
     TavixInitRuntime(1, argv);
     InstallHostGraphics();
@@ -510,7 +510,7 @@ namespace
 // shut-down, with the error lines it logged counted.
 [[noreturn]] void RunDataBuilder(const std::string& folder)
 {
-    SetConsoleHook(&ConsoleToStandardError);
+    SetConsoleHook(&CountingConsoleToStandardError);
     InitializeDataBuilderEngine();
     bool built = false;
     {
@@ -598,7 +598,7 @@ int CountCollections(int32_t type, const char* format, va_list args)
 {
     if (std::strstr(format, "unused Assets to reduce memory usage") != nullptr)
         ++s_Collections;
-    return ConsoleToStandardError(type, format, args);
+    return CountingConsoleToStandardError(type, format, args);
 }
 
 // After the first scene, the same scene again in single mode: engine start-up

@@ -24,6 +24,7 @@
 #include "Runtime/Settings/RuntimeInitializeOnLoadManager.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "tests/Support/ConsoleToStandardError.h"
 
 namespace
 {
@@ -69,12 +70,6 @@ std::string BuildDataFolderWithStartupMethods()
                std::filesystem::copy_file(TAVIX_STARTUP_TESTS_ASSEMBLY,
                                           folder + "/" + PlayerData::kManagedFolder + "/TavixStartupTests.dll", error);
     });
-}
-
-int ConsoleToStandardError(int32_t, const char* format, va_list args)
-{
-    std::vfprintf(stderr, format, args);
-    return 0;
 }
 
 // "label:awake game objects" per call of the probe (awakening puts an active

@@ -30,7 +30,7 @@ std::atomic<bool> s_Recording{false};
 std::mutex s_LogMutex;
 std::string s_Log;
 
-void Record(const std::string& call)
+void RecordAudioCall(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(s_LogMutex);
     s_Log += call;
@@ -41,14 +41,14 @@ void Play(ScriptingObject* self, uint64_t delay)
 {
     if (!s_Recording)
         return AudioSource_Play(self, delay);
-    Record(FormatString("Play %llu", static_cast<unsigned long long>(delay)));
+    RecordAudioCall(FormatString("Play %llu", static_cast<unsigned long long>(delay)));
 }
 
 void PlayOneShot(ScriptingObject* self, ScriptingObject* clip, float volumeScale)
 {
     if (!s_Recording)
         return AudioSource_PlayOneShot(self, clip, volumeScale);
-    Record(FormatString("PlayOneShot %s %g", clip != nullptr ? "clip" : "null", volumeScale));
+    RecordAudioCall(FormatString("PlayOneShot %s %g", clip != nullptr ? "clip" : "null", volumeScale));
 }
 
 void SetRecording(ScriptingBool recording)
@@ -58,7 +58,7 @@ void SetRecording(ScriptingBool recording)
     s_Recording = recording;
 }
 
-ScriptingString* TakeCalls()
+ScriptingString* TakeAudioCalls()
 {
     std::string calls;
     {
@@ -178,7 +178,7 @@ const Call kCalls[] = {
     {"TavixEngine.AudioSource::Play", reinterpret_cast<const void*>(&Play)},
     {"TavixEngine.AudioSource::PlayOneShot", reinterpret_cast<const void*>(&PlayOneShot)},
     {"TavixEngine.Tests.AudioFakes::SetRecording", reinterpret_cast<const void*>(&SetRecording)},
-    {"TavixEngine.Tests.AudioFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
+    {"TavixEngine.Tests.AudioFakes::TakeCalls", reinterpret_cast<const void*>(&TakeAudioCalls)},
     {"TavixEngine.Tests.AudioFakes::NewClip", reinterpret_cast<const void*>(&NewClip)},
     {"TavixEngine.Tests.AudioFakes::InvokeReader", reinterpret_cast<const void*>(&InvokeReader)},
     {"TavixEngine.Tests.AudioFakes::InvokeSetPosition", reinterpret_cast<const void*>(&InvokeSetPosition)},

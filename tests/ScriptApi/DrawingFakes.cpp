@@ -73,7 +73,7 @@ ColorRGBAf s_GUIColor(1.0f, 1.0f, 1.0f, 1.0f);
 ColorRGBAf s_StoredColor;  // what the colour setters of lights and sprite renderers stored
 Vector2f s_TextureSize(100.0f, 200.0f);
 
-void Record(const std::string& call)
+void RecordDrawingCall(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Log += call;
@@ -140,7 +140,7 @@ void GetPixelRect(ScriptingObject* self, Rectf* value)
     CameraSettings settings;
     if (!FindFake(self, settings))
         return Camera_INTERNAL_get_pixelRect(self, value);
-    Record("INTERNAL_get_pixelRect" + Numbers(&value->x, 4));
+    RecordDrawingCall("INTERNAL_get_pixelRect" + Numbers(&value->x, 4));
     *value = settings.pixelRect;
 }
 
@@ -180,7 +180,7 @@ void ScreenPointToRay(ScriptingObject* self, Vector3f* position, Ray* value)
     CameraSettings settings;
     if (!FindFake(self, settings))
         return Camera_INTERNAL_CALL_ScreenPointToRay(self, position, value);
-    Record("ScreenPointToRay(" + NameOf(self) + ", " + Numbers(&position->x, 3) + ", result " +
+    RecordDrawingCall("ScreenPointToRay(" + NameOf(self) + ", " + Numbers(&position->x, 3) + ", result " +
            Numbers(&value->m_Origin.x, 6) + ")");
     *value = Ray(settings.rayOrigin, settings.rayDirection);
 }
@@ -190,7 +190,7 @@ void ScreenToViewportPoint(ScriptingObject* self, Vector3f* position, Vector3f* 
     CameraSettings settings;
     if (!FindFake(self, settings))
         return Camera_INTERNAL_CALL_ScreenToViewportPoint(self, position, value);
-    Record("ScreenToViewportPoint(" + NameOf(self) + ", " + Numbers(&position->x, 3) + ", result " +
+    RecordDrawingCall("ScreenToViewportPoint(" + NameOf(self) + ", " + Numbers(&position->x, 3) + ", result " +
            Numbers(&value->x, 3) + ")");
     *value = Vector3f(position->x / 100.0f, position->y / 100.0f, position->z);
 }
@@ -200,7 +200,7 @@ ScriptingObject* RaycastTry(ScriptingObject* self, Ray* ray, float distance, int
     CameraSettings settings;
     if (!FindFake(self, settings))
         return Camera_INTERNAL_CALL_RaycastTry(self, ray, distance, layerMask, triggers);
-    Record("RaycastTry(" + NameOf(self) + ", " + Numbers(&ray->m_Origin.x, 6) + ", " + Number(distance) + ", " +
+    RecordDrawingCall("RaycastTry(" + NameOf(self) + ", " + Numbers(&ray->m_Origin.x, 6) + ", " + Number(distance) + ", " +
            std::to_string(layerMask) + ", " + std::to_string(triggers) + ")");
     return WrapperOfID(settings.hit3D);
 }
@@ -210,7 +210,7 @@ ScriptingObject* RaycastTry2D(ScriptingObject* self, Ray* ray, float distance, i
     CameraSettings settings;
     if (!FindFake(self, settings))
         return Camera_INTERNAL_CALL_RaycastTry2D(self, ray, distance, layerMask);
-    Record("RaycastTry2D(" + NameOf(self) + ", " + Numbers(&ray->m_Origin.x, 6) + ", " + Number(distance) + ", " +
+    RecordDrawingCall("RaycastTry2D(" + NameOf(self) + ", " + Numbers(&ray->m_Origin.x, 6) + ", " + Number(distance) + ", " +
            std::to_string(layerMask) + ")");
     return WrapperOfID(settings.hit2D);
 }
@@ -233,25 +233,25 @@ ScriptingBool GetMouseButton(int32_t button)
 int32_t PropertyToIDSpy(ScriptingString* name)
 {
     const std::string text = name != nullptr ? ScriptingStringToUTF8(name) : std::string();
-    Record("PropertyToID(\"" + text + "\")");
+    RecordDrawingCall("PropertyToID(\"" + text + "\")");
     return PropertyToID(name != nullptr ? text.c_str() : nullptr);
 }
 
 void SetFloatSpy(ScriptingObject* self, int32_t nameID, float value)
 {
-    Record("SetFloat(" + std::to_string(nameID) + ", " + Number(value) + ")");
+    RecordDrawingCall("SetFloat(" + std::to_string(nameID) + ", " + Number(value) + ")");
     Material_SetFloat(self, nameID, value);
 }
 
 void GetColorSpy(ScriptingObject* self, int32_t nameID, ColorRGBAf* value)
 {
-    Record("INTERNAL_CALL_GetColor(" + std::to_string(nameID) + ", result " + Numbers(&value->r, 4) + ")");
+    RecordDrawingCall("INTERNAL_CALL_GetColor(" + std::to_string(nameID) + ", result " + Numbers(&value->r, 4) + ")");
     Material_INTERNAL_CALL_GetColor(self, nameID, value);
 }
 
 void SetColorSpy(ScriptingObject* self, int32_t nameID, ColorRGBAf* color)
 {
-    Record("INTERNAL_CALL_SetColor(" + std::to_string(nameID) + ", " + Numbers(&color->r, 4) + ")");
+    RecordDrawingCall("INTERNAL_CALL_SetColor(" + std::to_string(nameID) + ", " + Numbers(&color->r, 4) + ")");
     Material_INTERNAL_CALL_SetColor(self, nameID, color);
 }
 
@@ -260,21 +260,21 @@ void SetColorSpy(ScriptingObject* self, int32_t nameID, ColorRGBAf* color)
 // result held before the native wrote it.
 void GetStoredColor(ScriptingObject*, ColorRGBAf* value)
 {
-    Record("INTERNAL_get_color(result " + Numbers(&value->r, 4) + ")");
+    RecordDrawingCall("INTERNAL_get_color(result " + Numbers(&value->r, 4) + ")");
     std::lock_guard<std::mutex> lock(s_Mutex);
     *value = s_StoredColor;
 }
 
 void SetStoredColor(ScriptingObject*, ColorRGBAf* value)
 {
-    Record("INTERNAL_set_color" + Numbers(&value->r, 4));
+    RecordDrawingCall("INTERNAL_set_color" + Numbers(&value->r, 4));
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_StoredColor = *value;
 }
 
 void SetSprite(ScriptingObject*, ScriptingObject* sprite)
 {
-    Record(std::string("SetSprite_INTERNAL(") + (sprite != nullptr ? "sprite" : "null") + ")");
+    RecordDrawingCall(std::string("SetSprite_INTERNAL(") + (sprite != nullptr ? "sprite" : "null") + ")");
 }
 
 // TavixEngine.Sprite and TavixEngine.Sprites.DataUtility: each records what
@@ -283,7 +283,7 @@ void SetSprite(ScriptingObject*, ScriptingObject* sprite)
 template <int kFloats>
 void WriteCount(const char* name, float* value)
 {
-    Record(std::string(name) + "(result " + Numbers(value, kFloats) + ")");
+    RecordDrawingCall(std::string(name) + "(result " + Numbers(value, kFloats) + ")");
     for (int i = 0; i < kFloats; ++i)
         value[i] = float(i + 1);
 }
@@ -299,12 +299,12 @@ void GetMinSize(ScriptingObject*, Vector2f* value) { WriteCount<2>("Internal_Get
 // TavixEngine.Mesh
 void CreateMesh(ScriptingObject*)
 {
-    Record("Internal_Create");
+    RecordDrawingCall("Internal_Create");
 }
 
 void ClearMesh(ScriptingObject*, ScriptingBool keepVertexLayout)
 {
-    Record(std::string("Clear(") + (keepVertexLayout ? "true" : "false") + ")");
+    RecordDrawingCall(std::string("Clear(") + (keepVertexLayout ? "true" : "false") + ")");
 }
 
 std::string ListText(ScriptingObject* list)
@@ -318,24 +318,24 @@ std::string ListText(ScriptingObject* list)
 
 ScriptingArray* ExtractListData(ScriptingObject* list)
 {
-    Record("ExtractListData(" + ListText(list) + ")");
+    RecordDrawingCall("ExtractListData(" + ListText(list) + ")");
     return list != nullptr ? GetScriptingListItems(list).items : nullptr;
 }
 
 void SetUVs(ScriptingObject*, ScriptingArray* uvs, int32_t channel, int32_t dimension, int32_t count)
 {
-    Record("SetUVsInternal(array of " + std::to_string(uvs != nullptr ? ScriptingArrayLength(uvs) : 0) + ", " +
+    RecordDrawingCall("SetUVsInternal(array of " + std::to_string(uvs != nullptr ? ScriptingArrayLength(uvs) : 0) + ", " +
            std::to_string(channel) + ", " + std::to_string(dimension) + ", " + std::to_string(count) + ")");
 }
 
-void SetVertices(ScriptingObject*, ScriptingObject* list) { Record("SetVerticesInternal(" + ListText(list) + ")"); }
-void SetNormals(ScriptingObject*, ScriptingObject* list) { Record("SetNormalsInternal(" + ListText(list) + ")"); }
-void SetTangents(ScriptingObject*, ScriptingObject* list) { Record("SetTangentsInternal(" + ListText(list) + ")"); }
-void SetColors(ScriptingObject*, ScriptingObject* list) { Record("SetColors32Internal(" + ListText(list) + ")"); }
+void SetVertices(ScriptingObject*, ScriptingObject* list) { RecordDrawingCall("SetVerticesInternal(" + ListText(list) + ")"); }
+void SetNormals(ScriptingObject*, ScriptingObject* list) { RecordDrawingCall("SetNormalsInternal(" + ListText(list) + ")"); }
+void SetTangents(ScriptingObject*, ScriptingObject* list) { RecordDrawingCall("SetTangentsInternal(" + ListText(list) + ")"); }
+void SetColors(ScriptingObject*, ScriptingObject* list) { RecordDrawingCall("SetColors32Internal(" + ListText(list) + ")"); }
 
 void SetTriangles(ScriptingObject*, ScriptingObject* list, int32_t submesh)
 {
-    Record("SetTrianglesInternal(" + ListText(list) + ", " + std::to_string(submesh) + ")");
+    RecordDrawingCall("SetTrianglesInternal(" + ListText(list) + ", " + std::to_string(submesh) + ")");
 }
 
 // A material of the engine with no shader, for the material tests.
@@ -363,14 +363,14 @@ int32_t GetEventType(ScriptingObject* self)
 
 ScriptingObject* GetDefaultSkin(int32_t skinMode)
 {
-    Record("Internal_GetDefaultSkin(" + std::to_string(skinMode) + ")");
+    RecordDrawingCall("Internal_GetDefaultSkin(" + std::to_string(skinMode) + ")");
     std::lock_guard<std::mutex> lock(s_Mutex);
     return WrapperOfID(s_DefaultSkin);
 }
 
 void SetDefaultFont(ScriptingObject* font)
 {
-    Record("SetDefaultFont(" + NameOf(font) + ")");
+    RecordDrawingCall("SetDefaultFont(" + NameOf(font) + ")");
 }
 
 void GetGUIColor(ColorRGBAf* value)
@@ -381,14 +381,14 @@ void GetGUIColor(ColorRGBAf* value)
 
 ScriptingObject* GetBlendMaterial()
 {
-    Record("get_blendMaterial");
+    RecordDrawingCall("get_blendMaterial");
     std::lock_guard<std::mutex> lock(s_Mutex);
     return WrapperOfID(s_BlendMaterial);
 }
 
 ScriptingObject* GetBlitMaterial()
 {
-    Record("get_blitMaterial");
+    RecordDrawingCall("get_blitMaterial");
     std::lock_guard<std::mutex> lock(s_Mutex);
     return WrapperOfID(s_BlitMaterial);
 }
@@ -408,7 +408,7 @@ int32_t GetTextureHeight(ScriptingObject*)
 void DrawTexture(ScriptingDrawTextureArguments* arguments)
 {
     const ScriptingDrawTextureArguments& a = *arguments;
-    Record("DrawTexture(screen " + Numbers(&a.screenRect.x, 4) + ", " + NameOf(a.texture) + ", source " +
+    RecordDrawingCall("DrawTexture(screen " + Numbers(&a.screenRect.x, 4) + ", " + NameOf(a.texture) + ", source " +
            Numbers(&a.sourceRect.x, 4) + ", borders " + std::to_string(a.leftBorder) + " " +
            std::to_string(a.rightBorder) + " " + std::to_string(a.topBorder) + " " + std::to_string(a.bottomBorder) +
            ", colour " + std::to_string(a.color[0]) + " " + std::to_string(a.color[1]) + " " +
@@ -419,17 +419,17 @@ void DrawTexture(ScriptingDrawTextureArguments* arguments)
 // TavixEngine.Gizmos
 void DrawLine(Vector3f* from, Vector3f* to)
 {
-    Record("DrawLine(" + Numbers(&from->x, 3) + ", " + Numbers(&to->x, 3) + ")");
+    RecordDrawingCall("DrawLine(" + Numbers(&from->x, 3) + ", " + Numbers(&to->x, 3) + ")");
 }
 
 void DrawWireSphere(Vector3f* center, float radius)
 {
-    Record("DrawWireSphere(" + Numbers(&center->x, 3) + ", " + Number(radius) + ")");
+    RecordDrawingCall("DrawWireSphere(" + Numbers(&center->x, 3) + ", " + Number(radius) + ")");
 }
 
 void SetGizmoColor(ColorRGBAf* value)
 {
-    Record("set_color" + Numbers(&value->r, 4));
+    RecordDrawingCall("set_color" + Numbers(&value->r, 4));
 }
 
 // A 2D texture of the engine with the name (its size is the fakes' answer).
@@ -487,7 +487,7 @@ void SetGUIColor(ColorRGBAf* color)
 }
 
 // The C# side's helpers.
-ScriptingString* TakeCalls()
+ScriptingString* TakeDrawingCalls()
 {
     std::string calls;
     {
@@ -611,7 +611,7 @@ const Fake kFakes[] = {
     {"TavixEngine.Tests.DrawingFakes::SetGUIState", reinterpret_cast<const void*>(&SetGUIState)},
     {"TavixEngine.Tests.DrawingFakes::SetGUIObjects", reinterpret_cast<const void*>(&SetGUIObjects)},
     {"TavixEngine.Tests.DrawingFakes::SetGUIColor", reinterpret_cast<const void*>(&SetGUIColor)},
-    {"TavixEngine.Tests.DrawingFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
+    {"TavixEngine.Tests.DrawingFakes::TakeCalls", reinterpret_cast<const void*>(&TakeDrawingCalls)},
     {"TavixEngine.Tests.DrawingFakes::Reset", reinterpret_cast<const void*>(&Reset)},
     {"TavixEngine.Tests.DrawingFakes::SetCamera", reinterpret_cast<const void*>(&SetCamera)},
     {"TavixEngine.Tests.DrawingFakes::SetMouseButton", reinterpret_cast<const void*>(&SetMouseButton)},

@@ -18,7 +18,7 @@ InputManager* s_Input = nullptr;
 HostTouch s_Fingers[4];
 TouchInputSeams s_PreviousTouchSeams;
 
-void End()
+void EndInputCalls()
 {
     TavixResetTouches();
     for (HostTouch& finger : s_Fingers)
@@ -33,9 +33,9 @@ void End()
 }
 
 // A new input manager without axes, no touches.
-void Begin()
+void BeginInputCalls()
 {
-    End();
+    EndInputCalls();
     s_PreviousInput = GetManagerFromContext(ManagerContext::kInputManager);
     s_Input = static_cast<InputManager*>(
         Object::Produce(kClassInputManager, 0, kMemManager, kCreateObjectDefault));
@@ -131,8 +131,8 @@ void RegisterInputTestCalls()
         const char* name;
         const void* function;
     } kCalls[] = {
-        {"TavixEngine.Tests.InputFixtures::Begin", reinterpret_cast<const void*>(&Begin)},
-        {"TavixEngine.Tests.InputFixtures::End", reinterpret_cast<const void*>(&End)},
+        {"TavixEngine.Tests.InputFixtures::Begin", reinterpret_cast<const void*>(&BeginInputCalls)},
+        {"TavixEngine.Tests.InputFixtures::End", reinterpret_cast<const void*>(&EndInputCalls)},
         {"TavixEngine.Tests.InputFixtures::Remove", reinterpret_cast<const void*>(&Remove)},
         {"TavixEngine.Tests.InputFixtures::SetKey", reinterpret_cast<const void*>(&SetKey)},
         {"TavixEngine.Tests.InputFixtures::EndFrame", reinterpret_cast<const void*>(&EndFrame)},

@@ -29,19 +29,19 @@ struct RecordedEntry
     int32_t instanceID;
 };
 
-std::mutex s_Mutex;
+std::mutex s_LogMutex;
 std::vector<RecordedEntry> s_Entries;
 std::unique_ptr<LogCapture> s_Capture;
 
 void RecordEntry(const char* message, const char* stackTrace, int32_t type, bool)
 {
     const LogEntry* entry = GetCurrentLogEntry();
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_LogMutex);
     s_Entries.push_back({message, stackTrace, type, entry != nullptr ? entry->mode : 0u,
                          entry != nullptr ? entry->instanceID : 0});
 }
 
-void Begin()
+void BeginLogCapture()
 {
     if (s_Capture != nullptr)
         return;
@@ -50,9 +50,9 @@ void Begin()
     GlobalCallbacks::Get().log.Register(&RecordEntry);
 }
 
-// The entries since Begin, five strings each: message, stack trace, log type,
+// The entries since BeginLogCapture, five strings each: message, stack trace, log type,
 // mode (decimal) and instance ID.
-ScriptingArray* End()
+ScriptingArray* EndLogCapture()
 {
     if (s_Capture != nullptr)
     {
@@ -61,7 +61,7 @@ ScriptingArray* End()
     }
     std::vector<RecordedEntry> entries;
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        std::lock_guard<std::mutex> lock(s_LogMutex);
         entries.swap(s_Entries);
     }
     ScriptingClass* stringClass = GetScriptingManager().GetCommonScriptingClasses().string;
@@ -80,6 +80,6 @@ ScriptingArray* End()
 
 void RegisterLogTestCalls()
 {
-    ScriptingAddInternalCall("TavixEngine.Tests.TestLog::Begin", reinterpret_cast<const void*>(&Begin));
-    ScriptingAddInternalCall("TavixEngine.Tests.TestLog::End", reinterpret_cast<const void*>(&End));
+    ScriptingAddInternalCall("TavixEngine.Tests.TestLog::Begin", reinterpret_cast<const void*>(&BeginLogCapture));
+    ScriptingAddInternalCall("TavixEngine.Tests.TestLog::End", reinterpret_cast<const void*>(&EndLogCapture));
 }

@@ -34,7 +34,7 @@ Physics2DSettings& Settings()
 // No gravity, no callbacks stopped, queries hitting triggers. The host
 // starts no modules: the 2D one's manager is made here, once, and published
 // so that collision messages find it.
-void Begin()
+void BeginPhysics2DCalls()
 {
     if (GetManagerPtrFromContext(ManagerContext::kTimeManager) == nullptr)
     {
@@ -100,7 +100,7 @@ struct Helper
 };
 
 const Helper kHelpers[] = {
-    {"Begin", reinterpret_cast<const void*>(&Begin)},
+    {"Begin", reinterpret_cast<const void*>(&BeginPhysics2DCalls)},
     {"Step", reinterpret_cast<const void*>(&Step)},
     {"SetChangeStopsCallbacks", reinterpret_cast<const void*>(&SetChangeStopsCallbacks)},
     {"SetQueriesHitTriggers", reinterpret_cast<const void*>(&SetQueriesHitTriggers)},
@@ -110,7 +110,7 @@ const Helper kHelpers[] = {
 };
 }
 
-void BeginPhysics2DTest() { Begin(); }
+void BeginPhysics2DTest() { BeginPhysics2DCalls(); }
 
 void RegisterPhysics2DTestCalls()
 {

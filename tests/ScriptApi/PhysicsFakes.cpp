@@ -31,7 +31,7 @@ bool s_Result = false;
 // record travel back to its caller.
 constexpr float kHitDistance = 42.0f;
 
-void Record(const std::string& call)
+void RecordPhysicsCall(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(s_LogMutex);
     s_Log += call;
@@ -59,7 +59,7 @@ ScriptingBool Raycast(Vector3f* origin, Vector3f* direction, ScriptingRaycastHit
 {
     if (!s_Recording)
         return Physics_INTERNAL_CALL_Internal_Raycast(origin, direction, hit, maxDistance, layerMask, query);
-    Record(FormatString("Raycast %s %s %g %d %d", Text(*origin).c_str(), Text(*direction).c_str(), maxDistance,
+    RecordPhysicsCall(FormatString("Raycast %s %s %g %d %d", Text(*origin).c_str(), Text(*direction).c_str(), maxDistance,
                         layerMask, query));
     return Answer(hit);
 }
@@ -70,7 +70,7 @@ ScriptingBool CapsuleCast(Vector3f* point1, Vector3f* point2, float radius, Vect
     if (!s_Recording)
         return Physics_INTERNAL_CALL_Internal_CapsuleCast(point1, point2, radius, direction, hit, maxDistance,
                                                           layerMask, query);
-    Record(FormatString("CapsuleCast %s %s %g %s %g %d %d", Text(*point1).c_str(), Text(*point2).c_str(), radius,
+    RecordPhysicsCall(FormatString("CapsuleCast %s %s %g %s %g %d %d", Text(*point1).c_str(), Text(*point2).c_str(), radius,
                         Text(*direction).c_str(), maxDistance, layerMask, query));
     return Answer(hit);
 }
@@ -80,7 +80,7 @@ ScriptingArray* RaycastAll(Vector3f* origin, Vector3f* direction, float maxDista
 {
     if (!s_Recording)
         return Physics_INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, layerMask, query);
-    Record(FormatString("RaycastAll %s %s %g %d %d", Text(*origin).c_str(), Text(*direction).c_str(), maxDistance,
+    RecordPhysicsCall(FormatString("RaycastAll %s %s %g %d %d", Text(*origin).c_str(), Text(*direction).c_str(), maxDistance,
                         layerMask, query));
     ScriptingClass* hitClass = FindScriptingClass("TavixEngine.dll", "TavixEngine", "RaycastHit");
     return ScriptingArrayNew(hitClass, int32_t(sizeof(ScriptingRaycastHit)), 2);
@@ -90,7 +90,7 @@ ScriptingBool ColliderRaycast(ScriptingObject* self, Ray* ray, ScriptingRaycastH
 {
     if (!s_Recording)
         return Collider_INTERNAL_CALL_Internal_Raycast(self, ray, hit, maxDistance);
-    Record(FormatString("Collider.Raycast %s %s %s %g", Receiver(self), Text(ray->GetOrigin()).c_str(),
+    RecordPhysicsCall(FormatString("Collider.Raycast %s %s %s %g", Receiver(self), Text(ray->GetOrigin()).c_str(),
                         Text(ray->GetDirection()).c_str(), maxDistance));
     return Answer(hit);
 }
@@ -99,7 +99,7 @@ void ColliderBounds(ScriptingObject* self, AABB* bounds)
 {
     if (!s_Recording)
         return Collider_INTERNAL_get_bounds(self, bounds);
-    Record(FormatString("Collider.bounds %s", Receiver(self)));
+    RecordPhysicsCall(FormatString("Collider.bounds %s", Receiver(self)));
     *bounds = AABB(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(4.0f, 5.0f, 6.0f));
 }
 
@@ -107,7 +107,7 @@ void SetVelocity(ScriptingObject* self, Vector3f* velocity)
 {
     if (!s_Recording)
         return Rigidbody_INTERNAL_set_velocity(self, velocity);
-    Record(FormatString("Rigidbody.velocity %s %s", Receiver(self), Text(*velocity).c_str()));
+    RecordPhysicsCall(FormatString("Rigidbody.velocity %s %s", Receiver(self), Text(*velocity).c_str()));
 }
 
 // Leaves the vector alone: the getter's own zeroing shows.
@@ -115,21 +115,21 @@ void GetPosition(ScriptingObject* self, Vector3f* position)
 {
     if (!s_Recording)
         return Rigidbody_INTERNAL_get_position(self, position);
-    Record(FormatString("Rigidbody.position %s", Receiver(self)));
+    RecordPhysicsCall(FormatString("Rigidbody.position %s", Receiver(self)));
 }
 
 void MovePosition(ScriptingObject* self, Vector3f* position)
 {
     if (!s_Recording)
         return Rigidbody_INTERNAL_CALL_MovePosition(self, position);
-    Record(FormatString("Rigidbody.MovePosition %s %s", Receiver(self), Text(*position).c_str()));
+    RecordPhysicsCall(FormatString("Rigidbody.MovePosition %s %s", Receiver(self), Text(*position).c_str()));
 }
 
 void MoveRotation(ScriptingObject* self, Quaternionf* rotation)
 {
     if (!s_Recording)
         return Rigidbody_INTERNAL_CALL_MoveRotation(self, rotation);
-    Record(FormatString("Rigidbody.MoveRotation %s (%g, %g, %g, %g)", Receiver(self), rotation->x, rotation->y,
+    RecordPhysicsCall(FormatString("Rigidbody.MoveRotation %s (%g, %g, %g, %g)", Receiver(self), rotation->x, rotation->y,
                         rotation->z, rotation->w));
 }
 
@@ -142,7 +142,7 @@ void SetRecording(ScriptingBool recording, ScriptingBool result)
     s_Recording = recording;
 }
 
-ScriptingString* TakeCalls()
+ScriptingString* TakePhysicsCalls()
 {
     std::string calls;
     {
@@ -169,7 +169,7 @@ const Fake kFakes[] = {
     {"TavixEngine.Rigidbody::INTERNAL_CALL_MovePosition", reinterpret_cast<const void*>(&MovePosition)},
     {"TavixEngine.Rigidbody::INTERNAL_CALL_MoveRotation", reinterpret_cast<const void*>(&MoveRotation)},
     {"TavixEngine.Tests.PhysicsFakes::SetRecording", reinterpret_cast<const void*>(&SetRecording)},
-    {"TavixEngine.Tests.PhysicsFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
+    {"TavixEngine.Tests.PhysicsFakes::TakeCalls", reinterpret_cast<const void*>(&TakePhysicsCalls)},
 };
 }
 

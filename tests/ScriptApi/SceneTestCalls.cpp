@@ -28,7 +28,7 @@ namespace
 std::mutex s_LoadsMutex;
 std::string s_Loads;
 
-void Record(const std::string& line)
+void RecordSceneCall(const std::string& line)
 {
     std::lock_guard<std::mutex> lock(s_LoadsMutex);
     s_Loads += line;
@@ -39,7 +39,7 @@ class RecordedSceneLoad : public AsyncOperation
 {
 public:
     explicit RecordedSceneLoad(std::string path) : m_Path(std::move(path)) {}
-    ~RecordedSceneLoad() override { Record("Released(" + m_Path + ")"); }
+    ~RecordedSceneLoad() override { RecordSceneCall("Released(" + m_Path + ")"); }
     bool IsDone() const override { return false; }
     float GetProgress() const override { return 0.0f; }
 
@@ -50,7 +50,7 @@ private:
 AsyncOperation* CreateRecordedLoad(RuntimeScene& scene, const std::string& levelFileName, int32_t loadMode,
                                    bool mustCompleteNextFrame)
 {
-    Record(FormatString("Load(%s, %s, %d, %d)", scene.GetPath().c_str(), levelFileName.c_str(), loadMode,
+    RecordSceneCall(FormatString("Load(%s, %s, %d, %d)", scene.GetPath().c_str(), levelFileName.c_str(), loadMode,
                         int(mustCompleteNextFrame)));
     return new RecordedSceneLoad(scene.GetPath());
 }
@@ -63,7 +63,7 @@ BuildSettings* s_BuildSettings = nullptr;
 
 // Every scene out of the scene manager: loaded ones unloaded (their level
 // managers destroyed), loading ones dropped.
-void RemoveAllScenes()
+void RemoveAllTestScenes()
 {
     RuntimeSceneManager* scenes = GetRuntimeSceneManager();
     scenes->UnloadAllScenes();
@@ -71,9 +71,9 @@ void RemoveAllScenes()
         scenes->RemoveScene(scenes->GetSceneAt(0));
 }
 
-void Begin(ScriptingArray* buildScenes)
+void BeginSceneCalls(ScriptingArray* buildScenes)
 {
-    RemoveAllScenes();
+    RemoveAllTestScenes();
     s_SavedSeams = Seam<SceneManagerSeams>();
     SceneManagerSeams& seams = Seam<SceneManagerSeams>();
     seams.createLoadSceneOperation = &CreateRecordedLoad;
@@ -96,9 +96,9 @@ void Begin(ScriptingArray* buildScenes)
     s_Loads.clear();
 }
 
-void End()
+void EndSceneCalls()
 {
-    RemoveAllScenes();
+    RemoveAllTestScenes();
     Seam<SceneManagerSeams>() = s_SavedSeams;
     SetManagerPtrInContext(ManagerContext::kBuildSettings, nullptr);
     if (s_BuildSettings != nullptr)
@@ -147,8 +147,8 @@ struct Helper
 };
 
 const Helper kHelpers[] = {
-    {"Begin", reinterpret_cast<const void*>(&Begin)},
-    {"End", reinterpret_cast<const void*>(&End)},
+    {"Begin", reinterpret_cast<const void*>(&BeginSceneCalls)},
+    {"End", reinterpret_cast<const void*>(&EndSceneCalls)},
     {"CreateScene", reinterpret_cast<const void*>(&CreateScene)},
     {"Activate", reinterpret_cast<const void*>(&Activate)},
     {"SceneAt", reinterpret_cast<const void*>(&SceneAt)},

@@ -21,7 +21,7 @@ namespace
 std::mutex s_LogMutex;
 std::string s_Log;
 
-void Record(const std::string& call)
+void RecordServiceCall(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(s_LogMutex);
     s_Log += call;
@@ -42,38 +42,38 @@ std::string TypeName(ScriptingSystemType* type)
 // TavixEngine.AssetBundle / Resources
 ScriptingObject* LoadAsset(ScriptingObject*, ScriptingString* name, ScriptingSystemType* type)
 {
-    Record("LoadAsset_Internal(" + Text(name) + ", " + TypeName(type) + ")");
+    RecordServiceCall("LoadAsset_Internal(" + Text(name) + ", " + TypeName(type) + ")");
     return nullptr;
 }
 
 ScriptingArray* LoadAssetWithSubAssets(ScriptingObject*, ScriptingString* name, ScriptingSystemType* type)
 {
-    Record("LoadAssetWithSubAssets_Internal(" + Text(name) + ", " + TypeName(type) + ")");
+    RecordServiceCall("LoadAssetWithSubAssets_Internal(" + Text(name) + ", " + TypeName(type) + ")");
     return nullptr;
 }
 
 ScriptingObject* LoadResource(ScriptingString* path, ScriptingSystemType* type)
 {
-    Record("Load(" + Text(path) + ", " + TypeName(type) + ")");
+    RecordServiceCall("Load(" + Text(path) + ", " + TypeName(type) + ")");
     return nullptr;
 }
 
 // TavixEngine.Input
 ScriptingBool GetKeyInt(int32_t key)
 {
-    Record("GetKeyInt(" + std::to_string(key) + ")");
+    RecordServiceCall("GetKeyInt(" + std::to_string(key) + ")");
     return key == 32;
 }
 
 int32_t GetTouchCount()
 {
-    Record("get_touchCount()");
+    RecordServiceCall("get_touchCount()");
     return 0;
 }
 
 void GetMousePosition(Vector3f* position)
 {
-    Record("INTERNAL_get_mousePosition(" + std::to_string(position->x) + ", " + std::to_string(position->y) + ", " +
+    RecordServiceCall("INTERNAL_get_mousePosition(" + std::to_string(position->x) + ", " + std::to_string(position->y) + ", " +
            std::to_string(position->z) + ")");
     *position = Vector3f(1.0f, 2.0f, 3.0f);
 }
@@ -82,13 +82,13 @@ void GetMousePosition(Vector3f* position)
 // record lays them out.
 void NewKeyboard(ScriptingObject*, const uint32_t* options, ScriptingString* text, ScriptingString* placeholder)
 {
-    Record("TouchScreenKeyboard_InternalConstructorHelper(" + std::to_string(options[0]) + ", " +
+    RecordServiceCall("TouchScreenKeyboard_InternalConstructorHelper(" + std::to_string(options[0]) + ", " +
            std::to_string(options[1]) + ", " + std::to_string(options[2]) + ", " + std::to_string(options[3]) + ", " +
            std::to_string(options[4]) + ", " + Text(text) + ", " + Text(placeholder) + ")");
 }
 
 // The C# side's helpers (TavixEngine.Tests.ServiceFakes).
-ScriptingString* TakeCalls()
+ScriptingString* TakeServiceCalls()
 {
     std::string calls;
     {
@@ -141,7 +141,7 @@ const Fake kFakes[] = {
     {"TavixEngine.Input::INTERNAL_get_mousePosition", reinterpret_cast<const void*>(&GetMousePosition)},
     {"TavixEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
      reinterpret_cast<const void*>(&NewKeyboard)},
-    {"TavixEngine.Tests.ServiceFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
+    {"TavixEngine.Tests.ServiceFakes::TakeCalls", reinterpret_cast<const void*>(&TakeServiceCalls)},
     {"TavixEngine.Tests.ServiceFakes::SendCullingGroupEvents",
      reinterpret_cast<const void*>(&SendCullingGroupEvents)},
 };

@@ -29,14 +29,14 @@
 namespace
 {
 std::mutex s_Mutex;
-std::string s_Log;
+std::string s_UILog;
 int32_t s_VertexCount = -1;  // -1: the engine's own count
 
-void Record(const std::string& call)
+void RecordUICall(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    s_Log += call;
-    s_Log += '\n';
+    s_UILog += call;
+    s_UILog += '\n';
 }
 
 std::string Number(float value)
@@ -61,13 +61,13 @@ void GetRect(ScriptingObject* self, Rectf* value)
 #define TAVIX_RECT_VECTOR(Name)                                   \
     void Get##Name(ScriptingObject* self, Vector2f* value)        \
     {                                                             \
-        Record("get " #Name);                                     \
+        RecordUICall("get " #Name);                                     \
         if (RectTransform* rect = Rect(self))                     \
             *value = rect->Get##Name();                           \
     }                                                             \
     void Set##Name(ScriptingObject* self, Vector2f* value)        \
     {                                                             \
-        Record("set " #Name);                                     \
+        RecordUICall("set " #Name);                                     \
         if (RectTransform* rect = Rect(self))                     \
             rect->Set##Name(*value);                              \
     }
@@ -82,7 +82,7 @@ TAVIX_RECT_VECTOR(Pivot)
 void CreateTexture(ScriptingObject*, int32_t width, int32_t height, int32_t format, ScriptingBool mipmap,
                    ScriptingBool linear, void* nativeTexture)
 {
-    Record("Internal_Create(" + std::to_string(width) + ", " + std::to_string(height) + ", format " +
+    RecordUICall("Internal_Create(" + std::to_string(width) + ", " + std::to_string(height) + ", format " +
            std::to_string(format) + ", mipmap " + std::to_string(int(mipmap)) + ", linear " +
            std::to_string(int(linear)) + ", handle " + (nativeTexture != nullptr ? "set" : "null") + ")");
 }
@@ -90,7 +90,7 @@ void CreateTexture(ScriptingObject*, int32_t width, int32_t height, int32_t form
 void SetPixels(ScriptingObject*, int32_t x, int32_t y, int32_t width, int32_t height, ScriptingArray* colors,
                int32_t mip)
 {
-    Record("SetPixels(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(width) + ", " +
+    RecordUICall("SetPixels(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(width) + ", " +
            std::to_string(height) + ", " + (colors != nullptr ? "colors" : "null") + ", " + std::to_string(mip) +
            ")");
 }
@@ -103,7 +103,7 @@ ScriptingBool PopulateSpy(ScriptingObject* self, ScriptingString* str, Scripting
                           int32_t anchor, float extentsX, float extentsY, float pivotX, float pivotY,
                           ScriptingBool generateOutOfBounds, ScriptingBool alignByGeometry)
 {
-    Record("Populate(\"" + ScriptingStringToUTF8(str) + "\", size " + std::to_string(fontSize) + ", style " +
+    RecordUICall("Populate(\"" + ScriptingStringToUTF8(str) + "\", size " + std::to_string(fontSize) + ", style " +
            std::to_string(style) + ", best fit " + std::to_string(int(bestFit)) + ", overflow " +
            std::to_string(verticalOverflow) + "/" + std::to_string(horizontalOverflow) + ", bounds " +
            std::to_string(int(updateBounds)) + ", extents " + Number(extentsX) + " x " + Number(extentsY) +
@@ -126,12 +126,12 @@ int32_t VertexCountSpy(ScriptingObject* self)
 }
 
 // The C# side's helpers.
-ScriptingString* TakeCalls()
+ScriptingString* TakeUICalls()
 {
     std::string calls;
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
-        calls.swap(s_Log);
+        calls.swap(s_UILog);
     }
     return ScriptingStringNew(calls.c_str());
 }
@@ -139,7 +139,7 @@ ScriptingString* TakeCalls()
 void Reset()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    s_Log.clear();
+    s_UILog.clear();
     s_VertexCount = -1;
 }
 
@@ -173,13 +173,13 @@ void SetVertexCount(int32_t value)
     s_VertexCount = value;
 }
 
-struct Fake
+struct UIFake
 {
     const char* name;
     const void* function;
 };
 
-const Fake kFakes[] = {
+const UIFake kUIFakes[] = {
     {"TavixEngine.RectTransform::INTERNAL_get_rect", reinterpret_cast<const void*>(&GetRect)},
     {"TavixEngine.RectTransform::INTERNAL_get_anchorMin", reinterpret_cast<const void*>(&GetAnchorMin)},
     {"TavixEngine.RectTransform::INTERNAL_set_anchorMin", reinterpret_cast<const void*>(&SetAnchorMin)},
@@ -195,7 +195,7 @@ const Fake kFakes[] = {
     {"TavixEngine.Texture2D::SetPixels", reinterpret_cast<const void*>(&SetPixels)},
     {"TavixEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", reinterpret_cast<const void*>(&PopulateSpy)},
     {"TavixEngine.TextGenerator::get_vertexCount", reinterpret_cast<const void*>(&VertexCountSpy)},
-    {"TavixEngine.Tests.UIFakes::TakeCalls", reinterpret_cast<const void*>(&TakeCalls)},
+    {"TavixEngine.Tests.UIFakes::TakeCalls", reinterpret_cast<const void*>(&TakeUICalls)},
     {"TavixEngine.Tests.UIFakes::Reset", reinterpret_cast<const void*>(&Reset)},
     {"TavixEngine.Tests.UIFakes::SetBlocksRaycasts", reinterpret_cast<const void*>(&SetBlocksRaycasts)},
     {"TavixEngine.Tests.UIFakes::SetCanvasCamera", reinterpret_cast<const void*>(&SetCanvasCamera)},
@@ -206,6 +206,6 @@ const Fake kFakes[] = {
 
 void RegisterUIFakes()
 {
-    for (const Fake& fake : kFakes)
+    for (const UIFake& fake : kUIFakes)
         ScriptingAddInternalCall(fake.name, fake.function);
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-TextureID DefaultTexture(int32_t dimension) { return 50 + dimension; }
+TextureID LookupDefaultTexture(int32_t dimension) { return 50 + dimension; }
 
 uint64_t Word(ShaderPropertySource source, int32_t index) { return MakeShaderPropertySourceWord(source, index); }
 
@@ -17,7 +17,7 @@ class ShaderPropertyLookups : public testing::Test
 protected:
     void SetUp() override
     {
-        static const ShaderTextureServices services{nullptr, &DefaultTexture, nullptr};
+        static const ShaderTextureServices services{nullptr, &LookupDefaultTexture, nullptr};
         SetShaderTextureServices(&services);
         m_Builtins.SetVectorParam(kShaderVecTime, Vector4f(0.1f, 2, 4, 6));
         Matrix4x4f view;
@@ -90,7 +90,7 @@ TEST_F(ShaderPropertyLookups, TexturesNeedTheirDimensionAndFallBackToBuiltinDefa
     int32_t sourceName = 0;
     EXPECT_EQ(LookupTextureProperty(Sheets(), white, kTexDim2D, &source, &sourceName), 40);
     EXPECT_EQ(source, Word(kShaderPropertyFromBuiltin, kShaderTexWhite));
-    EXPECT_EQ(LookupTextureProperty(Sheets(), white, kTexDimCube, &source), DefaultTexture(kTexDimCube));
+    EXPECT_EQ(LookupTextureProperty(Sheets(), white, kTexDimCube, &source), LookupDefaultTexture(kTexDimCube));
     EXPECT_EQ(source, Word(kShaderPropertyNotFound, -1));
 
     // A material texture of another dimension yields to its built-in default.
@@ -109,7 +109,7 @@ TEST_F(ShaderPropertyLookups, TexturesNeedTheirDimensionAndFallBackToBuiltinDefa
     m_Global.SetTextureByID(Name("_Ramp"), 12, kTexDim2D);
     EXPECT_EQ(LookupTextureProperty(Sheets(), Name("_Ramp"), kTexDim2D, &source), 12);
     EXPECT_EQ(source, Word(kShaderPropertyFromGlobal, m_Global.FindPropertyOffset(Name("_Ramp"))));
-    EXPECT_EQ(LookupTextureProperty(Sheets(), -1, kTexDim3D, &source), DefaultTexture(kTexDim3D));
+    EXPECT_EQ(LookupTextureProperty(Sheets(), -1, kTexDim3D, &source), LookupDefaultTexture(kTexDim3D));
     EXPECT_EQ(source, Word(kShaderPropertyNoName, -1));
 }
 

@@ -58,7 +58,7 @@ Font* CountedBuiltin()
     return s_Builtin;
 }
 
-SystemFontFile NoMatch(const char*, bool, bool)
+SystemFontFile EngineNoMatch(const char*, bool, bool)
 {
     return SystemFontFile();
 }
@@ -128,7 +128,7 @@ TEST_F(FontEngine, CleanupClosesTheFacesOfEveryFont)
 
 TEST_F(FontEngine, DataFreeTypeCannotOpenIsLoggedAndTheNamesStay)
 {
-    SetSystemFontMatcher(&NoMatch);
+    SetSystemFontMatcher(&EngineNoMatch);
     LogCapture log;
     Font::FontData junk(64, 'x');
     Font* font = NewDynamicFont(junk, 16, "Broken Font");
@@ -206,7 +206,7 @@ TEST_F(FontEngine, SizeScaleSpacesAndRenderingModes)
 
 TEST_F(FontEngine, ACharacterNoFaceHasIsNullAfterTheBuiltinFontWasTried)
 {
-    SetSystemFontMatcher(&NoMatch);
+    SetSystemFontMatcher(&EngineNoMatch);
     s_Builtin = NewDynamicFont(regular, 16, "Builtin");
     s_BuiltinAsked = 0;
     SetBuiltinFontSource(&CountedBuiltin);
@@ -226,7 +226,7 @@ TEST_F(FontEngine, ACharacterNoFaceHasIsNullAfterTheBuiltinFontWasTried)
 
 TEST_F(FontEngine, CountCharactersInWidth)
 {
-    SetSystemFontMatcher(&NoMatch);
+    SetSystemFontMatcher(&EngineNoMatch);
     Font* font = NewDynamicFont(regular, 16);
     TextRenderingModule module;
     const std::vector<uint16_t> text = Utf16("Hello");

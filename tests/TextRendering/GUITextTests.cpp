@@ -24,10 +24,10 @@
 
 namespace
 {
-Font* s_Builtin = nullptr;
+Font* s_GUITextBuiltin = nullptr;
 Font* BuiltinSource()
 {
-    return s_Builtin;
+    return s_GUITextBuiltin;
 }
 
 // Keeps the view matrix in force at each draw, where the text's placement
@@ -61,7 +61,7 @@ protected:
         material = Material::CreateFromShader(shader.get(), 0);
         font = NewBakedTestFont();
         font->SetMaterial(PPtr<Material>(material));
-        s_Builtin = nullptr;
+        s_GUITextBuiltin = nullptr;
         SetBuiltinFontSource(&BuiltinSource);
         go = CreateGameObjectWithComponents("Label", "Transform", "GUIText", nullptr);
         text = static_cast<GUIText*>(go->QueryComponent(kClassGUIText));
@@ -72,7 +72,7 @@ protected:
     {
         TextMeshCache::Clear();
         SetBuiltinFontSource(nullptr);
-        s_Builtin = nullptr;
+        s_GUITextBuiltin = nullptr;
         // The clean-up below destroys the shader with everything else made here.
         (void)shader.release();
         TextTest::TearDown();
@@ -141,7 +141,7 @@ TEST_F(GUITextTest, MissingFontAndMaterialFallBackToTheFontsAndTheBuiltIn)
     Font* builtin = NewBakedTestFont();
     Material* builtinMaterial = Material::CreateFromShader(shader.get(), 0);
     builtin->SetMaterial(PPtr<Material>(builtinMaterial));
-    s_Builtin = builtin;
+    s_GUITextBuiltin = builtin;
     text->SetFont(PPtr<Font>());
     Font* usedFont = nullptr;
     Material* usedMaterial = nullptr;
@@ -172,7 +172,7 @@ TEST_F(GUITextTest, WithoutAnyFontNothingIsDrawnAndTheReasonIsLogged)
     }
     EXPECT_TRUE(device.GetDraws().empty());
 
-    s_Builtin = NewBakedTestFont();  // no material
+    s_GUITextBuiltin = NewBakedTestFont();  // no material
     LogCapture log;
     EXPECT_EQ(text->GetMaterial(), nullptr);
     EXPECT_TRUE(log.Contains("Couldn't load default font material!"));

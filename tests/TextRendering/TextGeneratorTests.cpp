@@ -19,7 +19,7 @@ bool Degenerate(const UIVertex* quad)
     return quad[0].position.x == quad[2].position.x && quad[0].position.y == quad[2].position.y;
 }
 
-std::vector<uint16_t> Utf16(const std::string& text)
+std::vector<uint16_t> AsciiUtf16(const std::string& text)
 {
     return std::vector<uint16_t>(text.begin(), text.end());
 }
@@ -164,7 +164,7 @@ TEST_F(TextGeneratorTest, InlineImageTakesItsSizeAndProportions)
 
 TEST_F(TextGeneratorTest, NinthMaterialWarnsAndDrawsWithTheFirst)
 {
-    const std::vector<uint16_t> text = Utf16("<material=8>x</material><material=3>y</material>");
+    const std::vector<uint16_t> text = AsciiUtf16("<material=8>x</material><material=3>y</material>");
     std::vector<UIVertex> vertices(4 * text.size() + 4, UIVertex::Default());
     dynamic_array<UICharInfo> characters;
     dynamic_array<UILineInfo> lines;

@@ -21,7 +21,7 @@ namespace
 {
 using Texture2DTest = TextureDeviceTest;
 
-ObjectPtr<Texture2D> MakeTexture(int32_t width, int32_t height, int32_t format, bool mips)
+ObjectPtr<Texture2D> MakeTestTexture2D(int32_t width, int32_t height, int32_t format, bool mips)
 {
     ObjectPtr<Texture2D> texture = MakeObject<Texture2D>();
     EXPECT_TRUE(texture->InitTexture(width, height, format, mips ? kTextureCreateMipMap : 0, 1, -1, 0));
@@ -30,7 +30,7 @@ ObjectPtr<Texture2D> MakeTexture(int32_t width, int32_t height, int32_t format, 
 
 TEST_F(Texture2DTest, InitialisationRefusesOutOfRangeSidesAndInvalidFormatsLeavingTheTextureAlone)
 {
-    ObjectPtr<Texture2D> texture = MakeTexture(8, 8, kTexFormatRGBA32, false);
+    ObjectPtr<Texture2D> texture = MakeTestTexture2D(8, 8, kTexFormatRGBA32, false);
     LogCapture log;
     EXPECT_FALSE(texture->InitTexture(16385, 4, kTexFormatRGBA32, 0, 1, 1, 0));
     EXPECT_EQ(1, log.Count("Texture has out of range width / height"));
@@ -91,7 +91,7 @@ TEST_F(Texture2DTest, VolumesCountTheirLevelsAndSkipUploadWithoutVolumeSupport)
 
 TEST_F(Texture2DTest, ANonReadableTextureFreesItsPixelsAfterUploadAndRefusesPixelAccess)
 {
-    ObjectPtr<Texture2D> texture = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    ObjectPtr<Texture2D> texture = MakeTestTexture2D(4, 4, kTexFormatRGBA32, false);
     texture->SetIsReadable(false);
     texture->UploadTexture(false);
     EXPECT_EQ(nullptr, texture->GetTextureData());
@@ -109,7 +109,7 @@ TEST_F(Texture2DTest, ANonReadableTextureFreesItsPixelsAfterUploadAndRefusesPixe
 
 TEST_F(Texture2DTest, ApplyMakingATextureNonReadableKeepsItsDeviceTextureThroughUnforcedUnloads)
 {
-    ObjectPtr<Texture2D> texture = MakeTexture(4, 4, kTexFormatRGBA32, true);
+    ObjectPtr<Texture2D> texture = MakeTestTexture2D(4, 4, kTexFormatRGBA32, true);
     texture->Apply(true, true);
     EXPECT_TRUE(texture->IsUploaded());
     EXPECT_EQ(nullptr, texture->GetTextureData());
@@ -123,7 +123,7 @@ TEST_F(Texture2DTest, ApplyMakingATextureNonReadableKeepsItsDeviceTextureThrough
 
 TEST_F(Texture2DTest, PixelsWrittenAndReadBackRebuildTheirMipsAndReachTheDevice)
 {
-    ObjectPtr<Texture2D> texture = MakeTexture(4, 4, kTexFormatRGBA32, true);
+    ObjectPtr<Texture2D> texture = MakeTestTexture2D(4, 4, kTexFormatRGBA32, true);
     std::vector<ColorRGBA32> red(16, ColorRGBA32(255, 0, 0, 255));
     texture->SetPixels32(0, red.data(), 16);
     texture->Apply(true, false);
@@ -145,7 +145,7 @@ TEST_F(Texture2DTest, PixelsWrittenAndReadBackRebuildTheirMipsAndReachTheDevice)
 
 TEST_F(Texture2DTest, PixelDataSharedWithAnUploadIsCopiedBeforeItIsWritten)
 {
-    ObjectPtr<Texture2D> texture = MakeTexture(2, 2, kTexFormatRGBA32, false);
+    ObjectPtr<Texture2D> texture = MakeTestTexture2D(2, 2, kTexFormatRGBA32, false);
     SharedTextureData* held = const_cast<SharedTextureData*>(texture->GetTextureData());
     held->AddRef();
     const ColorRGBAf green(0.0f, 1.0f, 0.0f, 1.0f);
@@ -159,7 +159,7 @@ TEST_F(Texture2DTest, PixelDataSharedWithAnUploadIsCopiedBeforeItIsWritten)
 TEST_F(Texture2DTest, RestrictedNonPowerOfTwoSupportUploadsScaledAndPaddedCopiesWhenMipMapped)
 {
     GetGraphicsCaps().npotTextures = kNPOTRestricted;
-    ObjectPtr<Texture2D> mipped = MakeTexture(100, 60, kTexFormatRGBA32, true);
+    ObjectPtr<Texture2D> mipped = MakeTestTexture2D(100, 60, kTexFormatRGBA32, true);
     EXPECT_EQ(128, mipped->GetGLWidth());
     EXPECT_EQ(64, mipped->GetGLHeight());
     mipped->UploadTexture(false);
@@ -175,7 +175,7 @@ TEST_F(Texture2DTest, RestrictedNonPowerOfTwoSupportUploadsScaledAndPaddedCopies
     EXPECT_EQ(0, std::memcmp(&padded[99 * 4], &padded[100 * 4], 4));
 
     device.ClearLog();
-    ObjectPtr<Texture2D> plain = MakeTexture(100, 60, kTexFormatRGBA32, false);
+    ObjectPtr<Texture2D> plain = MakeTestTexture2D(100, 60, kTexFormatRGBA32, false);
     EXPECT_EQ(1, plain->GetSettings().m_WrapMode);
     plain->UploadTexture(false);
     ASSERT_EQ(1u, Logged("UploadTexture2D").size());
@@ -185,7 +185,7 @@ TEST_F(Texture2DTest, RestrictedNonPowerOfTwoSupportUploadsScaledAndPaddedCopies
 
 TEST_F(Texture2DTest, ReadPixelsClipsToTheSourceAndTheTextureAndStopsWhenNothingIsLeft)
 {
-    ObjectPtr<Texture2D> texture = MakeTexture(100, 20, kTexFormatARGB32, false);
+    ObjectPtr<Texture2D> texture = MakeTestTexture2D(100, 20, kTexFormatARGB32, false);
     device.BeginFrame();
     texture->ReadPixels(0, -10, 0, 50, 5, 0, 0, false, false);
     texture->ReadPixels(0, 0, 0, 40, 5, 90, 0, false, false);
@@ -202,7 +202,7 @@ TEST_F(Texture2DTest, ReadPixelsClipsToTheSourceAndTheTextureAndStopsWhenNothing
     EXPECT_EQ(1, log.Count("Negative read pixels rectangle width|height"));
     texture->ReadPixels(2, 0, 0, 1, 1, 0, 0, false, false);
     EXPECT_EQ(1, log.Count("ReadPixels called on undefined image 2 (valid values are 0 - 0"));
-    ObjectPtr<Texture2D> rgba = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    ObjectPtr<Texture2D> rgba = MakeTestTexture2D(4, 4, kTexFormatRGBA32, false);
     rgba->ReadPixels(0, 0, 0, 1, 1, 0, 0, false, false);
     EXPECT_EQ(1, log.Count("Unsupported texture format for ReadPixels"));
     EXPECT_EQ(2u, Logged("ReadbackImage").size());
@@ -233,7 +233,7 @@ TEST_F(Texture2DTest, StreamedPixelsAreReadFromTheirFileUploadedAndReleased)
     std::fwrite(file.data(), 1, file.size(), out);
     std::fclose(out);
 
-    ObjectPtr<Texture2D> texture = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    ObjectPtr<Texture2D> texture = MakeTestTexture2D(4, 4, kTexFormatRGBA32, false);
     StreamingInfo stream;
     stream.offset = 16;
     stream.size = 64;
@@ -255,7 +255,7 @@ TEST_F(Texture2DTest, StreamedPixelsAreReadFromTheirFileUploadedAndReleased)
                                {kFile, 17, "cannot read its streamed data"}};
     for (const Refused& r : refused)
     {
-        ObjectPtr<Texture2D> other = MakeTexture(4, 4, kTexFormatRGBA32, false);
+        ObjectPtr<Texture2D> other = MakeTestTexture2D(4, 4, kTexFormatRGBA32, false);
         stream.path = r.path;
         stream.offset = r.offset;
         other->SetStreamData(stream);
@@ -319,7 +319,7 @@ TEST_F(Texture2DTest, ANonReadableTextureIsReadAgainFromItsFileWhenTheQualityLim
 
 TEST_F(Texture2DTest, StoredTexturesReadBackTheSameThroughEveryReader)
 {
-    ObjectPtr<Texture2D> texture = MakeTexture(8, 4, kTexFormatRGBA32, true);
+    ObjectPtr<Texture2D> texture = MakeTestTexture2D(8, 4, kTexFormatRGBA32, true);
     texture->SetName("t");
     texture->GetSettings().m_Aniso = 3;
     ExpectReadsReproduceWrite(*texture);
@@ -340,7 +340,7 @@ TEST_F(Texture2DTest, ByteSwappedReadsSwapSixteenBitPixelsOnly)
 {
     for (const int32_t format : {kTexFormatRGB565, kTexFormatRGBA32})
     {
-        ObjectPtr<Texture2D> texture = MakeTexture(2, 1, format, false);
+        ObjectPtr<Texture2D> texture = MakeTestTexture2D(2, 1, format, false);
         uint8_t* pixels = const_cast<SharedTextureData*>(texture->GetTextureData())->GetData().data();
         const uint8_t stored[8] = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0};
         std::memcpy(pixels, stored, format == kTexFormatRGB565 ? 4 : 8);
@@ -370,7 +370,7 @@ struct FieldPatch
 
 TEST_F(Texture2DTest, StoredTexturesWithInconsistentFieldsAreKeptWithoutPixels)
 {
-    ObjectPtr<Texture2D> source = MakeTexture(4, 4, kTexFormatRGBA32, true);
+    ObjectPtr<Texture2D> source = MakeTestTexture2D(4, 4, kTexFormatRGBA32, true);
     const std::vector<uint8_t> bytes = WriteObject(*source);
     const int32_t imageSize = source->GetTextureData()->GetImageSize();
     const FieldPatch patches[] = {
@@ -415,7 +415,7 @@ TEST_F(Texture2DTest, StoredTexturesWithInconsistentFieldsAreKeptWithoutPixels)
 // one keeps none.
 TEST_F(Texture2DTest, AReadableTextureStoredWithoutBytesHasPixelsOfCD)
 {
-    ObjectPtr<Texture2D> source = MakeTexture(4, 4, kTexFormatRGBA32, true);
+    ObjectPtr<Texture2D> source = MakeTestTexture2D(4, 4, kTexFormatRGBA32, true);
     std::vector<uint8_t> bytes = WriteObject(*source);
     const int32_t imageSize = source->GetTextureData()->GetImageSize();
     const int32_t noBytes = 0;
@@ -443,7 +443,7 @@ TEST_F(Texture2DTest, AReadableTextureStoredWithoutBytesHasPixelsOfCD)
 
 TEST_F(Texture2DTest, AStoredDimensionOtherThanOneOrTwoBecomesTwo)
 {
-    ObjectPtr<Texture2D> source = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    ObjectPtr<Texture2D> source = MakeTestTexture2D(4, 4, kTexFormatRGBA32, false);
     std::vector<uint8_t> bytes = WriteObject(*source);
     const int32_t dimension = 7;
     std::memcpy(&bytes[32], &dimension, 4);
@@ -455,7 +455,7 @@ TEST_F(Texture2DTest, AStoredDimensionOtherThanOneOrTwoBecomesTwo)
 
 TEST_F(Texture2DTest, AStoredCubemapNeedsSixImages)
 {
-    ObjectPtr<Texture2D> plain = MakeTexture(4, 4, kTexFormatRGBA32, false);
+    ObjectPtr<Texture2D> plain = MakeTestTexture2D(4, 4, kTexFormatRGBA32, false);
     const std::vector<uint8_t> bytes = WriteObject(*plain);
     // A plain texture's fields followed by an empty source list.
     std::vector<uint8_t> asCube = bytes;

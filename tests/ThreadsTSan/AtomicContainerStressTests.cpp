@@ -13,8 +13,8 @@
 
 namespace
 {
-intptr_t Payload(const AtomicNode* node) { return reinterpret_cast<intptr_t>(node->data[0]); }
-void SetPayload(AtomicNode* node, intptr_t value) { node->data[0] = reinterpret_cast<void*>(value); }
+intptr_t StressPayload(const AtomicNode* node) { return reinterpret_cast<intptr_t>(node->data[0]); }
+void SetStressPayload(AtomicNode* node, intptr_t value) { node->data[0] = reinterpret_cast<void*>(value); }
 }
 
 // Threads pop nodes from a shared stack, count a visit and push them back.
@@ -28,7 +28,7 @@ TEST(AtomicStack, StressManyThreadsPushAndPop)
     std::vector<AtomicNode> nodes(kNodes);
     for (AtomicNode& node : nodes)
     {
-        SetPayload(&node, 0);
+        SetStressPayload(&node, 0);
         stack->Push(&node);
     }
     std::atomic<int64_t> popped{0};
@@ -68,7 +68,7 @@ TEST(AtomicStack, StressManyThreadsPushAndPop)
         ASSERT_TRUE(index >= 0 && index < kNodes);
         EXPECT_FALSE(seen[index]) << "node " << index << " was on the stack twice";
         seen[index] = true;
-        visits += Payload(node);
+        visits += StressPayload(node);
         ++count;
     }
     EXPECT_EQ(count, kNodes);

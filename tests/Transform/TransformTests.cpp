@@ -13,7 +13,7 @@ protected:
     void SetUp() override { Journal().clear(); }
 };
 
-void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
+void ExpectVectorNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
 {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -53,7 +53,7 @@ TEST_F(TransformTest, FortyLevelChainMatchesThePlainProductOfLocals)
     EXPECT_TRUE(chain[20]->GetTransform().IsCacheValid());
     EXPECT_TRUE(CompareApproximately(cached, leaf.GetLocalToWorldMatrix(), 0.0f));
     // The world position of the walk agrees with the matrix.
-    ExpectNear(cached.GetPosition(), leaf.GetPosition(), 1e-3f);
+    ExpectVectorNear(cached.GetPosition(), leaf.GetPosition(), 1e-3f);
 
     // A change in the middle invalidates exactly the subtree below it.
     chain[25]->GetTransform().SetLocalPosition(Vector3f(3, 2, 1));
@@ -131,9 +131,9 @@ TEST_F(TransformTest, ReparentingKeepsWorldPoseOrLocalValues)
     const Vector3f lossy = t.GetWorldScaleLossy();
     Recorder(child)->transformMasks.clear();
     ASSERT_TRUE(t.SetParent(&p2->GetTransform(), Transform::kWorldPositionStays));
-    ExpectNear(position, t.GetPosition());
+    ExpectVectorNear(position, t.GetPosition());
     EXPECT_TRUE(CompareApproximately(rotation, t.GetRotation(), 1e-4f));
-    ExpectNear(lossy, t.GetWorldScaleLossy());
+    ExpectVectorNear(lossy, t.GetWorldScaleLossy());
     EXPECT_EQ(std::vector<int32_t>{32}, Recorder(child)->transformMasks);
     EXPECT_EQ(1, Recorder(child)->beforeParentChanged);
     EXPECT_EQ(1, Recorder(child)->parentChanged);
@@ -189,7 +189,7 @@ TEST_F(TransformTest, EulerAnglesSiblingOrderAndRepair)
     GameObject* root = MakeGameObject("Root", nullptr, false);
     Transform& t = root->GetTransform();
     t.SetLocalEulerAngles(Vector3f(0, -90, 0), 4);
-    ExpectNear(Vector3f(0, 270, 0), t.GetLocalEulerAngles(4), 1e-3f);
+    ExpectVectorNear(Vector3f(0, 270, 0), t.GetLocalEulerAngles(4), 1e-3f);
 
     GameObject* a = MakeGameObject("A", root, false);
     GameObject* b = MakeGameObject("B", root, false);

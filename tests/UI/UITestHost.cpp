@@ -62,7 +62,7 @@ const float kDefaultDpi = 96.0f;
 
 GfxDeviceGLES* s_Device;
 // What canvases need to draw, made around each test.
-ScreenManagerHeadless* s_Screen;
+ScreenManagerHeadless* s_HostScreen;
 Shader* s_UIShader;
 ScriptMapper* s_UIMapper;
 int32_t s_Width, s_Height;
@@ -154,9 +154,9 @@ ScriptingBool SendEngineMessage(ScriptingObject* gameObject, ScriptingString* na
 
 ScreenManager* MakeHeadlessScreen()
 {
-    s_Screen = TAVIX_NEW(ScreenManagerHeadless, kMemManager)();
-    s_Screen->SetScreenSize(s_Width, s_Height);
-    return s_Screen;
+    s_HostScreen = TAVIX_NEW(ScreenManagerHeadless, kMemManager)();
+    s_HostScreen->SetScreenSize(s_Width, s_Height);
+    return s_HostScreen;
 }
 
 int32_t RendererVertexCount(ScriptingObject* renderer)
@@ -819,8 +819,8 @@ bool SetUITestScreen(int32_t width, int32_t height, float dpi)
         return false;
     s_Width = width;
     s_Height = height;
-    if (s_Screen != nullptr)
-        s_Screen->SetScreenSize(width, height);
+    if (s_HostScreen != nullptr)
+        s_HostScreen->SetScreenSize(width, height);
     return true;
 }
 
@@ -836,7 +836,7 @@ bool StartUITestCanvasDrawing()
     {
         ErrorString("The UI test host could not make the UI/Default shader: canvases will not draw");
         ReleaseScreenManager();
-        s_Screen = nullptr;
+        s_HostScreen = nullptr;
         SetScreenManagerFactory(nullptr);
         return false;
     }
@@ -861,6 +861,6 @@ void StopUITestCanvasDrawing()
     s_UIMapper = nullptr;
     s_UIShader = nullptr;
     ReleaseScreenManager();
-    s_Screen = nullptr;
+    s_HostScreen = nullptr;
     SetScreenManagerFactory(nullptr);
 }

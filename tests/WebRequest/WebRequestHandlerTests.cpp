@@ -132,10 +132,10 @@ TEST(WWWTransport, AbortedBeforeStartMakesNoConnection)
     DestroyTransport(transport);
 }
 
-double s_Now = 0.0;
+double s_HandlerNow = 0.0;
 double TestClock()
 {
-    return s_Now;
+    return s_HandlerNow;
 }
 
 TEST(ComputeETA, RemainingBytesAtTheRateSoFar)
@@ -152,11 +152,11 @@ TEST(ComputeETA, RemainingBytesAtTheRateSoFar)
     };
     for (const Case& c : cases)
     {
-        s_Now = c.now;
+        s_HandlerNow = c.now;
         EXPECT_DOUBLE_EQ(c.seconds, ComputeETA(c.received, c.expected, c.start)) << c.received << " of " << c.expected;
     }
     // Nothing received yet.
-    s_Now = 2.0;
+    s_HandlerNow = 2.0;
     EXPECT_EQ(std::numeric_limits<double>::infinity(), ComputeETA(0, 100, 1.0));
     EXPECT_TRUE(std::isnan(ComputeETA(0, 0, 1.0)));
     SetTimeSinceStartupSource(nullptr);

@@ -12,7 +12,7 @@
 namespace
 {
 // A mono 16-bit WAV file of the given frames.
-std::string MakeWav(uint32_t frames, uint32_t rate)
+std::string MakeWavText(uint32_t frames, uint32_t rate)
 {
     std::string out = "RIFF";
     auto put = [&out](uint32_t value, int bytes) {
@@ -288,7 +288,7 @@ TEST_F(ClipTest, CompressionFormatSevenLoopsPastTheEncoderDelay)
 {
     // One second at 44.1 kHz after the encoder's 2112 leading samples, in a
     // file that is its own playable sound (a bank's container takes no loop).
-    const std::string wav = MakeWav(48000, 44100);
+    const std::string wav = MakeWavText(48000, 44100);
     FILE* file = std::fopen("long.wav", "wb");
     std::fwrite(wav.data(), 1, wav.size(), file);
     std::fclose(file);

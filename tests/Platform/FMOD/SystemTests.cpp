@@ -88,26 +88,26 @@ namespace
 {
 // Live blocks of the memory callbacks, by memory type.
 std::mutex g_BlocksLock;
-std::map<void*, FMOD_MEMORY_TYPE> g_Blocks;
+std::map<void*, FMOD_MEMORY_TYPE> g_SystemBlocks;
 std::map<FMOD_MEMORY_TYPE, int> g_Types;
 
-void* CountingAlloc(unsigned int size, FMOD_MEMORY_TYPE type, const char*)
+void* SystemCountingAlloc(unsigned int size, FMOD_MEMORY_TYPE type, const char*)
 {
     void* block = malloc(size);
     std::lock_guard<std::mutex> guard(g_BlocksLock);
-    g_Blocks[block] = type;
+    g_SystemBlocks[block] = type;
     ++g_Types[type];
     return block;
 }
-void* CountingRealloc(void*, unsigned int, FMOD_MEMORY_TYPE, const char*)
+void* SystemCountingRealloc(void*, unsigned int, FMOD_MEMORY_TYPE, const char*)
 {
     ADD_FAILURE() << "the layer does not reallocate";
     return nullptr;
 }
-void CountingFree(void* block, FMOD_MEMORY_TYPE, const char*)
+void SystemCountingFree(void* block, FMOD_MEMORY_TYPE, const char*)
 {
     std::lock_guard<std::mutex> guard(g_BlocksLock);
-    EXPECT_EQ(1u, g_Blocks.erase(block));
+    EXPECT_EQ(1u, g_SystemBlocks.erase(block));
     free(block);
 }
 }
@@ -117,9 +117,9 @@ void CountingFree(void* block, FMOD_MEMORY_TYPE, const char*)
 // a second init.
 TEST(SoundLibraryMemory, ReleaseFreesEveryBlock)
 {
-    g_Blocks.clear();
+    g_SystemBlocks.clear();
     g_Types.clear();
-    ASSERT_EQ(FMOD_OK, FMOD_Memory_Initialize(CountingAlloc, CountingRealloc, CountingFree));
+    ASSERT_EQ(FMOD_OK, FMOD_Memory_Initialize(SystemCountingAlloc, SystemCountingRealloc, SystemCountingFree));
     FMOD::System* system = MakePullSystem(16);
     FMOD::ChannelGroup* group = nullptr;
     ASSERT_EQ(FMOD_OK, system->createChannelGroup("kept", &group));
@@ -136,7 +136,7 @@ TEST(SoundLibraryMemory, ReleaseFreesEveryBlock)
     EXPECT_GT(g_Types[FMOD_MEMORY_DSP_BUFFER], 0);
     EXPECT_EQ(1, g_Types[FMOD_MEMORY_SAMPLEDATA]);
     ASSERT_EQ(FMOD_OK, system->release());
-    EXPECT_TRUE(g_Blocks.empty()) << g_Blocks.size() << " blocks left";
+    EXPECT_TRUE(g_SystemBlocks.empty()) << g_SystemBlocks.size() << " blocks left";
     ASSERT_EQ(FMOD_OK, FMOD_Memory_Initialize(nullptr, nullptr, nullptr));
 }
 

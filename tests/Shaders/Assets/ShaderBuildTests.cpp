@@ -16,7 +16,7 @@
 
 namespace
 {
-const std::vector<TestProgram> kTwoPrograms{TestProgram{}, TestProgram{}};
+const std::vector<TestProgram> kBuildTwoPrograms{TestProgram{}, TestProgram{}};
 
 class ShaderBuildTest : public RecordingDeviceTest
 {
@@ -40,7 +40,7 @@ class FakeDeviceBuildTest : public FakeGlslDeviceTest
 class MapperTest : public ShaderBuildTest
 {
 protected:
-    Shader* Add(const std::string& name, const std::string& text, const std::vector<TestProgram>& programs = kTwoPrograms)
+    Shader* Add(const std::string& name, const std::string& text, const std::vector<TestProgram>& programs = kBuildTwoPrograms)
     {
         // Made unparsed: the text is parsed when first found.
         std::vector<std::vector<uint8_t>> entries;
@@ -64,7 +64,7 @@ TEST_F(ShaderBuildTest, DefaultPropertiesComeFromTheDeclarations)
                              " _Amount (\"Amount\", Range(0, 2)) = 1.5\n"
                              " _MainTex (\"Texture\", 2D) = \"white\" {}\n"
                              "}\nSubShader { " + CompiledPass(0, 1) + "} }";
-    ShaderAssetPtr shader = MakeShaderAsset(text, kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(text, kBuildTwoPrograms);
     ASSERT_TRUE(shader->IsSupported());
     const ShaderPropertySheet& defaults = shader->GetParsedShader()->GetDefaultProperties();
     EXPECT_EQ(defaults.GetFloatAt(defaults.FindEntry(kShaderPropertyFloat, InternShaderPropertyName("_Amount"))), 1.5f);
@@ -131,7 +131,7 @@ TEST_F(FakeDeviceBuildTest, ProgramsOfTypesTheDeviceLacksAreLeftOut)
 TEST_F(ShaderBuildTest, TheActiveSubShaderIsTheFirstWithinTheMaximumLOD)
 {
     const std::string text = ShaderText("Test/LOD", {"LOD 300 " + CompiledPass(0, 1), "LOD 200 " + CompiledPass(0, 1)});
-    ShaderAssetPtr shader = MakeShaderAsset(text, kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(text, kBuildTwoPrograms);
     EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0);
 
     SetGlobalMaximumShaderLOD(250);
@@ -163,7 +163,7 @@ TEST_F(ShaderBuildTest, TagsGiveQueueBatchingProjectorAndLightModes)
     {
         LogCapture log;
         ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Tags", {std::string(c.tags) + CompiledPass(0, 1)}),
-                                                kTwoPrograms);
+                                                kBuildTwoPrograms);
         const Tessary::Shader& parsed = *shader->GetParsedShader();
         EXPECT_EQ(parsed.GetQueue(), c.queue) << c.tags;
         EXPECT_EQ(parsed.GetDisableBatching(), c.batching) << c.tags;
@@ -179,7 +179,7 @@ TEST_F(ShaderBuildTest, TagsGiveQueueBatchingProjectorAndLightModes)
 
 TEST_F(ShaderBuildTest, LightingWithoutALightModeMakesAVertexLitPass)
 {
-    ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Lit", {CompiledPass(0, 1, "Lighting On")}), kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Lit", {CompiledPass(0, 1, "Lighting On")}), kBuildTwoPrograms);
     const Tessary::Pass& pass = *shader->GetParsedShader()->GetSubShader(0).GetPass(0);
     EXPECT_EQ(pass.GetLightMode(), kLightModeVertex);
     EXPECT_EQ(shader->GetParsedShader()->GetPathSubShaderIndex(kShaderPathVertexLit), 0);
@@ -189,7 +189,7 @@ TEST_F(ShaderBuildTest, LightingWithoutALightModeMakesAVertexLitPass)
 TEST_F(ShaderBuildTest, ShadowCasterPassesAreFoundInAnyCase)
 {
     const std::string caster = CompiledPass(0, 1, "Name \"Caster\" Tags { \"LightMode\"=\"shadowCaster\" }");
-    ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Caster", {CompiledPass(0, 1) + caster}), kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Caster", {CompiledPass(0, 1) + caster}), kBuildTwoPrograms);
     int32_t index = -1;
     ASSERT_NE(shader->GetShadowCasterPass(0, &index), nullptr);
     EXPECT_EQ(index, 1);
@@ -205,7 +205,7 @@ TEST_F(ShaderBuildTest, UnsupportedPassesTakeTheirRenderingPathWithThem)
         "Test/Paths", {CompiledPass(0, 1, "Tags { \"LightMode\"=\"Vertex\" }") +
                        CompiledPass(0, 1, "Tags { \"LightMode\"=\"ForwardBase\" } BlendOp Sub") +
                        CompiledPass(0, 1, "Tags { \"LightMode\"=\"ForwardAdd\" }")});
-    ShaderAssetPtr shader = MakeShaderAsset(text, kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(text, kBuildTwoPrograms);
     ASSERT_TRUE(shader->IsSupported());
     const Tessary::SubShader& subShader = shader->GetParsedShader()->GetSubShader(0);
     ASSERT_EQ(subShader.GetPassCount(), 1);
@@ -215,14 +215,14 @@ TEST_F(ShaderBuildTest, UnsupportedPassesTakeTheirRenderingPathWithThem)
     // An unsupported Vertex pass drops the whole subshader.
     LogCapture log;
     const std::string vertexOnly = ShaderText("Test/Paths2", {CompiledPass(0, 1, "BlendOp Sub"), CompiledPass(0, 1)});
-    ShaderAssetPtr second = MakeShaderAsset(vertexOnly, kTwoPrograms);
+    ShaderAssetPtr second = MakeShaderAsset(vertexOnly, kBuildTwoPrograms);
     EXPECT_EQ(second->GetParsedShader()->GetSubShaderCount(), 1);
 }
 
 TEST_F(ShaderBuildTest, AFallbackToItselfIsRefused)
 {
     ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Self", {CompiledPass(0, 1)}, "Fallback \"Test/Self\""),
-                                            kTwoPrograms);
+                                            kBuildTwoPrograms);
     EXPECT_EQ(shader->GetParsedShader()->GetSubShaderCount(), 1);
     EXPECT_EQ(shader->GetParsedShader()->GetFallbackName(), "");
 }
@@ -231,7 +231,7 @@ TEST_F(MapperTest, FallbackSubShadersAreAppendedSharingTheirPasses)
 {
     Shader* base = Add("Test/Base", ShaderText("Test/Base", {CompiledPass(0, 1, "Name \"Base\"")}));
     ShaderAssetPtr shader = MakeShaderAsset(
-        ShaderText("Test/Top", {"LOD 500 " + CompiledPass(0, 1)}, "Fallback \"Test/Base\""), kTwoPrograms);
+        ShaderText("Test/Top", {"LOD 500 " + CompiledPass(0, 1)}, "Fallback \"Test/Base\""), kBuildTwoPrograms);
     ASSERT_EQ(shader->GetParsedShader()->GetSubShaderCount(), 2);
     const Tessary::Pass* shared = shader->GetParsedShader()->GetSubShader(1).GetPass(0);
     EXPECT_EQ(shared, base->GetParsedShader()->GetSubShader(0).GetPass(0));
@@ -261,7 +261,7 @@ TEST_F(MapperTest, UsePassCopiesNamedPassesOrDropsItsSubShader)
     {
         errors.Clear();
         const std::string text = ShaderText("Test/User", {CompiledPass(0, 1), c.usePass});
-        ShaderAssetPtr shader = MakeShaderAsset(text, kTwoPrograms);
+        ShaderAssetPtr shader = MakeShaderAsset(text, kBuildTwoPrograms);
         ASSERT_NE(shader->GetParsedShader(), nullptr) << c.usePass;
         EXPECT_EQ(shader->GetParsedShader()->GetSubShaderCount(), c.subShaders) << c.usePass;
     }
@@ -287,7 +287,7 @@ TEST_F(MapperTest, MissingFallbacksAndDependenciesAreOnlyReported)
     LogCapture log;
     const std::string text = "Shader \"Test/Deps\" { Dependency \"Extra\" = \"Test/Nowhere\"\nSubShader { " +
                              CompiledPass(0, 1) + "} Fallback \"Test/Gone\" }";
-    ShaderAssetPtr shader = MakeShaderAsset(text, kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(text, kBuildTwoPrograms);
     EXPECT_TRUE(shader->IsSupported());
     EXPECT_EQ(log.Count("Shader 'Test/Deps': fallback shader 'Test/Gone' not found"), 1);
     EXPECT_EQ(log.Count("Shader 'Test/Deps': dependency 'Extra' shader 'Test/Nowhere' not found"), 1);
@@ -305,7 +305,7 @@ TEST_F(MapperTest, BakedShadersSearchOnlyTheirDependencies)
 
     shader->GetDependencies().push_back(PPtr<Shader>(base));
     const std::string text = ShaderText("Test/Baked", {CompiledPass(0, 1)}, "Fallback \"Test/Base\"");
-    const std::vector<uint8_t> blob = MakeSubProgramBlob(kTwoPrograms);
+    const std::vector<uint8_t> blob = MakeSubProgramBlob(kBuildTwoPrograms);
     dynamic_array<uint8_t> compressed;
     CompressSubProgramBlob(blob.data(), uint32_t(blob.size()), compressed);
     shader->SetCompressedSubProgramData(compressed.data(), uint32_t(compressed.size()), uint32_t(blob.size()));

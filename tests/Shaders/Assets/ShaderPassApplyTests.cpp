@@ -18,7 +18,7 @@
 
 namespace
 {
-const std::vector<TestProgram> kTwoPrograms = {TestProgram{}, TestProgram{}};
+const std::vector<TestProgram> kApplyTwoPrograms = {TestProgram{}, TestProgram{}};
 
 std::string PropertyShader(const std::string& properties, const std::string& passState)
 {
@@ -65,7 +65,7 @@ TEST_F(PassApplyTest, MaterialValuesSelectTheirOwnStateObjects)
 {
     ShaderAssetPtr shader = MakeShaderAsset(
         PropertyShader("_Write (\"Write\", Float) = 1\n _Op (\"Op\", Float) = 0", "ZWrite [_Write] BlendOp [_Op]"),
-        kTwoPrograms);
+        kApplyTwoPrograms);
     ASSERT_TRUE(shader->IsSupported());
     Tessary::Pass& pass = FirstPass(*shader);
     const int32_t write = InternShaderPropertyName("_Write");
@@ -103,7 +103,7 @@ TEST_F(PassApplyTest, StateReadingUndeclaredPropertiesIsEvaluatedPerDraw)
 {
     // "_Cull" is no float property of the shader: its value can only be
     // known when the pass is applied.
-    ShaderAssetPtr shader = MakeShaderAsset(PropertyShader("", "Cull [_Cull]"), kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(PropertyShader("", "Cull [_Cull]"), kApplyTwoPrograms);
     Tessary::Pass& pass = FirstPass(*shader);
     ASSERT_TRUE(pass.GetState().NeedsEvaluation());
     const int32_t cull = InternShaderPropertyName("_Cull");
@@ -120,7 +120,7 @@ TEST_F(PassApplyTest, StateReadingUndeclaredPropertiesIsEvaluatedPerDraw)
 TEST_F(PassApplyTest, StencilReferenceGoesWithTheStateOrAlone)
 {
     ShaderAssetPtr shader = MakeShaderAsset(PropertyShader("_Ref (\"Ref\", Float) = 3", "Stencil { Ref [_Ref] }"),
-                                            kTwoPrograms);
+                                            kApplyTwoPrograms);
     Tessary::Pass& pass = FirstPass(*shader);
     ShaderPropertySheet material(kMemShader);
     material.SetFloat(InternShaderPropertyName("_Ref"), false, 5.7f);
@@ -139,9 +139,9 @@ TEST_F(PassApplyTest, StencilReferenceGoesWithTheStateOrAlone)
 
 TEST_F(PassApplyTest, APassWithoutVariantsDrawsWithTheErrorShaderAndQueuesItsShader)
 {
-    ShaderAssetPtr errorShader = MakeShaderAsset(ShaderText("Hidden/Error", {CompiledPass(0, 1)}), kTwoPrograms);
+    ShaderAssetPtr errorShader = MakeShaderAsset(ShaderText("Hidden/Error", {CompiledPass(0, 1)}), kApplyTwoPrograms);
     Shader::SetErrorShader(errorShader.get());
-    ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Broken", {CompiledPass(0, 1)}), kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Broken", {CompiledPass(0, 1)}), kApplyTwoPrograms);
 
     // A pass whose vertex program has no variant at all.
     Tessary::Pass* broken = Tessary::Pass::Create(Tessary::kPassNormal);
@@ -167,7 +167,7 @@ TEST_F(PassApplyTest, APassWithoutVariantsDrawsWithTheErrorShaderAndQueuesItsSha
 
 TEST_F(PassApplyTest, ValuesHashFollowsTheValuesTheProgramsRead)
 {
-    ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Hash", {CompiledPass(0, 1)}), kTwoPrograms);
+    ShaderAssetPtr shader = MakeShaderAsset(ShaderText("Test/Hash", {CompiledPass(0, 1)}), kApplyTwoPrograms);
     Tessary::Pass& pass = FirstPass(*shader);
     // The programs read "_Tint" (added to the variant's parameters here).
     const int32_t tint = InternShaderPropertyName("_Tint");

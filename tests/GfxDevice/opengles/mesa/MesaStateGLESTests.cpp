@@ -11,7 +11,7 @@
 
 namespace
 {
-const char* const kVertexSource = "#version 300 es\n"
+const char* const kStateVertexSource = "#version 300 es\n"
                                   "in vec4 position;\n"
                                   "void main() { gl_Position = position; }\n";
 const char* const kRedSource = "#version 300 es\n"
@@ -139,7 +139,7 @@ TEST_F(MesaLevel2Test, ClearsAndDrawsReachTheFramebuffer)
     api.Clear(GL_COLOR_BUFFER_BIT, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
     EXPECT_TRUE(AllPixelsAre(ReadColor(api, target.framebuffer, 4, 4), 0, 0, 255, 255));
 
-    GLuint program = BuildProgram(api, kVertexSource, kRedSource);
+    GLuint program = BuildProgram(api, kStateVertexSource, kRedSource);
     ASSERT_NE(program, 0u);
     const float corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
     api.UseProgram(program);

@@ -9,7 +9,7 @@
 
 namespace
 {
-ScriptedDriverGLES* s_Current = nullptr;
+ScriptedDriverGLES* s_CurrentScriptedDriver = nullptr;
 
 // Suffixes of the fallback names; variant 0 is the unsuffixed name.
 const char* const kSuffixes[] = {"", "EXT", "OES", "KHR", "ARB", "NV", "IMG", "APPLE"};
@@ -17,8 +17,8 @@ constexpr int kVariantCount = 8;
 
 void Record(std::string call)
 {
-    if (s_Current != nullptr)
-        s_Current->calls.push_back(std::move(call));
+    if (s_CurrentScriptedDriver != nullptr)
+        s_CurrentScriptedDriver->calls.push_back(std::move(call));
 }
 
 template<auto Slot, int Variant, class F = typename EntrySlotGLES<decltype(Slot)>::Function>
@@ -84,7 +84,7 @@ const EntryStubs* FindEntry(const std::string& name)
 const GLubyte* ScriptedGetString(GLenum name)
 {
     Record(FormatGLCall("glGetString", name));
-    ScriptedDriverGLES* driver = s_Current;
+    ScriptedDriverGLES* driver = s_CurrentScriptedDriver;
     if (driver == nullptr || !driver->answersStrings)
         return nullptr;
     const std::string* text = nullptr;
@@ -108,7 +108,7 @@ const GLubyte* ScriptedGetString(GLenum name)
 const GLubyte* ScriptedGetStringi(GLenum name, GLuint index)
 {
     Record(FormatGLCall("glGetStringi", name, index));
-    ScriptedDriverGLES* driver = s_Current;
+    ScriptedDriverGLES* driver = s_CurrentScriptedDriver;
     if (driver == nullptr || name != GL_EXTENSIONS || index >= driver->extensions.size())
         return nullptr;
     return reinterpret_cast<const GLubyte*>(driver->extensions[index].c_str());
@@ -117,7 +117,7 @@ const GLubyte* ScriptedGetStringi(GLenum name, GLuint index)
 void ScriptedGetIntegerv(GLenum name, GLint* value)
 {
     Record(FormatGLCall("glGetIntegerv", name, value));
-    ScriptedDriverGLES* driver = s_Current;
+    ScriptedDriverGLES* driver = s_CurrentScriptedDriver;
     if (driver == nullptr || value == nullptr)
         return;
     if (name == GL_NUM_EXTENSIONS)
@@ -132,7 +132,7 @@ void ScriptedGetIntegerv(GLenum name, GLint* value)
 
 void GenerateNames(GLsizei count, GLuint* names, bool vertexArrays = false)
 {
-    ScriptedDriverGLES* driver = s_Current;
+    ScriptedDriverGLES* driver = s_CurrentScriptedDriver;
     if (driver == nullptr || names == nullptr)
         return;
     for (GLsizei i = 0; i < count; ++i)
@@ -145,7 +145,7 @@ void GenerateNames(GLsizei count, GLuint* names, bool vertexArrays = false)
 
 void AnswerParameter(GLenum name, GLint* value)
 {
-    ScriptedDriverGLES* driver = s_Current;
+    ScriptedDriverGLES* driver = s_CurrentScriptedDriver;
     if (driver == nullptr || value == nullptr)
         return;
     const auto found = driver->parameters.find(name);
@@ -177,33 +177,33 @@ void Scripted_glGenVertexArrays(GLsizei count, GLuint* names)
 void Scripted_glDeleteVertexArrays(GLsizei count, const GLuint* names)
 {
     Record(FormatGLCall("glDeleteVertexArrays", count, names));
-    if (s_Current != nullptr && names != nullptr)
+    if (s_CurrentScriptedDriver != nullptr && names != nullptr)
         for (GLsizei i = 0; i < count; ++i)
-            s_Current->vertexArrays.erase(names[i]);
+            s_CurrentScriptedDriver->vertexArrays.erase(names[i]);
 }
 
 GLboolean Scripted_glIsVertexArray(GLuint name)
 {
     Record(FormatGLCall("glIsVertexArray", name));
-    return s_Current != nullptr && s_Current->vertexArrays.count(name) != 0 ? GL_TRUE : GL_FALSE;
+    return s_CurrentScriptedDriver != nullptr && s_CurrentScriptedDriver->vertexArrays.count(name) != 0 ? GL_TRUE : GL_FALSE;
 }
 
 GLuint Scripted_glCreateShader(GLenum type)
 {
     Record(FormatGLCall("glCreateShader", type));
-    return s_Current != nullptr ? s_Current->nextName++ : 0;
+    return s_CurrentScriptedDriver != nullptr ? s_CurrentScriptedDriver->nextName++ : 0;
 }
 
 GLuint Scripted_glCreateProgram()
 {
     Record(FormatGLCall("glCreateProgram"));
-    return s_Current != nullptr ? s_Current->nextName++ : 0;
+    return s_CurrentScriptedDriver != nullptr ? s_CurrentScriptedDriver->nextName++ : 0;
 }
 
 GLenum Scripted_glCheckFramebufferStatus(GLenum target)
 {
     Record(FormatGLCall("glCheckFramebufferStatus", target));
-    return s_Current != nullptr ? s_Current->framebufferStatus : GLenum(GL_FRAMEBUFFER_COMPLETE);
+    return s_CurrentScriptedDriver != nullptr ? s_CurrentScriptedDriver->framebufferStatus : GLenum(GL_FRAMEBUFFER_COMPLETE);
 }
 
 void Scripted_glGetTexParameteriv(GLenum target, GLenum name, GLint* value)
@@ -274,7 +274,7 @@ ScriptedDriverGLES::ScriptedDriverGLES()
 {
     for (const char* name : kCoreNames)
         m_Exported.insert(name);
-    s_Current = this;
+    s_CurrentScriptedDriver = this;
     GLProcLookupsGLES lookups;
     lookups.exported = &ScriptedDriverGLES::ExportedLookup;
     lookups.extension = &ScriptedDriverGLES::LoaderLookup;
@@ -284,10 +284,10 @@ ScriptedDriverGLES::ScriptedDriverGLES()
 ScriptedDriverGLES::~ScriptedDriverGLES()
 {
     SetGLProcLookups(nullptr);
-    s_Current = nullptr;
+    s_CurrentScriptedDriver = nullptr;
 }
 
-ScriptedDriverGLES* ScriptedDriverGLES::Current() { return s_Current; }
+ScriptedDriverGLES* ScriptedDriverGLES::Current() { return s_CurrentScriptedDriver; }
 
 void* ScriptedDriverGLES::FunctionFor(const char* name)
 {
@@ -319,7 +319,7 @@ void* ScriptedDriverGLES::FunctionFor(const char* name)
 
 void* ScriptedDriverGLES::ExportedLookup(const char* name)
 {
-    ScriptedDriverGLES* driver = s_Current;
+    ScriptedDriverGLES* driver = s_CurrentScriptedDriver;
     if (driver == nullptr)
         return nullptr;
     driver->exportedLookups.push_back(name);
@@ -328,7 +328,7 @@ void* ScriptedDriverGLES::ExportedLookup(const char* name)
 
 void* ScriptedDriverGLES::LoaderLookup(const char* name)
 {
-    ScriptedDriverGLES* driver = s_Current;
+    ScriptedDriverGLES* driver = s_CurrentScriptedDriver;
     if (driver == nullptr)
         return nullptr;
     driver->loaderLookups.push_back(name);
