@@ -76,6 +76,20 @@ else()
   set(TAVIX_AREA_LIBRARY_TYPE STATIC)
 endif()
 
+# tavix_optimise_engine_code(<target>)
+# The sanitizer test build is also the build that proves the engine links
+# optimised: inlining drops template instances an unoptimised object keeps,
+# so a missing explicit instantiation shows only as a link error against
+# optimised engine code. The engine's libraries (areas, shell, data builder)
+# compile at -O2 there; test programs, benchmarks and fuzz replays stay
+# unoptimised, which references more of the engine than optimised callers
+# would, and compiles in a fraction of the time. The tests run faster too.
+function(tavix_optimise_engine_code target)
+  if(TAVIX_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O2)
+  endif()
+endfunction()
+
 function(tavix_add_library area)
   cmake_parse_arguments(ARG "" "ALSO_NAMED" "DEPENDS;PACKAGES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
@@ -88,6 +102,7 @@ function(tavix_add_library area)
     add_library(${target} ${TAVIX_AREA_LIBRARY_TYPE} ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+    tavix_optimise_engine_code(${target})
     target_compile_options(${target} PUBLIC ${TAVIX_ARCH_FLAGS})
     set_property(GLOBAL APPEND PROPERTY TAVIX_AREA_TARGETS ${target})
   endif()
@@ -173,8 +188,13 @@ function(tavix_add_test area)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  # A ThreadSanitizer build holds only the suites labelled tsan.
+  # A ThreadSanitizer build holds only the suites labelled tsan, and only it
+  # builds them: their stress tests also run under AddressSanitizer, compiled
+  # into the area's own suite.
   if(TAVIX_TSAN AND NOT "tsan" IN_LIST ARG_LABELS)
+    return()
+  endif()
+  if(NOT TAVIX_TSAN AND "tsan" IN_LIST ARG_LABELS)
     return()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -261,9 +281,14 @@ function(tavix_add_fuzzer name)
     add_test(NAME ${name}_seed_replay COMMAND ${name} -runs=0 -rss_limit_mb=2560 "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
     set_tests_properties(${name}_seed_replay PROPERTIES LABELS fuzz TIMEOUT 300)
   else()
-    add_executable(${name}_replay ${source} "${CMAKE_CURRENT_SOURCE_DIR}/ReplayMain.cpp")
+    # One replay main for every target.
+    if(NOT TARGET tavix_fuzz_replay_main)
+      add_library(tavix_fuzz_replay_main OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/ReplayMain.cpp")
+      target_compile_options(tavix_fuzz_replay_main PRIVATE ${TAVIX_WARNINGS})
+    endif()
+    add_executable(${name}_replay ${source})
     target_compile_options(${name}_replay PRIVATE ${TAVIX_WARNINGS})
-    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPENDS})
+    target_link_libraries(${name}_replay PRIVATE tavix_fuzz_replay_main ${ARG_DEPENDS})
     add_test(NAME ${name}_replay COMMAND ${name}_replay "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
     set_tests_properties(${name}_replay PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
   endif()

@@ -1,51 +1,86 @@
 #!/usr/bin/env bash
-# Runs the name check when present; builds the thread stress tests with ThreadSanitizer and runs those; builds
-# the libFuzzer targets with clang and replays their seed corpus; builds every
-# test program in an optimised (Release) build without running it; then builds
-# the engine with AddressSanitizer + UndefinedBehaviorSanitizer and runs every
-# test. Exits non-zero on any failure.
+# Runs the name check when present; builds the thread stress tests with
+# ThreadSanitizer and runs those; builds the libFuzzer targets with clang and
+# replays their seed corpus; then builds the engine with AddressSanitizer +
+# UndefinedBehaviorSanitizer (its libraries optimised, so that this build also
+# proves the engine links optimised; test programs unoptimised) and runs every
+# test. Ends with one line per phase (wall time; for builds, the files
+# compiled and how many of them came from the compiler cache), then ctest's
+# summary. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-
-# Names of other products must not enter the tree: the team's name check runs
-# first when the checkout sits beside it (a clone without it skips this).
-if [ -f ../shared/tools/namecheck ]; then
-  perl ../shared/tools/namecheck
-fi
 
 JOBS=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+phases=()
+phase_started=0
+start_phase() { phase_started=$(date +%s%N); }
+# end_phase <name> [build folder]: a build's line counts the compiler calls
+# its folder's cache log (CCACHE_STATSLOG, set by the build) recorded.
+end_phase() {
+  local line
+  line=$(awk -v name="$1" -v ns=$(($(date +%s%N) - phase_started)) 'BEGIN { printf "%-20s %7.1f s", name, ns / 1e9 }')
+  if [ -n "${2:-}" ]; then
+    local log="$2/ccache-stats.log" calls=0 hits=0
+    if [ -f "$log" ]; then
+      calls=$(grep -c '^# ' "$log" || true)
+      hits=$(grep -cE '^(direct|preprocessed)_cache_hit$' "$log" || true)
+    fi
+    line+=$(printf ', %5d compiled, %5d from the cache' "$calls" "$hits")
+  fi
+  phases+=("$line")
+  echo "phase: $line"
+}
+# configure_build <folder> <cmake options...>: configures the folder and
+# empties its cache log, so that the phase counts only its own build.
+configure_build() {
+  local folder=$1
+  shift
+  cmake -S . -B "$folder" -G Ninja "$@" >/dev/null
+  rm -f "$folder/ccache-stats.log"
+}
+
+# Names of other products must not enter the tree: the team's name check runs
+# first when the checkout sits beside it (a clone without it skips this).
+if [ -f ../shared/tools/namecheck ]; then
+  start_phase
+  perl ../shared/tools/namecheck
+  end_phase "name check"
+fi
+
 if [ -n "$(find tests -name CMakeLists.txt -exec grep -l 'LABELS tsan' {} + 2>/dev/null)" ]; then
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIX_TSAN=ON \
-        -DTAVIX_BUILD_BENCH=OFF >/dev/null
+  start_phase
+  configure_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIX_TSAN=ON -DTAVIX_BUILD_BENCH=OFF
   cmake --build build/tsan --target tavix_tsan_tests_all -j "$JOBS"
+  end_phase "tsan build" build/tsan
+  start_phase
   (cd build/tsan && ctest -L tsan --output-on-failure -j "$JOBS")
+  end_phase "tsan tests"
 fi
 
 # The libFuzzer targets built with clang, each replaying its seed corpus once
 # through libFuzzer; only they and the areas they need are built, unoptimised
 # (tools/fuzz.sh keeps its own optimised build for real fuzzing).
 if [ -f fuzz/CMakeLists.txt ]; then
-  cmake -S . -B build/fuzz-replay -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=Debug -DTAVIX_FUZZ=ON -DTAVIX_BUILD_TESTS=OFF -DTAVIX_BUILD_BENCH=OFF >/dev/null
+  start_phase
+  configure_build build/fuzz-replay -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=Debug -DTAVIX_FUZZ=ON -DTAVIX_BUILD_TESTS=OFF -DTAVIX_BUILD_BENCH=OFF
   cmake --build build/fuzz-replay --target tavix_fuzz_all -j "$JOBS"
+  end_phase "fuzz replay build" build/fuzz-replay
+  start_phase
   (cd build/fuzz-replay && ctest -L fuzz --output-on-failure -j "$JOBS")
+  end_phase "fuzz replays"
 fi
-
-# Every test program built optimised too (not run): inlining drops template
-# instances a Debug build keeps, so a missing explicit instantiation only
-# shows as a link error here.
-cmake -S . -B build/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIX_BUILD_TESTS=ON \
-      -DTAVIX_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release-tests -j "$JOBS"
 
 # Each test program runs as one process (its cases share it), or a few shards:
 # a process per case spent most of the run starting processes.
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON >/dev/null
+start_phase
+configure_build build/test -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON
 cmake --build build/test -j "$JOBS"
+end_phase "sanitizer build" build/test
 cd build/test
 
 # True when every failed test failed only because LeakSanitizer could not stop
@@ -64,15 +99,29 @@ only_leak_checker_failures() {
   done <<<"$failed"
 }
 
-if ! ctest --output-on-failure -j "$JOBS" -LE tsan &&
+# The phase lines, then the summary of the last ctest run (its closing lines).
+finish() {
+  echo "---- phases ----"
+  printf '%s\n' "${phases[@]}"
+  echo "---- ctest summary ----"
+  grep -aE '^[0-9]+% tests passed|^The following tests FAILED|^[[:space:]]+[0-9]+ - |^Total Test time' "$1" || true
+}
+
+start_phase
+ctest_log=$(mktemp)
+if ! ctest --output-on-failure -j "$JOBS" -LE tsan | tee "$ctest_log" &&
    ! { only_leak_checker_failures &&
        echo "---- LeakSanitizer could not run in: $(cut -d: -f2- Testing/Temporary/LastTestsFailed.log | tr '\n' ' '); running them again ----" &&
-       ctest --rerun-failed --output-on-failure -j "$JOBS" -LE tsan; }; then
+       ctest --rerun-failed --output-on-failure -j "$JOBS" -LE tsan | tee "$ctest_log"; }; then
+  end_phase "sanitizer tests"
   # A whole program's output runs to thousands of lines and a CI summary shows
   # only the log's end: repeat each failed check and sanitizer report there
   # (without the lines of GL extension names the graphics tests print).
   echo "---- failed checks (from Testing/Temporary/LastTest.log) ----"
   grep -a -A24 -E ': Failure$|ERROR: (Address|Leak)Sanitizer|runtime error:' Testing/Temporary/LastTest.log |
     awk 'gsub(/GL_[A-Z]+_/, "&") < 3' | cut -c1-240 | head -n 200
+  finish "$ctest_log"
   exit 1
 fi
+end_phase "sanitizer tests"
+finish "$ctest_log"
