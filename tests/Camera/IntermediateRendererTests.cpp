@@ -21,7 +21,7 @@ CanvasBatchIntermediateRenderer* MakeCanvasRenderer(Camera* camera, const Vector
                                                    1, true, camera);
 }
 
-bool IsVisible(const CullingOutput& output, const BaseRenderer* renderer)
+bool IsIntermediateVisible(const CullingOutput& output, const BaseRenderer* renderer)
 {
     for (const VisibleRenderer& visible : output.visibleRenderers)
         if (visible.renderer == renderer)
@@ -61,12 +61,12 @@ TEST_F(CameraCullingTest, ACanvasRendererWithACameraIsDrawnByItOnlyWithoutOneByE
 
     CullingOutput first;
     camera->Cull(first);
-    EXPECT_TRUE(IsVisible(first, own));
-    EXPECT_TRUE(IsVisible(first, global));
+    EXPECT_TRUE(IsIntermediateVisible(first, own));
+    EXPECT_TRUE(IsIntermediateVisible(first, global));
     CullingOutput second;
     other->Cull(second);
-    EXPECT_FALSE(IsVisible(second, own));
-    EXPECT_TRUE(IsVisible(second, global));
+    EXPECT_FALSE(IsIntermediateVisible(second, own));
+    EXPECT_TRUE(IsIntermediateVisible(second, global));
     // The scene's list comes before the camera's in the visible array.
     ASSERT_EQ(2u, first.visibleRenderers.size());
     EXPECT_EQ(global, first.visibleRenderers[0].renderer);

@@ -20,7 +20,7 @@
 
 namespace
 {
-ScriptingObject* InvokeStatic(ScriptingClass* klass, const char* method, ScriptingArguments* arguments = nullptr)
+ScriptingObject* InternalCallInvokeStatic(ScriptingClass* klass, const char* method, ScriptingArguments* arguments = nullptr)
 {
     ScriptingInvocation invocation(klass, method);
     if (arguments != nullptr)
@@ -30,7 +30,7 @@ ScriptingObject* InvokeStatic(ScriptingClass* klass, const char* method, Scripti
 
 std::string InvokeForString(ScriptingClass* klass, const char* method, ScriptingArguments* arguments = nullptr)
 {
-    return ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(InvokeStatic(klass, method, arguments)));
+    return ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(InternalCallInvokeStatic(klass, method, arguments)));
 }
 }
 
@@ -51,7 +51,7 @@ TEST(InternalCalls, TheEngineAssemblyDeclaresExactlyTheRegisteredCallsWithTheirL
     EXPECT_EQ(87u, classes.size());
 
     ScriptingArray* survey =
-        reinterpret_cast<ScriptingArray*>(InvokeStatic(TestClass("InternalCallSurvey"), "List"));
+        reinterpret_cast<ScriptingArray*>(InternalCallInvokeStatic(TestClass("InternalCallSurvey"), "List"));
     ASSERT_NE(survey, nullptr);
     std::map<std::string, std::string> declared;
     for (int32_t i = 0; i < ScriptingArrayLength(survey); ++i)
@@ -74,7 +74,7 @@ TEST(InternalCalls, ADeclarationWithParametersReachesTheFunctionRegisteredWithou
 
     ScriptingArguments arguments;
     arguments.AddInt(7);
-    InvokeStatic(TestClass("LookupForms"), "CallCutAtParameters", &arguments);
+    InternalCallInvokeStatic(TestClass("LookupForms"), "CallCutAtParameters", &arguments);
     EXPECT_EQ(s_Value, 7);
 }
 
@@ -90,7 +90,7 @@ TEST(InternalCalls, TheWholeDeclaredFormIsLookedUpFirst)
 
     ScriptingArguments arguments;
     arguments.AddInt(1);
-    InvokeStatic(TestClass("LookupForms"), "CallWholeFormFirst", &arguments);
+    InternalCallInvokeStatic(TestClass("LookupForms"), "CallWholeFormFirst", &arguments);
     EXPECT_EQ(s_Reached, 2);
 }
 
@@ -205,14 +205,14 @@ TEST(InternalCallConventions, ValueArraysAndArrayArguments)
 // A list's items in use, not its capacity; anything else reads as empty.
 TEST(InternalCallConventions, GenericListsReadAsTheirItemsInUse)
 {
-    ScriptingObject* list = InvokeStatic(TestClass("ConventionInputs"), "ListOfThree");
+    ScriptingObject* list = InternalCallInvokeStatic(TestClass("ConventionInputs"), "ListOfThree");
     const ScriptingListItems items = GetScriptingListItems(list);
     ASSERT_EQ(items.count, 3);
     ASSERT_GE(ScriptingArrayLength(items.items), 8);
     EXPECT_EQ(*static_cast<int32_t*>(ScriptingArrayElementAddress(items.items, 2, 4)), 6);
 
     for (ScriptingObject* other : {static_cast<ScriptingObject*>(nullptr),
-                                   InvokeStatic(TestClass("ConventionInputs"), "NotAList")})
+                                   InternalCallInvokeStatic(TestClass("ConventionInputs"), "NotAList")})
     {
         const ScriptingListItems empty = GetScriptingListItems(other);
         EXPECT_EQ(empty.items, nullptr);
@@ -230,7 +230,7 @@ TEST(InternalCallConventions, NativeHandlesSitInTheFirstField)
     };
     ScriptingAddInternalCall("TavixTests.HandleReads::ReadRecord", reinterpret_cast<const void*>(readRecord));
 
-    ScriptingObject* gradient = InvokeStatic(TestClass("ConventionInputs"), "GradientWithoutRecord");
+    ScriptingObject* gradient = InternalCallInvokeStatic(TestClass("ConventionInputs"), "GradientWithoutRecord");
     ASSERT_NE(gradient, nullptr);
     ScriptingArguments arguments;
     arguments.AddObject(gradient);

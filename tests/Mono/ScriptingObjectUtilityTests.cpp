@@ -52,7 +52,7 @@ private:
     std::vector<InstanceID> m_Before;
 };
 
-ScriptingObject* InvokeStatic(ScriptingClass* klass, const char* method, const char* argument = nullptr)
+ScriptingObject* InvokeUtilityStatic(ScriptingClass* klass, const char* method, const char* argument = nullptr)
 {
     ScriptingInvocation invocation(klass, method);
     if (argument != nullptr)
@@ -135,7 +135,7 @@ TEST_F(ScriptObjectTest, ScriptObjectsByNameNeedAScriptOfAScriptableObjectClass)
     EXPECT_EQ(native->GetScriptType(), kScriptKindScriptableObject);
     EXPECT_EQ(native->GetScriptClassName(), "Asset");
     // Made by name from script code too, with no warning.
-    ScriptingObject* fromScript = InvokeStatic(TestClass("Asset"), "MakeByName", "Asset");
+    ScriptingObject* fromScript = InvokeUtilityStatic(TestClass("Asset"), "MakeByName", "Asset");
     EXPECT_NE(NativeOf(fromScript), nullptr);
     EXPECT_TRUE(log.Messages().empty()) << log.Text();
 }
@@ -145,7 +145,7 @@ TEST_F(ScriptObjectTest, ScriptObjectsFromTypesAndFromNew)
     LogCapture log;
     ScriptingObject* fromType = CreateScriptableObjectFromType(ScriptingClassGetSystemType(TestClass("Asset")), true);
     ASSERT_NE(NativeOf(fromType), nullptr);
-    EXPECT_EQ(NativeOf(InvokeStatic(TestClass("Asset"), "MakeGeneric"))->GetClass(), TestClass("Asset"));
+    EXPECT_EQ(NativeOf(InvokeUtilityStatic(TestClass("Asset"), "MakeGeneric"))->GetClass(), TestClass("Asset"));
     EXPECT_EQ(CreateScriptableObjectFromType(nullptr, true), nullptr);
     EXPECT_TRUE(log.Messages().empty()) << log.Text();
 
@@ -160,8 +160,8 @@ TEST_F(ScriptObjectTest, ScriptObjectsFromTypesAndFromNew)
 
     // "new" warns (namespace, dot, class; the class alone without one) and
     // still yields a usable object.
-    ScriptingObject* made = InvokeStatic(TestClass("Asset"), "MakeWithNew");
-    ScriptingObject* global = InvokeStatic(TestClass("GlobalAsset", ""), "MakeWithNew");
+    ScriptingObject* made = InvokeUtilityStatic(TestClass("Asset"), "MakeWithNew");
+    ScriptingObject* global = InvokeUtilityStatic(TestClass("GlobalAsset", ""), "MakeWithNew");
     EXPECT_EQ(log.Messages(),
               (std::vector<std::string>{"TavixTests.Asset must be instantiated using the ScriptableObject.CreateInstance "
                                         "method instead of new Asset.",

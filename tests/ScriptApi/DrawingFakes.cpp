@@ -59,7 +59,7 @@ struct FakeCamera
 };
 
 std::mutex s_Mutex;
-std::string s_Log;
+std::string s_DrawingLog;
 std::vector<FakeCamera> s_Cameras;
 bool s_ButtonDown;
 bool s_ButtonHeld;
@@ -76,8 +76,8 @@ Vector2f s_TextureSize(100.0f, 200.0f);
 void RecordDrawingCall(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    s_Log += call;
-    s_Log += '\n';
+    s_DrawingLog += call;
+    s_DrawingLog += '\n';
 }
 
 std::string Number(float value)
@@ -492,7 +492,7 @@ ScriptingString* TakeDrawingCalls()
     std::string calls;
     {
         std::lock_guard<std::mutex> lock(s_Mutex);
-        calls.swap(s_Log);
+        calls.swap(s_DrawingLog);
     }
     return ScriptingStringNew(calls.c_str());
 }
@@ -500,7 +500,7 @@ ScriptingString* TakeDrawingCalls()
 void Reset()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
-    s_Log.clear();
+    s_DrawingLog.clear();
     s_Cameras.clear();
     s_ButtonDown = false;
     s_ButtonHeld = false;

@@ -29,14 +29,14 @@ struct RecordedEntry
     int32_t instanceID;
 };
 
-std::mutex s_LogMutex;
+std::mutex s_LogLogMutex;
 std::vector<RecordedEntry> s_Entries;
 std::unique_ptr<LogCapture> s_Capture;
 
 void RecordEntry(const char* message, const char* stackTrace, int32_t type, bool)
 {
     const LogEntry* entry = GetCurrentLogEntry();
-    std::lock_guard<std::mutex> lock(s_LogMutex);
+    std::lock_guard<std::mutex> lock(s_LogLogMutex);
     s_Entries.push_back({message, stackTrace, type, entry != nullptr ? entry->mode : 0u,
                          entry != nullptr ? entry->instanceID : 0});
 }
@@ -61,7 +61,7 @@ ScriptingArray* EndLogCapture()
     }
     std::vector<RecordedEntry> entries;
     {
-        std::lock_guard<std::mutex> lock(s_LogMutex);
+        std::lock_guard<std::mutex> lock(s_LogLogMutex);
         entries.swap(s_Entries);
     }
     ScriptingClass* stringClass = GetScriptingManager().GetCommonScriptingClasses().string;

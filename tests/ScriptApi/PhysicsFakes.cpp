@@ -23,9 +23,9 @@
 
 namespace
 {
-std::atomic<bool> s_Recording{false};
-std::mutex s_LogMutex;
-std::string s_Log;
+std::atomic<bool> s_PhysicsRecording{false};
+std::mutex s_PhysicsLogMutex;
+std::string s_PhysicsLog;
 bool s_Result = false;
 // Written into every hit record a recorded query gets, so a test sees the
 // record travel back to its caller.
@@ -33,9 +33,9 @@ constexpr float kHitDistance = 42.0f;
 
 void RecordPhysicsCall(const std::string& call)
 {
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    s_Log += call;
-    s_Log += '\n';
+    std::lock_guard<std::mutex> lock(s_PhysicsLogMutex);
+    s_PhysicsLog += call;
+    s_PhysicsLog += '\n';
 }
 
 std::string Text(const Vector3f& v)
@@ -57,7 +57,7 @@ ScriptingBool Answer(ScriptingRaycastHit* hit)
 ScriptingBool Raycast(Vector3f* origin, Vector3f* direction, ScriptingRaycastHit* hit, float maxDistance,
                       int32_t layerMask, int32_t query)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Physics_INTERNAL_CALL_Internal_Raycast(origin, direction, hit, maxDistance, layerMask, query);
     RecordPhysicsCall(FormatString("Raycast %s %s %g %d %d", Text(*origin).c_str(), Text(*direction).c_str(), maxDistance,
                         layerMask, query));
@@ -67,7 +67,7 @@ ScriptingBool Raycast(Vector3f* origin, Vector3f* direction, ScriptingRaycastHit
 ScriptingBool CapsuleCast(Vector3f* point1, Vector3f* point2, float radius, Vector3f* direction,
                           ScriptingRaycastHit* hit, float maxDistance, int32_t layerMask, int32_t query)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Physics_INTERNAL_CALL_Internal_CapsuleCast(point1, point2, radius, direction, hit, maxDistance,
                                                           layerMask, query);
     RecordPhysicsCall(FormatString("CapsuleCast %s %s %g %s %g %d %d", Text(*point1).c_str(), Text(*point2).c_str(), radius,
@@ -78,7 +78,7 @@ ScriptingBool CapsuleCast(Vector3f* point1, Vector3f* point2, float radius, Vect
 // A recorded "all" query answers an array of two records.
 ScriptingArray* RaycastAll(Vector3f* origin, Vector3f* direction, float maxDistance, int32_t layerMask, int32_t query)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Physics_INTERNAL_CALL_RaycastAll(origin, direction, maxDistance, layerMask, query);
     RecordPhysicsCall(FormatString("RaycastAll %s %s %g %d %d", Text(*origin).c_str(), Text(*direction).c_str(), maxDistance,
                         layerMask, query));
@@ -88,7 +88,7 @@ ScriptingArray* RaycastAll(Vector3f* origin, Vector3f* direction, float maxDista
 
 ScriptingBool ColliderRaycast(ScriptingObject* self, Ray* ray, ScriptingRaycastHit* hit, float maxDistance)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Collider_INTERNAL_CALL_Internal_Raycast(self, ray, hit, maxDistance);
     RecordPhysicsCall(FormatString("Collider.Raycast %s %s %s %g", Receiver(self), Text(ray->GetOrigin()).c_str(),
                         Text(ray->GetDirection()).c_str(), maxDistance));
@@ -97,7 +97,7 @@ ScriptingBool ColliderRaycast(ScriptingObject* self, Ray* ray, ScriptingRaycastH
 
 void ColliderBounds(ScriptingObject* self, AABB* bounds)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Collider_INTERNAL_get_bounds(self, bounds);
     RecordPhysicsCall(FormatString("Collider.bounds %s", Receiver(self)));
     *bounds = AABB(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(4.0f, 5.0f, 6.0f));
@@ -105,7 +105,7 @@ void ColliderBounds(ScriptingObject* self, AABB* bounds)
 
 void SetVelocity(ScriptingObject* self, Vector3f* velocity)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Rigidbody_INTERNAL_set_velocity(self, velocity);
     RecordPhysicsCall(FormatString("Rigidbody.velocity %s %s", Receiver(self), Text(*velocity).c_str()));
 }
@@ -113,52 +113,52 @@ void SetVelocity(ScriptingObject* self, Vector3f* velocity)
 // Leaves the vector alone: the getter's own zeroing shows.
 void GetPosition(ScriptingObject* self, Vector3f* position)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Rigidbody_INTERNAL_get_position(self, position);
     RecordPhysicsCall(FormatString("Rigidbody.position %s", Receiver(self)));
 }
 
 void MovePosition(ScriptingObject* self, Vector3f* position)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Rigidbody_INTERNAL_CALL_MovePosition(self, position);
     RecordPhysicsCall(FormatString("Rigidbody.MovePosition %s %s", Receiver(self), Text(*position).c_str()));
 }
 
 void MoveRotation(ScriptingObject* self, Quaternionf* rotation)
 {
-    if (!s_Recording)
+    if (!s_PhysicsRecording)
         return Rigidbody_INTERNAL_CALL_MoveRotation(self, rotation);
     RecordPhysicsCall(FormatString("Rigidbody.MoveRotation %s (%g, %g, %g, %g)", Receiver(self), rotation->x, rotation->y,
                         rotation->z, rotation->w));
 }
 
 // The C# side's switches (TavixEngine.Tests.PhysicsFakes).
-void SetRecording(ScriptingBool recording, ScriptingBool result)
+void SetPhysicsRecording(ScriptingBool recording, ScriptingBool result)
 {
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    s_Log.clear();
+    std::lock_guard<std::mutex> lock(s_PhysicsLogMutex);
+    s_PhysicsLog.clear();
     s_Result = result;
-    s_Recording = recording;
+    s_PhysicsRecording = recording;
 }
 
 ScriptingString* TakePhysicsCalls()
 {
     std::string calls;
     {
-        std::lock_guard<std::mutex> lock(s_LogMutex);
-        calls.swap(s_Log);
+        std::lock_guard<std::mutex> lock(s_PhysicsLogMutex);
+        calls.swap(s_PhysicsLog);
     }
     return ScriptingStringNew(calls.c_str());
 }
 
-struct Fake
+struct PhysicsFake
 {
     const char* name;
     const void* function;
 };
 
-const Fake kFakes[] = {
+const PhysicsFake kPhysicsFakes[] = {
     {"TavixEngine.Physics::INTERNAL_CALL_Internal_Raycast", reinterpret_cast<const void*>(&Raycast)},
     {"TavixEngine.Physics::INTERNAL_CALL_Internal_CapsuleCast", reinterpret_cast<const void*>(&CapsuleCast)},
     {"TavixEngine.Physics::INTERNAL_CALL_RaycastAll", reinterpret_cast<const void*>(&RaycastAll)},
@@ -168,13 +168,13 @@ const Fake kFakes[] = {
     {"TavixEngine.Rigidbody::INTERNAL_get_position", reinterpret_cast<const void*>(&GetPosition)},
     {"TavixEngine.Rigidbody::INTERNAL_CALL_MovePosition", reinterpret_cast<const void*>(&MovePosition)},
     {"TavixEngine.Rigidbody::INTERNAL_CALL_MoveRotation", reinterpret_cast<const void*>(&MoveRotation)},
-    {"TavixEngine.Tests.PhysicsFakes::SetRecording", reinterpret_cast<const void*>(&SetRecording)},
+    {"TavixEngine.Tests.PhysicsFakes::SetRecording", reinterpret_cast<const void*>(&SetPhysicsRecording)},
     {"TavixEngine.Tests.PhysicsFakes::TakeCalls", reinterpret_cast<const void*>(&TakePhysicsCalls)},
 };
 }
 
 void RegisterPhysicsFakes()
 {
-    for (const Fake& fake : kFakes)
+    for (const PhysicsFake& fake : kPhysicsFakes)
         ScriptingAddInternalCall(fake.name, fake.function);
 }

@@ -43,7 +43,7 @@ ScriptingObject* HolderOf(AsyncOperation* operation)
     return holder;
 }
 
-std::string Text(ScriptingString* string)
+std::string SceneBindingText(ScriptingString* string)
 {
     return string != nullptr ? ScriptingStringToUTF8(string) : std::string("(null)");
 }
@@ -71,14 +71,14 @@ TEST_F(SceneBindings, ScenesAreFoundByHandle)
     ScriptingScene active = {-1};
     SceneManagement_SceneManager_INTERNAL_CALL_GetActiveScene(&active);
     EXPECT_EQ(active.handle, 0);
-    EXPECT_EQ(Text(SceneManagement_Scene_GetNameInternal(0)), "(null)");
+    EXPECT_EQ(SceneBindingText(SceneManagement_Scene_GetNameInternal(0)), "(null)");
     EXPECT_EQ(SceneManagement_Scene_GetBuildIndexInternal(0), -1);
 
     RuntimeScene* scene = GetRuntimeSceneManager()->CreateAndActivateScene();
     scene->SetName("Menu");
     SceneManagement_SceneManager_INTERNAL_CALL_GetActiveScene(&active);
     EXPECT_EQ(active.handle, scene->GetHandle());
-    EXPECT_EQ(Text(SceneManagement_Scene_GetNameInternal(active.handle)), "Menu");
+    EXPECT_EQ(SceneBindingText(SceneManagement_Scene_GetNameInternal(active.handle)), "Menu");
     EXPECT_EQ(SceneManagement_Scene_GetBuildIndexInternal(active.handle), -1);
 }
 

@@ -140,13 +140,13 @@ ScriptingString* TakeLoads()
 // were finalised are released.
 void ReleaseFinalizedOperations() { ReleaseAsyncOperationsFinalizedByScripts(); }
 
-struct Helper
+struct SceneHelper
 {
     const char* name;
     const void* function;
 };
 
-const Helper kHelpers[] = {
+const SceneHelper kSceneHelpers[] = {
     {"Begin", reinterpret_cast<const void*>(&BeginSceneCalls)},
     {"End", reinterpret_cast<const void*>(&EndSceneCalls)},
     {"CreateScene", reinterpret_cast<const void*>(&CreateScene)},
@@ -159,6 +159,6 @@ const Helper kHelpers[] = {
 
 void RegisterSceneTestCalls()
 {
-    for (const Helper& helper : kHelpers)
+    for (const SceneHelper& helper : kSceneHelpers)
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.TestScenes::") + helper.name).c_str(), helper.function);
 }

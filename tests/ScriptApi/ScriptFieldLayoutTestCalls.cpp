@@ -37,10 +37,10 @@
 
 namespace
 {
-struct ScriptCache
+struct ScriptFieldLayoutScriptCache
 {
-    explicit ScriptCache(ScriptingClass* klass) : cache(MonoScriptCache::Create(klass, 0)) {}
-    ~ScriptCache() { cache->Release(); }
+    explicit ScriptFieldLayoutScriptCache(ScriptingClass* klass) : cache(MonoScriptCache::Create(klass, 0)) {}
+    ~ScriptFieldLayoutScriptCache() { cache->Release(); }
     MonoScriptCache* cache;
 };
 
@@ -48,7 +48,7 @@ struct ScriptCache
 void GenerateScriptTree(ScriptingObject* instance, TypeTree& tree)
 {
     ScriptingClass* klass = ScriptingObjectGetClass(instance);
-    ScriptCache cache(klass);
+    ScriptFieldLayoutScriptCache cache(klass);
     tree.Reset();
     TypeTreeGenerate transfer(tree, 0);
     transfer.BeginField("Base", "MonoBehaviour", nullptr, 0);
@@ -59,7 +59,7 @@ void GenerateScriptTree(ScriptingObject* instance, TypeTree& tree)
 void ReadByTree(ScriptingObject* target, const TypeTree& stored, const std::vector<uint8_t>& bytes, uint32_t flags)
 {
     ScriptingClass* klass = ScriptingObjectGetClass(target);
-    ScriptCache cache(klass);
+    ScriptFieldLayoutScriptCache cache(klass);
     // Small blocks: values cross block ends.
     VectorCacheReader source(bytes, 64);
     VersionedRead read;

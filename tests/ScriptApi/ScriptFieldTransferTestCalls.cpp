@@ -30,10 +30,10 @@
 
 namespace
 {
-struct ScriptCache
+struct ScriptFieldTransferScriptCache
 {
-    explicit ScriptCache(ScriptingObject* target) : cache(MonoScriptCache::Create(ScriptingObjectGetClass(target), 0)) {}
-    ~ScriptCache() { cache->Release(); }
+    explicit ScriptFieldTransferScriptCache(ScriptingObject* target) : cache(MonoScriptCache::Create(ScriptingObjectGetClass(target), 0)) {}
+    ~ScriptFieldTransferScriptCache() { cache->Release(); }
     MonoScriptCache* cache;
 };
 
@@ -52,7 +52,7 @@ std::vector<uint8_t> BytesOf(ScriptingArray* bytes)
 // one block copy is then written without running the list).
 int32_t Write(ScriptingObject* target, ScriptingArray* output, bool fileForm)
 {
-    ScriptCache script(target);
+    ScriptFieldTransferScriptCache script(target);
     GetScriptFieldCommandList(script.cache, {kScriptFieldBinaryWrite, 0});
     BlockMemoryCacheWriter writer(kMemTempAlloc);
     BinaryWrite write(fileForm ? uint32_t(kReadWriteFromSerializedFile) : 0u, writer);
@@ -67,9 +67,9 @@ int32_t Write(ScriptingObject* target, ScriptingArray* output, bool fileForm)
 
 // Reads the target's fields from bytes in this machine's byte order, its
 // class's lists published first as in Write; the bytes consumed.
-int32_t Read(ScriptingObject* target, ScriptingArray* bytes)
+int32_t TransferProbeRead(ScriptingObject* target, ScriptingArray* bytes)
 {
-    ScriptCache script(target);
+    ScriptFieldTransferScriptCache script(target);
     GetScriptFieldCommandList(script.cache, {kScriptFieldBinaryRead, 0});
     const std::vector<uint8_t> data = BytesOf(bytes);
     VectorCacheReader source(data, 64);
@@ -125,7 +125,7 @@ int32_t Remap(ScriptingObject* target, ScriptingArray* map, ScriptingArray* seen
     std::vector<int32_t> pairs(size_t(ScriptingArrayLength(map)));
     if (!pairs.empty())
         std::memcpy(pairs.data(), ScriptingArrayElementAddress(map, 0, 4), pairs.size() * 4);
-    ScriptCache script(target);
+    ScriptFieldTransferScriptCache script(target);
     RecordingFunctor functor(std::move(pairs));
     ReferenceRemap remap(functor, writeBack);
     TransferScriptFields(remap, target, ScriptingObjectGetClass(target), script.cache);
@@ -163,7 +163,7 @@ int32_t BlockCopyCount(ScriptingObject* target)
 void RegisterScriptFieldTransferTestCalls()
 {
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::Write", reinterpret_cast<const void*>(&Write));
-    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::Read", reinterpret_cast<const void*>(&Read));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::Read", reinterpret_cast<const void*>(&TransferProbeRead));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::ReadSwapped",
                              reinterpret_cast<const void*>(&ReadSwapped));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::Remap", reinterpret_cast<const void*>(&Remap));

@@ -18,17 +18,17 @@
 namespace
 {
 // The log is taken by the C# side, recorded by the fakes.
-std::mutex s_LogMutex;
-std::string s_Log;
+std::mutex s_ServiceLogMutex;
+std::string s_ServiceLog;
 
 void RecordServiceCall(const std::string& call)
 {
-    std::lock_guard<std::mutex> lock(s_LogMutex);
-    s_Log += call;
-    s_Log += '\n';
+    std::lock_guard<std::mutex> lock(s_ServiceLogMutex);
+    s_ServiceLog += call;
+    s_ServiceLog += '\n';
 }
 
-std::string Text(ScriptingString* string)
+std::string ServiceText(ScriptingString* string)
 {
     return string != nullptr ? "\"" + ScriptingStringToUTF8(string) + "\"" : std::string("null");
 }
@@ -42,19 +42,19 @@ std::string TypeName(ScriptingSystemType* type)
 // TavixEngine.AssetBundle / Resources
 ScriptingObject* LoadAsset(ScriptingObject*, ScriptingString* name, ScriptingSystemType* type)
 {
-    RecordServiceCall("LoadAsset_Internal(" + Text(name) + ", " + TypeName(type) + ")");
+    RecordServiceCall("LoadAsset_Internal(" + ServiceText(name) + ", " + TypeName(type) + ")");
     return nullptr;
 }
 
 ScriptingArray* LoadAssetWithSubAssets(ScriptingObject*, ScriptingString* name, ScriptingSystemType* type)
 {
-    RecordServiceCall("LoadAssetWithSubAssets_Internal(" + Text(name) + ", " + TypeName(type) + ")");
+    RecordServiceCall("LoadAssetWithSubAssets_Internal(" + ServiceText(name) + ", " + TypeName(type) + ")");
     return nullptr;
 }
 
 ScriptingObject* LoadResource(ScriptingString* path, ScriptingSystemType* type)
 {
-    RecordServiceCall("Load(" + Text(path) + ", " + TypeName(type) + ")");
+    RecordServiceCall("Load(" + ServiceText(path) + ", " + TypeName(type) + ")");
     return nullptr;
 }
 
@@ -84,7 +84,7 @@ void NewKeyboard(ScriptingObject*, const uint32_t* options, ScriptingString* tex
 {
     RecordServiceCall("TouchScreenKeyboard_InternalConstructorHelper(" + std::to_string(options[0]) + ", " +
            std::to_string(options[1]) + ", " + std::to_string(options[2]) + ", " + std::to_string(options[3]) + ", " +
-           std::to_string(options[4]) + ", " + Text(text) + ", " + Text(placeholder) + ")");
+           std::to_string(options[4]) + ", " + ServiceText(text) + ", " + ServiceText(placeholder) + ")");
 }
 
 // The C# side's helpers (TavixEngine.Tests.ServiceFakes).
@@ -92,8 +92,8 @@ ScriptingString* TakeServiceCalls()
 {
     std::string calls;
     {
-        std::lock_guard<std::mutex> lock(s_LogMutex);
-        calls.swap(s_Log);
+        std::lock_guard<std::mutex> lock(s_ServiceLogMutex);
+        calls.swap(s_ServiceLog);
     }
     return ScriptingStringNew(calls.c_str());
 }
@@ -126,13 +126,13 @@ ScriptingString* SendCullingGroupEvents(ScriptingObject* group, int32_t count)
     return ScriptingStringNew(ScriptingClassGetName(klass));
 }
 
-struct Fake
+struct ServiceFake
 {
     const char* name;
     const void* function;
 };
 
-const Fake kFakes[] = {
+const ServiceFake kServiceFakes[] = {
     {"TavixEngine.AssetBundle::LoadAsset_Internal", reinterpret_cast<const void*>(&LoadAsset)},
     {"TavixEngine.AssetBundle::LoadAssetWithSubAssets_Internal", reinterpret_cast<const void*>(&LoadAssetWithSubAssets)},
     {"TavixEngine.Resources::Load", reinterpret_cast<const void*>(&LoadResource)},
@@ -149,6 +149,6 @@ const Fake kFakes[] = {
 
 void RegisterServiceFakes()
 {
-    for (const Fake& fake : kFakes)
+    for (const ServiceFake& fake : kServiceFakes)
         ScriptingAddInternalCall(fake.name, fake.function);
 }

@@ -105,13 +105,13 @@ void GetStored(Vector3f* value)
     *value = s_Stored;
 }
 
-struct Helper
+struct TestInternalHelper
 {
     const char* name;
     const void* function;
 };
 
-const Helper kHelpers[] = {
+const TestInternalHelper kTestInternalHelpers[] = {
     {"NewGameObject", reinterpret_cast<const void*>(&NewGameObject)},
     {"WrapperOf", reinterpret_cast<const void*>(&WrapperOf)},
     {"IsAlive", reinterpret_cast<const void*>(&IsAlive)},
@@ -124,7 +124,7 @@ const Helper kHelpers[] = {
     {"TakeTransformChanged", reinterpret_cast<const void*>(&TakeTransformChanged)},
 };
 
-const Helper kValueProbes[] = {
+const TestInternalHelper kValueProbes[] = {
     {"INTERNAL_get_partial", reinterpret_cast<const void*>(&GetPartial)},
     {"INTERNAL_get_full", reinterpret_cast<const void*>(&GetFull)},
     {"INTERNAL_set_stored", reinterpret_cast<const void*>(&SetStored)},
@@ -134,9 +134,9 @@ const Helper kValueProbes[] = {
 
 void RegisterTestInternalCalls()
 {
-    for (const Helper& helper : kHelpers)
+    for (const TestInternalHelper& helper : kTestInternalHelpers)
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.TestObjects::") + helper.name).c_str(), helper.function);
-    for (const Helper& probe : kValueProbes)
+    for (const TestInternalHelper& probe : kValueProbes)
         ScriptingAddInternalCall((std::string("TavixEngine.Tests.ValueGetterProbe::") + probe.name).c_str(), probe.function);
     RegisterScriptFieldTestCalls();
     RegisterAnimationTestCalls();

@@ -28,18 +28,18 @@
 
 namespace
 {
-std::mutex s_Mutex;
+std::mutex s_UIMutex;
 std::string s_UILog;
 int32_t s_VertexCount = -1;  // -1: the engine's own count
 
 void RecordUICall(const std::string& call)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_UIMutex);
     s_UILog += call;
     s_UILog += '\n';
 }
 
-std::string Number(float value)
+std::string UINumber(float value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", double(value));
@@ -79,7 +79,7 @@ TAVIX_RECT_VECTOR(Pivot)
 #undef TAVIX_RECT_VECTOR
 
 // TavixEngine.Texture2D
-void CreateTexture(ScriptingObject*, int32_t width, int32_t height, int32_t format, ScriptingBool mipmap,
+void CreateUITexture(ScriptingObject*, int32_t width, int32_t height, int32_t format, ScriptingBool mipmap,
                    ScriptingBool linear, void* nativeTexture)
 {
     RecordUICall("Internal_Create(" + std::to_string(width) + ", " + std::to_string(height) + ", format " +
@@ -106,8 +106,8 @@ ScriptingBool PopulateSpy(ScriptingObject* self, ScriptingString* str, Scripting
     RecordUICall("Populate(\"" + ScriptingStringToUTF8(str) + "\", size " + std::to_string(fontSize) + ", style " +
            std::to_string(style) + ", best fit " + std::to_string(int(bestFit)) + ", overflow " +
            std::to_string(verticalOverflow) + "/" + std::to_string(horizontalOverflow) + ", bounds " +
-           std::to_string(int(updateBounds)) + ", extents " + Number(extentsX) + " x " + Number(extentsY) +
-           ", pivot " + Number(pivotX) + " " + Number(pivotY) + ", out of bounds " +
+           std::to_string(int(updateBounds)) + ", extents " + UINumber(extentsX) + " x " + UINumber(extentsY) +
+           ", pivot " + UINumber(pivotX) + " " + UINumber(pivotY) + ", out of bounds " +
            std::to_string(int(generateOutOfBounds)) + ", geometry " + std::to_string(int(alignByGeometry)) + ")");
     return TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
         self, str, font, color, fontSize, scaleFactor, lineSpacing, style, richText, bestFit, minSize, maxSize,
@@ -118,7 +118,7 @@ ScriptingBool PopulateSpy(ScriptingObject* self, ScriptingString* str, Scripting
 int32_t VertexCountSpy(ScriptingObject* self)
 {
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        std::lock_guard<std::mutex> lock(s_UIMutex);
         if (s_VertexCount >= 0)
             return s_VertexCount;
     }
@@ -130,15 +130,15 @@ ScriptingString* TakeUICalls()
 {
     std::string calls;
     {
-        std::lock_guard<std::mutex> lock(s_Mutex);
+        std::lock_guard<std::mutex> lock(s_UIMutex);
         calls.swap(s_UILog);
     }
     return ScriptingStringNew(calls.c_str());
 }
 
-void Reset()
+void UIReset()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_UIMutex);
     s_UILog.clear();
     s_VertexCount = -1;
 }
@@ -169,7 +169,7 @@ void SetCanvasRenderMode(ScriptingObject* canvas, int32_t mode)
 
 void SetVertexCount(int32_t value)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_UIMutex);
     s_VertexCount = value;
 }
 
@@ -191,12 +191,12 @@ const UIFake kUIFakes[] = {
     {"TavixEngine.RectTransform::INTERNAL_set_sizeDelta", reinterpret_cast<const void*>(&SetSizeDelta)},
     {"TavixEngine.RectTransform::INTERNAL_get_pivot", reinterpret_cast<const void*>(&GetPivot)},
     {"TavixEngine.RectTransform::INTERNAL_set_pivot", reinterpret_cast<const void*>(&SetPivot)},
-    {"TavixEngine.Texture2D::Internal_Create", reinterpret_cast<const void*>(&CreateTexture)},
+    {"TavixEngine.Texture2D::Internal_Create", reinterpret_cast<const void*>(&CreateUITexture)},
     {"TavixEngine.Texture2D::SetPixels", reinterpret_cast<const void*>(&SetPixels)},
     {"TavixEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", reinterpret_cast<const void*>(&PopulateSpy)},
     {"TavixEngine.TextGenerator::get_vertexCount", reinterpret_cast<const void*>(&VertexCountSpy)},
     {"TavixEngine.Tests.UIFakes::TakeCalls", reinterpret_cast<const void*>(&TakeUICalls)},
-    {"TavixEngine.Tests.UIFakes::Reset", reinterpret_cast<const void*>(&Reset)},
+    {"TavixEngine.Tests.UIFakes::Reset", reinterpret_cast<const void*>(&UIReset)},
     {"TavixEngine.Tests.UIFakes::SetBlocksRaycasts", reinterpret_cast<const void*>(&SetBlocksRaycasts)},
     {"TavixEngine.Tests.UIFakes::SetCanvasCamera", reinterpret_cast<const void*>(&SetCanvasCamera)},
     {"TavixEngine.Tests.UIFakes::SetCanvasRenderMode", reinterpret_cast<const void*>(&SetCanvasRenderMode)},

@@ -20,7 +20,7 @@ const char* const kFragmentBody = "void main() { gl_FragColor = _Scale; }\n";
 // Shared text: the fragment stage needs its float precision before the uniform.
 const char* const kShared = "precision mediump float;\nuniform vec4 _Scale;\n";
 
-std::string Program(const std::string& shared, const std::string& vertex, const std::string& fragment)
+std::string GlslProgramText(const std::string& shared, const std::string& vertex, const std::string& fragment)
 {
     return shared + "#ifdef VERTEX\n" + vertex + "#endif\n#ifdef FRAGMENT\n" + fragment + "#endif\n";
 }
@@ -34,14 +34,14 @@ std::string ShaderSource(ApiGLES& api, GLuint shader)
 }
 
 // A program made the way the GPU program table makes it.
-struct ProgramUnderTest
+struct GlslProgramUnderTest
 {
-    explicit ProgramUnderTest(const std::string& text)
+    explicit GlslProgramUnderTest(const std::string& text)
     {
-        output.shaderName = "Test/Program";
+        output.shaderName = "Test/GlslProgramText";
         program = new GlslGpuProgramGLES(text.c_str(), uint32_t(text.size()), output);
     }
-    ~ProgramUnderTest() { delete program; }
+    ~GlslProgramUnderTest() { delete program; }
 
     GpuProgramCreationOutput output;
     GlslGpuProgramGLES* program = nullptr;
@@ -62,7 +62,7 @@ using GlslProgramTest = DeviceGLESTest;
 
 TEST_F(GlslProgramTest, VertexAndFragmentSectionsGiveTwoShadersWithTheSharedTextBeforeBoth)
 {
-    ProgramUnderTest test(Program(kShared, kVertexBody, kFragmentBody));
+    GlslProgramUnderTest test(GlslProgramText(kShared, kVertexBody, kFragmentBody));
     GlslGpuProgramGLES& program = *test.program;
     ASSERT_TRUE(program.IsSupported());
     EXPECT_NE(program.GetProgram(), 0u);
@@ -90,7 +90,7 @@ TEST_F(GlslProgramTest, AnEmptyTextMakesNoGLObjectsAndStaysSupported)
 TEST_F(GlslProgramTest, OnES20ThePrecisionLineGoesAfterTheLeadingDirectives)
 {
     const std::string fragment = "#version 100\n#define TINT 1\nvoid main() { gl_FragColor = vec4(0.5); }\n";
-    ProgramUnderTest test(Program("", "attribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n",
+    GlslProgramUnderTest test(GlslProgramText("", "attribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n",
                                   fragment));
     ASSERT_TRUE(test.program->IsSupported());
     const std::string source = ShaderSource(Api(), test.program->GetShader(GlslGpuProgramGLES::kStageFragment));
@@ -110,7 +110,7 @@ TEST_F(GlslProgramTest, AttributesBindByNameToTheirLocationsAndInputSlots)
     const std::string vertex = "attribute vec4 in_POSITION0;\nattribute vec4 in_COLOR0;\nattribute vec2 in_TEXCOORD0;\n"
                                "varying vec4 v;\n"
                                "void main() { v = in_COLOR0 + in_TEXCOORD0.xyxy; gl_Position = in_POSITION0; }\n";
-    ProgramUnderTest test(Program("", vertex, "precision mediump float;\nvarying vec4 v;\nvoid main() { gl_FragColor = v; }\n"));
+    GlslProgramUnderTest test(GlslProgramText("", vertex, "precision mediump float;\nvarying vec4 v;\nvoid main() { gl_FragColor = v; }\n"));
     ASSERT_TRUE(test.program->IsSupported());
     const GLuint program = test.program->GetProgram();
     EXPECT_EQ(Api().glGetAttribLocation(program, "in_POSITION0"), 0);
@@ -128,7 +128,7 @@ TEST_F(GlslProgramTest, TangentIsBoundOnlyWhenItsNameOccursTwice)
     const char* const fragment = "precision mediump float;\nvarying vec4 v;\nvoid main() { gl_FragColor = v; }\n";
     // Once: the declaration only (the attribute is not read).
     {
-        ProgramUnderTest test(Program("", "attribute vec4 _glesVertex;\nattribute vec4 _glesTANGENTX;\nvarying vec4 v;\n"
+        GlslProgramUnderTest test(GlslProgramText("", "attribute vec4 _glesVertex;\nattribute vec4 _glesTANGENTX;\nvarying vec4 v;\n"
                                           "void main() { v = vec4(1.0); gl_Position = _glesVertex; }\n",
                                       fragment));
         ASSERT_TRUE(test.program->IsSupported());
@@ -136,7 +136,7 @@ TEST_F(GlslProgramTest, TangentIsBoundOnlyWhenItsNameOccursTwice)
     }
     // Twice: the first free slot from 6, GL location slot - 1.
     {
-        ProgramUnderTest test(Program("", "attribute vec4 _glesVertex;\nattribute vec4 _glesTANGENT;\nvarying vec4 v;\n"
+        GlslProgramUnderTest test(GlslProgramText("", "attribute vec4 _glesVertex;\nattribute vec4 _glesTANGENT;\nvarying vec4 v;\n"
                                           "void main() { v = _glesTANGENT; gl_Position = _glesVertex; }\n",
                                       fragment));
         ASSERT_TRUE(test.program->IsSupported());
@@ -149,14 +149,14 @@ TEST_F(GlslProgramTest, MoreSamplersThanTextureUnitsIsCreatedWarnedAboutAndUnsup
 {
     ScopedCap<int32_t> units(GetGraphicsCaps().maxTexImageUnits, 2);
     LogCapture log;
-    ProgramUnderTest test(Program("uniform sampler2D _A;\nuniform sampler2D _B;\nuniform sampler2D _C;\n",
+    GlslProgramUnderTest test(GlslProgramText("uniform sampler2D _A;\nuniform sampler2D _B;\nuniform sampler2D _C;\n",
                                   "attribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n",
                                   "precision mediump float;\nvoid main() { gl_FragColor = texture2D(_A, vec2(0.0)) + "
                                   "texture2D(_B, vec2(0.0)) + texture2D(_C, vec2(0.0)); }\n"));
     EXPECT_NE(test.program->GetProgram(), 0u) << "created";
     EXPECT_FALSE(test.program->IsSupported());
     EXPECT_EQ(test.output.parameters->GetTextureParams().size(), 3u);
-    EXPECT_EQ(log.Count("Warning: Shader 'Test/Program' exceeds the number of texture image units, marking as "
+    EXPECT_EQ(log.Count("Warning: Shader 'Test/GlslProgramText' exceeds the number of texture image units, marking as "
                         "unsupported.\n"),
               1);
 }
@@ -165,7 +165,7 @@ TEST_F(GlslProgramTest, VertexTexturesWithoutVertexTextureUnitsLogTheErrorAndLea
 {
     ScopedCap<bool> vertexUnits(GetGraphicsCaps().gles.hasVertexTextureUnits, false);
     LogCapture log;
-    ProgramUnderTest test(Program("uniform sampler2D _Height;\n",
+    GlslProgramUnderTest test(GlslProgramText("uniform sampler2D _Height;\n",
                                   "attribute vec4 _glesVertex;\n"
                                   "void main() { gl_Position = _glesVertex + tex2D(_Height, vec2(0.0)); }\n",
                                   "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n"));
@@ -177,18 +177,18 @@ TEST_F(GlslProgramTest, VertexTexturesWithoutVertexTextureUnitsLogTheErrorAndLea
 TEST_F(GlslProgramTest, ACompileErrorIsReportedAndLeavesNoProgram)
 {
     LogCapture log;
-    ProgramUnderTest test(Program(kShared, "attribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex }\n",
+    GlslProgramUnderTest test(GlslProgramText(kShared, "attribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex }\n",
                                   kFragmentBody));
     EXPECT_FALSE(test.program->IsSupported());
     EXPECT_EQ(test.program->GetProgram(), 0u);
-    EXPECT_EQ(log.Count("Note: Creation of internal variant of shader 'Test/Program' failed.\n"), 1);
+    EXPECT_EQ(log.Count("Note: Creation of internal variant of shader 'Test/GlslProgramText' failed.\n"), 1);
     EXPECT_EQ(log.Count("-------- failed compiling:\n"), 1) << "the vertex stage only";
 }
 
 TEST_F(GlslProgramTest, TheFactoryMakesGlslProgramsForTypes2To8)
 {
     InstallGfxDeviceGLES();
-    const std::string text = Program(kShared, kVertexBody, kFragmentBody);
+    const std::string text = GlslProgramText(kShared, kVertexBody, kFragmentBody);
     GpuProgramCreationOutput output;
     GpuProgram* program = GetGpuProgramFactory(5)(5, GpuProgramSource{text.c_str(), uint32_t(text.size())}, output);
     ASSERT_NE(program, nullptr);
