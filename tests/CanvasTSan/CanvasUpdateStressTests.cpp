@@ -18,7 +18,7 @@ using namespace UI;
 
 namespace
 {
-Mesh* MakeQuad()
+Mesh* MakeStressQuad()
 {
     Mesh* mesh = static_cast<Mesh*>(Object::Produce(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
     mesh->Reset();
@@ -30,7 +30,7 @@ Mesh* MakeQuad()
     return mesh;
 }
 
-Object* Produce(ClassID classID)
+Object* ProduceStressObject(ClassID classID)
 {
     return Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
 }
@@ -47,8 +47,8 @@ TEST_F(CanvasUpdateStressTest, ABatchUpdateWaitsForTheLastBuildBeforeItRewritesE
 {
     // Frames without a draw to wait for the builds: each batch update
     // itself must wait before its renderers' syncs write the entries.
-    Mesh* mesh = MakeQuad();
-    Material* material = static_cast<Material*>(Produce(kClassMaterial));
+    Mesh* mesh = MakeStressQuad();
+    Material* material = static_cast<Material*>(ProduceStressObject(kClassMaterial));
     GameObject* root = CreateGameObjectWithComponents("C", "RectTransform", nullptr);
     Canvas* canvas = static_cast<Canvas*>(AddComponent(*root, kClassCanvas));
     canvas->SetEnabled(false);
