@@ -26,8 +26,12 @@ Header* HeaderOf(const void* user)
 }
 
 // Reads the header of a pointer that may not be one of ours: in a sanitizer
-// build those bytes may be another heap's poisoned metadata.
-TAVIX_NO_SANITIZE_ADDRESS bool HasTag(const void* user)
+// build those bytes may be another heap's poisoned metadata, and another
+// thread may be rewriting them under that heap's lock (merging the block
+// before it on a free). A word read while it changes is some other heap's
+// value, never this block's tag, so the answer stays right; ThreadSanitizer
+// would report the overlap, so this one read is not instrumented.
+__attribute__((no_sanitize("thread"), noinline)) TAVIX_NO_SANITIZE_ADDRESS bool HasTag(const void* user)
 {
     const volatile uint64_t* tag = &HeaderOf(user)->tag;
     return *tag == TagFor(user);
