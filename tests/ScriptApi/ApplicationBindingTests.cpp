@@ -16,7 +16,7 @@
 
 namespace
 {
-std::string Text(ScriptingString* string)
+std::string ApplicationText(ScriptingString* string)
 {
     return string != nullptr ? ScriptingStringToUTF8(string) : std::string("(null)");
 }
@@ -32,9 +32,9 @@ TEST(ApplicationBindings, FixedAnswersAndThePlayersFolders)
 {
     EXPECT_FALSE(Application_get_isEditor());
     EXPECT_EQ(Application_get_platform(), 8);
-    EXPECT_EQ(Text(Application_get_tavixVersion()), "5.3.2p4");
+    EXPECT_EQ(ApplicationText(Application_get_tavixVersion()), "5.3.2p4");
     EXPECT_EQ(bool(Application_get_isPlaying()), IsWorldPlaying());
-    EXPECT_EQ(Text(Application_get_dataPath()), GetDataFolder());
+    EXPECT_EQ(ApplicationText(Application_get_dataPath()), GetDataFolder());
     EXPECT_NE(GetDataFolder().find("Data"), std::string::npos);
 }
 
@@ -42,7 +42,7 @@ TEST(ApplicationBindings, ThePersistentFolderIsCreatedOrEmpty)
 {
     s_Documents = "/tmp/tavix_application_bindings_" + std::to_string(getpid()) + "/Documents";
     Seam<PlayerFolderSeams>().getDocumentsPath = &Documents;
-    EXPECT_EQ(Text(Application_get_persistentDataPath()), s_Documents);
+    EXPECT_EQ(ApplicationText(Application_get_persistentDataPath()), s_Documents);
     struct stat info = {};
     EXPECT_EQ(stat(s_Documents.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -50,9 +50,9 @@ TEST(ApplicationBindings, ThePersistentFolderIsCreatedOrEmpty)
     rmdir(s_Documents.substr(0, s_Documents.rfind('/')).c_str());
 
     s_Documents = "/proc/no_such_folder/Documents";
-    EXPECT_EQ(Text(Application_get_persistentDataPath()), "");
+    EXPECT_EQ(ApplicationText(Application_get_persistentDataPath()), "");
     Seam<PlayerFolderSeams>().getDocumentsPath = nullptr;
-    EXPECT_EQ(Text(Application_get_persistentDataPath()), "");
+    EXPECT_EQ(ApplicationText(Application_get_persistentDataPath()), "");
 }
 
 TEST(ApplicationBindings, TheTargetFrameRateGoesToThePlayer)

@@ -37,7 +37,7 @@ void RecordAudioCall(const std::string& call)
     s_Log += '\n';
 }
 
-void Play(ScriptingObject* self, uint64_t delay)
+void PlaySource(ScriptingObject* self, uint64_t delay)
 {
     if (!s_Recording)
         return AudioSource_Play(self, delay);
@@ -175,7 +175,7 @@ struct Call
 };
 
 const Call kCalls[] = {
-    {"TavixEngine.AudioSource::Play", reinterpret_cast<const void*>(&Play)},
+    {"TavixEngine.AudioSource::Play", reinterpret_cast<const void*>(&PlaySource)},
     {"TavixEngine.AudioSource::PlayOneShot", reinterpret_cast<const void*>(&PlayOneShot)},
     {"TavixEngine.Tests.AudioFakes::SetRecording", reinterpret_cast<const void*>(&SetRecording)},
     {"TavixEngine.Tests.AudioFakes::TakeCalls", reinterpret_cast<const void*>(&TakeAudioCalls)},
