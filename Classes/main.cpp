@@ -43,6 +43,7 @@
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
 #include "Classes/UI/Keyboard.h"
+#include "Classes/UI/TavixADBanner.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -196,6 +197,7 @@ int main(int argc, char** argv)
     InstallIPhoneScreenManager();
     InstallHostGraphics();
     InstallHostAdService(options.adOutcome);
+    InstallAdWrapperReleases();
     std::string applicationFolder = options.applicationFolder;
     if (applicationFolder.empty())
         applicationFolder = ParentFolder(ProgramFolder(argv[0]));

@@ -26,6 +26,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/WebRequest/iPhoneWWW.h"
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/WebRequest/TestHttpServer.h"
 
@@ -333,7 +334,12 @@ int32_t DeviceGeneration()
 
 // A recording banner host: the pointers released, in order.
 std::string s_Banners;
-void RecordBanner(void* banner) { s_Banners += "banner " + std::to_string(reinterpret_cast<intptr_t>(banner)) + " "; }
+int32_t s_BannerReleasesOffMainThread = 0;
+void RecordBanner(void* banner)
+{
+    s_Banners += "banner " + std::to_string(reinterpret_cast<intptr_t>(banner)) + " ";
+    s_BannerReleasesOffMainThread += CurrentThread::IsMainThread() ? 0 : 1;
+}
 void RecordInterstitial(void* ad) { s_Banners += "ad " + std::to_string(reinterpret_cast<intptr_t>(ad)) + " "; }
 
 void SetBannerHost(ScriptingBool host)
@@ -341,6 +347,16 @@ void SetBannerHost(ScriptingBool host)
     s_Banners.clear();
     Seam<AdBannerSeams>().releaseBanner = host ? &RecordBanner : nullptr;
     Seam<AdBannerSeams>().releaseInterstitial = host ? &RecordInterstitial : nullptr;
+}
+
+int32_t BannerReleasesOffMainThread()
+{
+    return s_BannerReleasesOffMainThread;
+}
+
+int32_t LocalNotificationRecords()
+{
+    return GetLocalNotificationRecordCount();
 }
 
 ScriptingString* TakeBannerReleases()
@@ -387,6 +403,10 @@ void RegisterPeripheryTestCalls()
         {"TavixEngine.Tests.PeripheryFixtures::SetBannerHost", reinterpret_cast<const void*>(&SetBannerHost)},
         {"TavixEngine.Tests.PeripheryFixtures::TakeBannerReleases",
          reinterpret_cast<const void*>(&TakeBannerReleases)},
+        {"TavixEngine.Tests.PeripheryFixtures::BannerReleasesOffMainThread",
+         reinterpret_cast<const void*>(&BannerReleasesOffMainThread)},
+        {"TavixEngine.Tests.PeripheryFixtures::LocalNotificationRecords",
+         reinterpret_cast<const void*>(&LocalNotificationRecords)},
         // The real natives of the calls the recording fakes answer.
         {"TavixEngine.Tests.PeripheryFixtures::LoadAsset_Internal",
          reinterpret_cast<const void*>(&AssetBundle_LoadAsset_Internal)},

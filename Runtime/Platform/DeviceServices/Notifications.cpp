@@ -1,5 +1,6 @@
 #include "Runtime/Platform/DeviceServices/Notifications.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 namespace
 {
 bool s_LocalNotificationClass = true;
+std::atomic<int32_t> s_LocalNotificationRecords{0};
 
 // The system's time-zone database (Debian's tzdata).
 const char kZoneFolder[] = "/usr/share/zoneinfo/";
@@ -65,13 +67,21 @@ LocalNotificationRecord* CreateLocalNotification()
 {
     if (!s_LocalNotificationClass)
         return nullptr;
+    ++s_LocalNotificationRecords;
     return TAVIX_NEW(LocalNotificationRecord, kMemDefault)();
 }
 
 void DestroyLocalNotification(LocalNotificationRecord* notification)
 {
-    if (notification != nullptr)
-        TAVIX_DELETE(notification, kMemDefault);
+    if (notification == nullptr)
+        return;
+    --s_LocalNotificationRecords;
+    TAVIX_DELETE(notification, kMemDefault);
+}
+
+int32_t GetLocalNotificationRecordCount()
+{
+    return s_LocalNotificationRecords.load();
 }
 
 const char* GetDefaultNotificationSoundName()

@@ -43,6 +43,8 @@ struct LocalNotificationRecord
 // A new record (engine memory), or null when the class is not available.
 LocalNotificationRecord* CreateLocalNotification();
 void DestroyLocalNotification(LocalNotificationRecord* notification);
+// Records made and not yet destroyed (any thread may read it).
+int32_t GetLocalNotificationRecordCount();
 
 // The name of the system's default notification sound.
 const char* GetDefaultNotificationSoundName();

@@ -23,6 +23,14 @@ namespace TavixEngine.iOS
         public static event BannerWasLoadedDelegate onBannerWasLoaded;
         public static event BannerFailedToLoadDelegate onBannerFailedToLoad;
 
+        // The shell's wrapper goes with the script object (the native
+        // release queues it for the main thread); the base finaliser runs
+        // afterwards whatever the release raised.
+        ~ADBannerView()
+        {
+            Native_DestroyBanner(m_Ptr);
+        }
+
         static void FireBannerWasClicked()
         {
             BannerWasClickedDelegate handler = onBannerWasClicked;

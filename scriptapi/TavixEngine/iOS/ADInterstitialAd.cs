@@ -19,6 +19,13 @@ namespace TavixEngine.iOS
         public static event InterstitialWasLoadedDelegate onInterstitialWasLoaded;
         public static event InterstitialWasViewedDelegate onInterstitialWasViewed;
 
+        // As the banner's: the wrapper is released on the main thread, the
+        // base finaliser runs afterwards whatever the release raised.
+        ~ADInterstitialAd()
+        {
+            Native_DestroyInterstitial(m_Ptr);
+        }
+
         static void FireInterstitialWasLoaded()
         {
             InterstitialWasLoadedDelegate handler = onInterstitialWasLoaded;

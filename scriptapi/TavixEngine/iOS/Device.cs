@@ -2,7 +2,8 @@ using System;
 
 namespace TavixEngine.iOS
 {
-    // Shell: its members come with its own code.
+    // The device the game runs on (native: generation, the iOS layer's
+    // device-table number).
     public static partial class Device
     {
     }

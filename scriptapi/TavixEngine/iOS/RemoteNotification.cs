@@ -3,13 +3,23 @@ using System.Runtime.InteropServices;
 
 namespace TavixEngine.iOS
 {
-    // Shell of a native-handle class: the first field holds the native record.
+    // A received remote notification: native code makes these objects by
+    // class name and sets the record's address; its properties read it.
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class RemoteNotification
     {
-        // The native record's address, read by every bound member.
+        // The native record's address; zero after Destroy.
 #pragma warning disable 649
         internal IntPtr m_Ptr;
 #pragma warning restore 649
+
+        public RemoteNotification()
+        {
+        }
+
+        ~RemoteNotification()
+        {
+            Destroy();
+        }
     }
 }

@@ -74,6 +74,12 @@ namespace TavixEngine.Tests
         public static extern void SetBannerHost(bool host);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string TakeBannerReleases();
+        // Releases the recording host saw on a thread other than the main one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int BannerReleasesOffMainThread();
+        // Native local-notification records alive.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LocalNotificationRecords();
 
         // The real natives of calls that recording fakes answer elsewhere.
         [MethodImpl(MethodImplOptions.InternalCall)]
