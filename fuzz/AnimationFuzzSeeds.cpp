@@ -4,6 +4,9 @@
 //   constant, one with every array filled, and both under their tree.
 //   fuzz_animation_events: {flags, previous time, current time, "m_Events"}
 //   with handlers of every kind over forward, backward and wrapped spans.
+//   fuzz_animation_clip: {mode, tree length, tree, clip}; a new clip, one
+//   with a curve of each list, bindings and events, a compressed one, and
+//   those under their stored tree and under version 4.
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
@@ -173,6 +177,73 @@ void WriteEventSeeds(const std::string& folder)
     Object::DestroySingleObject(clip);
 }
 
+std::vector<uint8_t> WriteClipSeed(AnimationClip& clip)
+{
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    BinaryWrite transfer(0, writer);
+    clip.VirtualRedirectTransfer(transfer);
+    transfer.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, writer.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    return bytes;
+}
+
+void WriteClipSeeds(const std::string& folder)
+{
+    const char* target = "fuzz_animation_clip";
+    AnimationClip* empty = NewSeedClip();
+    WriteSeedFile(folder, target, "new_clip", WithTree(0, nullptr, WriteClipSeed(*empty)));
+
+    AnimationClip* filled = NewSeedClip();
+    filled->SetName("Walk");
+    QuaternionCurve rotation;
+    rotation.path = "Body";
+    for (float time : {-0.5f, 0.0f, 0.5f})
+        rotation.curve.AddKey(KeyframeTpl<Quaternionf>(time, Quaternionf(0, 0, 0, 1)));
+    filled->GetRotationCurves().push_back(rotation);
+    Vector3Curve position;
+    position.path = "Body/Arm";
+    position.curve.AddKey(KeyframeTpl<Vector3f>(0.0f, Vector3f(1, 2, 3)));
+    filled->GetPositionCurves().push_back(position);
+    filled->GetEulerCurves().push_back(position);
+    filled->GetScaleCurves().push_back(position);
+    FloatCurve motion;
+    motion.classID = kClassAnimator;
+    motion.attribute = "MotionQ.w";
+    motion.curve.AddKey(Keyframe(0.0f, 1.0f));
+    filled->GetFloatCurves().push_back(motion);
+    PPtrCurve references;
+    references.attribute = "m_Sprite";
+    references.curve.push_back({0.0f, PPtr<Object>()});
+    filled->GetPPtrCurves().push_back(references);
+    FillArrays(*filled);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        GenericBinding binding;
+        binding.path = i;
+        binding.classID = kClassTransform;
+        filled->GetGenericBindings().push_back(binding);
+    }
+    filled->GetPPtrCurveMapping().push_back(PPtr<Object>());
+    AnimationEvent event;
+    event.time = 0.5f;
+    event.functionName = "OnStep";
+    filled->GetEvents().push_back(event);
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(*filled, tree, 0);
+    const std::vector<uint8_t> filledBytes = WriteClipSeed(*filled);
+    WriteSeedFile(folder, target, "filled", WithTree(0, nullptr, filledBytes));
+    WriteSeedFile(folder, target, "filled_versioned", WithTree(2, nullptr, filledBytes));
+    WriteSeedFile(folder, target, "filled_stored_tree", WithTree(3, &tree, filledBytes));
+    WriteSeedFile(folder, target, "filled_version_4", WithTree(6, nullptr, filledBytes));
+    filled->SetCompressed(true);
+    WriteSeedFile(folder, target, "compressed", WithTree(0, nullptr, WriteClipSeed(*filled)));
+    Object::DestroySingleObject(empty);
+    Object::DestroySingleObject(filled);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -191,6 +262,7 @@ int main(int argc, char** argv)
     BuildMessageHandlerClassTables();
     WriteMuscleConstantSeeds(argv[1]);
     WriteEventSeeds(argv[1]);
+    WriteClipSeeds(argv[1]);
     CleanupAllClasses();
     DestroyMessageHandler();
     ExecuteRuntimeCleanups();

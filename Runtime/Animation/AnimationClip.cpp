@@ -207,12 +207,6 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
     transfer.SetAllocator(previous);
 }
 
-template<class TransferFunction>
-void AnimationClip::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
-
 template void AnimationClip::TransferMuscleClip(BinaryWrite&);
 template void AnimationClip::TransferMuscleClip(BinaryRead&);
 template void AnimationClip::TransferMuscleClip(ReferenceRemap&);

@@ -81,6 +81,14 @@ public:
     void FireAnimationEvents(Component& target, AnimatorStateInfo* stateInfo, AnimatorClipInfo* clipInfo,
                              bool reverse, float previousTime, float currentTime);
 
+    // ---- Compressed rotation curves ----
+    typedef AnimationClipList<CompressedAnimationCurve> CompressedCurves;
+    // One record per rotation curve, in order; the first curve with a key
+    // before 0 logs the negative-time warning (once per call).
+    void CompressRotationCurves(CompressedCurves& compressed) const;
+    // One rotation curve per record, in order.
+    void DecompressRotationCurves(const CompressedCurves& compressed);
+
     // ---- Blob data ----
     // Drops the constant and its size, frees every block (the block size
     // stays) and empties both binding arrays.
@@ -117,6 +125,12 @@ public:
     dynamic_array<PPtr<Object>>& GetPPtrCurveMapping() { return m_PPtrCurveMapping; }
 
 private:
+    template<class TransferFunction> void TransferRotationCurves(TransferFunction& transfer);
+    template<class TransferFunction> void TransferBindingConstant(TransferFunction& transfer);
+    // Versioned reads of older streams.
+    void RenameMotionCurvesToRoot();
+    void AppendBindingsFromMuscleValues();
+
     kinovar::memory::ChainedAllocator m_ClipAllocator;
     float m_SampleRate;
     bool m_Compressed;

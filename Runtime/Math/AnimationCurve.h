@@ -55,6 +55,9 @@ struct KeyframeTpl
     // A stored float key takes 16 bytes.
     static constexpr size_t kMinimumStoredSize = sizeof(float) + 3 * sizeof(T);
     static constexpr bool kMightContainPPtr = false;
+    // Four runs of floats without padding: a native read copies a whole key
+    // list as one block.
+    static constexpr bool kStoredAsInMemory = sizeof(KeyframeTpl) == kMinimumStoredSize;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

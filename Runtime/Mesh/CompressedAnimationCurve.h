@@ -26,6 +26,17 @@ struct PackedBitVectorQuat
     bool UnpackQuats(Quaternionf* destination, uint32_t count) const;
     // Whether the data bytes hold m_NumItems quaternions.
     bool HoldsItems() const { return m_Data.size() / 4 >= m_NumItems; }
+
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumStoredSize = 8;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_NumItems, "m_NumItems");
+        TransferAlignedArray(transfer, m_Data, "m_Data");
+        transfer.Align();
+    }
 };
 
 typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemAnimation>> CurvePathString;
@@ -55,4 +66,19 @@ struct CompressedAnimationCurve
     // items) and sets their times; false (keys untouched) when the bytes are
     // short.
     bool UnpackTimes(AnimationCurveQuaternion::KeyframeContainer& keys, uint32_t count) const;
+
+    // Stored path first, then the three vectors and both wrap modes.
+    static const char* GetTypeString() { return "CompressedAnimationCurve"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumStoredSize = 52;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Path, "m_Path");
+        transfer.Transfer(m_Times, "m_Times");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_Slopes, "m_Slopes");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+    }
 };

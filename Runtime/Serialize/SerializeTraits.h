@@ -88,7 +88,8 @@ constexpr bool IsBlockTransferable()
 }
 
 // Records whose stored bytes are their memory bytes in native order (no
-// padding, no references) declare kStoredAsInMemory in their traits: a
+// padding, no references) declare kStoredAsInMemory in their traits (or as
+// a member of the record itself): a
 // native binary read copies a run of them as one block. A swapped read
 // still goes element by element, each scalar reversed on its own.
 template<class T>
@@ -96,6 +97,8 @@ constexpr bool IsStoredAsInMemory()
 {
     if constexpr (requires { SerializeTraits<T>::kStoredAsInMemory; })
         return SerializeTraits<T>::kStoredAsInMemory;
+    else if constexpr (requires { T::kStoredAsInMemory; })
+        return T::kStoredAsInMemory;
     else
         return IsBlockTransferable<T>();
 }

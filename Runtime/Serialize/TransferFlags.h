@@ -20,6 +20,9 @@ enum TransferInstructionFlags : uint32_t
     kIsCloningObject = 0x4000,
     // The read runs on the loading thread.
     kThreadedSerialization = 0x800000,
+    // Animation clips leave their compressed rotation curves out of the
+    // stream, the type tree and the read.
+    kLeaveOutCompressedRotationCurves = 0x02000000,
 };
 
 enum TransferMetaFlags : uint32_t
