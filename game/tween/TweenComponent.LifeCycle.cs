@@ -18,9 +18,9 @@ public partial class TweenComponent
     const string waitCoroutine = "WaitRoutine";
     const string restartCoroutine = "RestartRoutine";
 
-    // Target building fills the value arrays and binds applyFunction; the
-    // per-frame facing turns the object towards faceat. Both are written by
-    // the building and smoothing parts of the library.
+    // Target building (TweenComponent.Building.cs) fills the value arrays
+    // and binds applyFunction; the per-frame facing turns the object towards
+    // faceat, written by the smoothing part of the library.
     partial void BuildTargets();
     partial void FaceUpdate(GameObject target, Hashtable arguments);
 
@@ -220,6 +220,11 @@ public partial class TweenComponent
             if (disposed)
                 return;
             BuildTargets();
+            // A builder that refused the tween (a sound tween without a
+            // source, a one-point path, a face tween without faceat) has
+            // disposed it: it does not run.
+            if (disposed)
+                return;
             if (buildTargetsForTests != null)
                 buildTargetsForTests(this);
         }

@@ -97,3 +97,25 @@ public static class TweenVariant
     public const string size = "size";
     public const string angles = "angles";
 }
+
+// The library's own texts: what it logs when it refuses a tween, and the
+// name of the screen fade overlay.
+public static class TweenTexts
+{
+    public const string screenFadeName = "TweenScreenFade";
+    public const string fadeNeedsObject =
+        "TweenComponent: there is no screen fade object; add one with ScreenFadeAdd before fading the screen.";
+    public const string numericNeedsKeys =
+        "TweenComponent.NumericTo: a numeric tween needs \"onstep\", \"origin\" and \"goal\"; nothing is launched.";
+    public const string numericTypeUnsupported =
+        "TweenComponent.NumericTo: an origin of type {0} is not supported (float, Vector2, Vector3, Color or Rect); " +
+        "nothing is launched.";
+    public const string soundNeedsSource =
+        "TweenComponent: a sound tween needs an AudioSource, under \"soundsource\" or on its object; " +
+        "nothing is tweened.";
+    public const string pathNeedsTwoPoints = "TweenComponent: a path needs at least two points; nothing is tweened.";
+    public const string faceNeedsPoint =
+        "TweenComponent: a face tween needs \"faceat\", a point or an object to face; nothing is tweened.";
+    public const string faceFromNeedsPoint =
+        "TweenComponent.FaceFrom: \"faceat\" is needed, a point or an object to face from.";
+}

@@ -1,8 +1,14 @@
 #include "tests/Tween/TweenHost.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/BehaviourManager.h"
@@ -10,11 +16,14 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -29,6 +38,35 @@ std::vector<std::string> s_Calls;
 std::vector<InstanceID> s_Before;
 // Shader property names by their ids (the index + 1), as the fake gave them.
 std::vector<std::string> s_PropertyNames;
+// What the colour fakes were last given, by the receiver's instance ID (and
+// for materials the property's id); unset colours answer the defaults below.
+std::map<InstanceID, ColorRGBAf> s_TextureColors;
+std::map<InstanceID, ColorRGBAf> s_LightColors;
+std::map<std::pair<InstanceID, int32_t>, ColorRGBAf> s_MaterialColors;
+// The texture each GUI texture was given.
+std::map<InstanceID, InstanceID> s_GUITextures;
+// The lengths of the clips TweenHost.NewClip made.
+std::map<InstanceID, float> s_ClipLengths;
+// The screen TweenHost.SetScreen put in, and its size.
+bool s_ScreenInstalled;
+int32_t s_ScreenWidth;
+int32_t s_ScreenHeight;
+
+class TweenHostScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return s_ScreenWidth; }
+    int32_t GetHeight() const override { return s_ScreenHeight; }
+    float GetDPI() const override { return 326.0f; }
+};
+
+ScreenManager* CreateTweenHostScreen() { return TAVIX_NEW(TweenHostScreen, kMemManager)(); }
+
+ColorRGBAf StoredColor(const std::map<InstanceID, ColorRGBAf>& colors, ScriptingObject* self, ColorRGBAf fallback)
+{
+    auto found = colors.find(ScriptingObjectGetInstanceID(self));
+    return found != colors.end() ? found->second : fallback;
+}
 
 double DrivenClock() { return s_Now; }
 
@@ -88,12 +126,15 @@ void MoveRotation(void*, const float* rotation)
     Record(FormatString("MoveRotation %g %g %g %g", rotation[0], rotation[1], rotation[2], rotation[3]));
 }
 
-void SetVolume(void*, float value) { Record(FormatString("volume %g", double(value))); }
-void SetPitch(void*, float value) { Record(FormatString("pitch %g", double(value))); }
-
-void SetLightColor(void*, const ColorRGBAf* color)
+void SetLightColor(ScriptingObject* self, const ColorRGBAf* color)
 {
+    s_LightColors[ScriptingObjectGetInstanceID(self)] = *color;
     Record(FormatString("Light.color %g %g %g %g", color->r, color->g, color->b, color->a));
+}
+
+void GetLightColor(ScriptingObject* self, ColorRGBAf* color)
+{
+    *color = StoredColor(s_LightColors, self, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 // A renderer's materials are the ones the test put in TweenHost.materials.
@@ -117,14 +158,81 @@ int32_t PropertyToID(ScriptingString* name)
 
 void SetMaterialColor(ScriptingObject* self, int32_t nameID, const ColorRGBAf* color)
 {
+    s_MaterialColors[{ScriptingObjectGetInstanceID(self), nameID}] = *color;
     const bool known = nameID >= 1 && size_t(nameID) <= s_PropertyNames.size();
     Record(FormatString("Material %d %s %g %g %g %g", ScriptingObjectGetInstanceID(self),
                         known ? s_PropertyNames[nameID - 1].c_str() : "?", color->r, color->g, color->b, color->a));
 }
 
-void SetTextureColor(void*, const ColorRGBAf* color)
+void GetMaterialColor(ScriptingObject* self, int32_t nameID, ColorRGBAf* color)
 {
+    auto found = s_MaterialColors.find({ScriptingObjectGetInstanceID(self), nameID});
+    *color = found != s_MaterialColors.end() ? found->second : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void SetTextureColor(ScriptingObject* self, const ColorRGBAf* color)
+{
+    s_TextureColors[ScriptingObjectGetInstanceID(self)] = *color;
     Record(FormatString("GUITexture.color %g %g %g %g", color->r, color->g, color->b, color->a));
+}
+
+void GetTextureColor(ScriptingObject* self, ColorRGBAf* color)
+{
+    *color = StoredColor(s_TextureColors, self, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+}
+
+void SetGUITexture(ScriptingObject* self, ScriptingObject* texture)
+{
+    const InstanceID id = texture != nullptr ? ScriptingObjectGetInstanceID(texture) : kInstanceIDNone;
+    s_GUITextures[ScriptingObjectGetInstanceID(self)] = id;
+    Record(FormatString("GUITexture.texture %d", id));
+}
+
+ScriptingObject* GUITextureOf(ScriptingObject* guiTexture)
+{
+    auto found = s_GUITextures.find(ScriptingObjectGetInstanceID(guiTexture));
+    Object* texture = found != s_GUITextures.end() ? FindLiveObject(found->second) : nullptr;
+    return texture != nullptr ? GetOrCreateScriptingWrapper(texture) : nullptr;
+}
+
+// A clip object of the engine's own whose length the fake below answers.
+ScriptingObject* NewClip(float seconds)
+{
+    Object* clip = Object::Produce(kClassAudioClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+    if (clip == nullptr)
+        return nullptr;
+    s_ClipLengths[clip->GetInstanceID()] = seconds;
+    return GetOrCreateScriptingWrapper(clip);
+}
+
+float ClipLength(ScriptingObject* self)
+{
+    auto found = s_ClipLengths.find(ScriptingObjectGetInstanceID(self));
+    return found != s_ClipLengths.end() ? found->second : 0.0f;
+}
+
+void PlayOneShot(ScriptingObject*, ScriptingObject* clip, float volumeScale)
+{
+    Record(FormatString("PlayOneShot %d %g", clip != nullptr ? ScriptingObjectGetInstanceID(clip) : 0,
+                        double(volumeScale)));
+}
+
+ScriptingBool PlaysOnAwake(ScriptingObject* source)
+{
+    AudioSource* native = GetNativeObjectLenient<AudioSource>(source);
+    return native != nullptr && native->GetPlayOnAwake();
+}
+
+void SetScreen(int32_t width, int32_t height)
+{
+    s_ScreenWidth = width;
+    s_ScreenHeight = height;
+    if (s_ScreenInstalled || GetScreenManagerPtr() != nullptr)
+        return;
+    SetScreenManagerFactory(&CreateTweenHostScreen);
+    InitScreenManager();
+    SetScreenManagerFactory(nullptr);
+    s_ScreenInstalled = true;
 }
 }
 
@@ -136,20 +244,40 @@ void RegisterTweenHost()
                              reinterpret_cast<const void*>(&MovePosition));
     ScriptingAddInternalCall("TavixEngine.Rigidbody::INTERNAL_CALL_MoveRotation",
                              reinterpret_cast<const void*>(&MoveRotation));
-    ScriptingAddInternalCall("TavixEngine.AudioSource::set_volume", reinterpret_cast<const void*>(&SetVolume));
-    ScriptingAddInternalCall("TavixEngine.AudioSource::set_pitch", reinterpret_cast<const void*>(&SetPitch));
+    ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::GUITextureOf", reinterpret_cast<const void*>(&GUITextureOf));
+    ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::NewClip", reinterpret_cast<const void*>(&NewClip));
+    ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::PlaysOnAwake", reinterpret_cast<const void*>(&PlaysOnAwake));
+    ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::SetScreen", reinterpret_cast<const void*>(&SetScreen));
+    ScriptingAddInternalCall("TavixEngine.AudioClip::get_length", reinterpret_cast<const void*>(&ClipLength));
+    ScriptingAddInternalCall("TavixEngine.AudioSource::PlayOneShot", reinterpret_cast<const void*>(&PlayOneShot));
     ScriptingAddInternalCall("TavixEngine.Light::INTERNAL_set_color", reinterpret_cast<const void*>(&SetLightColor));
+    ScriptingAddInternalCall("TavixEngine.Light::INTERNAL_get_color", reinterpret_cast<const void*>(&GetLightColor));
     ScriptingAddInternalCall("TavixEngine.Renderer::get_materials", reinterpret_cast<const void*>(&RendererMaterials));
     ScriptingAddInternalCall("TavixEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&PropertyToID));
     ScriptingAddInternalCall("TavixEngine.Material::INTERNAL_CALL_SetColor",
                              reinterpret_cast<const void*>(&SetMaterialColor));
+    ScriptingAddInternalCall("TavixEngine.Material::INTERNAL_CALL_GetColor",
+                             reinterpret_cast<const void*>(&GetMaterialColor));
     ScriptingAddInternalCall("TavixEngine.GUITexture::INTERNAL_set_color",
                              reinterpret_cast<const void*>(&SetTextureColor));
+    ScriptingAddInternalCall("TavixEngine.GUITexture::INTERNAL_get_color",
+                             reinterpret_cast<const void*>(&GetTextureColor));
+    ScriptingAddInternalCall("TavixEngine.GUITexture::set_texture", reinterpret_cast<const void*>(&SetGUITexture));
+}
+
+static void ClearTweenHostFakes()
+{
+    s_Calls.clear();
+    s_TextureColors.clear();
+    s_LightColors.clear();
+    s_MaterialColors.clear();
+    s_GUITextures.clear();
+    s_ClipLengths.clear();
 }
 
 void SetUpTweenFrames()
 {
-    s_Calls.clear();
+    ClearTweenHostFakes();
     s_Before = LiveInstanceIDs();
     s_Now = 100.0;
     SetTimeSinceStartupSource(&DrivenClock);
@@ -177,5 +305,8 @@ void TearDownTweenFrames()
     DestroyManager(ManagerContext::kDelayedCallManager);
     DestroyManager(ManagerContext::kTimeManager);
     SetTimeSinceStartupSource(nullptr);
-    s_Calls.clear();
+    if (s_ScreenInstalled)
+        ReleaseScreenManager();
+    s_ScreenInstalled = false;
+    ClearTweenHostFakes();
 }

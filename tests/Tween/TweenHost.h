@@ -7,9 +7,16 @@
 //
 // Natives whose code is not in the engine yet record their calls as text
 // lines, taken by TweenHost.TakeCalls: Rigidbody.MovePosition and
-// MoveRotation, AudioSource volume and pitch, Light and GUITexture colours,
-// a renderer's materials (those in TweenHost.materials) and their SetColor
-// with the property's name (Shader.PropertyToID).
+// MoveRotation, AudioSource.PlayOneShot, Light and GUITexture colours and
+// the GUI texture's texture, a renderer's materials (those in
+// TweenHost.materials) and their SetColor with the property's name
+// (Shader.PropertyToID). The colour fakes answer their getters with what
+// they were last given (unset: white for lights and materials, half grey at
+// half alpha for GUI textures); TweenHost.GUITextureOf answers the texture
+// a GUI texture was given. Clips made by TweenHost.NewClip(seconds) are
+// engine clips whose length the host answers; TweenHost.PlaysOnAwake reads
+// a source's flag; TweenHost.SetScreen(width, height) puts in a screen of
+// that size for the test.
 //
 // Main thread.
 

@@ -15,6 +15,21 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string TakeCalls();
 
+        // The texture the GUI texture was last given (null: none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Texture GUITextureOf(GUITexture guiTexture);
+
+        // An engine clip of that length.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AudioClip NewClip(float seconds);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool PlaysOnAwake(AudioSource source);
+
+        // The screen's size for the test.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreen(int width, int height);
+
         // Every renderer's material list while a test sets it.
         public static Material[] materials;
 
@@ -43,6 +58,7 @@ namespace TavixEngine.Tests
         {
             TweenComponent.registry.Clear();
             TweenComponent.buildTargetsForTests = null;
+            TweenComponent.screenFadeObject = null;
             materials = null;
             TakeCalls();
         }

@@ -142,12 +142,14 @@ namespace TavixEngine.Tests
             TweenComponent t = Tween("kind", "sound", "curve", EaseKind.Linear);
             t.soundSource = t.gameObject.AddComponent<AudioSource>();
             t.pairs = new Vector2[] { new Vector2(1f, 1f), new Vector2(0f, 2f), Vector2.zero };
-            TweenHost.TakeCalls();
             t.progress = 0.5f;
             t.ApplySoundTargets();
+            Assert.AreEqual(0.5f, t.soundSource.volume, "volume between");
+            Assert.AreEqual(1.5f, t.soundSource.pitch, "pitch between");
             t.progress = 1f;
             t.ApplySoundTargets();
-            Assert.AreEqual("volume 0.5\npitch 1.5\nvolume 0\npitch 2\n", TweenHost.TakeCalls());
+            Assert.AreEqual(0f, t.soundSource.volume, "volume at the end");
+            Assert.AreEqual(2f, t.soundSource.pitch, "pitch at the end");
         }
 
         [Test]

@@ -19,8 +19,8 @@ namespace TavixEngine.Tests
         static TweenComponent LaunchScalar(GameObject target, params object[] more)
         {
             var pairs = new ArrayList(more);
-            foreach (object item in new object[] { "kind", "numeric", "variant", "scalar", "duration", 1f, "curve",
-                                                   EaseKind.Linear })
+            foreach (object item in new object[] { "kind", "numeric", "variant", "scalar", "origin", 0f, "goal", 10f,
+                                                   "duration", 1f, "curve", EaseKind.Linear })
                 pairs.Add(item);
             for (int i = 0; i < callbacks.Length; i += 2)
             {
