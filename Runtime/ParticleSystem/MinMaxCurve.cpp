@@ -50,6 +50,25 @@ void MinMaxCurveKeyedRange(const AnimationCurve& curve, float& low, float& high)
         MinMaxCurveExtend(s.Evaluate(rhs.time - lhs.time), low, high);
     }
 }
+// Forms that are value everywhere on [0, 1], as a one-key curve builds them
+// (made directly: the bounds ask for them every frame and may not allocate).
+template<class Form> Form MinMaxCurveConstantForm(float value);
+template<>
+TwoPieceCubic MinMaxCurveConstantForm<TwoPieceCubic>(float value)
+{
+    TwoPieceCubic form;
+    form.segments[0].d = form.segments[1].d = value;
+    return form;
+}
+template<>
+PiecewiseCubic MinMaxCurveConstantForm<PiecewiseCubic>(float value)
+{
+    PiecewiseCubic form;
+    form.segmentCount = 1;
+    form.segmentEnd[0] = 1.01f;
+    form.segments[0].d = value;
+    return form;
+}
 } // namespace
 
 MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMMCScalar), optimized(false)
@@ -106,34 +125,71 @@ void MinMaxCurve::GetScalarRange(float& low, float& high) const
     high *= scalar;
 }
 
+bool MinMaxCurve::GetFastIntegrationForms(TwoPieceCubic& maxOut, TwoPieceCubic& minOut) const
+{
+    switch (GetEffectiveState())
+    {
+        case kMMCCurve:
+        case kMMCTwoCurves:
+            if (!optimized)
+                return false;
+            maxOut = maxForm;
+            minOut = minForm;
+            return true;
+        case kMMCTwoConstants:
+            maxOut = MinMaxCurveConstantForm<TwoPieceCubic>(FirstKeyValue(maxCurve) * scalar);
+            minOut = MinMaxCurveConstantForm<TwoPieceCubic>(FirstKeyValue(minCurve) * scalar);
+            return true;
+        default:
+            maxOut = minOut = MinMaxCurveConstantForm<TwoPieceCubic>(scalar);
+            return true;
+    }
+}
+
+void MinMaxCurve::GetPiecewiseIntegrationForms(PiecewiseCubic& maxOut, PiecewiseCubic& minOut) const
+{
+    switch (GetEffectiveState())
+    {
+        case kMMCCurve:
+        case kMMCTwoCurves:
+            BuildPiecewise(maxOut, minOut);
+            return;
+        case kMMCTwoConstants:
+            maxOut = MinMaxCurveConstantForm<PiecewiseCubic>(FirstKeyValue(maxCurve) * scalar);
+            minOut = MinMaxCurveConstantForm<PiecewiseCubic>(FirstKeyValue(minCurve) * scalar);
+            return;
+        default:
+            maxOut = minOut = MinMaxCurveConstantForm<PiecewiseCubic>(scalar);
+            return;
+    }
+}
+
 void MinMaxCurve::GetIntegratedRange(float& low, float& high) const
 {
-    if (optimized)
+    TwoPieceCubic maxFast, minFast;
+    if (GetFastIntegrationForms(maxFast, minFast))
     {
-        TwoPieceCubic maxCopy = maxForm;
-        TwoPieceCubic minCopy = minForm;
-        IntegrateFormPair(maxCopy, minCopy);
-        FindIntegratedRangePair(maxCopy, minCopy, low, high);
+        IntegrateFormPair(maxFast, minFast);
+        FindIntegratedRangePair(maxFast, minFast, low, high);
         return;
     }
     PiecewiseCubic maxPiecewise, minPiecewise;
-    BuildPiecewise(maxPiecewise, minPiecewise);
+    GetPiecewiseIntegrationForms(maxPiecewise, minPiecewise);
     IntegrateFormPair(maxPiecewise, minPiecewise);
     FindIntegratedRangePair(maxPiecewise, minPiecewise, low, high);
 }
 
 void MinMaxCurve::GetDoubleIntegratedRange(float& low, float& high) const
 {
-    if (optimized)
+    TwoPieceCubic maxFast, minFast;
+    if (GetFastIntegrationForms(maxFast, minFast))
     {
-        TwoPieceCubic maxCopy = maxForm;
-        TwoPieceCubic minCopy = minForm;
-        DoubleIntegrateFormPair(maxCopy, minCopy);
-        FindDoubleIntegratedRangePair(maxCopy, minCopy, low, high);
+        DoubleIntegrateFormPair(maxFast, minFast);
+        FindDoubleIntegratedRangePair(maxFast, minFast, low, high);
         return;
     }
     PiecewiseCubic maxPiecewise, minPiecewise;
-    BuildPiecewise(maxPiecewise, minPiecewise);
+    GetPiecewiseIntegrationForms(maxPiecewise, minPiecewise);
     DoubleIntegrateFormPair(maxPiecewise, minPiecewise);
     FindDoubleIntegratedRangePair(maxPiecewise, minPiecewise, low, high);
 }

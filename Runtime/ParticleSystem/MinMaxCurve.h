@@ -83,7 +83,16 @@ public:
     // (low, high) of the keyed curves' values between their first and last
     // keys, times the scalar (in that order also for a negative scalar).
     void GetScalarRange(float& low, float& high) const;
-    // (low, high) over t in [0, 1] of the once and twice integrated pair.
+    // The (max, min) pair that integration reads, agreeing with Evaluate:
+    // modes 1 and 2 their curves, modes 0 and 3 their constants (the scalar;
+    // the first keys times the scalar) whatever keys the curves still hold.
+    // The fast pair answers false, writing nothing, for a mode 1 or 2 curve
+    // that is not optimized; the piecewise pair always builds.
+    bool GetFastIntegrationForms(TwoPieceCubic& maxOut, TwoPieceCubic& minOut) const;
+    void GetPiecewiseIntegrationForms(PiecewiseCubic& maxOut, PiecewiseCubic& minOut) const;
+
+    // (low, high) over t in [0, 1] of the once and twice integrated pair
+    // (the integration forms above: fast when they exist, else piecewise).
     void GetIntegratedRange(float& low, float& high) const;
     void GetDoubleIntegratedRange(float& low, float& high) const;
 

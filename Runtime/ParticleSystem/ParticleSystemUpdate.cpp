@@ -77,6 +77,10 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
             state.subEmitterQueue = static_cast<SubEmitterEmission*>(
                 TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(SubEmitterEmission) * capacity, 16));
     }
+    // The zones are read here, on the main thread: their transforms and the
+    // list may change while the jobs run.
+    if (m_ExternalForcesModule->enabled)
+        ExternalForcesModule::PrepareWindRecords(state);
     if (m_ShapeModule.enabled)
         m_ShapeModule.AcquireMeshData(state.emitterInverseMatrix);
 }
@@ -257,11 +261,12 @@ void ParticleSystem::EmitParticles(ParticleSystemParticles& particles, int64_t m
                    first, h, t, k, m);
 }
 
-void ParticleSystem::ApplyStartSpeed(ParticleSystemParticles& particles, size_t first, const Vector3f&, float t)
+void ParticleSystem::ApplyStartSpeed(ParticleSystemParticles& particles, size_t first, const Vector3f& emitterVelocity,
+                                     float t)
 {
     m_InitialModule->ApplyStartSpeed(*m_MainSettings, particles, first, t);
-    // The inherited velocity at birth (world-space systems) joins here with
-    // the motion modules.
+    if (m_InheritVelocityModule->enabled)
+        m_InheritVelocityModule->ApplyAtBirth(*m_MainSettings, particles, first, t, emitterVelocity);
 }
 
 void ParticleSystem::StartParticles(float interval, float fraction, const Vector3f& emitterVelocity,
@@ -324,9 +329,24 @@ void ParticleSystem::UpdateModules(ParticleSystemParticles& p, size_t first, siz
     if (first >= end)
         return;
     const bool rotationRuns = m_RotationModule->enabled || m_RotationBySpeedModule->enabled;
-    m_InitialModule->UpdateGravity(*m_MainSettings, *m_State, p, first, end, rotationRuns, step);
-    // Then, each while enabled: rotation, velocity, inherited velocity, force,
-    // external forces, velocity limit, rotation by speed (the motion modules).
+    const ParticleSystemMainSettings& settings = *m_MainSettings;
+    const ParticleSystemState& state = *m_State;
+    const float randomDirection = m_InitialModule->randomizeRotationDirection;
+    m_InitialModule->UpdateGravity(settings, state, p, first, end, rotationRuns, step);
+    if (m_RotationModule->enabled)
+        m_RotationModule->Update(p, first, end, randomDirection);
+    if (m_VelocityModule->enabled)
+        m_VelocityModule->Update(settings, state, p, first, end);
+    if (m_InheritVelocityModule->enabled)
+        m_InheritVelocityModule->Update(settings, state, p, first, end);
+    if (m_ForceModule->enabled)
+        m_ForceModule->Update(settings, state, p, first, end, step);
+    if (m_ExternalForcesModule->enabled)
+        m_ExternalForcesModule->Update(settings, state, p, first, end, step);
+    if (m_ClampVelocityModule->enabled)
+        m_ClampVelocityModule->Update(settings, state, p, first, end, step);
+    if (m_RotationBySpeedModule->enabled)
+        m_RotationBySpeedModule->Update(p, first, end, randomDirection);
 }
 
 void ParticleSystem::Integrate(ParticleSystemParticles& p, size_t first, float step)
@@ -430,7 +450,19 @@ void ParticleSystem::UpdateBounds()
             high[a] += std::max(fall[a], 0.0f);
             low[a] += std::min(fall[a], 0.0f);
         }
-        // The velocity and force modules' reach joins here with them.
+        Vector3f reachLow, reachHigh;
+        if (m_VelocityModule->enabled)
+        {
+            m_VelocityModule->GetDisplacementBounds(reachLow, reachHigh, state.emitterInverseMatrix, lifetime);
+            low += reachLow;
+            high += reachHigh;
+        }
+        if (m_ForceModule->enabled)
+        {
+            m_ForceModule->GetBounds(reachLow, reachHigh, state.emitterInverseMatrix, lifetime);
+            low += reachLow;
+            high += reachHigh;
+        }
     }
     else
     {
@@ -483,6 +515,7 @@ void ParticleSystem::PostUpdate()
         TAVIX_FREE(kMemTempAlloc, state.subEmitterQueue);
     state.subEmitterQueue = nullptr;
     state.subEmitterQueueCount = state.subEmitterQueueCapacity = 0;
+    ExternalForcesModule::ReleaseWindRecords(state);
     m_ShapeModule.ReleaseMeshData();
     MergeStaging();
     if (ParticleSystemRenderer* renderer = GetRenderer())

@@ -197,6 +197,51 @@ TEST(MinMaxCurve, IntegratedRangesAgreeWithAndWithoutFastForms)
     EXPECT_NEAR(5.0f / 3.0f, doubleHigh, 1e-4f); // 2 (t^2/2 + t^3/3) at 1
 }
 
+TEST(MinMaxCurve, ConstantModesIntegrateTheirConstants)
+{
+    // Constant and two-constant modes evaluate without the curves' later
+    // keys; their integrals follow what they evaluate to.
+    MinMaxCurve constant;
+    SetKeys(constant.GetMaxCurve(), {Key(0, 0), Key(1, 4)});
+    constant.SetScalar(2.0f);
+    constant.RebuildOptimized();
+    MinMaxCurve twoConstants = constant;
+    twoConstants.SetMinMaxState(kMMCTwoConstants);
+    SetKeys(twoConstants.GetMinCurve(), {Key(0, -1), Key(1, 7)});
+    twoConstants.RebuildOptimized();
+    struct Case
+    {
+        const MinMaxCurve* curve;
+        float low, high, doubleLow, doubleHigh;
+    };
+    for (const Case& c : {Case{&constant, 0, 2, 0, 1}, Case{&twoConstants, -2, 0, -1, 0}})
+    {
+        float low, high;
+        c.curve->GetIntegratedRange(low, high);
+        EXPECT_FLOAT_EQ(c.low, low);
+        EXPECT_FLOAT_EQ(c.high, high);
+        c.curve->GetDoubleIntegratedRange(low, high);
+        EXPECT_FLOAT_EQ(c.doubleLow, low);
+        EXPECT_FLOAT_EQ(c.doubleHigh, high);
+        TwoPieceCubic maxFast, minFast;
+        ASSERT_TRUE(c.curve->GetFastIntegrationForms(maxFast, minFast));
+        PiecewiseCubic maxPiece, minPiece;
+        c.curve->GetPiecewiseIntegrationForms(maxPiece, minPiece);
+        for (const float t : {0.0f, 0.3f, 1.0f})
+        {
+            EXPECT_EQ(c.curve->Evaluate(t, 0.0f), minFast.Evaluate(t));
+            EXPECT_EQ(c.curve->Evaluate(t, 1.0f), maxPiece.Evaluate(t));
+        }
+    }
+    // A keyed curve without fast forms has no fast pair.
+    MinMaxCurve keyed;
+    keyed.SetMinMaxState(kMMCCurve);
+    SetKeys(keyed.GetMaxCurve(), {Key(0, 0), Key(0.2f, 1), Key(0.4f, 0), Key(1, 1)});
+    ASSERT_FALSE(keyed.RebuildOptimized());
+    TwoPieceCubic maxFast, minFast;
+    EXPECT_FALSE(keyed.GetFastIntegrationForms(maxFast, minFast));
+}
+
 TEST(MinMaxGradient, ModesColoursAndTables)
 {
     EXPECT_EQ(0x7F0000FFu, LerpPackedColor(0x000000FFu, 0xFF0000FFu, 128));

@@ -408,6 +408,16 @@ TEST_F(ParticleSystemTest, TwoSystemsWithOneSeedSimulateAlike)
         emission.burstTime[0] = 1.0f;
         emission.burstCount[0] = 10;
         emission.burstMaxCount[0] = 20;
+        // The motion modules draw from the particles' own streams (the
+        // force's per-frame factors would not repeat, so they stay off).
+        s->GetVelocityModule().enabled = true;
+        s->GetVelocityModule().x.SetMinMaxState(kMMCTwoConstants);
+        s->GetForceModule().enabled = true;
+        s->GetForceModule().y.SetMinMaxState(kMMCTwoConstants);
+        s->GetClampVelocityModule().enabled = true;
+        s->GetClampVelocityModule().magnitude.SetScalar(1.5f);
+        s->GetRotationModule().enabled = true;
+        s->GetRotationModule().curve.SetMinMaxState(kMMCTwoConstants);
         s->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     }
     for (int frame = 0; frame < 300; ++frame)
@@ -423,4 +433,6 @@ TEST_F(ParticleSystemTest, TwoSystemsWithOneSeedSimulateAlike)
     EXPECT_EQ(0, std::memcmp(a.color.data(), b.color.data(), n * 4));
     EXPECT_EQ(0, std::memcmp(a.randomSeed.data(), b.randomSeed.data(), n * 4));
     EXPECT_EQ(0, std::memcmp(a.agePercent.data(), b.agePercent.data(), n * 4));
+    EXPECT_EQ(0, std::memcmp(a.rotation.data(), b.rotation.data(), n * 4));
+    EXPECT_EQ(0, std::memcmp(a.angularVelocity.data(), b.angularVelocity.data(), n * 4));
 }
