@@ -1,0 +1,415 @@
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "Runtime/Platform/PhysX/LayerInternal.h"
+
+namespace
+{
+btShapePairCallback s_PreviousChildCallback = nullptr;
+btShapePairCallback s_PreviousCompoundCallback = nullptr;
+ContactAddedCallback s_PreviousContactAdded = nullptr;
+
+// The scene's filter shader on two shapes; false when it suppresses or
+// kills the pair.
+bool RunFilterShader(const PxShape& a, const PxShape& b, PxPairFlags& flags)
+{
+    const PxScene* scene = a.getActor()->getScene();
+    if (scene == nullptr || b.getActor()->getScene() != scene)
+        return false;
+    const PxSceneDesc& desc = scene->getDesc();
+    const PxFilterFlags result =
+        desc.filterShader(PxLayerAccess::Attributes(a), a.getSimulationFilterData(), PxLayerAccess::Attributes(b),
+                          b.getSimulationFilterData(), flags, desc.filterShaderData, desc.filterShaderDataSize);
+    return (uint16_t(result) & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) == 0;
+}
+
+bool DecideChildShapePair(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    const PxShape* a = PxShapeOfBtShape(shape0);
+    const PxShape* b = PxShapeOfBtShape(shape1);
+    if (a == nullptr || b == nullptr)
+        return true;
+    PxPairFlags flags;
+    return RunFilterShader(*a, *b, flags);
+}
+
+bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
+                             const btCollisionObjectWrapper* wrapper1, int, int)
+{
+    const PxShape* a = PxShapeOfBtShape(wrapper0->getCollisionShape());
+    const PxShape* b = PxShapeOfBtShape(wrapper1->getCollisionShape());
+    if (a == nullptr || b == nullptr || a->getMaterial() == nullptr || b->getMaterial() == nullptr)
+        return true;
+    point.m_combinedFriction = PxMaterial::combineFriction(*a->getMaterial(), *b->getMaterial());
+    point.m_combinedRestitution = PxMaterial::combineRestitution(*a->getMaterial(), *b->getMaterial());
+    return true;
+}
+
+// Pairs of two shape objects (trigger against trigger) have no compound to
+// ask the filter per child: decide them here.
+void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const btCollisionObject* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const btCollisionObject* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (object0->getUserIndex() == kPxBtShapeObject && object1->getUserIndex() == kPxBtShapeObject)
+    {
+        PxPairFlags flags;
+        if (!RunFilterShader(*static_cast<const PxShape*>(object0->getUserPointer()),
+                             *static_cast<const PxShape*>(object1->getUserPointer()), flags))
+            return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+bool IsAwake(const PxRigidActor& actor) { return PxLayerAccess::Body(actor)->isActive() && PxLayerAccess::IsDynamic(actor); }
+}
+
+void PxInstallBulletCallbacks()
+{
+    s_PreviousChildCallback = gCompoundChildShapePairCallback;
+    s_PreviousCompoundCallback = gCompoundCompoundChildShapePairCallback;
+    s_PreviousContactAdded = gContactAddedCallback;
+    gCompoundChildShapePairCallback = &DecideChildShapePair;
+    gCompoundCompoundChildShapePairCallback = &DecideChildShapePair;
+    gContactAddedCallback = &CombineContactMaterials;
+}
+
+void PxRemoveBulletCallbacks()
+{
+    gCompoundChildShapePairCallback = s_PreviousChildCallback;
+    gCompoundCompoundChildShapePairCallback = s_PreviousCompoundCallback;
+    gContactAddedCallback = s_PreviousContactAdded;
+}
+
+void PxLayerInstallNearCallback(btCollisionDispatcher& dispatcher) { dispatcher.setNearCallback(&FilteredNearCallback); }
+
+uint32_t PxContactPair::extractContacts(PxContactPairPoint* userBuffer, uint32_t bufferSize) const
+{
+    const uint32_t count = std::min<uint32_t>(contactCount, bufferSize);
+    for (uint32_t i = 0; i < count; ++i)
+        userBuffer[i] = contactPoints[i];
+    return count;
+}
+
+bool PxScene::simulate(float elapsedTime, PxBaseTask* completionTask, void* scratchMemBlock,
+                       uint32_t scratchMemBlockSize, bool controlSimulation)
+{
+    (void)scratchMemBlock, (void)scratchMemBlockSize, (void)controlSimulation;
+    if (!std::isfinite(elapsedTime) || elapsedTime <= 0.0f)
+    {
+        PX_INVALID_PARAMETER("PxScene::simulate: the elapsed time must be finite and above 0.");
+        return false;
+    }
+    if (m_Impl->stepPending)
+    {
+        PX_INVALID_OPERATION("PxScene::simulate: a step is pending; fetch its results first.");
+        return false;
+    }
+    uint32_t iterations = 0;
+    bool differ = false;
+    for (PxActor* actor : m_Impl->actors)
+    {
+        if (actor->getType() != PxActorType::eRIGID_DYNAMIC)
+            continue;
+        PxRigidDynamic& body = static_cast<PxRigidDynamic&>(*actor);
+        btRigidBody* bt = PxLayerAccess::Body(body);
+        if (PxLayerAccess::IsKinematic(body))
+        {
+            // Bullet moves a kinematic body with the velocity from its last
+            // pose (the interpolation pose) to its pose at the step.
+            if (PxLayerAccess::HasKinematicTarget(body))
+            {
+                PxTransform target;
+                PxLayerAccess::TakeKinematicTarget(body, target);
+                bt->setWorldTransform(ToBt(target.transform(PxLayerAccess::CMass(body))));
+                PxLayerAccess::FollowActorAll(body);
+            }
+            else
+                bt->setInterpolationWorldTransform(bt->getWorldTransform());
+            continue;
+        }
+        if (!bt->isActive())
+            continue;
+        const uint32_t count = PxLayerAccess::PositionIterations(body);
+        differ = differ || (iterations != 0 && count != iterations);
+        iterations = std::max(iterations, count);
+    }
+    if (differ)
+        PxReportOnce(kOnceSolverIterations,
+                     "Bodies ask for different solver iteration counts; the world uses the largest.");
+    m_Impl->world.getSolverInfo().m_numIterations = int(std::max<uint32_t>(iterations, 1));
+    m_Impl->stepDt = elapsedTime;
+    m_Impl->stepPending = true;
+    m_Impl->stepDone.store(false, std::memory_order_relaxed);
+    m_Impl->stepTask.setContinuation(m_TaskManager, completionTask);
+    m_Impl->stepTask.removeReference();
+    return true;
+}
+
+bool PxScene::checkResults(bool block)
+{
+    if (!m_Impl->stepPending)
+        return true;
+    while (!m_Impl->stepDone.load(std::memory_order_acquire))
+    {
+        if (!block)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+bool PxScene::fetchResults(bool block, uint32_t* errorState)
+{
+    if (errorState != nullptr)
+        *errorState = 0;
+    if (!m_Impl->stepPending)
+        return true;
+    if (!checkResults(block))
+        return false;
+    m_Impl->stepPending = false;
+    m_Impl->DeliverReports();
+    return true;
+}
+
+void PxSceneStepTask::run() { PxLayerAccess::Impl(m_Scene)->RunStep(); }
+
+void PxSceneStepTask::release()
+{
+    PxBaseTask* continuation = mCont;
+    mCont = nullptr;
+    if (continuation != nullptr)
+        continuation->removeReference();
+    PxLayerAccess::Impl(m_Scene)->stepDone.store(true, std::memory_order_release);
+}
+
+void PxSceneImpl::RunStep()
+{
+    world.stepSimulation(stepDt, 0);
+    for (PxActor* actor : actors)
+    {
+        PxRigidActor& rigid = static_cast<PxRigidActor&>(*actor);
+        if (PxLayerAccess::ObjectShapeCount(rigid) != 0 && IsAwake(rigid))
+            PxLayerAccess::FollowActorAll(rigid);
+    }
+    ++stepIndex;
+    if (stepIndex == 0)
+        stepIndex = 1;
+    DiffReports();
+}
+
+void PxSceneImpl::TouchPair(PxShape& shapeA, PxShape& shapeB, const btPersistentManifold& manifold, bool flipNormals)
+{
+    PxPairFlags flags;
+    if (!RunFilterShader(shapeA, shapeB, flags))
+        return;
+    const uint16_t notify =
+        PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST;
+    if ((uint16_t(flags) & notify) == 0)
+        return;
+    const std::pair<const PxShape*, const PxShape*> key(std::min<const PxShape*>(&shapeA, &shapeB),
+                                                        std::max<const PxShape*>(&shapeA, &shapeB));
+    auto found = pairIndex.find(key);
+    PxTrackedPair* pair;
+    if (found == pairIndex.end())
+    {
+        const bool trigger =
+            shapeA.getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE) || shapeB.getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE);
+        // A trigger pair names the trigger first.
+        const bool swap = trigger && !shapeA.getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE);
+        PxTrackedPair added{};
+        added.shapes[0] = swap ? &shapeB : &shapeA;
+        added.shapes[1] = swap ? &shapeA : &shapeB;
+        added.actors[0] = added.shapes[0]->getActor();
+        added.actors[1] = added.shapes[1]->getActor();
+        added.stamp = nextStamp++;
+        added.foundStep = stepIndex;
+        added.trigger = trigger;
+        pairIndex.emplace(key, uint32_t(pairs.size()));
+        pairs.push_back(added);
+        pair = &pairs.back();
+    }
+    else
+    {
+        pair = &pairs[found->second];
+        if (pair->lastStep == stepIndex)
+            return;
+    }
+    pair->lastStep = stepIndex;
+    pair->flags = flags;
+    pair->firstPoint = uint32_t(points.size());
+    pair->pointCount = 0;
+    if (pair->trigger || !flags.isSet(PxPairFlag::eNOTIFY_CONTACT_POINTS))
+        return;
+    // The manifold's normal points from its body 1 to its body 0.
+    const bool flip = flipNormals != (pair->shapes[0] != &shapeA);
+    const btCollisionObject* body0 = manifold.getBody0();
+    const btCollisionObject* body1 = manifold.getBody1();
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        if (PxShapeOfContact(body0, point.m_index0) != (flipNormals ? &shapeB : &shapeA) ||
+            PxShapeOfContact(body1, point.m_index1) != (flipNormals ? &shapeA : &shapeB))
+            continue;
+        PxContactPairPoint out;
+        out.position = ToPx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
+        out.separation = float(point.getDistance());
+        out.normal = ToPx(point.m_normalWorldOnB);
+        if (flip)
+            out.normal = -out.normal;
+        out.impulse = out.normal * float(point.getAppliedImpulse());
+        points.push_back(out);
+        ++pair->pointCount;
+    }
+}
+
+void PxSceneImpl::DiffReports()
+{
+    lostReports.clear();
+    currentReports.clear();
+    points.clear();
+    const int manifoldCount = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifoldCount; ++m)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+        const int contacts = manifold.getNumContacts();
+        if (contacts == 0)
+            continue;
+        const btCollisionObject* body0 = manifold.getBody0();
+        const btCollisionObject* body1 = manifold.getBody1();
+        if (PxActorOfObject(body0) == nullptr || PxActorOfObject(body1) == nullptr)
+            continue;
+        // A manifold holds the points of one child pair as a rule; look at
+        // each distinct pair once.
+        PxShape* seen[4][2] = {};
+        int seenCount = 0;
+        for (int i = 0; i < contacts; ++i)
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(i);
+            PxShape* a = PxShapeOfContact(body0, point.m_index0);
+            PxShape* b = PxShapeOfContact(body1, point.m_index1);
+            if (a == nullptr || b == nullptr)
+                continue;
+            bool known = false;
+            for (int s = 0; s < seenCount && !known; ++s)
+                known = seen[s][0] == a && seen[s][1] == b;
+            if (known || seenCount == 4)
+                continue;
+            seen[seenCount][0] = a;
+            seen[seenCount][1] = b;
+            ++seenCount;
+            TouchPair(*a, *b, manifold, false);
+        }
+    }
+    // Lost, found and persisting pairs, in first-found order.
+    size_t kept = 0;
+    bool moved = false;
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        PxTrackedPair& pair = pairs[i];
+        PxRecordedReport report{};
+        for (int s = 0; s < 2; ++s)
+        {
+            report.shapes[s] = pair.shapes[s];
+            report.actors[s] = pair.actors[s];
+        }
+        report.stamp = pair.stamp;
+        report.trigger = pair.trigger;
+        if (pair.lastStep != stepIndex)
+        {
+            if (pair.flags.isSet(PxPairFlag::eNOTIFY_TOUCH_LOST))
+            {
+                report.events = PxPairFlags(uint16_t(PxPairFlag::eNOTIFY_TOUCH_LOST));
+                lostReports.push_back(report);
+            }
+            pairIndex.erase({std::min<const PxShape*>(pair.shapes[0], pair.shapes[1]),
+                             std::max<const PxShape*>(pair.shapes[0], pair.shapes[1])});
+            moved = true;
+            continue;
+        }
+        report.firstPoint = pair.firstPoint;
+        report.pointCount = pair.pointCount;
+        if (pair.foundStep == stepIndex)
+        {
+            if (pair.flags.isSet(PxPairFlag::eNOTIFY_TOUCH_FOUND))
+            {
+                report.events = PxPairFlags(uint16_t(PxPairFlag::eNOTIFY_TOUCH_FOUND));
+                currentReports.push_back(report);
+            }
+        }
+        else if (!pair.trigger && pair.flags.isSet(PxPairFlag::eNOTIFY_TOUCH_PERSISTS) &&
+                 (IsAwake(*pair.actors[0]) || IsAwake(*pair.actors[1])))
+        {
+            report.events = PxPairFlags(uint16_t(PxPairFlag::eNOTIFY_TOUCH_PERSISTS));
+            currentReports.push_back(report);
+        }
+        if (moved)
+        {
+            pairs[kept] = pair;
+            pairIndex[{std::min<const PxShape*>(pair.shapes[0], pair.shapes[1]),
+                       std::max<const PxShape*>(pair.shapes[0], pair.shapes[1])}] = uint32_t(kept);
+        }
+        ++kept;
+    }
+    pairs.resize(kept);
+}
+
+void PxSceneImpl::DeliverReports()
+{
+    // Pairs of removed shapes join this step's lost pairs, by first finding.
+    for (const PxRecordedReport& report : removedReports)
+        lostReports.push_back(report);
+    removedReports.clear();
+    std::stable_sort(lostReports.begin(), lostReports.end(),
+                     [](const PxRecordedReport& a, const PxRecordedReport& b) { return a.stamp < b.stamp; });
+    if (callback != nullptr)
+    {
+        triggerDelivery.clear();
+        for (int group = 0; group < 2; ++group)
+        {
+            for (const PxRecordedReport& report : group == 0 ? lostReports : currentReports)
+            {
+                if (!report.trigger)
+                    continue;
+                PxTriggerPair pair;
+                pair.triggerShape = report.shapes[0];
+                pair.triggerActor = report.actors[0];
+                pair.otherShape = report.shapes[1];
+                pair.otherActor = report.actors[1];
+                pair.status = group == 0 ? PxPairFlag::eNOTIFY_TOUCH_LOST : PxPairFlag::eNOTIFY_TOUCH_FOUND;
+                if (report.pairFlags.isSet(PxContactPairFlag::eREMOVED_SHAPE_0))
+                    pair.flags.set(PxTriggerPairFlag::eREMOVED_SHAPE_TRIGGER);
+                if (report.pairFlags.isSet(PxContactPairFlag::eREMOVED_SHAPE_1))
+                    pair.flags.set(PxTriggerPairFlag::eREMOVED_SHAPE_OTHER);
+                triggerDelivery.push_back(pair);
+            }
+        }
+        if (!triggerDelivery.empty())
+            callback->onTrigger(triggerDelivery.data(), uint32_t(triggerDelivery.size()));
+        for (int group = 0; group < 2; ++group)
+        {
+            for (const PxRecordedReport& report : group == 0 ? lostReports : currentReports)
+            {
+                if (report.trigger)
+                    continue;
+                PxContactPairHeader header;
+                header.actors[0] = report.actors[0];
+                header.actors[1] = report.actors[1];
+                header.flags = report.headerFlags;
+                PxContactPair pair;
+                pair.shapes[0] = report.shapes[0];
+                pair.shapes[1] = report.shapes[1];
+                pair.flags = report.pairFlags;
+                pair.events = report.events;
+                pair.contactCount = group == 0 ? 0 : uint16_t(report.pointCount);
+                pair.contactPoints = pair.contactCount != 0 ? points.data() + report.firstPoint : nullptr;
+                if (pair.contactCount != 0)
+                    pair.flags.set(PxContactPairFlag::eINTERNAL_HAS_IMPULSES);
+                callback->onContact(header, &pair, 1);
+            }
+        }
+    }
+    lostReports.clear();
+    currentReports.clear();
+}
