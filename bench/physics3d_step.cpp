@@ -9,6 +9,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <sched.h>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -117,7 +118,14 @@ BENCHMARK(BM_LayerStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     InitializeMemory();
-    StartGlobalJobQueue();
+    // One worker fewer than the processors this run may use (the queue's
+    // default counts every processor of the machine, which oversubscribes a
+    // run confined to fewer; spinning workers then take the stepping
+    // worker's core).
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int usable = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+    StartGlobalJobQueue("Tavix Job System", "Worker Thread", usable > 1 ? usable - 1 : 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -57,6 +57,7 @@ void PxLayerAccess::PlaceShape(PxShape& shape)
     {
         actor.m_Compound->addChildShape(ToBt(actor.m_CMassLocalPose.transformInv(shape.m_LocalPose)), shape.m_BtShape);
         shape.m_ChildIndex = actor.m_Compound->getNumChildShapes() - 1;
+        ChooseBodyShape(actor);
         if (impl != nullptr)
         {
             impl->world.updateSingleAabb(actor.m_Body);
@@ -102,6 +103,7 @@ void PxLayerAccess::UnplaceShape(PxShape& shape)
         // The last child took the freed place.
         if (index < compound->getNumChildShapes())
             PxShapeOfBtShape(compound->getChildShape(index))->m_ChildIndex = index;
+        ChooseBodyShape(actor);
         if (impl != nullptr)
         {
             impl->world.updateSingleAabb(actor.m_Body);
@@ -117,6 +119,27 @@ void PxLayerAccess::UnplaceShape(PxShape& shape)
         delete shape.m_BtObject;
         shape.m_BtObject = nullptr;
         --actor.m_ObjectShapeCount;
+    }
+}
+
+void PxLayerAccess::ChooseBodyShape(PxRigidActor& actor)
+{
+    btCompoundShape* compound = actor.m_Compound;
+    btCollisionShape* wanted = compound;
+    if (compound->getNumChildShapes() == 1)
+    {
+        const btTransform& child = compound->getChildTransform(0);
+        const btQuaternion rotation = child.getRotation();
+        if (child.getOrigin().length2() < btScalar(1e-12) && std::fabs(float(rotation.w())) > 1.0f - 1e-7f)
+            wanted = compound->getChildShape(0);
+    }
+    if (actor.m_Body->getCollisionShape() == wanted)
+        return;
+    actor.m_Body->setCollisionShape(wanted);
+    if (PxSceneImpl* impl = SceneImplOfActor(actor))
+    {
+        impl->world.updateSingleAabb(actor.m_Body);
+        impl->Refilter(*actor.m_Body);
     }
 }
 
@@ -390,6 +413,7 @@ void PxRigidBody::setCMassLocalPose(const PxTransform& pose)
             m_Compound->updateChildTransform(child, ToBt(m_CMassLocalPose.transformInv(shape.getLocalPose())), false);
     }
     m_Compound->recalculateLocalAabb();
+    PxLayerAccess::ChooseBodyShape(*this);
     const btTransform body = ToBt(actorPose.transform(m_CMassLocalPose));
     m_Body->setWorldTransform(body);
     m_Body->setInterpolationWorldTransform(body);

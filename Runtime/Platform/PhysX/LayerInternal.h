@@ -218,6 +218,10 @@ struct PxLayerAccess
     // compound's children or into an object of its own by its flags.
     static btCollisionShape* MakeBtShape(const PxShape& shape);
     static void PlaceShape(PxShape& shape);
+    // The body collides through its compound, or straight through its one
+    // simulation shape when that sits at the centre of mass (Bullet's
+    // compound pairs cost several times more).
+    static void ChooseBodyShape(PxRigidActor& actor);
     static void UnplaceShape(PxShape& shape);
     // The body's mass, inertia and gravity as Bullet takes them.
     static void ApplyMass(PxRigidBody& body);

@@ -189,6 +189,8 @@ PxShape* PxShapeOfContact(const btCollisionObject* object, int childIndex)
         return static_cast<PxShape*>(object->getUserPointer());
     if (object->getUserIndex() != kPxBtActorBody)
         return nullptr;
+    if (!object->getCollisionShape()->isCompound())
+        return PxShapeOfBtShape(object->getCollisionShape());
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
         return nullptr;

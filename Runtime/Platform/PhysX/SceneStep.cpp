@@ -46,17 +46,18 @@ bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrap
     return true;
 }
 
-// Pairs of two shape objects (trigger against trigger) have no compound to
-// ask the filter per child: decide them here.
+// Pairs of two single shapes (no compound to ask the filter per child) are
+// decided here.
 void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
     const btCollisionObject* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const btCollisionObject* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (object0->getUserIndex() == kPxBtShapeObject && object1->getUserIndex() == kPxBtShapeObject)
+    if (!object0->getCollisionShape()->isCompound() && !object1->getCollisionShape()->isCompound())
     {
+        const PxShape* a = PxShapeOfContact(object0, -1);
+        const PxShape* b = PxShapeOfContact(object1, -1);
         PxPairFlags flags;
-        if (!RunFilterShader(*static_cast<const PxShape*>(object0->getUserPointer()),
-                             *static_cast<const PxShape*>(object1->getUserPointer()), flags))
+        if (a != nullptr && b != nullptr && !RunFilterShader(*a, *b, flags))
             return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);

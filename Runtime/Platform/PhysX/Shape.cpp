@@ -90,6 +90,7 @@ void PxShape::setLocalPose(const PxTransform& pose)
     {
         btCompoundShape* compound = PxLayerAccess::Compound(*m_Actor);
         compound->updateChildTransform(m_ChildIndex, ToBt(PxLayerAccess::CMass(*m_Actor).transformInv(m_LocalPose)));
+        PxLayerAccess::ChooseBodyShape(*m_Actor);
         if (PxSceneImpl* impl = SceneImplOfShape(*this))
         {
             impl->world.updateSingleAabb(PxLayerAccess::Body(*m_Actor));
