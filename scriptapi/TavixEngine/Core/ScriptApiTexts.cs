@@ -44,6 +44,40 @@ namespace TavixEngine
         // Between an event's own text and its type's full name.
         public const string EventTypeSeparator = " ";
 
+        // The social data types: the placeholders of missing data, the
+        // separator of the profiles' and achievements' text forms, and the
+        // labels of the scores' and leaderboards' (each value quoted).
+        public const string SocialPlaceholderUserName = "Uninitialized";
+        public const string SocialPlaceholderID = "0";
+        public const string SocialPlaceholderLeaderboard = "Invalid";
+        public const string SocialDefaultAchievementID = "unknown";
+        public const string SocialSeparator = " - ";
+        public const string SocialLabelEnd = "'";
+        public const string SocialScoreRank = "Rank: '";
+        public const string SocialScoreValue = "' Value: '";
+        public const string SocialScoreCategory = "' Category: '";
+        public const string SocialScorePlayer = "' PlayerID: '";
+        public const string SocialScoreDate = "' Date: '";
+        public const string SocialBoardID = "ID: '";
+        public const string SocialBoardTitle = "' Title: '";
+        public const string SocialBoardLoading = "' Loading: '";
+        public const string SocialBoardRangeFrom = "' Range: '";
+        public const string SocialBoardRangeCount = ",";
+        public const string SocialBoardMaxRange = "' MaxRange: '";
+        public const string SocialBoardScores = "' Scores: '";
+        public const string SocialBoardUserScope = "' UserScope: '";
+        public const string SocialBoardTimeScope = "' TimeScope: '";
+        public const string SocialBoardUserFilter = "' UserFilter: '";
+
+        // What the Game Center platform logs.
+        public const string SocialNotAuthenticated = "Not authenticated to the social platform: the request is answered at once and not sent.";
+        public const string SocialUserImageIndex = "The user image could not be set: index {0} is outside the {1} profiles.";
+        public const string SocialUserImageIgnored = "The user image was given to no profile.";
+        public const string SocialUserIndex = "The user profile could not be stored: index {0} is outside the {1} profiles.";
+        public const string SocialDescriptionImageIndex = "The achievement description image could not be set: index {0} is outside the {1} descriptions.";
+        public const string SocialNoAchievementDescriptions = "No achievement descriptions were returned.";
+        public const string SocialNoAchievements = "No achievements were returned.";
+
         // Removed from a stored assembly-qualified type name: the version,
         // culture and public-key-token parts, each with its leading comma.
         public const string VersionPattern = @",\s*Version=[0-9]+(\.[0-9]+)*";

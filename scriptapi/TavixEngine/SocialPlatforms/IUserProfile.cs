@@ -1,0 +1,10 @@
+namespace TavixEngine.SocialPlatforms
+{
+    public interface IUserProfile
+    {
+        string userName { get; }
+        string id { get; }
+        bool isFriend { get; }
+        UserState state { get; }
+    }
+}
