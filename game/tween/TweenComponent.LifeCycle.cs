@@ -19,10 +19,8 @@ public partial class TweenComponent
     const string restartCoroutine = "RestartRoutine";
 
     // Target building (TweenComponent.Building.cs) fills the value arrays
-    // and binds applyFunction; the per-frame facing turns the object towards
-    // faceat, written by the smoothing part of the library.
+    // and binds applyFunction.
     partial void BuildTargets();
-    partial void FaceUpdate(GameObject target, Hashtable arguments);
 
     // Set while the value arrays are filled by the library's tests rather
     // than by target building.
@@ -31,6 +29,9 @@ public partial class TweenComponent
     // Set once this component has asked to be destroyed: it takes no more
     // part in conflicts and does not start animating.
     bool disposed;
+
+    // Set once this component's table has left the registry.
+    bool unregistered;
 
     // Whether the table names an onstep message: looked up once rather than
     // hashed in the table on every frame of the pass.
@@ -381,9 +382,28 @@ public partial class TweenComponent
                 break;
             }
         }
+        unregistered = true;
         disposed = true;
         isRunning = false;
         Destroy(this);
+    }
+
+    // A tween destroyed without Dispose (its object destroyed, a scene
+    // load, the component destroyed directly) takes its table out of the
+    // registry too, or the table would stay with a dead owner for good.
+    void OnDestroy()
+    {
+        if (unregistered || args == null)
+            return;
+        unregistered = true;
+        for (int i = 0; i < registry.Count; ++i)
+        {
+            if (ReferenceEquals(registry[i], args))
+            {
+                registry.RemoveAt(i);
+                break;
+            }
+        }
     }
 
     void ResumeWait()

@@ -118,4 +118,9 @@ public static class TweenTexts
         "TweenComponent: a face tween needs \"faceat\", a point or an object to face; nothing is tweened.";
     public const string faceFromNeedsPoint =
         "TweenComponent.FaceFrom: \"faceat\" is needed, a point or an object to face from.";
+    public const string soundUpdateNeedsSource =
+        "TweenComponent.SoundUpdate: there is no audio source, under \"soundsource\" or on the object; " +
+        "nothing changes.";
+    public const string faceUpdateNeedsPoint =
+        "TweenComponent.FaceUpdate: there is no \"faceat\" point or object to face; nothing changes.";
 }
