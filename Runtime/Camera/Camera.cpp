@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/RenderLoops/RenderLoopContext.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
+#include "Runtime/Serialize/StoredBitField.h"
 #include "Runtime/Serialize/StoredColorRGBAf.h"
 #include "Runtime/Serialize/TransferMath.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -216,21 +217,6 @@ namespace
 {
 // An editor hint on a few fields; the player never looks at it.
 constexpr uint32_t kCameraEditorHintFlag = 0x800;
-
-// A layer mask: "BitField" version 2 around one "m_Bits".
-struct StoredBitField
-{
-    uint32_t& bits;
-    static const char* GetTypeString() { return "BitField"; }
-    static constexpr size_t kMinimumStoredSize = 4;
-    static constexpr bool kMightContainPPtr = false;
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(bits, "m_Bits", 0x400001);
-    }
-};
 }
 
 template<class TransferFunction>

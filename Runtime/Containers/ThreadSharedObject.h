@@ -19,7 +19,9 @@ public:
         if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             DeleteSelf();
     }
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+    // Acquire: a count of 1 seen here also shows every read the other
+    // holders made before their Release, so the sole holder may write.
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
 
 protected:
     virtual ~ThreadSharedObject() {}

@@ -77,3 +77,10 @@ private:
 
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is stored as one 32-bit word");
 static_assert(sizeof(ColorRGBAf) == 16, "ColorRGBAf is four floats");
+
+// The packed colour of lights and probe cameras: each channel clamped to
+// [0, 1] (NaN to 0) and stored as floor(x * 255 + 0.5).
+inline ColorRGBA32 ConvertColorToRGBA32(const ColorRGBAf& color)
+{
+    return ColorRGBA32(color);
+}

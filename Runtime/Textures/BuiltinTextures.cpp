@@ -282,13 +282,16 @@ TextureID GetBuiltinTextureID(BuiltinTexture slot)
 
 float ComputeLightAttenuation(float x)
 {
-    if (x >= 1.0f)
+    // The fade starts at the float just above 0.64 (so 0.64 itself keeps the
+    // plain curve) and reaches 0 at 1.
+    constexpr float kFadeStart = 0.64000005f;
+    constexpr float kFadeLength = -0.35999995f;
+    const float value = 1.0f / (1.0f + 25.0f * x);
+    if (x < kFadeStart)
+        return value;
+    if (x > 1.0f)
         return 0.0f;
-    float value = 1.0f / (1.0f + 25.0f * x);
-    constexpr float kFadeStart = 0.64f;
-    if (x > kFadeStart)
-        value *= (1.0f - x) / (1.0f - kFadeStart);
-    return value;
+    return value * (1.0f + (x - kFadeStart) / kFadeLength);
 }
 
 void CreateBuiltinTextures()

@@ -19,8 +19,7 @@ class Texture2D;
 
 // Creates every built-in texture (a second call does nothing), fills the
 // default textures and records, then SetBuiltinTexturesOnDevice. Runs from
-// the texture classes' post-initialisation once a device exists (standing
-// in for the render settings' hook until that class exists).
+// the render settings' class post-initialisation once a device exists.
 void CreateBuiltinTextures();
 // Stores the built-in textures' IDs and dimensions in the current device's
 // built-in texture records 0-19 (records 20-23 untouched).

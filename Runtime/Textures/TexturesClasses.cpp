@@ -125,14 +125,6 @@ void InitializeTextureClass()
     InstallTextureServices();
 }
 
-// Stands in for the render settings' post-initialisation until that class
-// exists: graphics start-up, with the device made.
-void PostInitializeTextureClass()
-{
-    if (IsGfxDevice())
-        CreateBuiltinTextures();
-}
-
 void CleanupTextureClass()
 {
     if (s_InstalledServices)
@@ -209,7 +201,7 @@ void InstallTextureServices()
 
 void RegisterTexturesClasses()
 {
-    AddClassRegistration<Texture>(&InitializeTextureClass, &PostInitializeTextureClass, &CleanupTextureClass);
+    AddClassRegistration<Texture>(&InitializeTextureClass, nullptr, &CleanupTextureClass);
     AddClassRegistration<Texture2D>();
     AddClassRegistration<Cubemap>();
     AddClassRegistration<Texture3D>();

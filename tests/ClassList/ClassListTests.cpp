@@ -179,7 +179,7 @@ TEST(ClassList, ClassesSupplyOnlyTheStartupCallbacksTheirRowsName)
               GetClassRegistrationCallbackKinds(kClassRuntimeInitializeOnLoadManager));
 }
 
-// Each row's callback mark is the class list's own, but for four rows whose
+// Each row's callback mark is the class list's own, but for three rows whose
 // code needs another (their reasons are beside the list).
 TEST(ClassList, RowsCarryTheListsCallbackMarks)
 {
@@ -196,8 +196,7 @@ TEST(ClassList, RowsCarryTheListsCallbackMarks)
         {13, I | C},     {19, I | C},  {30, I | C},  {47, I | C},  {55, I | C},  {74, I | C},  {81, I | C},
         {91, I | C},     {104, I | P | C}, {129, I | P | C}, {149, I | C}, {199, I}, {292, I | C}, {300, I | C},
     };
-    const Mark kDifferences[] = {
-        {kClassShader, C}, {kClassRectTransform, P | C}, {kClassTexture, I | P | C}, {kClassMesh, I | C}};
+    const Mark kDifferences[] = {{kClassShader, C}, {kClassRectTransform, P | C}, {kClassMesh, I | C}};
 
     int32_t count = 0;
     const ClassListEntry* entries = GetClassList(count);

@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/PlayerLoopHooks.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
@@ -435,6 +436,10 @@ void CountGLErrors(const char* message, const char*, int32_t, bool)
             TavixPlayerLoop();
         std::fprintf(stderr, "renderer %d presented %u\n", int(GetGfxDevice().GetRenderer()),
                      GetHostPresentedFrameCount() - presentedBefore);
+        // Made by the render settings' class at graphics start-up.
+        std::fprintf(stderr, "built-in textures %s\n",
+                     GetBuiltinWhiteTexture() != nullptr && GetBuiltinBlackCubeTexture() != nullptr ? "made"
+                                                                                                    : "missing");
         GfxDeviceGLES* gles = GetRealGfxDeviceGLES();
         std::fprintf(stderr, "GL errors: %d logged, 0x%x pending\n", s_LoggedGLErrors,
                      gles != nullptr ? unsigned(gles->GetApi().glGetError()) : 0u);
@@ -454,7 +459,7 @@ TEST(PlayerStartup, ThePlayerRunsFramesOnTheOpenGLESDevice)
     ASSERT_FALSE(folder.empty());
     EXPECT_EXIT(RunPlayerOnOpenGLES(folder, true), testing::ExitedWithCode(0),
                 "OPENGL LOG: Creating OpenGL ES [0-9]\\.[0-9] graphics device\n(.|\n)*renderer (8|11) presented 3\n"
-                "GL errors: 0 logged, 0x0 pending\nerror lines: 0\n(.|\n)*player exit 0");
+                "built-in textures made\nGL errors: 0 logged, 0x0 pending\nerror lines: 0\n(.|\n)*player exit 0");
     std::filesystem::remove_all(folder);
 }
 

@@ -255,9 +255,9 @@ void SetColorSpy(ScriptingObject* self, int32_t nameID, ColorRGBAf* color)
     Material_INTERNAL_CALL_SetColor(self, nameID, color);
 }
 
-// TavixEngine.Light and TavixEngine.SpriteRenderer colours: one stored
-// colour, so a test sees what the setter passed and what the getter's
-// result held before the native wrote it.
+// TavixEngine.SpriteRenderer colours: one stored colour, so a test sees
+// what the setter passed and what the getter's result held before the
+// native wrote it.
 void GetStoredColor(ScriptingObject*, ColorRGBAf* value)
 {
     RecordDrawingCall("INTERNAL_get_color(result " + Numbers(&value->r, 4) + ")");
@@ -571,8 +571,6 @@ const Fake kFakes[] = {
     {"TavixEngine.Material::SetFloat", reinterpret_cast<const void*>(&SetFloatSpy)},
     {"TavixEngine.Material::INTERNAL_CALL_GetColor", reinterpret_cast<const void*>(&GetColorSpy)},
     {"TavixEngine.Material::INTERNAL_CALL_SetColor", reinterpret_cast<const void*>(&SetColorSpy)},
-    {"TavixEngine.Light::INTERNAL_get_color", reinterpret_cast<const void*>(&GetStoredColor)},
-    {"TavixEngine.Light::INTERNAL_set_color", reinterpret_cast<const void*>(&SetStoredColor)},
     {"TavixEngine.SpriteRenderer::INTERNAL_get_color", reinterpret_cast<const void*>(&GetStoredColor)},
     {"TavixEngine.SpriteRenderer::INTERNAL_set_color", reinterpret_cast<const void*>(&SetStoredColor)},
     {"TavixEngine.SpriteRenderer::SetSprite_INTERNAL", reinterpret_cast<const void*>(&SetSprite)},

@@ -39,6 +39,9 @@
 #include "Runtime/Materials/MaterialsClasses.h"
 #include "Runtime/Input/InputClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightingClasses.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mono/MonoClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -111,6 +114,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
     &RegisterGIClasses,          &RegisterGraphicsSettingsClasses, &RegisterDirectorClasses,
     &RegisterParticleSystemClasses, &RegisterAnimationClasses, &RegisterAdvertisementsClasses,
+    &RegisterLightingClasses,
 };
 }
 
@@ -119,15 +123,12 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
 // PLACEHOLDER(id, name, base id, abstract, callbacks): registered here until its code exists.
 // callbacks: the start-up callbacks beside register the class may supply
 // (None, I initialise, C clean-up, IC initialise and clean-up, PC
-// post-initialise and clean-up, IPC all three). Four rows name callbacks
+// post-initialise and clean-up, IPC all three). Three rows name callbacks
 // their code needs: Shader frees its built-in shaders and queues at clean-up;
 // Mesh installs its upload after a lost device context at initialisation
 // and takes it back at clean-up;
 // RectTransform registers its field rename and message handler at
-// post-initialisation; Texture's post-initialisation creates the built-in
-// textures once the device exists, a step of the render settings'
-// post-initialisation that Texture holds until RenderSettings has code (a
-// placeholder supplies no callbacks).
+// post-initialisation (a placeholder supplies no callbacks).
 #define TAVIX_CLASS_LIST(AREA, PLACEHOLDER)                    \
     AREA(142, AssetBundle, 130, false, None)                   \
     AREA(130, NamedObject, 18, true, None)                     \
@@ -139,7 +140,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(133, GUIElement, 8, true, None)                       \
     AREA(8, Behaviour, 2, true, IC)                            \
     PLACEHOLDER(92, GUILayer, 8, false, IC)                    \
-    AREA(27, Texture, 130, true, IPC)                          \
+    AREA(27, Texture, 130, true, IC)                           \
     AREA(28, Texture2D, 27, false, IC)                         \
     AREA(84, RenderTexture, 27, false, None)                   \
     PLACEHOLDER(148, NetworkView, 8, false, IC)                \
@@ -152,7 +153,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(212, SpriteRenderer, 25, false, IC)                   \
     AREA(20, Camera, 8, false, IC)                             \
     AREA(114, MonoBehaviour, 8, false, IC)                     \
-    PLACEHOLDER(108, Light, 8, false, IC)                      \
+    AREA(108, Light, 8, false, IC)                             \
     AREA(1, GameObject, 18, false, IC)                         \
     AREA(198, ParticleSystem, 2, false, IC)                    \
     PLACEHOLDER(54, Rigidbody, 2, false, IC)                   \
@@ -193,7 +194,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     PLACEHOLDER(91, AnimatorController, 93, false, IC)         \
     AREA(94, ScriptMapper, 6, false, None)                     \
     AREA(98, DelayedCallManager, 6, false, None)               \
-    PLACEHOLDER(104, RenderSettings, 3, false, IPC)            \
+    AREA(104, RenderSettings, 3, false, IPC)                   \
     AREA(115, MonoScript, 49, false, None)                     \
     AREA(116, MonoManager, 6, false, None)                     \
     PLACEHOLDER(124, FlareLayer, 8, false, None)               \

@@ -43,16 +43,11 @@ namespace TavixEngine.Tests
         public void ColourGettersStartFromZeroAndSettersPassTheValue()
         {
             DrawingFakes.Reset();
-            Light light = new Light();
             SpriteRenderer sprites = new SpriteRenderer();
-            light.color = new Color(0.5f, 0.25f, 1f, 1f);
-            Assert.AreEqual(new Color(0.5f, 0.25f, 1f, 1f), light.color);
             sprites.color = new Color(0f, 0f, 1f, 1f);
             Assert.AreEqual(new Color(0f, 0f, 1f, 1f), sprites.color);
             sprites.sprite = null;
-            Assert.AreEqual("INTERNAL_set_color(0.5, 0.25, 1, 1)\n" +
-                            "INTERNAL_get_color(result (0, 0, 0, 0))\n" +
-                            "INTERNAL_set_color(0, 0, 1, 1)\n" +
+            Assert.AreEqual("INTERNAL_set_color(0, 0, 1, 1)\n" +
                             "INTERNAL_get_color(result (0, 0, 0, 0))\n" +
                             "SetSprite_INTERNAL(null)\n",
                             DrawingFakes.TakeCalls());
