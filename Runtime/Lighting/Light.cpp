@@ -33,7 +33,7 @@ void OnLightTransformChangedMessage(void* receiver, int32_t, MessageData&)
 }
 
 // A NaN passes every clamp: it takes the value given instead.
-float FiniteOr(float value, float fallback)
+float LightFiniteOr(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
 }
@@ -192,22 +192,22 @@ void Light::CheckConsistency()
         data.lightmapping != kLightmappingRealtimeOnly)
         data.lightmapping = kLightmappingRealtimeOnly;
     // 5-6. Values that are not numbers take their defaults before the clamps.
-    data.range = FiniteOr(data.range, 10.0f);
+    data.range = LightFiniteOr(data.range, 10.0f);
     if (data.range < 0.0f)
         data.range = 0.0f;
-    data.spotAngle = FiniteOr(data.spotAngle, 30.0f);
+    data.spotAngle = LightFiniteOr(data.spotAngle, 30.0f);
     if (data.spotAngle > 179.0f)
         data.spotAngle = 179.0f;
     if (data.spotAngle < 1.0f)
         data.spotAngle = 1.0f;
-    data.cookieSize = FiniteOr(data.cookieSize, 10.0f);
+    data.cookieSize = LightFiniteOr(data.cookieSize, 10.0f);
     if (data.cookieSize < 0.0f)
         data.cookieSize = 0.0f;
-    data.intensity = FiniteOr(data.intensity, 1.0f);
+    data.intensity = LightFiniteOr(data.intensity, 1.0f);
     ShadowSettings& shadows = data.shadows;
-    shadows.m_Bias = ClampLight(FiniteOr(shadows.m_Bias, 0.05f), 0.0f, 10.0f);
-    shadows.m_NormalBias = ClampLight(FiniteOr(shadows.m_NormalBias, 0.4f), 0.0f, 3.0f);
-    shadows.m_NearPlane = FiniteOr(shadows.m_NearPlane, 0.2f);
+    shadows.m_Bias = ClampLight(LightFiniteOr(shadows.m_Bias, 0.05f), 0.0f, 10.0f);
+    shadows.m_NormalBias = ClampLight(LightFiniteOr(shadows.m_NormalBias, 0.4f), 0.0f, 3.0f);
+    shadows.m_NearPlane = LightFiniteOr(shadows.m_NearPlane, 0.2f);
     const float low = std::fmin(0.01f * data.range, 0.1f);
     if (shadows.m_NearPlane < low)
         shadows.m_NearPlane = low;

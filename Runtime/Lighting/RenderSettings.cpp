@@ -54,18 +54,18 @@ struct StoredAmbientProbe
     }
 };
 
-ColorRGBAf LinearisedColor(const ColorRGBAf& color)
+ColorRGBAf SettingsLinearColor(const ColorRGBAf& color)
 {
     return ColorRGBAf(GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b), color.a);
 }
 
 // Converted only when rendering linear.
-ColorRGBAf ColorForActiveSpace(const ColorRGBAf& color)
+ColorRGBAf SettingsColorInActiveSpace(const ColorRGBAf& color)
 {
-    return GetActiveColorSpace() == 1 ? LinearisedColor(color) : color;
+    return GetActiveColorSpace() == 1 ? SettingsLinearColor(color) : color;
 }
 
-Vector4f ToVector(const ColorRGBAf& color)
+Vector4f SettingsColorVector(const ColorRGBAf& color)
 {
     return Vector4f(color.r, color.g, color.b, color.a);
 }
@@ -75,7 +75,7 @@ float RenderSettingsClamp(float value, float low, float high)
     return value < low ? low : (value > high ? high : value);
 }
 
-float FiniteOrDefault(float value, float fallback)
+float SettingsFiniteOr(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
 }
@@ -192,10 +192,10 @@ void RenderSettings::CheckConsistency()
 {
     Super::CheckConsistency();
     // Values that are not numbers take their defaults before the clamps.
-    m_FogDensity = RenderSettingsClamp(FiniteOrDefault(m_FogDensity, 0.01f), 0.0f, 1.0f);
-    m_HaloStrength = RenderSettingsClamp(FiniteOrDefault(m_HaloStrength, kDefaultHaloStrength), 0.0f, 1.0f);
-    m_LinearFogStart = FiniteOrDefault(m_LinearFogStart, 0.0f);
-    m_LinearFogEnd = FiniteOrDefault(m_LinearFogEnd, 300.0f);
+    m_FogDensity = RenderSettingsClamp(SettingsFiniteOr(m_FogDensity, 0.01f), 0.0f, 1.0f);
+    m_HaloStrength = RenderSettingsClamp(SettingsFiniteOr(m_HaloStrength, kDefaultHaloStrength), 0.0f, 1.0f);
+    m_LinearFogStart = SettingsFiniteOr(m_LinearFogStart, 0.0f);
+    m_LinearFogEnd = SettingsFiniteOr(m_LinearFogEnd, 300.0f);
     if (m_DefaultReflectionResolution < 3)
         m_DefaultReflectionResolution = 2;
     if (m_LinearFogEnd < m_LinearFogStart + 0.01f)
@@ -236,12 +236,12 @@ void RenderSettings::UpdateAmbientProbe()
         return;
     }
     // Whatever the colour space: the probe is linear.
-    const ColorRGBAf sky = LinearisedColor(m_AmbientSkyColor * m_AmbientIntensity);
+    const ColorRGBAf sky = SettingsLinearColor(m_AmbientSkyColor * m_AmbientIntensity);
     ColorRGBAf base = sky, up = sky, down = sky;
     if (m_AmbientMode != kAmbientSkybox && m_AmbientMode != kAmbientFlat)
     {
-        base = LinearisedColor(m_AmbientEquatorColor * m_AmbientIntensity);
-        down = LinearisedColor(m_AmbientGroundColor * m_AmbientIntensity);
+        base = SettingsLinearColor(m_AmbientEquatorColor * m_AmbientIntensity);
+        down = SettingsLinearColor(m_AmbientGroundColor * m_AmbientIntensity);
     }
     m_ComputedAmbientProbe.SetZero();
     m_ComputedAmbientProbe.AddAmbient(base);
@@ -274,7 +274,7 @@ void RenderSettings::UpdateFog()
         values.SetVectorParam(kShaderVecFogStart, Vector4f(start, start, start, start));
         values.SetVectorParam(kShaderVecFogEnd, Vector4f(end, end, end, end));
         values.SetVectorParam(kShaderVecFogDensity, Vector4f(density, density, density, density));
-        values.SetVectorParam(kShaderVecFogColor, ToVector(ColorForActiveSpace(m_FogColor)));
+        values.SetVectorParam(kShaderVecFogColor, SettingsColorVector(SettingsColorInActiveSpace(m_FogColor)));
         values.SetVectorParam(kShaderVecFogParams, parameters);
     }
     ShaderKeywordSet& keywords = GetDefaultPassContext().keywords;
@@ -327,7 +327,7 @@ float RenderSettings::CalcFogFactor(float distance) const
 
 ColorRGBAf RenderSettings::GetFixedFunctionAmbient() const
 {
-    const ColorRGBAf sky = ColorForActiveSpace(m_AmbientSkyColor * m_AmbientIntensity);
+    const ColorRGBAf sky = SettingsColorInActiveSpace(m_AmbientSkyColor * m_AmbientIntensity);
     return ColorRGBAf(sky.r * 0.5f, sky.g * 0.5f, sky.b * 0.5f, m_AmbientIntensity * m_AmbientSkyColor.a * 0.5f);
 }
 
@@ -336,12 +336,12 @@ void RenderSettings::SetAmbientShaderValues() const
     if (!IsGfxDevice())
         return;
     BuiltinParamValues& values = GetGfxDevice().GetBuiltinParamValues();
-    values.SetVectorParam(kShaderVecLightModelAmbient, ToVector(GetFixedFunctionAmbient()));
-    values.SetVectorParam(kShaderVecAmbientSky, ToVector(ColorForActiveSpace(m_AmbientSkyColor * m_AmbientIntensity)));
+    values.SetVectorParam(kShaderVecLightModelAmbient, SettingsColorVector(GetFixedFunctionAmbient()));
+    values.SetVectorParam(kShaderVecAmbientSky, SettingsColorVector(SettingsColorInActiveSpace(m_AmbientSkyColor * m_AmbientIntensity)));
     values.SetVectorParam(kShaderVecAmbientEquator,
-                          ToVector(ColorForActiveSpace(m_AmbientEquatorColor * m_AmbientIntensity)));
+                          SettingsColorVector(SettingsColorInActiveSpace(m_AmbientEquatorColor * m_AmbientIntensity)));
     values.SetVectorParam(kShaderVecAmbientGround,
-                          ToVector(ColorForActiveSpace(m_AmbientGroundColor * m_AmbientIntensity)));
+                          SettingsColorVector(SettingsColorInActiveSpace(m_AmbientGroundColor * m_AmbientIntensity)));
 }
 
 Texture2D* RenderSettings::GetSpotCookie() const

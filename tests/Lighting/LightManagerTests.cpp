@@ -10,7 +10,7 @@ using namespace lighting_test;
 
 namespace
 {
-std::vector<Light*> ListedLights()
+std::vector<Light*> LightsInManagerOrder()
 {
     std::vector<Light*> lights;
     LightManager& manager = GetLightManager();
@@ -29,18 +29,18 @@ TEST_F(LightManagerTest, EnabledLightsOnActiveObjectsAreListedInEnablingOrder)
     Light* a = MakeLight(kLightPoint);
     Light* b = MakeLight(kLightSpot);
     Light* c = MakeLight(kLightDirectional);
-    EXPECT_EQ((std::vector<Light*>{a, b, c}), ListedLights());
+    EXPECT_EQ((std::vector<Light*>{a, b, c}), LightsInManagerOrder());
 
     // Re-adding a linked light moves it to the tail.
     GetLightManager().AddLight(*a);
-    EXPECT_EQ((std::vector<Light*>{b, c, a}), ListedLights());
+    EXPECT_EQ((std::vector<Light*>{b, c, a}), LightsInManagerOrder());
 
     b->SetEnabled(false);
     c->GetGameObject().SetActive(false);
-    EXPECT_EQ((std::vector<Light*>{a}), ListedLights());
+    EXPECT_EQ((std::vector<Light*>{a}), LightsInManagerOrder());
     c->GetGameObject().SetActive(true);
     b->SetEnabled(true);
-    EXPECT_EQ((std::vector<Light*>{a, c, b}), ListedLights());
+    EXPECT_EQ((std::vector<Light*>{a, c, b}), LightsInManagerOrder());
 }
 
 TEST_F(LightManagerTest, TheBrightestDirectionalLightScoresByLuminanceAndShadows)
