@@ -135,6 +135,9 @@ namespace TavixEngine.Tests
         [Test]
         public void LoadAssetChecksItsArgumentsBeforeAskingTheEngine()
         {
+            // Frames of earlier tests record calls too (the mouse events ask for the
+            // mouse position): only this test's own count.
+            ServiceFakes.TakeCalls();
             AssetBundle bundle = new AssetBundle();
             Assert.AreEqual("The asset name must not be null.",
                             Assert.Throws<NullReferenceException>(() => bundle.LoadAsset(null, null)).Message);
@@ -157,6 +160,9 @@ namespace TavixEngine.Tests
         [Test]
         public void RequestsLoadTheirStoredPathAndTypeAgain()
         {
+            // Frames of earlier tests record calls too (the mouse events ask for the
+            // mouse position): only this test's own count.
+            ServiceFakes.TakeCalls();
             AssetBundleRequest bundleRequest = new AssetBundleRequest();
             bundleRequest.m_AssetBundle = new AssetBundle();
             bundleRequest.m_Path = "hero";
