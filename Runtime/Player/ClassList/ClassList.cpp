@@ -52,6 +52,8 @@
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Director/Controller/AnimatorController.h"
+#include "Runtime/Director/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Director/DirectorClasses.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/GI/GIClasses.h"
@@ -173,7 +175,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(222, CanvasRenderer, 2, false, IC)                    \
     AREA(61, BoxCollider2D, 53, false, None)                   \
     PLACEHOLDER(65, BoxCollider, 56, false, None)              \
-    PLACEHOLDER(93, RuntimeAnimatorController, 130, true, None) \
+    AREA(93, RuntimeAnimatorController, 130, true, None)       \
     AREA(150, PreloadData, 130, false, None)                   \
     AREA(89, Cubemap, 28, false, None)                         \
     AREA(117, Texture3D, 27, false, None)                      \
@@ -191,7 +193,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(207, Motion, 130, true, None)                  \
     AREA(78, TagManager, 6, false, None)                       \
     AREA(81, AudioListener, 180, false, IC)                    \
-    PLACEHOLDER(91, AnimatorController, 93, false, IC)         \
+    AREA(91, AnimatorController, 93, false, IC)                \
     AREA(94, ScriptMapper, 6, false, None)                     \
     AREA(98, DelayedCallManager, 6, false, None)               \
     AREA(104, RenderSettings, 3, false, IPC)                   \

@@ -1,0 +1,171 @@
+// Writes the seeds of fuzz_controller with the tests' controller builder:
+//   animator_fuzz_seeds fuzz/corpus
+// Each seed is {mode, tree length, tree, object bytes}: an empty controller,
+// a ring of states with names, clips and behaviour ranges, blend trees of
+// every type, selectors, a controller the check refuses, and the ring
+// under its stored tree (the current one and one of an older state
+// version).
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Director/Controller/AnimatorController.h"
+#include "Runtime/Player/ClassList/ClassList.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/SerializeConversions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "tests/Animator/Support/ControllerBuilder.h"
+
+namespace cb = controller_builder;
+
+namespace
+{
+void WriteControllerSeed(const std::string& folder, const char* name, uint8_t mode, const TypeTree* tree,
+                         const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> treeBytes;
+    if (tree != nullptr)
+        tree->WriteFlat(treeBytes);
+    std::vector<uint8_t> seed = {mode, uint8_t(treeBytes.size() & 0xFF), uint8_t(treeBytes.size() >> 8)};
+    seed.insert(seed.end(), treeBytes.begin(), treeBytes.end());
+    seed.insert(seed.end(), data.begin(), data.end());
+    const std::string path = folder + "/fuzz_controller/" + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(seed.data(), 1, seed.size(), file) != seed.size())
+    {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::fclose(file);
+}
+
+std::vector<uint8_t> ControllerSeedBytes(const cb::Controller& description, uint32_t clipCount,
+                                         void (*fill)(AnimatorController&) = nullptr)
+{
+    AnimatorController* controller = cb::NewAnimatorController(description, "Seed", clipCount);
+    if (fill != nullptr)
+        fill(*controller);
+    const std::vector<uint8_t> bytes = cb::WriteAnimatorController(*controller);
+    Object::DestroySingleObject(controller);
+    return bytes;
+}
+
+void FillSeedLists(AnimatorController& controller)
+{
+    controller.GetNameTable() = {{2000, "Idle"}, {2001, "Walk"}, {1001, "Speed"}};
+    StateMachineBehaviourVectorDescription& description = controller.GetBehaviourDescriptionForEditing();
+    description.m_StateMachineBehaviourRanges.entries.push_back({{2000, 0}, {0, 2}});
+    description.m_StateMachineBehaviourIndices.push_back(0);
+    description.m_StateMachineBehaviourIndices.push_back(1);
+    controller.GetStateMachineBehaviours().resize_initialized(2);
+}
+
+cb::Controller BlendTreeSeed()
+{
+    cb::Controller c = cb::MakeRingController(3);
+    cb::BlendNode leaf;
+    leaf.clipID = 1;
+    cb::BlendNode oneD;
+    oneD.children = {1, 2};
+    oneD.thresholds = {0.0f, 1.0f};
+    cb::BlendNode twoD;
+    twoD.blendType = kinovar::kBlendFreeformDirectional2D;
+    twoD.children = {1, 2};
+    twoD.positions = {Vector2f(0, 1), Vector2f(1, 0)};
+    twoD.magnitudes = {1.0f, 1.0f};
+    twoD.pairVectors = {Vector2f(0, 0), Vector2f(1, -1), Vector2f(-1, 1), Vector2f(0, 0)};
+    twoD.pairAverageMagnitudeInverses = {0.0f, 1.0f, 1.0f, 0.0f};
+    twoD.neighbours = {{1}, {0}};
+    cb::BlendNode direct;
+    direct.blendType = kinovar::kBlendDirect;
+    direct.children = {1, 2};
+    direct.directEventIDs = {1001, 1002};
+    direct.normalizedBlendValues = true;
+    c.stateMachines[0].states[0].trees = {{oneD, leaf, leaf}};
+    c.stateMachines[0].states[1].trees = {{twoD, leaf, leaf}};
+    c.stateMachines[0].states[2].trees = {{direct, leaf, leaf}};
+    c.parameters.push_back({1003, kinovar::kValueTrigger});
+    c.parameters.push_back({1004, kinovar::kValueRotation});
+    return c;
+}
+
+cb::Controller SelectorSeed()
+{
+    cb::Controller c = cb::MakeRingController(2);
+    cb::Selector entry;
+    entry.isEntry = true;
+    entry.transitions = {{1, {{kinovar::kConditionIf, 1003}}}, {30001, {}}};
+    cb::Selector exit;
+    exit.transitions = {{0, {}}};
+    c.stateMachines[0].selectors = {entry, exit};
+    cb::Transition any;
+    any.destination = 30000;
+    any.conditions = {{kinovar::kConditionLess, 1001, 0.25f}};
+    c.stateMachines[0].anyStateTransitions = {any};
+    c.parameters.push_back({1003, kinovar::kValueBool});
+    cb::Layer synced;
+    synced.motionSet = 1;
+    synced.skeletonMask = {{0, 1.0f}, {0x7B9AA48C, 0.0f}};
+    c.layers.push_back(synced);
+    c.stateMachines[0].motionSetCount = 2;
+    for (cb::State& state : c.stateMachines[0].states)
+        state.treeIndices = {0, -1};
+    return c;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: animator_fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    InitializeMemory();
+    ExecuteRuntimeInitializations();
+    InitializeFieldRenames();
+    RegisterBasicTypeConversions();
+    RegisterClassList();
+    RegisterAllClasses();
+    CreateMessageHandler();
+    InitializeAllClasses();
+    BuildMessageHandlerClassTables();
+
+    AnimatorController* probe = cb::NewAnimatorController(cb::Controller{}, "Seed");
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(*probe, tree, 0);
+    Object::DestroySingleObject(probe);
+
+    const std::vector<uint8_t> ring = ControllerSeedBytes(cb::MakeRingController(5), 1, &FillSeedLists);
+    WriteControllerSeed(folder, "empty", 0, nullptr, ControllerSeedBytes(cb::Controller{}, 0));
+    WriteControllerSeed(folder, "ring", 0, nullptr, ring);
+    WriteControllerSeed(folder, "blend_trees", 0, nullptr, ControllerSeedBytes(BlendTreeSeed(), 2));
+    WriteControllerSeed(folder, "selectors", 0, nullptr, ControllerSeedBytes(SelectorSeed(), 1));
+    cb::Controller refused = cb::MakeRingController(2);
+    refused.stateMachines[0].states[1].transitions[0].destination = 30002;
+    WriteControllerSeed(folder, "refused_destination", 0, nullptr, ControllerSeedBytes(refused, 1));
+    WriteControllerSeed(folder, "ring_with_tree", 1, &tree, ring);
+    for (TypeTreeNode& node : tree.GetNodes())
+    {
+        if (std::strcmp(tree.GetString(node.m_TypeStrOffset), "StateConstant") == 0)
+            node.m_Version = 2;
+        if (std::strcmp(tree.GetString(node.m_TypeStrOffset), "BlendTreeNodeConstant") == 0)
+            node.m_Version = 1;
+    }
+    WriteControllerSeed(folder, "ring_older_states", 1, &tree, ControllerSeedBytes(BlendTreeSeed(), 2));
+
+    CleanupAllClasses();
+    DestroyMessageHandler();
+    ClearConversions();
+    ExecuteRuntimeCleanups();
+    CleanupMemory();
+    return 0;
+}
