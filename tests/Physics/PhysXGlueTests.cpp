@@ -65,8 +65,6 @@ TEST(PhysXGlue, CompletionTaskRunsAfterTasksSubmittedWhileWaiting)
 {
     StartGlobalJobQueue("Physics Test Jobs", "Worker Thread", 2);
     PxTaskManager manager(&GetPhysxJobDispatcher());
-    PxFoundation* foundation = PxCreateFoundation(PX_PHYSICS_VERSION, GetNovodexAllocator(), GetErrorStream());
-    ASSERT_NE(foundation, nullptr);
     for (int round = 0; round < 20; ++round)
     {
         GlueChainedTask first, second;
@@ -80,6 +78,5 @@ TEST(PhysXGlue, CompletionTaskRunsAfterTasksSubmittedWhileWaiting)
         EXPECT_EQ(first.order.load(), 1);
         EXPECT_EQ(second.order.load(), 1);
     }
-    foundation->release();
     StopGlobalJobQueue();
 }

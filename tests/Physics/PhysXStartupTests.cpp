@@ -12,12 +12,19 @@
 class PhysXStartupTest : public testing::Test
 {
 protected:
-    void SetUp() override { InitializePhysX(); }
+    // The manager class's start-up made the kit already: each test starts
+    // from a fresh one and leaves one behind.
+    void SetUp() override
+    {
+        CleanupPhysX();
+        InitializePhysX();
+    }
     void TearDown() override
     {
         CleanupPhysX();
         PxFailNextFoundationForTesting(false);
         PxFailNextPhysicsForTesting(false);
+        InitializePhysX();
     }
 };
 

@@ -47,6 +47,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PersistentManager/PersistentManagerClasses.h"
+#include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
@@ -112,7 +115,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterResourcesClasses,   &RegisterGameCodeClasses,     &RegisterPersistentManagerClasses,
     &RegisterAssetBundlesClasses, &RegisterScriptingClasses, &RegisterMonoClasses,
     &RegisterShadersClasses,     &RegisterMaterialsClasses,   &RegisterTexturesClasses,
-    &RegisterPhysics2DClasses,   &RegisterCameraClasses,       &RegisterTextRenderingClasses,
+    &RegisterPhysics2DClasses,   &RegisterPhysicsClasses,      &RegisterCameraClasses,       &RegisterTextRenderingClasses,
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
     &RegisterGIClasses,          &RegisterGraphicsSettingsClasses, &RegisterDirectorClasses,
     &RegisterParticleSystemClasses, &RegisterAnimationClasses, &RegisterAdvertisementsClasses,
@@ -158,7 +161,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(108, Light, 8, false, IC)                             \
     AREA(1, GameObject, 18, false, IC)                         \
     AREA(198, ParticleSystem, 2, false, IC)                    \
-    PLACEHOLDER(54, Rigidbody, 2, false, IC)                   \
+    AREA(54, Rigidbody, 2, false, IC)                          \
     PLACEHOLDER(56, Collider, 2, true, IC)                     \
     AREA(50, Rigidbody2D, 2, false, IC)                        \
     AREA(53, Collider2D, 8, true, IC)                          \
@@ -188,7 +191,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(19, Physics2DSettings, 6, false, IC)                  \
     AREA(30, GraphicsSettings, 6, false, IC)                   \
     AREA(47, QualitySettings, 6, false, IC)                    \
-    PLACEHOLDER(55, PhysicsManager, 6, false, IC)              \
+    AREA(55, PhysicsManager, 6, false, IC)                     \
     AREA(74, AnimationClip, 207, false, IC)             \
     AREA(207, Motion, 130, true, None)                  \
     AREA(78, TagManager, 6, false, None)                       \

@@ -1,0 +1,4 @@
+#pragma once
+// The 3D physics area's class registrations (PhysicsManager, Rigidbody).
+
+void RegisterPhysicsClasses();
