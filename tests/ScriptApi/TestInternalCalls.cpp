@@ -149,6 +149,7 @@ void RegisterTestInternalCalls()
     RegisterInputTestCalls();
     RegisterPeripheryTestCalls();
     RegisterPhysics2DTestCalls();
+    RegisterPhysics3DTestCalls();
     RegisterDrawingFakes();
     RegisterGUIEventTestCalls();
     RegisterUIFakes();

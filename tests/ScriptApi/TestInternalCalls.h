@@ -25,6 +25,7 @@ void RegisterInputTestCalls();
 void RegisterPeripheryTestCalls();
 // The 2D physics tests' stepping and settings (Physics2DTestCalls.cpp).
 void RegisterPhysics2DTestCalls();
+void RegisterPhysics3DTestCalls();
 // The 2D world as the 2D tests want it (no gravity, default settings; the
 // time manager and 2D manager made when the host has none).
 void BeginPhysics2DTest();

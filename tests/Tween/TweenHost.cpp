@@ -21,6 +21,8 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Physics/PhysXStartup.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
@@ -116,16 +118,6 @@ ScriptingString* TakeCalls()
 }
 
 // The recorded natives: the receiver is not looked at, only the values.
-void MovePosition(void*, const float* position)
-{
-    Record(FormatString("MovePosition %g %g %g", position[0], position[1], position[2]));
-}
-
-void MoveRotation(void*, const float* rotation)
-{
-    Record(FormatString("MoveRotation %g %g %g %g", rotation[0], rotation[1], rotation[2], rotation[3]));
-}
-
 void SetLightColor(ScriptingObject* self, const ColorRGBAf* color)
 {
     s_LightColors[ScriptingObjectGetInstanceID(self)] = *color;
@@ -240,10 +232,6 @@ void RegisterTweenHost()
 {
     ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::Step", reinterpret_cast<const void*>(&Step));
     ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::TakeCalls", reinterpret_cast<const void*>(&TakeCalls));
-    ScriptingAddInternalCall("TavixEngine.Rigidbody::INTERNAL_CALL_MovePosition",
-                             reinterpret_cast<const void*>(&MovePosition));
-    ScriptingAddInternalCall("TavixEngine.Rigidbody::INTERNAL_CALL_MoveRotation",
-                             reinterpret_cast<const void*>(&MoveRotation));
     ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::GUITextureOf", reinterpret_cast<const void*>(&GUITextureOf));
     ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::NewClip", reinterpret_cast<const void*>(&NewClip));
     ScriptingAddInternalCall("TavixEngine.Tests.TweenHost::PlaysOnAwake", reinterpret_cast<const void*>(&PlaysOnAwake));
@@ -284,6 +272,10 @@ void SetUpTweenFrames()
     ProduceManager<TimeManager>(ManagerContext::kTimeManager);
     static_cast<TimeManager*>(GetManagerFromContext(ManagerContext::kTimeManager))->ResetTime(true);
     ProduceManager<DelayedCallManager>(ManagerContext::kDelayedCallManager);
+    // Bodies of a fresh scene, stepped by the physics hooks of each frame.
+    ReleasePhysicsScene();
+    CreatePhysicsScene(false);
+    ProduceManager<PhysicsManager>(ManagerContext::kPhysicsManager);
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
     loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
@@ -302,6 +294,7 @@ void TearDownTweenFrames()
     DestroyObjectsCreatedSince(s_Before);
     ReleaseCoroutinesFinalizedByScripts();
     Seam<PlayerLoopServices>() = PlayerLoopServices();
+    DestroyManager(ManagerContext::kPhysicsManager);
     DestroyManager(ManagerContext::kDelayedCallManager);
     DestroyManager(ManagerContext::kTimeManager);
     SetTimeSinceStartupSource(nullptr);

@@ -5,9 +5,10 @@
 // drives (TavixEngine.Tests.TweenHost.Step(frames, seconds): the clock moves
 // by seconds before each frame; the fixed step follows the time manager's).
 //
-// Natives whose code is not in the engine yet record their calls as text
-// lines, taken by TweenHost.TakeCalls: Rigidbody.MovePosition and
-// MoveRotation, AudioSource.PlayOneShot, Light and GUITexture colours and
+// Rigidbodies are real bodies in a fresh 3D scene that the physics hooks
+// step with the fixed steps. Natives whose code is not in the engine yet
+// record their calls as text lines, taken by TweenHost.TakeCalls:
+// AudioSource.PlayOneShot, Light and GUITexture colours and
 // the GUI texture's texture, a renderer's materials (those in
 // TweenHost.materials) and their SetColor with the property's name
 // (Shader.PropertyToID). The colour fakes answer their getters with what

@@ -169,16 +169,18 @@ namespace TavixEngine.Tests
         {
             TweenHost.Reset();
             var target = new GameObject("body");
-            target.AddComponent<Rigidbody>();
+            target.AddComponent<Rigidbody>().useGravity = false;
             TweenComponent t = TweenHost.Launch(target, tween => {
                 Fill(tween, Vector3.zero, new Vector3(1f, 0f, 0f));
                 tween.applyFunction = tween.ApplyTravelTargets;
             }, "kind", "travel", "curve", EaseKind.Linear);
             Assert.IsTrue(t.usePhysics);
+            TweenHost.Step(2, 0.1f);
+            float x = target.transform.position.x;
+            Assert.IsTrue(x > 0f && x < 1f, "the body's fixed steps move the transform on the way: " + x);
             TweenHost.Step(5, 0.25f);
-            Assert.AreEqual(Vector3.zero, target.transform.position, "the transform is left alone");
-            string calls = TweenHost.TakeCalls();
-            Assert.IsTrue(calls.StartsWith("MovePosition 0 0 0\nMovePosition 0.02 0 0\n"), calls);
+            Near.Equal(new Vector3(1f, 0f, 0f), target.transform.position, 1e-4f, "the end of the travel");
+            Near.Equal(new Vector3(1f, 0f, 0f), target.GetComponent<Rigidbody>().position, 1e-4f, "the body");
         }
             [Test]
         public void ARendererTintColoursEveryMaterialInItsSlot()
@@ -198,22 +200,22 @@ namespace TavixEngine.Tests
             t.ApplyTintTargets();
             Assert.AreEqual("Material 7 _Color 1 1 1 1\nMaterial 8 _Color 0 0 1 0\n", TweenHost.TakeCalls());
         }
-            [Test]
-        public void WithARigidbodyATurnRotatesTheBodyAndLeavesTheTransform()
+        [Test]
+        public void WithARigidbodyATurnRotatesTheBodyAndItsFixedStepTheTransform()
         {
             TweenHost.Reset();
             var target = new GameObject("body");
-            target.AddComponent<Rigidbody>();
+            target.AddComponent<Rigidbody>().useGravity = false;
             TweenComponent t = TweenHost.Launch(target, tween => { }, "kind", "turn", "curve", EaseKind.Linear);
             Fill(t, Vector3.zero, new Vector3(0f, 90f, 0f));
-            TweenHost.TakeCalls();
             t.progress = 1f;
             t.ApplyTurnTargets();
-            Assert.AreEqual(Quaternion.identity, target.transform.rotation);
+            Assert.AreEqual(Quaternion.identity, target.transform.rotation, "the transform waits for the step");
+            TweenHost.Step(1, 0.03f);
             Quaternion q = Quaternion.Euler(0f, 90f, 0f);
-            string expected = string.Format(System.Globalization.CultureInfo.InvariantCulture,
-                                            "MoveRotation {0:G6} {1:G6} {2:G6} {3:G6}\n", q.x, q.y, q.z, q.w);
-            Assert.AreEqual(expected, TweenHost.TakeCalls());
+            Quaternion r = target.transform.rotation;
+            float dot = Mathf.Abs(q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w);
+            Near.Equal(1f, dot, 1e-4f, "the body's rotation reached the transform");
         }
 
         [Test]
