@@ -202,3 +202,22 @@ TEST_F(PhysXLayerTest, MassFromShapesFollowsTheirVolumeAndOffsets)
     EXPECT_EQ(body->getMassSpaceInertiaTensor(), PxVec3(1.0f));
     EXPECT_EQ(body->getCMassLocalPose().p, PxVec3(0.0f));
 }
+
+TEST_F(PhysXLayerTest, OverflowingMotionStopsTheBodyAtItsLastPose)
+{
+    // Finite but enormous gravity overflows the velocity within a step.
+    m_Scene->setGravity(PxVec3(0.0f, -3e38f, 0.0f));
+    PxRigidDynamic* box = AddDynamicBox(PxVec3(0.0f, 3.0f, 0.0f), PxVec3(0.5f));
+    PxRigidDynamic* calm = AddDynamicBox(PxVec3(10.0f, 3.0f, 0.0f), PxVec3(0.5f));
+    calm->setActorFlag(PxActorFlag::eDISABLE_GRAVITY, true);
+    calm->setLinearVelocity(PxVec3(1.0f, 0.0f, 0.0f));
+    m_Errors.records.clear();
+    for (int step = 0; step < 100; ++step)
+    {
+        Step();
+        ASSERT_TRUE(box->getGlobalPose().isFinite()) << step;
+        ASSERT_TRUE(box->getLinearVelocity().isFinite()) << step;
+    }
+    EXPECT_GE(m_Errors.Count(PxErrorCode::eINTERNAL_ERROR), 1);
+    EXPECT_NEAR(calm->getGlobalPose().p.x, 12.0f, 1e-3f) << "other bodies step on";
+}

@@ -103,14 +103,17 @@ void PxLayerAccess::UnplaceShape(PxShape& shape)
         // The last child took the freed place.
         if (index < compound->getNumChildShapes())
             PxShapeOfBtShape(compound->getChildShape(index))->m_ChildIndex = index;
-        ChooseBodyShape(actor);
-        if (impl != nullptr)
+        if (!actor.m_Releasing)
         {
-            impl->world.updateSingleAabb(actor.m_Body);
-            impl->Refilter(*actor.m_Body);
+            ChooseBodyShape(actor);
+            if (impl != nullptr)
+            {
+                impl->world.updateSingleAabb(actor.m_Body);
+                impl->Refilter(*actor.m_Body);
+            }
+            if (IsDynamic(actor))
+                UpdateCcd(static_cast<PxRigidBody&>(actor));
         }
-        if (IsDynamic(actor))
-            UpdateCcd(static_cast<PxRigidBody&>(actor));
     }
     if (shape.m_BtObject != nullptr)
     {
@@ -280,6 +283,7 @@ PxRigidActor::PxRigidActor(PxPhysics& physics, PxConcreteType::Enum type, const 
 
 PxRigidActor::~PxRigidActor()
 {
+    m_Releasing = true;
     while (m_ShapeCount > 0)
     {
         PxShape* shape = m_Shapes[m_ShapeCount - 1];

@@ -207,6 +207,7 @@ struct PxLayerAccess
     static void ClearKinematicTarget(PxRigidDynamic& body) { body.m_HasKinematicTarget = false; }
     static int32_t ChildIndex(const PxShape& shape) { return shape.m_ChildIndex; }
     static uint32_t ObjectShapeCount(const PxRigidActor& actor) { return actor.m_ObjectShapeCount; }
+    static PxTransform& LastFiniteBodyPose(PxRigidDynamic& body) { return body.m_LastFiniteBodyPose; }
     static uint32_t PositionIterations(const PxRigidDynamic& body) { return body.m_PositionIterations; }
     // Adds or removes the actor's Bullet objects from the scene's world.
     static void AddToWorld(PxRigidActor& actor, PxSceneImpl& impl);

@@ -156,6 +156,7 @@ protected:
     uint32_t m_ShapeCount = 0;
     uint32_t m_ShapeCapacity = 0;
     uint32_t m_ObjectShapeCount = 0;  // shapes with a collision object of their own
+    bool m_Releasing = false;  // the destructor frees the shapes: no bookkeeping
     btRigidBody* m_Body = nullptr;
     btCompoundShape* m_Compound = nullptr;
     // Position of the centre of mass and the inertia's principal axes in
@@ -246,6 +247,9 @@ private:
     float m_SleepThreshold = 0.005f;
     PxTransform m_KinematicTarget;
     bool m_HasKinematicTarget = false;
+    // The body's pose before the step; a step whose forces overflow takes
+    // the body back to it.
+    PxTransform m_LastFiniteBodyPose;
 };
 
 class PxRigidBodyExt

@@ -132,6 +132,7 @@ bool PxScene::simulate(float elapsedTime, PxBaseTask* completionTask, void* scra
         }
         if (!bt->isActive())
             continue;
+        PxLayerAccess::LastFiniteBodyPose(body) = ToPx(bt->getWorldTransform());
         const uint32_t count = PxLayerAccess::PositionIterations(body);
         differ = differ || (iterations != 0 && count != iterations);
         iterations = std::max(iterations, count);
@@ -185,9 +186,45 @@ void PxSceneStepTask::release()
     PxLayerAccess::Impl(m_Scene)->stepDone.store(true, std::memory_order_release);
 }
 
+namespace
+{
+bool IsFiniteBtVector(const btVector3& v)
+{
+    return std::isfinite(float(v.x())) && std::isfinite(float(v.y())) && std::isfinite(float(v.z()));
+}
+
+// Forces or gravity so large that the step overflowed: the body stops at
+// its pose from before the step instead of carrying infinities on.
+void StopOverflowedBody(PxRigidDynamic& body, btDiscreteDynamicsWorld& world)
+{
+    btRigidBody* bt = PxLayerAccess::Body(body);
+    const btTransform& pose = bt->getWorldTransform();
+    const btQuaternion rotation = pose.getRotation();
+    if (IsFiniteBtVector(pose.getOrigin()) && std::isfinite(float(rotation.x())) &&
+        std::isfinite(float(rotation.y())) && std::isfinite(float(rotation.z())) && std::isfinite(float(rotation.w())) &&
+        IsFiniteBtVector(bt->getLinearVelocity()) && IsFiniteBtVector(bt->getAngularVelocity()))
+        return;
+    const btTransform last = ToBt(PxLayerAccess::LastFiniteBodyPose(body));
+    bt->setWorldTransform(last);
+    bt->setInterpolationWorldTransform(last);
+    bt->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    bt->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    bt->setInterpolationLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    bt->setInterpolationAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    bt->clearForces();
+    bt->forceActivationState(ACTIVE_TAG);
+    world.updateSingleAabb(bt);
+    PxReportError(PxErrorCode::eINTERNAL_ERROR, __FILE_NAME__, __LINE__,
+                  "PxScene::simulate: a body's motion overflowed; it was stopped at its pose before the step.");
+}
+}
+
 void PxSceneImpl::RunStep()
 {
     world.stepSimulation(stepDt, 0);
+    for (PxActor* actor : actors)
+        if (actor->getType() == PxActorType::eRIGID_DYNAMIC && !PxLayerAccess::IsKinematic(static_cast<PxRigidActor&>(*actor)))
+            StopOverflowedBody(static_cast<PxRigidDynamic&>(*actor), world);
     for (PxActor* actor : actors)
     {
         PxRigidActor& rigid = static_cast<PxRigidActor&>(*actor);
