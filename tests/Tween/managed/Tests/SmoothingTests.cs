@@ -146,11 +146,10 @@ namespace TavixEngine.Tests
             Assert.AreEqual(moved, args["faceat"], "the new position to face");
 
             GameObject body = Target("body", 0.02f);
-            body.AddComponent<Rigidbody>();
-            TweenHost.TakeCalls();
+            Rigidbody rigidbody = body.AddComponent<Rigidbody>();
             TweenComponent.TravelUpdate(body, new Vector3(10f, 0f, 0f), 1f);
             Assert.AreEqual(Vector3.zero, body.transform.position, "the transform stays");
-            Assert.IsTrue(TweenHost.TakeCalls().StartsWith("MovePosition "), "the body is moved");
+            Assert.IsTrue(rigidbody.position.x > 0f, "the body is moved: " + rigidbody.position.x);
         }
 
         [Test]
