@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-config.h>
@@ -40,6 +41,8 @@ RuntimeState s_State = kNotStarted;
 MonoDomain* s_RootDomain = nullptr;
 pthread_t s_RuntimeThread;
 std::string s_ManagedFolder;
+// The scripts' configuration file in the managed folder (none is shipped).
+const char* const kScriptConfigurationFileName = "Scripts.config";
 // The runtime keeps the argument vector it is given.
 std::vector<char*> s_Arguments;
 
@@ -111,6 +114,13 @@ bool InitializeScriptRuntime(const char* managedFolder, const char*, int argc, c
         s_State = kShutDown;
         return false;
     }
+    // The class library starts its configuration system (XML serialization
+    // and diagnostics read it) from the domain's configuration file, and
+    // fails without one. The scripts ship none: the file named here need not
+    // exist, and the runtime's machine-wide defaults apply.
+    const std::string configurationBase = s_ManagedFolder.empty() ? std::string(".") : s_ManagedFolder;
+    mono_domain_set_config(s_RootDomain, configurationBase.c_str(),
+                           (configurationBase + "/" + kScriptConfigurationFileName).c_str());
     s_State = kRunning;
     s_RuntimeThread = pthread_self();
     // The runtime's bus-error handler replaced the archive read guard's when

@@ -46,9 +46,9 @@ TEST(InternalCalls, TheEngineAssemblyDeclaresExactlyTheRegisteredCallsWithTheirL
         const std::string name = table[i].name;
         classes.insert(name.substr(0, name.find("::")));
     }
-    EXPECT_EQ(587, count);
-    EXPECT_EQ(587u, registered.size());
-    EXPECT_EQ(87u, classes.size());
+    EXPECT_EQ(588, count);
+    EXPECT_EQ(588u, registered.size());
+    EXPECT_EQ(88u, classes.size());
 
     ScriptingArray* survey =
         reinterpret_cast<ScriptingArray*>(InternalCallInvokeStatic(TestClass("InternalCallSurvey"), "List"));

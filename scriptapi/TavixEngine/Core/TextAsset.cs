@@ -2,8 +2,8 @@ using System;
 
 namespace TavixEngine
 {
-    // An asset holding text or raw bytes.
-    public class TextAsset : Object
+    // An asset holding text or raw bytes; its text is native.
+    public partial class TextAsset : Object
     {
     }
 }

@@ -1,0 +1,7 @@
+// A record without data or behaviour.
+public class EmptyRecord
+{
+    public EmptyRecord()
+    {
+    }
+}

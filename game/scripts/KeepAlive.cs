@@ -1,0 +1,10 @@
+using TavixEngine;
+
+// Keeps its object across scene loads (the restart marker is one).
+public class KeepAlive : MonoBehaviour
+{
+    void Start()
+    {
+        DontDestroyOnLoad(gameObject);
+    }
+}

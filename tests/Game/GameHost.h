@@ -1,0 +1,32 @@
+#pragma once
+// The game tests' frames, folders and recorded natives.
+//
+// Frames: each C# test runs on real player-loop frames with a clock the test
+// drives (TavixEngine.Tests.GameHost.Step(frames, seconds): the clock moves
+// by seconds before each frame; the fixed step follows the time manager's).
+//
+// Folders: every test gets a fresh, empty XDG_DATA_HOME, and the player's
+// documents folder is the host's rule over it (HostDocumentsPath), so the
+// persistent data folder is empty at the start of each test. TAVIX_SAVE_KEY
+// holds the tests' save key (GameHost.testSaveKey) at the start of each.
+//
+// Natives not built yet answer through recorders whose calls are text lines
+// (GameHost.TakeCalls): Game Center's (signed in when the test says so with
+// GameHost.SetSignedIn; "AuthenticateCallbackWrapper" answered at once, as
+// the report callbacks are; score and progress reports and the two views
+// recorded; an empty friends list), Animator.updateMode and AudioSource.Play.
+// GameHost.AddTextResource(path, text) adds a text asset to the data set's
+// resources for the test. GameHost.LoadEmptyScene does what a single scene load does to the objects
+// of the open scene: those kept by DontDestroyOnLoad stay, the others go.
+//
+// Main thread.
+
+// Internal calls of the host and the recorders; once, after the runtime
+// starts.
+void RegisterGameHost();
+
+// Around each C# test: a fresh data folder, the frame managers, two warm-up
+// frames and empty records; then the objects the test made, the managers,
+// the records and the folder go.
+void SetUpGameFrames();
+void TearDownGameFrames();

@@ -1,0 +1,51 @@
+using System.IO;
+using System.Runtime.CompilerServices;
+
+namespace TavixEngine.Tests
+{
+    // The host's frames, folders and recorded natives (tests/Game/GameHost.h).
+    public static class GameHost
+    {
+        // Runs whole player-loop frames, the clock moving by seconds before each.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool Step(int frames, float seconds);
+
+        // The recorded native calls since the last take, one line each.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TakeCalls();
+
+        // The save key TAVIX_SAVE_KEY holds at the start of each test.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TestSaveKey();
+
+        // Whether Game Center reports the local player signed in.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetSignedIn(bool signedIn);
+
+        // The open scene's objects go, those kept across loads stay.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void LoadEmptyScene();
+
+        // A text asset of the data set's resources, for this test.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AddTextResource(string path, string text);
+
+        // The save file of a store with the default name.
+        public static string SavePath
+        {
+            get { return Application.persistentDataPath + "/" + GameTexts.saveFileName; }
+        }
+
+        // A test starts with nothing recorded.
+        public static void Reset()
+        {
+            TakeCalls();
+            Time.timeScale = 1f;
+        }
+
+        public static string ReadSave()
+        {
+            return File.ReadAllText(SavePath);
+        }
+    }
+}
