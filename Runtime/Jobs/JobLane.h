@@ -92,6 +92,10 @@ struct alignas(64) JobLane
     // --- outside lanes: set while a thread holds the lane (read by threads
     // looking for a lane, written only when one is taken or given back)
     alignas(64) std::atomic<int32_t> held{0};
+    // --- worker lanes only (on the line outside lanes use for held): set by
+    // the worker while it may hold free groups or job nodes it has not given
+    // back yet (JobQueue::DoWorkersHoldFreeLists).
+    std::atomic<uint32_t> holdsFreeLists{0};
     // --- read by every thread looking for work: written once per group
     alignas(64) std::atomic<uint64_t> tail{0};
     // --- taken by any thread

@@ -1207,21 +1207,39 @@ void* JobQueue::WorkerEntry(void* queue)
     return nullptr;
 }
 
+void JobQueue::GiveBackFreeLists(JobLane* lane, bool& holding)
+{
+    ReturnFreeLists(lane);
+    holding = false;
+    lane->holdsFreeLists.store(0, std::memory_order_release);
+}
+
 void JobQueue::WorkerLoop()
 {
     t_WorkerQueue = this;
     t_WorkerLane = &m_Lanes[m_NextWorkerLane.fetch_add(1, std::memory_order_relaxed)];
+    JobLane* lane = t_WorkerLane;
     uint32_t idleLooks = 0;
     uint32_t pauses = 1;
     int64_t idleSince = 0;
+    // Whether a job ran since the free lists last went back. The lane's mark
+    // is set before a look that may run a job, so a thread that sees the job
+    // done also sees the mark, and cleared when the lists are back (or when
+    // the look ran nothing).
+    bool holding = false;
     while (m_Quit.load(std::memory_order_acquire) == 0)
     {
+        if (!holding)
+            lane->holdsFreeLists.store(1, std::memory_order_relaxed);
         if (HelpWithOneJob())
         {
+            holding = true;
             idleLooks = 0;
             pauses = 1;
             continue;
         }
+        if (!holding)
+            lane->holdsFreeLists.store(0, std::memory_order_release);
         // Another thread is expanding a group: its jobs appear at once.
         if (m_ExpandingThreads.load(std::memory_order_acquire) > 0)
         {
@@ -1230,18 +1248,14 @@ void JobQueue::WorkerLoop()
         }
         if (idleLooks++ == 0)
             idleSince = NowNs();
-        else if (idleSince != 0 && NowNs() - idleSince >= kReturnAfterIdleNs)
-        {
-            ReturnFreeLists(t_WorkerLane);
-            idleSince = 0;
-        }
+        else if (holding && NowNs() - idleSince >= kReturnAfterIdleNs)
+            GiveBackFreeLists(lane, holding);
         if (idleLooks >= kIdleLooksBeforeSleep)
         {
             // A sleeping worker holds no free lists, however fast its looks
-            // went: a thread waiting on the workers finds every group back.
-            if (idleSince != 0)
-                ReturnFreeLists(t_WorkerLane);
-            idleSince = 0;
+            // went.
+            if (holding)
+                GiveBackFreeLists(lane, holding);
             idleLooks = 0;
             pauses = 1;
             WorkerSleep();
@@ -1273,11 +1287,13 @@ void JobQueue::WakeWorkers(uint32_t count)
     }
 }
 
-bool JobQueue::AreAllWorkersAsleep() const
+bool JobQueue::DoWorkersHoldFreeLists() const
 {
-    // Each sleeping worker took one from the count; acquire pairs with the
-    // decrement that followed its return of the free lists.
-    return m_WakeCount.load(std::memory_order_acquire) <= -m_WorkerCount;
+    // Acquire pairs with the release that followed a worker's return.
+    for (int32_t i = 0; i < m_WorkerCount; ++i)
+        if (m_Lanes[i].holdsFreeLists.load(std::memory_order_acquire) != 0)
+            return true;
+    return false;
 }
 
 void JobQueue::WorkerSleep()

@@ -77,9 +77,10 @@ public:
     bool RunOneMainThreadJob();
 
     int32_t GetWorkerCount() const { return m_WorkerCount; }
-    // True while every worker sleeps, out of work; a sleeping worker has
-    // given back its free groups and job nodes.
-    bool AreAllWorkersAsleep() const;
+    // True while some worker may still hold free groups or job nodes from
+    // jobs it ran: an idle worker gives them back within a few tens of
+    // microseconds of its last job (and always before it sleeps).
+    bool DoWorkersHoldFreeLists() const;
     Thread* GetWorkerThread(int32_t index) const { return m_Threads[index]; }
     const char* GetQueueName() const { return m_QueueName; }
     JobFence GetRootFence() const;
@@ -110,6 +111,8 @@ private:
     void RefillFreeGroups(JobLane* lane);
     JobGroup* NewGroup();
     void ReturnFreeLists(JobLane* lane);
+    // A worker's return, with its lane's mark cleared after it.
+    void GiveBackFreeLists(JobLane* lane, bool& holding);
     void SpillFreeGroups(JobLane* lane);
     JobNode* AllocateJobNode(JobLane* lane);
     JobFence Schedule(JobLane* lane, JobGroup* group, JobNode* first, int32_t kind);

@@ -405,9 +405,9 @@ TEST(JobQueuePoolTest, SteadyFramesOfWorkerRunGroupsTakeNothingFromTheHeaps)
             while (!JobQueue::IsFenceDone(fence))
                 std::this_thread::yield();
         // The rest of a frame, during which the workers have nothing to do:
-        // until they sleep, having given back what they hold, however long a
-        // loaded machine keeps them from running.
-        while (!queue.AreAllWorkersAsleep())
+        // until they have given back what they hold, however long a loaded
+        // machine keeps them from running.
+        while (queue.DoWorkersHoldFreeLists())
             std::this_thread::yield();
     };
     for (int i = 0, quiet = 0; i < 100 && quiet < 5; ++i)
