@@ -1,5 +1,7 @@
 #include "tests/Game/GameHost.h"
 
+#include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,11 +17,16 @@
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Player/EngineInitialization.h"
@@ -28,6 +35,7 @@
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Transform/Transform.h"
@@ -49,6 +57,11 @@ std::vector<InstanceID> s_GameBefore;
 std::string s_DataHome;
 std::string s_Documents;
 bool s_SignedIn;
+// The build index the active scene reports while a test sets one.
+bool s_BuildIndexSet;
+int32_t s_BuildIndex;
+// The game's tags, which the data builder declares in the tag manager.
+const char* const kGameTags[] = {"Red", "Yellow", "Rainbow"};
 // The resource manager of the test's text resources, when it made one.
 InstanceID s_GameResources = kInstanceIDNone;
 
@@ -187,6 +200,52 @@ void RemoveGameResources()
     s_GameResources = kInstanceIDNone;
 }
 
+void GameSetSceneBuildIndex(int32_t buildIndex)
+{
+    s_BuildIndexSet = true;
+    s_BuildIndex = buildIndex;
+}
+
+int32_t GameSceneBuildIndex(int32_t sceneHandle)
+{
+    return s_BuildIndexSet ? s_BuildIndex : SceneManagement_Scene_GetBuildIndexInternal(sceneHandle);
+}
+
+void GameSeedRandom(int32_t seed) { GetGlobalRandom().SetSeed(uint32_t(seed)); }
+
+// A sprite of the engine's own, named.
+ScriptingObject* GameNewSprite(ScriptingString* name)
+{
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(kClassSprite, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    sprite->Reset();
+    sprite->SetName(ScriptingStringToUTF8(name).c_str());
+    sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return GetOrCreateScriptingWrapper(sprite);
+}
+
+// The sprite a sprite renderer draws (the managed API cannot read it).
+ScriptingObject* GameSpriteOf(ScriptingObject* renderer)
+{
+    SpriteRenderer* native = GetNativeObjectLenient<SpriteRenderer>(renderer);
+    Sprite* sprite = native != nullptr ? native->GetSprite() : nullptr;
+    return sprite != nullptr ? GetOrCreateScriptingWrapper(sprite) : nullptr;
+}
+
+void DeclareGameTags()
+{
+    TagManager* tags = GetTagManagerPtr();
+    if (tags == nullptr)
+        return;
+    uint32_t next = 20000;
+    for (const char* name : kGameTags)
+    {
+        while (!tags->TagToString(next).empty())
+            ++next;
+        if (tags->StringToTag(name) == -1)
+            tags->RegisterTag(next, name);
+    }
+}
+
 // ---- Game Center, answered as the native side would ----
 
 void CallGameCenterBack(const char* method, int32_t argument, bool asBoolean)
@@ -247,6 +306,11 @@ void RegisterGameHost()
         {"TavixEngine.Tests.GameHost::SetSignedIn", reinterpret_cast<const void*>(&GameSetSignedIn)},
         {"TavixEngine.Tests.GameHost::LoadEmptyScene", reinterpret_cast<const void*>(&GameLoadEmptyScene)},
         {"TavixEngine.Tests.GameHost::AddTextResource", reinterpret_cast<const void*>(&GameAddTextResource)},
+        {"TavixEngine.Tests.GameHost::SetSceneBuildIndex", reinterpret_cast<const void*>(&GameSetSceneBuildIndex)},
+        {"TavixEngine.Tests.GameHost::SeedRandom", reinterpret_cast<const void*>(&GameSeedRandom)},
+        {"TavixEngine.Tests.GameHost::NewSprite", reinterpret_cast<const void*>(&GameNewSprite)},
+        {"TavixEngine.Tests.GameHost::SpriteOf", reinterpret_cast<const void*>(&GameSpriteOf)},
+        {"TavixEngine.SceneManagement.Scene::GetBuildIndexInternal", reinterpret_cast<const void*>(&GameSceneBuildIndex)},
         {"TavixEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticate",
          reinterpret_cast<const void*>(&GameAuthenticate)},
         {"TavixEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_Authenticated",
@@ -279,6 +343,8 @@ void SetUpGameFrames()
 {
     s_GameCalls.clear();
     s_SignedIn = false;
+    s_BuildIndexSet = false;
+    DeclareGameTags();
     MakeDataHome();
     setenv("TAVIX_SAVE_KEY", kGameTestSaveKey, 1);
     s_GameBefore = LiveInstanceIDs();

@@ -15,7 +15,12 @@
 // GameHost.SetSignedIn; "AuthenticateCallbackWrapper" answered at once, as
 // the report callbacks are; score and progress reports and the two views
 // recorded; an empty friends list), Animator.updateMode and AudioSource.Play.
-// GameHost.AddTextResource(path, text) adds a text asset to the data set's
+// GameHost.SetSceneBuildIndex(i) makes the active scene report build index
+// i for the test; GameHost.SeedRandom(seed) seeds the engine's generator;
+// GameHost.NewSprite(name) makes a sprite and GameHost.SpriteOf(renderer)
+// reads the one a sprite renderer draws. The game's tags ("Red", "Yellow",
+// "Rainbow") are declared in the tag manager, as the data builder declares
+// them. GameHost.AddTextResource(path, text) adds a text asset to the data set's
 // resources for the test. GameHost.LoadEmptyScene does what a single scene load does to the objects
 // of the open scene: those kept by DontDestroyOnLoad stay, the others go.
 //

@@ -30,6 +30,20 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AddTextResource(string path, string text);
 
+        // The build index the active scene reports for the rest of the test.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetSceneBuildIndex(int buildIndex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SeedRandom(int seed);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Sprite NewSprite(string name);
+
+        // The sprite the renderer draws.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Sprite SpriteOf(SpriteRenderer renderer);
+
         // The save file of a store with the default name.
         public static string SavePath
         {
