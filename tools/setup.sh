@@ -12,7 +12,7 @@ PACKAGES=(
   libstb-dev libastcenc-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   flex bison
   python3
-  libcurl4-openssl-dev libssl-dev libmicrohttpd-dev
+  libcurl4-openssl-dev libssl-dev libmicrohttpd-dev libenet-dev
   libsdl2-dev libmpg123-dev libvorbis-dev libogg-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
   xvfb
 )

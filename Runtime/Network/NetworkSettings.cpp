@@ -1,0 +1,7 @@
+#include "Runtime/Network/NetworkSettings.h"
+
+NetworkSettings& GetNetworkSettings()
+{
+    static NetworkSettings s_Settings;
+    return s_Settings;
+}

@@ -1,0 +1,136 @@
+// Writes the seeds of the legacy networking's fuzz targets with the
+// engine's own writers, into <corpus>/<target>/:
+//   network_fuzz_seeds fuzz/corpus
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/Network/NetworkProtocol.h"
+#include "Runtime/Platform/RakNet/BitStream.h"
+#include "Runtime/Platform/RakNet/LayerFrames.h"
+#include "Runtime/Platform/RakNet/PluginInterface.h"
+#include "Runtime/Platform/RakNet/StringCompressor.h"
+
+namespace
+{
+std::string s_Corpus;
+bool s_Failed = false;
+
+std::vector<uint8_t> Bytes(const RakNet::BitStream& stream)
+{
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+void WriteSeed(const char* target, const char* name, const std::vector<uint8_t>& bytes)
+{
+    const std::string folder = s_Corpus + "/" + target;
+    mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/" + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    {
+        std::fprintf(stderr, "network_fuzz_seeds: cannot write %s\n", path.c_str());
+        s_Failed = true;
+    }
+    if (file != nullptr)
+        std::fclose(file);
+}
+
+void WriteDatagramSeeds()
+{
+    using namespace RakNet;
+    BitStream hello;
+    WriteHelloFrame(hello, RakNetGUID(1234567), SystemAddress("127.0.0.1", 25000),
+                    reinterpret_cast<const uint8_t*>("secret"), 6);
+    WriteSeed("fuzz_net_datagram", "hello", Bytes(hello));
+    BitStream accept;
+    WriteAcceptFrame(accept, RakNetGUID(7654321), SystemAddress("127.0.0.1", 40000));
+    WriteSeed("fuzz_net_datagram", "accept", Bytes(accept));
+    BitStream refuse;
+    WriteRefuseFrame(refuse, ID_INVALID_PASSWORD);
+    WriteSeed("fuzz_net_datagram", "refuse", Bytes(refuse));
+    BitStream plugin;
+    const uint8_t payload[4] = {1, 2, 3, 4};
+    WritePluginFrame(plugin, kFrameNatPunchthrough, payload, sizeof(payload));
+    WriteSeed("fuzz_net_datagram", "plugin", Bytes(plugin));
+    BitStream parameters;
+    parameters.Write(int32_t(42));
+    parameters.Write1();
+    const uint64_t timestamp = 1000;
+    BitStream rpc;
+    WriteRPCFrame(rpc, "Hit", parameters.GetData(), uint32_t(parameters.GetNumberOfBitsUsed()), &timestamp);
+    WriteSeed("fuzz_net_datagram", "rpc_timestamped", Bytes(rpc));
+    BitStream empty;
+    WriteRPCFrame(empty, "A", nullptr, 0, nullptr);
+    WriteSeed("fuzz_net_datagram", "rpc_empty", Bytes(empty));
+    UnconnectedDatagram ping;
+    ping.time = 99;
+    std::vector<uint8_t> pingBytes(kUnconnectedDatagramSize);
+    EncodeUnconnectedDatagram(ping, pingBytes.data());
+    WriteSeed("fuzz_net_datagram", "ping", pingBytes);
+}
+
+void WriteEncodingSeeds()
+{
+    using RakNet::BitStream;
+    BitStream ids;
+    for (const NetworkViewID& id : {NetworkViewID::Scene(15, 1023), NetworkViewID::Allocated(300),
+                                    NetworkViewID::Scene(16, 1), NetworkViewID::Allocated(20000)})
+        id.Write(ids);
+    WriteSeed("fuzz_net_encodings", "view_ids", Bytes(ids));
+
+    ClientInitMessage init;
+    init.clientPlayerIndex = 1;
+    init.batchSize = 50;
+    init.batches = {0, 1};
+    BitStream initStream;
+    WriteClientInit(initStream, init);
+    std::vector<uint8_t> initBytes = Bytes(initStream);
+    initBytes.erase(initBytes.begin()); // the readers start after the id
+    WriteSeed("fuzz_net_encodings", "client_init", initBytes);
+
+    ProxyConnectRequestMessage proxy;
+    proxy.server = RakNet::SystemAddress("127.0.0.1", 25000);
+    proxy.hasPassword = true;
+    proxy.password = "pw";
+    BitStream proxyStream;
+    WriteProxyConnectRequest(proxyStream, proxy);
+    std::vector<uint8_t> proxyBytes = Bytes(proxyStream);
+    proxyBytes.erase(proxyBytes.begin());
+    WriteSeed("fuzz_net_encodings", "proxy_connect", proxyBytes);
+
+    NetworkInstantiateParameters instantiate;
+    instantiate.viewIDs = {NetworkViewID::Allocated(50), NetworkViewID::Allocated(51)};
+    BitStream instantiateStream;
+    WriteNetworkInstantiate(instantiateStream, instantiate);
+    WriteSeed("fuzz_net_encodings", "instantiate", Bytes(instantiateStream));
+
+    BitStream text;
+    text.Write(int32_t(5));
+    text.Write("hello", 5);
+    WriteSeed("fuzz_net_encodings", "text", Bytes(text));
+
+    BitStream strings;
+    WriteEngineAddress(strings, RakNet::SystemAddress("127.0.0.1", 25000));
+    RakNet::StringCompressor::Instance()->EncodeString("hello", 4096, &strings);
+    WriteTimestampPrefix(strings, 12345);
+    strings.Write(uint8_t(127));
+    WriteSeed("fuzz_net_encodings", "address_string_header", Bytes(strings));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: network_fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    s_Corpus = argv[1];
+    WriteDatagramSeeds();
+    WriteEncodingSeeds();
+    return s_Failed ? 1 : 0;
+}
