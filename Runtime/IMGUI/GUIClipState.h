@@ -88,3 +88,7 @@ Material* GetGUIClipMaterial();
 Material* GetGUIClipTextMaterial();
 // Destroys the four (engine shut-down; tests).
 void ReleaseGUIDrawingResources();
+// Makes given materials the GUI's (a host with materials of its own, tests
+// without the built-in resources); null leaves a material to be made from
+// its built-in shader.
+void SetGUIDrawingMaterials(Material* blit, Material* clip, Material* clipText);

@@ -66,6 +66,14 @@ void ReleaseGUIDrawingResources()
     DestroyKept(s_ClipTexture);
 }
 
+void SetGUIDrawingMaterials(Material* blit, Material* clip, Material* clipText)
+{
+    EnsureGUIClipTexture();
+    s_BlitMaterial = PPtr<Material>(blit);
+    s_ClipMaterial = PPtr<Material>(clip);
+    s_ClipTextMaterial = PPtr<Material>(clipText);
+}
+
 Texture2D* EnsureGUIClipTexture()
 {
     if (Texture2D* texture = s_ClipTexture)

@@ -105,17 +105,19 @@ public:
         (void)renderer, (void)r, (void)g, (void)b, (void)a;
     }
 };
+class BehaviourListNode;
 class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
-    // Script behaviours with an OnGUI method: the display mask of the method
-    // (its display-target attribute; 1 without one), joining and leaving the
-    // module's list of GUI behaviours, and the OnGUI runner for one behaviour
-    // (answers whether the current event was used).
-    virtual int32_t GetOnGUIDisplayMask(void* /*onGUIMethod*/) { return 1; }
-    virtual void AddGUIBehaviour(void* /*behaviour*/) {}
-    virtual void RemoveGUIBehaviour(void* /*behaviour*/) {}
+    // Script behaviours with an OnGUI method: the display mask of the script
+    // class's OnGUI (its display-target attribute; 1 without one), joining
+    // and leaving the module's list of GUI behaviours by the behaviour's
+    // list node, and the OnGUI runner for one behaviour (answers whether the
+    // current event was used).
+    virtual int32_t GetOnGUIDisplayMask(void* /*scriptClass*/) { return 1; }
+    virtual void AddGUIBehaviour(BehaviourListNode& /*node*/) {}
+    virtual void RemoveGUIBehaviour(BehaviourListNode& /*node*/) {}
     virtual bool RunOnGUI(int32_t /*target*/, void* /*guiState*/, int32_t /*layout*/, int32_t /*skinMode*/,
                           void* /*onGUIMethod*/, void* /*instance*/, int32_t /*instanceID*/)
     {

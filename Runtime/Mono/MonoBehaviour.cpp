@@ -48,8 +48,8 @@ const MessageBit kSupportedMessageBits[] = {
 
 MonoBehaviour::MonoBehaviour(int32_t memoryLabel, int32_t creationMode)
     : Behaviour(memoryLabel, creationMode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this),
-      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_OnRenderObjectNode(this), m_GUIState(nullptr),
-      m_OnGUIDisplayMask(1), m_InGUIList(false),
+      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_OnRenderObjectNode(this), m_GUINode(this),
+      m_GUIState(nullptr), m_OnGUIDisplayMask(1),
       m_AwakeCalled(false), m_StartCalled(false), m_UseGUILayout(true), m_Destroying(false), m_AudioFilter(nullptr)
 {
 }
@@ -351,9 +351,8 @@ void MonoBehaviour::AddToManagerLists()
     {
         if (IIMGUI* gui = GetIIMGUI())
         {
-            m_OnGUIDisplayMask = gui->GetOnGUIDisplayMask(m_Methods[kSlotOnGUI].method);
-            gui->AddGUIBehaviour(this);
-            m_InGUIList = true;
+            m_OnGUIDisplayMask = gui->GetOnGUIDisplayMask(GetClass());
+            gui->AddGUIBehaviour(m_GUINode);
         }
         else
         {
@@ -368,11 +367,11 @@ void MonoBehaviour::RemoveFromManagerLists()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_OnRenderObjectNode.RemoveFromList();
-    if (m_InGUIList)
+    if (m_GUINode.IsInList())
     {
-        m_InGUIList = false;
         if (IIMGUI* gui = GetIIMGUI())
-            gui->RemoveGUIBehaviour(this);
+            gui->RemoveGUIBehaviour(m_GUINode);
+        m_GUINode.RemoveFromList();
     }
 }
 

@@ -32,6 +32,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameObject/Behaviour.h"
 #include "Runtime/GameObject/BehaviourManager.h"
+#include "Runtime/Mono/ObjectGUIState.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/BaseClasses/TransferKinds.h"
 #include "Runtime/Utilities/Seam.h"
@@ -41,13 +42,6 @@ class MonoScript;
 struct MessageData;
 class MonoScriptCache;
 struct ScriptingMethodEntry;
-
-// A behaviour's immediate-mode GUI state, made on the GUI module's first
-// request.
-struct ObjectGUIState
-{
-    dynamic_array<void*> entries{kMemDynamicArray};
-};
 
 class MonoBehaviour : public Behaviour
 {
@@ -196,8 +190,11 @@ public:
     bool IsDormant() const;
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    // The behaviour's immediate-mode GUI state, made on first request.
     ObjectGUIState& GetObjectGUIState();
     int32_t GetOnGUIDisplayMask() const { return m_OnGUIDisplayMask; }
+    // The behaviour's place in the GUI module's list of GUI behaviours.
+    BehaviourListNode& GetGUINode() { return m_GUINode; }
     bool IsAwakeCalled() const { return m_AwakeCalled; }
     bool IsStartCalled() const { return m_StartCalled; }
     bool IsDestroying() const { return m_Destroying; }
@@ -241,9 +238,9 @@ private:
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_OnRenderObjectNode;
+    BehaviourListNode m_GUINode;
     ObjectGUIState* m_GUIState;
     int32_t m_OnGUIDisplayMask;
-    bool m_InGUIList;
     bool m_AwakeCalled;
     bool m_StartCalled;
     bool m_UseGUILayout;

@@ -152,6 +152,7 @@ void RegisterTestInternalCalls()
     RegisterPhysics3DTestCalls();
     RegisterDrawingFakes();
     RegisterGUIEventTestCalls();
+    RegisterGUIPassTestCalls();
     RegisterUIFakes();
     RegisterPhysicsFakes();
     RegisterRenderingTestCalls();

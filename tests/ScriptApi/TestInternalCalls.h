@@ -33,6 +33,8 @@ void BeginPhysics2DTest();
 void RegisterDrawingFakes();
 // TavixEngine.Tests.GUIEventFixtures (GUIEventTestCalls.cpp).
 void RegisterGUIEventTestCalls();
+// TavixEngine.Tests.GUIPassCalls (GUIPassTestCalls.cpp).
+void RegisterGUIPassTestCalls();
 // The rendering binding tests' helpers and real natives (RenderingTestCalls.cpp).
 void RegisterRenderingTestCalls();
 // The stand-ins of the rect transform, canvas and texture natives (UIFakes.cpp).

@@ -84,6 +84,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Sprite.h"
+#include "Runtime/IMGUI/IMGUIClasses.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/MeshClasses.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
@@ -120,6 +121,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterGIClasses,          &RegisterGraphicsSettingsClasses, &RegisterDirectorClasses,
     &RegisterParticleSystemClasses, &RegisterAnimationClasses, &RegisterAdvertisementsClasses,
     &RegisterLightingClasses,
+    &RegisterIMGUIClasses,
 };
 }
 
