@@ -33,6 +33,7 @@
 #include "Classes/Tavix/HostApplication.h"
 #include "Classes/Tavix/HostDevice.h"
 #include "Classes/Tavix/HostFolders.h"
+#include "Classes/Tavix/HostGameKit.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostOptions.h"
 #include "Classes/Tavix/HostRunLoop.h"
@@ -198,6 +199,7 @@ int main(int argc, char** argv)
     InstallHostGraphics();
     InstallHostAdService(options.adOutcome);
     InstallAdWrapperReleases();
+    InstallHostGameKit();
     std::string applicationFolder = options.applicationFolder;
     if (applicationFolder.empty())
         applicationFolder = ParentFolder(ProgramFolder(argv[0]));

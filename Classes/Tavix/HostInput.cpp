@@ -1,5 +1,7 @@
 #include "Classes/Tavix/HostInput.h"
 
+#include "Runtime/Platform/GameKit/GameKit.h"
+
 #include <SDL2/SDL.h>
 
 #include "Classes/Tavix/DisplayManager.h"
@@ -150,6 +152,10 @@ void ApplyHostPlayerInput(const HostInputEvent& event)
             controller->deviceDidRotate(event.finger);
         else
             LogString("Input file: no application runs; the rotate line is ignored");
+        break;
+    case kHostEventGameCenter:
+        if (!GameKitDismissPresentedView())
+            LogString("Input file: no game-services view is shown; the gamecenter line is ignored");
         break;
     default: break;
     }

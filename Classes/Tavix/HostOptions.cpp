@@ -218,8 +218,15 @@ const char* ParseEventWords(const std::vector<std::string>& words, HostInputEven
         event.finger = orientation;
         return nullptr;
     }
+    if (name == "gamecenter")
+    {
+        event.kind = kHostEventGameCenter;
+        if (words.size() != 4 || words[3] != "done")
+            return "expected \"gamecenter done\"";
+        return nullptr;
+    }
     return "unknown event (resign, active, background, foreground, memorywarning, terminate, touch, key, kbd, "
-           "accel, location, heading, screen, rotate)";
+           "accel, location, heading, screen, rotate, gamecenter)";
 }
 
 // A profile entry ends at a comma only where a key ("<letters>=") follows:
@@ -454,6 +461,7 @@ const char* GetHostOptionsHelp()
             "                                 screen connect <screen 1-7> <width> <height> [<scale>]\n"
             "                                 screen disconnect <screen 1-7>\n"
             "                                 rotate <orientation 1-4>\n"
+            "                                 gamecenter done\n"
             "  -deviceProfile <profile>     systemVersion=<version>,model=<name>,screen=<width>x<height>\n"
             "                               (default systemVersion=9.3,screen=1024x768, the machine's model)\n"
             "  -adOutcome <outcome>         the local advertising service: unavailable, completed (default),\n"

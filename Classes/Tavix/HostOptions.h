@@ -29,6 +29,8 @@
 // and the device turned (the system rotates the interface when the game's
 // view supports the orientation):
 //   rotate <orientation 1-4>   portrait, upside down, landscape left, landscape right
+// and the player done with a game-services view on screen (sign-in, Game Center):
+//   gamecenter done
 // A bad line is refused naming the file and the line.
 
 #include <cstdint>
@@ -60,7 +62,8 @@ enum HostInputEventKind : int32_t
     kHostEventHeading,
     kHostEventScreen,
     kHostEventRotate,
-    kHostEventLastKind = kHostEventRotate,
+    kHostEventGameCenter,
+    kHostEventLastKind = kHostEventGameCenter,
 };
 
 // Actions of touch, key and keyboard events.

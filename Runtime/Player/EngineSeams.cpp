@@ -13,6 +13,8 @@
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GarbageCollector/BatchDelete.h"
+#include "Runtime/GameCenter/GameCenter.h"
+#include "Runtime/GameCenter/GameCenterSeams.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
@@ -37,6 +39,7 @@
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/SendMessageQueue.h"
 #include "Runtime/Player/ShellEvents.h"
@@ -302,6 +305,8 @@ void ForEachEntry(Visit visit)
     visit(loop.collectTempRenderTextures, &CollectTempRenderTextures);
     visit(loop.deliverApplicationEvents, &TavixDispatchShellEvents);
     visit(loop.deliverSendMessageQueue, &DeliverSendMessageQueue);
+    visit(loop.gameCenterInvokeQueuedCallback, &DeliverGameCenterCallback);
+    visit(Seam<GameCenterSeams>().sendApplicationFocus, &SendOnApplicationFocus);
 
     SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
     visit(scenes.destroyObjectWithChecks, &DestroyObjectInScene);

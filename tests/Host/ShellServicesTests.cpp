@@ -362,3 +362,15 @@ TEST(HostInputScript, RotateLinesNameAnOrientationFromOneToFour)
                             "at 1 rotate left\n"})
         EXPECT_EQ(ParseError(bad).rfind("in.txt:1: expected \"rotate", 0), 0u) << bad;
 }
+
+TEST(HostInputScript, AGameCenterLineClosesTheViewOnScreen)
+{
+    const std::string text = "at 1 gamecenter done\n";
+    std::vector<HostInputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseHostInputScript(text.data(), text.size(), "in.txt", events, error)) << error;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, kHostEventGameCenter);
+    for (const char* bad : {"at 1 gamecenter\n", "at 1 gamecenter close\n", "at 1 gamecenter done now\n"})
+        EXPECT_EQ(ParseError(bad).rfind("in.txt:1: expected \"gamecenter done\"", 0), 0u) << bad;
+}

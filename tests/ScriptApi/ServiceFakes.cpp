@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Math/Vector3.h"
+#include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
@@ -184,6 +185,8 @@ struct FakeGameCenterState
     std::string log;
 };
 FakeGameCenterState s_FakeGameCenter;
+// Off: every Game Center native is the engine's own.
+bool s_FakeGameCenterOn = false;
 
 void RecordGameCenter(const std::string& call)
 {
@@ -211,6 +214,11 @@ void QueueGameCenter(const char* method, int32_t argument, bool boolean)
 
 void FakeAuthenticate()
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticate();
+        return;
+    }
     RecordGameCenter("Internal_Authenticate()");
     if (s_FakeGameCenter.signIn == kFakeSignsInLater)
     {
@@ -221,26 +229,66 @@ void FakeAuthenticate()
     CallGameCenter(FakeGameCenterAnswer{"AuthenticateCallbackWrapper", s_FakeGameCenter.authenticated ? 1 : 0, false});
 }
 
-ScriptingBool FakeAuthenticated() { return s_FakeGameCenter.authenticated; }
-ScriptingBool FakeUnderage() { return false; }
-ScriptingString* FakeUserID() { return ScriptingStringNew(s_FakeGameCenter.authenticated ? s_FakeGameCenter.userID.c_str() : ""); }
-ScriptingString* FakeUserName() { return ScriptingStringNew(s_FakeGameCenter.authenticated ? s_FakeGameCenter.userName.c_str() : ""); }
-ScriptingObject* FakeUserImage() { return nullptr; }
+ScriptingBool FakeAuthenticated()
+{
+    if (!s_FakeGameCenterOn)
+        return SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Authenticated();
+    return s_FakeGameCenter.authenticated;
+}
+ScriptingBool FakeUnderage()
+{
+    if (!s_FakeGameCenterOn)
+        return SocialPlatforms_GameCenter_GameCenterPlatform_Internal_Underage();
+    return false;
+}
+ScriptingString* FakeUserID()
+{
+    if (!s_FakeGameCenterOn)
+        return SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserID();
+    return ScriptingStringNew(s_FakeGameCenter.authenticated ? s_FakeGameCenter.userID.c_str() : "");
+}
+ScriptingString* FakeUserName()
+{
+    if (!s_FakeGameCenterOn)
+        return SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserName();
+    return ScriptingStringNew(s_FakeGameCenter.authenticated ? s_FakeGameCenter.userName.c_str() : "");
+}
+ScriptingObject* FakeUserImage()
+{
+    if (!s_FakeGameCenterOn)
+        return SocialPlatforms_GameCenter_GameCenterPlatform_Internal_UserImage();
+    return nullptr;
+}
 
 void FakeReportProgress(ScriptingString* id, double progress)
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportProgress(id, progress);
+        return;
+    }
     RecordGameCenter("Internal_ReportProgress(" + ServiceText(id) + ", " + FormatString("%g", progress) + ")");
     QueueGameCenter("ProgressCallbackWrapper", 1, true);
 }
 
 void FakeReportScore(int64_t score, ScriptingString* category)
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ReportScore(score, category);
+        return;
+    }
     RecordGameCenter("Internal_ReportScore(" + std::to_string(score) + ", " + ServiceText(category) + ")");
     QueueGameCenter("ScoreCallbackWrapper", 1, true);
 }
 
 void FakeLoadScores(ScriptingString* category)
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadScores(category);
+        return;
+    }
     RecordGameCenter("Internal_LoadScores(" + ServiceText(category) + ")");
     ScriptingClass* record = GetCoreScriptingClasses().gcScoreData;
     const int32_t count = int32_t(s_FakeGameCenter.scoreValues.size());
@@ -267,6 +315,11 @@ void FakeLoadScores(ScriptingString* category)
 
 void FakeLoadUsers(ScriptingArray* ids)
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadUsers(ids);
+        return;
+    }
     RecordGameCenter("Internal_LoadUsers(" + std::to_string(ScriptingArrayLength(ids)) + ")");
     const int32_t count = int32_t(s_FakeGameCenter.users.size());
     if (count == 0)
@@ -294,36 +347,114 @@ void FakeRecordOnly(const char* call)
     RecordGameCenter(call);
 }
 
-void FakeLoadFriends() { FakeRecordOnly("Internal_LoadFriends()"); }
-void FakeLoadAchievements() { FakeRecordOnly("Internal_LoadAchievements()"); }
-void FakeLoadAchievementDescriptions() { FakeRecordOnly("Internal_LoadAchievementDescriptions()"); }
-void FakeResetAllAchievements() { FakeRecordOnly("Internal_ResetAllAchievements()"); }
-void FakeShowAchievementsUI() { FakeRecordOnly("Internal_ShowAchievementsUI()"); }
-void FakeShowLeaderboardUI() { FakeRecordOnly("Internal_ShowLeaderboardUI()"); }
+void FakeLoadFriends()
+{
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadFriends();
+        return;
+    }
+    FakeRecordOnly("Internal_LoadFriends()");
+}
+void FakeLoadAchievements()
+{
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievements();
+        return;
+    }
+    FakeRecordOnly("Internal_LoadAchievements()");
+}
+void FakeLoadAchievementDescriptions()
+{
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_LoadAchievementDescriptions();
+        return;
+    }
+    FakeRecordOnly("Internal_LoadAchievementDescriptions()");
+}
+void FakeResetAllAchievements()
+{
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ResetAllAchievements();
+        return;
+    }
+    FakeRecordOnly("Internal_ResetAllAchievements()");
+}
+void FakeShowAchievementsUI()
+{
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowAchievementsUI();
+        return;
+    }
+    FakeRecordOnly("Internal_ShowAchievementsUI()");
+}
+void FakeShowLeaderboardUI()
+{
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowLeaderboardUI();
+        return;
+    }
+    FakeRecordOnly("Internal_ShowLeaderboardUI()");
+}
 void FakeShowDefaultAchievementBanner(ScriptingBool value)
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowDefaultAchievementBanner(value);
+        return;
+    }
     RecordGameCenter(std::string("Internal_ShowDefaultAchievementBanner(") + (value ? "true" : "false") + ")");
 }
 void FakeShowSpecificLeaderboardUI(ScriptingString* id, int32_t timeScope)
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(id, timeScope);
+        return;
+    }
     RecordGameCenter("Internal_ShowSpecificLeaderboardUI(" + ServiceText(id) + ", " + std::to_string(timeScope) + ")");
 }
 
-ScriptingBool FakeBoardLoading(ScriptingObject*)
+ScriptingBool FakeBoardLoading(ScriptingObject* self)
 {
+    if (!s_FakeGameCenterOn)
+        return SocialPlatforms_GameCenter_GcLeaderboard_Loading(self);
     RecordGameCenter("Loading()");
     return s_FakeGameCenter.loading;
 }
-void FakeBoardDispose(ScriptingObject*) {}
-void FakeBoardLoadScores(ScriptingObject*, ScriptingString* id, int32_t from, int32_t count, int32_t scope,
+void FakeBoardDispose(ScriptingObject* self)
+{
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GcLeaderboard_Dispose(self);
+        return;
+    }
+    
+}
+void FakeBoardLoadScores(ScriptingObject* self, ScriptingString* id, int32_t from, int32_t count, int32_t scope,
                          int32_t timeScope)
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScores(self, id, from, count, scope, timeScope);
+        return;
+    }
     RecordGameCenter("GcLeaderboard.Internal_LoadScores(" + ServiceText(id) + ", " + std::to_string(from) + ", " +
                      std::to_string(count) + ", " + std::to_string(scope) + ", " + std::to_string(timeScope) + ")");
     QueueGameCenter("LeaderboardCallbackWrapper", 1, true);
 }
-void FakeBoardLoadScoresWithUsers(ScriptingObject*, ScriptingString* id, int32_t timeScope, ScriptingArray* users)
+void FakeBoardLoadScoresWithUsers(ScriptingObject* self, ScriptingString* id, int32_t timeScope, ScriptingArray* users)
 {
+    if (!s_FakeGameCenterOn)
+    {
+        SocialPlatforms_GameCenter_GcLeaderboard_Internal_LoadScoresWithUsers(self, id, timeScope, users);
+        return;
+    }
     RecordGameCenter("GcLeaderboard.Internal_LoadScoresWithUsers(" + ServiceText(id) + ", " +
                      std::to_string(timeScope) + ", " + std::to_string(ScriptingArrayLength(users)) + ")");
     QueueGameCenter("LeaderboardCallbackWrapper", 1, true);
@@ -333,6 +464,7 @@ void FakeBoardLoadScoresWithUsers(ScriptingObject*, ScriptingString* id, int32_t
 void FakeGameCenterBegin(int32_t signIn, ScriptingString* name, ScriptingString* id)
 {
     s_FakeGameCenter = FakeGameCenterState();
+    s_FakeGameCenterOn = true;
     s_FakeGameCenter.signIn = signIn;
     s_FakeGameCenter.authenticated = signIn == kFakeSignedIn;
     s_FakeGameCenter.userName = ScriptingStringToUTF8(name);
@@ -378,6 +510,10 @@ void FakeGameCenterSetLoading(ScriptingBool loading)
 {
     s_FakeGameCenter.loading = loading;
 }
+void FakeGameCenterUseEngineNatives()
+{
+    s_FakeGameCenterOn = false;
+}
 
 struct ServiceFake
 {
@@ -422,6 +558,7 @@ const ServiceFake kServiceFakes[] = {
     {"TavixEngine.Tests.GameCenterFakes::SetScores", reinterpret_cast<const void*>(&FakeGameCenterSetScores)},
     {"TavixEngine.Tests.GameCenterFakes::SetUsers", reinterpret_cast<const void*>(&FakeGameCenterSetUsers)},
     {"TavixEngine.Tests.GameCenterFakes::SetLoading", reinterpret_cast<const void*>(&FakeGameCenterSetLoading)},
+    {"TavixEngine.Tests.GameCenterFakes::UseEngineNatives", reinterpret_cast<const void*>(&FakeGameCenterUseEngineNatives)},
     {"TavixEngine.Tests.ServiceFakes::TakeCalls", reinterpret_cast<const void*>(&TakeServiceCalls)},
     {"TavixEngine.Tests.ServiceFakes::SendCullingGroupEvents",
      reinterpret_cast<const void*>(&SendCullingGroupEvents)},

@@ -34,6 +34,9 @@ namespace TavixEngine.Tests
         public static extern void SetUsers(string[] ids);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetLoading(bool loading);
+        // Every Game Center native the engine's own again (until the next Begin).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseEngineNatives();
 
         // The platform's static state as at process start, and a fake service.
         public static GameCenterPlatform Fresh(int signIn, string userName, string userID)
@@ -67,6 +70,45 @@ namespace TavixEngine.Tests
         {
             return typeof(GameCenterPlatform).GetField(field, BindingFlags.Static | BindingFlags.NonPublic)
                 .GetValue(null);
+        }
+    }
+}
+
+namespace TavixEngine.Tests
+{
+    // The road through Social on the engine's own Game Center natives, for
+    // the bridge's frame tests (GameCenterBridgeTests.cpp): each answer goes
+    // to CallLog.
+    public static class SocialRoadProbe
+    {
+        public static void Start()
+        {
+            GameCenterFakes.Fresh(GameCenterFakes.Unavailable, "", "");
+            GameCenterFakes.UseEngineNatives();
+        }
+
+        public static void SignIn()
+        {
+            Social.localUser.Authenticate(ok => CallLog.Add("signedIn " + ok + " " + Social.localUser.userName + " " +
+                                                            Social.localUser.id));
+        }
+
+        public static void Report(long score)
+        {
+            Social.ReportScore(score, "best", ok => CallLog.Add("reported " + ok));
+        }
+
+        public static void Load()
+        {
+            Leaderboard board = new Leaderboard();
+            board.id = "best";
+            Social.Active.LoadScores(board, ok =>
+            {
+                string text = "loaded " + ok + " " + board.scores.Length + " " + board.title + " " + board.maxRange;
+                foreach (IScore score in board.scores)
+                    text += " " + ((Score)score).userID + "=" + score.value;
+                CallLog.Add(text);
+            });
         }
     }
 }
