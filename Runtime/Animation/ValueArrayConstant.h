@@ -84,6 +84,19 @@ struct ValueDelta
 
 // A table of count new values (type 10) from the allocator; null when refused.
 ValueArrayConstant* CreateValueArrayConstant(uint32_t count, memory::Allocator& allocator);
-// The index of the first value with the ID, -1 when none.
+// A table of count values of one type, entry i at index i, IDs 0; null
+// when refused. Init does the same on an existing record (false when
+// refused).
+ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memory::Allocator& allocator);
+bool InitValueArrayConstant(ValueArrayConstant& constant, uint32_t type, uint32_t count, memory::Allocator& allocator);
+// A new table of the first count entries of source (count within its
+// entries); null when refused.
+ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& source, uint32_t count, memory::Allocator& allocator);
+// Frees the entries, then the record; null is ignored. For tables made by
+// the operations above, not for a part of a blob.
+void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& allocator);
+// The position of the first entry with the ID (not its m_Index), -1 when
+// none, or for a null or empty table.
 int32_t FindValueIndex(const ValueArrayConstant& constant, uint32_t id);
+int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
 }

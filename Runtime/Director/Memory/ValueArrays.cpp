@@ -1,0 +1,307 @@
+#include "Runtime/Director/Memory/ValueArrays.h"
+
+#include <cassert>
+
+namespace kinovar
+{
+namespace
+{
+struct ValuePartCounts
+{
+    uint32_t bools = 0, ints = 0, floats = 0, positions = 0, quaternions = 0, scales = 0;
+};
+
+ValuePartCounts CountValueParts(const ValueArrayConstant& constant)
+{
+    ValuePartCounts counts;
+    for (const ValueConstant& value : constant.m_ValueArray)
+    {
+        switch (value.m_Type)
+        {
+            case kValueFloat: ++counts.floats; break;
+            case kValueInt: ++counts.ints; break;
+            case kValueBool:
+            case kValueTrigger: ++counts.bools; break;
+            case kValuePosition: ++counts.positions; break;
+            case kValueRotation: ++counts.quaternions; break;
+            case kValueScale: ++counts.scales; break;
+            default: break;
+        }
+    }
+    return counts;
+}
+
+// An index of the caller's data inside its part (asserted: constants and
+// maps arrive checked).
+bool IndexInside(uint32_t index, uint32_t count)
+{
+    assert(index < count && "a value index past its part");
+    return index < count;
+}
+
+// count elements of value at the element's alignment; false when refused.
+template<class T>
+bool AllocatePart(BlobArray<T>& part, uint32_t count, const T& value, size_t alignment, memory::Allocator& allocator)
+{
+    part.count = 0;
+    part.data.Set(nullptr);
+    if (count == 0)
+        return true;
+    T* elements = static_cast<T*>(allocator.Allocate(size_t(count) * sizeof(T), alignment));
+    if (elements == nullptr)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        new (elements + i) T(value);
+    part.count = count;
+    part.data.Set(elements);
+    return true;
+}
+
+template<class T>
+void FreePart(BlobArray<T>& part, memory::Allocator& allocator)
+{
+    if (!part.data.IsNull())
+        allocator.Deallocate(part.data.Get());
+    part.count = 0;
+    part.data.Set(nullptr);
+}
+
+// The six parts of any of the three records, freed, then the record.
+template<class Record>
+void DestroyParts(Record* record, memory::Allocator& allocator)
+{
+    if (record == nullptr)
+        return;
+    FreePart(record->m_BoolValues, allocator);
+    FreePart(record->m_IntValues, allocator);
+    FreePart(record->m_FloatValues, allocator);
+    FreePart(record->m_PositionValues, allocator);
+    FreePart(record->m_QuaternionValues, allocator);
+    FreePart(record->m_ScaleValues, allocator);
+    allocator.Deallocate(record);
+}
+
+// A mask or weight record: no bool part, every element value.
+template<class Record, class T>
+Record* CreateFlags(const ValueArrayConstant& constant, const T& value, memory::Allocator& allocator)
+{
+    Record* record = CreateBlobRecord<Record>(&allocator);
+    if (record == nullptr)
+        return nullptr;
+    const ValuePartCounts counts = CountValueParts(constant);
+    if (!AllocatePart(record->m_IntValues, counts.ints, value, alignof(T), allocator) ||
+        !AllocatePart(record->m_FloatValues, counts.floats, value, alignof(T), allocator) ||
+        !AllocatePart(record->m_PositionValues, counts.positions, value, alignof(T), allocator) ||
+        !AllocatePart(record->m_QuaternionValues, counts.quaternions, value, alignof(T), allocator) ||
+        !AllocatePart(record->m_ScaleValues, counts.scales, value, alignof(T), allocator))
+    {
+        DestroyParts(record, allocator);
+        return nullptr;
+    }
+    return record;
+}
+
+template<class Record, class Operation>
+void ForEachFlagPart(Record& record, Operation operation)
+{
+    operation(record.m_IntValues);
+    operation(record.m_FloatValues);
+    operation(record.m_PositionValues);
+    operation(record.m_QuaternionValues);
+    operation(record.m_ScaleValues);
+}
+
+template<class Operation>
+void ForEachFlagPair(ValueArrayMask& destination, const ValueArrayMask& source, Operation operation)
+{
+    operation(destination.m_IntValues, source.m_IntValues);
+    operation(destination.m_FloatValues, source.m_FloatValues);
+    operation(destination.m_PositionValues, source.m_PositionValues);
+    operation(destination.m_QuaternionValues, source.m_QuaternionValues);
+    operation(destination.m_ScaleValues, source.m_ScaleValues);
+}
+
+template<class T>
+void CopyPrefix(const BlobArray<T>& source, BlobArray<T>& destination)
+{
+    const uint32_t count = source.count < destination.count ? source.count : destination.count;
+    for (uint32_t i = 0; i < count; ++i)
+        destination[i] = source[i];
+}
+
+template<class T>
+void CopyWhereSet(const BlobArray<T>& source, BlobArray<T>& destination, const BlobArray<bool>& flags)
+{
+    for (uint32_t i = 0; i < destination.count; ++i)
+    {
+        if (IndexInside(i, flags.count) && flags[i] && IndexInside(i, source.count))
+            destination[i] = source[i];
+    }
+}
+
+template<class T>
+void CopyElement(const BlobArray<T>& source, uint32_t sourceIndex, BlobArray<T>& target, uint32_t targetIndex)
+{
+    if (IndexInside(sourceIndex, source.count) && IndexInside(targetIndex, target.count))
+        target[targetIndex] = source[sourceIndex];
+}
+
+// The value of entry s copied to entry t when both have one type.
+void CopyMappedValue(const ValueConstant& s, const ValueArray& source, const ValueConstant& t, ValueArray& target)
+{
+    if (s.m_Type != t.m_Type)
+        return;
+    switch (t.m_Type)
+    {
+        case kValueFloat: CopyElement(source.m_FloatValues, s.m_Index, target.m_FloatValues, t.m_Index); break;
+        case kValueInt: CopyElement(source.m_IntValues, s.m_Index, target.m_IntValues, t.m_Index); break;
+        case kValueBool:
+        case kValueTrigger: CopyElement(source.m_BoolValues, s.m_Index, target.m_BoolValues, t.m_Index); break;
+        case kValuePosition: CopyElement(source.m_PositionValues, s.m_Index, target.m_PositionValues, t.m_Index); break;
+        case kValueRotation:
+            CopyElement(source.m_QuaternionValues, s.m_Index, target.m_QuaternionValues, t.m_Index);
+            break;
+        case kValueScale: CopyElement(source.m_ScaleValues, s.m_Index, target.m_ScaleValues, t.m_Index); break;
+        default: break;
+    }
+}
+}
+
+ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator)
+{
+    ValueArray* values = CreateBlobRecord<ValueArray>(&allocator);
+    if (values == nullptr)
+        return nullptr;
+    const ValuePartCounts counts = CountValueParts(constant);
+    if (!AllocatePart(values->m_BoolValues, counts.bools, false, 1, allocator) ||
+        !AllocatePart(values->m_IntValues, counts.ints, int32_t(0), 4, allocator) ||
+        !AllocatePart(values->m_FloatValues, counts.floats, 0.0f, 4, allocator) ||
+        !AllocatePart(values->m_PositionValues, counts.positions, float4(0, 0, 0, 0), 16, allocator) ||
+        !AllocatePart(values->m_QuaternionValues, counts.quaternions, float4(0, 0, 0, 1), 16, allocator) ||
+        !AllocatePart(values->m_ScaleValues, counts.scales, float4(1, 1, 1, 1), 16, allocator))
+    {
+        DestroyValueArray(values, allocator);
+        return nullptr;
+    }
+    return values;
+}
+
+void DestroyValueArray(ValueArray* values, memory::Allocator& allocator)
+{
+    DestroyParts(values, allocator);
+}
+
+void CopyValueArray(const ValueArray& source, ValueArray& destination)
+{
+    CopyPrefix(source.m_BoolValues, destination.m_BoolValues);
+    CopyPrefix(source.m_IntValues, destination.m_IntValues);
+    CopyPrefix(source.m_FloatValues, destination.m_FloatValues);
+    CopyPrefix(source.m_PositionValues, destination.m_PositionValues);
+    CopyPrefix(source.m_QuaternionValues, destination.m_QuaternionValues);
+    CopyPrefix(source.m_ScaleValues, destination.m_ScaleValues);
+}
+
+void CopyValueArrayMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
+{
+    CopyWhereSet(source.m_PositionValues, destination.m_PositionValues, mask.m_PositionValues);
+    CopyWhereSet(source.m_QuaternionValues, destination.m_QuaternionValues, mask.m_QuaternionValues);
+    CopyWhereSet(source.m_ScaleValues, destination.m_ScaleValues, mask.m_ScaleValues);
+    CopyWhereSet(source.m_FloatValues, destination.m_FloatValues, mask.m_FloatValues);
+    CopyWhereSet(source.m_IntValues, destination.m_IntValues, mask.m_IntValues);
+}
+
+void CopyValueArrayByTargetMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,
+                               const ValueArrayConstant& targetConstant, ValueArray& target, const int32_t* map)
+{
+    for (uint32_t t = 0; t < targetConstant.m_ValueArray.count; ++t)
+    {
+        const int32_t s = map[t];
+        if (s == -1 || !IndexInside(uint32_t(s), sourceConstant.m_ValueArray.count))
+            continue;
+        CopyMappedValue(sourceConstant.m_ValueArray[uint32_t(s)], source, targetConstant.m_ValueArray[t], target);
+    }
+}
+
+void CopyValueArrayBySourceMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,
+                               const ValueArrayConstant& targetConstant, ValueArray& target, const int32_t* map)
+{
+    for (uint32_t s = 0; s < sourceConstant.m_ValueArray.count; ++s)
+    {
+        const int32_t t = map[s];
+        if (t == -1 || !IndexInside(uint32_t(t), targetConstant.m_ValueArray.count))
+            continue;
+        CopyMappedValue(sourceConstant.m_ValueArray[s], source, targetConstant.m_ValueArray[uint32_t(t)], target);
+    }
+}
+
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator)
+{
+    return CreateFlags<ValueArrayMask>(constant, false, allocator);
+}
+
+void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
+{
+    DestroyParts(mask, allocator);
+}
+
+void FillValueArrayMask(ValueArrayMask& mask, bool flag)
+{
+    ForEachFlagPart(mask, [flag](BlobArray<bool>& part) {
+        for (bool& f : part)
+            f = flag;
+    });
+}
+
+void ClearValueArrayMask(ValueArrayMask& mask)
+{
+    FillValueArrayMask(mask, false);
+}
+
+void CopyValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
+{
+    ForEachFlagPair(destination, source, [](BlobArray<bool>& to, const BlobArray<bool>& from) {
+        for (uint32_t i = 0; i < to.count; ++i)
+        {
+            if (IndexInside(i, from.count))
+                to[i] = from[i];
+        }
+    });
+}
+
+void AndValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
+{
+    ForEachFlagPair(destination, source, [](BlobArray<bool>& to, const BlobArray<bool>& from) {
+        for (uint32_t i = 0; i < to.count; ++i)
+        {
+            if (IndexInside(i, from.count))
+                to[i] = to[i] && from[i];
+        }
+    });
+}
+
+void InvertValueArrayMask(ValueArrayMask& mask)
+{
+    ForEachFlagPart(mask, [](BlobArray<bool>& part) {
+        for (bool& f : part)
+            f = !f;
+    });
+}
+
+ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant, memory::Allocator& allocator)
+{
+    return CreateFlags<ValueArrayWeight>(constant, 0.0f, allocator);
+}
+
+void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::Allocator& allocator)
+{
+    DestroyParts(weights, allocator);
+}
+
+void FillValueArrayWeight(ValueArrayWeight& weights, float value)
+{
+    ForEachFlagPart(weights, [value](BlobArray<float>& part) {
+        for (float& w : part)
+            w = value;
+    });
+}
+}
