@@ -411,7 +411,7 @@ void CallUpdateQueuedRenderers(bool mergeDeferred)
 void FlushPendingRendererUpdates()
 {
     if (IParticleSystem* particles = GetIParticleSystem())
-        particles->UpdatePendingRenderers();
+        particles->SyncJobs();
     // Renderers queued during the frame (and those deferred by the last
     // drain) refresh their scene nodes before culling reads them.
     if (s_UpdateQueuedRenderers != nullptr)

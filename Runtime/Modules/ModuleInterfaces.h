@@ -226,9 +226,10 @@ class IParticleSystem
 {
 public:
     virtual ~IParticleSystem() = default;
-    // Brings renderers of systems changed this frame up to date before
-    // cameras render.
-    virtual void UpdatePendingRenderers() {}
+    // Finishes the frame's particle jobs and their main-thread ends; called
+    // before anything reads or changes particle data on the main thread
+    // (the renderer flush before culling among them).
+    virtual void SyncJobs() {}
 };
 class IVRDevice { public: virtual ~IVRDevice() = default; };
 class AudioClip;

@@ -11,6 +11,8 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Modules/PlayerLoopHooks.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -116,12 +118,23 @@ void ParticleSystem::InitializeClass()
     RegisterMessageHandler(GetClassIDStatic(), kTransformChanged, &OnParticleTransformChanged, kMessageIntParameter);
     RegisterMessageHandler(GetClassIDStatic(), kDidDeleteMesh, &OnParticleMeshDeleted, kMessageNoParameter);
     RegisterMessageHandler(GetClassIDStatic(), kDidModifyMesh, &OnParticleMeshModified, kMessageNoParameter);
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.ParticlesBeginUpdateAll = &ParticleSystem::BeginUpdateAll;
+    hooks.ParticlesEndUpdateAll = &ParticleSystem::EndUpdateAll;
+    GlobalCallbacks::Get().didLoadScene.Register(&ParticleSystem::UpdateAll);
 }
 
 void ParticleSystem::CleanupClass()
 {
     if (gParticleUpdateList == nullptr)
         return;
+    SyncJobs();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    if (hooks.ParticlesBeginUpdateAll == &ParticleSystem::BeginUpdateAll)
+        hooks.ParticlesBeginUpdateAll = nullptr;
+    if (hooks.ParticlesEndUpdateAll == &ParticleSystem::EndUpdateAll)
+        hooks.ParticlesEndUpdateAll = nullptr;
+    GlobalCallbacks::Get().didLoadScene.Unregister(&ParticleSystem::UpdateAll);
     // Systems still listed forget their slots: the list goes, they may stay.
     for (ParticleSystem* system : gParticleUpdateList->systems)
         system->m_UpdateListIndex = -1;
@@ -156,7 +169,10 @@ ParticleSystem::ParticleSystem(int32_t memoryLabel, int32_t creationMode) : Supe
 ParticleSystem::~ParticleSystem()
 {
     // A system destroyed while listed (its game object inactive, so never
-    // deactivated) must not stay in the list as a dangling pointer.
+    // deactivated) must not stay in the list as a dangling pointer, nor
+    // while its job may still run.
+    if (m_UpdateListIndex >= 0)
+        SyncJobs();
     RemoveFromUpdateList();
     DestroyModules();
 }
@@ -271,6 +287,7 @@ void ParticleSystem::EnsureRenderer()
 
 void ParticleSystem::Deactivate(int32_t operation)
 {
+    SyncJobs();
     Super::Deactivate(operation);
     m_State->needsRestart = true;
     m_State->stopEmitting = true;
@@ -405,9 +422,8 @@ void ParticleSystem::ResumeFromCull()
     Play(true);
 }
 
-// The simulation code (Simulate and prewarm) fills these.
-void ParticleSystem::Simulate(float, bool) {}
-void ParticleSystem::Prewarm() {}
+// The collision code fills it.
+void ParticleSystem::SendCollisionMessages() {}
 
 // ---- The update list ----
 
@@ -523,7 +539,14 @@ bool ParticleSystem::IsProceduralCapable() const
 
 bool ParticleSystem::IsProcedural() const
 {
-    if (GetRendererRenderMode() == 1)
+    if (GetRendererRenderMode() == kParticleRenderStretched)
+        return false;
+    return m_State->proceduralCapable && !m_State->proceduralBlocked;
+}
+
+bool ParticleSystem::IsProceduralWithCopiedRenderer() const
+{
+    if (m_State->renderer.renderMode == kParticleRenderStretched)
         return false;
     return m_State->proceduralCapable && !m_State->proceduralBlocked;
 }

@@ -19,6 +19,7 @@
 // state, storages and module generators while it runs.
 
 #include "Runtime/GameObject/Component.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/ParticleSystem/Modules/ColorModules.h"
 #include "Runtime/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/Modules/EmissionModule.h"
@@ -52,11 +53,19 @@ struct ParticleSystemRenderModules
 // deletes the storage and the modules. Any thread.
 void ReleaseParticleRenderData(ParticleSystemParticles* particles, const ParticleSystemRenderModules& modules);
 
-// The one list of systems the frame updates.
+// The one list of systems the frame updates, with the fences of the frame's
+// two job groups (systems with a collision module, finished before
+// BeginUpdateAll returns; all others, finished at the next SyncJobs), the
+// graphics device's CPU fence the last geometry jobs recorded (0: none) and
+// whether jobs or post-updates are pending. Main thread only.
 struct ParticleSystemUpdateList
 {
     ParticleSystemUpdateList() : systems(kMemDynamicArray) { systems.reserve(32); }
     dynamic_array<ParticleSystem*> systems;
+    JobFence collisionJobs;
+    JobFence mainJobs;
+    uint32_t renderFence = 0;
+    bool jobsInFlight = false;
 };
 // Null outside the class's initialisation and clean-up.
 ParticleSystemUpdateList* GetParticleSystemUpdateList();
@@ -91,9 +100,52 @@ public:
     void Cull();
     void ResumeFromCull();
     void OnBecameInvisible();
-    // Moves the system t seconds on at once (the simulation code fills it).
+    // Moves the system t seconds on at once, in fixed steps, and leaves it
+    // paused there (not playing, not listed): with restart from an emptied,
+    // re-seeded system over only the last window its particles can live
+    // through (the start delay counted once), without restart from where it
+    // is. A non-finite t does nothing. Main thread, after SyncJobs.
     void Simulate(float t, bool restart);
+    // PreUpdate, Update and PostUpdate in a row on this thread, queueing no
+    // sub-emission (they go straight into the sub-systems' staging).
+    void SimulateStep(bool fixedStep, bool procedural, int64_t collisionBudget, float dt);
+    // The window of a restarted Simulate of t seconds, the loop time it
+    // starts at and the emission carry it starts with; false when nothing
+    // would be alive (a non-looping system past its duration and lifetime) or
+    // when float time cannot step it (logged).
+    bool CalculatePrewarm(float t, float& window);
+    // The longest chain of lifetimes through the sub-emitters, x added at
+    // the first link; a chain returning to a system on it is cut there.
+    float LongestSubEmitterLifetime(float x) const;
+    // Simulate(0, restart) for a looping system with "prewarm".
     void Prewarm();
+    // Procedural mode: one step's emission kept as a record (capped by
+    // "maxNumParticles" over all records), and the particles rebuilt from
+    // the records in closed form after the step loop.
+    void RecordProceduralEmission(int64_t m, int64_t n, float t1, float step);
+    void EvaluateProcedural();
+
+    // ---- The frame (main thread) ----
+    // Player-loop hook before LateUpdate: every listed system pre-updated
+    // (inactive ones leave the list), then one job each (collision systems
+    // finished at once, the others running on). Nothing at delta time 0.
+    static void BeginUpdateAll();
+    // Player-loop hook after the audio update: SyncJobs, collision messages,
+    // finished systems leave the list.
+    static void EndUpdateAll();
+    // Both, for the after-scene-load callback.
+    static void UpdateAll();
+    // The job of one system (data: the system).
+    static void UpdateJob(void* system);
+    // Finishes the frame's jobs and runs every post-update (unless delta time
+    // is 0), then waits for the render fence. Every main-thread reader or
+    // writer of particle data calls it first (IParticleSystem::SyncJobs).
+    static void SyncJobs();
+    // The world-collision query budget shared by the listed systems.
+    static void DistributeCollisionBudget();
+    bool CollidesWithWorldThisFrame() const;
+    static void SetRenderFence(uint32_t fence);
+    static void WaitForRenderFence();
 
     // ---- The update list ----
     void AddToUpdateList();
@@ -108,10 +160,13 @@ public:
     // The emitter's matrix by "scalingMode" (also setting the state's
     // emitter and shape scales).
     void UpdateEmitterMatrix(Matrix4x4f& matrix);
-    // The simulation-space bounds of the particles into the state (the
-    // simulation step fills the live case; an empty storage gives the
-    // far-away box).
+    // The simulation-space bounds of the particles into the state (an empty
+    // storage gives the far-away box). Main thread: the renderer's settings
+    // are read first (the job uses the copy PreUpdate made).
     void UpdateBounds();
+    // The renderer settings the update job reads, copied on the main thread:
+    // the job never walks the game object's components.
+    void CopyRendererSettings();
     // The main-thread end of an update (the simulation step fills it).
     void PostUpdate();
 
@@ -147,6 +202,8 @@ public:
     // Removes particle i (the last moves into its slot; its death
     // sub-emitters fire first); count is the live count, which drops by one.
     void KillParticle(ParticleSystemParticles& particles, size_t i, size_t& count);
+    // Switches the storages' optional arrays on (main thread: the renderer's
+    // settings read first).
     void UpdateLayout();
     void MergeStaging();
 
@@ -163,6 +220,8 @@ public:
     // ---- Queries ----
     bool IsProceduralCapable() const;
     bool IsProcedural() const;
+    // The same with the renderer's copied render mode (the update job's).
+    bool IsProceduralWithCopiedRenderer() const;
     // The texture sheet's tiles while its module is enabled, else 1 and 1.
     void GetTileCounts(int32_t& tilesX, int32_t& tilesY) const;
     // "startDelay" at time 0 with the first draw of a generator seeded with
@@ -222,6 +281,13 @@ public:
 
 private:
     void DestroyModules();
+    // The job-side forms of UpdateLayout and UpdateBounds (copied renderer
+    // settings only).
+    void ApplyLayout();
+    void ComputeBounds();
+    // "OnParticleCollision" for this system's events of the last update
+    // (the collision code fills it).
+    void SendCollisionMessages();
     void ResetOnAdd();
     void EnsureRenderer();
     template<class TransferFunction> void TransferModules(TransferFunction& transfer);

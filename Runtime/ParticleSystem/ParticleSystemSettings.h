@@ -93,6 +93,18 @@ struct ProceduralEmission
     int64_t continuousCount;
 };
 
+// What the update job reads of the renderer beside the system, copied on the
+// main thread before each update.
+struct ParticleRendererSettingsCopy
+{
+    bool present = false;
+    int32_t renderMode = 0;
+    float velocityScale = 0.0f;
+    float lengthScale = 0.0f;
+    float largestMeshExtent = 0.0f;
+    Vector3f pivot;
+};
+
 struct ParticleSystemState
 {
     ParticleSystemState();
@@ -136,4 +148,5 @@ struct ParticleSystemState
     dynamic_array<ProceduralEmission> proceduralEmissions;
     float emissionInterval = 0.0f;
     float emissionFraction = 0.0f;
+    ParticleRendererSettingsCopy renderer;
 };

@@ -55,6 +55,7 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
     ParticleSystemState& state = *m_State;
     state.previousEmitterPosition = state.emitterMatrix.GetPosition();
     UpdateEmitterMatrix(state.emitterMatrix);
+    CopyRendererSettings();
     MergeStaging();
     const int32_t births = m_SubModule->GetSubEmitterCount(kSubEmitterBirth);
     if (births > 0 && m_SubModule->enabled)
@@ -105,7 +106,7 @@ void ParticleSystem::Update(ParticleSystemParticles& particles, bool fixedStep, 
         state.emitterVelocityNow = settings.moveWithTransform
                                        ? Vector3f()
                                        : (state.emitterMatrix.GetPosition() - state.previousEmitterPosition) / dt;
-    UpdateLayout();
+    ApplyLayout();
 
     const float h = std::max(settings.speed, 0.0f) * dt;
     const float step = GetStepSize(fixedStep, h);
@@ -123,8 +124,10 @@ void ParticleSystem::Update(ParticleSystemParticles& particles, bool fixedStep, 
             EmitParticles(particles, count.continuous, count.total, t1, h, 0.0f);
         }
         StepLoop(particles, 0, procedural, step);
+        if (procedural)
+            EvaluateProcedural();
     }
-    UpdateBounds();
+    ComputeBounds();
 }
 
 float ParticleSystem::GetStepSize(bool fixedStep, float h) const
@@ -179,7 +182,9 @@ void ParticleSystem::StepLoop(ParticleSystemParticles& particles, size_t first, 
         if (m_EmissionModule.GetEmissionType() != kEmissionTypeDistance && !state.stopEmitting)
         {
             const ParticleEmissionCount count = CalculateEmission(state.emissionInterval, state.emissionFraction, t0, t1, s);
-            if (!recordOnly)
+            if (recordOnly)
+                RecordProceduralEmission(count.continuous, count.total, t1, s);
+            else
                 EmitParticles(particles, count.continuous, count.total, t1, s, k);
         }
         const float before = state.timeAccumulator;
@@ -193,7 +198,7 @@ void ParticleSystem::StepLoop(ParticleSystemParticles& particles, size_t first, 
             break;
         }
         if (state.timeAccumulator >= s && !recordOnly && m_ExternalForcesModule->enabled)
-            UpdateBounds();
+            ComputeBounds();
     }
 }
 
@@ -384,9 +389,16 @@ void ParticleSystem::PostUpdateModules(ParticleSystemParticles&, size_t, float)
 
 void ParticleSystem::UpdateLayout()
 {
+    CopyRendererSettings();
+    ApplyLayout();
+}
+
+void ParticleSystem::ApplyLayout()
+{
+    const int32_t renderMode = m_State->renderer.renderMode;
     for (ParticleSystemParticles* p : {m_Particles, &m_Staging})
     {
-        if (GetRendererRenderMode() == kParticleRenderMesh && !p->usesAxisOfRotation)
+        if (renderMode == kParticleRenderMesh && !p->usesAxisOfRotation)
             p->SetUsesAxisOfRotation();
         if (m_InitialModule->enabled && m_InitialModule->rotation3D && !p->uses3DRotation)
             p->SetUses3DRotation();
@@ -420,7 +432,28 @@ void ParticleSystem::MergeStaging()
 
 // ---- Bounds ----
 
+void ParticleSystem::CopyRendererSettings()
+{
+    ParticleRendererSettingsCopy& copy = m_State->renderer;
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    copy = ParticleRendererSettingsCopy();
+    if (renderer == nullptr)
+        return;
+    copy.present = true;
+    copy.renderMode = renderer->GetRenderMode();
+    copy.velocityScale = renderer->GetVelocityScale();
+    copy.lengthScale = renderer->GetLengthScale();
+    copy.largestMeshExtent = renderer->GetLargestMeshExtent();
+    copy.pivot = renderer->GetPivot();
+}
+
 void ParticleSystem::UpdateBounds()
+{
+    CopyRendererSettings();
+    ComputeBounds();
+}
+
+void ParticleSystem::ComputeBounds()
 {
     ParticleSystemState& state = *m_State;
     const ParticleSystemParticles& p = *m_Particles;
@@ -432,9 +465,9 @@ void ParticleSystem::UpdateBounds()
     }
     Vector3f low(INFINITY, INFINITY, INFINITY);
     Vector3f high(-INFINITY, -INFINITY, -INFINITY);
-    const ParticleSystemRenderer* renderer = GetRenderer();
-    const int32_t mode = renderer != nullptr ? renderer->GetRenderMode() : 0;
-    if (IsProcedural())
+    const ParticleRendererSettingsCopy& renderer = state.renderer;
+    const int32_t mode = renderer.renderMode;
+    if (IsProceduralWithCopiedRenderer())
     {
         float lifetimeLow, lifetime, speedLow, speedHigh;
         m_InitialModule->startLifetime.GetScalarRange(lifetimeLow, lifetime);
@@ -470,8 +503,8 @@ void ParticleSystem::UpdateBounds()
             ExtendParticleBounds(low, high, p.position[i]);
         if (mode == kParticleRenderStretched)
         {
-            const float velocityScale = renderer->GetVelocityScale();
-            const float lengthScale = renderer->GetLengthScale();
+            const float velocityScale = renderer.velocityScale;
+            const float lengthScale = renderer.lengthScale;
             for (size_t i = 0; i < count; ++i)
             {
                 const float speed2 = SqrMagnitude(p.velocity[i] + p.animatedVelocity[i]);
@@ -487,11 +520,11 @@ void ParticleSystem::UpdateBounds()
     if (m_SizeBySpeedModule->enabled)
         margin *= HighOfRange(m_SizeBySpeedModule->curve);
     margin = std::max(margin, 0.0f);
-    if (mode == kParticleRenderMesh && renderer->GetLargestMeshExtent() != 0.0f)
-        margin *= renderer->GetLargestMeshExtent();
-    if (renderer != nullptr)
+    if (mode == kParticleRenderMesh && renderer.largestMeshExtent != 0.0f)
+        margin *= renderer.largestMeshExtent;
+    if (renderer.present)
     {
-        const Vector3f& pivot = renderer->GetPivot();
+        const Vector3f& pivot = renderer.pivot;
         margin += std::max(std::fabs(pivot.x), std::max(std::fabs(pivot.y), std::fabs(pivot.z)));
     }
     for (int a = 0; a < 3; ++a)

@@ -150,6 +150,7 @@ void RegisterTestInternalCalls()
     RegisterPeripheryTestCalls();
     RegisterPhysics2DTestCalls();
     RegisterPhysics3DTestCalls();
+    RegisterParticleTestCalls();
     RegisterDrawingFakes();
     RegisterGUIEventTestCalls();
     RegisterGUIPassTestCalls();

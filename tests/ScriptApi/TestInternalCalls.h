@@ -23,6 +23,8 @@ void RegisterInputTestCalls();
 // The periphery tests' bundle, keyboard, culling groups, downloads and
 // notifications (PeripheryTestCalls.cpp).
 void RegisterPeripheryTestCalls();
+// The particle tests' view of a system (ParticleTestCalls.cpp).
+void RegisterParticleTestCalls();
 // The 2D physics tests' stepping and settings (Physics2DTestCalls.cpp).
 void RegisterPhysics2DTestCalls();
 void RegisterPhysics3DTestCalls();
