@@ -1,5 +1,7 @@
 #include "Runtime/WebRequest/WWW.h"
 
+#include <atomic>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Archive/ArchiveStorageFormat.h"
 #include "Runtime/Archive/FileAccessorStream.h"
@@ -63,6 +65,16 @@ void PollWaitRecord(Object* behaviour, void* data)
 }
 } // namespace
 
+namespace
+{
+std::atomic<int32_t> s_LiveDownloads{0};
+}
+
+int32_t WWW::GetLiveCount()
+{
+    return s_LiveDownloads.load(std::memory_order_relaxed);
+}
+
 WWW::WWW(bool cache, uint64_t cacheKeyLow, uint64_t cacheKeyHigh, uint32_t expectedCrc)
     : m_StreamLoader(nullptr)
     , m_StreamExamined(false)
@@ -74,10 +86,12 @@ WWW::WWW(bool cache, uint64_t cacheKeyLow, uint64_t cacheKeyHigh, uint32_t expec
     , m_ThreadPriority(kDefaultThreadPriority)
     , m_RefCount(1)
 {
+    s_LiveDownloads.fetch_add(1, std::memory_order_relaxed);
 }
 
 WWW::~WWW()
 {
+    s_LiveDownloads.fetch_sub(1, std::memory_order_relaxed);
     if (CachedDownload* loader = m_StreamLoader.exchange(nullptr))
         ReleaseCachedDownload(loader);
 }

@@ -43,6 +43,8 @@ public:
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();
+    // Download objects alive (any thread may read it; tests).
+    static int32_t GetLiveCount();
 
     // ---- Virtual operations, in slot order ----
     virtual const uint8_t* GetData() = 0;

@@ -354,6 +354,11 @@ int32_t BannerReleasesOffMainThread()
     return s_BannerReleasesOffMainThread;
 }
 
+int32_t LiveDownloads()
+{
+    return WWW::GetLiveCount();
+}
+
 int32_t LocalNotificationRecords()
 {
     return GetLocalNotificationRecordCount();
@@ -405,6 +410,7 @@ void RegisterPeripheryTestCalls()
          reinterpret_cast<const void*>(&TakeBannerReleases)},
         {"TavixEngine.Tests.PeripheryFixtures::BannerReleasesOffMainThread",
          reinterpret_cast<const void*>(&BannerReleasesOffMainThread)},
+        {"TavixEngine.Tests.PeripheryFixtures::LiveDownloads", reinterpret_cast<const void*>(&LiveDownloads)},
         {"TavixEngine.Tests.PeripheryFixtures::LocalNotificationRecords",
          reinterpret_cast<const void*>(&LocalNotificationRecords)},
         // The real natives of the calls the recording fakes answer.

@@ -78,6 +78,20 @@ namespace TavixEngine
         public const string SocialNoAchievementDescriptions = "No achievement descriptions were returned.";
         public const string SocialNoAchievements = "No achievements were returned.";
 
+        // The JSON library: what Parse raises with, and the date-time patterns
+        // of the strategy (the first is the one written).
+        public const string JsonInvalidText = "Invalid JSON text.";
+        public const string JsonDateFormat = "yyyy-MM-dd'T'HH:mm:ss.fff'Z'";
+        public const string JsonDateFormatSeconds = "yyyy-MM-dd'T'HH:mm:ss'Z'";
+        public const string JsonDateFormatOffset = "yyyy-MM-dd'T'HH:mm:ssK";
+
+        // URL escaping: the two digit tables (URL escapes use the second,
+        // lower-case one, as the native escape does) and the printable
+        // characters always escaped.
+        public const string UrlHexDigitsUpper = "0123456789ABCDEF";
+        public const string UrlHexDigitsLower = "0123456789abcdef";
+        public const string UrlForbidden = "@&;:<>=?\"'/\\!#%+";
+
         // Removed from a stored assembly-qualified type name: the version,
         // culture and public-key-token parts, each with its leading comma.
         public const string VersionPattern = @",\s*Version=[0-9]+(\.[0-9]+)*";

@@ -77,6 +77,9 @@ namespace TavixEngine.Tests
         // Releases the recording host saw on a thread other than the main one.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int BannerReleasesOffMainThread();
+        // Native download objects alive.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LiveDownloads();
         // Native local-notification records alive.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LocalNotificationRecords();

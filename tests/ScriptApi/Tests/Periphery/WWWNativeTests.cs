@@ -5,9 +5,15 @@ namespace TavixEngine.Tests
 {
     public class WWWNativeTests
     {
+        // A download object without a download yet (the tests start their own).
+        static WWW Blank()
+        {
+            return (WWW)System.Runtime.CompilerServices.RuntimeHelpers.GetUninitializedObject(typeof(WWW));
+        }
+
         static WWW Start(string path, byte[] postData, params string[] headers)
         {
-            WWW download = new WWW();
+            WWW download = Blank();
             download.InitWWW(PeripheryFixtures.ServerUrl(path), postData, headers);
             return download;
         }
@@ -80,7 +86,7 @@ namespace TavixEngine.Tests
         [Test]
         public void ACachedDownloadGivesNoBytes()
         {
-            WWW cached = new WWW();
+            WWW cached = Blank();
             PeripheryFixtures.AttachCachedDownload(cached);
             var entries = TestLog.During(() => Assert.IsNull(cached.bytes));
             Assert.AreEqual(1, entries.Count);
@@ -100,7 +106,7 @@ namespace TavixEngine.Tests
                             Assert.Throws<NullReferenceException>(() => { var e = download.error; }).Message);
             download.DestroyWWW(false);
             download.DestroyWWW(true);
-            Assert.Throws<NullReferenceException>(() => { var b = new WWW().bytes; });
+            Assert.Throws<NullReferenceException>(() => { var b = Blank().bytes; });
         }
     }
 }
