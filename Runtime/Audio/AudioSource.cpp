@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferPPtr.h"
@@ -403,11 +404,23 @@ AudioSource::Placement AudioSource::ComputePlacement()
 {
     Placement placement;
     placement.position = GetWorldPosition();
-    // A body's own velocity would come from the physics module, which
-    // offers none here: every source measures its motion from positions.
-    const TimeManager* time = GetTimeManagerPtr();
-    const float invDeltaTime = time != nullptr ? time->GetInvDeltaTime() : 1.0f;
-    placement.velocity = (placement.position - m_LastPosition) * invDeltaTime;
+    // A source on a 3D body moves with the body's velocity; any other
+    // measures its motion from positions.
+    GameObject* gameObject = GetGameObjectPtr();
+    Object* body = gameObject != nullptr ? gameObject->QueryComponentExactClassID(kClassRigidbody) : nullptr;
+    IPhysics* physics = GetIPhysics();
+    if (body != nullptr && physics != nullptr)
+    {
+        float velocity[3];
+        physics->GetRigidbodyVelocity(*body, velocity);
+        placement.velocity = Vector3f(velocity[0], velocity[1], velocity[2]);
+    }
+    else
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        const float invDeltaTime = time != nullptr ? time->GetInvDeltaTime() : 1.0f;
+        placement.velocity = (placement.position - m_LastPosition) * invDeltaTime;
+    }
     placement.distance = DistanceToListener(placement.position);
     placement.attenuation = AttenuationAt(placement.distance);
     return placement;

@@ -3,21 +3,28 @@
 // through their interfaces (Runtime/Modules/ModuleInterfaces.h), so the
 // records live here, below both.
 
+#include <cstdint>
+
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class Collider2D;
 class Object;
 
-// A 3D hit: where, the surface normal there, the distance along the ray and
-// the collider hit (a component: its game object is the object hit).
+// A 3D hit, field for field the script API's record (48 bytes): where, the
+// surface normal there, the hit triangle of a mesh (-1 for other shapes),
+// the distance along the ray, the barycentric coordinates on the triangle
+// and the collider hit (a component: its game object is the object hit).
 struct RaycastHit
 {
     Vector3f point;
     Vector3f normal;
+    int32_t faceIndex;
     float distance;
+    Vector2f uv;
     Object* collider;
 };
+static_assert(sizeof(RaycastHit) == 48);
 
 // A 2D hit; the same 40 bytes as the script API's record.
 struct RaycastHit2D

@@ -190,16 +190,16 @@ void Mesh::CreateStoredCollisionMeshes(const dynamic_array<uint8_t>& convex, con
         return;
     if (!convex.empty())
     {
-        void* made = physics->CreateCollisionMesh(convex.data(), convex.size(), 1);
+        void* made = physics->CreateMeshFromCookedData(1, convex.data(), convex.size());
         if (m_CollisionMeshes.convexMesh != nullptr)
-            physics->ReleaseBakedConvexMesh(m_CollisionMeshes.convexMesh);
+            physics->ReleaseConvexMesh(m_CollisionMeshes.convexMesh);
         m_CollisionMeshes.convexMesh = made;
     }
     if (!triangles.empty())
     {
-        void* made = physics->CreateCollisionMesh(triangles.data(), triangles.size(), 0);
+        void* made = physics->CreateMeshFromCookedData(0, triangles.data(), triangles.size());
         if (m_CollisionMeshes.triangleMesh != nullptr)
-            physics->ReleaseBakedTriangleMesh(m_CollisionMeshes.triangleMesh);
+            physics->ReleaseTriangleMesh(m_CollisionMeshes.triangleMesh);
         m_CollisionMeshes.triangleMesh = made;
     }
 }

@@ -111,9 +111,9 @@ void BakedCollisionMeshes::Bake(Mesh& mesh, int32_t usageFlags)
         return;
     // A failed bake leaves the handle null; the next call tries again.
     if ((usageFlags & Mesh::kBakeTriangleMesh) != 0 && triangleMesh == nullptr)
-        triangleMesh = physics->BakeCollisionMesh(&mesh, 0, Matrix4x4f::identity(), 0);
+        triangleMesh = physics->CreateCollisionMesh(&mesh, 0, Matrix4x4f::identity(), 0);
     if ((usageFlags & Mesh::kBakeConvexMesh) != 0 && convexMesh == nullptr)
-        convexMesh = physics->BakeCollisionMesh(&mesh, 1, Matrix4x4f::identity(), 0);
+        convexMesh = physics->CreateCollisionMesh(&mesh, 1, Matrix4x4f::identity(), 0);
 }
 
 void BakedCollisionMeshes::MarkStale()
@@ -126,9 +126,9 @@ void BakedCollisionMeshes::Release()
 {
     IPhysics* physics = GetIPhysics();
     if (physics != nullptr && triangleMesh != nullptr)
-        physics->ReleaseBakedTriangleMesh(triangleMesh);
+        physics->ReleaseTriangleMesh(triangleMesh);
     if (physics != nullptr && convexMesh != nullptr)
-        physics->ReleaseBakedConvexMesh(convexMesh);
+        physics->ReleaseConvexMesh(convexMesh);
     triangleMesh = nullptr;
     convexMesh = nullptr;
 }

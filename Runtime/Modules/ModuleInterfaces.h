@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Utilities/Seam.h"
 
@@ -161,26 +162,79 @@ public:
         return 0;
     }
 };
+// A rigid body's pose and motion as the network views copy it.
+struct RigidbodyState
+{
+    float position[3];
+    float rotation[4];  // x, y, z, w
+    float velocity[3];
+    float angularVelocity[3];
+};
+
+// The 3D physics (PhysicsModule implements it; without the module the
+// defaults answer nothing: no state, zero velocity, the standard gravity, no
+// collision object, no collision meshes).
 class IPhysics
 {
 public:
-    virtual ~IPhysics() = default;
-    // A collision mesh baked from a mesh (kind 0 triangle mesh, 1 convex)
-    // under a transform; null when it cannot be baked.
-    virtual void* BakeCollisionMesh(Mesh* /*mesh*/, int32_t /*kind*/, const Matrix4x4f& /*transform*/,
-                                    int32_t /*flags*/) { return nullptr; }
-    // A collision mesh (kind 0 triangle mesh, 1 convex) made from baked
-    // bytes stored with a mesh; null when they cannot be used.
-    virtual void* CreateCollisionMesh(const uint8_t* /*bytes*/, size_t /*size*/, int32_t /*kind*/) { return nullptr; }
-    virtual void ReleaseBakedTriangleMesh(void* /*mesh*/) {}
-    virtual void ReleaseBakedConvexMesh(void* /*mesh*/) {}
-    // The physics settings' gravity (world space, x y z).
+    // 1-3: a Rigidbody's state for the network views, and its velocity.
+    virtual void SetRigidbodyState(Object& /*rigidbody*/, const RigidbodyState& /*state*/) {}
+    virtual void GetRigidbodyState(Object& /*rigidbody*/, RigidbodyState& state)
+    {
+        state = RigidbodyState{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    }
+    virtual void GetRigidbodyVelocity(Object& /*rigidbody*/, float velocity[3])
+    {
+        velocity[0] = velocity[1] = velocity[2] = 0.0f;
+    }
+    // 4: the physics settings' gravity (world space, x y z).
     virtual void GetGravity(float gravity[3]) const
     {
         gravity[0] = 0.0f;
         gravity[1] = -9.81f;
         gravity[2] = 0.0f;
     }
+    // 5: a capsule-kind collider's radius.
+    virtual void SetCapsuleRadius(Object& /*collider*/, float /*radius*/) {}
+    // 6: the managed Collision of a native collision record (message data
+    // kind 100004), for the side the record names.
+    virtual void* CreateManagedCollision(void* /*collision*/) { return nullptr; }
+    // 7-8: a collider's material and a mesh collider's mesh (instance IDs).
+    virtual int32_t GetColliderMaterialID(Object& /*collider*/) { return 0; }
+    virtual int32_t GetMeshColliderMeshID(Object& /*collider*/) { return 0; }
+    // 9: a collision mesh baked from a mesh (convex 0: triangle mesh, 1:
+    // convex) under a transform; null when it cannot be baked.
+    virtual void* CreateCollisionMesh(Mesh* /*mesh*/, int32_t /*convex*/, const Matrix4x4f& /*transform*/,
+                                      int32_t /*flags*/)
+    {
+        return nullptr;
+    }
+    // 10: a mesh baked into bytes for a target platform (empty on failure).
+    virtual void CookMeshToBytes(Mesh* /*mesh*/, int32_t /*convex*/, int32_t /*targetPlatform*/,
+                                 std::vector<uint8_t>& bytes)
+    {
+        bytes.clear();
+    }
+    // 11: skinned vertices for a cloth (no cloth exists).
+    virtual void SetClothVertices(Object* /*cloth*/, const void* /*positions*/, const void* /*normals*/,
+                                  const void* /*strideData*/, int32_t /*count*/, bool /*flag*/)
+    {
+    }
+    // 12-13: terrain height fields.
+    virtual void ReleaseHeightField(void* /*heightField*/) {}
+    virtual void* CreateHeightField(const void* /*descriptor*/) { return nullptr; }
+    // 14-15: releases of collision meshes.
+    virtual void ReleaseTriangleMesh(void* /*mesh*/) {}
+    virtual void ReleaseConvexMesh(void* /*mesh*/) {}
+    // 16: a collision mesh (convex 0: triangle mesh, 1: convex) made from
+    // baked bytes stored with a mesh; null when they cannot be used.
+    virtual void* CreateMeshFromCookedData(int32_t /*convex*/, const uint8_t* /*bytes*/, size_t /*size*/)
+    {
+        return nullptr;
+    }
+    // 17: frees baked data the module handed out (null ignored).
+    virtual void FreeCookedData(void* /*data*/) {}
+    virtual ~IPhysics() = default;
 };
 class Font;
 class CachedTextMesh;

@@ -265,9 +265,14 @@ void MonoBehaviour::HandleMessage(void* receiver, int32_t messageID, MessageData
             break;
         }
         case kMessageCollisionParameter:
+        {
             // The 3D physics module builds these; without it the method gets null.
-            arguments.AddObject(nullptr);
+            IPhysics* physics = GetIPhysics();
+            arguments.AddObject(physics != nullptr ? static_cast<ScriptingObject*>(physics->CreateManagedCollision(
+                                                         reinterpret_cast<void*>(data.value)))
+                                                   : nullptr);
             break;
+        }
         case kMessageCollision2DParameter:
         {
             // The 2D module turns its contact record into a Collision2D.

@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Physics/PhysXGlue.h"
+#include "Runtime/Physics/PhysicsFilter.h"
 #include "Runtime/Physics/PhysicsVehicles.h"
 #include "Runtime/Platform/PhysX/PxPhysicsAPI.h"
 #include "Runtime/Serialize/SerializeConversions.h"
@@ -117,7 +118,7 @@ void CreatePhysicsScene(bool adaptiveForce)
     PxSceneDesc desc(scale);
     desc.gravity = PxVec3(0.0f, -9.81f, 0.0f);
     desc.simulationEventCallback = nullptr;
-    desc.filterShader = &PxDefaultSimulationFilterShader;
+    desc.filterShader = &PhysicsFilterShader;
     desc.filterShaderData = nullptr;
     desc.filterShaderDataSize = 0;
     desc.meshContactMargin = 0.01f * scale.length;

@@ -1,9 +1,11 @@
-// The internal calls of the managed Rigidbody: each resolves its receiver
+// The internal calls of the managed Rigidbody and Collider: each resolves its receiver
 // (a null or destroyed one raises NullReferenceException) and calls the
 // body's operation.
 
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "Runtime/Mono/InternalCallConventions.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Rigidbody.h"
 
 void Rigidbody_INTERNAL_set_velocity(ScriptingObject* self, Vector3f* value)
@@ -58,4 +60,20 @@ void Rigidbody_INTERNAL_CALL_MoveRotation(ScriptingObject* self, Quaternionf* ro
 {
     if (Rigidbody* body = GetNativeSelf<Rigidbody>(self))
         body->MoveRotation(*rot);
+}
+
+// The managed Collider's body and bounds.
+ScriptingObject* Collider_get_attachedRigidbody(ScriptingObject* self)
+{
+    Collider* collider = GetNativeSelf<Collider>(self);
+    if (collider == nullptr)
+        return nullptr;
+    Rigidbody* body = collider->GetRigidbody();
+    return body != nullptr ? GetOrCreateScriptingWrapper(body) : nullptr;
+}
+
+void Collider_INTERNAL_get_bounds(ScriptingObject* self, AABB* value)
+{
+    if (Collider* collider = GetNativeSelf<Collider>(self))
+        *value = collider->GetBounds();
 }

@@ -393,29 +393,6 @@ void PhysicsManager::Interpolate()
         handler->SetMessageCallbackSupported(kClassRigidbody, kTransformChanged.messageID, true);
 }
 
-// ---- simulation events (recorded during the fetch) ----
-
-void PhysicsManager::onConstraintBreak(PxConstraintInfo* constraints, uint32_t count)
-{
-    (void)constraints, (void)count;
-}
-
-void PhysicsManager::onWake(PxActor** actors, uint32_t count) { (void)actors, (void)count; }
-void PhysicsManager::onSleep(PxActor** actors, uint32_t count) { (void)actors, (void)count; }
-
-void PhysicsManager::onContact(const PxContactPairHeader& pairHeader, const PxContactPair* pairs, uint32_t nbPairs)
-{
-    (void)pairHeader, (void)pairs, (void)nbPairs;
-}
-
-void PhysicsManager::onTrigger(PxTriggerPair* pairs, uint32_t count) { (void)pairs, (void)count; }
-
-void PhysicsManager::RemoveTriggerPairsOfObject(Rigidbody& rigidbody) { (void)rigidbody; }
-void PhysicsManager::CopyTriggerPairsOfRigidbodyToStayMap(Rigidbody& rigidbody) { (void)rigidbody; }
-void PhysicsManager::DeliverPhysicsMessages() {}
-void PhysicsManager::EraseMarkedTriggerPairs() {}
-void PhysicsManager::ClearTriggerPairs() {}
-
 PhysicsManager& GetPhysicsManager() { return *GetPhysicsManagerPtr(); }
 
 PhysicsManager* GetPhysicsManagerPtr()

@@ -18,7 +18,9 @@
 // Main thread only; no kit call while the step runs on the workers.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -34,6 +36,36 @@
 #include "Runtime/Serialize/VersionedRead.h"
 
 class Rigidbody;
+class Collider;
+class MessageIdentifier;
+class PxShape;
+
+// One contact point of a recorded collision: this collider (side 0's), the
+// other, where, and the normal pointing from side 1 to side 0.
+struct PhysicsContactPoint
+{
+    Collider* thisCollider;
+    Collider* otherCollider;
+    Vector3f point;
+    Vector3f normal;
+};
+
+// One reported pair of shapes, as scripts receive it ("OnCollision..."
+// messages point at it): the events (4 found, 8 persists, 16 lost), the side
+// being delivered to (reversed), both bodies and colliders, the summed
+// impulse, body 0's velocity less body 1's, and its points in the manager's
+// point storage.
+struct PhysicsCollisionRecord
+{
+    uint32_t events;
+    uint8_t reversed;
+    Rigidbody* rigidbody[2];
+    Collider* collider[2];
+    Vector3f impulse;
+    Vector3f relativeVelocity;
+    uint32_t firstPoint;
+    uint32_t pointCount;
+};
 
 // A reference to a PhysicMaterial, stored as "PPtr<PhysicMaterial>" (the
 // material class is not part of this engine: references resolve to nothing).
@@ -138,10 +170,18 @@ public:
 
     // Trigger-pair bookkeeping and delivery of the step's recorded events.
     void RemoveTriggerPairsOfObject(Rigidbody& rigidbody);
+    void RemoveTriggerPairsOfCollider(Collider& collider);
+    void CopyTriggerPairsToStayMap(Collider& collider);
     void CopyTriggerPairsOfRigidbodyToStayMap(Rigidbody& rigidbody);
     void DeliverPhysicsMessages();
     void EraseMarkedTriggerPairs();
     void ClearTriggerPairs();
+    // The managed Collision of a record, for the side the record's reversed
+    // byte names (null without the managed classes).
+    void* CreateManagedCollision(const PhysicsCollisionRecord& record) const;
+    // For tests.
+    size_t GetStayPairCount() const { return m_StayPairs.size(); }
+    size_t GetNoStayPairCount() const { return m_NoStayPairs.size(); }
 
     // For tests.
     size_t GetBucketCountSlow(int32_t bucket) const { return m_DepthBuckets[bucket].size_slow(); }
@@ -179,6 +219,43 @@ private:
         InstanceID object;
     };
     std::vector<MeshError> m_MeshErrors;
+
+    // The step's recorded events and the trigger pairs between steps.
+    struct TriggerEvent
+    {
+        uint32_t status;
+        Collider* trigger;
+        Collider* other;
+    };
+    struct TriggerPairValue
+    {
+        uint8_t marked;
+        Collider* trigger;
+        Collider* other;
+    };
+    // Ordered by the trigger's shape, then the other's.
+    struct TriggerPairKey
+    {
+        const PxShape* first;
+        const PxShape* second;
+        bool operator<(const TriggerPairKey& o) const
+        {
+            return first != o.first ? first < o.first : second < o.second;
+        }
+    };
+    typedef std::map<TriggerPairKey, TriggerPairValue> TriggerPairMap;
+    static void MarkTriggerPair(TriggerPairMap& map, dynamic_array<TriggerPairKey>& removals,
+                                TriggerPairMap::iterator it);
+    void SendTriggerMessage(Collider& a, Collider& b, const MessageIdentifier& message);
+    dynamic_array<TriggerEvent> m_TriggerEvents;
+    dynamic_array<PhysicsCollisionRecord> m_CollisionRecords;
+    dynamic_array<PhysicsContactPoint> m_ContactPoints;
+    dynamic_array<PxContactPairPoint> m_ExtractedPoints;
+    dynamic_array<InstanceID> m_BrokenJoints;
+    TriggerPairMap m_StayPairs;
+    TriggerPairMap m_NoStayPairs;
+    dynamic_array<TriggerPairKey> m_StayRemovals;
+    dynamic_array<TriggerPairKey> m_NoStayRemovals;
 };
 
 template<class TransferFunction>

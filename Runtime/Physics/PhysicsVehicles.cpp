@@ -4,6 +4,9 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/PhysicsFilter.h"
+#include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Platform/PhysX/PxActor.h"
 #include "Runtime/Platform/PhysX/PxScene.h"
 #include "Runtime/Platform/PhysX/PxVehicle.h"
@@ -205,6 +208,15 @@ PxQueryHitType::Enum VehicleRaycastPreFilter(PxFilterData queryFilterData, PxFil
     if (queryStamp != 0 && queryStamp == (objectFilterData.word2 & 0xFFFF0000u))
         return PxQueryHitType::eNONE;
     if (queryFilterData.word1 == 0 && queryFilterData.word3 == 0)
+        return PxQueryHitType::eNONE;
+    const Collider* collider = GetColliderFromFilterData(objectFilterData.word1, objectFilterData.word3);
+    if (collider != nullptr && collider->GetIsTrigger())
+        return PxQueryHitType::eNONE;
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr &&
+        manager->IgnoreCollision(int32_t(queryFilterData.word0 & 0xFFu), int32_t(objectFilterData.word0 & 0xFFu)))
+        return PxQueryHitType::eNONE;
+    if (IsIgnoredColliderPair(queryFilterData, objectFilterData))
         return PxQueryHitType::eNONE;
     if ((queryFilterData.word2 & 0x10u) != 0 || (objectFilterData.word2 & 0x10u) != 0)
         return PxQueryHitType::eNONE;

@@ -29,7 +29,8 @@ void UpdateVehicles(float dt);
 
 // The wheel rays' pre-filter: no hit on the wheel's own vehicle (the same
 // non-zero stamp in the upper 16 bits of word 2), for a query without words
-// 1 and 3, or when either word 2 carries 0x10; else block.
+// 1 and 3, on a trigger collider, on layers or colliders that ignore each
+// other, or when either word 2 carries 0x10; else block.
 PxQueryHitType::Enum VehicleRaycastPreFilter(PxFilterData queryFilterData, PxFilterData objectFilterData,
                                              const void* constantBlock, uint32_t constantBlockSize,
                                              PxHitFlags& hitFlags);

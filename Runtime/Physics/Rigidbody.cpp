@@ -285,7 +285,10 @@ void Rigidbody::AwakeFromLoad(int32_t awakeMode)
         SyncActorToTransform();
     if (!m_IsKinematic)
         m_BodyFlags &= ~kKinematicPoseFromTransform;
-    if ((awakeMode & 8) != 0)
+    // Activated with its game object, and also when added at run time: the
+    // colliders already there move onto the new body (they would stay on
+    // static actors of their own otherwise).
+    if ((awakeMode & (kActivateAwakeFromLoad | kInstantiateOrCreateFromCodeAwakeFromLoad)) != 0)
         BroadcastForceRecreateCollider();
     UpdateDepthBucket();
 }

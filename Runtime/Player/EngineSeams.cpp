@@ -23,6 +23,7 @@
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Mesh/SkinnedMeshRendererSeams.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -332,6 +333,7 @@ void ForEachEntry(Visit visit)
     visit(meshes.getSubMeshDrawRange, &GetMeshSubMeshDrawRange);
     visit(Seam<SkinnedMeshRendererFunctions>().getBindPoses, &GetMeshBindPoses);
     visit(GetBoxCollider2DSeams().getRendererBounds, &GetRendererBoundsForCollider);
+    visit(GetBoxColliderSeams().getRendererBounds, &GetRendererBoundsForCollider);
 }
 }
 

@@ -250,13 +250,13 @@ TEST_F(MeshGpuTest, MeshIDsAreTakenOnceAndGivenBack)
 
 struct BakingPhysics : IPhysics
 {
-    void* BakeCollisionMesh(Mesh*, int32_t kind, const Matrix4x4f&, int32_t) override
+    void* CreateCollisionMesh(Mesh*, int32_t kind, const Matrix4x4f&, int32_t) override
     {
         ++bakes[kind];
         return &bakes[kind];
     }
-    void ReleaseBakedTriangleMesh(void* mesh) override { released.push_back(mesh); }
-    void ReleaseBakedConvexMesh(void* mesh) override { released.push_back(mesh); }
+    void ReleaseTriangleMesh(void* mesh) override { released.push_back(mesh); }
+    void ReleaseConvexMesh(void* mesh) override { released.push_back(mesh); }
     int bakes[2] = {0, 0};
     std::vector<void*> released;
 };

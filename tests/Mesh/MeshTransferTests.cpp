@@ -758,12 +758,12 @@ namespace
 {
 struct StoredCollisionPhysics : IPhysics
 {
-    void* CreateCollisionMesh(const uint8_t*, size_t size, int32_t kind) override
+    void* CreateMeshFromCookedData(int32_t kind, const uint8_t*, size_t size) override
     {
         calls.push_back({kind, int32_t(size)});
         return &calls;
     }
-    void ReleaseBakedConvexMesh(void* mesh) override { released.push_back(mesh); }
+    void ReleaseConvexMesh(void* mesh) override { released.push_back(mesh); }
     std::vector<std::pair<int32_t, int32_t>> calls;
     std::vector<void*> released;
 };

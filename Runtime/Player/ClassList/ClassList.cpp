@@ -47,6 +47,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PersistentManager/PersistentManagerClasses.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -164,7 +166,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(1, GameObject, 18, false, IC)                         \
     AREA(198, ParticleSystem, 2, false, IC)                    \
     AREA(54, Rigidbody, 2, false, IC)                          \
-    PLACEHOLDER(56, Collider, 2, true, IC)                     \
+    AREA(56, Collider, 2, true, IC)                            \
     AREA(50, Rigidbody2D, 2, false, IC)                        \
     AREA(53, Collider2D, 8, true, IC)                          \
     AREA(83, AudioClip, 271, false, IC)                        \
@@ -179,7 +181,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(225, CanvasGroup, 8, false, IC)                       \
     AREA(222, CanvasRenderer, 2, false, IC)                    \
     AREA(61, BoxCollider2D, 53, false, None)                   \
-    PLACEHOLDER(65, BoxCollider, 56, false, None)              \
+    AREA(65, BoxCollider, 56, false, None)                     \
     AREA(93, RuntimeAnimatorController, 130, true, None)       \
     AREA(150, PreloadData, 130, false, None)                   \
     AREA(89, Cubemap, 28, false, None)                         \
