@@ -48,17 +48,21 @@ void BuildPhysicsScriptingClasses()
 
 Rigidbody* AsRigidbody(Object& object) { return dynamic_object_cast<Rigidbody>(&object); }
 
+void RegisterPhysicsScriptingCache()
+{
+    if (s_PhysicsCacheRegistered)
+        return;
+    s_PhysicsCacheRegistered = true;
+    RegisterScriptingCacheCallbacks(&BuildPhysicsScriptingClasses, &FreePhysicsScriptingClasses);
+}
+
 void CreatePhysicsModule()
 {
     if (s_PhysicsModule != nullptr)
         return;
     s_PhysicsModule = TAVIX_NEW(PhysicsModule, kMemPhysics)();
     SetIPhysics(s_PhysicsModule);
-    if (!s_PhysicsCacheRegistered)
-    {
-        s_PhysicsCacheRegistered = true;
-        RegisterScriptingCacheCallbacks(&BuildPhysicsScriptingClasses, &FreePhysicsScriptingClasses);
-    }
+    RegisterPhysicsScriptingCache();
 }
 
 void EmptyPhysicsModuleCallback() {}
@@ -75,6 +79,7 @@ void DestroyPhysicsModule()
 
 const PhysicsScriptingClasses& GetPhysicsScriptingClasses()
 {
+    RegisterPhysicsScriptingCache();
     if (s_PhysicsClasses == nullptr)
         BuildPhysicsScriptingClasses();
     return *s_PhysicsClasses;
