@@ -17,6 +17,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/Time/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
 
 #include "bench/InterleavedMain.h"
 #include "bench/ScriptBenchEngine.h"
