@@ -21,6 +21,7 @@ int32_t PhysicsFieldOffset(ScriptingClass* klass, const char* name)
     ScriptingField* field = klass != nullptr ? ScriptingClassGetField(klass, name) : nullptr;
     return field != nullptr ? ScriptingFieldGetOffset(field) : -1;
 }
+}
 
 void FreePhysicsScriptingClasses()
 {
@@ -46,6 +47,8 @@ void BuildPhysicsScriptingClasses()
     c.collisionContacts = PhysicsFieldOffset(c.collision, "m_Contacts");
 }
 
+namespace
+{
 Rigidbody* AsRigidbody(Object& object) { return dynamic_object_cast<Rigidbody>(&object); }
 
 void RegisterPhysicsScriptingCache()

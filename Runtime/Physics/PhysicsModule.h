@@ -31,6 +31,10 @@ struct PhysicsScriptingClasses
 
 // Built on first use.
 const PhysicsScriptingClasses& GetPhysicsScriptingClasses();
+// The pair registered with the script layer's cache callbacks: run after
+// assemblies are loaded or reloaded, and when they are unloaded.
+void BuildPhysicsScriptingClasses();
+void FreePhysicsScriptingClasses();
 // For tests: whether the cache holds classes now.
 bool IsPhysicsScriptingClassCacheBuilt();
 

@@ -2,7 +2,6 @@
 // freed with their caches, rebuilt with them.
 #include <gtest/gtest.h>
 
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Physics/PhysicsModule.h"
 
@@ -11,10 +10,11 @@ TEST(Physics3DModuleCache, RebuiltAfterAReloadWithTheLoadedClasses)
     const PhysicsScriptingClasses& before = GetPhysicsScriptingClasses();
     ASSERT_NE(before.collision, nullptr);
     EXPECT_GE(before.collisionContacts, 0);
-    CleanupScriptingCaches();
+    // The script layer's unload and reload run these (the other modules'
+    // caches are left alone here).
+    FreePhysicsScriptingClasses();
     EXPECT_FALSE(IsPhysicsScriptingClassCacheBuilt());
-    CommonScriptingClasses common{};
-    BuildCommonScriptingClasses(common);
+    BuildPhysicsScriptingClasses();
     ASSERT_TRUE(IsPhysicsScriptingClassCacheBuilt());
     const PhysicsScriptingClasses& after = GetPhysicsScriptingClasses();
     EXPECT_EQ(after.collision, FindOptionalScriptingClass("TavixEngine.dll", "TavixEngine", "Collision"));
