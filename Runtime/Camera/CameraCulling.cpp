@@ -78,6 +78,7 @@ void CombineRangeJob(void* userData, uint32_t index)
             fade = CalculateLODFade(node.lodGroup, uint8_t(node.lodMask), lod[node.lodSet].masks,
                                     lod[node.lodSet].fades);
         visible[i].lodFade = fade;
+        visible[i].hasOffscreenLights = 0;
     }
     range.recordedCount = recorded;
 }
@@ -417,8 +418,6 @@ void Camera::PrepareCullingOutput(const CameraCullingParameters& parameters, int
 {
     // No occlusion data in this engine, whatever the flags ask.
     output.occlusionData = nullptr;
-    for (int32_t& count : output.lightCounts)
-        count = 0;
     CalculateCullingParameters(output.sceneCullingParameters);
     output.groupIndexLists = output.visible;
     output.customCullCallback = parameters.customCullCallback;
@@ -559,7 +558,7 @@ bool Camera::FinishCulling(CullingOutput& output)
     if (!alive)
         return false;
 
-    if (output.cullShadows && GetRenderLoopLighting().scheduleShadowCasterCulling != nullptr)
-        GetRenderLoopLighting().scheduleShadowCasterCulling(output);
+    if (output.cullShadows && GetRenderLoopLighting().scheduleRendererLighting != nullptr)
+        GetRenderLoopLighting().scheduleRendererLighting(output);
     return true;
 }

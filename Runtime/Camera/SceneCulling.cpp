@@ -41,7 +41,8 @@ void AllocateCullingOutput(CullingOutput& output, const SceneCullingParameters& 
 }
 
 CullingOutput::CullingOutput()
-    : visibleRenderers(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc), lodDataArray(kMemTempAlloc),
+    : visibleRenderers(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc),
+      forwardLightEntries(kMemTempJobAlloc), forwardLightOffsets(kMemTempJobAlloc), lodDataArray(kMemTempAlloc),
       lodMaskSets(kMemTempAlloc)
 {
     for (dynamic_array<BaseRenderer*>& list : rendererKindLists)
@@ -51,6 +52,8 @@ CullingOutput::CullingOutput()
 CullingOutput::~CullingOutput()
 {
     CullingOutputSyncJobs(*this);
+    if (GetRenderLoopLighting().releaseLightingResults != nullptr)
+        GetRenderLoopLighting().releaseLightingResults(*this);
     if (ownsIndexLists)
         ReleaseCullingOutput(*this);
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
 #include "Runtime/RenderLoops/VisibleRenderer.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
@@ -28,6 +29,7 @@
 class BaseRenderer;
 class Object;
 class Shader;
+struct ActiveLights;
 
 // One cullable renderer of the renderer scene.
 struct SceneNode
@@ -176,8 +178,15 @@ struct CullingOutput
     dynamic_array<VisibleRenderer> visibleRenderers;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
     dynamic_array<BaseRenderer*> rendererKindLists[kCullingRendererKindCount];
-    // Lighting (filled through the render-loop lighting functions).
-    int32_t lightCounts[3] = {};
+    // Lighting (filled through the render-loop lighting functions): the
+    // camera's culled lights (null when it has none), each visible
+    // renderer's light list (renderer k's entries are offsets[k] up to
+    // offsets[k + 1]; empty while no lists were made) under the fence of
+    // their jobs. Freed with the output.
+    ActiveLights* activeLights = nullptr;
+    dynamic_array<ForwardLightEntry> forwardLightEntries;
+    dynamic_array<int32_t> forwardLightOffsets;
+    JobFence forwardLightListsFence;
     void* shadowCullingData = nullptr;
     SceneCullingParameters sceneCullingParameters;
     const LODDataRecord* lodData = nullptr;

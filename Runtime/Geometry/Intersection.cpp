@@ -132,6 +132,20 @@ bool IntersectAABBPlaneBoundsMasked(const AABB& box, const Plane* planes, uint32
     return true;
 }
 
+bool IntersectSphereTransformedAABB(const Sphere& sphere, const Matrix4x4f& m, const AABB& localBox)
+{
+    const Vector3f x = m.GetAxisX(), y = m.GetAxisY(), z = m.GetAxisZ();
+    const float lx = Dot(x, x), ly = Dot(y, y), lz = Dot(z, z);
+    // Orthogonal axes of one length are a rotation with a uniform scale.
+    const float tolerance = 1e-5f * std::fmax(lx, std::fmax(ly, lz));
+    const bool orthogonal = std::fabs(Dot(x, y)) <= tolerance && std::fabs(Dot(y, z)) <= tolerance &&
+                            std::fabs(Dot(x, z)) <= tolerance;
+    int type = kNonUniformScaleTransform;
+    if (orthogonal && std::fabs(lx - ly) <= tolerance && std::fabs(lx - lz) <= tolerance && lx > 0.0f)
+        type = std::fabs(lx - 1.0f) <= 1e-5f ? 0 : 1;  // no scale, uniform scale
+    return IntersectTransformedAABBSphere(localBox, m, type, sphere);
+}
+
 float GetSmallestPlaneViolation(const Vector3f& p, const Plane* planes, int count)
 {
     bool violated = false;

@@ -37,6 +37,10 @@ bool IntersectAABBSphere(const AABB& box, const Sphere& sphere);
 // basis columns X, Y, Z and translation T.
 bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& localToWorld, int transformType,
                                     const Sphere& sphere);
+// The same for any local-to-world matrix: its scale kind is read from the
+// matrix (exact without scale or with a uniform one; with a non-uniform
+// scale the separation along the box's axes, as above).
+bool IntersectSphereTransformedAABB(const Sphere& sphere, const Matrix4x4f& localToWorld, const AABB& localBox);
 
 // --- Plane sets (frusta) --------------------------------------------------------
 

@@ -1,6 +1,18 @@
 #include "Runtime/Lighting/LightingRenderLoop.h"
 
+#include <utility>
+
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/ForwardLightLists.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightShaderParameters.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
 
 namespace
@@ -30,6 +42,46 @@ void SetupRenderSettingsAmbient(float* out4)
     out4[3] = ambient.a;
 }
 
+// Culling's last step: the visible renderers' light lists.
+void ScheduleRendererLightLists(CullingOutput& output)
+{
+    if (output.activeLights == nullptr)
+        return;
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    const uint8_t probeFlags = lighting.getLightProbeFlags != nullptr ? lighting.getLightProbeFlags() : 0;
+    ScheduleForwardLightLists(output.forwardLightListsFence, output.renderingPath, output.visibleRenderers,
+                              *output.activeLights, probeFlags, output.forwardLightEntries,
+                              output.forwardLightOffsets);
+}
+
+void SyncRendererLightLists(CullingOutput& output)
+{
+    SyncJobFence(output.forwardLightListsFence);
+}
+
+void BuildLightSet(dynamic_array<uint8_t>& buffer, const ForwardLightEntry* lights, int32_t count,
+                   const void* lightCullingData, const VisibleRenderer& visible, const ForwardLightSetup& setup)
+{
+    BuildForwardLightsBlock(buffer, lights, count, static_cast<const ActiveLights*>(lightCullingData), visible,
+                            setup);
+}
+
+void SetupPixelLight(const void* light, ShaderKeywordSet& keywords, float fade)
+{
+    SetupAdditivePixelLight(*static_cast<const ActiveLight*>(light)->light, keywords, fade);
+}
+
+void ApplyPixelLightScissor(const void* light, const Rectf& viewport, bool enable)
+{
+    const ActiveLight& active = *static_cast<const ActiveLight*>(light);
+    if (active.type != kLightSpot && active.type != kLightPoint)
+        return;
+    if (enable)
+        SetLightScissorRect(active.screenRect, viewport, 0, GetGfxDevice());
+    else
+        ApplyScissor(false, RectInt(), GetGfxDevice());
+}
+
 template<class Entry>
 void RestoreLightingEntry(Entry& entry, Entry ours, Entry fallback)
 {
@@ -43,6 +95,15 @@ void InstallLightingRenderLoop()
     RenderLoopLighting& lighting = GetRenderLoopLighting();
     lighting.getAmbientSH = &GetRenderSettingsAmbientSH;
     lighting.setupAmbient = &SetupRenderSettingsAmbient;
+    lighting.cullLightsAndShadowCasters = &CullLightsForCamera;
+    lighting.scheduleRendererLighting = &ScheduleRendererLightLists;
+    lighting.syncLightingJobs = &SyncRendererLightLists;
+    lighting.releaseLightingResults = &ReleaseLightCullingResults;
+    lighting.buildForwardLightSet = &BuildLightSet;
+    lighting.setupBaseLights = &SetupForwardBaseLights;
+    lighting.setupPixelLight = &SetupPixelLight;
+    lighting.setupVertexLitLights = &SetupVertexLitLights;
+    lighting.applyPixelLightScissor = &ApplyPixelLightScissor;
 }
 
 void UninstallLightingRenderLoop()
@@ -53,4 +114,15 @@ void UninstallLightingRenderLoop()
     std::swap(defaults, lighting);
     RestoreLightingEntry(lighting.getAmbientSH, &GetRenderSettingsAmbientSH, defaults.getAmbientSH);
     RestoreLightingEntry(lighting.setupAmbient, &SetupRenderSettingsAmbient, defaults.setupAmbient);
+    RestoreLightingEntry(lighting.cullLightsAndShadowCasters, &CullLightsForCamera,
+                         defaults.cullLightsAndShadowCasters);
+    RestoreLightingEntry(lighting.scheduleRendererLighting, &ScheduleRendererLightLists,
+                         defaults.scheduleRendererLighting);
+    RestoreLightingEntry(lighting.syncLightingJobs, &SyncRendererLightLists, defaults.syncLightingJobs);
+    RestoreLightingEntry(lighting.releaseLightingResults, &ReleaseLightCullingResults, defaults.releaseLightingResults);
+    RestoreLightingEntry(lighting.buildForwardLightSet, &BuildLightSet, defaults.buildForwardLightSet);
+    RestoreLightingEntry(lighting.setupBaseLights, &SetupForwardBaseLights, defaults.setupBaseLights);
+    RestoreLightingEntry(lighting.setupPixelLight, &SetupPixelLight, defaults.setupPixelLight);
+    RestoreLightingEntry(lighting.setupVertexLitLights, &SetupVertexLitLights, defaults.setupVertexLitLights);
+    RestoreLightingEntry(lighting.applyPixelLightScissor, &ApplyPixelLightScissor, defaults.applyPixelLightScissor);
 }

@@ -98,7 +98,7 @@ bool IsPassUsable(uint32_t requirementMask, uint32_t passRequirementMask, int32_
     }
 }
 
-void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem>& items, void* lightCullingData,
+void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem>& items, const void* lightCullingData,
                       dynamic_array<PassEntry>& entries, dynamic_array<uint8_t>& lightSets,
                       dynamic_array<uint32_t>& lightSetOffsets)
 {
@@ -118,6 +118,15 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
     const bool vertexLit = output != nullptr && output->renderingPath == kRenderPathVertexLit;
     if (vertexLit)
         setup.pixelLightCount = 0;
+
+    // 5. The culled lights and each visible renderer's light list, when the
+    // culling output has them, once their jobs are done.
+    if (output != nullptr)
+        SyncJobFence(context.GetCullingOutput()->forwardLightListsFence);
+    const void* lights = lightCullingData != nullptr ? lightCullingData
+                                                     : (output != nullptr ? output->activeLights : nullptr);
+    const bool hasLightLists = output != nullptr && !output->forwardLightOffsets.empty() &&
+                               output->forwardLightOffsets.size() == output->visibleRenderers.size() + 1;
 
     lightSetOffsets.resize_uninitialized(items.size());
     lightSets.reserve(items.size() * sizeof(ForwardLightSet));
@@ -151,7 +160,21 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
         if (sub != nullptr && (setup.flags & kLightSetupVertexLit) == 0 && !sub->HasForwardAddPass())
             setup.flags |= kLightSetupNoAdditionalPasses;
 
-        lighting.buildForwardLightSet(lightSets, nullptr, 0, lightCullingData, *item.visibleRenderer, setup);
+        const ForwardLightEntry* itemLights = nullptr;
+        int32_t itemLightCount = 0;
+        if (hasLightLists)
+        {
+            const uintptr_t first = reinterpret_cast<uintptr_t>(output->visibleRenderers.data());
+            const uintptr_t at = reinterpret_cast<uintptr_t>(item.visibleRenderer);
+            const size_t k = (at - first) / sizeof(VisibleRenderer);
+            if (at >= first && k < output->visibleRenderers.size())
+            {
+                const int32_t begin = output->forwardLightOffsets[k];
+                itemLights = output->forwardLightEntries.data() + begin;
+                itemLightCount = output->forwardLightOffsets[k + 1] - begin;
+            }
+        }
+        lighting.buildForwardLightSet(lightSets, itemLights, itemLightCount, lights, *item.visibleRenderer, setup);
         if (sub == nullptr)
             continue;
         const bool itemVertexLit = (setup.flags & kLightSetupVertexLit) != 0;
@@ -184,7 +207,7 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
 }
 
 void Run(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaqueHalf, bool leftovers,
-         void* lightCullingData, bool clear, uint32_t flags)
+         const void* lightCullingData, bool clear, uint32_t flags)
 {
     dynamic_array<uint32_t> lightSetOffsets(kMemTempAlloc);
     dynamic_array<uint8_t> lightSets(kMemTempAlloc);
@@ -310,10 +333,15 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
                 const float fade = k == lightSet.additionalPixelLightCount - 1 ? lightSet.lastLightFade : 1.0f;
                 if (lighting.setupPixelLight != nullptr)
                     lighting.setupPixelLight(lights[k], keywords, fade);
+                // A spot or point light draws only inside its rectangle.
+                if (lighting.applyPixelLightScissor != nullptr)
+                    lighting.applyPixelLightScissor(lights[k], context.GetRenderRectangle(), true);
                 const VertexChannelBindings* addChannels =
                     item.material->ApplyPassWithShader(*entry.pass, passContext, item.shader, passIndex);
                 if (addChannels != nullptr)
                     batcher.DrawRendererNow(renderer, visible.transformInfo, item.subsetIndex, addChannels);
+                if (lighting.applyPixelLightScissor != nullptr)
+                    lighting.applyPixelLightScissor(lights[k], context.GetRenderRectangle(), false);
             }
             continue;
         }

@@ -34,7 +34,7 @@ enum : uint32_t
 
 // The entry of the dispatcher and of the deferred loops.
 void Run(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaqueHalf, bool leftovers,
-         void* lightCullingData, bool clear, uint32_t flags);
+         const void* lightCullingData, bool clear, uint32_t flags);
 
 // The pass filter: a pass the item may draw with in this mode.
 bool IsPassUsable(uint32_t requirementMask, uint32_t passRequirementMask, int32_t lightMode, bool lightmapped,
@@ -42,7 +42,7 @@ bool IsPassUsable(uint32_t requirementMask, uint32_t passRequirementMask, int32_
 
 // Steps 1-6 of Run: per item its subshader (written back into the item),
 // its light set (at its offset in lightSets) and its usable passes.
-void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem>& items, void* lightCullingData,
+void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem>& items, const void* lightCullingData,
                       dynamic_array<PassEntry>& entries, dynamic_array<uint8_t>& lightSets,
                       dynamic_array<uint32_t>& lightSetOffsets);
 

@@ -11,8 +11,7 @@ namespace
 {
 void CullNoLights(CullingOutput& output, Camera&)
 {
-    for (int32_t& count : output.lightCounts)
-        count = 0;
+    output.activeLights = nullptr;
 }
 
 void* NoShadowCullingData(Camera&, const Vector3f&, Shader*, const SceneCullingParameters&)
@@ -23,8 +22,8 @@ void* NoShadowCullingData(Camera&, const Vector3f&, Shader*, const SceneCullingP
 const float kZeroSH[27] = {};
 
 // A scene without lights: the ambient alone.
-void BuildAmbientOnlyLightSet(dynamic_array<uint8_t>& buffer, const int32_t*, int32_t, void*, const VisibleRenderer&,
-                              const ForwardLightSetup& setup)
+void BuildAmbientOnlyLightSet(dynamic_array<uint8_t>& buffer, const ForwardLightEntry*, int32_t, const void*,
+                              const VisibleRenderer&, const ForwardLightSetup& setup)
 {
     const size_t offset = buffer.size();
     buffer.resize_uninitialized(offset + sizeof(ForwardLightSet));
@@ -63,10 +62,22 @@ bool NoShadows()
     return false;
 }
 
-const RenderLoopLighting kDefaultLighting = {
-    &CullNoLights, &NoShadowCullingData, nullptr, nullptr, &GetReplacementSubshaderIndex,
-    &BuildAmbientOnlyLightSet, &ZeroAmbientSH, &NoLightProbes, nullptr, nullptr, nullptr, nullptr, nullptr,
-    &DefaultProbeRecord, &ZeroAmbient, &NoShadows, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+RenderLoopLighting MakeDefaultLighting()
+{
+    RenderLoopLighting lighting{};
+    lighting.cullLightsAndShadowCasters = &CullNoLights;
+    lighting.prepareShadowCullingData = &NoShadowCullingData;
+    lighting.getReplacementSubshaderIndex = &GetReplacementSubshaderIndex;
+    lighting.buildForwardLightSet = &BuildAmbientOnlyLightSet;
+    lighting.getAmbientSH = &ZeroAmbientSH;
+    lighting.getLightProbeFlags = &NoLightProbes;
+    lighting.getReflectionProbeRecord = &DefaultProbeRecord;
+    lighting.setupAmbient = &ZeroAmbient;
+    lighting.shadowsArePossible = &NoShadows;
+    return lighting;
+}
+
+const RenderLoopLighting kDefaultLighting = MakeDefaultLighting();
 
 RenderLoopLighting s_Lighting = kDefaultLighting;
 }

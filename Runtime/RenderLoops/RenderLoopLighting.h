@@ -17,12 +17,22 @@ class Camera;
 class Material;
 class Shader;
 class ShaderKeywordSet;
+template<class T> struct RectT;
+using Rectf = RectT<float>;
 struct AABB;
 struct CullingOutput;
 struct ReflectionProbeRecord;
 struct SceneCullingParameters;
 struct Vector3f;
 struct VisibleRenderer;
+
+// One light of a visible renderer's light list: the light's index in the
+// camera's culled lights and its importance for the renderer.
+struct ForwardLightEntry
+{
+    int32_t lightIndex;
+    float importance;
+};
 
 // One item's per-object lights, as the forward loop reads them; the light
 // entries (additional pixel lights, then vertex lights) follow the record
@@ -34,7 +44,7 @@ struct ForwardLightSet
     int32_t additionalPixelLightCount;
     int32_t vertexLightCount;
     float lastLightFade;  // of the last additional pixel light
-    float secondFade;
+    float secondFade;  // of the last vertex light
 
     const void* const* GetLights() const { return reinterpret_cast<const void* const*>(this + 1); }
 };
@@ -66,16 +76,20 @@ enum : int32_t
 struct RenderLoopLighting
 {
     // Gathers the active lights into the output, culls them and prepares
-    // the shadow-caster records. Default: no active light (counts 0).
+    // the shadow-caster records. Default: no active light.
     void (*cullLightsAndShadowCasters)(CullingOutput& output, Camera& camera);
     // The shadow culling record of the camera, or null. Default: null.
     void* (*prepareShadowCullingData)(Camera& camera, const Vector3f& position, Shader* replacementShader,
                                       const SceneCullingParameters& parameters);
-    // Starts shadow-caster culling of the visible renderers. Default: none.
-    void (*scheduleShadowCasterCulling)(CullingOutput& output);
+    // The last step of culling: starts the lighting work over the visible
+    // renderers (their light lists, shadow-caster culling). Default: none.
+    void (*scheduleRendererLighting)(CullingOutput& output);
     // Waits for the light and shadow jobs of the output; frees its shadow
     // culling record. Default: nothing to wait for.
     void (*syncLightingJobs)(CullingOutput& output);
+    // Gives the output's lighting results back (its culled lights and light
+    // lists), after its jobs finished. Default: nothing held.
+    void (*releaseLightingResults)(CullingOutput& output);
     // The subshader of the replacement shader that draws a material whose
     // shader is given; -1 when none (GetReplacementSubshaderIndex).
     int32_t (*getReplacementSubshaderIndex)(Shader* shader, Shader* replacementShader, int32_t tagID,
@@ -83,9 +97,10 @@ struct RenderLoopLighting
 
     // ---- What the render loops ask while a camera renders ----
     // Appends the item's light set to the buffer (offset 0 of the set at
-    // the buffer's old end). Default: the setup's ambient, no lights.
-    void (*buildForwardLightSet)(dynamic_array<uint8_t>& buffer, const int32_t* lightIndices, int32_t lightCount,
-                                 void* lightCullingData, const VisibleRenderer& visible,
+    // the buffer's old end), from its renderer's light list (most important
+    // first) over the culled lights. Default: the setup's ambient, no lights.
+    void (*buildForwardLightSet)(dynamic_array<uint8_t>& buffer, const ForwardLightEntry* lights, int32_t lightCount,
+                                 const void* lightCullingData, const VisibleRenderer& visible,
                                  const ForwardLightSetup& setup);
     // The ambient spherical harmonics of the render settings (27 floats).
     // Default: zeros.
@@ -98,6 +113,10 @@ struct RenderLoopLighting
     // Default: nothing to set up.
     void (*setupBaseLights)(const ForwardLightSet& set, ShaderKeywordSet& keywords);
     void (*setupPixelLight)(const void* light, ShaderKeywordSet& keywords, float fade);
+    // Around an additional pixel light's draw: a spot or point light's
+    // screen rectangle within the viewport (pixels) as the scissor, and the
+    // scissor off again. Default: no scissor.
+    void (*applyPixelLightScissor)(const void* light, const Rectf& viewport, bool enable);
     void (*setupVertexLitLights)(int32_t count, const void* const* lights, ShaderKeywordSet& keywords);
     // Lightmap keywords and textures of a renderer's lightmap indices; the
     // lightmap decode values. Default: nothing.

@@ -109,6 +109,10 @@ T* ProduceLoose()
 // A recording device made current / dropped again.
 void UseLightingTestDevice();
 void DropLightingTestDevice();
+// A light of the type on an active game object of its own at the position,
+// facing along the direction (its forward axis).
+Light* MakeTestLight(int32_t type, const Vector3f& position = Vector3f(0, 0, 0),
+                     const Vector3f& forward = Vector3f(0, 0, 1));
 
 class LightingTest : public ::testing::Test
 {
@@ -149,8 +153,10 @@ protected:
         seams.deleteFlare = &lighting_test::FakeDeleteFlare;
     }
 
-    // A light of the type on an active game object at the position.
-    Light* MakeLight(int32_t type, const Vector3f& position = Vector3f(0, 0, 0));
+    Light* MakeLight(int32_t type, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        return MakeTestLight(type, position);
+    }
 
     RenderSettings* MakeRenderSettings()
     {
