@@ -120,6 +120,61 @@ void WriteEncodingSeeds()
     strings.Write(uint8_t(127));
     WriteSeed("fuzz_net_encodings", "address_string_header", Bytes(strings));
 }
+// A record of fuzz_net_manager: flags, length, bytes.
+void AddManagerRecord(std::vector<uint8_t>& input, uint8_t flags, const std::vector<uint8_t>& packet)
+{
+    input.push_back(flags);
+    input.push_back(uint8_t(packet.size()));
+    input.insert(input.end(), packet.begin(), packet.end());
+}
+
+std::vector<uint8_t> StreamBytes(const RakNet::BitStream& stream)
+{
+    return Bytes(stream);
+}
+
+void WriteManagerSeeds()
+{
+    using RakNet::BitStream;
+    const uint8_t kToClient = 1, kFromServer = 0, kFromStranger = 2, kFrame = 16, kPrefixed = 8;
+    // A registration on the server, a state update and a disconnect of it.
+    std::vector<uint8_t> server;
+    BitStream request;
+    WriteRequestClientInit(request);
+    AddManagerRecord(server, kFromStranger | kFrame, StreamBytes(request));
+    BitStream state;
+    state.Write(uint8_t(kNetIdStateUpdate));
+    NetworkViewID::Allocated(7).Write(state);
+    state.Write(1.5f);
+    AddManagerRecord(server, kFromStranger | kPrefixed, StreamBytes(state));
+    AddManagerRecord(server, kFromStranger, {RakNet::ID_CONNECTION_LOST});
+    WriteSeed("fuzz_net_manager", "server_register_update_leave", server);
+
+    // The client accepted, initialised, then the server gone.
+    std::vector<uint8_t> client;
+    AddManagerRecord(client, kToClient | kFromServer | kFrame, {RakNet::ID_CONNECTION_REQUEST_ACCEPTED});
+    ClientInitMessage init;
+    init.clientPlayerIndex = 1;
+    init.batchSize = 50;
+    init.batches = {0, 1};
+    BitStream initStream;
+    WriteClientInit(initStream, init);
+    AddManagerRecord(client, kToClient | kFromServer | kFrame, StreamBytes(initStream));
+    BitStream rpc;
+    RakNet::WriteRPCFrame(rpc, "__RPCReceiveViewIDBatch", nullptr, 0, nullptr);
+    AddManagerRecord(client, kToClient | kFromServer, StreamBytes(rpc));
+    AddManagerRecord(client, kToClient | kFromServer, {RakNet::ID_DISCONNECTION_NOTIFICATION});
+    WriteSeed("fuzz_net_manager", "client_init_and_loss", client);
+
+    // Every layer event once to each side.
+    std::vector<uint8_t> events;
+    for (uint8_t id = 14; id <= 28; ++id)
+    {
+        AddManagerRecord(events, kFromServer, {id});
+        AddManagerRecord(events, kToClient | kFromStranger, {id});
+    }
+    WriteSeed("fuzz_net_manager", "layer_events", events);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,5 +187,6 @@ int main(int argc, char** argv)
     s_Corpus = argv[1];
     WriteDatagramSeeds();
     WriteEncodingSeeds();
+    WriteManagerSeeds();
     return s_Failed ? 1 : 0;
 }

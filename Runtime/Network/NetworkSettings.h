@@ -13,6 +13,9 @@
 
 struct NetworkSettings
 {
+    // The dotted IPv4 address the peers the engine starts bind to (empty:
+    // every interface).
+    std::string bindAddress;
     // A public IPv4 address (dotted) GetLocalIP "connects" a UDP socket to
     // (port 80, nothing is sent) to learn which local address routes there.
     std::string routeLookupAddress;

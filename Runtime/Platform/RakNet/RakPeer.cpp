@@ -118,18 +118,14 @@ uint8_t ChannelOf(PacketReliability reliability)
     }
 }
 
+// Peers come from the global new (the memory manager's NewDelete label), so
+// one delete frees real peers and tests' fakes alike.
 RakPeerInterface* CreateRakPeer()
 {
-    return TAVIX_NEW(RakPeer, kMemNetwork)();
-}
-
-void DestroyRakPeer(RakPeerInterface* peer)
-{
-    TAVIX_DELETE(peer, kMemNetwork);
+    return new RakPeer();
 }
 
 RakPeerInterface* (*s_CreatePeer)() = &CreateRakPeer;
-void (*s_DestroyPeer)(RakPeerInterface*) = &DestroyRakPeer;
 } // namespace
 
 LayerSettings& GetLayerSettings()
@@ -145,14 +141,12 @@ RakPeerInterface* RakNetworkFactory::GetRakPeerInterface()
 
 void RakNetworkFactory::DestroyRakPeerInterface(RakPeerInterface* peer)
 {
-    if (peer != nullptr)
-        s_DestroyPeer(peer);
+    delete peer;
 }
 
-void RakNetworkFactory::SetPeerCreator(RakPeerInterface* (*create)(), void (*destroy)(RakPeerInterface*))
+void RakNetworkFactory::SetPeerCreator(RakPeerInterface* (*create)())
 {
     s_CreatePeer = create != nullptr ? create : &CreateRakPeer;
-    s_DestroyPeer = destroy != nullptr ? destroy : &DestroyRakPeer;
 }
 
 bool PluginInterface::SendFrame(const SystemAddress& target, const uint8_t* payload, size_t length)
@@ -234,7 +228,7 @@ void RakPeer::Shutdown(uint32_t blockDurationMs, uint8_t, PacketPriority)
         else
         {
             if (connection.state != kSlotClosing)
-                enet_peer_disconnect(peer, kDisconnectNotified);
+                enet_peer_disconnect_later(peer, kDisconnectNotified);
             connection.state = kSlotClosing;
             waiting = true;
         }
@@ -306,7 +300,7 @@ void RakPeer::GetIncomingPassword(char* passwordData, int32_t* passwordLength)
     const size_t length = std::min(room, m_IncomingPassword.size());
     if (passwordData != nullptr && length != 0)
         std::memcpy(passwordData, m_IncomingPassword.data(), length);
-    *passwordLength = int32_t(m_IncomingPassword.size() <= room ? m_IncomingPassword.size() : length);
+    *passwordLength = int32_t(m_IncomingPassword.size());
 }
 
 RakPeer::Connection& RakPeer::SlotOf(ENetPeer* peer)
@@ -387,7 +381,8 @@ void RakPeer::CloseConnection(const SystemAddress& target, bool sendDisconnectio
     ENetPeer* peer = PeerOf(*connection);
     if (sendDisconnectionNotification && connection->state != kSlotConnecting)
     {
-        enet_peer_disconnect(peer, kDisconnectNotified);
+        // After what is queued for the system: its last messages still arrive.
+        enet_peer_disconnect_later(peer, kDisconnectNotified);
         connection->state = kSlotClosing;
     }
     else

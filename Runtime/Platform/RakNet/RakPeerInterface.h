@@ -148,13 +148,14 @@ struct LayerSettings
 };
 LayerSettings& GetLayerSettings();
 
-// Creates and destroys peers. A test may put its own creator in (both
-// functions, or null for both to restore RakPeer).
+// Creates and destroys peers (with the global new and delete). A test may
+// put its own creator in (null restores RakPeer); its peers are deleted
+// like the others.
 class RakNetworkFactory
 {
 public:
     static RakPeerInterface* GetRakPeerInterface();
     static void DestroyRakPeerInterface(RakPeerInterface* peer);
-    static void SetPeerCreator(RakPeerInterface* (*create)(), void (*destroy)(RakPeerInterface*));
+    static void SetPeerCreator(RakPeerInterface* (*create)());
 };
 } // namespace RakNet

@@ -46,6 +46,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Network/NetworkClasses.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/PersistentManager/PersistentManagerClasses.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Collider.h"
@@ -122,6 +124,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterUIClasses,          &RegisterRendererClasses,     &RegisterMeshClasses,         &RegisterAudioClasses,
     &RegisterGIClasses,          &RegisterGraphicsSettingsClasses, &RegisterDirectorClasses,
     &RegisterParticleSystemClasses, &RegisterAnimationClasses, &RegisterAdvertisementsClasses,
+    &RegisterNetworkClasses,
     &RegisterLightingClasses,
     &RegisterIMGUIClasses,
 };
@@ -210,7 +213,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(129, PlayerSettings, 6, false, IPC)                   \
     AREA(141, BuildSettings, 6, false, None)                   \
     AREA(147, ResourceManager, 6, false, None)                 \
-    PLACEHOLDER(149, NetworkManager, 6, false, IC)             \
+    AREA(149, NetworkManager, 6, false, IC)                    \
     PLACEHOLDER(155, MasterServerInterface, 6, false, None)    \
     AREA(157, LightmapSettings, 3, false, None)                \
     AREA(199, ParticleSystemRenderer, 25, false, I)            \

@@ -1,0 +1,4 @@
+#pragma once
+// The networking area's classes (NetworkManager).
+
+void RegisterNetworkClasses();

@@ -1,0 +1,262 @@
+#pragma once
+// NetworkManager (class 149, a global game manager in context slot 13): the
+// legacy multiplayer game of this process. It owns one peer, knows whether
+// it is a server, a client or disconnected, keeps the connected players,
+// the network views, the RPC buffer and the view-ID batches, pumps the
+// peer's packets once per frame (NetworkUpdate), sends view state at the
+// send rate and tells scripts about connections by broadcast messages.
+//
+// Stored: "m_DebugLevel" (int), "m_Sendrate" (float), "m_AssetToPrefab"
+// (map of GUID to PPtr<GameObject>; reading clears it and the earlier of two
+// equal GUIDs wins).
+//
+// Everything a peer sends is untrusted: every read checks the unread bits;
+// a short packet is logged and dropped; client initialisation (129) is taken
+// only from the system this client connects to, and client registration
+// (131) only on a server.
+//
+// Broadcasts and log lines go through members (BroadcastScriptMessage,
+// NetLog*), so a test can run several managers outside the manager context
+// in one process with an event sink of its own on each.
+//
+// Threads: main thread, except the ping worker, which shares only the
+// PingTime it was given.
+
+#include <cstdarg>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameObject/ListNode.h"
+#include "Runtime/Network/DynamicBitset.h"
+#include "Runtime/Network/NetworkProtocol.h"
+#include "Runtime/Network/NetworkTypes.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Platform/RakNet/BitStream.h"
+#include "Runtime/Platform/RakNet/RakNetTypes.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace RakNet
+{
+class RakPeerInterface;
+}
+class GameObject;
+class MessageIdentifier;
+class NetworkView;
+class PingTime;
+
+// Where a manager's broadcasts and log lines go besides (logs) or instead
+// of (broadcasts) the engine: for tests that run several managers.
+class NetworkEventSink
+{
+public:
+    virtual ~NetworkEventSink() = default;
+    virtual void OnScriptMessage(const MessageIdentifier& message, bool hasArgument, int32_t argument) = 0;
+    virtual void OnLogLine(uint32_t mode, const std::string& text, int32_t instanceID) = 0;
+};
+
+class NetworkManager : public GlobalGameManager
+{
+    DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager, kClassNetworkManager)
+public:
+    enum PeerType : int32_t
+    {
+        kDisconnected = 0,
+        kServer = 1,
+        kClient = 2,
+    };
+    enum DebugLevel : int32_t
+    {
+        kDebugErrors = 0,
+        kDebugInformational = 1,
+        kDebugFull = 2,
+    };
+    typedef std::vector<PlayerTable, StlAllocator<PlayerTable, kMemNetwork>> PlayerTableArray;
+    typedef std::map<AssetGUID, PPtr<GameObject>> AssetToPrefab;
+
+    NetworkManager(int32_t memoryLabel, int32_t creationMode);
+    ~NetworkManager() override;
+
+    void CleanupBeforeDestroy() override;
+    void AwakeFromLoad(int32_t awakeMode) override;
+    void Reset() override;
+    bool ClassFlagQuery() const override { return true; }
+    void NetworkOnApplicationQuit() override;
+    void NetworkUpdate() override;
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    // ---- Connections (messages and dispatch) ----
+    // Starts a client connection: 0, -2 (the proxy refused the connect
+    // call) or -3 (the peer refused it). Starts the peer first when it is
+    // not running (the script-facing start-up does not exist here).
+    int32_t Connect(const std::string& host, uint16_t port, const std::string& password);
+    // Ends every connection: see the type's Disconnect steps.
+    void Disconnect(uint32_t timeoutMs, bool reset = true);
+    // Handles the current packet, whose dispatch id is given.
+    void ProcessPacket(uint8_t messageId);
+    // Outside the game's messages: makes this process a server for up to
+    // connections clients on port (0: any) with a password ("" none). 0, or
+    // -1 when the peer cannot start.
+    int32_t InitializeServer(int32_t connections, uint16_t port, const std::string& password = std::string());
+
+    // ---- Queries ----
+    int32_t GetPeerType() const { return m_PeerType; }
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int32_t GetPlayerID() const { return m_PlayerID; }
+    int32_t GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    uint32_t GetSendingGroupMask() const { return m_SendingGroups; }
+    void SetSendingGroupMask(uint32_t mask) { m_SendingGroups = mask; }
+    double GetLastSendTime() const { return m_LastSendTime; }
+    int32_t GetHighestPlayerID() const { return m_HighestPlayerID; }
+    int32_t GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    int32_t GetPlayerLimit() const { return m_PlayerLimit; }
+    const RakNet::SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    const PlayerTableArray& GetPlayers() const { return m_Players; }
+    PlayerTableArray GetPlayerAddresses() const { return m_Players; }
+    int32_t GetConnectionCount() const { return int32_t(m_Players.size()); }
+    const dynamic_bitset& GetInitIndexSet() const { return m_UsedInitIndices; }
+    NetworkViewIDAllocator& GetViewIDAllocator() { return m_NetworkViewIDAllocator; }
+    RakNet::RakPeerInterface* GetPeer() const { return m_Peer; }
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    void SetAssetToPrefab(const AssetToPrefab& map);
+
+    std::string GetIPAddress(int32_t playerIndex) const;
+    int32_t GetPort(int32_t playerIndex) const;
+    std::string GetGUID(int32_t playerIndex) const;
+    std::string GetExternalIP() const;
+    int32_t GetExternalPort() const;
+    std::string GetLocalGUID() const;
+    int32_t GetLocalPort() const;
+    bool IsPasswordProtected() const;
+
+    // ---- Lookups ----
+    int32_t GetIndexFromSystemAddress(const RakNet::SystemAddress& address) const;
+    PlayerTable* GetPlayerEntry(int32_t playerIndex);
+    PlayerTable* GetPlayerEntry(const RakNet::SystemAddress& address);
+    RakNet::SystemAddress GetSystemAddressFromIndex(int32_t playerIndex) const;
+    // A group outside 0-31 counts as disabled.
+    bool IsPlayerReceiveGroupEnabled(const RakNet::SystemAddress& address, int32_t group) const;
+    bool IsPlayerSendGroupEnabled(const RakNet::SystemAddress& address, int32_t group) const;
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID) const;
+
+    // The lowest free init index (set, every view forgets index i's initial
+    // state and puts it in scope), or a new one grown at the end.
+    int32_t GetValidInitIndex();
+
+    // ---- Ping worker ----
+    // Queues a request (the queue holds a reference until the worker takes it).
+    void PingWrapper(PingTime* ping);
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+
+    // ---- Script messages and logs ----
+    void BroadcastScriptMessage(const MessageIdentifier& message);
+    void BroadcastScriptMessage(const MessageIdentifier& message, int32_t argument);
+    // Error entries at every debug level; info from level 1, full from 2;
+    // a plain log line always. instanceID names a view (0 for none).
+    void NetLogError(int32_t instanceID, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void NetLogInfo(int32_t instanceID, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void NetLogFull(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void NetLogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void SetEventSink(NetworkEventSink* sink) { m_EventSink = sink; }
+
+    // The clock of the send pass and of every wall-clock wait (seconds):
+    // the time manager's real time since start-up by default; tests drive it.
+    static void SetClock(double (*clock)());
+    static double GetClock();
+
+    // The message stream (reused for every outgoing message and the packet being parsed).
+    RakNet::BitStream& GetMessageStream() { return m_MessageStream; }
+    const RakNet::Packet* GetCurrentPacket() const { return m_Packet; }
+
+private:
+    // RPC routing, the buffer and the internal RPCs (NetworkManagerRPC.cpp).
+    void RegisterInternalRPCs();
+    void ClearRPCBuffer();
+    void SendRPCBuffer(PlayerTable& player);
+    // The views' part (NetworkManagerViews.cpp).
+    void ForgetInitIndexInViews(int32_t initIndex);
+    void PutInitIndexInScope(int32_t initIndex);
+    void ForgetViewsAfterDisconnect();
+    void SendViewStates();
+    void HandOverStateUpdate(NetworkView& view, const RakNet::SystemAddress& sender, const NetworkMessageInfo& info,
+                             uint8_t messageId);
+    // NAT punch-through, proxy, connection tester and master server
+    // (NetworkManagerServices.cpp); each answers whether it took the message.
+    bool HandleServiceConnectionAccepted(const RakNet::SystemAddress& sender);
+    bool HandleTesterConnection(const RakNet::SystemAddress& sender);
+    bool HandleServiceDisconnection(uint8_t messageId, const RakNet::SystemAddress& sender);
+    bool HandleServicePacket(uint8_t messageId);
+    bool ForwardToMasterServer(const RakNet::Packet& packet);
+    void UpdateInternalConnect();
+    void UpdateConnectionTester();
+    void DisconnectMasterServer();
+    void DetachNatPunchthrough();
+    void DeleteConnectionTester();
+
+    void RegisterNewClient(const RakNet::SystemAddress& relayedClient);
+    void ReceiveClientInit();
+    void ReceiveStateUpdate(const RakNet::SystemAddress& sender);
+    void ClientDisconnected(const RakNet::SystemAddress& address);
+    void ServerDisconnected(int32_t id);
+    void StartPingWorker();
+    void StopPingWorker();
+    bool StartPeer(uint16_t connections, uint16_t port, uint16_t incoming);
+    void LogEntry(uint32_t mode, int32_t instanceID, const char* format, va_list arguments);
+    void LoadPacket(const RakNet::Packet& packet);
+
+    // Fields in the order of the type's description.
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    double m_LastSendTime = -1.0;
+    int32_t m_PeerType = kDisconnected;
+    int32_t m_PlayerID = -1;
+    int32_t m_HighestPlayerID = 0;
+    int32_t m_MinimumAllocatableViewIDs = 100;
+    RakNet::RakPeerInterface* m_Peer = nullptr;
+    RakNet::Packet* m_Packet = nullptr;
+    RakNet::BitStream m_MessageStream;
+    RakNet::SystemAddress m_ServerAddress;
+    std::string m_ServerPassword;
+    RakNet::RakNetGUID m_NATTarget;
+    std::vector<BufferedRPC*, StlAllocator<BufferedRPC*, kMemNetwork>> m_RPCBuffer;
+    List<NetworkView> m_Sources;       // synchronized views
+    List<NetworkView> m_NonSyncSources; // unsynchronized views
+    List<NetworkView> m_AllSources;
+    PlayerTableArray m_Players;
+    int32_t m_DebugLevel = kDebugErrors;
+    NetworkViewIDAllocator m_NetworkViewIDAllocator;
+    uint32_t m_SendingGroups = 0;
+    bool m_NatPunchthroughAttached = false;
+    RakNet::SystemAddress m_FacilitatorAddress;
+    bool m_DoNatPunchthrough = false; // internal connect pending
+    double m_InternalConnectStart = 0.0;
+    RakNet::SystemAddress m_OldMasterServerAddress;
+    RakNet::SystemAddress m_OldFacilitatorAddress;
+    dynamic_bitset m_UsedInitIndices{kMemNetwork};
+    int32_t m_ConnectionTesterStatus = -1;
+    RakNet::SystemAddress m_ConnectionTesterAddress;
+    int32_t m_PlayerLimit = 0;
+    Thread m_PingThread;
+    std::deque<PingTime*> m_PingQueue;
+    PingTime* m_PingInFlight = nullptr;
+    RakNet::SystemAddress m_ProxyAddress;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayPort = 0;
+    AssetToPrefab m_AssetToPrefab;
+    std::map<int32_t, AssetGUID> m_PrefabToAsset;
+    NetworkEventSink* m_EventSink = nullptr;
+};
+
+// The manager of slot 13, or null.
+NetworkManager* GetNetworkManagerPtr();
