@@ -131,6 +131,14 @@ const uint32_t kPrefetchGroups = 4;
 // groups back in them (ReturnFreeLists) without taking from the heaps.
 const int32_t kReserveBatchesPerLane = 4;
 
+// Batches of free groups made with the queue: one for each worker and two
+// for the scheduling threads. A thread that schedules from an empty lane
+// takes a whole batch, so without a stock the first job that schedules from
+// a worker, at whatever frame its timing falls, found every free group in
+// the scheduling thread's hands and made new ones: steady frames took from
+// the heaps now and then.
+int32_t StockBatches(int32_t workerCount) { return workerCount + 2; }
+
 // New groups and job nodes made at once when there is no free one.
 const uint32_t kGrowGroups = JobGroupBatch::kSize;
 const uint32_t kGrowJobNodes = JobLane::kFreeChainSpill;
@@ -216,6 +224,15 @@ JobQueue::JobQueue(int32_t workerCount, const char* queueName, const char* threa
         new (&m_Lanes[i]) JobLane();
     for (int32_t i = 0; i < m_LaneCount * kReserveBatchesPerLane; ++i)
         m_EmptyBatches->Push(static_cast<AtomicNode*>(TAVIX_MALLOC(kMemThread, sizeof(JobGroupBatch))));
+    for (int32_t i = 0; i < StockBatches(m_WorkerCount); ++i)
+    {
+        AtomicNode* node = static_cast<AtomicNode*>(TAVIX_MALLOC(kMemThread, sizeof(JobGroupBatch)));
+        JobGroupBatch* batch = JobGroupBatch::FromLink(node);
+        batch->count = JobGroupBatch::kSize;
+        for (JobGroup*& group : batch->groups)
+            group = NewGroup();
+        m_FreeGroupBatches->Push(node);
+    }
     {
         std::lock_guard<std::mutex> lock(s_LiveQueuesMutex);
         m_Serial = ++s_LastSerial;
