@@ -26,6 +26,27 @@ struct RaycastHit
 };
 static_assert(sizeof(RaycastHit) == 48);
 
+// One short segment of a batch cast (the caller's two words around it).
+struct RaycastSegment
+{
+    uint32_t userData0;
+    Vector3f start;
+    Vector3f end;
+    uint32_t userData1;
+};
+
+// The nearest hit of one segment: which, where, the surface normal, the
+// collider's instance ID and that of its attached rigidbody (or of the
+// collider itself when it has none).
+struct RaycastSegmentHit
+{
+    int32_t segment;
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+    int32_t bodyInstanceID;
+};
+
 // A 2D hit; the same 40 bytes as the script API's record.
 struct RaycastHit2D
 {

@@ -259,14 +259,25 @@ public:
                                            int32_t style, float width) = 0;
 };
 struct RaycastHit;
-// The 3D ray cast of the physics module (Runtime/Geometry/RaycastHit.h has
-// the hit). Without the module, or until it implements it, nothing is hit.
-// Job threads call it too (flare occlusion), so implementations must allow
-// concurrent casts.
+struct RaycastSegment;
+struct RaycastSegmentHit;
+// The 3D ray casts of the physics module (Runtime/Geometry/RaycastHit.h has
+// the records). Without the module nothing is hit. Raycast may be called by
+// several job threads at once between physics steps (flare occlusion);
+// RaycastAll and BatchIntersect are main-thread calls.
 class IRaycast
 {
 public:
     virtual ~IRaycast() = default;
+    // The nearest hit of each segment, one record per hitting segment in
+    // segment order into hits (room for one per segment); the count. At most
+    // candidateLimit shapes take part (below 1: nothing).
+    virtual int32_t BatchIntersect(const RaycastSegment* /*segments*/, size_t /*segmentCount*/,
+                                   RaycastSegmentHit* /*hits*/, int32_t /*layerMask*/, bool /*includeDynamic*/,
+                                   int32_t /*candidateLimit*/, int32_t /*triggerInteraction*/, bool /*anyDistance*/)
+    {
+        return 0;
+    }
     // The closest hit within maxDistance on the mask's layers; trigger
     // handling 0 takes the physics settings' default. True when hit is filled.
     virtual bool Raycast(const Ray& /*ray*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/,
@@ -274,6 +285,14 @@ public:
     {
         return false;
     }
+    // Every hit along the ray, appended to hits.
+    virtual void RaycastAll(const Ray& /*ray*/, int32_t /*layerMask*/, int32_t /*triggerInteraction*/,
+                            std::vector<RaycastHit>& /*hits*/, float /*maxDistance*/)
+    {
+    }
+    // The game object a hit names (the attached rigidbody's, else the
+    // collider's); null without a collider.
+    virtual GameObject* GetHitGameObject(const RaycastHit& /*hit*/) { return nullptr; }
 };
 class ITerrain { public: virtual ~ITerrain() = default; };
 class IParticleSystem

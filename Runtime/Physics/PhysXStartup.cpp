@@ -1,6 +1,9 @@
 #include "Runtime/Physics/PhysXStartup.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Physics/PhysXGlue.h"
 #include "Runtime/Physics/PhysicsFilter.h"
 #include "Runtime/Physics/PhysicsVehicles.h"
@@ -16,6 +19,7 @@ struct PhysXState
     PxCooking* cooking = nullptr;
     PxScene* scene = nullptr;
     PxControllerManager* controllerManager = nullptr;
+    PhysXRaycast* raycast = nullptr;
     bool extensions = false;
     bool vehicleSDK = false;
 };
@@ -48,6 +52,11 @@ PxControllerManager* GetControllerManager() { return s_PhysX.controllerManager; 
 void InitializePhysX()
 {
     RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    if (s_PhysX.raycast == nullptr)
+    {
+        s_PhysX.raycast = TAVIX_NEW(PhysXRaycast, kMemPhysics)();
+        SetIRaycast(s_PhysX.raycast);
+    }
     s_PhysX.foundation = PxCreateFoundation(PX_PHYSICS_VERSION, GetNovodexAllocator(), GetErrorStream());
     if (s_PhysX.foundation == nullptr)
     {
@@ -88,6 +97,13 @@ void InitializePhysX()
 
 void CleanupPhysX()
 {
+    if (s_PhysX.raycast != nullptr)
+    {
+        if (GetIRaycast() == s_PhysX.raycast)
+            SetIRaycast(nullptr);
+        TAVIX_DELETE(s_PhysX.raycast, kMemPhysics);
+        s_PhysX.raycast = nullptr;
+    }
     if (s_PhysX.physics == nullptr)
         return;
     ReleaseControllerManager();

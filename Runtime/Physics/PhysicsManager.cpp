@@ -13,7 +13,9 @@
 #include "Runtime/Modules/PlayerLoopHooks.h"
 #include "Runtime/Physics/PhysXGlue.h"
 #include "Runtime/Physics/PhysXStartup.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Physics/PhysicsConversions.h"
+#include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Physics/PhysicsVehicles.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Platform/PhysX/PxPhysicsAPI.h"
@@ -62,7 +64,8 @@ Transform* TransformOfBody(const Rigidbody& rigidbody)
 PhysicsManager::PhysicsManager(int32_t memoryLabel, int32_t creationMode)
     : GlobalGameManager(memoryLabel, creationMode), m_Gravity(0.0f, -9.81f, 0.0f), m_BounceThreshold(2.0f),
       m_SleepThreshold(0.005f), m_DefaultContactOffset(0.01f), m_SolverIterationCount(6), m_QueriesHitTriggers(true),
-      m_EnableAdaptiveForce(false), m_ResolvedDefaultMaterial(nullptr), m_CollidersFollowTransformChanges(1),
+      m_EnableAdaptiveForce(false), m_ResolvedDefaultMaterial(nullptr),
+      m_Query(TAVIX_NEW(PhysicsQuery, kMemPhysics)()), m_CollidersFollowTransformChanges(1),
       m_RigidbodyClassPresent(false)
 {
     m_LayerCollisionMatrix.assign(kLayerCount, 0xFFFFFFFFu);
@@ -75,7 +78,7 @@ PhysicsManager::PhysicsManager(int32_t memoryLabel, int32_t creationMode)
     m_RigidbodyClassPresent = Object::ClassIDToRTTI(kClassRigidbody) != nullptr;
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager() { TAVIX_DELETE(m_Query, kMemPhysics); }
 
 void PhysicsManager::InitializeClass()
 {

@@ -37,6 +37,7 @@
 
 class Rigidbody;
 class Collider;
+class PhysicsQuery;
 class MessageIdentifier;
 class PxShape;
 
@@ -167,6 +168,7 @@ public:
     void QueueMeshError(const std::string& message, Object* object);
 
     void UpdateDefaultMaterial();
+    PhysicsQuery& GetQuery() { return *m_Query; }
 
     // Trigger-pair bookkeeping and delivery of the step's recorded events.
     void RemoveTriggerPairsOfObject(Rigidbody& rigidbody);
@@ -208,6 +210,7 @@ private:
     std::vector<uint32_t> m_LayerCollisionMatrix;
 
     Object* m_ResolvedDefaultMaterial;
+    PhysicsQuery* m_Query;
     uint8_t m_CollidersFollowTransformChanges;
     bool m_RigidbodyClassPresent;
     std::vector<ClassID> m_ColliderClasses;

@@ -120,19 +120,39 @@ struct PxHitFlag
 };
 typedef PxFlags<PxHitFlag::Enum, uint16_t> PxHitFlags;
 
-// One hit of a ray: the shape and actor (set by scene queries), the face
-// (triangle meshes; 0 otherwise), what the flags asked for.
-struct PxRaycastHit
+// What a query hit: the shape and actor (set by scene queries), the face
+// (triangle meshes; 0 otherwise).
+struct PxQueryHit
 {
     PxShape* shape = nullptr;
     PxRigidActor* actor = nullptr;
     uint32_t faceIndex = 0;
+};
+
+// A hit with a place: what the flags asked for.
+struct PxLocationHit : PxQueryHit
+{
     PxHitFlags flags;
     PxVec3 position;
     PxVec3 normal;
     float distance = 0.0f;
+};
+
+// A ray's hit, with its barycentric coordinates on a triangle.
+struct PxRaycastHit : PxLocationHit
+{
     float u = 0.0f;
     float v = 0.0f;
+};
+
+// A swept geometry's first contact.
+struct PxSweepHit : PxLocationHit
+{
+};
+
+// A shape overlapping a query geometry.
+struct PxOverlapHit : PxQueryHit
+{
 };
 
 class PxGeometryQuery

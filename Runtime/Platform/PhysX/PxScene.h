@@ -145,6 +145,27 @@ public:
 
     PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& desc);
 
+    // Scene queries, between steps. A ray or sweep of infinite (or very
+    // long) distance is clipped to the scene's bounds; hits and distances
+    // are those of the query as given. Shapes are tested when they are query
+    // shapes (triggers included) of static or dynamic actors as the flags
+    // say, and pass the caller's filter. Raycasts may run from several
+    // threads at once between steps (they only read the scene); sweeps and
+    // overlaps are for one thread. True when anything was hit.
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hitCall,
+                 PxHitFlags hitFlags = PxHitFlags(uint16_t(PxHitFlag::eDEFAULT)),
+                 const PxQueryFilterData& filterData = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr,
+                 const PxQueryCache* cache = nullptr) const;
+    // Sphere, capsule and box sweeps.
+    bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, float distance,
+               PxSweepCallback& hitCall, PxHitFlags hitFlags = PxHitFlags(uint16_t(PxHitFlag::eDEFAULT)),
+               const PxQueryFilterData& filterData = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr,
+               const PxQueryCache* cache = nullptr, float inflation = 0.0f) const;
+    // Shapes whose world bounds touch the box's (the filter decides each).
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                 const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr) const;
+
     // Removes every actor (not released) and releases the scene.
     void release();
 

@@ -119,13 +119,27 @@ namespace TavixEngine.Tests
         }
 
         [Test]
-        public void WithoutThe3DWorldAQueryRaisesTheMissingCall()
+        public void QueriesOnARealSceneHitItsBoxes()
         {
+            TestPhysics3D.Begin();
+            Collider box = TestPhysics3D.Box("queried", new Vector3(0f, 0f, 5000f));
             RaycastHit hit;
-            TavixException raised = Assert.Throws<TavixException>(
-                () => Physics.Raycast(new Ray(Origin, Vector3.up), out hit));
-            Assert.IsTrue(raised.Message.Contains("TavixEngine.Physics::INTERNAL_CALL_Internal_Raycast"),
-                          raised.Message);
+            Assert.IsTrue(Physics.Raycast(new Ray(new Vector3(0f, 0f, 4990f), Vector3.forward), out hit));
+            Assert.AreEqual(box, hit.collider);
+            Assert.IsTrue(Mathf.Abs(hit.distance - 9.5f) < 1e-3f, "distance " + hit.distance);
+            // A direction of length 2 finds what the unit one does; one of
+            // 1e-6 finds nothing.
+            Assert.IsTrue(Physics.Raycast(new Ray(new Vector3(0f, 0f, 4990f), new Vector3(0f, 0f, 2f)), out hit));
+            Assert.AreEqual(box, hit.collider);
+            Assert.IsFalse(Physics.Raycast(new Ray(new Vector3(0f, 0f, 4990f), new Vector3(0f, 0f, 1e-6f)), out hit));
+            Assert.AreEqual(null, hit.collider);
+            RaycastHit[] all = Physics.RaycastAll(new Ray(new Vector3(0f, 0f, 4990f), Vector3.forward), 100f, -1);
+            Assert.AreEqual(1, all.Length);
+            Assert.AreEqual(box, all[0].collider);
+            Assert.IsTrue(Physics.SphereCast(new Ray(new Vector3(0f, 0f, 4990f), Vector3.forward), 0.5f, out hit, 100f, -1));
+            Assert.IsTrue(Mathf.Abs(hit.distance - 9.0f) < 1e-3f, "sphere distance " + hit.distance);
+            Assert.IsTrue(box.Raycast(new Ray(new Vector3(0f, 0f, 4990f), Vector3.forward), out hit, 100f));
+            Assert.AreEqual(box, hit.collider);
         }
     }
 }
