@@ -66,10 +66,11 @@ set(CMAKE_LINK_LIBRARY_USING_TAVIX_NO_AS_NEEDED_SUPPORTED TRUE)
 # math code calls the kernels). Each of their folders calls tavix_add_library
 # with the shared name and keeps its own as an alias (ALSO_NAMED
 # tavix_threads, tavix_transform, tavix_simd, ...).
-# The sanitizer test build links the areas as shared libraries: with static
-# ones each of its ~170 test programs carried its own instrumented copy of the
-# engine (about 10 GB a build, and most of its time spent linking).
-if(TAVIX_SANITIZE)
+# The sanitizer test build and the fuzz build link the areas as shared
+# libraries: with static ones each of their test programs and fuzzers carried
+# its own instrumented copy of the engine (about 10 GB a build, and most of its
+# time spent linking).
+if(TAVIX_SANITIZE OR TAVIX_FUZZ)
   set(TAVIX_AREA_LIBRARY_TYPE SHARED)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 else()
