@@ -22,7 +22,7 @@
 class DownloadHandler;
 class StatusHelper;
 class UploadHandler;
-class WWWConnection;
+class TavixWWWConnectionDelegate;
 
 // What the transport fills: the status holder and the header map.
 struct ResponseInfo
@@ -37,7 +37,7 @@ struct WWWTransport
     DownloadHandler* downloadHandler = nullptr;  // not owned; cleared when the transfer finishes
     ResponseInfo* responseInfo = nullptr;
     std::string errorText;                       // under mutex
-    WWWConnection* delegate = nullptr;           // owned
+    TavixWWWConnectionDelegate* delegate = nullptr;  // owned
     std::atomic<bool> aborted{false};
     bool completionNotice = false;               // CompleteContent when the transfer finishes
     mutable Mutex mutex;

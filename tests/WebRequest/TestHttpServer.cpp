@@ -18,6 +18,8 @@ struct TestHttpServerCallbacks
     };
     static MHD_Result OnRequest(void* server, MHD_Connection* connection, const char* url, const char* method,
                                 const char* version, const char* uploadData, size_t* uploadSize, void** state);
+    static void* OnUri(void* server, const char* uri, MHD_Connection* connection);
+    static void OnCompleted(void* server, MHD_Connection* connection, void** state, MHD_RequestTerminationCode code);
     static ssize_t ReadBody(void* stream, uint64_t position, char* buffer, size_t max);
     static void FreeStream(void* stream);
 };
@@ -28,7 +30,27 @@ namespace
 struct PendingRequest
 {
     TestHttpRequest request;
+    bool started = false;
 };
+
+std::string TestHttpBase64(const std::string& text)
+{
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string result;
+    for (size_t at = 0; at < text.size(); at += 3)
+    {
+        uint32_t group = uint32_t(uint8_t(text[at])) << 16;
+        if (at + 1 < text.size())
+            group |= uint32_t(uint8_t(text[at + 1])) << 8;
+        if (at + 2 < text.size())
+            group |= uint32_t(uint8_t(text[at + 2]));
+        result += kDigits[(group >> 18) & 63];
+        result += kDigits[(group >> 12) & 63];
+        result += at + 1 < text.size() ? kDigits[(group >> 6) & 63] : '=';
+        result += at + 2 < text.size() ? kDigits[group & 63] : '=';
+    }
+    return result;
+}
 
 enum MHD_Result CollectHeader(void* request, enum MHD_ValueKind, const char* key, const char* value)
 {
@@ -49,7 +71,10 @@ TestHttpServer::TestHttpServer()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     m_Daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr, nullptr,
                                 &TestHttpServerCallbacks::OnRequest, this,
-                                MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_END);
+                                MHD_OPTION_SOCK_ADDR, &address,
+                                MHD_OPTION_URI_LOG_CALLBACK, &TestHttpServerCallbacks::OnUri, this,
+                                MHD_OPTION_NOTIFY_COMPLETED, &TestHttpServerCallbacks::OnCompleted, this,
+                                MHD_OPTION_END);
     if (m_Daemon != nullptr)
         m_Port = MHD_get_daemon_info(m_Daemon, MHD_DAEMON_INFO_BIND_PORT)->port;
 }
@@ -78,14 +103,30 @@ std::vector<TestHttpRequest> TestHttpServer::Requests() const
     return m_Requests;
 }
 
+void* TestHttpServerCallbacks::OnUri(void*, const char* uri, MHD_Connection*)
+{
+    PendingRequest* pending = new PendingRequest();
+    pending->request.target = uri != nullptr ? uri : "";
+    return pending;
+}
+
+// A request that ended before it was answered (the client went away).
+void TestHttpServerCallbacks::OnCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode)
+{
+    delete static_cast<PendingRequest*>(*state);
+    *state = nullptr;
+}
+
 MHD_Result TestHttpServerCallbacks::OnRequest(void* self, MHD_Connection* connection, const char* url, const char* method,
                                               const char*, const char* uploadData, size_t* uploadSize, void** state)
 {
     TestHttpServer* server = static_cast<TestHttpServer*>(self);
     PendingRequest* pending = static_cast<PendingRequest*>(*state);
     if (pending == nullptr)
+        *state = pending = new PendingRequest();
+    if (!pending->started)
     {
-        pending = new PendingRequest();
+        pending->started = true;
         pending->request.method = method;
         pending->request.path = url;
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, pending);
@@ -108,6 +149,18 @@ MHD_Result TestHttpServerCallbacks::OnRequest(void* self, MHD_Connection* connec
             route = found->second;
         else
             route.status = 404;
+    }
+    if (!route.credentials.empty())
+    {
+        std::map<std::string, std::string>::const_iterator sent = pending->request.headers.find("Authorization");
+        if (sent == pending->request.headers.end() || sent->second != "Basic " + TestHttpBase64(route.credentials))
+        {
+            route.status = 401;
+            route.body.clear();
+            route.chunked = false;
+            route.stallAfter = SIZE_MAX;
+            route.headers["WWW-Authenticate"] = "Basic realm=\"tavix\"";
+        }
     }
     delete pending;
     *state = nullptr;

@@ -3,7 +3,7 @@
 // ephemeral port): routes by path answer a status, headers and a body, in
 // chunks without a content length unless asked otherwise; every request is
 // recorded (method, path, headers, body). A route may stall after some bytes
-// until the server is released or stopped.
+// until the server is released or stopped, or ask for Basic credentials.
 
 #include <atomic>
 #include <cstdint>
@@ -22,12 +22,16 @@ struct TestHttpRoute
     size_t chunkSize = 4096;
     std::map<std::string, std::string> headers;
     size_t stallAfter = SIZE_MAX;   // bytes sent before the response waits for Release
+    // "user:password": a request without them in its Basic "Authorization"
+    // header is answered 401 with a Basic challenge (and an empty body).
+    std::string credentials;
 };
 
 struct TestHttpRequest
 {
     std::string method;
     std::string path;
+    std::string target;  // the request line's target as sent: path and query
     std::map<std::string, std::string> headers;  // names as sent
     std::string body;
 };
