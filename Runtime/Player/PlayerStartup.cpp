@@ -21,6 +21,7 @@
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/EngineServices.h"
+#include "Runtime/Player/HardwareSurvey.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -222,8 +223,9 @@ bool PlayerInitEngineGraphics()
     {
         NoteSkippedEngineStep("GPU capability check");
     }
-    // The one-time hardware survey would go to an outside server: this
-    // player never sends it.
+    // The one-time hardware survey (off until the application's info names
+    // its endpoint).
+    TavixSendHardwareSurvey(GetPlayerHardwareSurveySlot());
 
     const std::string error =
         LoadGlobalGameManagers("globalgamemanagers", "globalgamemanagers.assets", kAllGlobalManagerSlots);
@@ -325,6 +327,7 @@ bool PlayerCleanup(bool forced)
     }
     EngineServices& services = Seam<EngineServices>();
     GlobalCallbacks::Get().playerCleanup.Invoke();
+    TavixReleaseHardwareSurvey(GetPlayerHardwareSurveySlot());
     ReleasePreloadManager();
     UninstallSceneLoading();
     Seam<LoadingHooks>() = LoadingHooks{};
