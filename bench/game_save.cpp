@@ -49,7 +49,8 @@ SaveBenchEngine& GetSaveBenchEngine()
         setenv("TAVIX_SAVE_KEY", "SaveBench-Key-16", 1);
         Seam<ScriptRuntimeSeams>().registerInternalCalls = [] { RegisterAllInternalCalls(); };
         StartScriptBenchEngine(
-            {"TavixEngine.dll", "TavixEngine.UI.dll", "TavixTween.dll", "TavixGame.dll", "TavixGameBench.dll"});
+            {"TavixEngine.dll", "TavixEngine.UI.dll", "TavixTween.dll", "TavixGestures.dll", "TavixGame.dll",
+             "TavixGameBench.dll"});
         CreateFileSystem();
         Seam<PlayerFolderSeams>().getDocumentsPath = &SaveBenchDocuments;
         ScriptingClass* files = FindScriptingClass("TavixGameBench.dll", "TavixGameBench", "SaveFiles");

@@ -62,4 +62,72 @@ public static class GameTexts
     public const string logProgressReported = "Achievement progress report: ";
     public const string logAchievementsHeader = "Achievements:";
     public const string logScoresHeader = "Scores:";
+
+    // ---- Scene objects found by name ----
+
+    public const string gameFlowObjectName = "GameFlow";
+    public const string steeringObjectName = "Steering";
+    public const string cameraObjectName = "Main Camera";
+    // The restart marker as the play scene instantiates it from its prefab
+    // (a clone's name is the prefab's with "(Clone)"): its presence at a
+    // scene's start makes the start a restart.
+    public const string restartMarkerName = "RestartMarker(Clone)";
+    public const string homeHolderName = "ItemsHome";
+    public const string carrierHolderName = "ItemsCarried";
+    // Objects whose names carry these: bumpers, a carrier, eaters.
+    public const string bumperMarker = "Bumper";
+    public const string carrierName = "Carrier";
+    public const string eaterName = "Eater";
+    public const string secondEaterName = "BigEater";
+    public const string eaterText = "Mouth";
+    // The first scene (build index 0): title, tutorial, practice round.
+    public const string tutorialSceneName = "level0";
+
+    // ---- Steering ----
+
+    // The text forms of the two watched fingers (the gesture kit's).
+    public const string firstFinger = "Finger 0";
+    public const string secondFinger = "Finger 1";
+    public const string logSecondSwipeRight = "Second finger: a swipe to the right";
+    public const string logSecondSwipeLeft = "Second finger: a swipe to the left";
+    public const string flashRoutineName = "FlashRoutine";
+
+    // ---- The play scene ----
+
+    public const string bestPrefix = "Best: ";
+    public const string scoreInitialText = "0";
+    // The nine help panels by object name: keys 0-4 are skipped once seen.
+    public static readonly string[] helpPanelKeys = { "Help0", "Help1", "Help2", "Help3", "Help4",
+                                                      "Help5", "Help6", "Help7", "Help8" };
+    // Animator parameters and states.
+    public const string helpStateInteger = "HelpState";
+    public const string helpSkippedBool = "Skipped";
+    public const string pauseHelpShownBool = "HelpShown";
+    public const string newBestState = "NewBest";
+    public const string eatState = "Eat";
+    // The characters: the shop's selection keys, and for each the two
+    // prefabs (first and second player) in the resources; anything but the
+    // first two keys takes the third pair.
+    public const string characterKey0 = "CharacterA";
+    public const string characterKey1 = "CharacterB";
+    public const string characterKey2 = "CharacterC";
+    public static readonly string[] firstCharacterResources = { "Characters/PlayerLeftA", "Characters/PlayerLeftB",
+                                                                "Characters/PlayerLeftC" };
+    public static readonly string[] secondCharacterResources = { "Characters/PlayerRightA",
+                                                                 "Characters/PlayerRightB",
+                                                                 "Characters/PlayerRightC" };
+    // The eat effect of an item: its own in the first scene.
+    public const string eatEffect = "Effects/EatEffect";
+    public const string firstSceneEatEffect = "Effects/EatEffectFirst";
+    // Coroutines started by name.
+    public const string endFadeRoutine = "EndFade";
+    public const string fadeOverlayOutRoutine = "FadeOverlayOut";
+    public const string dimInRoutine = "DimIn";
+    public const string dimOutRoutine = "DimOut";
+    public const string nextLevelRoutine = "NextLevel";
+    public const string reloadLevelRoutine = "ReloadLevel";
+    public const string logHelpSkipped = "Help already seen, skipped: ";
+    public const string logHelpClosed = "Help closed: ";
+    public const string logNewBest = "New best score: ";
+    public const string logNextLevel = "Next level: ";
 }

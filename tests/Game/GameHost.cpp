@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -13,11 +14,14 @@
 
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GameObject/TagManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
@@ -29,11 +33,18 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Physics2D/BoxCollider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Time/TimeManager.h"
@@ -65,6 +76,35 @@ const char* const kGameTags[] = {"Red", "Yellow", "Rainbow"};
 // The resource manager of the test's text resources, when it made one.
 InstanceID s_GameResources = kInstanceIDNone;
 
+// The screen the host puts in, and its size (GameHost.SetScreen).
+bool s_GameScreenInstalled;
+int32_t s_GameScreenWidth;
+int32_t s_GameScreenHeight;
+// The host's fingers (engine pixels in, main-view points for the table) and
+// which of them are on the screen.
+const int32_t kGameFingers = 8;
+HostTouch s_GameFingers[kGameFingers];
+bool s_GameFingerDown[kGameFingers];
+// The input manager the host made for keys.
+InputManager* s_GameInput;
+// The active scene's name while a test sets one.
+bool s_SceneNameSet;
+std::string s_SceneName;
+// The objects Resources.Load answers by path (lower case) for the test.
+std::map<std::string, InstanceID> s_GameResourceObjects;
+// State names by the hash the host's Animator.StringToHash gave them.
+std::map<int32_t, std::string> s_GameStateNames;
+
+class GameHostScreen : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return s_GameScreenWidth; }
+    int32_t GetHeight() const override { return s_GameScreenHeight; }
+    float GetDPI() const override { return 326.0f; }
+};
+
+ScreenManager* CreateGameHostScreen() { return TAVIX_NEW(GameHostScreen, kMemManager)(); }
+
 double GameDrivenClock() { return s_GameNow; }
 
 template<class T>
@@ -84,6 +124,8 @@ void GameFrame(float seconds)
 {
     s_GameNow += double(seconds);
     s_GameInFrame = true;
+    // The shell publishes the frame's touches before the player loop runs.
+    TavixUpdateTouches();
     PlayerLoop();
     s_GameInFrame = false;
 }
@@ -246,6 +288,218 @@ void DeclareGameTags()
     }
 }
 
+// ---- Screen, touches and keys ----
+
+void GameSetScreen(int32_t width, int32_t height)
+{
+    s_GameScreenWidth = width;
+    s_GameScreenHeight = height;
+}
+
+void InstallGameScreen()
+{
+    GameSetScreen(1024, 768);
+    if (s_GameScreenInstalled || GetScreenManagerPtr() != nullptr)
+        return;
+    SetScreenManagerFactory(&CreateGameHostScreen);
+    InitScreenManager();
+    SetScreenManagerFactory(nullptr);
+    s_GameScreenInstalled = true;
+}
+
+// A touch event of host finger index (0-7) at engine pixels (x, y up), as
+// the shell hands it to the touch table; the next frame publishes it.
+void GameTouch(int32_t index, int32_t phase, float x, float y)
+{
+    if (index < 0 || index >= kGameFingers || phase < kTouchBegan || phase > kTouchCancelled)
+    {
+        ErrorString(FormatString("GameHost.Touch: finger %d, phase %d is not a host touch", index, phase));
+        return;
+    }
+    HostTouch& finger = s_GameFingers[index];
+    const float width = float(s_GameScreenWidth), height = float(s_GameScreenHeight);
+    const float pointX = x, pointY = height - y;
+    if (phase == kTouchBegan)
+    {
+        finger.previousX = pointX;
+        finger.previousY = pointY;
+    }
+    else
+    {
+        finger.previousX = finger.x;
+        finger.previousY = finger.y;
+    }
+    finger.mainWidth = width;
+    finger.mainHeight = height;
+    finger.x = pointX;
+    finger.y = pointY;
+    finger.phase = phase;
+    finger.tapCount = 1;
+    finger.timestamp = s_GameNow;
+    s_GameFingerDown[index] = true;
+    HostTouch* event[1] = {&finger};
+    HostTouch* all[kGameFingers];
+    int32_t count = 0;
+    for (int32_t i = 0; i < kGameFingers; ++i)
+        if (s_GameFingerDown[i])
+            all[count++] = &s_GameFingers[i];
+    if (phase == kTouchEnded)
+        TavixSendTouchesEnded({event, 1}, {all, count});
+    else if (phase == kTouchCancelled)
+        TavixSendTouchesCancelled({event, 1}, {all, count});
+    else if (phase == kTouchMoved)
+        TavixSendTouchesMoved({event, 1}, {all, count});
+    else
+        TavixSendTouchesBegin({event, 1}, {all, count});
+    if (phase == kTouchEnded || phase == kTouchCancelled)
+        s_GameFingerDown[index] = false;
+}
+
+void ResetGameTouches()
+{
+    TavixResetTouches();
+    for (int32_t i = 0; i < kGameFingers; ++i)
+    {
+        s_GameFingers[i] = HostTouch();
+        s_GameFingerDown[i] = false;
+    }
+}
+
+void GameSetKey(int32_t key, ScriptingBool down)
+{
+    if (s_GameInput != nullptr)
+        s_GameInput->SetKeyState(key, down != 0);
+}
+
+// ---- Scenes and resources ----
+
+void GameSetSceneName(ScriptingString* name)
+{
+    s_SceneNameSet = true;
+    s_SceneName = ScriptingStringToUTF8(name);
+}
+
+ScriptingString* GameSceneName(int32_t sceneHandle)
+{
+    return s_SceneNameSet ? ScriptingStringNew(s_SceneName.c_str()) : SceneManagement_Scene_GetNameInternal(sceneHandle);
+}
+
+// Scene loads are recorded, not made: the test's objects stay.
+ScriptingObject* GameLoadScene(ScriptingString* name, int32_t buildIndex, ScriptingBool additive, ScriptingBool)
+{
+    if (name != nullptr)
+        RecordGameCall("LoadScene " + ScriptingStringToUTF8(name) + (additive ? " additive" : ""));
+    else
+        RecordGameCall(FormatString("LoadScene %d%s", buildIndex, additive ? " additive" : ""));
+    return nullptr;
+}
+
+void GameSetResource(ScriptingString* path, ScriptingObject* object)
+{
+    std::string key = ScriptingStringToUTF8(path);
+    ToLowerASCII(key);
+    s_GameResourceObjects[key] = ScriptingObjectGetInstanceID(object);
+}
+
+ScriptingObject* GameResourcesLoad(ScriptingString* path, ScriptingSystemType* type)
+{
+    std::string key = path != nullptr ? ScriptingStringToUTF8(path) : std::string();
+    ToLowerASCII(key);
+    auto found = s_GameResourceObjects.find(key);
+    if (found == s_GameResourceObjects.end())
+        return Resources_Load(path, type);
+    Object* object = FindLiveObject(found->second);
+    return object != nullptr ? GetOrCreateScriptingWrapper(object) : nullptr;
+}
+
+// A box trigger of one unit on the object (the managed API has no box
+// collider class).
+ScriptingObject* GameAddTrigger(ScriptingObject* gameObject)
+{
+    GameObject* native = GetNativeObjectLenient<GameObject>(gameObject);
+    if (native == nullptr)
+        return nullptr;
+    BoxCollider2D* collider = static_cast<BoxCollider2D*>(AddComponent(*native, kClassBoxCollider2D));
+    if (collider == nullptr)
+        return nullptr;
+    collider->SetIsTrigger(true);
+    collider->SetSize(Vector2f(1.0f, 1.0f));
+    collider->AwakeFromLoad(0);
+    return GetOrCreateScriptingWrapper(collider);
+}
+
+// ---- Animator (recorded) and particle systems (recorded, then run) ----
+
+int32_t GameStringToHash(ScriptingString* name)
+{
+    const std::string text = ScriptingStringToUTF8(name);
+    int32_t hash = int32_t(std::hash<std::string>()(text) & 0x7fffffff);
+    s_GameStateNames[hash] = text;
+    return hash;
+}
+
+std::string GameStateName(int32_t hash)
+{
+    auto found = s_GameStateNames.find(hash);
+    return found != s_GameStateNames.end() ? found->second : std::to_string(hash);
+}
+
+std::string GameOwnerName(ScriptingObject* self)
+{
+    Component* component = GetNativeObjectLenient<Component>(self);
+    GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    return owner != nullptr ? owner->GetName() : std::string("?");
+}
+
+void GameAnimatorPlay(ScriptingObject* self, int32_t hash, int32_t layer, float)
+{
+    RecordGameCall(FormatString("Animator.Play %s %s %d", GameOwnerName(self).c_str(), GameStateName(hash).c_str(), layer));
+}
+
+void GameAnimatorRebind(ScriptingObject* self) { RecordGameCall("Animator.Rebind " + GameOwnerName(self)); }
+
+void GameAnimatorSetBool(ScriptingObject* self, ScriptingString* name, ScriptingBool value)
+{
+    RecordGameCall(FormatString("Animator.SetBool %s %s %s", GameOwnerName(self).c_str(),
+                                ScriptingStringToUTF8(name).c_str(), value ? "true" : "false"));
+}
+
+void GameAnimatorSetInteger(ScriptingObject* self, ScriptingString* name, int32_t value)
+{
+    RecordGameCall(FormatString("Animator.SetInteger %s %s %d", GameOwnerName(self).c_str(),
+                                ScriptingStringToUTF8(name).c_str(), value));
+}
+
+void GameAnimatorSetTrigger(ScriptingObject* self, ScriptingString* name)
+{
+    RecordGameCall(FormatString("Animator.SetTrigger %s %s", GameOwnerName(self).c_str(),
+                                ScriptingStringToUTF8(name).c_str()));
+}
+
+void GameAnimatorSetSpeed(ScriptingObject* self, float speed)
+{
+    RecordGameCall(FormatString("Animator.speed %s %g", GameOwnerName(self).c_str(), double(speed)));
+}
+
+ScriptingBool GameParticlePlay(ScriptingObject* self)
+{
+    RecordGameCall("ParticleSystem.Play " + GameOwnerName(self));
+    return ParticleSystem_Internal_Play(self);
+}
+
+ScriptingBool GameParticleStop(ScriptingObject* self)
+{
+    RecordGameCall("ParticleSystem.Stop " + GameOwnerName(self));
+    return ParticleSystem_Internal_Stop(self);
+}
+
+ScriptingBool GameParticleSimulate(ScriptingObject* self, float seconds, ScriptingBool restart)
+{
+    RecordGameCall(FormatString("ParticleSystem.Simulate %s %.4f%s", GameOwnerName(self).c_str(), double(seconds),
+                                restart ? " restart" : ""));
+    return ParticleSystem_Internal_Simulate(self, seconds, restart);
+}
+
 // ---- Game Center, answered as the native side would ----
 
 void CallGameCenterBack(const char* method, int32_t argument, bool asBoolean)
@@ -290,7 +544,7 @@ void GameShowAchievementsUI() { RecordGameCall("ShowAchievementsUI"); }
 // ---- Other natives not built yet ----
 
 void GameSetUpdateMode(ScriptingObject*, int32_t mode) { RecordGameCall(FormatString("Animator.updateMode %d", mode)); }
-void GameAudioPlay(ScriptingObject*, uint64_t) { RecordGameCall("AudioSource.Play"); }
+void GameAudioPlay(ScriptingObject* self, uint64_t) { RecordGameCall("AudioSource.Play " + GameOwnerName(self)); }
 }
 
 void RegisterGameHost()
@@ -331,7 +585,27 @@ void RegisterGameHost()
          reinterpret_cast<const void*>(&GameShowLeaderboardUI)},
         {"TavixEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ShowAchievementsUI",
          reinterpret_cast<const void*>(&GameShowAchievementsUI)},
+        {"TavixEngine.Tests.GameHost::SetScreen", reinterpret_cast<const void*>(&GameSetScreen)},
+        {"TavixEngine.Tests.GameHost::Touch", reinterpret_cast<const void*>(&GameTouch)},
+        {"TavixEngine.Tests.GameHost::SetKey", reinterpret_cast<const void*>(&GameSetKey)},
+        {"TavixEngine.Tests.GameHost::SetSceneName", reinterpret_cast<const void*>(&GameSetSceneName)},
+        {"TavixEngine.Tests.GameHost::SetResource", reinterpret_cast<const void*>(&GameSetResource)},
+        {"TavixEngine.Tests.GameHost::AddTrigger", reinterpret_cast<const void*>(&GameAddTrigger)},
+        {"TavixEngine.SceneManagement.Scene::GetNameInternal", reinterpret_cast<const void*>(&GameSceneName)},
+        {"TavixEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
+         reinterpret_cast<const void*>(&GameLoadScene)},
+        {"TavixEngine.Resources::Load", reinterpret_cast<const void*>(&GameResourcesLoad)},
         {"TavixEngine.Animator::set_updateMode", reinterpret_cast<const void*>(&GameSetUpdateMode)},
+        {"TavixEngine.Animator::StringToHash", reinterpret_cast<const void*>(&GameStringToHash)},
+        {"TavixEngine.Animator::Play", reinterpret_cast<const void*>(&GameAnimatorPlay)},
+        {"TavixEngine.Animator::Rebind", reinterpret_cast<const void*>(&GameAnimatorRebind)},
+        {"TavixEngine.Animator::SetBoolString", reinterpret_cast<const void*>(&GameAnimatorSetBool)},
+        {"TavixEngine.Animator::SetIntegerString", reinterpret_cast<const void*>(&GameAnimatorSetInteger)},
+        {"TavixEngine.Animator::SetTriggerString", reinterpret_cast<const void*>(&GameAnimatorSetTrigger)},
+        {"TavixEngine.Animator::set_speed", reinterpret_cast<const void*>(&GameAnimatorSetSpeed)},
+        {"TavixEngine.ParticleSystem::Internal_Play", reinterpret_cast<const void*>(&GameParticlePlay)},
+        {"TavixEngine.ParticleSystem::Internal_Stop", reinterpret_cast<const void*>(&GameParticleStop)},
+        {"TavixEngine.ParticleSystem::Internal_Simulate", reinterpret_cast<const void*>(&GameParticleSimulate)},
         {"TavixEngine.AudioSource::Play", reinterpret_cast<const void*>(&GameAudioPlay)},
     };
     for (const auto& call : kCalls)
@@ -339,12 +613,99 @@ void RegisterGameHost()
     Seam<PlayerFolderSeams>().getDocumentsPath = &GameDocumentsPath;
 }
 
+// Canvases of the tests build their graphics with the default canvas
+// material: a blank shader under its name, for each test (the tests draw
+// nothing; the material goes with the test's objects).
+ScriptMapper* s_GameMapper;
+Shader* s_GameUIShader;
+
+void InstallGameUIShader()
+{
+    if (GetManagerFromContext(ManagerContext::kScriptMapper) != nullptr)
+        return;
+    s_GameUIShader = static_cast<Shader*>(Object::Produce(kClassShader, 0, kMemShader, kCreateObjectDefault));
+    s_GameUIShader->Reset();
+    s_GameMapper =
+        static_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+    s_GameMapper->Reset();
+    s_GameMapper->AddShader(s_GameUIShader, "UI/Default");
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, s_GameMapper);
+}
+
+void RemoveGameUIShader()
+{
+    if (s_GameMapper == nullptr)
+        return;
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    Object::DestroySingleObject(s_GameMapper);
+    Object::DestroySingleObject(s_GameUIShader);
+    s_GameMapper = nullptr;
+    s_GameUIShader = nullptr;
+}
+
+// The play scene's 2D world, stepped in the frames' fixed steps: no gravity
+// (the game's setting), a manager and settings of the test's own.
+Physics2DManager* s_GamePhysics2D;
+Object* s_GamePhysics2DSettings;
+
+void InstallGamePhysics2D()
+{
+    if (GetPhysics2DSettingsPtr() == nullptr)
+    {
+        s_GamePhysics2DSettings = Object::Produce(kClassPhysics2DSettings, 0, kMemManager, kCreateObjectDefault);
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, s_GamePhysics2DSettings);
+    }
+    GetPhysics2DSettings().Reset();
+    GetPhysics2DSettings().SetGravity(Vector2f(0.0f, 0.0f));
+    if (GetPhysics2DManagerPtr() == nullptr)
+    {
+        s_GamePhysics2D = TAVIX_NEW(Physics2DManager, kMemPhysics2D)();
+        SetPhysics2DManager(s_GamePhysics2D);
+        SetIPhysics2D(s_GamePhysics2D);
+    }
+}
+
+void RemoveGamePhysics2D()
+{
+    if (s_GamePhysics2D != nullptr)
+    {
+        SetIPhysics2D(nullptr);
+        SetPhysics2DManager(nullptr);
+        TAVIX_DELETE(s_GamePhysics2D, kMemPhysics2D);
+        s_GamePhysics2D = nullptr;
+    }
+    if (s_GamePhysics2DSettings != nullptr)
+    {
+        SetManagerPtrInContext(ManagerContext::kPhysics2DSettings, nullptr);
+        Object::DestroySingleObject(s_GamePhysics2DSettings);
+        s_GamePhysics2DSettings = nullptr;
+    }
+}
+
+// What canvases hand a camera for one frame, let go as the player does at
+// the end of its frame (and before the objects of a test go).
+void ClearGameIntermediateRenderers()
+{
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->GetIntermediateRenderers().Clear(0);
+}
+
 void SetUpGameFrames()
 {
     s_GameCalls.clear();
     s_SignedIn = false;
     s_BuildIndexSet = false;
+    s_SceneNameSet = false;
+    s_GameResourceObjects.clear();
     DeclareGameTags();
+    InstallGameUIShader();
+    InstallGamePhysics2D();
+    InstallGameScreen();
+    ResetGameTouches();
+    s_GameInput = static_cast<InputManager*>(
+        Object::Produce(kClassInputManager, 0, kMemManager, kCreateObjectDefault));
+    s_GameInput->GetAxes().clear();
+    SetManagerPtrInContext(ManagerContext::kInputManager, s_GameInput);
     MakeDataHome();
     setenv("TAVIX_SAVE_KEY", kGameTestSaveKey, 1);
     s_GameBefore = LiveInstanceIDs();
@@ -357,6 +718,7 @@ void SetUpGameFrames()
     loop.fixedBehaviourUpdate = [] { GetFixedBehaviourManager().Update(); };
     loop.behaviourUpdate = [] { GetBehaviourManager().Update(); };
     loop.lateBehaviourUpdate = [] { GetLateBehaviourManager().Update(); };
+    loop.clearIntermediateRenderers = &ClearGameIntermediateRenderers;
     loop.delayedCallUpdate = [](int32_t mask) {
         ReleaseCoroutinesFinalizedByScripts();
         GetDelayedCallManager().Update(mask);
@@ -368,8 +730,11 @@ void SetUpGameFrames()
 
 void TearDownGameFrames()
 {
+    ClearGameIntermediateRenderers();
     RemoveGameResources();
     DestroyObjectsCreatedSince(s_GameBefore);
+    RemoveGameUIShader();
+    RemoveGamePhysics2D();
     ReleaseCoroutinesFinalizedByScripts();
     Seam<PlayerLoopServices>() = PlayerLoopServices();
     DestroyGameManager(ManagerContext::kDelayedCallManager);
@@ -377,4 +742,12 @@ void TearDownGameFrames()
     SetTimeSinceStartupSource(nullptr);
     RemoveDataHome();
     s_GameCalls.clear();
+    ResetGameTouches();
+    SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+    Object::DestroySingleObject(s_GameInput);
+    s_GameInput = nullptr;
+    s_GameResourceObjects.clear();
+    if (s_GameScreenInstalled)
+        ReleaseScreenManager();
+    s_GameScreenInstalled = false;
 }

@@ -14,7 +14,8 @@
 // (GameHost.TakeCalls): Game Center's (signed in when the test says so with
 // GameHost.SetSignedIn; "AuthenticateCallbackWrapper" answered at once, as
 // the report callbacks are; score and progress reports and the two views
-// recorded; an empty friends list), Animator.updateMode and AudioSource.Play.
+// recorded; an empty friends list), Animator.updateMode and AudioSource.Play
+// ("AudioSource.Play <object>").
 // GameHost.SetSceneBuildIndex(i) makes the active scene report build index
 // i for the test; GameHost.SeedRandom(seed) seeds the engine's generator;
 // GameHost.NewSprite(name) makes a sprite and GameHost.SpriteOf(renderer)
@@ -23,6 +24,22 @@
 // them. GameHost.AddTextResource(path, text) adds a text asset to the data set's
 // resources for the test. GameHost.LoadEmptyScene does what a single scene load does to the objects
 // of the open scene: those kept by DontDestroyOnLoad stay, the others go.
+//
+// Screen, input and scenes: a screen of 1024 x 768 that GameHost.SetScreen
+// resizes; GameHost.Touch hands touch events to the engine's touch table
+// (published at the start of the next frame, as the shell does);
+// GameHost.SetKey holds keys in the host's input manager. Scene loads are
+// recorded ("LoadScene <index>" or "LoadScene <name>"), not made;
+// GameHost.SetSceneName sets the active scene's name; GameHost.SetResource
+// makes Resources.Load answer an object of the test for a path. The Animator
+// natives are recorded ("Animator.Play <object> <state> <layer>", Rebind,
+// SetBool, SetInteger, SetTrigger, speed); the particle systems' Play, Stop
+// and Simulate are recorded with their object and then run.
+//
+// 2D physics: a world without gravity stepped in the frames' fixed steps;
+// GameHost.AddTrigger puts a one-unit box trigger on an object, so bodies
+// moving into each other get the trigger messages. Canvases find a blank
+// "UI/Default" shader for their default material (nothing is drawn).
 //
 // Main thread.
 

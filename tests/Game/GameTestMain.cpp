@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     ManagedTestHostSetup setup;
-    setup.assemblies = {"TavixEngine.dll", "TavixEngine.UI.dll", "TavixTween.dll", "TavixGame.dll",
+    setup.assemblies = {"TavixEngine.dll", "TavixEngine.UI.dll", "TavixTween.dll", "TavixGestures.dll", "TavixGame.dll",
                         "TavixGame.Tests.dll"};
     setup.testAssembly = "TavixGame.Tests.dll";
     setup.start = [] {

@@ -44,6 +44,40 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Sprite SpriteOf(SpriteRenderer renderer);
 
+        // The screen's size in pixels (1024 x 768 at the start of each test).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreen(int width, int height);
+
+        // A touch event of host finger index (0-7) at engine pixels (y up),
+        // published by the next frame; phase as TouchPhase.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Touch(int finger, int phase, float x, float y);
+
+        // A key of the engine's key table held or released.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetKey(int key, bool down);
+
+        // The name the active scene reports for the rest of the test.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetSceneName(string name);
+
+        // What Resources.Load answers for the path during this test.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetResource(string path, Object asset);
+
+        // A box collider on the object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Collider2D AddTrigger(GameObject gameObject);
+
+        // A finger down at one point and up at another, a frame apart.
+        public static void Swipe(int finger, Vector2 from, Vector2 to)
+        {
+            Touch(finger, (int)TouchPhase.Began, from.x, from.y);
+            Step(1, 0.016f);
+            Touch(finger, (int)TouchPhase.Ended, to.x, to.y);
+            Step(1, 0.016f);
+        }
+
         // The save file of a store with the default name.
         public static string SavePath
         {

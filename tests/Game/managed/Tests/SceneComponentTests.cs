@@ -46,7 +46,7 @@ namespace TavixEngine.Tests
             Near.Equal(new Vector3(-60f, 0f, 0f), bobbing.riserB.transform.localPosition, 1e-3f, "B risen");
             GameHost.Step(20, 0.05f);
             Near.Equal(new Vector3(0f, 60f, 0f), bobbing.riserA.transform.localPosition, 1e-3f, "and stays");
-            Assert.AreEqual("AudioSource.Play\nAudioSource.Play\n", GameHost.TakeCalls());
+            Assert.AreEqual("AudioSource.Play bobbing\nAudioSource.Play bobbing\n", GameHost.TakeCalls());
         }
 
         [Test]
