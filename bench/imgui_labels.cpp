@@ -132,8 +132,8 @@ struct Scene
         background = NewTexture(16, 16);
         font = NewLabelFont(atlas);
 
-        style.m_Font = PPtr<Font>(font);
-        style.m_Normal.background = PPtr<Texture2D>(background);
+        style.m_Font = GUIStyleFontReference{font->GetInstanceID()};
+        style.m_Normal.background = GUIStyleTextureReference{background->GetInstanceID()};
         style.m_Normal.textColor = ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f);
         style.m_Border = RectOffset{4, 4, 4, 4};
         style.m_Padding = RectOffset{3, 3, 2, 2};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -23,7 +24,7 @@ const float kVerticalFactors[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0
 
 bool HasBackground(const GUIStyleState* state)
 {
-    return state != nullptr && state->GetBackground() != nullptr;
+    return state != nullptr && GetGUIStyleStateBackground(*state) != nullptr;
 }
 
 float ScaledSize(float size, float scale)
@@ -57,9 +58,9 @@ float GetGUIAlignmentVerticalFactor(int32_t alignment)
     return alignment >= 0 && alignment < 9 ? kVerticalFactors[alignment] : 0.0f;
 }
 
-Texture2D* GUIStyleState::GetBackground() const
+Texture2D* GetGUIStyleStateBackground(const GUIStyleState& state)
 {
-    return background;
+    return PPtr<Texture2D>::FromInstanceID(state.background.instanceID);
 }
 
 GUIStyleState* GUIStyle::GetState(int32_t index)
@@ -77,7 +78,7 @@ RectOffset* GUIStyle::GetOffset(int32_t index)
 
 Font* GUIStyle::GetFont() const
 {
-    if (Font* font = m_Font)
+    if (Font* font = PPtr<Font>::FromInstanceID(m_Font.instanceID))
         return font;
     if (s_DefaultFont != 0)
         if (Font* font = PPtr<Font>::FromInstanceID(s_DefaultFont))

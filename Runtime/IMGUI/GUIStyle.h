@@ -10,19 +10,17 @@
 // repaint passes, in the current GUI clip's coordinates; text layouts come
 // through the text module (ITextRendering), and without it text is empty.
 //
-// The managed GUIStyle owns one record; the states and offsets live inside
-// it (their pointers stay valid as long as the style). Main thread only.
+// The stored fields are GUIStyleData's (Runtime/Mono/GUIStyleData.h). The
+// managed GUIStyle owns one record; the states and offsets live inside it
+// (their pointers stay valid as long as the style). Main thread only.
 
 #include <cstdint>
 #include <string>
 
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Mono/RectOffset.h"
-#include "Runtime/Serialize/StoredColorRGBAf.h"
-#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Mono/GUIStyleData.h"
 #include "Runtime/Utilities/UTF16String.h"
 
 class CachedTextMesh;
@@ -40,39 +38,18 @@ struct GUIContentData
     int32_t image = 0;
 };
 
-enum ImagePosition : int32_t
-{
-    kImageLeft = 0,
-    kImageAbove = 1,
-    kImageOnly = 2,
-    kTextOnly = 3,
-};
+// A state's background when it resolves to a live or loadable texture
+// (a state "exists" for drawing only then).
+Texture2D* GetGUIStyleStateBackground(const GUIStyleState& state);
 
-// Background (none: 0) and text colour of one interaction state.
-struct GUIStyleState
-{
-    PPtr<Texture2D> background;
-    ColorRGBAf textColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
-
-    // The background when it resolves to a live or loadable texture.
-    Texture2D* GetBackground() const;
-
-    static const char* GetTypeString() { return "GUIStyleState"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(background, "m_Background");
-        StoredColorRGBAf color{textColor};
-        transfer.Transfer(color, "m_TextColor");
-    }
-};
-
-class GUIStyle
+class GUIStyle : public GUIStyleData
 {
 public:
     enum { kStateCount = 8, kOffsetCount = 4 };
 
     GUIStyle() = default;
+    GUIStyle(const GUIStyle& other) = default;
+    GUIStyle& operator=(const GUIStyle& other) = default;
 
     // 0 normal, 1 hover, 2 active, 3 focused, 4 onNormal ... 7 onFocused;
     // null outside 0-7.
@@ -116,28 +93,6 @@ public:
     // The rectangle inside the padding.
     Rectf GetContentRect(const Rectf& r) const;
 
-    static const char* GetTypeString() { return "GUIStyle"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
-
-    std::string m_Name;
-    GUIStyleState m_Normal, m_Hover, m_Active, m_Focused;
-    GUIStyleState m_OnNormal, m_OnHover, m_OnActive, m_OnFocused;
-    RectOffset m_Border, m_Margin, m_Padding, m_Overflow;
-    PPtr<Font> m_Font;
-    int32_t m_Alignment = 0;
-    bool m_WordWrap = false;
-    bool m_RichText = true;
-    int32_t m_Clipping = 0;
-    int32_t m_ImagePosition = kImageLeft;
-    Vector2f m_ContentOffset = Vector2f(0.0f, 0.0f);
-    Vector2f m_ClipOffset = Vector2f(0.0f, 0.0f);  // not stored
-    float m_FixedWidth = 0.0f;
-    float m_FixedHeight = 0.0f;
-    int32_t m_FontSize = 0;
-    int32_t m_FontStyle = 0;
-    bool m_StretchWidth = true;
-    bool m_StretchHeight = false;
-
 private:
     // A layout of the text for a content rectangle; null without text
     // module, font or text.
@@ -158,40 +113,6 @@ private:
     void DrawComposition(GUIState& gui, const Rectf& rect, const GUIContentData& content, int32_t first,
                          int32_t last, const GUIStyleState& state) const;
 };
-
-template<class TransferFunction>
-void GUIStyle::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_Name, "m_Name");
-    transfer.Align();
-    transfer.Transfer(m_Normal, "m_Normal");
-    transfer.Transfer(m_Hover, "m_Hover");
-    transfer.Transfer(m_Active, "m_Active");
-    transfer.Transfer(m_Focused, "m_Focused");
-    transfer.Transfer(m_OnNormal, "m_OnNormal");
-    transfer.Transfer(m_OnHover, "m_OnHover");
-    transfer.Transfer(m_OnActive, "m_OnActive");
-    transfer.Transfer(m_OnFocused, "m_OnFocused");
-    transfer.Transfer(m_Border, "m_Border");
-    transfer.Transfer(m_Margin, "m_Margin");
-    transfer.Transfer(m_Padding, "m_Padding");
-    transfer.Transfer(m_Overflow, "m_Overflow");
-    transfer.Transfer(m_Font, "m_Font");
-    transfer.Transfer(m_FontSize, "m_FontSize");
-    transfer.Transfer(m_FontStyle, "m_FontStyle");
-    transfer.Transfer(m_Alignment, "m_Alignment");
-    transfer.Transfer(m_WordWrap, "m_WordWrap");
-    transfer.Transfer(m_RichText, "m_RichText");
-    transfer.Align();
-    transfer.Transfer(m_Clipping, "m_TextClipping");
-    transfer.Transfer(m_ImagePosition, "m_ImagePosition");
-    transfer.Transfer(m_ContentOffset, "m_ContentOffset");
-    transfer.Transfer(m_FixedWidth, "m_FixedWidth");
-    transfer.Transfer(m_FixedHeight, "m_FixedHeight");
-    transfer.Transfer(m_StretchWidth, "m_StretchWidth");
-    transfer.Transfer(m_StretchHeight, "m_StretchHeight");
-    transfer.Align();
-}
 
 // The font every style without a font of its own uses (0: none).
 void SetGUIStyleDefaultFont(int32_t fontInstanceID);

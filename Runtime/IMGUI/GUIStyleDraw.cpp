@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/GUITextureDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -52,7 +53,7 @@ Rectf RoundedRect(const Rectf& position, float width, float height)
 void GUIStyle::DrawBackground(GUIState& gui, const Rectf& rect, const GUIStyleState& state) const
 {
     SetGUIClipRect(gui.m_Clip.GetVisibleRect());
-    Texture2D* background = state.GetBackground();
+    Texture2D* background = GetGUIStyleStateBackground(state);
     if (background == nullptr)
         return;
     const ColorRGBA32 color = DisabledAware(gui.m_Color * gui.m_BackgroundColor, gui);

@@ -60,6 +60,7 @@ public:
     const InputEvent& GetLastEvent(int32_t displayIndex) const { return m_LastEvent[displayIndex]; }
     // A display's state between passes (0-7).
     const GUIDisplaySavedState& GetSavedState(int32_t displayIndex) const { return m_SavedState[displayIndex]; }
+    GUIDisplaySavedState& GetSavedState(int32_t displayIndex) { return m_SavedState[displayIndex]; }
 
 private:
     void LoadState(GUIState& state);

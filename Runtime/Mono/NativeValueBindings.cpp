@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/FinalizerReleases.h"
 #include "Runtime/Mono/InternalCallConventions.h"
 #include "Runtime/Mono/RectOffset.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -92,7 +93,19 @@ void RectOffset_Init(ScriptingObject* self)
 
 void RectOffset_Cleanup(ScriptingObject* self)
 {
-    CleanupNative<RectOffset>(self, kMemScriptingNativeRuntime);
+    // Only an owning RectOffset calls it (one a style hands out points into
+    // the style); the record may be read by a GUI pass while the finaliser
+    // runs, so it is freed on the main thread.
+    RectOffset* offset = static_cast<RectOffset*>(ScriptingObjectGetNativeHandle(self));
+    if (offset == nullptr)
+        return;
+    ScriptingObjectSetNativeHandle(self, nullptr);
+    ReleaseOnMainThread(
+        [](void* record) {
+            RectOffset* owned = static_cast<RectOffset*>(record);
+            TAVIX_DELETE(owned, kMemScriptingNativeRuntime);
+        },
+        offset);
 }
 
 int32_t RectOffset_get_left(ScriptingObject* self) { RectOffset* o = Offset(self); return o != nullptr ? o->left : 0; }

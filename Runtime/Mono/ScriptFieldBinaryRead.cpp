@@ -202,8 +202,8 @@ void ReadWrappedField(const ScriptFieldCommandData& data, ScriptFieldContext& co
     if (instance.data == nullptr)
         return;
     ScriptingObject* current = *static_cast<ScriptingObject**>(instance.FieldAddress(data.fieldOffset));
-    CopyIntoManagedWrapper(current, data.valueClass, value,
-                           [&](ScriptingObject* made) { instance.StoreReference(data.fieldOffset, made); });
+    AfterWrappedValueRead<kKind>(CopyIntoManagedWrapper(
+        current, data.valueClass, value, [&](ScriptingObject* made) { instance.StoreReference(data.fieldOffset, made); }));
 }
 
 void ReadNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
@@ -314,6 +314,9 @@ void ReadWrappedArray(const ScriptFieldCommandData& data, ScriptFieldContext& co
             CopyIntoManagedWrapper(ScriptingArrayGetObjectElement(array, i), data.valueClass, value,
                                    [&](ScriptingObject* made) { ScriptingArraySetObjectElement(array, i, made); });
     }
+    if constexpr (kKind == kScriptFieldGUIStyle)
+        for (int32_t i = 0; array != nullptr && i < count; ++i)
+            InvokeInternalOnAfterDeserialize(ScriptingArrayGetObjectElement(array, i));
 }
 
 template<class Reader>
@@ -395,6 +398,8 @@ ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
         return &ReadWrappedField<Reader, kScriptFieldGradient>;
     if (kind == kScriptFieldRectOffset)
         return &ReadWrappedField<Reader, kScriptFieldRectOffset>;
+    if (kind == kScriptFieldGUIStyle)
+        return &ReadWrappedField<Reader, kScriptFieldGUIStyle>;
     return nullptr;
 }
 
@@ -413,6 +418,8 @@ ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
         return &ReadWrappedArray<Reader, kScriptFieldGradient>;
     if (kind == kScriptFieldRectOffset)
         return &ReadWrappedArray<Reader, kScriptFieldRectOffset>;
+    if (kind == kScriptFieldGUIStyle)
+        return &ReadWrappedArray<Reader, kScriptFieldGUIStyle>;
     return nullptr;
 }
 

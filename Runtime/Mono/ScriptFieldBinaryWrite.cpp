@@ -301,6 +301,7 @@ ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
         case kScriptFieldAnimationCurve: return &WriteWrappedField<kScriptFieldAnimationCurve>;
         case kScriptFieldGradient: return &WriteWrappedField<kScriptFieldGradient>;
         case kScriptFieldRectOffset: return &WriteWrappedField<kScriptFieldRectOffset>;
+        case kScriptFieldGUIStyle: return &WriteWrappedField<kScriptFieldGUIStyle>;
         default: break;
     }
     return IsPlainKind(kind) ? &WritePlainField : nullptr;
@@ -315,6 +316,7 @@ ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
         case kScriptFieldAnimationCurve: return &WriteWrappedArray<kScriptFieldAnimationCurve>;
         case kScriptFieldGradient: return &WriteWrappedArray<kScriptFieldGradient>;
         case kScriptFieldRectOffset: return &WriteWrappedArray<kScriptFieldRectOffset>;
+        case kScriptFieldGUIStyle: return &WriteWrappedArray<kScriptFieldGUIStyle>;
         default: break;
     }
     return IsPlainKind(kind) ? &WritePlainArray : nullptr;

@@ -36,7 +36,7 @@ const ScriptFieldKindInfo kScriptFieldKindInfo[kScriptFieldKindCount] = {
     {16, 8, false, false, false},   // AnimationCurve: at least its key count and three modes
     {68, 8, false, false, false},   // Gradient
     {16, 8, false, false, false},   // RectOffset
-    {0, 8, false, false, true},     // GUIStyle
+    {348, 8, false, false, true},   // GUIStyle: at least its empty name, states, offsets, font and settings
     {12, 8, false, false, true},    // object reference
 };
 

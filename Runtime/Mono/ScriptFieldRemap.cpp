@@ -139,6 +139,50 @@ void RemapObjectReferenceArray(const ScriptFieldCommandData& data, ScriptFieldCo
     }
 }
 
+// A GUIStyle's texture and font references: the style is remapped as a
+// copy of its native value, then copied back into the field's style (a new
+// one for a null field), which is told it was rebuilt.
+GUIStyleData CopyOfStyle(ScriptingObject* style)
+{
+    GUIStyleData value;
+    if (const GUIStyleData* native = static_cast<const GUIStyleData*>(ScriptingObjectGetNativeHandle(style)))
+        value = *native;
+    return value;
+}
+
+void RemapGUIStyleField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    const ScriptInstanceRef& instance = context.instance;
+    if (instance.data == nullptr)
+        return;
+    ReferenceRemap& transfer = RemapOf(context);
+    ScriptingObject* current = *static_cast<ScriptingObject**>(instance.FieldAddress(data.fieldOffset));
+    GUIStyleData value = CopyOfStyle(current);
+    transfer.PushMetaFlag(data.metaFlags);
+    value.Transfer(transfer);
+    transfer.PopMetaFlag();
+    InvokeInternalOnAfterDeserialize(CopyIntoManagedWrapper(
+        current, data.valueClass, value, [&](ScriptingObject* made) { instance.StoreReference(data.fieldOffset, made); }));
+}
+
+void RemapGUIStyleArray(const ScriptFieldCommandData& data, ScriptFieldContext& context)
+{
+    ReferenceRemap& transfer = RemapOf(context);
+    ScriptArrayPair& pair = *context.pair;
+    transfer.PushMetaFlag(data.metaFlags);
+    for (int32_t i = 0; pair.array != nullptr && i < pair.length; ++i)
+    {
+        ScriptingObject* current = ScriptingArrayGetObjectElement(pair.array, i);
+        GUIStyleData value = CopyOfStyle(current);
+        value.Transfer(transfer);
+        CopyIntoManagedWrapper(current, data.valueClass, value,
+                               [&](ScriptingObject* made) { ScriptingArraySetObjectElement(pair.array, i, made); });
+    }
+    transfer.PopMetaFlag();
+    for (int32_t i = 0; pair.array != nullptr && i < pair.length; ++i)
+        InvokeInternalOnAfterDeserialize(ScriptingArrayGetObjectElement(pair.array, i));
+}
+
 void RemapNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
 {
     ScriptFieldCursor nested = context.cursor->TakeCommands(data.count);
@@ -196,11 +240,15 @@ void InvokeRemapCallback(const ScriptFieldCommandData& data, ScriptFieldContext&
 
 ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
 {
+    if (kind == kScriptFieldGUIStyle)
+        return &RemapGUIStyleField;
     return kind == kScriptFieldObjectReference ? &RemapObjectReferenceField : &VisitNothing;
 }
 
 ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 {
+    if (kind == kScriptFieldGUIStyle)
+        return &RemapGUIStyleArray;
     return kind == kScriptFieldObjectReference ? &RemapObjectReferenceArray : &VisitNothing;
 }
 

@@ -95,6 +95,7 @@ void DescribeValue(TypeTreeGenerate& transfer, ScriptFieldKind kind, const char*
         case kScriptFieldAnimationCurve: DescribeWrapped<kScriptFieldAnimationCurve>(transfer, name, metaFlags); break;
         case kScriptFieldGradient: DescribeWrapped<kScriptFieldGradient>(transfer, name, metaFlags); break;
         case kScriptFieldRectOffset: DescribeWrapped<kScriptFieldRectOffset>(transfer, name, metaFlags); break;
+        case kScriptFieldGUIStyle: DescribeWrapped<kScriptFieldGUIStyle>(transfer, name, metaFlags); break;
         default: break;
     }
 }
@@ -158,12 +159,12 @@ void DescribeNestedClassArray(const ScriptFieldCommandData& data, ScriptFieldCon
 
 ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
 {
-    return kind != kScriptFieldNone && kind != kScriptFieldGUIStyle ? &DescribeField : nullptr;
+    return kind != kScriptFieldNone ? &DescribeField : nullptr;
 }
 
 ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 {
-    return kind != kScriptFieldNone && kind != kScriptFieldGUIStyle ? &DescribeArrayField : nullptr;
+    return kind != kScriptFieldNone ? &DescribeArrayField : nullptr;
 }
 
 // No callback commands: generating a tree never runs the callbacks.

@@ -123,6 +123,7 @@ const char* StoredTypeName(ScriptFieldKind kind)
         case kScriptFieldAnimationCurve: return AnimationCurve::GetTypeString();
         case kScriptFieldGradient: return GradientNEW::GetTypeString();
         case kScriptFieldRectOffset: return RectOffset::GetTypeString();
+        case kScriptFieldGUIStyle: return GUIStyleData::GetTypeString();
         default: return "";
     }
 }
@@ -198,8 +199,8 @@ void ReadWrappedField(const ScriptFieldCommandData& data, ScriptFieldContext& co
     if (instance.data == nullptr)
         return;
     ScriptingObject* current = *static_cast<ScriptingObject**>(instance.FieldAddress(data.fieldOffset));
-    CopyIntoManagedWrapper(current, data.valueClass, value,
-                           [&](ScriptingObject* made) { instance.StoreReference(data.fieldOffset, made); });
+    AfterWrappedValueRead<kKind>(CopyIntoManagedWrapper(
+        current, data.valueClass, value, [&](ScriptingObject* made) { instance.StoreReference(data.fieldOffset, made); }));
 }
 
 void ReadNestedClassField(const ScriptFieldCommandData& data, ScriptFieldContext& context)
@@ -229,8 +230,9 @@ void ReadWrappedElement(VersionedRead& transfer, const ScriptFieldCommandData& d
     if (result != VersionedRead::kNotFound)
         value.Transfer(transfer);
     if (array != nullptr)
-        CopyIntoManagedWrapper(ScriptingArrayGetObjectElement(array, index), data.valueClass, value,
-                               [&](ScriptingObject* made) { ScriptingArraySetObjectElement(array, index, made); });
+        AfterWrappedValueRead<kKind>(CopyIntoManagedWrapper(
+            ScriptingArrayGetObjectElement(array, index), data.valueClass, value,
+            [&](ScriptingObject* made) { ScriptingArraySetObjectElement(array, index, made); }));
 }
 
 void ReadElement(VersionedRead& transfer, const ScriptFieldCommandData& data, int result,
@@ -260,6 +262,7 @@ void ReadElement(VersionedRead& transfer, const ScriptFieldCommandData& data, in
         case kScriptFieldRectOffset:
             ReadWrappedElement<kScriptFieldRectOffset>(transfer, data, result, array, index);
             return;
+        case kScriptFieldGUIStyle: ReadWrappedElement<kScriptFieldGUIStyle>(transfer, data, result, array, index); return;
         default: break;
     }
     // Plain values: the element starts from zero, as a new element would.
@@ -397,13 +400,14 @@ ScriptFieldCommandFunction ChooseField(ScriptFieldKind kind)
         case kScriptFieldAnimationCurve: return &ReadWrappedField<kScriptFieldAnimationCurve>;
         case kScriptFieldGradient: return &ReadWrappedField<kScriptFieldGradient>;
         case kScriptFieldRectOffset: return &ReadWrappedField<kScriptFieldRectOffset>;
+        case kScriptFieldGUIStyle: return &ReadWrappedField<kScriptFieldGUIStyle>;
         default: return nullptr;
     }
 }
 
 ScriptFieldCommandFunction ChooseElement(ScriptFieldKind kind)
 {
-    return kind != kScriptFieldNone && kind != kScriptFieldGUIStyle ? &ReadArrayField : nullptr;
+    return kind != kScriptFieldNone ? &ReadArrayField : nullptr;
 }
 
 const ScriptFieldKindFunctions kVersionedReadKind = {

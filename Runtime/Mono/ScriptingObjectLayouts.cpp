@@ -65,6 +65,8 @@ const ValueTypeLayout kValueTypeLayouts[] = {
     {"SortingLayer", int32_t(sizeof(ScriptingSortingLayer)), -1},
     {"InternalDrawTextureArguments", int32_t(sizeof(ScriptingDrawTextureArguments)), -1},
     {"TextGenerationSettings", int32_t(sizeof(ScriptingTextGenerationSettings)), -1},
+    {"Internal_DrawArguments", int32_t(sizeof(ScriptingStyleDrawArguments)), -1},
+    {"Internal_DrawWithTextSelectionArguments", int32_t(sizeof(ScriptingStyleTextSelectionArguments)), -1},
     // The text module's records (TextRendering/UIVertex.h holds them to the same sizes).
     {"UIVertex", 60, -1},
     {"UICharInfo", 12, -1},
@@ -99,6 +101,9 @@ const char* const kScriptingNativeHandleClasses[][2] = {
     {"TavixEngine", "CullingGroup"},
     {"TavixEngine", "AnimationCurve"},
     {"TavixEngine", "RectOffset"},
+    {"TavixEngine", "GUIStyle"},
+    {"TavixEngine", "GUIStyleState"},
+    {"TavixEngine", "Event"},
     {"TavixEngine", "TouchScreenKeyboard"},
     {"TavixEngine", "BitStream"},
     {"TavixEngine", "WWW"},

@@ -149,6 +149,23 @@ ScriptingString* ScriptingStringNew(const char* utf8)
     return ScriptingStringNewWithLength(utf8, std::strlen(utf8));
 }
 
+int32_t ScriptingStringGetUTF16(ScriptingString* string, const uint16_t** units)
+{
+    const int32_t length = string != nullptr ? mono_string_length(string) : 0;
+    *units = length > 0 ? reinterpret_cast<const uint16_t*>(mono_string_chars(string)) : nullptr;
+    return length;
+}
+
+ScriptingString* ScriptingStringNewUTF16(const uint16_t* units, int32_t length)
+{
+    MonoDomain* domain = mono_domain_get();
+    if (domain == nullptr)
+        return nullptr;
+    static const mono_unichar2 kEmpty = 0;
+    return mono_string_new_utf16(domain, units != nullptr ? reinterpret_cast<const mono_unichar2*>(units) : &kEmpty,
+                                 length > 0 && units != nullptr ? length : 0);
+}
+
 std::string ScriptingStringToUTF8(ScriptingString* string)
 {
     if (string == nullptr)

@@ -19,6 +19,13 @@ ScriptingString* ScriptingStringNewWithLength(const char* utf8, size_t byteCount
 // U+FFFD); empty for null.
 std::string ScriptingStringToUTF8(ScriptingString* string);
 
+// The string's UTF-16 units as they are (no conversion): their count, and
+// where they are (null for null or empty). The units move with the string:
+// read them before the runtime can run again.
+int32_t ScriptingStringGetUTF16(ScriptingString* string, const uint16_t** units);
+// A managed string from UTF-16 units.
+ScriptingString* ScriptingStringNewUTF16(const uint16_t* units, int32_t length);
+
 // How an internal call receives a managed string argument.
 struct ICallString
 {

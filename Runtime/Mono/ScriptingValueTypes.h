@@ -18,8 +18,38 @@ struct ScriptingNetworkMessageInfo;
 struct ScriptingNetworkPlayer;
 struct ScriptingNetworkViewID;
 struct ScriptingResolution;
-struct ScriptingStyleDrawArguments;
-struct ScriptingStyleTextSelectionArguments;
+
+// TavixEngine.Internal_DrawArguments: what GUIStyle.Draw hands the native
+// style (40 bytes; the flags 0 or 1).
+struct ScriptingStyleDrawArguments
+{
+    intptr_t target;  // the native style
+    Rectf position;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+};
+static_assert(sizeof(ScriptingStyleDrawArguments) == 40 && offsetof(ScriptingStyleDrawArguments, isHover) == 24);
+
+// TavixEngine.Internal_DrawWithTextSelectionArguments (88 bytes).
+struct ScriptingStyleTextSelectionArguments
+{
+    intptr_t target;
+    Rectf position;
+    int32_t firstSelected;
+    int32_t lastSelected;
+    ColorRGBAf cursorColor;
+    ColorRGBAf selectionColor;
+    int32_t isHover;
+    int32_t isActive;
+    int32_t on;
+    int32_t hasKeyboardFocus;
+    int32_t drawSelectionAsComposition;
+};
+static_assert(sizeof(ScriptingStyleTextSelectionArguments) == 88 &&
+              offsetof(ScriptingStyleTextSelectionArguments, selectionColor) == 48 &&
+              offsetof(ScriptingStyleTextSelectionArguments, drawSelectionAsComposition) == 80);
 
 // TavixEngine.TouchScreenKeyboard_InternalConstructorHelperArguments: the
 // keyboard type and four flags (0 or 1), 32 bits each.

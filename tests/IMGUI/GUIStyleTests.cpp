@@ -81,7 +81,7 @@ protected:
         textMaterial = Material::CreateFromShader(shader.get(), 0);
         SetGUIDrawingMaterials(nullptr, clipMaterial, textMaterial);
         font = NewBakedTestFont();
-        style.m_Font = PPtr<Font>(font);
+        style.m_Font = GUIStyleFontReference{font->GetInstanceID()};
         normalBackground = NewTexture(16, 8);
         activeBackground = NewTexture(4, 4);
         SetGUIStyleDefaultFont(0);
@@ -149,9 +149,9 @@ protected:
 
 TEST_F(GUIStyleTest, AStateCountsOnlyWithABackground)
 {
-    style.m_Normal.background = PPtr<Texture2D>(normalBackground);
-    style.m_Active.background = PPtr<Texture2D>(activeBackground);
-    style.m_OnNormal.background = PPtr<Texture2D>(activeBackground);
+    style.m_Normal.background = GUIStyleTextureReference{normalBackground->GetInstanceID()};
+    style.m_Active.background = GUIStyleTextureReference{activeBackground->GetInstanceID()};
+    style.m_OnNormal.background = GUIStyleTextureReference{activeBackground->GetInstanceID()};
     const struct
     {
         bool hover, active, on, focus, enabled;
@@ -171,13 +171,13 @@ TEST_F(GUIStyleTest, AStateCountsOnlyWithABackground)
             << c.hover << c.active << c.on << c.focus << c.enabled;
     }
     // On without any on-state: normal.
-    style.m_OnNormal.background = PPtr<Texture2D>();
+    style.m_OnNormal.background = GUIStyleTextureReference();
     EXPECT_EQ(&style.ChooseState(*gui, false, false, true, false), &style.m_Normal);
 }
 
 TEST_F(GUIStyleTest, AHoverWithoutBackgroundDrawsTheNormalLookAndDisabledHalvesBothAlphas)
 {
-    style.m_Normal.background = PPtr<Texture2D>(normalBackground);
+    style.m_Normal.background = GUIStyleTextureReference{normalBackground->GetInstanceID()};
     style.m_Normal.textColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
     style.m_Hover.textColor = ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f);
     const GUIContentData content = GUIStyleTestContent("ab");
@@ -199,7 +199,7 @@ TEST_F(GUIStyleTest, AHoverWithoutBackgroundDrawsTheNormalLookAndDisabledHalvesB
 
 TEST_F(GUIStyleTest, OnlyRectanglesWhollyAboveOrBelowTheVisibleAreaAreSkipped)
 {
-    style.m_Normal.background = PPtr<Texture2D>(normalBackground);
+    style.m_Normal.background = GUIStyleTextureReference{normalBackground->GetInstanceID()};
     PushScreenClip();
     const GUIContentData none;
     style.Draw(*gui, Rectf(10.0f, -50.0f, 20.0f, 20.0f), none, false, false, false, false);
@@ -293,7 +293,7 @@ TEST_F(GUIStyleTest, ACursorAfterTheLastCharacterAtTheRightEdgeMovesOnePixelLeft
 
 TEST_F(GUIStyleTest, ACompositionUnderlineWithoutAFontDrawsNothingAndEnds)
 {
-    style.m_Font = PPtr<Font>();
+    style.m_Font = GUIStyleFontReference();
     LogCapture log;
     style.DrawWithTextSelection(*gui, Rectf(0.0f, 0.0f, 50.0f, 20.0f), GUIStyleTestContent("abc"), false, false, false,
                                 true, true, 0, 3, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
@@ -303,7 +303,7 @@ TEST_F(GUIStyleTest, ACompositionUnderlineWithoutAFontDrawsNothingAndEnds)
     EXPECT_EQ(fontless[0].top, fontless[0].bottom);
     EXPECT_TRUE(log.Contains("Couldn't load default font or font material!"));
     // With the font: one underline per line, then the cursor.
-    style.m_Font = PPtr<Font>(font);
+    style.m_Font = GUIStyleFontReference{font->GetInstanceID()};
     device.ClearLog();
     style.DrawWithTextSelection(*gui, Rectf(0.0f, 0.0f, 50.0f, 20.0f), GUIStyleTestContent("abc"), false, false, false,
                                 true, true, 0, 3, ColorRGBAf(1, 1, 1, 1), ColorRGBAf(1, 1, 1, 1));
@@ -341,11 +341,11 @@ TEST_F(GUIStyleTest, TheStoredFormKeepsEveryFieldInItsOrder)
 {
     GUIStyle written;
     written.m_Name = "box";
-    written.m_Hover.background = PPtr<Texture2D>(normalBackground);
+    written.m_Hover.background = GUIStyleTextureReference{normalBackground->GetInstanceID()};
     written.m_OnFocused.textColor = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
     written.m_Padding = RectOffset{1, 2, 3, 4};
     written.m_Overflow = RectOffset{-1, 0, 0, 9};
-    written.m_Font = PPtr<Font>(font);
+    written.m_Font = GUIStyleFontReference{font->GetInstanceID()};
     written.m_FontSize = 14;
     written.m_FontStyle = 3;
     written.m_Alignment = 4;

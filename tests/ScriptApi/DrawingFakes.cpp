@@ -18,6 +18,11 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIUtilityState.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -63,13 +68,6 @@ std::string s_DrawingLog;
 std::vector<FakeCamera> s_Cameras;
 bool s_ButtonDown;
 bool s_ButtonHeld;
-int32_t s_GUIDepth;
-// The event type the GUI tests set; -1 leaves Event.type to its own native.
-int32_t s_EventType = -1;
-InstanceID s_DefaultSkin;
-InstanceID s_BlendMaterial;
-InstanceID s_BlitMaterial;
-ColorRGBAf s_GUIColor(1.0f, 1.0f, 1.0f, 1.0f);
 ColorRGBAf s_StoredColor;  // what the colour setters of lights and sprite renderers stored
 Vector2f s_TextureSize(100.0f, 200.0f);
 
@@ -344,55 +342,6 @@ ScriptingObject* NewMaterial()
     return GetOrCreateScriptingWrapper(Material::Create(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject));
 }
 
-// The immediate-mode GUI: depth and event type as the test set them.
-int32_t GetGUIDepth()
-{
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    return s_GUIDepth;
-}
-
-int32_t GetEventType(ScriptingObject* self)
-{
-    int32_t type;
-    {
-        std::lock_guard<std::mutex> lock(s_Mutex);
-        type = s_EventType;
-    }
-    return type >= 0 ? type : Event_get_type(self);
-}
-
-ScriptingObject* GetDefaultSkin(int32_t skinMode)
-{
-    RecordDrawingCall("Internal_GetDefaultSkin(" + std::to_string(skinMode) + ")");
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    return WrapperOfID(s_DefaultSkin);
-}
-
-void SetDefaultFont(ScriptingObject* font)
-{
-    RecordDrawingCall("SetDefaultFont(" + NameOf(font) + ")");
-}
-
-void GetGUIColor(ColorRGBAf* value)
-{
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    *value = s_GUIColor;
-}
-
-ScriptingObject* GetBlendMaterial()
-{
-    RecordDrawingCall("get_blendMaterial");
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    return WrapperOfID(s_BlendMaterial);
-}
-
-ScriptingObject* GetBlitMaterial()
-{
-    RecordDrawingCall("get_blitMaterial");
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    return WrapperOfID(s_BlitMaterial);
-}
-
 int32_t GetTextureWidth(ScriptingObject*)
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
@@ -465,25 +414,36 @@ ScriptingObject* RenderIntoNewTexture(ScriptingObject* camera, ScriptingString* 
     return GetOrCreateScriptingWrapper(texture);
 }
 
+// The GUI's own state: the nesting depth and, with the managed master
+// event made current, its event's type (-1 leaves the type).
 void SetGUIState(int32_t depth, int32_t eventType)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    s_GUIDepth = depth;
-    s_EventType = eventType;
+    ScriptingInvocation makeCurrent("TavixEngine.dll", "TavixEngine", "Event", "Internal_MakeMasterEventCurrent");
+    makeCurrent.Arguments().AddInt(0);
+    makeCurrent.Invoke();
+    GUIState& gui = GetCurrentGUIState();
+    gui.m_OnGUIDepth = depth;
+    if (eventType >= 0)
+        gui.GetEvent().type = uint64_t(eventType);
 }
 
+// The default skin and the GUI's blend (clip) and blit materials.
 void SetGUIObjects(ScriptingObject* defaultSkin, ScriptingObject* blendMaterial, ScriptingObject* blitMaterial)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    s_DefaultSkin = defaultSkin != nullptr ? ScriptingObjectGetInstanceID(defaultSkin) : 0;
-    s_BlendMaterial = blendMaterial != nullptr ? ScriptingObjectGetInstanceID(blendMaterial) : 0;
-    s_BlitMaterial = blitMaterial != nullptr ? ScriptingObjectGetInstanceID(blitMaterial) : 0;
+    SetDefaultGUISkin(GetInstanceIDLenient(defaultSkin));
+    SetGUIDrawingMaterials(GetNativeObjectLenient<Material>(blitMaterial), GetNativeObjectLenient<Material>(blendMaterial),
+                           nullptr);
 }
 
 void SetGUIColor(ColorRGBAf* color)
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
-    s_GUIColor = *color;
+    GetCurrentGUIState().m_Color = *color;
+}
+
+// The font the styles without their own use.
+ScriptingObject* GetGUIDefaultFont()
+{
+    return GetScriptingWrapperForInstanceID(GetGUIStyleDefaultFont());
 }
 
 // The C# side's helpers.
@@ -497,19 +457,24 @@ ScriptingString* TakeDrawingCalls()
     return ScriptingStringNew(calls.c_str());
 }
 
+void ResetGUIFakeState()
+{
+    GUIState& gui = GetCurrentGUIState();
+    gui.m_OnGUIDepth = 0;
+    gui.m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    SetDefaultGUISkin(kInstanceIDNone);
+    SetGUIDrawingMaterials(nullptr, nullptr, nullptr);
+    SetGUIStyleDefaultFont(kInstanceIDNone);
+}
+
 void Reset()
 {
+    ResetGUIFakeState();
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_DrawingLog.clear();
     s_Cameras.clear();
     s_ButtonDown = false;
     s_ButtonHeld = false;
-    s_GUIDepth = 0;
-    s_EventType = -1;
-    s_DefaultSkin = 0;
-    s_BlendMaterial = 0;
-    s_BlitMaterial = 0;
-    s_GUIColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     s_TextureSize = Vector2f(100.0f, 200.0f);
     s_StoredColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -592,16 +557,9 @@ const Fake kFakes[] = {
     {"TavixEngine.Mesh::SetTrianglesInternal", reinterpret_cast<const void*>(&SetTriangles)},
     {"TavixEngine.Tests.DrawingFakes::NewMaterial", reinterpret_cast<const void*>(&NewMaterial)},
     {"TavixEngine.Tests.DrawingFakes::RenderIntoNewTexture", reinterpret_cast<const void*>(&RenderIntoNewTexture)},
-    {"TavixEngine.GUIUtility::Internal_GetGUIDepth", reinterpret_cast<const void*>(&GetGUIDepth)},
-    {"TavixEngine.GUIUtility::Internal_GetDefaultSkin", reinterpret_cast<const void*>(&GetDefaultSkin)},
-    {"TavixEngine.GUIStyle::SetDefaultFont", reinterpret_cast<const void*>(&SetDefaultFont)},
-    {"TavixEngine.GUI::INTERNAL_get_color", reinterpret_cast<const void*>(&GetGUIColor)},
-    {"TavixEngine.GUI::get_blendMaterial", reinterpret_cast<const void*>(&GetBlendMaterial)},
-    {"TavixEngine.GUI::get_blitMaterial", reinterpret_cast<const void*>(&GetBlitMaterial)},
     {"TavixEngine.Graphics::DrawTexture", reinterpret_cast<const void*>(&DrawTexture)},
     {"TavixEngine.Texture::Internal_GetWidth", reinterpret_cast<const void*>(&GetTextureWidth)},
     {"TavixEngine.Texture::Internal_GetHeight", reinterpret_cast<const void*>(&GetTextureHeight)},
-    {"TavixEngine.Event::get_type", reinterpret_cast<const void*>(&GetEventType)},
     {"TavixEngine.Gizmos::INTERNAL_CALL_DrawLine", reinterpret_cast<const void*>(&DrawLine)},
     {"TavixEngine.Gizmos::INTERNAL_CALL_DrawWireSphere", reinterpret_cast<const void*>(&DrawWireSphere)},
     {"TavixEngine.Gizmos::INTERNAL_set_color", reinterpret_cast<const void*>(&SetGizmoColor)},
@@ -609,6 +567,7 @@ const Fake kFakes[] = {
     {"TavixEngine.Tests.DrawingFakes::SetGUIState", reinterpret_cast<const void*>(&SetGUIState)},
     {"TavixEngine.Tests.DrawingFakes::SetGUIObjects", reinterpret_cast<const void*>(&SetGUIObjects)},
     {"TavixEngine.Tests.DrawingFakes::SetGUIColor", reinterpret_cast<const void*>(&SetGUIColor)},
+    {"TavixEngine.Tests.DrawingFakes::GetGUIDefaultFont", reinterpret_cast<const void*>(&GetGUIDefaultFont)},
     {"TavixEngine.Tests.DrawingFakes::TakeCalls", reinterpret_cast<const void*>(&TakeDrawingCalls)},
     {"TavixEngine.Tests.DrawingFakes::Reset", reinterpret_cast<const void*>(&Reset)},
     {"TavixEngine.Tests.DrawingFakes::SetCamera", reinterpret_cast<const void*>(&SetCamera)},

@@ -154,6 +154,7 @@ void RegisterTestInternalCalls()
     RegisterDrawingFakes();
     RegisterGUIEventTestCalls();
     RegisterGUIPassTestCalls();
+    RegisterGUIHostTestCalls();
     RegisterUIFakes();
     RegisterPhysicsFakes();
     RegisterRenderingTestCalls();

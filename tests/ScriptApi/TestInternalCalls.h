@@ -37,6 +37,8 @@ void RegisterDrawingFakes();
 void RegisterGUIEventTestCalls();
 // TavixEngine.Tests.GUIPassCalls (GUIPassTestCalls.cpp).
 void RegisterGUIPassTestCalls();
+// TavixEngine.Tests.GUIHost, the C# GUI tests' module and frames (GUIHostTestCalls.cpp).
+void RegisterGUIHostTestCalls();
 // The rendering binding tests' helpers and real natives (RenderingTestCalls.cpp).
 void RegisterRenderingTestCalls();
 // The stand-ins of the rect transform, canvas and texture natives (UIFakes.cpp).

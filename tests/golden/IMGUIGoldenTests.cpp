@@ -170,8 +170,8 @@ TEST_F(IMGUIGoldenTest, ABorderedBackgroundTextAndAnImageInOneRepaint)
     device->Clear(kGfxClearColor, ColorRGBAf(0.1f, 0.1f, 0.12f, 1.0f), 1.0f, 0);
 
     GUIStyle style;
-    style.m_Font = PPtr<Font>(font);
-    style.m_Normal.background = PPtr<Texture2D>(background);
+    style.m_Font = GUIStyleFontReference{font->GetInstanceID()};
+    style.m_Normal.background = GUIStyleTextureReference{background->GetInstanceID()};
     style.m_Normal.textColor = ColorRGBAf(0.05f, 0.1f, 0.3f, 1.0f);
     style.m_Border = RectOffset{4, 4, 4, 4};
     style.m_Padding = RectOffset{8, 8, 6, 6};

@@ -17,6 +17,14 @@ namespace TavixEngine
         // The immediate-mode GUI.
         public const string GUIOutsidePass = "GUI functions can only be called during a GUI pass (from OnGUI).";
         public const string DrawTextureWithoutImage = "GUI.DrawTexture was given no texture (null or destroyed): nothing is drawn.";
+        public const string StyleDrawWithoutContent = "GUIStyle.Draw was given no content (null): nothing is drawn. Use GUIContent.none.";
+        public const string StyleFromStringWithoutSkin = "There is no current GUI skin (none was made current, or it was destroyed): the skin's error style is used.";
+        public const string SkinWithoutCustomStyles = "GUISkin.customStyles is null: the skin's lookup holds its built-in styles only.";
+        public const string SkinMissing = "The GUI skin is null or destroyed: no style can be found in it.";
+        public const string StyleNotFoundBegin = "The GUI style \"";
+        public const string StyleNotFoundMiddle = "\" is not in the skin \"";
+        public const string StyleNotFoundEnd = "\" (event ";
+        public const string StyleNotFoundClose = "): the skin's error style is used.";
 
         // The messages the pointer sends to the game objects under it.
         public const string MousePressed = "OnMousePressed";

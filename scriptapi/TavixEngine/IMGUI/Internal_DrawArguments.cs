@@ -1,9 +1,17 @@
 using System;
+using System.Runtime.InteropServices;
 
 namespace TavixEngine
 {
-    // Shell: the managed layout native code shares; its members come with its own code.
+    // What GUIStyle.Draw hands the native style, field for field (40 bytes).
+    [StructLayout(LayoutKind.Sequential)]
     public struct Internal_DrawArguments
     {
+        public IntPtr target;
+        public Rect position;
+        public int isHover;
+        public int isActive;
+        public int on;
+        public int hasKeyboardFocus;
     }
 }

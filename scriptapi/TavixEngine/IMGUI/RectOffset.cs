@@ -3,17 +3,37 @@ using System.Runtime.InteropServices;
 
 namespace TavixEngine
 {
-    // A native-handle class: the first field holds the native record.
+    // Four edge widths (left, right, top, bottom). One made by its constructor
+    // owns its native record; one a style hands out points into the style's
+    // record, keeps the style alive and never frees the record.
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class RectOffset
     {
         // The native record's address, read by every bound member.
-#pragma warning disable 649
         internal IntPtr m_Ptr;
-#pragma warning restore 649
+        // The style whose record holds these offsets; null when they own their record.
+        readonly GUIStyle m_SourceStyle;
 
-        // The native value lives as long as the managed object.
-        public RectOffset() { Init(); }
-        ~RectOffset() { Cleanup(); }
+        public RectOffset()
+        {
+            Init();
+        }
+
+        internal RectOffset(GUIStyle sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+        }
+
+        ~RectOffset()
+        {
+            if (m_SourceStyle == null)
+                Cleanup();
+        }
+
+        public override string ToString()
+        {
+            return StringFormatter.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", left, right, top, bottom);
+        }
     }
 }

@@ -29,8 +29,8 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string TakeCalls();
 
-        // No cameras, no buttons, GUI depth 0, repaint events, white GUI
-        // colour, 100 x 200 textures, no default skin or GUI materials.
+        // No cameras, no buttons, GUI depth 0, white GUI colour, 100 x 200
+        // textures, no default skin, GUI materials or default font.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Reset();
 
@@ -52,16 +52,21 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Texture NewTexture(string name);
 
-        // The GUI depth (0: no GUI pass runs) and the current event's type.
+        // The GUI's depth (0: no GUI pass runs) and, with the master event
+        // made current, its event's type (-1 leaves it), on the real GUI state.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGUIState(int depth, int eventType);
 
-        // What the default-skin and GUI material natives answer.
+        // The remembered default skin and the GUI's blend and blit materials.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGUIObjects(GUISkin defaultSkin, Material blendMaterial, Material blitMaterial);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGUIColor(ref Color color);
+
+        // The font styles without a font of their own use.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Font GetGUIDefaultFont();
 
         // Mouse button 0: pressed this frame, held.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -2,12 +2,20 @@ using System;
 
 namespace TavixEngine.Tests
 {
-    public class GUIDrawingTests
+    public class GUIDrawingTests : IDisposable
     {
+        // The GUI state goes back to no pass after every test.
+        public void Dispose()
+        {
+            DrawingFakes.Reset();
+        }
+
         const int kRepaint = 7;
         const int kLayout = 8;
 
         static Texture s_Image;
+        static Material s_Blend;
+        static Material s_Blit;
 
         // A repaint pass at depth 1 with white GUI colour, a 100 x 200 image
         // and the two GUI materials, named "blend" and "blit".
@@ -15,18 +23,17 @@ namespace TavixEngine.Tests
         {
             DrawingFakes.Reset();
             DrawingFakes.SetGUIState(1, kRepaint);
-            Event.s_Current = new Event();
-            Material blend = DrawingFakes.NewMaterial();
-            blend.name = "blend";
-            Material blit = DrawingFakes.NewMaterial();
-            blit.name = "blit";
-            DrawingFakes.SetGUIObjects(null, blend, blit);
+            s_Blend = DrawingFakes.NewMaterial();
+            s_Blend.name = "blend";
+            s_Blit = DrawingFakes.NewMaterial();
+            s_Blit.name = "blit";
+            DrawingFakes.SetGUIObjects(null, s_Blend, s_Blit);
             s_Image = DrawingFakes.NewTexture("image");
         }
 
         static string Drawn(string screen, string source, string material)
         {
-            return "get_" + material + "Material\n" + "DrawTexture(screen " + screen + ", image, source " + source +
+            return "DrawTexture(screen " + screen + ", image, source " + source +
                    ", borders 0 0 0 0, colour 255 255 255 255, padding 0, " + material + ")\n";
         }
 
@@ -49,8 +56,7 @@ namespace TavixEngine.Tests
             GUI.DrawTexture(origin, s_Image, ScaleMode.ScaleAndCrop, true, 2f);
             GUI.DrawTexture(origin, s_Image, (ScaleMode)3, true, 2f);
             Assert.AreEqual(Drawn("(0, 25, 100, 50)", "(0, 0, 1, 1)", "blend") +
-                            Drawn("(0, 0, 100, 100)", "(0.25, 0, 0.5, 1)", "blend") +
-                            "get_blendMaterial\n",
+                            Drawn("(0, 0, 100, 100)", "(0.25, 0, 0.5, 1)", "blend"),
                             DrawingFakes.TakeCalls());
         }
 
@@ -108,24 +114,25 @@ namespace TavixEngine.Tests
             fallback.font = font;
             DrawingFakes.SetGUIObjects(fallback, null, null);
             GUIUtility.s_SkinMode = 2;
-            string callsBeforeCallback = null;
-            GUISkin.m_SkinChanged = () => callsBeforeCallback = DrawingFakes.TakeCalls();
+            Font fontBeforeCallback = null;
+            GUISkin.m_SkinChanged = () => fontBeforeCallback = DrawingFakes.GetGUIDefaultFont();
             try
             {
                 GUI.skin = null;
-                Assert.AreEqual("Internal_GetDefaultSkin(2)\nSetDefaultFont(baked)\n", callsBeforeCallback);
+                Assert.AreEqual(font, fontBeforeCallback);
                 Assert.AreEqual(fallback, GUI.skin);
                 Assert.AreEqual(fallback, GUISkin.current);
 
                 GUISkin mine = ScriptableObject.CreateInstance<GUISkin>();
                 GUI.skin = mine;
-                Assert.AreEqual("SetDefaultFont(null)\n", callsBeforeCallback, "a given skin needs no default");
+                Assert.IsNull(fontBeforeCallback, "a given skin without a font leaves none");
                 Assert.AreEqual(mine, GUISkin.current);
             }
             finally
             {
                 GUISkin.m_SkinChanged = null;
                 GUIUtility.s_SkinMode = 0;
+                DrawingFakes.Reset();
             }
         }
 
