@@ -33,10 +33,17 @@
 
 // The script runtime keeps what it allocates for the life of the process,
 // and fontconfig its default configuration once a text looks a font up.
+// Native records of managed GUI styles, states and offsets live until the
+// runtime's collector finalizes their objects; LeakSanitizer does not scan
+// the collector's heap, so a record whose object is still alive (held by a
+// conservatively scanned stack slot, say) looks leaked.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libmonosgen-2.0.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           "leak:GUIStyle_Init\n"
+           "leak:GUIStyleState_Init\n"
+           "leak:RectOffset_Init\n";
 }
 
 struct FieldZooFuzzClass

@@ -165,14 +165,24 @@ void GUIUtility_set_systemCopyBuffer(ScriptingString* value)
     s_CopyBuffer = ScriptingStringToUTF8(value);
 }
 
-ScriptingObject* GUIUtility_Internal_GetDefaultSkin(int32_t)
+Object* GetDefaultGUISkinObject()
 {
     Object* skin = FindLiveObject(s_DefaultSkin);
     if (skin == nullptr)
     {
-        skin = GetBuiltinResourceManager().GetResource(kClassMonoBehaviour, "GameSkin/GameSkin.guiskin");
+        // The script first: a script object read before its script is in
+        // memory has no instance to read its fields into.
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        resources.GetResource(kClassMonoScript, "GUISkin");
+        skin = resources.GetResource(kClassMonoBehaviour, "GameSkin/GameSkin.guiskin");
         s_DefaultSkin = skin != nullptr ? skin->GetInstanceID() : kInstanceIDNone;
     }
+    return skin;
+}
+
+ScriptingObject* GUIUtility_Internal_GetDefaultSkin(int32_t)
+{
+    Object* skin = GetDefaultGUISkinObject();
     return skin != nullptr ? GetOrCreateScriptingWrapper(skin) : nullptr;
 }
 

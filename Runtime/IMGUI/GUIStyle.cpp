@@ -384,8 +384,8 @@ Vector2f GUIStyle::CalcSizeWithConstraints(GUIState& gui, const GUIContentData& 
     }
     if (m_ImagePosition != kImageOnly && image == nullptr && content.text.GetLength() == 0)
         size.y = GetLineHeight();
-    size.x += float(m_Padding.left + m_Padding.right);
-    size.y += float(m_Padding.top + m_Padding.bottom);
+    size.x += float(m_Padding.left) + float(m_Padding.right);
+    size.y += float(m_Padding.top) + float(m_Padding.bottom);
     if (m_FixedWidth != 0.0f)
         size.x = m_FixedWidth;
     if (m_FixedHeight != 0.0f)
@@ -416,7 +416,7 @@ float GUIStyle::CalcHeight(GUIState& gui, const GUIContentData& content, float w
         case kTextOnly: height = th; break;
         default: break;
     }
-    return height + float(m_Padding.top + m_Padding.bottom);
+    return height + (float(m_Padding.top) + float(m_Padding.bottom));
 }
 
 void GUIStyle::CalcMinMaxWidth(GUIState& gui, const GUIContentData& content, float& minWidth,
@@ -452,7 +452,7 @@ void GUIStyle::CalcMinMaxWidth(GUIState& gui, const GUIContentData& content, flo
             high += g;
         }
     }
-    const float padding = float(m_Padding.left + m_Padding.right);
+    const float padding = float(m_Padding.left) + float(m_Padding.right);
     minWidth = low + padding;
     maxWidth = high + padding;
 }

@@ -58,8 +58,8 @@ void GUIStyle::DrawBackground(GUIState& gui, const Rectf& rect, const GUIStyleSt
         return;
     const ColorRGBA32 color = DisabledAware(gui.m_Color * gui.m_BackgroundColor, gui);
     const Rectf outer(rect.x - float(m_Overflow.left), rect.y - float(m_Overflow.top),
-                      rect.width + float(m_Overflow.left + m_Overflow.right),
-                      rect.height + float(m_Overflow.top + m_Overflow.bottom));
+                      rect.width + (float(m_Overflow.left) + float(m_Overflow.right)),
+                      rect.height + (float(m_Overflow.top) + float(m_Overflow.bottom)));
     DrawGUITexture(outer, background, kWholeTexture, m_Border.left, m_Border.right, m_Border.top, m_Border.bottom,
                    color, GetGUIClipMaterial());
 }

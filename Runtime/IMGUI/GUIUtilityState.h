@@ -9,6 +9,11 @@
 
 #include "Runtime/BaseClasses/InstanceID.h"
 
+class Object;
+
+// The remembered default skin, fetched (its "GUISkin" script loaded first)
+// when it no longer resolves; null when the resources hold none.
+Object* GetDefaultGUISkinObject();
 // A skin of a host's or test's own as the remembered default (0 forgets it).
 void SetDefaultGUISkin(InstanceID skin);
 InstanceID GetDefaultGUISkin();

@@ -9,3 +9,5 @@ using System.Runtime.CompilerServices;
 [assembly: InternalsVisibleTo("TavixMouseBench")]
 // The script physics benchmark's baselines make the internal calls themselves.
 [assembly: InternalsVisibleTo("TavixPhysicsBench")]
+// The GUI style benchmark's baseline calls the internal measuring call itself.
+[assembly: InternalsVisibleTo("TavixGUIStyleBench")]

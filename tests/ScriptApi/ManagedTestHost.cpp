@@ -51,6 +51,8 @@ void StopHost()
     // The runtime does not finalize at shutdown: wrappers the tests dropped
     // (text generators, keyboards) free their native halves only here, on
     // this thread once their finalizers have queued them.
+    if (s_Setup->dropStatics != nullptr)
+        s_Setup->dropStatics();
     ScriptingGCCollect();
     ScriptingGCWaitForPendingFinalizers(5000);
     ReleaseObjectsFinalizedByScripts();

@@ -23,6 +23,10 @@ struct ManagedTestHostSetup
     // Once the runtime runs, before the scene manager: the host's own
     // internal calls and services. False aborts the process.
     bool (*start)() = nullptr;
+    // After the tests, before the last collection: lets go of what managed
+    // statics the tests filled still hold, so records their objects own are
+    // finalized and freed (the runtime does not finalize at shutdown).
+    void (*dropStatics)() = nullptr;
     // After the script manager is destroyed, before the runtime shuts down.
     void (*stop)() = nullptr;
 };

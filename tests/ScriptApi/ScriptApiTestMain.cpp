@@ -2,6 +2,7 @@
 // TavixEngine.Tests.dll, with the tests' own internal calls.
 #include <gtest/gtest.h>
 
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "tests/ScriptApi/ManagedTestHost.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
         RegisterTestInternalCalls();
         return true;
     };
+    setup.dropStatics = [] { ScriptingInvocation(ManagedTestClass("GUIHost"), "DropStatics").Invoke(); };
     return RunManagedTestHost(argc, argv, setup);
 }

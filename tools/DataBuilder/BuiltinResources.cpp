@@ -26,6 +26,7 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "tools/DataBuilder/DefaultGUISkin.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 
@@ -295,23 +296,23 @@ bool AddSpritesDefaultMaterial(PlayerDataBuilder& builder, Shader* spriteShader)
 // The built-in font "Arial.ttf": a dynamic font named "Arial" whose own face
 // is the build machine's DejaVu Sans, the texture its atlas is made in, and
 // its default material: the font shader over that texture.
-static bool AddBuiltinFont(PlayerDataBuilder& builder, Shader* fontShader)
+static Font* AddBuiltinFont(PlayerDataBuilder& builder, Shader* fontShader)
 {
     std::ifstream file(TAVIX_DEJAVU_SANS_FILE, std::ios::binary);
     Font::FontData bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (bytes.empty())
     {
         ErrorString("Data builder: the built-in font needs DejaVu Sans (fonts-dejavu-core), which cannot be read.");
-        return false;
+        return nullptr;
     }
     Texture2D* texture = builder.Produce<Texture2D>();
     Font* font = builder.Produce<Font>();
     if (texture == nullptr || font == nullptr)
-        return false;
+        return nullptr;
     texture->SetName("Font Texture");
     // A placeholder image: the atlas is made anew when the font awakes.
     if (!texture->InitTexture(1, 1, kTexFormatAlpha8, 0, 1, -1, 0))
-        return false;
+        return nullptr;
     font->SetName("Arial");
     font->SetConvertCase(Font::kDynamicFont);
     font->SetFontSize(16);
@@ -320,7 +321,7 @@ static bool AddBuiltinFont(PlayerDataBuilder& builder, Shader* fontShader)
     font->SetTexture(PPtr<Texture>(texture));
     Material* material = builder.Produce<Material>();
     if (material == nullptr || fontShader == nullptr)
-        return false;
+        return nullptr;
     material->SetName("Font Material");
     material->SetShader(fontShader);
     material->SetCustomRenderQueue(-1);
@@ -330,11 +331,12 @@ static bool AddBuiltinFont(PlayerDataBuilder& builder, Shader* fontShader)
     saved.m_TexEnvs[FastPropertyName{InternShaderPropertyName("_MainTex")}] = atlas;
     saved.m_Colors[FastPropertyName{InternShaderPropertyName("_Color")}] = SavedColor(ColorRGBAf(1, 1, 1, 1));
     font->SetMaterial(PPtr<Material>(material));
-    return builder.Place(kBuiltinResourcesFile, texture, kBuiltinFontTextureIdentifier) ==
-               kBuiltinFontTextureIdentifier &&
-           builder.Place(kBuiltinResourcesFile, material, kBuiltinFontMaterialIdentifier) ==
-               kBuiltinFontMaterialIdentifier &&
-           builder.Place(kBuiltinResourcesFile, font, kBuiltinFontIdentifier) == kBuiltinFontIdentifier;
+    const bool placed = builder.Place(kBuiltinResourcesFile, texture, kBuiltinFontTextureIdentifier) ==
+                            kBuiltinFontTextureIdentifier &&
+                        builder.Place(kBuiltinResourcesFile, material, kBuiltinFontMaterialIdentifier) ==
+                            kBuiltinFontMaterialIdentifier &&
+                        builder.Place(kBuiltinResourcesFile, font, kBuiltinFontIdentifier) == kBuiltinFontIdentifier;
+    return placed ? font : nullptr;
 }
 
 Mesh* MakeMeshFromArrays(PlayerDataBuilder& builder, const char* name, const MeshArrays& arrays, uint8_t compression)
@@ -416,7 +418,8 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
         if (row.localIdentifier == kSpritesDefaultShaderIdentifier && !AddSpritesDefaultMaterial(builder, shader))
             ok = false;
     }
-    if (!AddBuiltinFont(builder, fontShader))
+    Font* font = AddBuiltinFont(builder, fontShader);
+    if (font == nullptr || !AddDefaultGUISkin(builder, font))
         ok = false;
     Mesh* cube = MakeMeshFromArrays(builder, "Cube", MakeCubeArrays(), 0);
     if (cube == nullptr || builder.Place(kBuiltinResourcesFile, cube, kCubeMeshIdentifier) != kCubeMeshIdentifier)

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in resources file, "tavix default resources": the engine's own
-// shaders, font and cube mesh at the local identifiers of the built-in resource table
+// shaders, font, cube mesh and default GUI skin (DefaultGUISkin.h) at the
+// local identifiers of the built-in resource table
 // (Runtime/Resources/BuiltinResourceManager.cpp), listed by name in the
 // ScriptMapper of "globalgamemanagers". Other files reference it as
 // "library/tavix default resources".
@@ -57,7 +58,7 @@ Mesh* MakeMeshFromArrays(PlayerDataBuilder& builder, const char* name, const Mes
 // 0..1 over each face), faces clockwise seen from outside.
 MeshArrays MakeCubeArrays();
 
-// Places the built-in shaders, the built-in font and the cube mesh
+// Places the built-in shaders, the built-in font, the default GUI skin and the cube mesh
 // ("Cube.fbx") and lists the shaders in the ScriptMapper placed in
 // "globalgamemanagers" (when there is one). False (logged) when a source is
 // missing or does not parse.

@@ -205,10 +205,10 @@ void PlayerDataBuilder::SetReferencePathName(const std::string& fileName, const 
     m_ReferencePathNames[fileName] = pathName;
 }
 
-void PlayerDataBuilder::SetObjectBytesWriter(Object* object, ObjectBytesWriter writer)
+void PlayerDataBuilder::SetObjectBytesWriter(Object* object, ObjectBytesWriter writer, ObjectTypeTreeWriter treeWriter)
 {
     if (object != nullptr)
-        m_BytesWriters[object->GetInstanceID()] = std::move(writer);
+        m_BytesWriters[object->GetInstanceID()] = {std::move(writer), std::move(treeWriter)};
 }
 
 bool PlayerDataBuilder::WriteFile(const std::string& fileName, std::vector<uint8_t>& out)
@@ -234,8 +234,11 @@ bool PlayerDataBuilder::WriteFile(const std::string& fileName, std::vector<uint8
         }
         std::vector<uint8_t> bytes;
         TypeTree tree(kMemTypeTree);
-        GenerateTypeTree(*object, tree, 0);
-        if (!custom->second(*object, bytes) || (m_Options.bigEndian && !SwapObjectBytesByTypeTree(bytes, tree)))
+        if (custom->second.second)
+            custom->second.second(*object, tree);
+        else
+            GenerateTypeTree(*object, tree, 0);
+        if (!custom->second.first(*object, bytes) || (m_Options.bigEndian && !SwapObjectBytesByTypeTree(bytes, tree)))
         {
             ErrorString(("Data builder: an object of \"" + fileName + "\" could not be written.").c_str());
             ok = false;

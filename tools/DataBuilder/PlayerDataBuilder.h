@@ -22,6 +22,7 @@
 
 class GameObject;
 class Component;
+class TypeTree;
 
 class PlayerDataBuilder
 {
@@ -72,9 +73,13 @@ public:
     // layout) instead of its write transfer, for objects whose engine write
     // leaves data out (shaders drop their compiled programs). The writer
     // runs while the file is written, so references resolve to placements;
-    // false fails the file.
+    // false fails the file. The type tree stored for the object's class is
+    // its generated tree, or the tree writer's (objects whose bytes carry
+    // fields the class does not describe: script objects written without a
+    // script runtime).
     typedef std::function<bool(Object& object, std::vector<uint8_t>& bytes)> ObjectBytesWriter;
-    void SetObjectBytesWriter(Object* object, ObjectBytesWriter writer);
+    typedef std::function<void(Object& object, TypeTree& tree)> ObjectTypeTreeWriter;
+    void SetObjectBytesWriter(Object* object, ObjectBytesWriter writer, ObjectTypeTreeWriter treeWriter = nullptr);
     // A file of plain bytes written beside the serialized files (a clip's
     // sample bank); not among GetFileNames. A second call replaces it.
     void AddRawFile(const std::string& fileName, std::vector<uint8_t> bytes);
@@ -106,6 +111,6 @@ private:
     std::vector<std::string> m_FileOrder;
     std::map<InstanceID, Placement> m_Placements;
     std::map<std::string, std::string> m_ReferencePathNames;
-    std::map<InstanceID, ObjectBytesWriter> m_BytesWriters;
+    std::map<InstanceID, std::pair<ObjectBytesWriter, ObjectTypeTreeWriter>> m_BytesWriters;
     std::map<std::string, std::vector<uint8_t>> m_RawFiles;
 };

@@ -3,6 +3,7 @@
 // frames on a clock the test drives (GUIHostTestCalls.cpp); and the
 // behaviours the tests run.
 using System;
+using System.Reflection;
 using System.Runtime.CompilerServices;
 
 namespace TavixEngine.Tests
@@ -32,6 +33,20 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RunFinalizerReleases();
 
+        // At the host's end: the styles and skins the GUI's statics keep (the
+        // current skin, the error style, GUIStyle.none, the button script's
+        // style) are let go, so their records are finalized before the
+        // runtime shuts down.
+        public static void DropStatics()
+        {
+            const BindingFlags kStatic = BindingFlags.Static | BindingFlags.NonPublic | BindingFlags.Public;
+            typeof(GUI).GetField("s_Skin", kStatic).SetValue(null, null);
+            GUISkin.current = null;
+            typeof(GUISkin).GetField("s_Error", kStatic).SetValue(null, null);
+            typeof(GUIStyle).GetField("s_None", kStatic).SetValue(null, null);
+            GUIButtonScript.s_Style = null;
+        }
+
         public static void Press(EventType type, float x, float y)
         {
             Queue((int)type, x, y, 0, 0);
@@ -50,7 +65,7 @@ namespace TavixEngine.Tests
     // button's control ID.
     public class GUIButtonScript : MonoBehaviour
     {
-        static readonly GUIStyle s_Style = new GUIStyle();
+        internal static GUIStyle s_Style = new GUIStyle();
         public static int s_ButtonID;
         public static int s_Depth;
 
