@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@ public:
     void* allocate(size_t size, const char*, const char*, int) override
     {
         ++allocations;
+        largest = std::max(largest, size);
         return std::aligned_alloc(16, (size + 15) & ~size_t(15));
     }
     void deallocate(void* ptr) override { std::free(ptr); }
     int allocations = 0;
+    size_t largest = 0;
 };
 
 class LayerTestErrors : public PxErrorCallback

@@ -169,6 +169,17 @@ bool RaycastLocalCapsule(const PxVec3& o, const PxVec3& d, float r, float hh, fl
 
 PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTransform& pose, float inflation)
 {
+    const PxBounds3* meshBox = nullptr;
+    PxBounds3 local;
+    if (geometry.getType() == PxGeometryType::eTRIANGLEMESH &&
+        static_cast<const PxTriangleMeshGeometry&>(geometry).triangleMesh != nullptr)
+        local = static_cast<const PxTriangleMeshGeometry&>(geometry).triangleMesh->getLocalBounds(), meshBox = &local;
+    if (geometry.getType() == PxGeometryType::eCONVEXMESH &&
+        static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh != nullptr)
+        local = static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh->getLocalBounds(), meshBox = &local;
+    if (meshBox != nullptr)
+        return PxBounds3::centerExtents(pose.transform(local.getCenter()),
+                                        RotatedExtents(pose.q, local.getExtents()) * inflation);
     PxVec3 extents;
     if (geometry.getType() == PxGeometryType::eCAPSULE)
     {
@@ -195,7 +206,8 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
         return 0;
     const PxTransform frame = pose.getNormalized();
     const PxVec3 o = frame.transformInv(origin), d = frame.q.rotateInv(unitDir);
-    float t = 0.0f;
+    float t = 0.0f, u = 0.0f, v = 0.0f;
+    uint32_t face = 0;
     PxVec3 n;
     bool hit = false;
     switch (geometry.getType())
@@ -217,6 +229,18 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
         hit = RaycastLocalCapsule(o, d, capsule.radius, capsule.halfHeight, maxDist, t, n);
         break;
     }
+    case PxGeometryType::eTRIANGLEMESH:
+    {
+        const PxTriangleMesh* mesh = static_cast<const PxTriangleMeshGeometry&>(geometry).triangleMesh;
+        hit = mesh != nullptr && PxRaycastLocalTriangleMesh(*mesh, o, d, maxDist, t, n, face, u, v);
+        break;
+    }
+    case PxGeometryType::eCONVEXMESH:
+    {
+        const PxConvexMesh* mesh = static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh;
+        hit = mesh != nullptr && PxRaycastLocalConvex(*mesh, o, d, maxDist, t, n);
+        break;
+    }
     default:
         break;
     }
@@ -228,5 +252,12 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     out.distance = t;
     out.position = origin + unitDir * t;
     out.normal = frame.q.rotate(n).getNormalized();
+    out.faceIndex = face;
+    if (geometry.getType() == PxGeometryType::eTRIANGLEMESH && hitFlags.isSet(PxHitFlag::eUV))
+    {
+        out.flags |= PxHitFlag::eUV;
+        out.u = u;
+        out.v = v;
+    }
     return 1;
 }

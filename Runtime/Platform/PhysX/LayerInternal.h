@@ -35,6 +35,9 @@ enum PxOnceKey
     kOnceCount,
 };
 
+// The process's physics object; null when none is made.
+PxPhysics* PxLayerPhysics();
+
 // Storage through the foundation's allocator (16-byte aligned).
 void* PxLayerAllocate(size_t size, const char* typeName);
 void PxLayerFree(void* ptr);
@@ -242,3 +245,9 @@ PxShape* PxShapeOfBtShape(const btCollisionShape* shape);
 // Bullet's global callbacks, installed while a physics object exists.
 void PxInstallBulletCallbacks();
 void PxRemoveBulletCallbacks();
+
+// The meshes' ray tests in their local frame (Meshes.cpp).
+bool PxRaycastLocalTriangleMesh(const PxTriangleMesh& mesh, const PxVec3& o, const PxVec3& d, float maxDist,
+                                float& t, PxVec3& n, uint32_t& face, float& u, float& v);
+bool PxRaycastLocalConvex(const PxConvexMesh& mesh, const PxVec3& o, const PxVec3& d, float maxDist, float& t,
+                          PxVec3& n);

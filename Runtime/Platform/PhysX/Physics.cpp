@@ -133,6 +133,8 @@ PxRigidDynamic* PxPhysics::createRigidDynamic(const PxTransform& pose)
 bool PxInitExtensions(PxPhysics& physics) { return &physics == s_Physics; }
 void PxCloseExtensions() {}
 
+PxPhysics* PxLayerPhysics() { return s_Physics; }
+
 PxCooking* PxCreateCooking(uint32_t version, PxFoundation& foundation, const PxCookingParams& params)
 {
     if (version != PX_PHYSICS_VERSION)

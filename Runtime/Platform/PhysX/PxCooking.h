@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/Platform/PhysX/PxFoundation.h"
+#include "Runtime/Platform/PhysX/PxMeshes.h"
 #include "Runtime/Platform/PhysX/PxScene.h"
 
 struct PxPlatform
@@ -51,6 +52,20 @@ class PxCooking
 public:
     const PxCookingParams& getParams() const { return m_Params; }
     void setParams(const PxCookingParams& params) { m_Params = params; }
+    // Writes the layer's cooked triangle mesh (PxMeshes.h): triangles with
+    // two equal indices are dropped, the remap keeps the source index of
+    // each other one; eFLIPNORMALS swaps every triangle's last two indices.
+    // False (reported, nothing written) for no points, no triangles left,
+    // an index at or past the point count, a point that is not finite or a
+    // count above the layer's limits; false when the stream takes less.
+    bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream) const;
+    // Writes the hull of the points: at most the descriptor's vertex limit
+    // (256 at most) of its vertices, fewer points kept by farthest-point
+    // choice when the hull has more. False (reported) for fewer than four
+    // points, points that are not finite, a flat or degenerate hull or a
+    // descriptor without eCOMPUTE_CONVEX.
+    bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream,
+                        PxConvexMeshCookingResult::Enum* result = nullptr) const;
     void release();
 
 private:

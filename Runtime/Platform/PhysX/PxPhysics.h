@@ -7,6 +7,7 @@
 #include "Runtime/Platform/PhysX/PxActor.h"
 #include "Runtime/Platform/PhysX/PxFoundation.h"
 #include "Runtime/Platform/PhysX/PxMaterial.h"
+#include "Runtime/Platform/PhysX/PxMeshes.h"
 #include "Runtime/Platform/PhysX/PxScene.h"
 
 class PxProfileZoneManager;
@@ -31,6 +32,13 @@ public:
     PxRigidStatic* createRigidStatic(const PxTransform& pose);
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose);
 
+    // Meshes read from the cooked format (PxMeshes.h); null (reported) for
+    // data that is short, of the other kind, over the limits or corrupt.
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
+    uint32_t getNbTriangleMeshes() const { return m_TriangleMeshCount; }
+    uint32_t getNbConvexMeshes() const { return m_ConvexMeshCount; }
+
     // Only once every scene, actor and material was released (materials
     // still present are released here).
     void release();
@@ -39,6 +47,8 @@ private:
     friend PxPhysics* PxCreatePhysics(uint32_t, PxFoundation&, const PxTolerancesScale&, bool,
                                       PxProfileZoneManager*);
     friend class PxMaterial;
+    friend class PxTriangleMesh;
+    friend class PxConvexMesh;
     friend class PxScene;
     PxPhysics(PxFoundation& foundation, const PxTolerancesScale& scale);
     ~PxPhysics() = default;
@@ -50,6 +60,8 @@ private:
     uint32_t m_MaterialCount = 0;
     uint32_t m_MaterialCapacity = 0;
     uint32_t m_SceneCount = 0;
+    uint32_t m_TriangleMeshCount = 0;
+    uint32_t m_ConvexMeshCount = 0;
 };
 
 // Null for another version, an invalid scale, when a physics exists already

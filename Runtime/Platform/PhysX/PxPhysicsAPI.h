@@ -9,6 +9,7 @@
 #include "Runtime/Platform/PhysX/PxFoundation.h"
 #include "Runtime/Platform/PhysX/PxGeometry.h"
 #include "Runtime/Platform/PhysX/PxMaterial.h"
+#include "Runtime/Platform/PhysX/PxMeshes.h"
 #include "Runtime/Platform/PhysX/PxPhysics.h"
 #include "Runtime/Platform/PhysX/PxQuery.h"
 #include "Runtime/Platform/PhysX/PxScene.h"
