@@ -2,6 +2,7 @@
 // from it (refusing short, oversized and corrupt blocks), the remap, the
 // hull's vertex limit and ray casts on both kinds.
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -226,4 +227,161 @@ TEST_F(PhysXMeshTest, ConvexHullKeepsAtMost256VerticesAndIsHitLikeItsShape)
     CookedBytesStream flatStream;
     EXPECT_FALSE(m_Cooking->cookConvexMesh(desc, flatStream, &result));
     EXPECT_EQ(result, PxConvexMeshCookingResult::eZERO_AREA_TEST_FAILED);
+}
+
+namespace
+{
+// A floor of 10 x 10 at y = 0 as two triangles, wound to face up.
+const float kMeshFloor[] = {-5, 0, -5, 5, 0, -5, 5, 0, 5, -5, 0, 5};
+const uint16_t kMeshFloorTriangles[] = {0, 2, 1, 0, 3, 2};
+
+PxTriangleMesh* MakeMeshFloor(PxCooking& cooking, PxPhysics& physics)
+{
+    PxTriangleMeshDesc desc;
+    desc.points = {4, 12, kMeshFloor};
+    desc.triangles = {2, 6, kMeshFloorTriangles};
+    desc.flags = PxMeshFlag::e16_BIT_INDICES;
+    CookedBytesStream stream;
+    return cooking.cookTriangleMesh(desc, stream) ? physics.createTriangleMesh(stream) : nullptr;
+}
+
+bool ReportNamesShape(const std::vector<LayerReport>& reports, const PxShape* shape)
+{
+    for (const LayerReport& report : reports)
+        if (!report.trigger && (report.shapes[0] == shape || report.shapes[1] == shape) && report.points > 0)
+            return true;
+    return false;
+}
+}
+
+TEST_F(PhysXMeshTest, TriangleMeshShapeHoldsBodiesAnswersQueriesAndKeepsItsMesh)
+{
+    PxTriangleMesh* mesh = MakeMeshFloor(*m_Cooking, *m_Physics);
+    ASSERT_NE(mesh, nullptr);
+    PxRigidStatic* floor = m_Physics->createRigidStatic(PxTransform(PxVec3(0, 0, 0)));
+    PxShape* floorShape = floor->createShape(PxTriangleMeshGeometry(mesh), *m_Material, Flags(false));
+    ASSERT_NE(floorShape, nullptr);
+    m_Scene->addActor(*floor);
+    m_Actors.push_back(floor);
+    // The shape keeps the mesh alive after its creator lets go.
+    mesh->release();
+    EXPECT_EQ(m_Physics->getNbTriangleMeshes(), 1u);
+    EXPECT_EQ(mesh->getReferenceCount(), 1u);
+
+    PxRigidDynamic* box = AddDynamicBox(PxVec3(1, 2, 1), PxVec3(0.5f));
+    Step(150);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.05f);
+    EXPECT_NEAR(box->getGlobalPose().p.x, 1.0f, 0.05f);
+    EXPECT_TRUE(ReportNamesShape(m_Callback.reports, floorShape));
+
+    // A ray down past the box onto the second triangle; a sphere swept down.
+    PxRaycastBuffer ray;
+    ASSERT_TRUE(m_Scene->raycast(PxVec3(-3, 5, 2), PxVec3(0, -1, 0), INFINITY, ray));
+    EXPECT_EQ(ray.block.shape, floorShape);
+    EXPECT_NEAR(ray.block.distance, 5.0f, 1e-4f);
+    EXPECT_EQ(mesh->getTrianglesRemap()[ray.block.faceIndex], 1u);
+    EXPECT_NEAR(ray.block.normal.y, 1.0f, 1e-5f);
+    PxSweepBuffer sweep;
+    ASSERT_TRUE(m_Scene->sweep(PxSphereGeometry(0.5f), PxTransform(PxVec3(-3, 5, -3)), PxVec3(0, -1, 0), 100.0f,
+                               sweep));
+    EXPECT_EQ(sweep.block.shape, floorShape);
+    EXPECT_NEAR(sweep.block.distance, 4.5f, 1e-3f);
+
+    floor->release();
+    m_Actors.erase(std::find(m_Actors.begin(), m_Actors.end(), floor));
+    EXPECT_EQ(m_Physics->getNbTriangleMeshes(), 0u);
+}
+
+TEST_F(PhysXMeshTest, HeightFieldCarriesBodiesAndRaysFindItsCells)
+{
+    // 5 x 5 samples of height 2 at scale 0.25 (a plateau at y = 0.5), cells
+    // 1 x 2 (rows along x, columns along z); one raised sample.
+    std::vector<PxHeightFieldSample> samples(25);
+    for (PxHeightFieldSample& sample : samples)
+        sample.height = 2;
+    samples[4 * 5 + 4].height = 10;
+    PxHeightFieldDesc desc;
+    desc.nbRows = 5;
+    desc.nbColumns = 5;
+    desc.samples = {sizeof(PxHeightFieldSample), samples.data()};
+    PxHeightField* field = m_Physics->createHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getSample(4, 4).height, 10);
+    EXPECT_EQ(field->getMaxHeight(), 10);
+    const PxHeightFieldGeometry geometry(field, 0.25f, 1.0f, 2.0f);
+    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(geometry, PxTransform(PxVec3(10, 0, 0)), 1.0f);
+    EXPECT_FLOAT_EQ(bounds.minimum.x, 10.0f);
+    EXPECT_FLOAT_EQ(bounds.maximum.x, 14.0f);
+    EXPECT_FLOAT_EQ(bounds.maximum.y, 2.5f);
+    EXPECT_FLOAT_EQ(bounds.maximum.z, 8.0f);
+
+    // Down into cell (row 1, column 2) of the plateau, the field at x = 10.
+    PxRaycastHit hit;
+    ASSERT_EQ(PxGeometryQuery::raycast(PxVec3(11.5f, 10, 5.2f), PxVec3(0, -1, 0), geometry,
+                                       PxTransform(PxVec3(10, 0, 0)), INFINITY, PxHitFlag::eDEFAULT, 1, &hit),
+              1u);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    EXPECT_EQ(hit.faceIndex / 2, 1u * 4 + 2);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
+    EXPECT_EQ(PxGeometryQuery::raycast(PxVec3(9.5f, 10, 5.2f), PxVec3(0, -1, 0), geometry,
+                                       PxTransform(PxVec3(10, 0, 0)), INFINITY, PxHitFlag::eDEFAULT, 1, &hit),
+              0u);
+
+    PxRigidStatic* ground = m_Physics->createRigidStatic(PxTransform(PxVec3(10, 0, 0)));
+    PxShape* groundShape = ground->createShape(geometry, *m_Material, Flags(false));
+    ASSERT_NE(groundShape, nullptr);
+    m_Scene->addActor(*ground);
+    m_Actors.push_back(ground);
+    field->release();
+    PxRigidDynamic* box = AddDynamicBox(PxVec3(11.5f, 2, 3), PxVec3(0.25f));
+    Step(150);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.75f, 0.05f);
+    EXPECT_NEAR(box->getGlobalPose().p.x, 11.5f, 0.05f);
+    EXPECT_TRUE(ReportNamesShape(m_Callback.reports, groundShape));
+    PxRaycastBuffer ray;
+    ASSERT_TRUE(m_Scene->raycast(PxVec3(12.5f, 5, 1), PxVec3(0, -1, 0), 100.0f, ray));
+    EXPECT_EQ(ray.block.shape, groundShape);
+    EXPECT_NEAR(ray.block.distance, 4.5f, 1e-4f);
+    EXPECT_EQ(m_Physics->getNbHeightFields(), 1u);
+    ground->release();
+    m_Actors.erase(std::find(m_Actors.begin(), m_Actors.end(), ground));
+    EXPECT_EQ(m_Physics->getNbHeightFields(), 0u);
+}
+
+TEST_F(PhysXMeshTest, HeightFieldsRefuseBadDescriptorsAndGeometries)
+{
+    const PxHeightFieldSample samples[4] = {};
+    struct Case
+    {
+        const char* what;
+        uint32_t rows, columns, stride;
+        const void* data;
+    } cases[] = {
+        {"one row", 1, 4, 4, samples},
+        {"no samples", 2, 2, 4, nullptr},
+        {"stride too small", 2, 2, 2, samples},
+        {"too many samples", 1u << 13, 1u << 12, 4, samples},
+    };
+    for (const Case& c : cases)
+    {
+        PxHeightFieldDesc desc;
+        desc.nbRows = c.rows;
+        desc.nbColumns = c.columns;
+        desc.samples = {c.stride, c.data};
+        EXPECT_EQ(m_Physics->createHeightField(desc), nullptr) << c.what;
+    }
+    EXPECT_EQ(m_Errors.Count(PxErrorCode::eINVALID_PARAMETER), int(std::size(cases)));
+    PxHeightFieldDesc desc;
+    desc.nbRows = 2;
+    desc.nbColumns = 2;
+    desc.samples = {4, samples};
+    PxHeightField* field = m_Physics->createHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    PxRigidStatic* actor = m_Physics->createRigidStatic(PxTransform());
+    EXPECT_EQ(actor->createShape(PxHeightFieldGeometry(field, 0.0f, 1.0f, 1.0f), *m_Material, Flags(false)), nullptr);
+    EXPECT_EQ(actor->createShape(PxHeightFieldGeometry(nullptr, 1.0f, 1.0f, 1.0f), *m_Material, Flags(false)),
+              nullptr);
+    actor->release();
+    field->release();
+    EXPECT_EQ(m_Physics->getNbHeightFields(), 0u);
 }

@@ -41,7 +41,10 @@ btCollisionShape* PxLayerAccess::MakeBtShape(const PxShape& shape)
         made = new btCapsuleShapeX(geometry.capsule().radius, 2.0f * geometry.capsule().halfHeight);
         break;
     default:
-        return nullptr;
+        made = PxMakeMeshBtShape(geometry);
+        if (made == nullptr)
+            return nullptr;
+        break;
     }
     made->setUserPointer(const_cast<PxShape*>(&shape));
     return made;
@@ -53,7 +56,9 @@ void PxLayerAccess::PlaceShape(PxShape& shape)
     PxSceneImpl* impl = SceneImplOfActor(actor);
     if (shape.m_BtShape == nullptr)
         return;
-    if (shape.m_Flags.isSet(PxShapeFlag::eSIMULATION_SHAPE))
+    const bool simulated = shape.m_Flags.isSet(PxShapeFlag::eSIMULATION_SHAPE);
+    const bool concave = PxIsConcaveGeometry(shape.m_Geometry.getType());
+    if (simulated && !concave)
     {
         actor.m_Compound->addChildShape(ToBt(actor.m_CMassLocalPose.transformInv(shape.m_LocalPose)), shape.m_BtShape);
         shape.m_ChildIndex = actor.m_Compound->getNumChildShapes() - 1;
@@ -74,7 +79,7 @@ void PxLayerAccess::PlaceShape(PxShape& shape)
     object->setUserPointer(&shape);
     object->setUserIndex(kPxBtShapeObject);
     const bool isStatic = !IsDynamic(actor);
-    object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+    object->setCollisionFlags((simulated ? 0 : btCollisionObject::CF_NO_CONTACT_RESPONSE) |
                               btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                               (isStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT));
     object->forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
@@ -117,6 +122,8 @@ void PxLayerAccess::UnplaceShape(PxShape& shape)
     }
     if (shape.m_BtObject != nullptr)
     {
+        if (impl != nullptr && !(shape.m_BtObject->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            impl->WakeTouching(*shape.m_BtObject);
         if (impl != nullptr)
             impl->world.removeCollisionObject(shape.m_BtObject);
         delete shape.m_BtObject;
@@ -151,7 +158,8 @@ void PxLayerAccess::FollowActor(PxShape& shape)
     btCollisionObject* object = shape.m_BtObject;
     if (object == nullptr)
         return;
-    object->setWorldTransform(ToBt(shape.m_Actor->getGlobalPose().transform(shape.m_LocalPose)));
+    object->setWorldTransform(ToBt(shape.m_Actor->getGlobalPose().transform(shape.m_LocalPose)) *
+                              PxMeshShapeOffset(shape.m_Geometry));
     if (object->getBroadphaseHandle() != nullptr && shape.m_Actor->getScene() != nullptr)
         PxLayerAccess::Impl(*shape.m_Actor->getScene())->world.updateSingleAabb(object);
 }

@@ -29,6 +29,15 @@ bool PxGeometryHolder::storeAny(const PxGeometry& geometry)
     case PxGeometryType::eCAPSULE:
         mStorage.capsule = static_cast<const PxCapsuleGeometry&>(geometry);
         break;
+    case PxGeometryType::eTRIANGLEMESH:
+        mStorage.triangleMesh = static_cast<const PxTriangleMeshGeometry&>(geometry);
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        mStorage.convexMesh = static_cast<const PxConvexMeshGeometry&>(geometry);
+        break;
+    case PxGeometryType::eHEIGHTFIELD:
+        mStorage.heightField = static_cast<const PxHeightFieldGeometry&>(geometry);
+        break;
     default:
         return false;
     }
@@ -177,6 +186,9 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometry& geometry, const PxTr
     if (geometry.getType() == PxGeometryType::eCONVEXMESH &&
         static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh != nullptr)
         local = static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh->getLocalBounds(), meshBox = &local;
+    if (geometry.getType() == PxGeometryType::eHEIGHTFIELD &&
+        static_cast<const PxHeightFieldGeometry&>(geometry).heightField != nullptr)
+        local = PxHeightFieldLocalBounds(static_cast<const PxHeightFieldGeometry&>(geometry)), meshBox = &local;
     if (meshBox != nullptr)
         return PxBounds3::centerExtents(pose.transform(local.getCenter()),
                                         RotatedExtents(pose.q, local.getExtents()) * inflation);
@@ -239,6 +251,12 @@ uint32_t PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, c
     {
         const PxConvexMesh* mesh = static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh;
         hit = mesh != nullptr && PxRaycastLocalConvex(*mesh, o, d, maxDist, t, n);
+        break;
+    }
+    case PxGeometryType::eHEIGHTFIELD:
+    {
+        const PxHeightFieldGeometry& field = static_cast<const PxHeightFieldGeometry&>(geometry);
+        hit = field.isValid() && PxRaycastLocalHeightField(field, o, d, maxDist, t, n, face);
         break;
     }
     default:

@@ -251,3 +251,32 @@ bool PxRaycastLocalTriangleMesh(const PxTriangleMesh& mesh, const PxVec3& o, con
                                 float& t, PxVec3& n, uint32_t& face, float& u, float& v);
 bool PxRaycastLocalConvex(const PxConvexMesh& mesh, const PxVec3& o, const PxVec3& d, float maxDist, float& t,
                           PxVec3& n);
+// Both sides of the surface are hit; face: two triangles per cell,
+// row-major.
+bool PxRaycastLocalHeightField(const PxHeightFieldGeometry& geometry, const PxVec3& o, const PxVec3& d, float maxDist,
+                               float& t, PxVec3& n, uint32_t& face);
+PxBounds3 PxHeightFieldLocalBounds(const PxHeightFieldGeometry& geometry);
+
+// The meshes' references: the creator's (Drop), and each shape's on the
+// mesh its geometry names (nothing for other kinds).
+struct PxMeshReferences
+{
+    static void Drop(PxTriangleMesh& mesh);
+    static void Drop(PxConvexMesh& mesh);
+    static void Drop(PxHeightField& field);
+    static void Acquire(const PxGeometryHolder& geometry);
+    static void Release(const PxGeometryHolder& geometry);
+};
+
+// Bullet's shape for a triangle mesh, convex mesh or height field (null for
+// other kinds), and where its frame sits in the geometry's own: identity
+// but for height fields, which Bullet centres on their box.
+btCollisionShape* PxMakeMeshBtShape(const PxGeometryHolder& geometry);
+btTransform PxMeshShapeOffset(const PxGeometryHolder& geometry);
+// Triangle meshes and height fields: Bullet's concave shapes, which take
+// part through a collision object of their own (a compound's contacts name
+// a concave child by its triangle, not by the child).
+inline bool PxIsConcaveGeometry(PxGeometryType::Enum type)
+{
+    return type == PxGeometryType::eTRIANGLEMESH || type == PxGeometryType::eHEIGHTFIELD;
+}

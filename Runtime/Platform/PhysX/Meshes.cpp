@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <LinearMath/btConvexHullComputer.h>
 
@@ -373,13 +374,7 @@ PxTriangleMesh::~PxTriangleMesh()
         PxLayerFree(m_Remap);
 }
 
-void PxTriangleMesh::release()
-{
-    if (PxLayerPhysics() != nullptr && PxLayerPhysics()->m_TriangleMeshCount > 0)
-        --PxLayerPhysics()->m_TriangleMeshCount;
-    this->~PxTriangleMesh();
-    PxLayerFree(this);
-}
+void PxTriangleMesh::release() { PxMeshReferences::Drop(*this); }
 
 PxConvexMesh* PxPhysics::createConvexMesh(PxInputStream& stream)
 {
@@ -423,12 +418,178 @@ PxConvexMesh::~PxConvexMesh()
     PxLayerFree(m_Planes);
 }
 
-void PxConvexMesh::release()
+void PxConvexMesh::release() { PxMeshReferences::Drop(*this); }
+
+// ---- Height fields ----
+
+bool PxHeightFieldDesc::isValid() const
 {
-    if (PxLayerPhysics() != nullptr && PxLayerPhysics()->m_ConvexMeshCount > 0)
-        --PxLayerPhysics()->m_ConvexMeshCount;
-    this->~PxConvexMesh();
-    PxLayerFree(this);
+    return format == PxHeightFieldFormat::eS16_TM && nbRows >= 2 && nbColumns >= 2 &&
+           uint64_t(nbRows) * nbColumns <= kPxMaxHeightFieldSamples && samples.data != nullptr &&
+           samples.stride >= sizeof(PxHeightFieldSample);
+}
+
+bool PxHeightFieldGeometry::isValid() const
+{
+    for (float scale : {heightScale, rowScale, columnScale})
+        if (!std::isfinite(scale) || scale <= 0.0f)
+            return false;
+    return heightField != nullptr;
+}
+
+PxHeightField* PxPhysics::createHeightField(const PxHeightFieldDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        PX_INVALID_PARAMETER("PxPhysics::createHeightField: invalid descriptor.");
+        return nullptr;
+    }
+    PxHeightField* field = new (PxLayerAllocate(sizeof(PxHeightField), "PxHeightField")) PxHeightField();
+    const size_t count = size_t(desc.nbRows) * desc.nbColumns;
+    field->m_Rows = desc.nbRows;
+    field->m_Columns = desc.nbColumns;
+    field->m_Samples = static_cast<PxHeightFieldSample*>(
+        PxLayerAllocate(count * sizeof(PxHeightFieldSample), "PxHeightFieldSamples"));
+    field->m_BulletHeights = static_cast<int16_t*>(PxLayerAllocate(count * sizeof(int16_t), "PxHeightFieldHeights"));
+    const uint8_t* from = static_cast<const uint8_t*>(desc.samples.data);
+    int16_t lo = INT16_MAX, hi = INT16_MIN;
+    for (uint32_t row = 0; row < desc.nbRows; ++row)
+        for (uint32_t column = 0; column < desc.nbColumns; ++column)
+        {
+            const size_t i = size_t(row) * desc.nbColumns + column;
+            PxHeightFieldSample sample;
+            std::memcpy(&sample, from + i * desc.samples.stride, sizeof(sample));
+            field->m_Samples[i] = sample;
+            field->m_BulletHeights[size_t(column) * desc.nbRows + row] = sample.height;
+            lo = std::min(lo, sample.height);
+            hi = std::max(hi, sample.height);
+        }
+    field->m_MinHeight = lo;
+    field->m_MaxHeight = hi;
+    ++m_HeightFieldCount;
+    return field;
+}
+
+PxHeightField::~PxHeightField()
+{
+    PxLayerFree(m_Samples);
+    PxLayerFree(m_BulletHeights);
+}
+
+void PxHeightField::release() { PxMeshReferences::Drop(*this); }
+
+// ---- References ----
+
+void PxMeshReferences::Drop(PxTriangleMesh& mesh)
+{
+    if (--mesh.m_References > 0)
+        return;
+    if (PxPhysics* physics = PxLayerPhysics(); physics != nullptr && physics->m_TriangleMeshCount > 0)
+        --physics->m_TriangleMeshCount;
+    mesh.~PxTriangleMesh();
+    PxLayerFree(&mesh);
+}
+
+void PxMeshReferences::Drop(PxConvexMesh& mesh)
+{
+    if (--mesh.m_References > 0)
+        return;
+    if (PxPhysics* physics = PxLayerPhysics(); physics != nullptr && physics->m_ConvexMeshCount > 0)
+        --physics->m_ConvexMeshCount;
+    mesh.~PxConvexMesh();
+    PxLayerFree(&mesh);
+}
+
+void PxMeshReferences::Drop(PxHeightField& field)
+{
+    if (--field.m_References > 0)
+        return;
+    if (PxPhysics* physics = PxLayerPhysics(); physics != nullptr && physics->m_HeightFieldCount > 0)
+        --physics->m_HeightFieldCount;
+    field.~PxHeightField();
+    PxLayerFree(&field);
+}
+
+void PxMeshReferences::Acquire(const PxGeometryHolder& geometry)
+{
+    switch (geometry.getType())
+    {
+    case PxGeometryType::eTRIANGLEMESH:
+        ++geometry.triangleMesh().triangleMesh->m_References;
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        ++geometry.convexMesh().convexMesh->m_References;
+        break;
+    case PxGeometryType::eHEIGHTFIELD:
+        ++geometry.heightField().heightField->m_References;
+        break;
+    default:
+        break;
+    }
+}
+
+void PxMeshReferences::Release(const PxGeometryHolder& geometry)
+{
+    switch (geometry.getType())
+    {
+    case PxGeometryType::eTRIANGLEMESH:
+        Drop(*geometry.triangleMesh().triangleMesh);
+        break;
+    case PxGeometryType::eCONVEXMESH:
+        Drop(*geometry.convexMesh().convexMesh);
+        break;
+    case PxGeometryType::eHEIGHTFIELD:
+        Drop(*geometry.heightField().heightField);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Bullet's shapes ----
+
+btTransform PxMeshShapeOffset(const PxGeometryHolder& geometry)
+{
+    if (geometry.getType() != PxGeometryType::eHEIGHTFIELD)
+        return btTransform::getIdentity();
+    // Bullet centres a height field on its box.
+    const PxHeightFieldGeometry& g = geometry.heightField();
+    const PxHeightField& field = *g.heightField;
+    return btTransform(btQuaternion::getIdentity(),
+                       btVector3(btScalar(0.5f * float(field.getNbRows() - 1) * g.rowScale),
+                                 btScalar(0.5f * (float(field.getMinHeight()) + float(field.getMaxHeight())) *
+                                          g.heightScale),
+                                 btScalar(0.5f * float(field.getNbColumns() - 1) * g.columnScale)));
+}
+
+btCollisionShape* PxMakeMeshBtShape(const PxGeometryHolder& geometry)
+{
+    switch (geometry.getType())
+    {
+    case PxGeometryType::eTRIANGLEMESH:
+        return new btScaledBvhTriangleMeshShape(geometry.triangleMesh().triangleMesh->bulletShape(),
+                                                btVector3(1, 1, 1));
+    case PxGeometryType::eCONVEXMESH:
+    {
+        const PxConvexMesh& mesh = *geometry.convexMesh().convexMesh;
+        btConvexHullShape* hull = new btConvexHullShape(&mesh.getVertices()[0].x, int(mesh.getNbVertices()), 12);
+        // Bullet grows a hull by its margin; keep it close to the cooked one.
+        hull->setMargin(0.001f);
+        return hull;
+    }
+    case PxGeometryType::eHEIGHTFIELD:
+    {
+        const PxHeightFieldGeometry& g = geometry.heightField();
+        const PxHeightField& field = *g.heightField;
+        btHeightfieldTerrainShape* terrain = new btHeightfieldTerrainShape(
+            int(field.getNbRows()), int(field.getNbColumns()), field.bulletHeights(), g.heightScale,
+            float(field.getMinHeight()) * g.heightScale, float(field.getMaxHeight()) * g.heightScale, 1, false);
+        terrain->setLocalScaling(btVector3(g.rowScale, 1.0f, g.columnScale));
+        return terrain;
+    }
+    default:
+        return nullptr;
+    }
 }
 
 // ---- Queries (local frame; Geometry.cpp calls these) ----
@@ -438,28 +599,31 @@ namespace
 struct ClosestTriangleCallback : btTriangleRaycastCallback
 {
     ClosestTriangleCallback(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
-    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int triangleIndex) override
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangleIndex) override
     {
         if (fraction < m_hitFraction)
         {
             m_Normal = normal;
+            m_Part = part;
             m_Triangle = triangleIndex;
         }
         return fraction;
     }
     btVector3 m_Normal{0, 0, 0};
+    int m_Part = -1;
     int m_Triangle = -1;
 };
 }
 
-bool PxRaycastLocalTriangleMesh(const PxTriangleMesh& mesh, const PxVec3& o, const PxVec3& d, float maxDist,
-                                float& t, PxVec3& n, uint32_t& face, float& u, float& v)
+namespace
 {
-    // Clip the ray to the mesh's box (grown a little) so that a very long
-    // ray stays in Bullet's range.
-    const PxBounds3 box = mesh.getLocalBounds();
+// The part [enter, leave] of the ray inside the box grown a little, so that
+// a very long ray stays in Bullet's range; false when it misses.
+bool ClipRayToBox(const PxBounds3& box, const PxVec3& o, const PxVec3& d, float maxDist, float& enter, float& leave)
+{
     const PxVec3 pad = (box.maximum - box.minimum) * 0.01f + PxVec3(1e-3f);
-    float enter = 0.0f, leave = maxDist;
+    enter = 0.0f;
+    leave = maxDist;
     for (int k = 0; k < 3; ++k)
     {
         const float lo = box.minimum[k] - pad[k], hi = box.maximum[k] + pad[k];
@@ -477,6 +641,26 @@ bool PxRaycastLocalTriangleMesh(const PxTriangleMesh& mesh, const PxVec3& o, con
         if (enter > leave)
             return false;
     }
+    return true;
+}
+
+// Barycentric coordinates of p on the triangle: p = (1 - u - v) a + u b + v c.
+void Barycentric(const PxVec3& p, const PxVec3& a, const PxVec3& b, const PxVec3& c, float& u, float& v)
+{
+    const PxVec3 e1 = b - a, e2 = c - a, w = p - a;
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), w1 = w.dot(e1), w2 = w.dot(e2);
+    const float det = d11 * d22 - d12 * d12;
+    u = det != 0.0f ? (d22 * w1 - d12 * w2) / det : 0.0f;
+    v = det != 0.0f ? (d11 * w2 - d12 * w1) / det : 0.0f;
+}
+}
+
+bool PxRaycastLocalTriangleMesh(const PxTriangleMesh& mesh, const PxVec3& o, const PxVec3& d, float maxDist,
+                                float& t, PxVec3& n, uint32_t& face, float& u, float& v)
+{
+    float enter, leave;
+    if (!ClipRayToBox(mesh.getLocalBounds(), o, d, maxDist, enter, leave))
+        return false;
     const btVector3 from = ToBt(o + d * enter), to = ToBt(o + d * leave);
     ClosestTriangleCallback callback(from, to);
     mesh.bulletShape()->performRaycast(&callback, from, to);
@@ -489,12 +673,50 @@ bool PxRaycastLocalTriangleMesh(const PxTriangleMesh& mesh, const PxVec3& o, con
     n = (b - a).cross(c - a).getNormalized();
     if (n.dot(d) > 0.0f)
         n = -n;
-    // Barycentric coordinates of the hit: p = (1 - u - v) a + u b + v c.
-    const PxVec3 p = o + d * t, e1 = b - a, e2 = c - a, w = p - a;
-    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), w1 = w.dot(e1), w2 = w.dot(e2);
-    const float det = d11 * d22 - d12 * d12;
-    u = det != 0.0f ? (d22 * w1 - d12 * w2) / det : 0.0f;
-    v = det != 0.0f ? (d11 * w2 - d12 * w1) / det : 0.0f;
+    Barycentric(o + d * t, a, b, c, u, v);
+    return true;
+}
+
+PxBounds3 PxHeightFieldLocalBounds(const PxHeightFieldGeometry& geometry)
+{
+    const PxHeightField& field = *geometry.heightField;
+    return PxBounds3(PxVec3(0.0f, float(field.getMinHeight()) * geometry.heightScale, 0.0f),
+                     PxVec3(float(field.getNbRows() - 1) * geometry.rowScale,
+                            float(field.getMaxHeight()) * geometry.heightScale,
+                            float(field.getNbColumns() - 1) * geometry.columnScale));
+}
+
+bool PxRaycastLocalHeightField(const PxHeightFieldGeometry& geometry, const PxVec3& o, const PxVec3& d, float maxDist,
+                               float& t, PxVec3& n, uint32_t& face)
+{
+    float enter, leave;
+    if (!ClipRayToBox(PxHeightFieldLocalBounds(geometry), o, d, maxDist, enter, leave))
+        return false;
+    // Bullet's shape over the field's heights (no allocation), in its frame
+    // centred on the field's box.
+    PxGeometryHolder holder(geometry);
+    const PxHeightField& field = *geometry.heightField;
+    btHeightfieldTerrainShape terrain(int(field.getNbRows()), int(field.getNbColumns()), field.bulletHeights(),
+                                      geometry.heightScale, float(field.getMinHeight()) * geometry.heightScale,
+                                      float(field.getMaxHeight()) * geometry.heightScale, 1, false);
+    terrain.setLocalScaling(btVector3(geometry.rowScale, 1.0f, geometry.columnScale));
+    const btVector3 offset = PxMeshShapeOffset(holder).getOrigin();
+    const btVector3 from = ToBt(o + d * enter) - offset, to = ToBt(o + d * leave) - offset;
+    ClosestTriangleCallback callback(from, to);
+    terrain.performRaycast(&callback, from, to);
+    if (callback.m_Triangle < 0)
+        return false;
+    // Bullet names the hit cell (part: row, index: column); of its two
+    // triangles, split from (row + 1, column) to (row, column + 1), the
+    // second is the one past that diagonal.
+    const uint32_t row = uint32_t(callback.m_Part), column = uint32_t(callback.m_Triangle);
+    t = enter + float(callback.m_hitFraction) * (leave - enter);
+    const PxVec3 p = o + d * t;
+    const float across = (p.x / geometry.rowScale - float(row)) + (p.z / geometry.columnScale - float(column));
+    face = (row * (field.getNbColumns() - 1) + column) * 2 + (across > 1.0f ? 1u : 0u);
+    n = ToPx(callback.m_Normal).getNormalized();
+    if (n.dot(d) > 0.0f)
+        n = -n;
     return true;
 }
 

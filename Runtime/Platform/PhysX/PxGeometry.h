@@ -1,7 +1,8 @@
 #pragma once
 // Geometry of shapes and queries: boxes (half extents), spheres, capsules
-// (a radius around a segment of half height along the local x axis), and
-// the holder that keeps any of them; the geometry queries on one shape.
+// (a radius around a segment of half height along the local x axis),
+// triangle meshes, convex meshes and height fields (PxMeshes.h), and the
+// holder that keeps any of them; the geometry queries on one shape.
 
 #include <cstdint>
 
@@ -9,6 +10,9 @@
 
 class PxShape;
 class PxRigidActor;
+class PxTriangleMesh;
+class PxConvexMesh;
+class PxHeightField;
 
 struct PxGeometryType
 {
@@ -75,6 +79,51 @@ public:
     float halfHeight;
 };
 
+// Meshes at unit scale.
+class PxTriangleMeshGeometry : public PxGeometry
+{
+public:
+    PxTriangleMeshGeometry() : PxGeometry(PxGeometryType::eTRIANGLEMESH) {}
+    explicit PxTriangleMeshGeometry(PxTriangleMesh* mesh)
+        : PxGeometry(PxGeometryType::eTRIANGLEMESH), triangleMesh(mesh)
+    {
+    }
+    bool isValid() const { return triangleMesh != nullptr; }
+
+    PxTriangleMesh* triangleMesh = nullptr;
+};
+
+class PxConvexMeshGeometry : public PxGeometry
+{
+public:
+    PxConvexMeshGeometry() : PxGeometry(PxGeometryType::eCONVEXMESH) {}
+    explicit PxConvexMeshGeometry(PxConvexMesh* mesh) : PxGeometry(PxGeometryType::eCONVEXMESH), convexMesh(mesh) {}
+    bool isValid() const { return convexMesh != nullptr; }
+
+    PxConvexMesh* convexMesh = nullptr;
+};
+
+// A height field in the local frame: sample (row, column) at
+// (row x rowScale, height x heightScale, column x columnScale); each cell
+// is two triangles.
+class PxHeightFieldGeometry : public PxGeometry
+{
+public:
+    PxHeightFieldGeometry() : PxGeometry(PxGeometryType::eHEIGHTFIELD) {}
+    PxHeightFieldGeometry(PxHeightField* field, float heightScale_, float rowScale_, float columnScale_)
+        : PxGeometry(PxGeometryType::eHEIGHTFIELD), heightField(field), heightScale(heightScale_),
+          rowScale(rowScale_), columnScale(columnScale_)
+    {
+    }
+    // A field, and scales finite and above 0.
+    bool isValid() const;
+
+    PxHeightField* heightField = nullptr;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+};
+
 // Any one geometry, by value.
 class PxGeometryHolder
 {
@@ -91,6 +140,9 @@ public:
     const PxSphereGeometry& sphere() const { return mStorage.sphere; }
     PxCapsuleGeometry& capsule() { return mStorage.capsule; }
     const PxCapsuleGeometry& capsule() const { return mStorage.capsule; }
+    const PxTriangleMeshGeometry& triangleMesh() const { return mStorage.triangleMesh; }
+    const PxConvexMeshGeometry& convexMesh() const { return mStorage.convexMesh; }
+    const PxHeightFieldGeometry& heightField() const { return mStorage.heightField; }
 
 private:
     union Storage
@@ -99,6 +151,9 @@ private:
         PxBoxGeometry box;
         PxSphereGeometry sphere;
         PxCapsuleGeometry capsule;
+        PxTriangleMeshGeometry triangleMesh;
+        PxConvexMeshGeometry convexMesh;
+        PxHeightFieldGeometry heightField;
     };
     PxGeometryType::Enum mType;
     Storage mStorage;
@@ -121,7 +176,8 @@ struct PxHitFlag
 typedef PxFlags<PxHitFlag::Enum, uint16_t> PxHitFlags;
 
 // What a query hit: the shape and actor (set by scene queries), the face
-// (triangle meshes; 0 otherwise).
+// (the cooked triangle of a triangle mesh, the triangle of a height field:
+// two per cell, row-major; 0 otherwise).
 struct PxQueryHit
 {
     PxShape* shape = nullptr;

@@ -1,8 +1,12 @@
 #pragma once
-// Collision meshes: triangle meshes (Bullet's BVH triangle mesh) and convex
-// meshes (a hull of at most 256 vertices), the byte streams the cooker
-// writes and mesh creation reads, the descriptors the cooker takes and the
-// geometries a query puts them in.
+// Collision meshes: triangle meshes (Bullet's BVH triangle mesh), convex
+// meshes (a hull of at most 256 vertices) and height fields (Bullet's
+// height field terrain), the byte streams the cooker writes and mesh
+// creation reads, and the descriptors the cooker and creation take.
+//
+// Meshes are reference counted: the creator holds one reference, each shape
+// on the mesh another; release() drops the creator's, and the mesh goes
+// when the last shape does.
 //
 // The cooked format is this layer's own (little-endian hosts):
 //   header, 24 bytes: magic "TVXC", version 1, kind (1 triangle mesh,
@@ -119,14 +123,17 @@ public:
     const uint32_t* getTrianglesRemap() const { return m_Remap; }
     PxBounds3 getLocalBounds() const { return m_Bounds; }
     void release();
+    uint32_t getReferenceCount() const { return m_References; }
 
     btBvhTriangleMeshShape* bulletShape() const { return m_Shape; }
 
 private:
     friend class PxPhysics;
+    friend struct PxMeshReferences;
     PxTriangleMesh() = default;
     ~PxTriangleMesh();
 
+    uint32_t m_References = 1;
     PxVec3* m_Vertices = nullptr;
     uint32_t* m_Triangles = nullptr;
     uint32_t* m_Remap = nullptr;
@@ -153,12 +160,15 @@ public:
     const PxHullPlane* getPlanes() const { return m_Planes; }
     PxBounds3 getLocalBounds() const { return m_Bounds; }
     void release();
+    uint32_t getReferenceCount() const { return m_References; }
 
 private:
     friend class PxPhysics;
+    friend struct PxMeshReferences;
     PxConvexMesh() = default;
     ~PxConvexMesh();
 
+    uint32_t m_References = 1;
     PxVec3* m_Vertices = nullptr;
     PxHullPlane* m_Planes = nullptr;
     uint32_t m_VertexCount = 0;
@@ -166,28 +176,70 @@ private:
     PxBounds3 m_Bounds;
 };
 
-// Meshes in queries, at unit scale.
-class PxTriangleMeshGeometry : public PxGeometry
+struct PxHeightFieldSample
 {
-public:
-    PxTriangleMeshGeometry() : PxGeometry(PxGeometryType::eTRIANGLEMESH) {}
-    explicit PxTriangleMeshGeometry(PxTriangleMesh* mesh)
-        : PxGeometry(PxGeometryType::eTRIANGLEMESH), triangleMesh(mesh)
-    {
-    }
-    bool isValid() const { return triangleMesh != nullptr; }
-
-    PxTriangleMesh* triangleMesh = nullptr;
+    int16_t height = 0;
+    uint8_t materialIndex0 = 0;
+    uint8_t materialIndex1 = 0;
 };
 
-class PxConvexMeshGeometry : public PxGeometry
+struct PxHeightFieldFormat
+{
+    enum Enum : int32_t
+    {
+        eS16_TM = 1,
+    };
+};
+
+struct PxStridedData
+{
+    uint32_t stride = 0;
+    const void* data = nullptr;
+};
+
+// nbRows x nbColumns samples, row-major, each at least 4 bytes apart.
+struct PxHeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    PxHeightFieldFormat::Enum format = PxHeightFieldFormat::eS16_TM;
+    PxStridedData samples;
+    float convexEdgeThreshold = 0.0f;
+    // At least 2 x 2 samples, at most the layer's limit; data given.
+    bool isValid() const;
+};
+
+class PxHeightField
 {
 public:
-    PxConvexMeshGeometry() : PxGeometry(PxGeometryType::eCONVEXMESH) {}
-    explicit PxConvexMeshGeometry(PxConvexMesh* mesh) : PxGeometry(PxGeometryType::eCONVEXMESH), convexMesh(mesh) {}
-    bool isValid() const { return convexMesh != nullptr; }
+    uint32_t getNbRows() const { return m_Rows; }
+    uint32_t getNbColumns() const { return m_Columns; }
+    PxHeightFieldSample getSample(uint32_t row, uint32_t column) const
+    {
+        return m_Samples[size_t(row) * m_Columns + column];
+    }
+    int16_t getMinHeight() const { return m_MinHeight; }
+    int16_t getMaxHeight() const { return m_MaxHeight; }
+    void release();
+    uint32_t getReferenceCount() const { return m_References; }
 
-    PxConvexMesh* convexMesh = nullptr;
+    // The heights in Bullet's order (column-major: index column x rows +
+    // row).
+    const int16_t* bulletHeights() const { return m_BulletHeights; }
+
+private:
+    friend class PxPhysics;
+    friend struct PxMeshReferences;
+    PxHeightField() = default;
+    ~PxHeightField();
+
+    uint32_t m_References = 1;
+    PxHeightFieldSample* m_Samples = nullptr;
+    int16_t* m_BulletHeights = nullptr;
+    uint32_t m_Rows = 0;
+    uint32_t m_Columns = 0;
+    int16_t m_MinHeight = 0;
+    int16_t m_MaxHeight = 0;
 };
 
 // The layer's limits for cooked meshes.
@@ -196,4 +248,5 @@ enum : uint32_t
     kPxMaxCookedVertices = 1u << 22,
     kPxMaxCookedTriangles = 1u << 22,
     kPxMaxHullVertices = 256,
+    kPxMaxHeightFieldSamples = 1u << 24,
 };

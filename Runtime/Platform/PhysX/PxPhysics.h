@@ -38,6 +38,9 @@ public:
     PxConvexMesh* createConvexMesh(PxInputStream& stream);
     uint32_t getNbTriangleMeshes() const { return m_TriangleMeshCount; }
     uint32_t getNbConvexMeshes() const { return m_ConvexMeshCount; }
+    // The samples are copied; null (reported) for an invalid descriptor.
+    PxHeightField* createHeightField(const PxHeightFieldDesc& desc);
+    uint32_t getNbHeightFields() const { return m_HeightFieldCount; }
 
     // Only once every scene, actor and material was released (materials
     // still present are released here).
@@ -49,6 +52,8 @@ private:
     friend class PxMaterial;
     friend class PxTriangleMesh;
     friend class PxConvexMesh;
+    friend class PxHeightField;
+    friend struct PxMeshReferences;
     friend class PxScene;
     PxPhysics(PxFoundation& foundation, const PxTolerancesScale& scale);
     ~PxPhysics() = default;
@@ -62,6 +67,7 @@ private:
     uint32_t m_SceneCount = 0;
     uint32_t m_TriangleMeshCount = 0;
     uint32_t m_ConvexMeshCount = 0;
+    uint32_t m_HeightFieldCount = 0;
 };
 
 // Null for another version, an invalid scale, when a physics exists already

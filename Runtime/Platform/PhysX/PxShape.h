@@ -7,7 +7,9 @@
 // How a shape takes part: a simulation shape is a child of its actor's
 // Bullet compound (posed relative to the body's centre of mass); a trigger
 // or query-only shape is a collision object of its own that follows its
-// actor and never responds to contacts (a query-only one never pairs).
+// actor and never responds to contacts (a query-only one never pairs). A
+// triangle-mesh or height-field simulation shape is also an object of its
+// own, one that responds. A shape holds a reference on its mesh.
 // Changing the flags or the simulation filter data has the scene's filter
 // shader decide the shape's pairs again.
 
@@ -42,6 +44,9 @@ public:
     bool getBoxGeometry(PxBoxGeometry& geometry) const;
     bool getSphereGeometry(PxSphereGeometry& geometry) const;
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const;
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const;
+    bool getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const;
+    bool getHeightFieldGeometry(PxHeightFieldGeometry& geometry) const;
     const PxGeometryHolder& getGeometry() const { return m_Geometry; }
     // Same kind only, and valid; else reported and ignored.
     void setGeometry(const PxGeometry& geometry);

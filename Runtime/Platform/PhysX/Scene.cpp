@@ -24,6 +24,10 @@ PxSceneImpl::PxSceneImpl(PxScene& scene)
     : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration), stepTask(scene)
 {
     PxLayerInstallNearCallback(dispatcher);
+    // A convex pair's manifold gets its points in one step (by perturbing
+    // the first contact), not one point a step: a box landing flat on a
+    // triangle would otherwise tip over its first corner.
+    configuration.setConvexConvexMultipointIterations();
     world.getPairCache()->setOverlapFilterCallback(&overlapFilter);
     world.setForceUpdateAllAabbs(true);
 }
@@ -211,7 +215,8 @@ bool PxOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroad
     // A query-only shape never pairs.
     for (const btCollisionObject* object : {object0, object1})
         if (object->getUserIndex() == kPxBtShapeObject &&
-            !static_cast<PxShape*>(object->getUserPointer())->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE))
+            !static_cast<PxShape*>(object->getUserPointer())->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE) &&
+            !static_cast<PxShape*>(object->getUserPointer())->getFlags().isSet(PxShapeFlag::eSIMULATION_SHAPE))
             return false;
     const bool moving0 = PxLayerAccess::IsDynamic(*actor0) && !PxLayerAccess::IsKinematic(*actor0);
     const bool moving1 = PxLayerAccess::IsDynamic(*actor1) && !PxLayerAccess::IsKinematic(*actor1);

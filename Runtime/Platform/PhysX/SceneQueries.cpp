@@ -236,6 +236,30 @@ float ConvexDistance(const btConvexShape& a, const btTransform& ta, const btConv
     return d > 0.0f ? d : (d > -1e-6f ? 0.0f : -1.0f);
 }
 
+// A triangle mesh or height field: Bullet's convex cast against each
+// triangle the sweep's box touches.
+bool SweepAgainstConcave(const btConvexShape& cast, const btTransform& start, const PxVec3& dir, float distance,
+                         const PxShape& shape, PxSweepHit& out)
+{
+    btCollisionObject* object = PxLayerAccess::BtObject(shape);
+    if (object == nullptr || !(distance > 0.0f))
+        return false;
+    btTransform end = start;
+    end.setOrigin(start.getOrigin() + ToBt(dir) * distance);
+    btCollisionWorld::ClosestConvexResultCallback callback(start.getOrigin(), end.getOrigin());
+    btCollisionWorld::objectQuerySingle(&cast, start, end, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), callback, 0.0f);
+    if (!callback.hasHit())
+        return false;
+    out.distance = float(callback.m_closestHitFraction) * distance;
+    out.position = ToPx(callback.m_hitPointWorld);
+    PxVec3 normal = ToPx(callback.m_hitNormalWorld).getNormalized();
+    if (normal.dot(dir) > 0.0f)
+        normal = -normal;
+    out.normal = normal;
+    return true;
+}
+
 // The first contact of a convex shape swept along dir against one shape, by
 // conservative advancement: the gap between two convex shapes shrinks by at
 // most the distance travelled, so advancing by the gap never passes the
@@ -244,6 +268,8 @@ bool SweepAgainst(const btConvexShape& cast, const btTransform& start, const PxV
                   const PxShape& shape, PxSweepHit& out)
 {
     const btCollisionShape* target = PxLayerAccess::BtShape(shape);
+    if (target != nullptr && PxIsConcaveGeometry(shape.getGeometryType()))
+        return SweepAgainstConcave(cast, start, dir, distance, shape, out);
     if (target == nullptr || !target->isConvex())
         return false;
     const btConvexShape& convex = *static_cast<const btConvexShape*>(target);

@@ -34,11 +34,21 @@ bool DecideChildShapePair(const btCollisionShape* shape0, const btCollisionShape
     return RunFilterShader(*a, *b, flags);
 }
 
+// A concave shape's contacts come through a wrapper of one triangle; its
+// parents lead back to the shape.
+const PxShape* ShapeOfWrapper(const btCollisionObjectWrapper* wrapper)
+{
+    for (; wrapper != nullptr; wrapper = wrapper->m_parent)
+        if (const PxShape* shape = PxShapeOfBtShape(wrapper->getCollisionShape()))
+            return shape;
+    return nullptr;
+}
+
 bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int,
                              const btCollisionObjectWrapper* wrapper1, int, int)
 {
-    const PxShape* a = PxShapeOfBtShape(wrapper0->getCollisionShape());
-    const PxShape* b = PxShapeOfBtShape(wrapper1->getCollisionShape());
+    const PxShape* a = ShapeOfWrapper(wrapper0);
+    const PxShape* b = ShapeOfWrapper(wrapper1);
     if (a == nullptr || b == nullptr || a->getMaterial() == nullptr || b->getMaterial() == nullptr)
         return true;
     point.m_combinedFriction = PxMaterial::combineFriction(*a->getMaterial(), *b->getMaterial());

@@ -15,6 +15,12 @@ bool IsShapeGeometryValid(const PxGeometry& geometry)
         return static_cast<const PxSphereGeometry&>(geometry).isValid();
     case PxGeometryType::eCAPSULE:
         return static_cast<const PxCapsuleGeometry&>(geometry).isValid();
+    case PxGeometryType::eTRIANGLEMESH:
+        return static_cast<const PxTriangleMeshGeometry&>(geometry).isValid();
+    case PxGeometryType::eCONVEXMESH:
+        return static_cast<const PxConvexMeshGeometry&>(geometry).isValid();
+    case PxGeometryType::eHEIGHTFIELD:
+        return static_cast<const PxHeightFieldGeometry&>(geometry).isValid();
     default:
         return false;
     }
@@ -39,10 +45,15 @@ PxShape::PxShape(PxRigidActor& actor, const PxGeometry& geometry, PxMaterial* ma
     : m_Actor(&actor), m_Geometry(geometry), m_Material(material), m_Flags(flags), m_ContactOffset(0.02f),
       m_RestOffset(0.0f), m_BtShape(nullptr), m_BtObject(nullptr), m_ChildIndex(-1)
 {
+    PxMeshReferences::Acquire(m_Geometry);
     m_BtShape = PxLayerAccess::MakeBtShape(*this);
 }
 
-PxShape::~PxShape() { delete m_BtShape; }
+PxShape::~PxShape()
+{
+    delete m_BtShape;
+    PxMeshReferences::Release(m_Geometry);
+}
 
 bool PxShape::getBoxGeometry(PxBoxGeometry& geometry) const
 {
@@ -68,6 +79,30 @@ bool PxShape::getCapsuleGeometry(PxCapsuleGeometry& geometry) const
     return true;
 }
 
+bool PxShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const
+{
+    if (m_Geometry.getType() != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    geometry = m_Geometry.triangleMesh();
+    return true;
+}
+
+bool PxShape::getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const
+{
+    if (m_Geometry.getType() != PxGeometryType::eCONVEXMESH)
+        return false;
+    geometry = m_Geometry.convexMesh();
+    return true;
+}
+
+bool PxShape::getHeightFieldGeometry(PxHeightFieldGeometry& geometry) const
+{
+    if (m_Geometry.getType() != PxGeometryType::eHEIGHTFIELD)
+        return false;
+    geometry = m_Geometry.heightField();
+    return true;
+}
+
 void PxShape::setGeometry(const PxGeometry& geometry)
 {
     if (geometry.getType() != m_Geometry.getType())
@@ -75,7 +110,10 @@ void PxShape::setGeometry(const PxGeometry& geometry)
     if (!IsShapeGeometryValid(geometry))
         return PX_INVALID_PARAMETER("PxShape::setGeometry: invalid geometry.");
     PxLayerAccess::UnplaceShape(*this);
+    const PxGeometryHolder previous = m_Geometry;
     m_Geometry.storeAny(geometry);
+    PxMeshReferences::Acquire(m_Geometry);
+    PxMeshReferences::Release(previous);
     delete m_BtShape;
     m_BtShape = PxLayerAccess::MakeBtShape(*this);
     PxLayerAccess::PlaceShape(*this);
