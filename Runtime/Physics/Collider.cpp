@@ -15,6 +15,7 @@
 #include "Runtime/Physics/PhysXStartup.h"
 #include "Runtime/Physics/PhysicsConversions.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsQuery.h"
 #include "Runtime/Physics/PhysicsVehicles.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Platform/PhysX/PxPhysicsAPI.h"
@@ -464,7 +465,7 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
         return false;
     hit.point = ToVector3f(kitHit.position);
     hit.normal = ToVector3f(kitHit.normal);
-    hit.faceIndex = -1;
+    hit.faceIndex = SourceFaceIndex(m_Shape, kitHit.faceIndex);
     hit.distance = kitHit.distance;
     hit.uv = Vector2f(kitHit.u, kitHit.v);
     hit.collider = const_cast<Collider*>(this);

@@ -6,8 +6,11 @@
 #include "Runtime/Mono/ScriptingFields.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMeshData.h"
+#include "Runtime/Physics/PhysXStartup.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Platform/PhysX/PxPhysicsAPI.h"
 
 namespace
 {
@@ -163,6 +166,49 @@ int32_t PhysicsModule::GetMeshColliderMeshID(Object& collider)
 {
     (void)collider;
     return 0;
+}
+
+void* PhysicsModule::CreateCollisionMesh(Mesh* mesh, int32_t convex, const Matrix4x4f& transform, int32_t flags)
+{
+    return mesh != nullptr ? ::CreateCollisionMesh(*mesh, convex != 0, transform, flags) : nullptr;
+}
+
+void PhysicsModule::CookMeshToBytes(Mesh* mesh, int32_t convex, int32_t targetPlatform, std::vector<uint8_t>& bytes)
+{
+    if (mesh == nullptr)
+        return std::vector<uint8_t>().swap(bytes);
+    ::CookMeshToBytes(*mesh, convex != 0, targetPlatform, bytes);
+}
+
+void PhysicsModule::ReleaseHeightField(void* heightField)
+{
+    if (heightField != nullptr)
+        static_cast<PxHeightField*>(heightField)->release();
+}
+
+void* PhysicsModule::CreateHeightField(const void* descriptor)
+{
+    PxPhysics* physics = GetPhysXPhysics();
+    if (physics == nullptr || descriptor == nullptr)
+        return nullptr;
+    return physics->createHeightField(*static_cast<const PxHeightFieldDesc*>(descriptor));
+}
+
+void PhysicsModule::ReleaseTriangleMesh(void* mesh)
+{
+    if (mesh != nullptr)
+        static_cast<PxTriangleMesh*>(mesh)->release();
+}
+
+void PhysicsModule::ReleaseConvexMesh(void* mesh)
+{
+    if (mesh != nullptr)
+        static_cast<PxConvexMesh*>(mesh)->release();
+}
+
+void* PhysicsModule::CreateMeshFromCookedData(int32_t convex, const uint8_t* bytes, size_t size)
+{
+    return ::CreateMeshFromCookedData(convex != 0, bytes, size);
 }
 
 void PhysicsModule::FreeCookedData(void* data) { ::operator delete(data); }

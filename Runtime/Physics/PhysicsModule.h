@@ -1,7 +1,8 @@
 #pragma once
 // The 3D physics module: PhysicsModule, the engine's IPhysics (its
-// seventeen operations in order; the collision-mesh, height-field and cloth
-// ones answer nothing here), published by the module's creation callback
+// seventeen operations in order; collision meshes through
+// CollisionMeshData.h, height fields straight from the kit; the cloth one
+// answers nothing here), published by the module's creation callback
 // and withdrawn by its shut-down; and the cache of managed physics classes,
 // rebuilt whenever assemblies load and freed when they unload.
 //
@@ -49,6 +50,14 @@ public:
     void* CreateManagedCollision(void* collision) override;
     int32_t GetColliderMaterialID(Object& collider) override;
     int32_t GetMeshColliderMeshID(Object& collider) override;
+    void* CreateCollisionMesh(Mesh* mesh, int32_t convex, const Matrix4x4f& transform, int32_t flags) override;
+    void CookMeshToBytes(Mesh* mesh, int32_t convex, int32_t targetPlatform, std::vector<uint8_t>& bytes) override;
+    // A PxHeightField from a PxHeightFieldDesc; null without physics.
+    void ReleaseHeightField(void* heightField) override;
+    void* CreateHeightField(const void* descriptor) override;
+    void ReleaseTriangleMesh(void* mesh) override;
+    void ReleaseConvexMesh(void* mesh) override;
+    void* CreateMeshFromCookedData(int32_t convex, const uint8_t* bytes, size_t size) override;
     void FreeCookedData(void* data) override;
 };
 

@@ -94,6 +94,16 @@ PhysicsQuery& FallbackPhysicsQuery()
 }
 }
 
+int32_t SourceFaceIndex(const PxShape* shape, uint32_t faceIndex)
+{
+    PxTriangleMeshGeometry geometry;
+    if (shape == nullptr || !shape->getTriangleMeshGeometry(geometry) || geometry.triangleMesh == nullptr ||
+        faceIndex >= geometry.triangleMesh->getNbTriangles())
+        return -1;
+    const uint32_t* remap = geometry.triangleMesh->getTrianglesRemap();
+    return int32_t(remap != nullptr ? remap[faceIndex] : faceIndex);
+}
+
 bool QueriesHitTriggers(int32_t triggerInteraction)
 {
     if (triggerInteraction == 1)
@@ -142,7 +152,7 @@ void PhysicsQuery::ConvertHit(const PxLocationHit& kitHit, bool withUV, float u,
 {
     hit.point = ToVector3f(kitHit.position);
     hit.normal = ToVector3f(kitHit.normal);
-    hit.faceIndex = -1;
+    hit.faceIndex = SourceFaceIndex(kitHit.shape, kitHit.faceIndex);
     hit.distance = kitHit.distance;
     hit.uv = withUV ? Vector2f(u, v) : Vector2f(0.0f, 0.0f);
     hit.collider = GetColliderOfShape(kitHit.shape);

@@ -22,6 +22,7 @@
 
 class Ray;
 class PxRigidActor;
+class PxShape;
 
 class CastFilter : public PxQueryFilterCallback
 {
@@ -40,6 +41,10 @@ protected:
     int32_t m_LayerMask;
     bool m_HitTriggers;
 };
+
+// The source mesh's triangle of a hit on a triangle-mesh shape (the kit's
+// face through the mesh's remap); -1 for other shapes.
+int32_t SourceFaceIndex(const PxShape* shape, uint32_t faceIndex);
 
 // Whether queries of this trigger interaction hit triggers.
 bool QueriesHitTriggers(int32_t triggerInteraction);

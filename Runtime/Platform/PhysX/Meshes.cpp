@@ -195,8 +195,9 @@ bool PxCooking::cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream&
         PX_INVALID_PARAMETER("PxCooking::cookTriangleMesh: every triangle is degenerate.");
         return false;
     }
+    const bool withRemap = !m_Params.suppressTriangleMeshRemapTable;
     const CookedHeader header = {kCookedMagic,       kCookedVersion,           kCookedTriangleKind,
-                                 desc.points.count, uint32_t(remap.size()), kCookedHasRemap};
+                                 desc.points.count, uint32_t(remap.size()), withRemap ? kCookedHasRemap : 0u};
     if (!WriteAll(stream, &header, sizeof(header)))
         return false;
     for (uint32_t i = 0; i < desc.points.count; ++i)
@@ -205,7 +206,8 @@ bool PxCooking::cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream&
         if (!WriteAll(stream, &p, 12))
             return false;
     }
-    return WriteAll(stream, triangles.data(), triangles.size() * 4) && WriteAll(stream, remap.data(), remap.size() * 4);
+    return WriteAll(stream, triangles.data(), triangles.size() * 4) &&
+           (!withRemap || WriteAll(stream, remap.data(), remap.size() * 4));
 }
 
 bool PxCooking::cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream,

@@ -54,7 +54,8 @@ public:
     void setParams(const PxCookingParams& params) { m_Params = params; }
     // Writes the layer's cooked triangle mesh (PxMeshes.h): triangles with
     // two equal indices are dropped, the remap keeps the source index of
-    // each other one; eFLIPNORMALS swaps every triangle's last two indices.
+    // each other one (unless the parameters suppress it); eFLIPNORMALS
+    // swaps every triangle's last two indices.
     // False (reported, nothing written) for no points, no triangles left,
     // an index at or past the point count, a point that is not finite or a
     // count above the layer's limits; false when the stream takes less.
