@@ -175,6 +175,96 @@ void WriteManagerSeeds()
     }
     WriteSeed("fuzz_net_manager", "layer_events", events);
 }
+void WriteRPCSeed(const char* name, uint8_t selector, const RakNet::BitStream& parameters)
+{
+    std::vector<uint8_t> seed{selector};
+    std::vector<uint8_t> bytes = Bytes(parameters);
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    WriteSeed("fuzz_net_rpc", name, seed);
+}
+
+void WriteRPCSeeds()
+{
+    using RakNet::BitStream;
+    RakNet::StringCompressor& strings = *RakNet::StringCompressor::Instance();
+    BitStream hit;
+    NetworkViewID::Scene(0, 1).Write(hit);
+    hit.WriteBitsFromValue(1, 3);
+    hit.Write(int32_t(42));
+    strings.EncodeString("hello", 4096, &hit);
+    WriteRPCSeed("script_hit", 0, hit);
+
+    BitStream forwarded;
+    NetworkViewID::Scene(0, 1).Write(forwarded);
+    forwarded.WriteBitsFromValue(3, 3);
+    forwarded.Write1();
+    forwarded.Write(uint32_t(2));
+    forwarded.Write(int32_t(7));
+    strings.EncodeString("you", 4096, &forwarded);
+    WriteRPCSeed("script_hit_for_one", 0, forwarded);
+
+    BitStream kinds;
+    NetworkViewID::Scene(0, 1).Write(kinds);
+    kinds.WriteBitsFromValue(0, 3);
+    kinds.Write1();
+    kinds.Write(1.5f);
+    for (float value : {0.0f, 2.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        kinds.Write(value);
+    kinds.Write(int32_t(3));
+    NetworkViewID::Allocated(77).Write(kinds);
+    kinds.Write(int32_t(2));
+    const int32_t numbers[2] = {4, 5};
+    kinds.WriteBytes(reinterpret_cast<const uint8_t*>(numbers), sizeof(numbers));
+    kinds.Write(int32_t(1));
+    kinds.Write(uint8_t(9));
+    kinds.Write(int32_t(1));
+    const float point[3] = {0, 0, 8.5f};
+    kinds.WriteBytes(reinterpret_cast<const uint8_t*>(point), sizeof(point));
+    WriteRPCSeed("script_kinds", 0 | (1 << 2), kinds);
+
+    BitStream spare;
+    NetworkViewID::Scene(0, 1).Write(spare);
+    spare.WriteBitsFromValue(0, 3);
+    spare.Write(int32_t(9));
+    WriteRPCSeed("script_spare", 0 | (3 << 2), spare);
+
+    NetworkInstantiateParameters instantiate;
+    instantiate.assetGUID[0] = 1;
+    instantiate.assetGUID[1] = 2;
+    instantiate.assetGUID[2] = 3;
+    instantiate.assetGUID[3] = 4;
+    instantiate.viewIDs = {NetworkViewID::Allocated(300)};
+    BitStream instantiateStream;
+    WriteNetworkInstantiate(instantiateStream, instantiate);
+    WriteRPCSeed("internal_instantiate", 1, instantiateStream);
+
+    BitStream batch;
+    WriteViewIDBatch(batch, 5);
+    WriteRPCSeed("internal_receive_batch", 1 | (1 << 2), batch);
+    WriteRPCSeed("internal_request_batch", 1 | (2 << 2), BitStream());
+    BitStream destroy;
+    WriteNetworkDestroy(destroy, NetworkViewID::Allocated(300));
+    WriteRPCSeed("internal_destroy", 1 | (3 << 2), destroy);
+
+    BitStream transform;
+    for (int i = 0; i < 10; ++i)
+    {
+        transform.Write1();
+        transform.Write(float(i));
+    }
+    WriteRPCSeed("transform_initial_state", 2 | 16, transform);
+    BitStream script;
+    script.Write1();
+    script.Write1();
+    script.Write(int32_t(12));
+    script.Write1();
+    script.Write(0.25f);
+    for (int i = 0; i < 3; ++i)
+        script.Write0();
+    script.Write1();
+    strings.EncodeString("state", 4096, &script);
+    WriteRPCSeed("script_initial_state", 3 | 16, script);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,5 +278,6 @@ int main(int argc, char** argv)
     WriteDatagramSeeds();
     WriteEncodingSeeds();
     WriteManagerSeeds();
+    WriteRPCSeeds();
     return s_Failed ? 1 : 0;
 }

@@ -1,4 +1,4 @@
 #pragma once
-// The networking area's classes (NetworkManager).
+// The networking area's classes (NetworkManager, NetworkView).
 
 void RegisterNetworkClasses();

@@ -80,6 +80,8 @@ NetworkManager::~NetworkManager()
 {
     // CleanupBeforeDestroy normally ran; an object destroyed without it
     // still gives its peer and requests back.
+    UnregisterFromLiveManagers();
+    DetachViews();
     StopPingWorker();
     if (m_Peer != nullptr)
     {
@@ -91,6 +93,7 @@ NetworkManager::~NetworkManager()
 
 void NetworkManager::CleanupBeforeDestroy()
 {
+    UnregisterFromLiveManagers();
     StopPingWorker();
     if (m_Peer != nullptr)
     {
@@ -100,9 +103,7 @@ void NetworkManager::CleanupBeforeDestroy()
     for (PingTime* ping : m_PingQueue)
         ping->Release();
     m_PingQueue.clear();
-    m_Sources.clear();
-    m_NonSyncSources.clear();
-    m_AllSources.clear();
+    DetachViews();
     Super::CleanupBeforeDestroy();
 }
 

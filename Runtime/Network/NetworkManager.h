@@ -32,11 +32,13 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameObject/ListNode.h"
+#include "Runtime/Network/BitstreamPacker.h"
 #include "Runtime/Network/DynamicBitset.h"
 #include "Runtime/Network/NetworkProtocol.h"
 #include "Runtime/Network/NetworkTypes.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Platform/RakNet/BitStream.h"
+#include "Runtime/Platform/RakNet/GetTime.h"
 #include "Runtime/Platform/RakNet/RakNetTypes.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -153,6 +155,52 @@ public:
     // state and puts it in scope), or a new one grown at the end.
     int32_t GetValidInitIndex();
 
+    // ---- RPC routing, the RPC buffer, view IDs ----
+    // The server's relay of a received RPC by its mode (0 server only, 1
+    // others, 2 all; +4 buffered): never back to its sender.
+    void PerformRPCRelay(const char* name, int32_t mode, const NetworkViewID& viewID, int32_t group,
+                         RakNet::Time timestamp, const RakNet::SystemAddress& sender, RakNet::BitStream& parameters);
+    void PerformRPCSpecificTarget(const char* name, RakNet::BitStream& parameters, int32_t playerIndex);
+    // To every player but excluded whose send group has the group; no
+    // timestamp when null.
+    void BroadcastRPC(const char* name, RakNet::BitStream& parameters, RakNet::PacketPriority priority,
+                      const RakNet::SystemAddress& excluded, const RakNet::Time* timestamp, int32_t group);
+    void AddRPCToBuffer(const char* name, int32_t playerIndex, const NetworkViewID& viewID, int32_t group,
+                        RakNet::BitStream& parameters);
+    void SendRPCBuffer(PlayerTable& player);
+    // Server: removes the buffered calls of the player (-1 any), the view
+    // (unassigned any) and the groups; client: asks the server (130).
+    void RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC*, StlAllocator<BufferedRPC*, kMemNetwork>>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // Whether an RPC from sender may run here: on a client only the server's
+    // (the proxy's while proxied, never "__RPCRequestViewIDBatch"), on a
+    // server only a connected player's; otherwise "Ignored RPC '%s' from %s".
+    bool AcceptRPCFrom(const char* name, const RakNet::SystemAddress& sender);
+    void RegisterRPC(const char* name, RakNet::RPCFunction function);
+    bool WasViewIdAllocatedByMe(const NetworkViewID& viewID) const;
+    int32_t GetNetworkViewIDOwner(const NetworkViewID& viewID) const;
+    NetworkViewID AllocateSceneViewID();
+    NetworkViewID ValidateSceneViewID(NetworkView* view, const NetworkViewID& viewID);
+    // The manager whose peer it is (RPC handlers get the peer).
+    static NetworkManager* FromPeer(RakNet::RakPeerInterface* peer);
+    // A script method with the RPC attribute: its name runs on every manager's peer.
+    static void RegisterScriptRPCEverywhere(const char* name);
+
+    // ---- Views ----
+    // Links a view's node into the all-views list, or into the
+    // synchronized or unsynchronized list.
+    void LinkView(ListNode<NetworkView>& node, bool allViews, bool synchronized = false);
+    const List<NetworkView>& GetAllViews() const { return m_AllSources; }
+    const List<NetworkView>& GetSynchronizedViews() const { return m_Sources; }
+    uint32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetLevelPrefix(uint32_t prefix) { m_LevelPrefix = prefix; }
+    bool UsesProxy() const { return m_UseProxy; }
+    const RakNet::SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    // Streams and state buffers the views' sends reuse.
+    RakNet::BitStream& GetStateStream() { return m_StateStream; }
+    RakNet::BitStream& GetRelayStream() { return m_RelayStream; }
+    ByteVector& GetStateScratch() { return m_StateScratch; }
+
     // ---- Ping worker ----
     // Queues a request (the queue holds a reference until the worker takes it).
     void PingWrapper(PingTime* ping);
@@ -181,12 +229,21 @@ public:
 private:
     // RPC routing, the buffer and the internal RPCs (NetworkManagerRPC.cpp).
     void RegisterInternalRPCs();
+    void UnregisterFromLiveManagers();
     void ClearRPCBuffer();
-    void SendRPCBuffer(PlayerTable& player);
+    void ReceiveRemoveRPCs();
+    void RemoveBufferedRPCs(int32_t playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
+    void Instantiate(RakNet::BitStream& parameters, const RakNet::SystemAddress& sender, RakNet::Time timestamp);
+    void DestroyReceivedView(NetworkView& view);
+    static void RPCNetworkInstantiate(RakNet::RPCParameters* parameters);
+    static void RPCReceiveViewIDBatch(RakNet::RPCParameters* parameters);
+    static void RPCRequestViewIDBatch(RakNet::RPCParameters* parameters);
+    static void RPCNetworkDestroy(RakNet::RPCParameters* parameters);
     // The views' part (NetworkManagerViews.cpp).
     void ForgetInitIndexInViews(int32_t initIndex);
     void PutInitIndexInScope(int32_t initIndex);
     void ForgetViewsAfterDisconnect();
+    void DetachViews();
     void SendViewStates();
     void HandOverStateUpdate(NetworkView& view, const RakNet::SystemAddress& sender, const NetworkMessageInfo& info,
                              uint8_t messageId);
@@ -256,6 +313,14 @@ private:
     AssetToPrefab m_AssetToPrefab;
     std::map<int32_t, AssetGUID> m_PrefabToAsset;
     NetworkEventSink* m_EventSink = nullptr;
+    // Not among the stored fields: the level prefix scene view IDs take,
+    // the send pass's guard and the streams and state the sends reuse.
+    uint32_t m_LevelPrefix = 0;
+    bool m_WalkingViews = false;
+    RakNet::BitStream m_StateStream;
+    RakNet::BitStream m_RelayStream;
+    ByteVector m_StateScratch{kMemNetwork};
+    std::vector<int32_t, StlAllocator<int32_t, kMemNetwork>> m_DeferredDestroys;
 };
 
 // The manager of slot 13, or null.

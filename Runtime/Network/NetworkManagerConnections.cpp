@@ -195,6 +195,11 @@ void NetworkManager::ProcessPacket(uint8_t messageId)
         case kNetIdClientInit:
             ReceiveClientInit();
             return;
+        case kNetIdRemoveRPCs:
+            if (!IsServer())
+                break;
+            ReceiveRemoveRPCs();
+            return;
         case kNetIdRequestClientInit:
             // Only a server registers players.
             if (!IsServer())

@@ -26,6 +26,9 @@ struct SystemAddress
     // From a dotted IPv4 text ("127.0.0.1"); a text that is not one leaves the IP unset.
     SystemAddress(const char* dottedIP, uint16_t hostPort);
 
+    // The all-zero address (IP 0.0.0.0, port 0).
+    static SystemAddress Zero() { return SystemAddress(uint32_t(0), uint16_t(0)); }
+
     bool IsIPSet() const { return binaryAddress != kUnassignedIP; }
     // "a.b.c.d:port", or "a.b.c.d" without the port; "UNASSIGNED_SYSTEM_ADDRESS" when unassigned.
     std::string ToString(bool withPort = true) const;

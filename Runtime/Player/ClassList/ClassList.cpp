@@ -48,6 +48,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/PersistentManager/PersistentManagerClasses.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Collider.h"
@@ -155,7 +156,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(27, Texture, 130, true, IC)                           \
     AREA(28, Texture2D, 27, false, IC)                         \
     AREA(84, RenderTexture, 27, false, None)                   \
-    PLACEHOLDER(148, NetworkView, 8, false, IC)                \
+    AREA(148, NetworkView, 8, false, IC)                       \
     AREA(224, RectTransform, 4, false, PC)                     \
     AREA(4, Transform, 2, false, None)                         \
     AREA(48, Shader, 49, false, C)                             \

@@ -2,8 +2,13 @@ using System;
 
 namespace TavixEngine
 {
-    // Shell: an engine object; its members come with its own code.
+    // A game object's part in a legacy multiplayer game (native component).
     public sealed partial class NetworkView : Behaviour
     {
+        // The view with that ID, or null.
+        public static NetworkView Find(NetworkViewID viewID)
+        {
+            return INTERNAL_CALL_Find(ref viewID);
+        }
     }
 }
