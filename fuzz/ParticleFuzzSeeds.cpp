@@ -3,7 +3,9 @@
 // mode behind each read kind and a few (t, r) samples and cubics; for
 // fuzz_particle_system_read, a default and a busy system behind each read
 // selector and a version-1 system; for fuzz_particle_renderer_read, a
-// default and a mesh-mode renderer.
+// default and a mesh-mode renderer; for fuzz_particle_geometry, billboards,
+// stretched billboards, mesh particles with a texture sheet, and
+// non-finite values with huge tile counts, in that target's input layout.
 //   particle_fuzz_seeds fuzz/corpus
 
 #include <sys/stat.h>
@@ -207,6 +209,83 @@ bool WriteSystemSeeds(const std::string& corpus)
     ok = WriteFile(rendererFolder + "meshes_versioned", SystemSeed(2, meshRenderer, rendererTree)) && ok;
     return ok;
 }
+// The input of fuzz_particle_geometry, field by field.
+struct GeometrySeed
+{
+    std::vector<uint8_t> bytes;
+    template<class T>
+    GeometrySeed& Put(T value)
+    {
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), at, at + sizeof(T));
+        return *this;
+    }
+    GeometrySeed& PutVector(float x, float y, float z) { return Put(x).Put(y).Put(z); }
+    GeometrySeed& PutMatrix(float zScale, float tz)
+    {
+        for (int k = 0; k < 16; ++k)
+            Put(k == 0 || k == 5 ? 1.0f : k == 10 ? zScale : k == 15 ? 1.0f : k == 14 ? tz : 0.0f);
+        return *this;
+    }
+    GeometrySeed& PutMesh(uint8_t vertexCount, uint8_t channels)
+    {
+        Put(vertexCount).Put(channels).Put(uint8_t(vertexCount));
+        for (uint8_t v = 0; v < vertexCount; ++v)
+        {
+            PutVector(float(v % 3), float(v / 3), 0.0f).PutVector(0, 0, 1).Put(1.0f).Put(0.0f).Put(0.0f).Put(1.0f);
+            Put(uint32_t(0x80FF40C0u)).Put(0.5f * float(v % 2)).Put(0.25f).Put(0.75f).Put(1.0f);
+        }
+        for (uint8_t i = 0; i < vertexCount; ++i)
+            Put(uint8_t((i * 7u) % (vertexCount + 2u)));
+        return *this;
+    }
+    GeometrySeed& PutParticles(uint16_t count, bool rotation3D, float size, float x)
+    {
+        for (uint16_t i = 0; i < count; ++i)
+        {
+            PutVector(x + float(i), 0.5f * float(i), 10.0f).PutVector(0, 5, 0).PutVector(0.5f, 0, 0).Put(0.3f * float(i));
+            if (rotation3D)
+                Put(0.1f).Put(0.2f);
+            Put(size).Put(uint32_t(0xFFFFFFFFu)).Put(uint32_t(i * 2654435761u)).Put(float(i % 100)).Put(0.5f);
+        }
+        return *this;
+    }
+};
+
+GeometrySeed GeometryHeader(uint8_t mode, uint8_t sort, uint8_t flags, uint16_t count, int32_t tilesX, int32_t tilesY,
+                            float frame, float cycles)
+{
+    GeometrySeed seed;
+    seed.Put(mode).Put(sort).Put(flags).Put(count).Put(tilesX).Put(tilesY);
+    seed.Put(0.0f).Put(0.5f).Put(0.0f).Put(2.0f).Put(1.0f).PutVector(0, 0, 0).PutVector(1, 1, 1).PutMatrix(1.0f, 0.0f);
+    seed.Put(cycles).Put(frame);
+    seed.PutMatrix(-1.0f, 0.0f).Put(0.3f).Put(0.3464f).PutVector(0, 0, 0);
+    return seed;
+}
+
+bool WriteGeometrySeeds(const std::string& corpus)
+{
+    const std::string folder = corpus + "/fuzz_particle_geometry/";
+    mkdir(folder.c_str(), 0755);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    GeometrySeed billboards = GeometryHeader(0, 1, 0, 8, 1, 1, 0.0f, 1.0f);
+    billboards.PutMesh(0, 0).PutMesh(0, 0).PutParticles(8, false, 1.0f, -3.0f);
+    GeometrySeed stretched = GeometryHeader(1, 0, 1, 6, 1, 1, 0.0f, 1.0f);
+    stretched.PutMesh(0, 0).PutMesh(0, 0).PutParticles(6, false, 0.5f, 0.0f);
+    GeometrySeed meshes = GeometryHeader(4, 2, 2 | 16 | 64 | 128, 12, 4, 2, 0.3f, 1.0f);
+    meshes.PutMesh(6, 0xFF & ~64).PutMesh(9, 1 | 4 | 8).PutParticles(12, true, 0.7f, 1.0f);
+    GeometrySeed wild = GeometryHeader(2, 3, 2 | 4 | 8, 5, 2147483647, 2147483647, nan, inf);
+    wild.PutMesh(3, 7).PutMesh(0, 0);
+    for (int i = 0; i < 5; ++i)
+        wild.PutVector(inf, nan, 1e30f).PutVector(nan, 0, 0).PutVector(0, 0, 0).Put(nan).Put(1e30f)
+            .Put(uint32_t(0)).Put(uint32_t(i)).Put(-5.0f).Put(0.0f);
+    bool ok = WriteFile(folder + "billboards", billboards.bytes);
+    ok = WriteFile(folder + "stretched_local", stretched.bytes) && ok;
+    ok = WriteFile(folder + "meshes_sheet_3d", meshes.bytes) && ok;
+    ok = WriteFile(folder + "non_finite_huge_tiles", wild.bytes) && ok;
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -217,5 +296,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool curves = WriteCurveSeeds(argv[1]);
-    return WriteSystemSeeds(argv[1]) && curves ? 0 : 1;
+    const bool geometry = WriteGeometrySeeds(argv[1]);
+    return WriteSystemSeeds(argv[1]) && curves && geometry ? 0 : 1;
 }

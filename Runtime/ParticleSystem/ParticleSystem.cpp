@@ -122,6 +122,8 @@ void ParticleSystem::InitializeClass()
     hooks.ParticlesBeginUpdateAll = &ParticleSystem::BeginUpdateAll;
     hooks.ParticlesEndUpdateAll = &ParticleSystem::EndUpdateAll;
     GlobalCallbacks::Get().didLoadScene.Register(&ParticleSystem::UpdateAll);
+    GlobalCallbacks::Get().rendererBecameVisible[ParticleSystemRenderer::kRendererKindParticles].Register(
+        &ParticleSystemRenderer::PrepareGeometryJobs);
 }
 
 void ParticleSystem::CleanupClass()
@@ -135,6 +137,8 @@ void ParticleSystem::CleanupClass()
     if (hooks.ParticlesEndUpdateAll == &ParticleSystem::EndUpdateAll)
         hooks.ParticlesEndUpdateAll = nullptr;
     GlobalCallbacks::Get().didLoadScene.Unregister(&ParticleSystem::UpdateAll);
+    GlobalCallbacks::Get().rendererBecameVisible[ParticleSystemRenderer::kRendererKindParticles].Unregister(
+        &ParticleSystemRenderer::PrepareGeometryJobs);
     // Systems still listed forget their slots: the list goes, they may stay.
     for (ParticleSystem* system : gParticleUpdateList->systems)
         system->m_UpdateListIndex = -1;

@@ -28,6 +28,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderer/Renderer.h"
 
+class Camera;
 class ParticleSystem;
 class ParticleSystemParticles;
 struct ParticleRendererDrawRecord;
@@ -134,6 +135,12 @@ public:
     void SetPivot(const Vector3f& pivot) { m_Pivot = pivot; }
     void SetMesh(int32_t index, PPtr<Mesh> mesh) { m_Mesh[index] = mesh; }
     PPtr<Mesh> GetMesh(int32_t index) const { return m_Mesh[index]; }
+
+    // The pre-render callback of particle renderers (the render loop's list
+    // of renderer kind 8): finishes the particle simulation, then prepares
+    // and runs one geometry job per renderer not yet built for this camera
+    // this frame (ParticleGeometryJob.h) and fills their draw records.
+    static void PrepareGeometryJobs(const void* renderers, int32_t count, Camera& camera);
 
     // The record (ParticleRendererDrawRecord.h) lives as long as the renderer.
     ParticleRendererDrawRecord& GetDrawRecord() { return *m_DrawRecord; }

@@ -30,7 +30,8 @@ void UVModule::ComputeFrames(const ParticleSystemParticles& particles, float* fr
 {
     const float* age = particles.agePercent.data();
     const uint32_t* seeds = particles.randomSeed.data();
-    const float rowShare = (1.0f / float(tilesX * tilesY)) * float(tilesX);
+    // In floats: tile counts from files may overflow an integer product.
+    const float rowShare = (1.0f / (float(tilesX) * float(tilesY))) * float(tilesX);
     const float fixedStart = rowShare * std::floor(float(tilesY) * (rowShare * float(rowIndex)));
     for (size_t i = first; i < end; ++i)
     {
