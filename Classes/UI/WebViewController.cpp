@@ -7,8 +7,9 @@
 
 namespace
 {
-// False with curl's reason when the text is no absolute URL.
-bool ParseURL(const char* text, std::string& error)
+// False with curl's reason when the text is no absolute URL; else true, with
+// the URL as it may be logged (without a user name or password it carries).
+bool ParseURL(const char* text, std::string& loggable, std::string& error)
 {
     CURLU* url = curl_url();
     if (url == nullptr)
@@ -17,11 +18,20 @@ bool ParseURL(const char* text, std::string& error)
         return false;
     }
     const CURLUcode code = curl_url_set(url, CURLUPART_URL, text, CURLU_NON_SUPPORT_SCHEME);
+    if (code != CURLUE_OK)
+    {
+        curl_url_cleanup(url);
+        error = curl_url_strerror(code);
+        return false;
+    }
+    curl_url_set(url, CURLUPART_USER, nullptr, 0);
+    curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0);
+    char* redacted = nullptr;
+    if (curl_url_get(url, CURLUPART_URL, &redacted, 0) == CURLUE_OK && redacted != nullptr)
+        loggable = redacted;
+    curl_free(redacted);
     curl_url_cleanup(url);
-    if (code == CURLUE_OK)
-        return true;
-    error = curl_url_strerror(code);
-    return false;
+    return true;
 }
 } // namespace
 
@@ -60,14 +70,14 @@ void WebViewController::Load(const char* url)
     m_ShownURL.clear();
     m_ShownHTML.clear();
 
-    std::string error;
-    if (url == nullptr || !ParseURL(url, error))
+    std::string loggable, error;
+    if (url == nullptr || !ParseURL(url, loggable, error))
     {
         DidFailLoadWithError(url == nullptr ? "no URL" : error.c_str());
         return;
     }
     m_ShownURL = url;
-    LogString(("WebViewController: loading " + m_ShownURL).c_str());
+    LogString(("WebViewController: loading " + loggable).c_str());
 }
 
 void WebViewController::Action()

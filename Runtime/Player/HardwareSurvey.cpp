@@ -44,10 +44,24 @@ uint32_t MaskOfFormats(const GraphicsCaps& caps, const int32_t* formats, size_t 
     return mask;
 }
 
+// The survey carries the device's identifier: it goes over TLS, or in the
+// clear only to this machine (a local relay, or a test's server).
 bool IsSurveyEndpoint(std::string url)
 {
     ToLowerASCII(url);
-    return url.compare(0, 8, "https://") == 0 || url.compare(0, 7, "http://") == 0;
+    if (url.compare(0, 8, "https://") == 0)
+        return url.size() > 8;
+    if (url.compare(0, 7, "http://") != 0)
+        return false;
+    std::string authority = url.substr(7, url.find_first_of("/?#", 7) - 7);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    const size_t portColon = authority.rfind(':');
+    const size_t bracket = authority.rfind(']');
+    if (portColon != std::string::npos && (bracket == std::string::npos || portColon > bracket))
+        authority.erase(portColon);
+    return authority == "127.0.0.1" || authority == "localhost" || authority == "[::1]";
 }
 } // namespace
 

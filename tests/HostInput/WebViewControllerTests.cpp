@@ -47,6 +47,17 @@ TEST_F(WebView, LoadingShowsTheViewsAndLogsTheAddress)
     EXPECT_STREQ(controller.GetCloseButtonTitle(), "Close");
 }
 
+// The page loads with its credentials; the log never carries them.
+TEST_F(WebView, TheLoggedAddressLeavesOutAUserAndPassword)
+{
+    LogCapture capture;
+    WebViewController controller;
+    controller.Load("https://player:s3cret@example.com/scores");
+    EXPECT_EQ(controller.GetShownURL(), "https://player:s3cret@example.com/scores");
+    EXPECT_EQ(capture.CountMessages("WebViewController: loading https://example.com/scores"), 1);
+    EXPECT_EQ(capture.Count("s3cret"), 0);
+}
+
 TEST_F(WebView, AnUnparsableAddressEndsInTheErrorPage)
 {
     for (const char* url : {"not a url", "", "http://exa mple.com/", static_cast<const char*>(nullptr)})

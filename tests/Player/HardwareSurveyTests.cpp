@@ -253,6 +253,17 @@ TEST_F(HardwareSurveySend, NothingGoesWithoutAnInteractiveSessionTheSettingOrAnE
         EXPECT_EQ("", GetPreferenceString(kHardwareSurveyDoneKey, ""));
         ParseCommandLine(m_ArgumentCount, m_Arguments);
     }
+    // In the clear, only to this machine: the survey carries the device's identifier.
+    settings->submitAnalytics = true;
+    for (const char* url : {"http://example.com/HWStats.cgi", "http://127.0.0.1.example.com/HWStats.cgi",
+                            "http://localhost@example.com:80/HWStats.cgi"})
+    {
+        SCOPED_TRACE(url);
+        Configure(url, kSurveyDigestText);
+        TavixSendHardwareSurvey(slot);
+        EXPECT_EQ(nullptr, slot);
+        EXPECT_EQ("", GetPreferenceString(kHardwareSurveyDoneKey, ""));
+    }
     EXPECT_TRUE(server.Requests().empty());
     // Without player settings too.
     TavixSendHardwareSurvey(slot);
