@@ -28,6 +28,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class IntermediateRenderers;
+class Material;
 class Ray;
 class RenderLoopContext;
 class RenderTexture;
@@ -210,6 +211,9 @@ public:
     void Clear(bool colorOnly);
     // Clear flags 1 with a skybox material: the skybox.
     void RenderSkybox();
+    // The sky material (the lighting code's: the render settings'; this
+    // build has no skybox component); null for none.
+    Material* GetSkyboxMaterial() const;
     // Renders outside the render manager: culls, renders and puts the device
     // state and the current camera back (flag 8: no save and restore).
     void StandaloneRender(int32_t renderFlags, Shader* replacementShader, const char* replacementTag);

@@ -357,12 +357,18 @@ void Camera::ExecuteCommandBuffers(int32_t event)
     ExecuteCommandBuffersForEvent(m_CommandBuffers, event, GetDefaultPassContext(), GetInstanceID());
 }
 
+Material* Camera::GetSkyboxMaterial() const
+{
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    return lighting.getSkyboxMaterial != nullptr ? lighting.getSkyboxMaterial() : nullptr;
+}
+
 void Camera::RenderSkybox()
 {
     if (m_ClearFlags != kCameraClearSkybox)
         return;
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
-    Material* skybox = lighting.getSkyboxMaterial != nullptr ? lighting.getSkyboxMaterial() : nullptr;
+    Material* skybox = GetSkyboxMaterial();
     if (skybox == nullptr || lighting.renderSkybox == nullptr)
         return;
     ExecuteCommandBuffers(kCameraEventBeforeSkybox);

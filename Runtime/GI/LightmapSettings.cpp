@@ -213,9 +213,34 @@ Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues()
     return Vector4f{5.0f, GetActiveColorSpace() == 0 ? 1.0f / 2.2f : 1.0f, 0.0f, 0.0f};
 }
 
-bool LightmapSettings::GetLightProbeCoefficients(int32_t, float*) const
+bool LightmapSettings::HasLightProbes() const
 {
-    return false;
+    return m_AttachedProbes != nullptr && m_AttachedProbes->GetBakedProbeCount() > 0;
+}
+
+bool LightmapSettings::HasLightProbeTetrahedra() const
+{
+    return m_AttachedProbes != nullptr && m_AttachedProbes->GetTetrahedronCount() > 0;
+}
+
+bool LightmapSettings::GetLightProbeSH(int32_t probeIndex, SphericalHarmonicsL2& sh) const
+{
+    if (m_AttachedProbes == nullptr || probeIndex < 0 || probeIndex >= m_AttachedProbes->GetProbeCount())
+        return false;
+    m_AttachedProbes->GetProbeSH(probeIndex, m_GISettings.m_IndirectOutputScale, sh);
+    return true;
+}
+
+void LightmapSettings::InterpolateLightProbes(const Vector3f& position, int32_t& cellHint,
+                                              SphericalHarmonicsL2& sh) const
+{
+    if (m_AttachedProbes == nullptr)
+    {
+        sh.SetZero();
+        cellHint = -1;
+        return;
+    }
+    m_AttachedProbes->InterpolateProbes(position, m_GISettings.m_IndirectOutputScale, cellHint, sh);
 }
 
 // ---- Scenes ----

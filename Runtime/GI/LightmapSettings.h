@@ -26,6 +26,8 @@
 #include "Runtime/GI/EnlightenSceneMapping.h"
 #include "Runtime/GI/GISettings.h"
 #include "Runtime/GI/LightmapSceneRange.h"
+#include "Runtime/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
 class AwakeQueue;
@@ -34,10 +36,33 @@ class Texture2D;
 typedef int32_t TextureID;
 
 // The light-probes object a scene refers to. This build has no light-probes
-// class: the reference is kept and stored, and probe queries answer none.
+// class that loads one: the reference is kept and stored, and the probe
+// queries answer from the light probe data attached in memory
+// (AttachLightProbes), none while nothing is attached.
 struct LightProbesReference
 {
     static const char* GetClassStringStatic() { return "LightProbes"; }
+};
+
+// What the settings ask of attached light probe data: the lighting area's
+// LightProbes (Runtime/Lighting/LightProbes.h) implements it.
+class LightProbeSource
+{
+public:
+    // Probe positions; baked SH sets; tetrahedra.
+    virtual int32_t GetProbeCount() const = 0;
+    virtual int32_t GetBakedProbeCount() const = 0;
+    virtual int32_t GetTetrahedronCount() const = 0;
+    // The probe's baked SH (zero beyond the baked count) plus its real-time
+    // term times the indirect scale.
+    virtual void GetProbeSH(int32_t probeIndex, float indirectScale, SphericalHarmonicsL2& sh) const = 0;
+    // The SH interpolated at the position, the hint in and out (-1 when no
+    // cell was found; the SH is then zero).
+    virtual void InterpolateProbes(const Vector3f& position, float indirectScale, int32_t& cellHint,
+                                   SphericalHarmonicsL2& sh) const = 0;
+
+protected:
+    ~LightProbeSource() = default;
 };
 
 struct LightmapData
@@ -101,12 +126,21 @@ public:
     Vector4f GetLightmapDecodeValues() const;
     static Vector4f GetRealtimeLightmapDecodeValues();
 
-    // ---- Light probes (none in this build) ----
+    // ---- Light probes ----
     InstanceID GetLightProbesInstanceID() const { return m_LightProbes.GetInstanceID(); }
-    bool HasLightProbes() const { return false; }
-    bool HasLightProbeTetrahedra() const { return false; }
-    // Nothing to interpolate: false, outputs untouched.
-    bool GetLightProbeCoefficients(int32_t probeIndex, float* coefficients) const;
+    // The data the queries answer from (not owned; null detaches). The
+    // owner detaches it before freeing it.
+    void AttachLightProbes(const LightProbeSource* probes) { m_AttachedProbes = probes; }
+    const LightProbeSource* GetLightProbes() const { return m_AttachedProbes; }
+    // Attached data with baked SH / with tetrahedra.
+    bool HasLightProbes() const;
+    bool HasLightProbeTetrahedra() const;
+    // The probe's SH (the GI settings' indirect scale on its real-time
+    // term); false, SH untouched, for an index outside the probes.
+    bool GetLightProbeSH(int32_t probeIndex, SphericalHarmonicsL2& sh) const;
+    // The probes' SH interpolated at the position (hint in and out); zero
+    // SH and hint -1 without probes.
+    void InterpolateLightProbes(const Vector3f& position, int32_t& cellHint, SphericalHarmonicsL2& sh) const;
 
     // ---- Scenes ----
     // Appends another scene's lightmaps with a range for the scene; past
@@ -131,6 +165,7 @@ private:
     RealtimeLightmapTextureIDs* m_RealtimeTextureIDs = nullptr;
     int32_t m_RealtimeTextureIDCount = 0;
     PPtr<LightProbesReference> m_LightProbes;
+    const LightProbeSource* m_AttachedProbes = nullptr;
     dynamic_array<LightmapData> m_Lightmaps;
     LightmapSceneRanges m_SceneRanges;
     int32_t m_LightmapsMode = 1;

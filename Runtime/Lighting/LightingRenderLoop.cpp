@@ -5,15 +5,19 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GI/LightmapSettings.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/ForwardLightLists.h"
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightShaderParameters.h"
+#include "Runtime/Lighting/LightmapBinding.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
@@ -82,6 +86,30 @@ void ApplyPixelLightScissor(const void* light, const Rectf& viewport, bool enabl
         ApplyScissor(false, RectInt(), GetGfxDevice());
 }
 
+// The lightmap settings' light probes: tetrahedra (bit 3), baked SH (bit 4).
+uint8_t GetSceneLightProbeFlags()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return 0;
+    uint8_t flags = 0;
+    if (settings->HasLightProbeTetrahedra())
+        flags |= kLightSetupProbeTetrahedra;
+    if (settings->HasLightProbes())
+        flags |= kLightSetupLightProbes;
+    return flags;
+}
+
+void SetSceneLightmapKeywords(uint32_t lightmapIndices, ShaderKeywordSet& keywords)
+{
+    SetupRendererLightmaps(GetLightmapSettingsPtr(), lightmapIndices, keywords);
+}
+
+void SetSceneLightmapDecodeValues(ShaderKeywordSet&)
+{
+    SetLightmapDecodeValues(GetLightmapSettingsPtr(), GetDefaultPassContext().properties);
+}
+
 template<class Entry>
 void RestoreLightingEntry(Entry& entry, Entry ours, Entry fallback)
 {
@@ -104,6 +132,11 @@ void InstallLightingRenderLoop()
     lighting.setupPixelLight = &SetupPixelLight;
     lighting.setupVertexLitLights = &SetupVertexLitLights;
     lighting.applyPixelLightScissor = &ApplyPixelLightScissor;
+    lighting.getLightProbeFlags = &GetSceneLightProbeFlags;
+    lighting.setLightmapKeywords = &SetSceneLightmapKeywords;
+    lighting.setLightmapDecodeValues = &SetSceneLightmapDecodeValues;
+    lighting.getSkyboxMaterial = &GetCameraSkyboxMaterial;
+    lighting.renderSkybox = &RenderSkybox;
 }
 
 void UninstallLightingRenderLoop()
@@ -125,4 +158,10 @@ void UninstallLightingRenderLoop()
     RestoreLightingEntry(lighting.setupPixelLight, &SetupPixelLight, defaults.setupPixelLight);
     RestoreLightingEntry(lighting.setupVertexLitLights, &SetupVertexLitLights, defaults.setupVertexLitLights);
     RestoreLightingEntry(lighting.applyPixelLightScissor, &ApplyPixelLightScissor, defaults.applyPixelLightScissor);
+    RestoreLightingEntry(lighting.getLightProbeFlags, &GetSceneLightProbeFlags, defaults.getLightProbeFlags);
+    RestoreLightingEntry(lighting.setLightmapKeywords, &SetSceneLightmapKeywords, defaults.setLightmapKeywords);
+    RestoreLightingEntry(lighting.setLightmapDecodeValues, &SetSceneLightmapDecodeValues,
+                         defaults.setLightmapDecodeValues);
+    RestoreLightingEntry(lighting.getSkyboxMaterial, &GetCameraSkyboxMaterial, defaults.getSkyboxMaterial);
+    RestoreLightingEntry(lighting.renderSkybox, &RenderSkybox, defaults.renderSkybox);
 }

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderer/Renderer.h"
@@ -287,6 +288,7 @@ void ForEachEntry(Visit visit)
     visit(engine.destroyTempRenderTexturePool, &DestroyTempBufferPool);
     visit(engine.destroyAllTempRenderTextures, &ReleaseAllTempRenderTextures);
     visit(engine.cleanupFontFaces, &CleanupFontFaces);
+    visit(engine.releaseLightingDeviceResources, &ReleaseLightingDeviceResources);
 
     PlayerLoopServices& loop = Seam<PlayerLoopServices>();
     visit(loop.fixedBehaviourUpdate, &FixedBehaviourUpdate);

@@ -232,6 +232,10 @@ public:
     int32_t GetDisableBatching() const { return m_DisableBatching; }
     bool GetIgnoreProjector() const { return m_IgnoreProjector; }
     bool NeedsLighting() const { return m_NeedsLighting; }
+    // A sky drawn with the shader takes the sphere even with six passes.
+    // No shader text sets it; code that makes a shader may.
+    bool GetForcesSkyboxSphere() const { return m_ForcesSkyboxSphere; }
+    void SetForcesSkyboxSphere(bool forces) { m_ForcesSkyboxSphere = forces; }
 
     // The state key of the names' current values (ComputeStateKey).
     static uint32_t UpdateRenderStateKey(const PropertyNameList& names, const ShaderPropertySheet* material,
@@ -253,6 +257,7 @@ private:
     int32_t m_DisableBatching = 0;
     bool m_IgnoreProjector = false;
     bool m_NeedsLighting = false;
+    bool m_ForcesSkyboxSphere = false;
 };
 
 // The first normal or grab pass (over every subshader in order) whose
