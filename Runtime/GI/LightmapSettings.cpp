@@ -210,7 +210,9 @@ Vector4f LightmapSettings::GetLightmapDecodeValues() const
 
 Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues()
 {
-    return Vector4f{5.0f, GetActiveColorSpace() == 0 ? 1.0f / 2.2f : 1.0f, 0.0f, 0.0f};
+    // 0.45454547 is 1 / 2.2 as the shaders' decode expects it, one unit in
+    // the last place above the float division's result.
+    return Vector4f{5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.45454547f, 0.0f, 0.0f};
 }
 
 bool LightmapSettings::HasLightProbes() const

@@ -213,11 +213,17 @@ void GetInterpolatedProbeSH(const LightProbes& data, int32_t cell, const Vector4
     const LightProbeTetrahedron& tetrahedron = data.tetrahedra[size_t(cell)];
     const int32_t vertices = tetrahedron.indices[3] < 0 ? 3 : 4;
     const float w[4] = {weights.x, weights.y, weights.z, weights.w};
+    // weight x (baked + scale x real-time), added term by term: no copy of
+    // each probe's SH.
+    const int32_t bakedCount = int32_t(data.bakedSH.size());
+    const bool realtime = data.realtime.values != nullptr;
     for (int32_t k = 0; k < vertices; ++k)
     {
-        SphericalHarmonicsL2 probe;
-        GetProbeSH(data, tetrahedron.indices[k], probe, indirectScale);
-        sh.AddWeighted(probe, w[k]);
+        const int32_t probe = tetrahedron.indices[k];
+        if (ProbeCellIndexIsIn(probe, bakedCount))
+            sh.AddWeighted(data.bakedSH[size_t(probe)], w[k]);
+        if (realtime && ProbeCellIndexIsIn(probe, data.realtime.count))
+            sh.AddWeightedL1(data.realtime.values + size_t(probe) * 12, w[k] * indirectScale);
     }
 }
 

@@ -186,6 +186,8 @@ void RenderLoopContext::Run(int32_t renderingPath, CullingOutput& output, Shadow
     m_QueueLow = 0;
     m_QueueHigh = kFirstTransparentQueue;
     s_ForwardRenderLoop(*this, m_OpaqueItems, true, true);
+    // The sky fills what opaque geometry left at the far plane.
+    m_Camera->RenderSkybox();
     RenderImageFilters(m_Camera->GetTargetTexture(), true);
     m_QueueLow = kFirstTransparentQueue;
     m_QueueHigh = kQueueRangeEnd;
