@@ -97,6 +97,8 @@ void BM_ParticleGeometry_BillboardPlainLoopBaseline(benchmark::State& state)
     const Vector3f R0(cameraToWorld.Get(0, 0), cameraToWorld.Get(1, 0), cameraToWorld.Get(2, 0));
     const Vector3f U0(cameraToWorld.Get(0, 1), cameraToWorld.Get(1, 1), cameraToWorld.Get(2, 1));
     const Vector3f flat = cameraToWorld.MultiplyVector3(Vector3f(0, 0, 1));
+    // "m_NormalDirection" 1: k = cos(90 degrees) x 0.70710677.
+    const float bend = std::cos(90.0f * 0.017453292f) * 0.70710677f;
     for (auto _ : state)
     {
         GeometryBenchVertex* v = reinterpret_cast<GeometryBenchVertex*>(out.data());
@@ -111,16 +113,20 @@ void BM_ParticleGeometry_BillboardPlainLoopBaseline(benchmark::State& state)
             const Vector3f R = R0 * c - U0 * s;
             const Vector3f U = R0 * s + U0 * c;
             const Vector3f& centre = p.position[i];
-            const Vector3f corners[4] = {centre - R * h + U * h, centre + R * h + U * h, centre + R * h - U * h,
-                                         centre - R * h - U * h};
+            // The corners at h (U - R), h (R + U) and their opposites, each
+            // normal bent towards its corner's direction.
+            const Vector3f da = (U - R) * h, db = (R + U) * h;
+            const Vector3f corners[4] = {centre + da, centre + db, centre - da, centre - db};
+            const float la = std::sqrt(SqrMagnitude(da)), lb = std::sqrt(SqrMagnitude(db));
+            const Vector3f na = (la > 0.0f ? da * (1.0f / la) : Vector3f()) * bend;
+            const Vector3f nb = (lb > 0.0f ? db * (1.0f / lb) : Vector3f()) * bend;
+            const Vector3f normals[4] = {flat + na, flat + nb, flat - na, flat - nb};
             const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
             for (int k = 0; k < 4; ++k)
             {
                 GeometryBenchVertex& vertex = v[4 * i + size_t(k)];
                 vertex.position = corners[k];
-                const Vector3f offset = corners[k] - centre;
-                const float length = Magnitude(offset);
-                vertex.normal = (length > 0.0f ? offset / length : Vector3f()) * 0.0f + flat;
+                vertex.normal = normals[k];
                 vertex.color = p.color[i];
                 vertex.u = vertex.nu = us[k];
                 vertex.v = vertex.nv = vs[k];

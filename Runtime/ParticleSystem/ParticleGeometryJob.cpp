@@ -208,21 +208,28 @@ void WriteViewBillboards(const BillboardWriter& w, const Matrix3x3f& axes)
         const float depth = s.simulationToCamera.MultiplyPoint3(p.position[i]).z;
         const float h = ParticleHalfSize(s, size, depth);
         const Vector3f centre = ParticleWorldCentre(s, p.position[i]);
-        float x0 = -h, x1 = h, y0 = h, y1 = -h;
-        Vector3f lift;
-        if (w.pivot)
+        Vector3f normals[4];
+        if (!w.pivot)
         {
-            x0 += pv.x * size;
-            x1 += pv.x * size;
-            y0 -= pv.y * size;
-            y1 -= pv.y * size;
-            lift = N * (pv.z * size);
+            // The corners lie at h (U - R), h (R + U) and their opposites:
+            // two directions serve the four normals.
+            const Vector3f a = (U - R) * h, b = (R + U) * h;
+            const Vector3f corners[4] = {centre + a, centre + b, centre - a, centre - b};
+            const Vector3f na = ParticleNormalize(a) * s.normalBend, nb = ParticleNormalize(b) * s.normalBend;
+            normals[0] = s.flatNormal + na;
+            normals[1] = s.flatNormal + nb;
+            normals[2] = s.flatNormal - na;
+            normals[3] = s.flatNormal - nb;
+            w.Write(i, corners, normals);
+            continue;
         }
+        const float x0 = pv.x * size - h, x1 = pv.x * size + h;
+        const float y0 = h - pv.y * size, y1 = -h - pv.y * size;
+        const Vector3f lift = N * (pv.z * size);
         const Vector3f offsets[4] = {R * x0 + U * y0 + lift, R * x1 + U * y0 + lift, R * x1 + U * y1 + lift,
                                      R * x0 + U * y1 + lift};
         const Vector3f corners[4] = {centre + offsets[0], centre + offsets[1], centre + offsets[2],
                                      centre + offsets[3]};
-        Vector3f normals[4];
         w.CornerNormals(offsets, normals);
         w.Write(i, corners, normals);
     }
