@@ -130,4 +130,51 @@ public static class GameTexts
     public const string logHelpClosed = "Help closed: ";
     public const string logNewBest = "New best score: ";
     public const string logNextLevel = "Next level: ";
+
+    // ---- Play-field objects ----
+
+    // A target whose parent's first child has this name plays its animator
+    // instead of flashing (targets, touch flashes, the touch meter).
+    public const string passiveTargetName = "PassiveTarget";
+    public const string passiveTargetState = "Touched";
+    // Target names with this count half a hit for the wall shooter.
+    public const string halfValueMarker = "Half";
+    // Objects whose names carry this fade a wall shot out.
+    public const string absorberMarker = "Absorber";
+    // The wall shooter's place table: the shot comes from above the target
+    // or the top wall (0, 1), from below it or the bottom wall (2, 3), from
+    // its right or the right wall (4-7) and from its left or the left wall
+    // (8-11).
+    public static readonly string[] shotPlaceNames = {
+        "TargetAbove", "TargetTopWall", "TargetBelow", "TargetBottomWall",
+        "TargetRight", "TargetRightWall", "TargetRightInner", "TargetRightOuter",
+        "TargetLeft", "TargetLeftWall", "TargetLeftInner", "TargetLeftOuter" };
+    // What a tag tinter reacts to, its animator's variant parameter.
+    public const string tintTriggerName = "Item";
+    public const string tintVariantInteger = "Variant";
+    // Animator states and parameters of the collectables and bombs.
+    public const string fruitEatenState = "Eaten";
+    public const string warningBool = "Warning";
+    public const string defusedBool = "Defused";
+    public const string blastState = "Blast";
+    // The round-end text of a base destroyed by three blasts.
+    public const string baseDestroyedText = "BaseDestroyed";
+    // The touch meter's draining value.
+    public const string meterFormat = "0.0";
+    // Methods scheduled and coroutines started by name.
+    public const string respawnMethod = "Respawn";
+    public const string appearMethod = "Appear";
+    public const string vanishMethod = "Vanish";
+    public const string explodeMethod = "Explode";
+    public const string restartFadeMethod = "RestartFade";
+    public const string endRoundMethod = "EndRound";
+    public const string fadeInRoutine = "FadeIn";
+    public const string charmTimerRoutine = "CharmTimer";
+    public const string targetFlashRoutine = "Flash";
+    public const string fuseRoutine = "Fuse";
+    public const string blastCleanupRoutine = "BlastCleanup";
+    public const string shotFadeRoutine = "FadeRoutine";
+    public const string logFruitBack = "Fruit back on a spawn point";
+    public const string logPassiveTarget = "Passive target touched: ";
+    public const string logTintVariant = "Tint variant: ";
 }

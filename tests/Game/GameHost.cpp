@@ -428,6 +428,12 @@ ScriptingObject* GameAddTrigger(ScriptingObject* gameObject)
     return GetOrCreateScriptingWrapper(collider);
 }
 
+// Every call waiting in the delayed-call queue (Invoke, coroutine waits).
+int32_t GamePendingCalls()
+{
+    return int32_t(GetDelayedCallManager().GetCallCount());
+}
+
 // ---- Animator (recorded) and particle systems (recorded, then run) ----
 
 int32_t GameStringToHash(ScriptingString* name)
@@ -591,6 +597,7 @@ void RegisterGameHost()
         {"TavixEngine.Tests.GameHost::SetSceneName", reinterpret_cast<const void*>(&GameSetSceneName)},
         {"TavixEngine.Tests.GameHost::SetResource", reinterpret_cast<const void*>(&GameSetResource)},
         {"TavixEngine.Tests.GameHost::AddTrigger", reinterpret_cast<const void*>(&GameAddTrigger)},
+        {"TavixEngine.Tests.GameHost::PendingCalls", reinterpret_cast<const void*>(&GamePendingCalls)},
         {"TavixEngine.SceneManagement.Scene::GetNameInternal", reinterpret_cast<const void*>(&GameSceneName)},
         {"TavixEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
          reinterpret_cast<const void*>(&GameLoadScene)},

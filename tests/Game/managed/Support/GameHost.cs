@@ -69,6 +69,11 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Collider2D AddTrigger(GameObject gameObject);
 
+        // The calls waiting in the delayed-call queue (Invoke, coroutine
+        // waits), of every object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PendingCalls();
+
         // A finger down at one point and up at another, a frame apart.
         public static void Swipe(int finger, Vector2 from, Vector2 to)
         {
