@@ -10,7 +10,6 @@
 namespace
 {
 IMGUIScriptingMethods s_IMGUIMethods = {};
-const IMGUIScriptingMethods* s_IMGUITestMethods = nullptr;
 bool s_IMGUIMethodsBuilt = false;
 bool s_IMGUIMethodsRegistered = false;
 
@@ -52,8 +51,6 @@ void CleanupIMGUIMethods()
 
 const IMGUIScriptingMethods& GetIMGUIScriptingMethods()
 {
-    if (s_IMGUITestMethods != nullptr)
-        return *s_IMGUITestMethods;
     if (!s_IMGUIMethodsBuilt && IsScriptRuntimeRunning())
     {
         if (!s_IMGUIMethodsRegistered)
@@ -64,11 +61,6 @@ const IMGUIScriptingMethods& GetIMGUIScriptingMethods()
         BuildIMGUIMethods();
     }
     return s_IMGUIMethods;
-}
-
-void SetIMGUIScriptingMethodsForTests(const IMGUIScriptingMethods* methods)
-{
-    s_IMGUITestMethods = methods;
 }
 
 ScriptingMethod* FindEndGUIFromException()

@@ -27,9 +27,6 @@ struct IMGUIScriptingMethods
 
 // All null while the runtime is not running.
 const IMGUIScriptingMethods& GetIMGUIScriptingMethods();
-// Tests: the table is taken from the given record instead of being looked
-// up (null goes back to the engine assembly's members).
-void SetIMGUIScriptingMethodsForTests(const IMGUIScriptingMethods* methods);
 // The "EndGUIFromException" of the table's GUIUtility class, by name.
 ScriptingMethod* FindEndGUIFromException();
 // A managed exception out of a GUI call is offered to the managed

@@ -1,7 +1,8 @@
 // The C# GUI tests' host (TavixEngine.Tests.GUIHost): the GUI module made
-// for a test with the pass's managed members taken from GUIPassHost, GUI
-// events queued through the host's queue, and GUI frames (the queued
-// events' passes, then display 0's repaint) on a clock the test drives.
+// for a test (its passes call the engine assembly's GUI members, with a
+// default skin of the test's own), GUI events queued through the host's
+// queue, and GUI frames (the queued events' passes, then display 0's
+// repaint) on a clock the test drives.
 #include <cstddef>
 #include <string>
 
@@ -9,7 +10,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
-#include "Runtime/IMGUI/IMGUIScriptingMethods.h"
+#include "Runtime/IMGUI/GUIUtilityState.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
 #include "Runtime/Mono/FinalizerReleases.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
@@ -27,7 +28,6 @@
 namespace
 {
 double s_GUIHostNow = 100.0;
-IMGUIScriptingMethods s_GUIHostMethods;
 
 double GUIHostClock()
 {
@@ -37,19 +37,7 @@ double GUIHostClock()
 void GUIHostBegin()
 {
     CreateIMGUIModule();
-    ScriptingClass* host = ManagedTestClass("GUIPassHost");
-    s_GUIHostMethods = IMGUIScriptingMethods();
-    s_GUIHostMethods.makeMasterEventCurrent =
-        FindScriptingMethodOrError("TavixEngine.dll", "TavixEngine", "Event", "Internal_MakeMasterEventCurrent");
-    s_GUIHostMethods.beginGUI = ScriptingFindMethod(host, "BeginGUI", 3);
-    s_GUIHostMethods.endGUI = ScriptingFindMethod(host, "EndGUI", 1);
-    s_GUIHostMethods.endGUIFromException = ScriptingFindMethod(host, "EndGUIFromException", 1);
-    s_GUIHostMethods.getGUITargetAttrValue = ScriptingFindMethod(host, "GetGUITargetAttrValue", 2);
-    s_GUIHostMethods.callWindowDelegate = ScriptingFindMethod(host, "CallWindowDelegate", 7);
-    s_GUIHostMethods.styleClass = FindOptionalScriptingClass("TavixEngine.dll", "TavixEngine", "GUIStyle");
-    s_GUIHostMethods.skinClass = FindOptionalScriptingClass("TavixEngine.dll", "TavixEngine", "GUISkin");
-    s_GUIHostMethods.guiUtilityClass = host;
-    SetIMGUIScriptingMethodsForTests(&s_GUIHostMethods);
+    BeginGUITestDefaultSkin();
     GetGUIEventManager().Clear();
     GetControlIDState().hotControl = 0;
     s_GUIHostNow = 100.0;
@@ -58,8 +46,8 @@ void GUIHostBegin()
 
 void GUIHostEnd()
 {
+    EndGUITestDefaultSkin();
     DestroyIMGUIModule();
-    SetIMGUIScriptingMethodsForTests(nullptr);
     GetGUIEventManager().Clear();
     GetControlIDState().hotControl = 0;
     SetTimeSinceStartupSource(nullptr);
@@ -122,6 +110,19 @@ void GUIHostRunFinalizerReleases()
 
 void RegisterGUIStyleFixtureCalls();
 void RegisterGUIInternalCallListCalls();
+
+void BeginGUITestDefaultSkin()
+{
+    ScriptingInvocation make(ManagedTestClass("GUIPassHost"), "MakeDefaultSkin");
+    SetDefaultGUISkin(GetInstanceIDLenient(make.Invoke()));
+}
+
+void EndGUITestDefaultSkin()
+{
+    if (Object* skin = FindLiveObject(GetDefaultGUISkin()))
+        Object::DestroySingleObject(skin);
+    SetDefaultGUISkin(kInstanceIDNone);
+}
 
 void RegisterGUIHostTestCalls()
 {

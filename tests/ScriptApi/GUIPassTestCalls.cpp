@@ -30,9 +30,10 @@ int32_t PassDisplay()
     return GetCurrentGUIState().m_DisplayIndex;
 }
 
-void PassDoWindow(int32_t id, const Rectf* rect, ScriptingObject* function, ScriptingBool modal, Rectf* result)
+void PassDoWindow(int32_t id, const Rectf* rect, ScriptingObject* function, ScriptingBool modal,
+                  ScriptingObject* style, Rectf* result)
 {
-    *result = GUIWindowList::DoWindow(GetCurrentGUIState(), id, *rect, function, GUIContentData(), nullptr, nullptr,
+    *result = GUIWindowList::DoWindow(GetCurrentGUIState(), id, *rect, function, GUIContentData(), style, nullptr,
                                       true, modal != 0);
 }
 

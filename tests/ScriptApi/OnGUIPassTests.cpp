@@ -1,9 +1,8 @@
 // The OnGUI passes of the GUI module over script behaviours (the fixtures
 // of GUIPassFixtures.cs record what their OnGUI sees into CallLog): queued
 // events and the used ones leaving the queue, keyboard focus and tab
-// cycling, display masks, exceptions out of OnGUI, and GUI windows. The
-// pass's managed members come from GUIPassHost through the test entry of
-// the GUI's method table.
+// cycling, display masks, exceptions out of OnGUI, and GUI windows, with
+// the engine assembly's own GUI members bracketing every OnGUI call.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,12 +13,12 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
-#include "Runtime/IMGUI/IMGUIScriptingMethods.h"
 #include "Runtime/IMGUI/OnGUIDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingMethods.h"
 #include "tests/ScriptApi/ScriptFramesTest.h"
+#include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/Support/LogCapture.h"
 
 namespace
@@ -65,20 +64,10 @@ protected:
     void SetUp() override
     {
         CreateIMGUIModule();
-        ScriptingClass* host = ManagedTestClass("GUIPassHost");
-        m_Methods = IMGUIScriptingMethods();
-        m_Methods.makeMasterEventCurrent =
-            FindScriptingMethodOrError("TavixEngine.dll", "TavixEngine", "Event", "Internal_MakeMasterEventCurrent");
-        m_Methods.beginGUI = ScriptingFindMethod(host, "BeginGUI", 3);
-        m_Methods.endGUI = ScriptingFindMethod(host, "EndGUI", 1);
-        m_Methods.endGUIFromException = ScriptingFindMethod(host, "EndGUIFromException", 1);
-        m_Methods.getGUITargetAttrValue = ScriptingFindMethod(host, "GetGUITargetAttrValue", 2);
-        m_Methods.callWindowDelegate = ScriptingFindMethod(host, "CallWindowDelegate", 7);
-        m_Methods.guiUtilityClass = host;
-        SetIMGUIScriptingMethodsForTests(&m_Methods);
         GetGUIEventManager().Clear();
         GetControlIDState().hotControl = 0;
         ScriptFramesTest::SetUp();
+        BeginGUITestDefaultSkin();
         ConfigureOpener(kOpen | kModal);
         UseEventsOfType(-1);
         s_GUIPassLogEntries.clear();
@@ -87,9 +76,9 @@ protected:
     {
         ScriptingInvocation forget(ManagedTestClass("GUIPassHost"), "ForgetMouseUse");
         forget.Invoke();
+        EndGUITestDefaultSkin();
         ScriptFramesTest::TearDown();
         DestroyIMGUIModule();
-        SetIMGUIScriptingMethodsForTests(nullptr);
         GetGUIEventManager().Clear();
         if (GetLogEntryHook() == &RecordGUIPassLogEntry)
             SetLogEntryHook(s_GUIPassPreviousHook);
@@ -137,8 +126,6 @@ protected:
         s_GUIPassPreviousHook = GetLogEntryHook();
         SetLogEntryHook(&RecordGUIPassLogEntry);
     }
-
-    IMGUIScriptingMethods m_Methods;
 };
 }
 
@@ -209,19 +196,19 @@ TEST_F(OnGUIPassTest, AnExceptionEndingTheGUIIsQuietAnOrdinaryOneIsLoggedAndTheN
     AddBehaviour("GUIRecorderB");
     const struct
     {
-        const char* message;
+        bool exit;
         int logged;
-    } cases[] = {{"exit the GUI", 0}, {"boom", 1}};
+    } cases[] = {{true, 0}, {false, 1}};
     for (const auto& c : cases)
     {
-        ScriptingInvocation setMessage(ManagedTestClass("GUIThrows"), "SetMessage");
-        setMessage.Arguments().AddString(c.message);
-        setMessage.Invoke();
+        ScriptingInvocation setExit(ManagedTestClass("GUIThrows"), "SetExit");
+        setExit.Arguments().AddBoolean(c.exit);
+        setExit.Invoke();
         LogCapture log;
         Queue(InputEvent::kKeyDown, 0.0f, 0.0f, 'k');
         Process();
-        EXPECT_EQ(log.Count("Rethrow as InvalidOperationException: outer") > 0, c.logged != 0) << c.message;
-        EXPECT_EQ(TakeCalls(), "B:Layout B:KeyDown") << c.message;
+        EXPECT_EQ(log.Count("Rethrow as InvalidOperationException: outer") > 0, c.logged != 0) << c.exit;
+        EXPECT_EQ(TakeCalls(), "B:Layout B:KeyDown") << c.exit;
         EXPECT_EQ(GetCurrentGUIState().m_OnGUIDepth, 0);
     }
 }

@@ -39,6 +39,10 @@ void RegisterGUIEventTestCalls();
 void RegisterGUIPassTestCalls();
 // TavixEngine.Tests.GUIHost, the C# GUI tests' module and frames (GUIHostTestCalls.cpp).
 void RegisterGUIHostTestCalls();
+// A GUISkin of the test's own as the GUI's default skin (the host has no
+// built-in resources), and its end (destroyed, forgotten).
+void BeginGUITestDefaultSkin();
+void EndGUITestDefaultSkin();
 // The rendering binding tests' helpers and real natives (RenderingTestCalls.cpp).
 void RegisterRenderingTestCalls();
 // The stand-ins of the rect transform, canvas and texture natives (UIFakes.cpp).

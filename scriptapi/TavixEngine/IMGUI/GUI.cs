@@ -11,6 +11,15 @@ namespace TavixEngine
         public delegate void WindowFunction(int id);
 
         const int kRepaintEvent = 7;
+        const int kLayoutEvent = 8;
+
+        // The state a scroll view keeps between events.
+        internal sealed class ScrollViewState
+        {
+            public ScrollViewState()
+            {
+            }
+        }
 
         // Scroll state of the scroll controls: the step in pixels and the
         // control repeating its step, none at first.
@@ -66,6 +75,70 @@ namespace TavixEngine
                 GUIUtility.CheckOnGUI();
                 DoSetSkin(value);
             }
+        }
+
+        // The GUI colour the controls tint with.
+        public static Color color
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_color(out value);
+                return value;
+            }
+        }
+
+        // A push button showing the text in the current skin's button style:
+        // true once, at the release inside it (or space while it has the
+        // keyboard focus).
+        public static bool Button(Rect position, string text)
+        {
+            GUIUtility.CheckOnGUI();
+            return DoButton(position, GUIContent.Temp(text), skin.button.m_Ptr);
+        }
+
+        internal static bool DoButton(Rect position, GUIContent content, IntPtr style)
+        {
+            return INTERNAL_CALL_DoButton(ref position, content, style);
+        }
+
+        // A window in the current skin's window style that takes all input
+        // while it shows; its function draws its inside. The rectangle it takes.
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text)
+        {
+            GUIUtility.CheckOnGUI();
+            GUISkin current = skin;
+            return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), current.window, current);
+        }
+
+        internal static Rect DoModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style,
+                                           GUISkin skin)
+        {
+            Rect result;
+            INTERNAL_CALL_DoModalWindow(id, ref clientRect, func, content, style, skin, out result);
+            return result;
+        }
+
+        // Called by the native window code: the window's function inside the
+        // window's own layout, with the window's skin current meanwhile (a
+        // null function raises with that skin still current).
+        internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect, float width,
+                                                float height, GUIStyle style)
+        {
+            GUILayoutUtility.SelectIDList(id, true);
+            GUISkin previous = GUI.skin;
+            if ((int)Event.current.type == kLayoutEvent)
+            {
+                LayoutOption[] options = null;
+                if (forceRect != 0)
+                    options = new LayoutOption[] { LayoutOption.Width(width), LayoutOption.Height(height) };
+                GUILayoutUtility.BeginWindow(id, style, options);
+            }
+            GUI.skin = skin;
+            func(id);
+            if ((int)Event.current.type == kLayoutEvent)
+                GUILayoutUtility.Layout();
+            GUI.skin = previous;
         }
 
         internal static void DoSetSkin(GUISkin newSkin)

@@ -1,7 +1,6 @@
-// The C# GUI tests' host: the GUI module for a test (its passes' managed
-// members from GUIPassHost), GUI events queued through the host and GUI
-// frames on a clock the test drives (GUIHostTestCalls.cpp); and the
-// behaviours the tests run.
+// The C# GUI tests' host: the GUI module for a test (with a default skin of
+// its own), GUI events queued through the host and GUI frames on a clock
+// the test drives (GUIHostTestCalls.cpp); and the behaviours the tests run.
 using System;
 using System.Reflection;
 using System.Runtime.CompilerServices;
@@ -33,9 +32,9 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RunFinalizerReleases();
 
-        // At the host's end: the styles and skins the GUI's statics keep (the
-        // current skin, the error style, GUIStyle.none, the button script's
-        // style) are let go, so their records are finalized before the
+        // At the host's end: the styles, skins and layouts the GUI's statics
+        // keep (the current skin, the error style, GUIStyle.none, the button
+        // script's style, the layout caches and the space style) are let go, so their records are finalized before the
         // runtime shuts down.
         public static void DropStatics()
         {
@@ -45,6 +44,10 @@ namespace TavixEngine.Tests
             typeof(GUISkin).GetField("s_Error", kStatic).SetValue(null, null);
             typeof(GUIStyle).GetField("s_None", kStatic).SetValue(null, null);
             GUIButtonScript.s_Style = null;
+            GUILayoutUtility.current = null;
+            foreach (string store in new[] { "s_StoredLayouts", "s_StoredWindows" })
+                ((System.Collections.IDictionary)typeof(GUILayoutUtility).GetField(store, kStatic).GetValue(null)).Clear();
+            GUILayoutUtility.s_SpaceStyle = null;
         }
 
         public static void Press(EventType type, float x, float y)
@@ -77,6 +80,40 @@ namespace TavixEngine.Tests
             s_Depth = GUIUtility.Internal_GetGUIDepth();
             if (pressed)
                 CallLog.Add(GUIHost.Changed() != 0 ? "pressed changed" : "pressed");
+        }
+    }
+}
+
+namespace TavixEngine.Tests
+{
+    // A modal window 1 over (10, 10, 50, 40) whose function records its
+    // layout's top level; in Layout events the script also lays a free
+    // window group of its own out into window 1 (30 x 20 of content), and
+    // records the rectangle the window then has in repaints.
+    public class GUIModalWindowScript : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            Rect r = GUI.ModalWindow(1, new Rect(10f, 10f, 50f, 40f), Body, "W");
+            if (Event.current.type == EventType.Repaint)
+                CallLog.Add("rect " + r.x + " " + r.y + " " + r.width + " " + r.height);
+            if (Event.current.type == EventType.Layout)
+            {
+                LayoutGroup window = new LayoutGroup();
+                window.isWindow = true;
+                window.windowID = 1;
+                window.entries.Add(new LayoutEntry(30f, 30f, 20f, 20f, GUIStyle.none));
+                GUILayoutUtility.current.windows.entries.Add(window);
+            }
+        }
+
+        static void Body(int id)
+        {
+            if (Event.current.type != EventType.Layout)
+                return;
+            LayoutGroup top = GUILayoutUtility.current.topLevel;
+            CallLog.Add("top " + top.windowID + " " + top.minWidth + " " + top.maxWidth + " " + top.minHeight + " " +
+                        top.maxHeight + " " + top.stretchWidth);
         }
     }
 }

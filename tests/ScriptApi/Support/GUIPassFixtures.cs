@@ -1,27 +1,15 @@
-// The OnGUI pass tests' managed side (OnGUIPassTests.cpp): GUIPassHost has
-// the members the native pass calls by name (the tests fill the pass's
-// method table from it), the behaviours record what their OnGUI sees into
-// CallLog, and GUIPassCalls reaches the native GUI state of the pass.
+// The OnGUI pass tests' managed side (OnGUIPassTests.cpp): the passes call
+// the engine assembly's own GUI members; the behaviours record what their
+// OnGUI sees into CallLog, and GUIPassCalls reaches the native GUI state of
+// the pass.
 using System;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 
 namespace TavixEngine.Tests
 {
-    // The display mask the host's GetGUITargetAttrValue reads.
-    [AttributeUsage(AttributeTargets.Method)]
-    public sealed class GUIDisplayMaskForTests : Attribute
-    {
-        public int mask;
-        public GUIDisplayMaskForTests(int displayMask) { mask = displayMask; }
-    }
-
     public static class GUIPassHost
     {
-        // Exceptions with this message (or with an inner one of it) end the
-        // pass quietly.
-        public const string kExitMessage = "exit the GUI";
-
         // A pass that had the mouse told SendMouseEvents so; tests that follow
         // start without it.
         public static void ForgetMouseUse()
@@ -30,36 +18,10 @@ namespace TavixEngine.Tests
                 .SetValue(null, false);
         }
 
-        static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
+        // The skin the passes make current (the host has no built-in one).
+        public static GUISkin MakeDefaultSkin()
         {
-        }
-
-        static void EndGUI(int layoutType)
-        {
-        }
-
-        static bool EndGUIFromException(Exception exception)
-        {
-            for (Exception e = exception; e != null; e = e.InnerException)
-                if (e.Message == kExitMessage)
-                    return true;
-            return false;
-        }
-
-        static int GetGUITargetAttrValue(Type klass, string methodName)
-        {
-            MethodInfo method =
-                klass.GetMethod(methodName, BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic);
-            if (method == null)
-                return -1;
-            object[] attributes = method.GetCustomAttributes(typeof(GUIDisplayMaskForTests), true);
-            return attributes.Length > 0 ? ((GUIDisplayMaskForTests)attributes[0]).mask : -1;
-        }
-
-        static void CallWindowDelegate(GUI.WindowFunction func, int id, GUISkin skin, int forceRect, float width,
-                                       float height, GUIStyle style)
-        {
-            func(id);
+            return ScriptableObject.CreateInstance<GUISkin>();
         }
     }
 
@@ -76,7 +38,7 @@ namespace TavixEngine.Tests
         public static extern int Display();
         // A window of the current pass (modal or not), its rectangle back.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void DoWindow(int id, ref Rect rect, GUI.WindowFunction func, bool modal,
+        public static extern void DoWindow(int id, ref Rect rect, GUI.WindowFunction func, bool modal, GUIStyle style,
                                            out Rect result);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void MoveWindow(int id, ref Rect rect);
@@ -84,7 +46,7 @@ namespace TavixEngine.Tests
         public static Rect Window(int id, Rect rect, GUI.WindowFunction func, bool modal)
         {
             Rect result;
-            DoWindow(id, ref rect, func, modal, out result);
+            DoWindow(id, ref rect, func, modal, GUIStyle.none, out result);
             return result;
         }
 
@@ -136,20 +98,22 @@ namespace TavixEngine.Tests
         }
     }
 
+    // Throws out of its input passes: wrapping a GUIExitException (the GUI's
+    // orderly exit) or an ordinary exception.
     public class GUIThrows : MonoBehaviour
     {
-        public static string s_Message = "boom";
-        public static void SetMessage(string message) { s_Message = message; }
+        public static bool s_Exit;
+        public static void SetExit(bool exit) { s_Exit = exit; }
         void OnGUI()
         {
             if (GUIPassCalls.EventType() != 8)
-                throw new InvalidOperationException("outer", new Exception(s_Message));
+                throw new InvalidOperationException("outer", s_Exit ? (Exception)new GUIExitException() : new Exception("boom"));
         }
     }
 
     public class GUIOnDisplayTwo : MonoBehaviour
     {
-        [GUIDisplayMaskForTests(2)]
+        [GUITarget(1)]
         void OnGUI() { CallLog.Add("D" + GUIPassCalls.Display() + ":" + GUIPassCalls.Type()); }
     }
 
