@@ -1,10 +1,13 @@
-// Writes the seeds of fuzz_controller with the tests' controller builder:
+// Writes the seeds of the Animator's fuzz targets:
 //   animator_fuzz_seeds fuzz/corpus
-// Each seed is {mode, tree length, tree, object bytes}: an empty controller,
-// a ring of states with names, clips and behaviour ranges, blend trees of
-// every type, selectors, a controller the check refuses, and the ring
-// under its stored tree (the current one and one of an older state
-// version).
+// fuzz_controller (with the tests' controller builder): {mode, tree length,
+// tree, object bytes}: an empty controller, a ring of states with names,
+// clips and behaviour ranges, blend trees of every type, selectors, a
+// controller the check refuses, and the ring under its stored tree (the
+// current one and one of an older state version).
+// fuzz_animation_set_bindings: {flags, per clip its length and stored bytes,
+// values}: clips animating the target hierarchy's transforms, fields and
+// references, with constant transforms equal and differing between clips.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +18,11 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/BindingHashes.h"
 #include "Runtime/Director/Controller/AnimatorController.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/SerializeConversions.h"
@@ -55,6 +62,93 @@ std::vector<uint8_t> ControllerSeedBytes(const cb::Controller& description, uint
     const std::vector<uint8_t> bytes = cb::WriteAnimatorController(*controller);
     Object::DestroySingleObject(controller);
     return bytes;
+}
+
+GenericBinding SeedBinding(const char* path, uint32_t attribute, int32_t classID, uint8_t customType = 0, bool pptr = false)
+{
+    GenericBinding binding;
+    binding.path = ComputeNameHash(path);
+    binding.attribute = attribute;
+    binding.classID = classID;
+    binding.customType = customType;
+    binding.isPPtrCurve = pptr ? 1 : 0;
+    return binding;
+}
+
+// A clip's stored bytes: its bindings over streamed curves then constants.
+std::vector<uint8_t> SeedClipBytes(const std::vector<GenericBinding>& bindings, uint32_t streamed,
+                                   const std::vector<float>& constants)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        Object::Produce(kClassAnimationClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    kinovar::ClipMuscleConstant& muscle = *clip->CreateMuscleConstant();
+    kinovar::memory::ChainedAllocator& blocks = clip->GetClipAllocator();
+    kinovar::Clip* data = kinovar::CreateBlobRecord<kinovar::Clip>(&blocks);
+    muscle.m_Clip.Set(data);
+    data->m_StreamedClip.curveCount = streamed;
+    kinovar::ResizeBlobArray(data->m_ConstantClip.data, uint32_t(constants.size()), &blocks);
+    for (uint32_t i = 0; i < constants.size(); ++i)
+        data->m_ConstantClip.data[i] = constants[i];
+    data->m_Binding.Set(kinovar::CreateValueArrayConstant(0, blocks));
+    clip->SetMuscleClipSize(1);
+    for (const GenericBinding& binding : bindings)
+        clip->GetGenericBindings().push_back(binding);
+    clip->GetPPtrCurveMapping().resize_initialized(2);
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    BinaryWrite transfer(0, writer);
+    clip->VirtualRedirectTransfer(transfer);
+    transfer.CompleteWriting();
+    std::vector<uint8_t> bytes(writer.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, writer.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    Object::DestroySingleObject(clip);
+    return bytes;
+}
+
+void WriteSetBindingsSeed(const std::string& folder, const char* name, uint8_t flags,
+                          const std::vector<std::vector<uint8_t>>& clips)
+{
+    std::vector<uint8_t> seed = {flags};
+    for (const std::vector<uint8_t>& clip : clips)
+    {
+        const uint32_t length = uint32_t(clip.size());
+        seed.insert(seed.end(), reinterpret_cast<const uint8_t*>(&length), reinterpret_cast<const uint8_t*>(&length) + 4);
+        seed.insert(seed.end(), clip.begin(), clip.end());
+    }
+    for (int i = 0; i < 64; ++i)
+    {
+        const float value = 0.25f * float(i % 9) - 0.5f;
+        seed.insert(seed.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 4);
+    }
+    const std::string path = folder + "/fuzz_animation_set_bindings/" + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(seed.data(), 1, seed.size(), file) != seed.size())
+    {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::fclose(file);
+}
+
+void WriteSetBindingsSeeds(const std::string& folder)
+{
+    const uint32_t color = ComputeNameHash("m_Color.a");
+    const uint32_t active = ComputeNameHash("m_IsActive");
+    const uint32_t sprite = ComputeNameHash("m_Sprite");
+    const std::vector<uint8_t> moving =
+        SeedClipBytes({SeedBinding("Body", 1, kClassTransform), SeedBinding("Body/Arm", 4, kClassTransform, 14),
+                       SeedBinding("Body", color, kClassSpriteRenderer), SeedBinding("Body/Arm", active, kClassGameObject),
+                       SeedBinding("Body", sprite, kClassSpriteRenderer, 0, true), SeedBinding("", 3, kClassTransform),
+                       SeedBinding("Head", 1, kClassTransform)},
+                      3 + 3 + 1 + 1 + 1, {1, 1, 1, 0, 2, 0});
+    const std::vector<uint8_t> still = SeedClipBytes({SeedBinding("Head", 1, kClassTransform),
+                                                      SeedBinding("Body/Arm", 2, kClassTransform)},
+                                                     4, {0, 2, 0});
+    const std::vector<uint8_t> differing = SeedClipBytes({SeedBinding("Head", 1, kClassTransform)}, 0, {0, 2.5f, 0});
+    WriteSetBindingsSeed(folder, "one_clip", 0, {moving});
+    WriteSetBindingsSeed(folder, "shared_constants_dropped", 1 | 4, {moving, still});
+    WriteSetBindingsSeed(folder, "three_clips", 2 | 8, {moving, still, differing});
 }
 
 void FillSeedLists(AnimatorController& controller)
@@ -161,6 +255,7 @@ int main(int argc, char** argv)
             node.m_Version = 1;
     }
     WriteControllerSeed(folder, "ring_older_states", 1, &tree, ControllerSeedBytes(BlendTreeSeed(), 2));
+    WriteSetBindingsSeeds(folder);
 
     CleanupAllClasses();
     DestroyMessageHandler();

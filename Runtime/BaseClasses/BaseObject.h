@@ -43,6 +43,8 @@ enum AwakeFromLoadMode : int32_t
     kDidLoadFromDisk = 3,
     kInstantiateOrCreateFromCodeAwakeFromLoad = 4,
     kActivateAwakeFromLoad = 8,
+    // Animation wrote fields of the object directly.
+    kAnimationAwakeFromLoad = 16,
 };
 
 // Event kinds passed to event callbacks.

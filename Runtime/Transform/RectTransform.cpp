@@ -53,6 +53,7 @@ RectTransform::RectTransform(int32_t memoryLabel, int32_t creationMode)
 void RectTransform::AwakeFromLoad(int32_t awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
+    m_AnimatedChange = false;
     UpdateRectTransform();
     SendReapplyDrivenProperties();
 }

@@ -75,6 +75,11 @@ public:
     void SetSizeDelta(const Vector2f& value);
     void SetPivot(const Vector2f& value);
 
+    // Animation wrote fields of the transform directly: the next after-load
+    // call refreshes the rectangle (every after-load does) and clears it.
+    void MarkAnimatedChange() { m_AnimatedChange = true; }
+    bool HasAnimatedChange() const { return m_AnimatedChange; }
+
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
     // Class start-up steps: the stored-name rename and the message handler.
@@ -90,6 +95,7 @@ private:
     Vector2f m_AnchoredPosition;
     Vector2f m_SizeDelta;
     Vector2f m_Pivot;
+    bool m_AnimatedChange = false;
 };
 
 // The object when its class derives from RectTransform, else null.

@@ -140,6 +140,26 @@ public:
     void SetLocalPositionDeferred(const Vector3f& position);
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
+    // Direct stores for writers that announce later (animation over sets
+    // without RectTransforms): the value and its pending change flag, and
+    // for a scale its scale type; no comparison with the old value.
+    void StoreLocalPositionPending(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        m_PendingChangeMask |= kPositionChanged;
+    }
+    void StoreLocalRotationPending(const Quaternionf& rotation)
+    {
+        m_LocalRotation = rotation;
+        LocalRotationScaleChanged();
+        m_PendingChangeMask |= kRotationChanged;
+    }
+    void StoreLocalScalePending(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        RecalculateScaleType();
+        m_PendingChangeMask |= kScaleChanged;
+    }
     // Announces pending changes for the whole subtree.
     void SendPendingChanges();
     uint8_t GetPendingChangeMask() const { return m_PendingChangeMask; }

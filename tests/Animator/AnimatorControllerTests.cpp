@@ -162,7 +162,7 @@ TEST_F(AnimatorControllerTest, DestroyingTellsEachUserOnceAfterTheConstantIsGone
 {
     AnimatorController* controller = Build(cb::MakeRingController(2));
     controller->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(controller->GetAnimationSet(), nullptr);
+    EXPECT_NE(controller->GetAnimationSet(), nullptr);
     ControllerUser* users[2] = {User(controller), User(controller)};
     Object::DestroySingleObject(controller);
     for (ControllerUser* user : users)

@@ -1,3 +1,4 @@
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -5,9 +6,19 @@
 #include "Runtime/Director/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/Animator/AnimatorTestSupport.h"
+#include "Runtime/Player/ClassList/ClassList.h"
 #include "tests/Support/TestEngine.h"
 
 IMPLEMENT_OBJECT_CLASS(ControllerUser, false)
+IMPLEMENT_OBJECT_CLASS(AnimatedCounter, false)
+
+template<class TransferFunction>
+void AnimatedCounter::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(speed, "m_Speed");
+    transfer.Transfer(weight, "m_Weight");
+}
 
 void ControllerUser::InitializeClass()
 {
@@ -31,6 +42,7 @@ ControllerUser* NewControllerUser(RuntimeAnimatorController* controller)
 void RegisterAnimatorTestClasses()
 {
     AddClassRegistration<ControllerUser>(&ControllerUser::InitializeClass);
+    AddClassRegistration<AnimatedCounter>();
 }
 
 int main(int argc, char** argv)
@@ -39,5 +51,12 @@ int main(int argc, char** argv)
     setup.mainThread = true;
     setup.serializationTables = true;
     setup.registerTestClasses = &RegisterAnimatorTestClasses;
+    // The player creates the modules before the classes initialise (the
+    // sprite renderer registers its bindings with the animation module).
+    setup.registerClassList = [] {
+        RegisterClassList();
+        CreateAnimationModule();
+    };
+    setup.afterTests = &DestroyAnimationModule;
     return RunTestsInEngine(argc, argv, setup);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/UserList.h"
+#include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/NamedObject.h"
 
 class RuntimeAnimatorController;
@@ -14,6 +15,7 @@ class RuntimeAnimatorController;
 enum : int32_t
 {
     kClassControllerUser = 7,
+    kClassAnimatedCounter = 10,
 };
 
 class ControllerUser : public NamedObject
@@ -31,5 +33,24 @@ public:
     std::vector<bool> hadConstant;
 };
 ControllerUser* NewControllerUser(RuntimeAnimatorController* controller);
+
+// A component with two animatable floats ("m_Speed", "m_Weight") that counts
+// the after-load calls animation writes make (mode 16).
+class AnimatedCounter : public Component
+{
+    DECLARE_OBJECT_CLASS(AnimatedCounter, Component, ClassID(kClassAnimatedCounter))
+public:
+    AnimatedCounter(int32_t label, int32_t mode) : Component(label, mode) {}
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    void AwakeFromLoad(int32_t awakeMode) override
+    {
+        Super::AwakeFromLoad(awakeMode);
+        animationAwakes += awakeMode == kAnimationAwakeFromLoad ? 1 : 0;
+    }
+
+    float speed = 0.0f;
+    float weight = 0.0f;
+    int animationAwakes = 0;
+};
 
 void RegisterAnimatorTestClasses();

@@ -1,6 +1,7 @@
 #include "Runtime/Director/Controller/AnimatorController.h"
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Director/Bindings/AnimationSetBindings.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Director/Constant/ConstantValidation.h"
 #include "Runtime/Director/Constant/ControllerConstant.h"
@@ -70,6 +71,8 @@ void AnimatorController::AwakeFromLoad(int32_t awakeMode)
     if (m_AnimationSet != nullptr || m_Controller == nullptr)
         return;
     RebuildClipLinks();
+    // In the blob's allocator: it goes with the blob's blocks.
+    m_AnimationSet = kinovar::CreateControllerSetBindings(m_Controller, GetAnimationClipList(), m_Allocator);
 }
 
 void AnimatorController::CleanupBeforeDestroy()

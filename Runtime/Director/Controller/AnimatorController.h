@@ -18,7 +18,7 @@
 // which every user handles.
 //
 // Life: read (constant, lists) -> awakened once (clip links, the animation
-// set) -> cleaned up (everything dropped, then the users told
+// set, in the blob's blocks) -> cleaned up (everything dropped, then the users told
 // "OnDidModifyAnimatorController", so one asking for the constant then gets
 // null) -> destroyed. A change of a clip reaches every user through the
 // clip links. Reads run on the loading thread; afterwards the controller is
@@ -44,7 +44,8 @@ public:
     static void InitializeClass();
 
     // The first awakening with a constant links the clips and builds the
-    // animation set; later ones do nothing.
+    // animation set (Bindings/AnimationSetBindings.h, in the blob's
+    // allocator); later ones do nothing.
     void AwakeFromLoad(int32_t awakeMode) override;
     void CheckConsistency() override {}
     void CleanupBeforeDestroy() override;
@@ -52,7 +53,7 @@ public:
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
     const kinovar::ControllerConstant* GetControllerConstant() const override { return m_Controller; }
-    const AnimationSetBindings* GetAnimationSet() const override { return m_AnimationSet; }
+    const kinovar::AnimationSetBindings* GetAnimationSet() const override { return m_AnimationSet; }
     const AnimationClipVector& GetAnimationClipList() const override { return m_AnimationClips; }
     const std::string& LookupName(uint32_t hash) const override;
     const StateMachineBehaviourVector& GetBehaviourList() const override { return m_StateMachineBehaviours; }
@@ -88,7 +89,7 @@ private:
     kinovar::memory::ChainedAllocator m_Allocator;
     kinovar::ControllerConstant* m_Controller;
     uint32_t m_ControllerSize;
-    AnimationSetBindings* m_AnimationSet;
+    kinovar::AnimationSetBindings* m_AnimationSet;
     NameTable m_TOS;
     StateMachineBehaviourVectorDescription m_StateMachineBehaviourVectorDescription;
     StateMachineBehaviourVector m_StateMachineBehaviours;

@@ -22,9 +22,9 @@ class MonoBehaviour;
 namespace kinovar
 {
 struct ControllerConstant;
-}
 // A controller's clip and parameter bindings, built when it awakens.
 struct AnimationSetBindings;
+}
 
 typedef dynamic_array<PPtr<AnimationClip>> AnimationClipVector;
 typedef dynamic_array<PPtr<MonoBehaviour>> StateMachineBehaviourVector;
@@ -43,7 +43,7 @@ public:
 
     // The compiled data, null when the controller has none to play.
     virtual const kinovar::ControllerConstant* GetControllerConstant() const = 0;
-    virtual const AnimationSetBindings* GetAnimationSet() const = 0;
+    virtual const kinovar::AnimationSetBindings* GetAnimationSet() const = 0;
     virtual const AnimationClipVector& GetAnimationClipList() const = 0;
     // The name behind a hash of the constant, "" when none is stored.
     virtual const std::string& LookupName(uint32_t hash) const = 0;

@@ -1,0 +1,73 @@
+#pragma once
+// The transforms under an animated root, by path: the path table (depth-first
+// pre-order from the root, whose path hash is 0) with each entry's skeleton
+// node (skeleton mode: the avatar skeleton's node of that path hash) or name
+// index (name mode: the position of the hash in the avatar's node name IDs),
+// -1 for none. It is the lookup through which the bound curve set finds its
+// targets.
+//
+// SkeletonTransformBinding connects skeleton nodes with transforms: for an
+// Animator that keeps its hierarchy, the transforms of the avatar's human
+// bones (and the first bone's ancestors); for one without, the exposed
+// direct children of the root that write a skeleton node. A destroyed
+// transform's slot becomes null (destroy notifications); slots are not
+// refilled until the Animator binds again.
+//
+// Rigs (skeletons, human descriptions, skeleton poses) are the human
+// skeleton code's, which does not exist yet: no avatar constant carries one,
+// so no node is bound, and an exposed child qualifies only through the name
+// IDs (the skinned mesh renderer's root bone is not readable either: that
+// component is not in the build). Main thread.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/InstanceID.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Director/Memory/AvatarMemory.h"
+
+class Transform;
+
+namespace kinovar
+{
+struct TransformPathEntry
+{
+    uint32_t pathHash;
+    Transform* transform;
+    int32_t index;
+};
+typedef dynamic_array<TransformPathEntry> TransformPathTable;
+
+// Appends the entries of transform and all its descendants; state is the
+// running path state of transform (BeginHashState() for the root).
+void CollectTransformPaths(Transform& transform, uint32_t state, TransformPathTable& table, const AvatarConstant* avatar,
+                           bool skeletonMode);
+// The first entry with the path hash, or null.
+const TransformPathEntry* FindTransformPath(const TransformPathTable& table, uint32_t pathHash);
+
+struct ExposedTransform
+{
+    Transform* transform;
+    int32_t nodeIndex;
+    int32_t writeNodeIndex;
+};
+
+struct SkeletonTransformBinding
+{
+    uint32_t nodeCount = 0;
+    Transform** nodeTransforms = nullptr;
+    uint32_t transformChangeFlags = 0;
+    InstanceID rootGameObjectID = 0;
+    uint32_t exposedCount = 0;
+    ExposedTransform* exposed = nullptr;
+    SkeletonPose* skeletonPose = nullptr;
+};
+
+// For an Animator keeping its hierarchy; null when refused.
+SkeletonTransformBinding* CreateSkeletonTransformBinding(Transform& root, const AvatarConstant& avatar,
+                                                         memory::Allocator& allocator);
+// For an Animator without one; null when refused.
+SkeletonTransformBinding* CreateExposedTransformBinding(Transform& root, const AvatarConstant& avatar,
+                                                        memory::Allocator& allocator);
+// Removes its notifications first; null is ignored.
+void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding, memory::Allocator& allocator);
+}
