@@ -1,7 +1,8 @@
 // Animation set bindings from fuzzed clips: up to three stored clips read
 // through the binary read, merged into one set, bound on a fixed hierarchy
 // (root -> "Body" with a sprite renderer -> "Arm", and "Head") in both
-// variants, the writers run over fuzzed values, then everything destroyed.
+// variants (the flattened one over a fixed rig whose nodes are those paths),
+// the writers run over fuzzed values, then everything destroyed.
 // No crash, no sanitizer report, no write outside the records.
 //
 // Input: one flags byte (bits 0-1: clips - 1, three at most; bit 2: drop
@@ -18,11 +19,13 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/BindingHashes.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Director/Bindings/AnimationSetBindings.h"
 #include "Runtime/Director/Bindings/BoundCurveSet.h"
+#include "Runtime/Director/Human/Skeleton.h"
 #include "Runtime/Director/Memory/AnimationAllocators.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -36,6 +39,34 @@
 namespace
 {
 TypeTree* s_SetBindingsClipTree = nullptr;
+kinovar::AvatarConstant* s_SetBindingsRig = nullptr;
+
+// A rig of the hierarchy's paths, nodes named as a flattened hierarchy
+// names its children; built once, never freed.
+kinovar::AvatarConstant* BuildSetBindingsRig()
+{
+    static kinovar::memory::ChainedAllocator s_Blocks;
+    const char* paths[4] = {"", "Body", "Body/Arm", "Head"};
+    const char* names[4] = {"", "Body", "Arm", "Head"};
+    const int32_t parents[4] = {-1, 0, 1, 0};
+    kinovar::Skeleton* skeleton = kinovar::CreateBlobRecord<kinovar::Skeleton>(&s_Blocks);
+    kinovar::SkeletonPose* pose = kinovar::CreateBlobRecord<kinovar::SkeletonPose>(&s_Blocks, 16);
+    kinovar::AvatarConstant* avatar = kinovar::CreateBlobRecord<kinovar::AvatarConstant>(&s_Blocks, 16);
+    kinovar::ResizeBlobArray(skeleton->m_Node, 4, &s_Blocks);
+    kinovar::ResizeBlobArray(skeleton->m_ID, 4, &s_Blocks);
+    kinovar::ResizeBlobArray(pose->m_X, 4, &s_Blocks);
+    kinovar::ResizeBlobArray(avatar->m_SkeletonNameIDArray, 4, &s_Blocks);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        skeleton->m_Node[i].m_ParentId = parents[i];
+        skeleton->m_ID[i] = ComputeNameHash(paths[i]);
+        avatar->m_SkeletonNameIDArray[i] = ComputeNameHash(names[i]);
+    }
+    avatar->m_AvatarSkeleton.Set(skeleton);
+    avatar->m_DefaultPose.Set(pose);
+    avatar->m_RootMotionBoneIndex = 1;
+    return avatar;
+}
 
 int DropSetBindingsFuzzConsoleLine(int32_t, const char*, va_list)
 {
@@ -60,6 +91,7 @@ void StartSetBindingsFuzzEngine()
     BuildMessageHandlerClassTables();
     SetConsoleHook(&DropSetBindingsFuzzConsoleLine);
     s_SetBindingsClipTree = new TypeTree(kMemTypeTree);
+    s_SetBindingsRig = BuildSetBindingsRig();
 }
 
 template<class T>
@@ -146,12 +178,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kinovar::DestroyBoundCurveSet(bound, allocator);
         }
         kinovar::SkeletonTransformBinding* exposed =
-            kinovar::CreateExposedTransformBinding(root->GetTransform(), *avatar, allocator);
+            kinovar::CreateExposedTransformBinding(root->GetTransform(), *s_SetBindingsRig, allocator);
         if (exposed != nullptr)
         {
-            kinovar::DestroyBoundCurveSet(kinovar::CreateBoundCurveSetOptimized(*set, root->GetTransform(), *avatar, nullptr,
-                                                                                *exposed, dropConstants, allocator),
-                                          allocator);
+            kinovar::BoundCurveSet* flat = kinovar::CreateBoundCurveSetOptimized(
+                *set, root->GetTransform(), *s_SetBindingsRig, nullptr, *exposed, dropConstants, allocator);
+            if (flat != nullptr)
+            {
+                kinovar::ValueArray& values = *flat->valueMemory->values;
+                kinovar::WriteBoundFloats(*flat, values);
+                kinovar::WriteBoundObjectReferences(*flat, values);
+            }
+            kinovar::DestroyBoundCurveSet(flat, allocator);
             kinovar::DestroySkeletonTransformBinding(exposed, allocator);
         }
         kinovar::DestroyAnimationSetBindings(set, allocator);

@@ -3,6 +3,7 @@
 // skeleton bindings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Director/Bindings/BoundCurveSet.h"
 #include "Runtime/Director/Bindings/SkeletonTransformBinding.h"
 #include "Runtime/Director/Controller/AnimatorController.h"
+#include "Runtime/Director/Human/Human.h"
 #include "Runtime/Director/Memory/AnimationAllocators.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -204,11 +206,19 @@ TEST_F(AnimationBindingsTest, DamagedClipsContributeNothing)
     AnimationClip* healthy = Clip({TransformCurve("b", 1)}, 3, {});
     // An index array past the clip's curves samples no more than it has.
     healthy->GetMuscleConstantForEditing()->m_IndexArray[3] = 40;
-    const AnimationSetBindings& set = Set({damaged, healthy, nullptr});
+    // 8,192 rotations name 32,768 curves: past what the 16-bit maps reach.
+    std::vector<GenericBinding> rotations;
+    for (uint32_t i = 0; i < 8192; ++i)
+    {
+        rotations.push_back(TransformCurve("a", 2));
+        rotations.back().path = i;
+    }
+    AnimationClip* huge = Clip(rotations, 100, {});
+    const AnimationSetBindings& set = Set({damaged, healthy, nullptr, huge});
     EXPECT_EQ(set.transformBindingsCount, 1u);
     EXPECT_EQ(set.animationSet->m_ClipArray[0].m_PositionIndex, nullptr) << "an empty entry";
     EXPECT_EQ(set.animationSet->m_ClipArray[1].m_CurveCount, 3u);
-    EXPECT_EQ(log.Messages().size(), 1u) << log.Text();
+    EXPECT_EQ(log.Messages().size(), 2u) << log.Text();
 }
 
 TEST_F(AnimationBindingsTest, BindingDropsConstantsAtTheirDefaults)
@@ -312,7 +322,41 @@ TEST_F(AnimationBindingsTest, TransformWritesStoreOrCheckAndAnnounceOnce)
     EXPECT_EQ(root->GetTransform().GetLocalScale().z, 2.0f);
 }
 
-TEST_F(AnimationBindingsTest, PathTablesAndSkeletonBindings)
+TEST_F(AnimationBindingsTest, ADestroyedTransformLeavesItsNeighboursTheirValues)
+{
+    const AnimationSetBindings& set = Set({Clip({TransformCurve("a", 1), TransformCurve("b", 1)}, 6, {})});
+    kinovar::BoundCurveSet& bound = Bind(set, false);
+    // The first curve's target goes; the second still writes its own value.
+    GameObject* first = set.transformBindings[0].path == BindingsTestHash("a") ? a : b;
+    GameObject* second = first == a ? b : a;
+    kinovar::ValueArray& values = *bound.valueMemory->values;
+    values.m_PositionValues[0] = kinovar::float4(1, 1, 1, 0);
+    values.m_PositionValues[1] = kinovar::float4(2, 2, 2, 0);
+    DestroyObjectHighLevel(first);
+    kinovar::WriteTransformCurves(bound, values, root->GetTransform());
+    EXPECT_EQ(second->GetTransform().GetLocalPosition(), Vector3f(2, 2, 2));
+}
+
+TEST_F(AnimationBindingsTest, SetsWithARectTransformWriteOnlyChanges)
+{
+    GameObject* panel = CreateGameObjectWithComponents("panel", "RectTransform", nullptr);
+    panel->GetTransform().SetParent(&root->GetTransform());
+    panel->GetTransform().SetLocalPosition(Vector3f(1, 2, 3));
+    panel->GetTransform().SendPendingChanges();
+    const AnimationSetBindings& set = Set({Clip({TransformCurve("panel", 1), TransformCurve("b", 1)}, 6, {})});
+    kinovar::BoundCurveSet& bound = Bind(set, false);
+    EXPECT_TRUE(bound.hasRectTransform);
+    kinovar::ValueArray& values = *bound.valueMemory->values;
+    kinovar::WriteTransformCurves(bound, values, root->GetTransform());
+    EXPECT_EQ(panel->GetTransform().GetPendingChangeMask(), 0u) << "the defaults, unchanged";
+    for (uint32_t i = 0; i < 2; ++i)
+        values.m_PositionValues[i].y += 1.0f;
+    kinovar::WriteTransformCurves(bound, values, root->GetTransform());
+    EXPECT_EQ(panel->GetTransform().GetPendingChangeMask(), uint8_t(kPositionChanged));
+    EXPECT_EQ(panel->GetTransform().GetLocalPosition(), Vector3f(1, 3, 3));
+}
+
+TEST_F(AnimationBindingsTest, PathTablesArePreOrderFromTheRoot)
 {
     GameObject* body = CreateGameObjectWithComponents("Body", "Transform", nullptr);
     GameObject* arm = CreateGameObjectWithComponents("Arm", "Transform", nullptr);
@@ -330,23 +374,196 @@ TEST_F(AnimationBindingsTest, PathTablesAndSkeletonBindings)
     EXPECT_EQ(table[2].pathHash, 0xB3C0B709u) << "Body/Arm before Body's next sibling";
     EXPECT_EQ(table[3].pathHash, BindingsTestHash("Head"));
     EXPECT_EQ(table[2].index, -1) << "no skeleton node";
+}
 
-    // Without a rig no node is bound; exposed children through the name IDs.
-    kinovar::SkeletonTransformBinding* skeleton = kinovar::CreateSkeletonTransformBinding(top->GetTransform(), *avatar, allocator);
-    EXPECT_EQ(skeleton->nodeCount, 0u);
-    EXPECT_EQ(skeleton->rootGameObjectID, top->GetInstanceID());
-    kinovar::DestroySkeletonTransformBinding(skeleton, allocator);
-    kinovar::memory::ChainedAllocator names;
-    kinovar::AvatarConstant named = *avatar;
-    kinovar::ResizeBlobArray(named.m_SkeletonNameIDArray, 2, &names);
-    named.m_SkeletonNameIDArray[0] = BindingsTestHash("Body/Arm");
-    named.m_SkeletonNameIDArray[1] = BindingsTestHash("Head");
-    kinovar::SkeletonTransformBinding* exposed = kinovar::CreateExposedTransformBinding(top->GetTransform(), named, allocator);
-    ASSERT_EQ(exposed->exposedCount, 1u) << "only direct children";
-    EXPECT_EQ(exposed->exposed[0].transform, &head->GetTransform());
-    EXPECT_EQ(exposed->exposed[0].writeNodeIndex, 1);
-    DestroyObjectHighLevel(head);
-    EXPECT_EQ(exposed->exposed[0].transform, nullptr) << "a destroyed transform leaves its slot";
+namespace
+{
+// A rig under the fixture's root: Root -> "A" -> "B" (the hips) -> "Head"
+// (the head) and "Prop"; avatar nodes 0-4 in that order, the human skeleton
+// being the avatar's own. Built in blocks the fixture frees.
+struct BindingsTestRig
+{
+    kinovar::memory::ChainedAllocator blocks;
+    kinovar::Skeleton* skeleton = nullptr;
+    kinovar::SkeletonPose* defaultPose = nullptr;
+    kinovar::Human* human = nullptr;
+    kinovar::AvatarConstant* avatar = nullptr;
+    GameObject* nodes[5] = {};
+
+    // The skeleton, its default pose (node i at (i, 0, 0), scale z i + 1),
+    // the avatar without a human description and its name IDs (each node's
+    // own name, as a flattened hierarchy names its exposed children).
+    void Build(GameObject* root)
+    {
+        const char* paths[5] = {"", "A", "A/B", "A/B/Head", "A/B/Prop"};
+        const char* names[5] = {"", "A", "B", "Head", "Prop"};
+        const int32_t parents[5] = {-1, 0, 1, 2, 2};
+        skeleton = kinovar::CreateBlobRecord<kinovar::Skeleton>(&blocks);
+        kinovar::ResizeBlobArray(skeleton->m_Node, 5, &blocks);
+        kinovar::ResizeBlobArray(skeleton->m_ID, 5, &blocks);
+        defaultPose = kinovar::CreateBlobRecord<kinovar::SkeletonPose>(&blocks, 16);
+        kinovar::ResizeBlobArray(defaultPose->m_X, 5, &blocks);
+        avatar = kinovar::CreateBlobRecord<kinovar::AvatarConstant>(&blocks, 16);
+        kinovar::ResizeBlobArray(avatar->m_SkeletonNameIDArray, 5, &blocks);
+        nodes[0] = root;
+        for (uint32_t i = 0; i < 5; ++i)
+        {
+            skeleton->m_Node[i].m_ParentId = parents[i];
+            skeleton->m_ID[i] = BindingsTestHash(paths[i]);
+            avatar->m_SkeletonNameIDArray[i] = BindingsTestHash(names[i]);
+            defaultPose->m_X[i].t = kinovar::float4(float(i), 0, 0, 0);
+            defaultPose->m_X[i].s = kinovar::float4(1, 1, float(i + 1), 1);
+            if (i == 0)
+                continue;
+            nodes[i] = CreateGameObjectWithComponents(names[i], "Transform", nullptr);
+            nodes[i]->GetTransform().SetParent(&nodes[parents[i]]->GetTransform());
+        }
+        avatar->m_AvatarSkeleton.Set(skeleton);
+        avatar->m_DefaultPose.Set(defaultPose);
+    }
+    void AddHuman()
+    {
+        human = kinovar::CreateBlobRecord<kinovar::Human>(&blocks);
+        human->m_Skeleton.Set(skeleton);
+        human->m_HumanBoneIndex[0] = 2;   // Hips: two nodes below the root
+        human->m_HumanBoneIndex[10] = 3;  // Head
+        avatar->m_Human.Set(human);
+        kinovar::ResizeBlobArray(avatar->m_HumanSkeletonIndexArray, 5, &blocks);
+        kinovar::ResizeBlobArray(avatar->m_HumanSkeletonReverseIndexArray, 5, &blocks);
+        for (uint32_t i = 0; i < 5; ++i)
+            avatar->m_HumanSkeletonIndexArray[i] = avatar->m_HumanSkeletonReverseIndexArray[i] = int32_t(i);
+    }
+    Transform& Node(uint32_t i) { return nodes[i]->GetTransform(); }
+};
+}
+
+TEST_F(AnimationBindingsTest, SkeletonBindingsHoldTheHumanBonesAndTheirAncestors)
+{
+    BindingsTestRig rig;
+    rig.Build(root);
+    // Without a human description nothing is marked.
+    kinovar::SkeletonTransformBinding* none = kinovar::CreateSkeletonTransformBinding(root->GetTransform(), *rig.avatar, allocator);
+    ASSERT_EQ(none->nodeCount, 5u);
+    for (uint32_t i = 0; i < none->nodeCount; ++i)
+        EXPECT_EQ(none->nodeTransforms[i], nullptr) << i;
+    EXPECT_EQ(none->transformChangeFlags, 0u);
+    kinovar::DestroySkeletonTransformBinding(none, allocator);
+
+    rig.AddHuman();
+    ASSERT_TRUE(rig.avatar->IsHuman());
+    rig.Node(1).SetLocalPosition(Vector3f(0, 2, 0));
+    kinovar::SkeletonTransformBinding* binding =
+        kinovar::CreateSkeletonTransformBinding(root->GetTransform(), *rig.avatar, allocator);
+    ASSERT_EQ(binding->nodeCount, 5u);
+    Transform* expected[5] = {&root->GetTransform(), &rig.Node(1), &rig.Node(2), &rig.Node(3), nullptr};
+    for (uint32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(binding->nodeTransforms[i], expected[i]) << "node " << i << " (the prop is no bone)";
+    EXPECT_EQ(binding->transformChangeFlags, uint32_t(kPositionChanged | kRotationChanged));
+    EXPECT_EQ(binding->rootGameObjectID, root->GetInstanceID());
+    EXPECT_EQ(binding->skeletonPose->m_X[1].t, kinovar::float4(0, 2, 0, 0)) << "the bound transforms' pose";
+
+    // A destroyed bone leaves its slot; the pose writer passes over it and
+    // leaves node 0 to root motion.
+    DestroyObjectHighLevel(rig.nodes[3]);
+    EXPECT_EQ(binding->nodeTransforms[3], nullptr);
+    kinovar::SkeletonPose& pose = *binding->skeletonPose;
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        pose.m_X[i].t = kinovar::float4(5, 6, 7, 0);
+        pose.m_X[i].q = kinovar::float4(0, 0, 0, 2);
+    }
+    kinovar::WriteSkeletonPoseToTransforms(*binding, pose, 1);
+    EXPECT_EQ(rig.Node(2).GetLocalPosition(), Vector3f(5, 6, 7));
+    EXPECT_EQ(rig.Node(2).GetLocalRotation().w, 1.0f) << "normalized";
+    EXPECT_EQ(rig.Node(2).GetPendingChangeMask(), uint8_t(kPositionChanged | kRotationChanged)) << "announced later";
+    EXPECT_EQ(root->GetTransform().GetLocalPosition(), Vector3f(0, 0, 0));
+    kinovar::DestroySkeletonTransformBinding(binding, allocator);
+}
+
+TEST_F(AnimationBindingsTest, HumanBonesGetNoTransformCurveAndNodesTheirValueIndices)
+{
+    BindingsTestRig rig;
+    rig.Build(root);
+    rig.AddHuman();
+    const AnimationSetBindings& set =
+        Set({Clip({TransformCurve("A", 1), TransformCurve("A/B", 1), TransformCurve("A/B/Prop", 1)}, 9, {})});
+    kinovar::BoundCurveSet* bound = kinovar::CreateBoundCurveSet(set, root->GetTransform(), *rig.avatar, nullptr, false, allocator);
+    ASSERT_EQ(bound->transformCurveCount, 3u);
+    std::vector<Object*> targets;
+    for (uint32_t i = 0; i < 3; ++i)
+        targets.push_back(bound->transformCurves[i].targetObject);
+    // Set order: path hashes ascending.
+    std::vector<std::pair<uint32_t, Object*>> expected = {{BindingsTestHash("A"), &rig.Node(1)},
+                                                          {BindingsTestHash("A/B"), nullptr},
+                                                          {BindingsTestHash("A/B/Prop"), &rig.Node(4)}};
+    std::sort(expected.begin(), expected.end(), [](auto& l, auto& r) { return l.first < r.first; });
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(set.transformBindings[i].path, expected[i].first);
+        EXPECT_EQ(targets[i], expected[i].second) << "the hips are the human pose's";
+        const int32_t node = kinovar::FindAvatarSkeletonNode(*rig.avatar, expected[i].first);
+        EXPECT_EQ(bound->valueMemory->skeletonIndices[node * 3], int32_t(i)) << "the node's position value";
+    }
+    kinovar::DestroyBoundCurveSet(bound, allocator);
+}
+
+TEST_F(AnimationBindingsTest, FlattenedHierarchiesBindThroughSkeletonNodes)
+{
+    // The flattened form: the nodes' transforms are the root's children.
+    BindingsTestRig rig;
+    rig.Build(root);
+    for (uint32_t i = 2; i < 5; ++i)
+        rig.Node(i).SetParent(&root->GetTransform());
+    AnimatedCounter* prop = static_cast<AnimatedCounter*>(AddComponent(*rig.nodes[4], kClassAnimatedCounter));
+    AnimatedCounter* stray = static_cast<AnimatedCounter*>(AddComponent(*a, kClassAnimatedCounter));
+    kinovar::SkeletonTransformBinding* exposed = kinovar::CreateExposedTransformBinding(root->GetTransform(), *rig.avatar, allocator);
+    ASSERT_EQ(exposed->exposedCount, 4u) << "A, B, Head, Prop; \"a\" and \"b\" name no node";
+    EXPECT_EQ(exposed->exposed[0].transform, &rig.Node(1));
+    EXPECT_EQ(exposed->exposed[3].writeNodeIndex, 4);
+    prop->speed = 3.0f;
+    stray->speed = 9.0f;
+
+    // The prop's float binds by its node's path; a path that is no node
+    // stays unbound (it would match the first entry outside the skeleton:
+    // "a", an unrelated transform).
+    AnimationClip* clip = Clip({TransformCurve("A", 3), FieldCurve("A/B/Prop", "m_Speed", kClassAnimatedCounter),
+                                FieldCurve("nowhere", "m_Speed", kClassAnimatedCounter), TransformCurve("A/B/Prop", 1)},
+                               5, {4, 0, 0});
+    const AnimationSetBindings& set = Set({clip});
+    cb::Controller description = cb::MakeRingController(1);
+    cb::Layer weighed, unweighed;
+    weighed.skeletonMask = {{BindingsTestHash("A"), 1.0f}};
+    unweighed.skeletonMask = {{BindingsTestHash("A"), 0.0f}};
+    description.layers.push_back(weighed);
+    description.layers.push_back(unweighed);
+    kinovar::memory::ChainedAllocator blob;
+    const kinovar::ControllerConstant* constant = cb::LayOutController(description, blob);
+    rig.avatar->m_RootMotionBoneIndex = 1;
+    kinovar::BoundCurveSet* bound = kinovar::CreateBoundCurveSetOptimized(set, root->GetTransform(), *rig.avatar, constant,
+                                                                          *exposed, true, allocator);
+    EXPECT_EQ(bound->transformCurveCount, 0u);
+    EXPECT_TRUE(bound->allConstantsAtDefault) << "Prop's constant (4, 0, 0) is its default pose";
+    ASSERT_EQ(bound->floatCurveCount, 2u);
+    const uint32_t propFloat = set.floatBindings[0].path == BindingsTestHash("A/B/Prop") ? 0 : 1;
+    EXPECT_EQ(bound->floatCurves[propFloat].targetObject, prop);
+    EXPECT_EQ(bound->floatCurves[1 - propFloat].bindType, 0u);
+    const kinovar::ValueArray& values = *bound->valueMemory->values;
+    EXPECT_EQ(values.m_FloatValues[propFloat], 3.0f) << "the field's default";
+    EXPECT_EQ(values.m_ScaleValues[0], kinovar::float4(1, 1, 2, 1)) << "node A's default pose";
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(bound->scaleUnder[i], 1u) << "exposed " << i << " lies under A's scale";
+    // The layers' root-motion bytes for bone A: mask empty, weighed, not.
+    ASSERT_EQ(bound->valueMemory->layerCount, 3u);
+    EXPECT_EQ(std::vector<uint8_t>(bound->valueMemory->layerRootMotion, bound->valueMemory->layerRootMotion + 3),
+              (std::vector<uint8_t>{1, 1, 0}));
+    kinovar::DestroyBoundCurveSet(bound, allocator);
+
+    // Human bones stop the scale: B (the hips), Head and Prop below them.
+    rig.AddHuman();
+    kinovar::BoundCurveSet* humanoid = kinovar::CreateBoundCurveSetOptimized(set, root->GetTransform(), *rig.avatar, nullptr,
+                                                                             *exposed, false, allocator);
+    EXPECT_EQ(std::vector<uint8_t>(humanoid->scaleUnder, humanoid->scaleUnder + 4), (std::vector<uint8_t>{1, 0, 0, 0}));
+    kinovar::DestroyBoundCurveSet(humanoid, allocator);
     kinovar::DestroySkeletonTransformBinding(exposed, allocator);
 }
 

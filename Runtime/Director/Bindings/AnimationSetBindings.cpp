@@ -111,11 +111,15 @@ bool ClipIsUsable(AnimationClip& clip, const ClipMuscleConstant& muscle, Contrib
     const uint64_t constantCount = data != nullptr ? data->m_ConstantClip.data.count : 0;
     const dynamic_array<GenericBinding>& bindings = clip.GetGenericBindings();
     const uint64_t total = streamed + dense + constantCount;
-    if (total > kMaxClipCurves || bindings.size() > kMaxClipCurves)
+    // The curves the bindings name, which the 16-bit maps must reach too.
+    uint64_t named = 0;
+    for (const GenericBinding& binding : bindings)
+        named += BindingCurveCount(binding);
+    if (total > kMaxClipCurves || named > kMaxClipCurves)
     {
-        ErrorStringObject(FormatString("The animation clip '%s' has too many curves (%llu) or bindings (%zu) to be played; "
+        ErrorStringObject(FormatString("The animation clip '%s' has too many curves (%llu) to be played; "
                                        "it contributes nothing.",
-                                       clip.GetName(), (unsigned long long)total, bindings.size())
+                                       clip.GetName(), (unsigned long long)(total > named ? total : named))
                               .c_str(),
                           clip.GetInstanceID());
         return false;

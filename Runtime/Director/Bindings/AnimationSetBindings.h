@@ -13,10 +13,10 @@
 // (custom type 8); 1 float for everything else. Curves per binding: 4 for a
 // quaternion, 3 for positions, Euler rotations and scales, 1 otherwise.
 //
-// Clips come from files: a clip with more than 32,767 curves or bindings (the
-// maps are 16-bit) or whose constant transforms run past its constant
-// curves contributes nothing (one error each); a clip never samples more
-// curves than it has.
+// Clips come from files: a clip with more than 32,767 curves, its own or
+// those its bindings name (the maps are 16-bit), or whose constant
+// transforms run past its constant curves contributes nothing (one error
+// each); a clip never samples more curves than it has.
 //
 // Built at load or bind time (temporary work under "TempAlloc"), immutable
 // afterwards, released with the allocator it was made in.

@@ -1,7 +1,8 @@
 #include "Runtime/Director/Bindings/BoundCurveSet.h"
 
-#include <cassert>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "Runtime/Animation/AnimationMath.h"
 #include "Runtime/Animation/BindingHashes.h"
@@ -47,37 +48,61 @@ uint32_t TransformCurveCount(uint32_t attribute)
     return BindingCurveCount(binding);
 }
 
-// The transform's current value of a curve, as the constants store it.
-uint32_t TransformDefault(const Transform& transform, uint32_t attribute, float out[4])
+// A curve's value as the constants store it, from a local position,
+// rotation and scale (a transform's, or a default pose's node).
+uint32_t CurveDefault(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale, uint32_t attribute,
+                      float out[4])
 {
     switch (attribute)
     {
-        case kCurvePosition:
-        {
-            const Vector3f& p = transform.GetLocalPosition();
-            out[0] = p.x, out[1] = p.y, out[2] = p.z;
-            return 3;
-        }
-        case kCurveScale:
-        {
-            const Vector3f& s = transform.GetLocalScale();
-            out[0] = s.x, out[1] = s.y, out[2] = s.z;
-            return 3;
-        }
-        case kCurveRotation:
-        {
-            const Quaternionf& q = transform.GetLocalRotation();
-            out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
-            return 4;
-        }
+        case kCurvePosition: out[0] = position.x, out[1] = position.y, out[2] = position.z; return 3;
+        case kCurveScale: out[0] = scale.x, out[1] = scale.y, out[2] = scale.z; return 3;
+        case kCurveRotation: out[0] = rotation.x, out[1] = rotation.y, out[2] = rotation.z, out[3] = rotation.w; return 4;
         case kCurveEuler:
         {
-            const Vector3f e = QuaternionToEuler(NormalizeSafe(transform.GetLocalRotation()), kDefaultEulerOrder);
+            const Vector3f e = QuaternionToEuler(NormalizeSafe(rotation), kDefaultEulerOrder);
             out[0] = e.x * kRadiansToDegrees, out[1] = e.y * kRadiansToDegrees, out[2] = e.z * kRadiansToDegrees;
             return 3;
         }
         default: return 0;
     }
+}
+
+uint32_t TransformDefault(const Transform& transform, uint32_t attribute, float out[4])
+{
+    return CurveDefault(transform.GetLocalPosition(), transform.GetLocalRotation(), transform.GetLocalScale(), attribute, out);
+}
+
+uint32_t PoseDefault(const xform& x, uint32_t attribute, float out[4])
+{
+    return CurveDefault(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f(x.s.x, x.s.y, x.s.z),
+                        attribute, out);
+}
+
+// From the animated count on: up to the last constant binding whose values
+// differ from its default; defaultOf(i, out) gives binding i's default
+// components (0: no target, passed over).
+template<class DefaultOf>
+uint32_t CountBindingsToBind(const AnimationSetBindings& bindings, DefaultOf defaultOf)
+{
+    uint32_t count = bindings.animatedTransformCount;
+    uint32_t cursor = 0;
+    for (uint32_t i = bindings.animatedTransformCount; i < bindings.transformBindingsCount; ++i)
+    {
+        const uint32_t curves = TransformCurveCount(bindings.transformBindings[i].attribute);
+        float defaults[4];
+        const uint32_t compared = defaultOf(i, defaults);
+        for (uint32_t c = 0; c < compared && cursor + c < bindings.constantValueCount; ++c)
+        {
+            if (std::fabs(bindings.constantValues[cursor + c] - defaults[c]) > kConstantTolerance)
+            {
+                count = i + 1;
+                break;
+            }
+        }
+        cursor += curves;
+    }
+    return count;
 }
 
 template<class T>
@@ -95,28 +120,20 @@ T* AllocateZeroed(uint32_t count, memory::Allocator& allocator, bool& refused)
     return static_cast<T*>(memory);
 }
 
-// Calls visit once for every distinct target of the set.
+// Calls visit for the target of every bound curve of the set.
 template<class Visit>
 void ForEachTarget(const BoundCurveSet& set, Visit visit)
 {
-    dynamic_array<Object*> seen(kMemTempAlloc);
-    auto once = [&](Object* target) {
-        if (target == nullptr)
-            return;
-        for (Object* other : seen)
+    for (const auto& [curves, count] : {std::pair{set.transformCurves, set.transformCurveCount},
+                                        std::pair{set.floatCurves, set.floatCurveCount},
+                                        std::pair{set.pptrCurves, set.pptrCurveCount}})
+    {
+        for (uint32_t i = 0; i < count; ++i)
         {
-            if (other == target)
-                return;
+            if (curves[i].targetObject != nullptr)
+                visit(*curves[i].targetObject);
         }
-        seen.push_back(target);
-        visit(*target);
-    };
-    for (uint32_t i = 0; i < set.transformCurveCount; ++i)
-        once(set.transformCurves[i].targetObject);
-    for (uint32_t i = 0; i < set.floatCurveCount; ++i)
-        once(set.floatCurves[i].targetObject);
-    for (uint32_t i = 0; i < set.pptrCurveCount; ++i)
-        once(set.pptrCurves[i].targetObject);
+    }
 }
 
 // A destroyed target unbinds every curve that writes it.
@@ -132,9 +149,20 @@ void OnBoundCurveTargetEvent(void* userData, Object* sender, int32_t eventKind)
                 curves[i] = BoundCurve();
         }
     };
-    unbind(set.transformCurves, set.transformCurveCount);
     unbind(set.floatCurves, set.floatCurveCount);
     unbind(set.pptrCurves, set.pptrCurveCount);
+    // A transform curve keeps its kind: the writers count the curves of each
+    // kind to find their values, so one left without a kind would hand every
+    // later curve of its kind its neighbour's value.
+    for (uint32_t i = 0; i < set.transformCurveCount; ++i)
+    {
+        BoundCurve& curve = set.transformCurves[i];
+        if (curve.targetObject == sender)
+        {
+            curve.targetObject = nullptr;
+            curve.targetPtr = nullptr;
+        }
+    }
 }
 
 void DestroyValueMemory(BoundValueMemory* memory, memory::Allocator& allocator)
@@ -163,10 +191,23 @@ BoundValueMemory* CreateValueMemory(const AnimationSetBindings& bindings, uint32
     memory->valueConstant = CopyValueArrayConstant(*bindings.animationSet->m_ValueArrayConstant, valueCount, allocator);
     memory->values = memory->valueConstant != nullptr ? CreateValueArray(*memory->valueConstant, allocator) : nullptr;
     bool refused = memory->values == nullptr;
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    if (!refused && skeleton != nullptr && skeleton->m_Node.count > 0)
+    {
+        memory->skeletonNodeCount = skeleton->m_Node.count;
+        memory->skeletonIndices = static_cast<int32_t*>(
+            allocator.Allocate(size_t(memory->skeletonNodeCount) * 3 * sizeof(int32_t), alignof(int32_t)));
+        refused = memory->skeletonIndices == nullptr;
+        for (uint32_t i = 0; !refused && i < memory->skeletonNodeCount * 3; ++i)
+            memory->skeletonIndices[i] = -1;
+    }
     if (!refused && controller != nullptr)
     {
-        // The root-motion bone's ID: none (0) while avatars carry no skeleton.
-        const uint32_t rootMotionBone = 0;
+        // The root-motion bone's ID (0, the root's, without such a bone).
+        const int32_t rootMotionNode = avatar.m_RootMotionBoneIndex;
+        const uint32_t rootMotionBone = skeleton != nullptr && rootMotionNode >= 0 && uint32_t(rootMotionNode) < skeleton->m_ID.count
+                                            ? skeleton->m_ID[uint32_t(rootMotionNode)]
+                                            : 0;
         memory->layerCount = controller->m_LayerArray.count;
         memory->layerRootMotion = AllocateZeroed<uint8_t>(memory->layerCount, allocator, refused);
         for (uint32_t l = 0; !refused && l < memory->layerCount; ++l)
@@ -192,11 +233,56 @@ BoundValueMemory* CreateValueMemory(const AnimationSetBindings& bindings, uint32
     return memory;
 }
 
-// The scene's values: bound transforms, fields and references, then the
-// controller's defaults of the parameters curves drive.
-void ReadDefaultValues(BoundCurveSet& set)
+// The running value index of each transform binding up to the bind count
+// stored in its skeleton node's slot (nodeOf(i): binding i's node, -1 none).
+template<class NodeOf>
+void AssignSkeletonValueIndices(BoundValueMemory& memory, const AnimationSetBindings& bindings, uint32_t bindCount,
+                                NodeOf nodeOf)
+{
+    if (memory.skeletonIndices == nullptr)
+        return;
+    int32_t running[3] = {};
+    for (uint32_t i = 0; i < bindCount; ++i)
+    {
+        const int32_t kind = TransformSlotKind(bindings.transformBindings[i].attribute);
+        if (kind < 0)
+            continue;
+        const int32_t index = running[kind]++;
+        const int32_t node = nodeOf(i);
+        if (node >= 0 && uint32_t(node) < memory.skeletonNodeCount)
+            memory.skeletonIndices[uint32_t(node) * 3 + uint32_t(kind)] = index;
+    }
+}
+
+// The avatar's default pose through the per-node value indices.
+void ReadDefaultPose(const BoundValueMemory& memory, ValueArray& values)
+{
+    const SkeletonPose* pose = memory.avatar->m_DefaultPose.Get();
+    if (pose == nullptr || memory.skeletonIndices == nullptr)
+        return;
+    BlobArray<float4>* parts[3] = {&values.m_PositionValues, &values.m_QuaternionValues, &values.m_ScaleValues};
+    const uint32_t nodes = pose->m_X.count < memory.skeletonNodeCount ? pose->m_X.count : memory.skeletonNodeCount;
+    for (uint32_t node = 0; node < nodes; ++node)
+    {
+        const xform& x = pose->m_X[node];
+        const float4* components[3] = {&x.t, &x.q, &x.s};
+        for (uint32_t kind = 0; kind < 3; ++kind)
+        {
+            const int32_t index = memory.skeletonIndices[node * 3 + kind];
+            if (index >= 0 && uint32_t(index) < parts[kind]->count)
+                (*parts[kind])[uint32_t(index)] = *components[kind];
+        }
+    }
+}
+
+// The scene's values: bound transforms (or the avatar's default pose),
+// fields and references, then the controller's defaults of the parameters
+// curves drive.
+void ReadDefaultValues(BoundCurveSet& set, bool optimized)
 {
     ValueArray& values = *set.valueMemory->values;
+    if (optimized)
+        ReadDefaultPose(*set.valueMemory, values);
     uint32_t slots[3] = {};
     BlobArray<float4>* parts[3] = {&values.m_PositionValues, &values.m_QuaternionValues, &values.m_ScaleValues};
     for (uint32_t i = 0; i < set.transformCurveCount; ++i)
@@ -251,9 +337,13 @@ void ReadDefaultValues(BoundCurveSet& set)
     }
 }
 
+// One handler per target, however many curves write it.
 void RegisterTargetNotifications(BoundCurveSet& set)
 {
-    ForEachTarget(set, [&set](Object& target) { target.AddEvent(&OnBoundCurveTargetEvent, &set); });
+    ForEachTarget(set, [&set](Object& target) {
+        if (!target.HasEvent(&OnBoundCurveTargetEvent, &set))
+            target.AddEvent(&OnBoundCurveTargetEvent, &set);
+    });
 }
 
 BoundCurveSet* AllocateCurves(const AnimationSetBindings& bindings, uint32_t transformCount, memory::Allocator& allocator)
@@ -276,10 +366,12 @@ BoundCurveSet* AllocateCurves(const AnimationSetBindings& bindings, uint32_t tra
     return set;
 }
 
-// The rest of both variants: value memory, notifications, defaults.
+// The rest of both variants: value memory, skeleton value indices,
+// notifications, defaults.
+template<class NodeOf>
 BoundCurveSet* FinishBoundCurveSet(BoundCurveSet* set, const AnimationSetBindings& bindings, uint32_t bindCount,
-                                   const AvatarConstant& avatar, const ControllerConstant* controller,
-                                   memory::Allocator& allocator)
+                                   const AvatarConstant& avatar, const ControllerConstant* controller, bool optimized,
+                                   NodeOf nodeOf, memory::Allocator& allocator)
 {
     const uint32_t valueCount =
         bindings.animationSet->m_ValueArrayConstant->m_ValueArray.count - (bindings.transformBindingsCount - bindCount);
@@ -289,8 +381,9 @@ BoundCurveSet* FinishBoundCurveSet(BoundCurveSet* set, const AnimationSetBinding
         DestroyBoundCurveSet(set, allocator);
         return nullptr;
     }
+    AssignSkeletonValueIndices(*set->valueMemory, bindings, bindCount, nodeOf);
     RegisterTargetNotifications(*set);
-    ReadDefaultValues(*set);
+    ReadDefaultValues(*set, optimized);
     return set;
 }
 
@@ -352,28 +445,22 @@ private:
 };
 }
 
-uint32_t CountTransformBindingsToBind(const AnimationSetBindings& bindings, const TransformPathTable& table)
+uint32_t CountTransformBindingsToBind(const AnimationSetBindings& bindings, Transform* const* targets)
 {
-    uint32_t count = bindings.animatedTransformCount;
-    uint32_t cursor = 0;
-    for (uint32_t i = bindings.animatedTransformCount; i < bindings.transformBindingsCount; ++i)
-    {
-        const TransformBinding& binding = bindings.transformBindings[i];
-        const uint32_t curves = TransformCurveCount(binding.attribute);
-        const TransformPathEntry* entry = FindTransformPath(table, binding.path);
-        float defaults[4];
-        const uint32_t compared = entry != nullptr ? TransformDefault(*entry->transform, binding.attribute, defaults) : 0;
-        for (uint32_t c = 0; c < compared && cursor + c < bindings.constantValueCount; ++c)
-        {
-            if (std::fabs(bindings.constantValues[cursor + c] - defaults[c]) > kConstantTolerance)
-            {
-                count = i + 1;
-                break;
-            }
-        }
-        cursor += curves;
-    }
-    return count;
+    return CountBindingsToBind(bindings, [&](uint32_t i, float out[4]) {
+        return targets[i] != nullptr ? TransformDefault(*targets[i], bindings.transformBindings[i].attribute, out) : 0u;
+    });
+}
+
+uint32_t CountTransformBindingsToBind(const AnimationSetBindings& bindings, const AvatarConstant& avatar)
+{
+    const SkeletonPose* pose = avatar.m_DefaultPose.Get();
+    return CountBindingsToBind(bindings, [&](uint32_t i, float out[4]) {
+        const int32_t node = FindAvatarSkeletonNode(avatar, bindings.transformBindings[i].path);
+        if (pose == nullptr || node < 0 || uint32_t(node) >= pose->m_X.count)
+            return 0u;
+        return PoseDefault(pose->m_X[uint32_t(node)], bindings.transformBindings[i].attribute, out);
+    });
 }
 
 BoundCurveSet* CreateBoundCurveSet(const AnimationSetBindings& bindings, Transform& root, const AvatarConstant& avatar,
@@ -382,7 +469,24 @@ BoundCurveSet* CreateBoundCurveSet(const AnimationSetBindings& bindings, Transfo
 {
     TransformPathTable table(kMemTempAlloc);
     CollectTransformPaths(root, BeginHashState(), table, &avatar, true);
-    const uint32_t bindCount = dropConstants ? CountTransformBindingsToBind(bindings, table) : bindings.transformBindingsCount;
+    // Every transform binding's target and skeleton node; a human bone of a
+    // humanoid avatar is the human pose's, not a curve's.
+    dynamic_array<Transform*> targets(kMemTempAlloc);
+    dynamic_array<int32_t> nodes(kMemTempAlloc);
+    targets.resize_initialized(bindings.transformBindingsCount, nullptr);
+    nodes.resize_initialized(bindings.transformBindingsCount, -1);
+    const bool humanoid = avatar.IsHuman();
+    for (uint32_t i = 0; i < bindings.transformBindingsCount; ++i)
+    {
+        const TransformPathEntry* entry = FindTransformPath(table, bindings.transformBindings[i].path);
+        if (entry == nullptr)
+            continue;
+        nodes[i] = entry->index;
+        if (!humanoid || !IsHumanBoneNode(avatar, entry->index))
+            targets[i] = entry->transform;
+    }
+    const uint32_t bindCount =
+        dropConstants ? CountTransformBindingsToBind(bindings, targets.data()) : bindings.transformBindingsCount;
     BoundCurveSet* set = AllocateCurves(bindings, bindCount, allocator);
     if (set == nullptr)
         return nullptr;
@@ -393,10 +497,7 @@ BoundCurveSet* CreateBoundCurveSet(const AnimationSetBindings& bindings, Transfo
     for (uint32_t i = 0; i < bindCount; ++i)
     {
         const TransformBinding& binding = bindings.transformBindings[i];
-        // Human bones are driven by the human pose: none while avatars carry
-        // no human.
-        const TransformPathEntry* entry = FindTransformPath(table, binding.path);
-        Transform* target = entry != nullptr ? entry->transform : nullptr;
+        Transform* target = targets[i];
         BoundCurve& curve = set->transformCurves[i];
         curve.bindType = binding.attribute;
         curve.targetObject = target;
@@ -427,24 +528,26 @@ BoundCurveSet* CreateBoundCurveSet(const AnimationSetBindings& bindings, Transfo
         if (const TransformPathEntry* entry = FindTransformPath(table, bindings.pptrBindings[i].path))
             cache.BindPPtrCurve(bindings.pptrBindings[i], *entry->transform, set->pptrCurves[i]);
     }
-    return FinishBoundCurveSet(set, bindings, bindCount, avatar, controller, allocator);
+    return FinishBoundCurveSet(set, bindings, bindCount, avatar, controller, false,
+                               [&nodes](uint32_t i) { return nodes[i]; }, allocator);
 }
 
-BoundCurveSet* CreateBoundCurveSetOptimized(const AnimationSetBindings& bindings, Transform&, const AvatarConstant& avatar,
+BoundCurveSet* CreateBoundCurveSetOptimized(const AnimationSetBindings& bindings, Transform& root, const AvatarConstant& avatar,
                                             const ControllerConstant* controller,
                                             const SkeletonTransformBinding& exposed, bool dropConstants,
                                             memory::Allocator& allocator)
 {
-    // The flattened hierarchy's targets are skeleton nodes: a constant or a
-    // curve whose path is no node is neither compared nor bound (matching
-    // it against the nodes' entries would bind an unrelated transform).
-    // Avatars carry no skeleton yet, so no curve binds here.
-    assert(avatar.m_AvatarSkeleton.IsNull() && "avatar rigs need the human skeleton code");
-    const uint32_t bindCount = dropConstants ? bindings.animatedTransformCount : bindings.transformBindingsCount;
+    TransformPathTable table(kMemTempAlloc);
+    CollectTransformPaths(root, BeginHashState(), table, &avatar, false);
+    const uint32_t bindCount = dropConstants ? CountTransformBindingsToBind(bindings, avatar) : bindings.transformBindingsCount;
     BoundCurveSet* set = AllocateCurves(bindings, 0, allocator);
     if (set == nullptr)
         return nullptr;
     set->allConstantsAtDefault = dropConstants && bindCount == bindings.animatedTransformCount;
+
+    // Which exposed transforms sit at or under an animated scale: the nodes
+    // of scale bindings, then down the skeleton (parents first), human bones
+    // of a humanoid avatar excepted.
     bool refused = false;
     set->scaleUnderCount = exposed.exposedCount;
     set->scaleUnder = AllocateZeroed<uint8_t>(exposed.exposedCount, allocator, refused);
@@ -453,14 +556,73 @@ BoundCurveSet* CreateBoundCurveSetOptimized(const AnimationSetBindings& bindings
         DestroyBoundCurveSet(set, allocator);
         return nullptr;
     }
-    return FinishBoundCurveSet(set, bindings, bindCount, avatar, controller, allocator);
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    const uint32_t nodeCount = skeleton != nullptr ? skeleton->m_Node.count : 0;
+    if (nodeCount > 0 && exposed.exposedCount > 0)
+    {
+        dynamic_array<uint8_t> scaled(kMemTempAlloc);
+        scaled.resize_initialized(nodeCount, 0);
+        for (uint32_t i = 0; i < bindings.transformBindingsCount; ++i)
+        {
+            const int32_t node = FindSkeletonNode(*skeleton, bindings.transformBindings[i].path);
+            if (bindings.transformBindings[i].attribute == kCurveScale && node >= 0)
+                scaled[uint32_t(node)] = 1;
+        }
+        const bool humanoid = avatar.IsHuman();
+        for (uint32_t node = 1; node < nodeCount; ++node)
+        {
+            const int32_t parent = skeleton->m_Node[node].m_ParentId;
+            if (humanoid && IsHumanBoneNode(avatar, int32_t(node)))
+                scaled[node] = 0;
+            else if (parent >= 0 && uint32_t(parent) < nodeCount && scaled[uint32_t(parent)])
+                scaled[node] = 1;
+        }
+        for (uint32_t i = 0; i < exposed.exposedCount; ++i)
+        {
+            const int32_t node = exposed.exposed[i].writeNodeIndex;
+            set->scaleUnder[i] = node >= 0 && uint32_t(node) < nodeCount ? scaled[uint32_t(node)] : 0;
+        }
+    }
+
+    // Fields on the transform of the curve's skeleton node. A path that is
+    // no node stays unbound: the table's entries outside the skeleton carry
+    // index -1, and matching -1 would bind an unrelated transform.
+    GenericBindingCache& cache = GetGenericBindingCache();
+    auto transformOfNode = [&](uint32_t path) -> Transform* {
+        const int32_t node = FindAvatarSkeletonNode(avatar, path);
+        if (node < 0)
+            return nullptr;
+        for (const TransformPathEntry& entry : table)
+        {
+            if (entry.index == node)
+                return entry.transform;
+        }
+        return nullptr;
+    };
+    for (uint32_t i = 0; i < set->floatCurveCount; ++i)
+    {
+        if (Transform* transform = transformOfNode(bindings.floatBindings[i].path))
+            cache.BindCurve(bindings.floatBindings[i], *transform, set->floatCurves[i]);
+    }
+    for (uint32_t i = 0; i < set->pptrCurveCount; ++i)
+    {
+        if (Transform* transform = transformOfNode(bindings.pptrBindings[i].path))
+            cache.BindPPtrCurve(bindings.pptrBindings[i], *transform, set->pptrCurves[i]);
+    }
+    return FinishBoundCurveSet(set, bindings, bindCount, avatar, controller, true,
+                               [&](uint32_t i) { return FindAvatarSkeletonNode(avatar, bindings.transformBindings[i].path); },
+                               allocator);
 }
+
 
 void DestroyBoundCurveSet(BoundCurveSet* set, memory::Allocator& allocator)
 {
     if (set == nullptr)
         return;
-    ForEachTarget(*set, [set](Object& target) { target.RemoveEvent(&OnBoundCurveTargetEvent, set); });
+    ForEachTarget(*set, [set](Object& target) {
+        if (target.HasEvent(&OnBoundCurveTargetEvent, set))
+            target.RemoveEvent(&OnBoundCurveTargetEvent, set);
+    });
     DestroyValueMemory(set->valueMemory, allocator);
     for (void* array : {static_cast<void*>(set->transformCurves), static_cast<void*>(set->floatCurves),
                         static_cast<void*>(set->pptrCurves), static_cast<void*>(set->scaleUnder)})

@@ -8,7 +8,9 @@
 //
 // Two variants: the hierarchy one (an Animator keeping its transforms) and
 // the optimized one (a hierarchy flattened to a skeleton, only exposed
-// transforms left). A curve whose path finds no transform, a human bone, a
+// transforms left; a field curve binds on the transform of its path's
+// skeleton node, and a path that is no node stays unbound). A curve whose
+// path finds no transform, a human bone, a
 // missing component or field, or a destroyed target stays unbound: it keeps
 // its place (value indices stay aligned) and is skipped on every read and
 // write. Nothing is logged.
@@ -37,6 +39,7 @@ struct BoundValueMemory
     ValueArray* values = nullptr;
     // Per skeleton node {position, rotation, scale} value indices (-1 none);
     // null without a skeleton.
+    uint32_t skeletonNodeCount = 0;
     int32_t* skeletonIndices = nullptr;
     // Per controller layer: 1 when its mask is empty or weighs the avatar's
     // root-motion bone; null without a controller.
@@ -68,10 +71,14 @@ struct BoundCurveSet
     int32_t rootScaleIndex = -1;
 };
 
-// Constant transform bindings to bind, from the animated count on: up to the
-// last whose constants differ (beyond 0.00001) from the default (the bound
-// transform's local value; Euler angles in degrees, order 4).
-uint32_t CountTransformBindingsToBind(const AnimationSetBindings& bindings, const TransformPathTable& table);
+// Transform bindings to bind: the animated ones, and the constant ones up to
+// the last whose constants differ (beyond 0.00001) from its default (Euler
+// angles in degrees, order 4); a binding without a default is passed over.
+// Hierarchy: the default is the local value of targets[i] (per transform
+// binding, null for none). Optimized: the avatar's default pose at the
+// binding's skeleton node.
+uint32_t CountTransformBindingsToBind(const AnimationSetBindings& bindings, Transform* const* targets);
+uint32_t CountTransformBindingsToBind(const AnimationSetBindings& bindings, const AvatarConstant& avatar);
 
 BoundCurveSet* CreateBoundCurveSet(const AnimationSetBindings& bindings, Transform& root, const AvatarConstant& avatar,
                                    const ControllerConstant* controller, bool dropConstants,

@@ -1,8 +1,8 @@
 #include "Runtime/Director/Bindings/SkeletonTransformBinding.h"
 
-#include <cassert>
-
+#include "Runtime/Animation/AnimationMath.h"
 #include "Runtime/Animation/BindingHashes.h"
+#include "Runtime/Director/Human/Human.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -10,14 +10,6 @@ namespace kinovar
 {
 namespace
 {
-// The skeleton node of a path hash: none while avatars carry no skeleton.
-int32_t SkeletonNodeOfPath(const AvatarConstant* avatar, uint32_t)
-{
-    (void)avatar;
-    assert((avatar == nullptr || avatar->m_AvatarSkeleton.IsNull()) && "avatar rigs need the human skeleton code");
-    return -1;
-}
-
 int32_t NameIndexOfPath(const AvatarConstant* avatar, uint32_t pathHash)
 {
     if (avatar == nullptr)
@@ -48,31 +40,34 @@ void OnSkeletonTransformEvent(void* userData, Object* sender, int32_t eventKind)
     }
 }
 
-// Calls visit once for every distinct transform the binding holds.
+// Calls visit for every transform slot the binding holds.
 template<class Visit>
 void ForEachBoundTransform(SkeletonTransformBinding& binding, Visit visit)
 {
-    dynamic_array<Transform*> seen(kMemTempAlloc);
-    auto once = [&](Transform* transform) {
-        if (transform == nullptr)
-            return;
-        for (Transform* other : seen)
-        {
-            if (other == transform)
-                return;
-        }
-        seen.push_back(transform);
-        visit(*transform);
-    };
     for (uint32_t i = 0; i < binding.nodeCount; ++i)
-        once(binding.nodeTransforms[i]);
+    {
+        if (binding.nodeTransforms[i] != nullptr)
+            visit(*binding.nodeTransforms[i]);
+    }
     for (uint32_t i = 0; i < binding.exposedCount; ++i)
-        once(binding.exposed[i].transform);
+    {
+        if (binding.exposed[i].transform != nullptr)
+            visit(*binding.exposed[i].transform);
+    }
 }
 
+// One handler per transform, however many slots hold it.
 void RegisterSkeletonNotifications(SkeletonTransformBinding& binding)
 {
-    ForEachBoundTransform(binding, [&](Transform& transform) { transform.AddEvent(&OnSkeletonTransformEvent, &binding); });
+    ForEachBoundTransform(binding, [&](Transform& transform) {
+        if (!transform.HasEvent(&OnSkeletonTransformEvent, &binding))
+            transform.AddEvent(&OnSkeletonTransformEvent, &binding);
+    });
+}
+
+const Skeleton* AvatarSkeleton(const AvatarConstant& avatar)
+{
+    return avatar.m_AvatarSkeleton.Get();
 }
 }
 
@@ -80,7 +75,10 @@ void CollectTransformPaths(Transform& transform, uint32_t state, TransformPathTa
                            bool skeletonMode)
 {
     const uint32_t pathHash = EndHashState(state);
-    table.push_back({pathHash, &transform, skeletonMode ? SkeletonNodeOfPath(avatar, pathHash) : NameIndexOfPath(avatar, pathHash)});
+    int32_t index = -1;
+    if (avatar != nullptr)
+        index = skeletonMode ? FindAvatarSkeletonNode(*avatar, pathHash) : NameIndexOfPath(avatar, pathHash);
+    table.push_back({pathHash, &transform, index});
     for (int32_t i = 0; i < transform.GetChildrenCount(); ++i)
     {
         Transform& child = transform.GetChild(i);
@@ -100,6 +98,36 @@ const TransformPathEntry* FindTransformPath(const TransformPathTable& table, uin
     return nullptr;
 }
 
+int32_t FindAvatarSkeletonNode(const AvatarConstant& avatar, uint32_t pathHash)
+{
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    return skeleton != nullptr ? FindSkeletonNode(*skeleton, pathHash) : -1;
+}
+
+int32_t AvatarNodeOfHumanBone(const AvatarConstant& avatar, uint32_t bone)
+{
+    if (!avatar.IsHuman() || bone >= kHumanBoneCount)
+        return -1;
+    const int32_t humanNode = avatar.m_Human->m_HumanBoneIndex[bone];
+    if (humanNode < 0 || uint32_t(humanNode) >= avatar.m_HumanSkeletonIndexArray.count)
+        return -1;
+    const int32_t node = avatar.m_HumanSkeletonIndexArray[uint32_t(humanNode)];
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    return skeleton != nullptr && node >= 0 && uint32_t(node) < skeleton->m_Node.count ? node : -1;
+}
+
+bool IsHumanBoneNode(const AvatarConstant& avatar, int32_t node)
+{
+    if (node < 0 || !avatar.IsHuman())
+        return false;
+    for (uint32_t bone = 0; bone < kHumanBoneCount; ++bone)
+    {
+        if (AvatarNodeOfHumanBone(avatar, bone) == node)
+            return true;
+    }
+    return false;
+}
+
 SkeletonTransformBinding* CreateSkeletonTransformBinding(Transform& root, const AvatarConstant& avatar,
                                                          memory::Allocator& allocator)
 {
@@ -109,7 +137,54 @@ SkeletonTransformBinding* CreateSkeletonTransformBinding(Transform& root, const 
     if (binding == nullptr)
         return nullptr;
     binding->rootGameObjectID = root.GetGameObjectPtr() != nullptr ? root.GetGameObjectInstanceID() : 0;
-    // Without a skeleton (every avatar until rigs exist) no node is bound.
+    const Skeleton* skeleton = AvatarSkeleton(avatar);
+    const uint32_t nodeCount = skeleton != nullptr ? skeleton->m_Node.count : 0;
+    if (nodeCount > 0)
+    {
+        binding->nodeTransforms = static_cast<Transform**>(allocator.Allocate(nodeCount * sizeof(Transform*), alignof(Transform*)));
+        binding->skeletonPose = CreateSkeletonPose(*skeleton, allocator);
+        if (binding->nodeTransforms == nullptr || binding->skeletonPose == nullptr)
+        {
+            DestroySkeletonTransformBinding(binding, allocator);
+            return nullptr;
+        }
+        binding->nodeCount = nodeCount;
+        for (uint32_t i = 0; i < nodeCount; ++i)
+            binding->nodeTransforms[i] = nullptr;
+
+        // The human bones' nodes, and the first bone's ancestors.
+        dynamic_array<uint8_t> marked(kMemTempAlloc);
+        marked.resize_initialized(nodeCount, 0);
+        for (uint32_t bone = 0; bone < kHumanBoneCount; ++bone)
+        {
+            int32_t node = AvatarNodeOfHumanBone(avatar, bone);
+            // Parents precede their children, so the walk up ends.
+            for (uint32_t steps = 0; node >= 0 && steps < nodeCount; ++steps)
+            {
+                marked[uint32_t(node)] = 1;
+                node = bone == 0 ? skeleton->m_Node[uint32_t(node)].m_ParentId : -1;
+                if (node >= int32_t(nodeCount))
+                    node = -1;
+            }
+        }
+        for (const TransformPathEntry& entry : table)
+        {
+            if (entry.index < 0 || !marked[uint32_t(entry.index)] || binding->nodeTransforms[entry.index] != nullptr)
+                continue;
+            binding->nodeTransforms[entry.index] = entry.transform;
+            binding->transformChangeFlags = kPositionChanged | kRotationChanged;
+        }
+        for (uint32_t i = 0; i < nodeCount; ++i)
+        {
+            const Transform* transform = binding->nodeTransforms[i];
+            if (transform == nullptr)
+                continue;
+            const Vector3f& p = transform->GetLocalPosition();
+            const Quaternionf& q = transform->GetLocalRotation();
+            binding->skeletonPose->m_X[i].t = float4(p.x, p.y, p.z, 0.0f);
+            binding->skeletonPose->m_X[i].q = float4(q.x, q.y, q.z, q.w);
+        }
+    }
     RegisterSkeletonNotifications(*binding);
     return binding;
 }
@@ -124,8 +199,8 @@ SkeletonTransformBinding* CreateExposedTransformBinding(Transform& root, const A
     {
         if (entry.transform->GetParent() != &root)
             continue;
-        // A child's skinned mesh renderer could name another node to write;
-        // that component is not in the build.
+        // A child's skinned mesh renderer would name the node of its root
+        // bone here; that component is not in the build.
         const ExposedTransform candidate{entry.transform, entry.index, entry.index};
         if (candidate.writeNodeIndex != -1)
             exposed.push_back(candidate);
@@ -154,12 +229,34 @@ void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding, memory::
 {
     if (binding == nullptr)
         return;
-    ForEachBoundTransform(*binding,
-                          [&](Transform& transform) { transform.RemoveEvent(&OnSkeletonTransformEvent, binding); });
+    ForEachBoundTransform(*binding, [&](Transform& transform) {
+        if (transform.HasEvent(&OnSkeletonTransformEvent, binding))
+            transform.RemoveEvent(&OnSkeletonTransformEvent, binding);
+    });
     if (binding->nodeTransforms != nullptr)
         allocator.Deallocate(binding->nodeTransforms);
     if (binding->exposed != nullptr)
         allocator.Deallocate(binding->exposed);
+    DestroySkeletonPose(binding->skeletonPose, allocator);
     allocator.Deallocate(binding);
+}
+
+void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding, const SkeletonPose& pose, uint32_t firstNode)
+{
+    const uint32_t count = binding.nodeCount < pose.m_X.count ? binding.nodeCount : pose.m_X.count;
+    for (uint32_t i = firstNode; i < count; ++i)
+    {
+        Transform* transform = binding.nodeTransforms[i];
+        if (transform == nullptr)
+            continue;
+        const xform& x = pose.m_X[i];
+        transform->StoreLocalPositionPending(Vector3f(x.t.x, x.t.y, x.t.z));
+        // A rotation of length zero has no direction: the transform keeps its own.
+        if (math::dot(x.q, x.q) > 0.0f)
+        {
+            const float4 q = math::normalize4(x.q);
+            transform->StoreLocalRotationPending(Quaternionf(q.x, q.y, q.z, q.w));
+        }
+    }
 }
 }

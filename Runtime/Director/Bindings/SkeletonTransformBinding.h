@@ -8,16 +8,15 @@
 //
 // SkeletonTransformBinding connects skeleton nodes with transforms: for an
 // Animator that keeps its hierarchy, the transforms of the avatar's human
-// bones (and the first bone's ancestors); for one without, the exposed
-// direct children of the root that write a skeleton node. A destroyed
-// transform's slot becomes null (destroy notifications); slots are not
-// refilled until the Animator binds again.
+// bones and of the first bone's ancestors (the first table entry of a node
+// wins), with a skeleton pose the binding owns; for one without, the direct
+// children of the root that write a skeleton node (exposed transforms). A
+// destroyed transform's slot becomes null (destroy notifications); slots are
+// not refilled until the Animator binds again.
 //
-// Rigs (skeletons, human descriptions, skeleton poses) are the human
-// skeleton code's, which does not exist yet: no avatar constant carries one,
-// so no node is bound, and an exposed child qualifies only through the name
-// IDs (the skinned mesh renderer's root bone is not readable either: that
-// component is not in the build). Main thread.
+// An exposed child qualifies through the avatar's name IDs; the rule by
+// which a child's skinned mesh renderer names its root bone's node waits for
+// that component. Main thread.
 
 #include <cstdint>
 
@@ -43,6 +42,16 @@ void CollectTransformPaths(Transform& transform, uint32_t state, TransformPathTa
                            bool skeletonMode);
 // The first entry with the path hash, or null.
 const TransformPathEntry* FindTransformPath(const TransformPathTable& table, uint32_t pathHash);
+
+// The avatar skeleton's node with the path hash; -1 without a skeleton or
+// such a node.
+int32_t FindAvatarSkeletonNode(const AvatarConstant& avatar, uint32_t pathHash);
+// The avatar skeleton node of human bone bone (through the human's bone
+// table and the human-to-avatar node map), -1 when unmapped or not humanoid.
+int32_t AvatarNodeOfHumanBone(const AvatarConstant& avatar, uint32_t bone);
+// Whether avatar skeleton node node is one of the human bones of a humanoid
+// avatar.
+bool IsHumanBoneNode(const AvatarConstant& avatar, int32_t node);
 
 struct ExposedTransform
 {
@@ -70,4 +79,10 @@ SkeletonTransformBinding* CreateExposedTransformBinding(Transform& root, const A
                                                         memory::Allocator& allocator);
 // Removes its notifications first; null is ignored.
 void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding, memory::Allocator& allocator);
+
+// Nodes firstNode onward that have a transform take the pose's translation
+// and normalized rotation (a zero-length one leaves the rotation), stored
+// with their change flags; the caller announces them (ApplyTransformChanges).
+// Per frame: no allocation.
+void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding, const SkeletonPose& pose, uint32_t firstNode);
 }

@@ -4,12 +4,12 @@
 // memory (root and feet as the evaluation moved them), input, output and
 // workspace.
 //
-// The skeleton, skeleton pose and human records are those of the human
-// skeleton code; until it exists no constant carries them (no loaded data
-// can supply an avatar), so the creators here refuse (assert, then null) a
-// constant with a skeleton or a human. An Animator without an avatar gets
-// the default constant: no skeleton, poses or human, root-motion bone -1 at
-// identity.
+// The skeleton, skeleton pose and human records are Human/'s. No loaded
+// data supplies an avatar (rigs are built in code), and the creators here
+// still refuse (assert, then null) a constant with a skeleton or a human:
+// the human skeleton code completes them with the index maps and the
+// records that hold poses. An Animator without an avatar gets the default
+// constant: no skeleton, poses or human, root-motion bone -1 at identity.
 //
 // An AvatarMemory holds no pointers; flattened it is the record itself
 // (alignment 16) and restores in place when its block is large enough.
@@ -21,13 +21,11 @@
 #include "Runtime/Animation/BlobRecords.h"
 #include "Runtime/Animation/HumanPose.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Director/Human/Human.h"
 
 namespace kinovar
 {
-struct Skeleton;
-struct SkeletonPose;
 struct SkeletonMatrixPose;
-struct Human;
 struct MotionOutput;
 struct ValueArray;
 struct ValueArrayMask;
@@ -39,6 +37,8 @@ struct AvatarConstant
     OffsetPtr<SkeletonPose> m_DefaultPose;
     BlobArray<uint32_t> m_SkeletonNameIDArray;
     OffsetPtr<Human> m_Human;
+    // Per human skeleton node its avatar skeleton node, and per avatar
+    // skeleton node its human skeleton node (-1 for none).
     BlobArray<int32_t> m_HumanSkeletonIndexArray;
     BlobArray<int32_t> m_HumanSkeletonReverseIndexArray;
     int32_t m_RootMotionBoneIndex = -1;
@@ -47,7 +47,8 @@ struct AvatarConstant
     OffsetPtr<SkeletonPose> m_RootMotionSkeletonPose;
     BlobArray<int32_t> m_RootMotionSkeletonIndexArray;
 
-    bool IsHuman() const { return !m_Human.IsNull(); }
+    // Humanoid: a human description whose skeleton has nodes.
+    bool IsHuman() const { return !m_Human.IsNull() && m_Human->HasSkeletonNodes(); }
 };
 
 // A constant from its parts (skeletons, poses and human null until the

@@ -1,0 +1,47 @@
+#pragma once
+// A humanoid rig's description: its own skeleton and neutral pose, the
+// skeleton node of each of the 24 human bones (-1 for an unmapped bone), the
+// bones' masses, the human scale, the twist shares, the stretches and the
+// hand descriptions. A rig is humanoid when this skeleton has nodes.
+
+#include <cstdint>
+
+#include "Runtime/Animation/BlobRecords.h"
+#include "Runtime/Director/Human/Skeleton.h"
+
+namespace kinovar
+{
+enum : uint32_t
+{
+    kHumanBoneCount = 24,
+};
+
+struct Hand;
+
+struct Human
+{
+    OffsetPtr<Skeleton> m_Skeleton;
+    OffsetPtr<SkeletonPose> m_SkeletonPose;
+    OffsetPtr<Hand> m_LeftHand;
+    OffsetPtr<Hand> m_RightHand;
+    int32_t m_HumanBoneIndex[kHumanBoneCount];
+    float m_HumanBoneMass[kHumanBoneCount] = {};
+    float m_Scale = 1.0f;
+    float m_ArmTwist = 0.0f;
+    float m_ForeArmTwist = 0.0f;
+    float m_UpperLegTwist = 0.0f;
+    float m_LegTwist = 0.0f;
+    float m_ArmStretch = 0.0f;
+    float m_LegStretch = 0.0f;
+    bool m_HasLeftHand = false;
+    bool m_HasRightHand = false;
+    bool m_HasTDoF = false;
+
+    Human()
+    {
+        for (int32_t& index : m_HumanBoneIndex)
+            index = -1;
+    }
+    bool HasSkeletonNodes() const { return !m_Skeleton.IsNull() && m_Skeleton->m_Node.count > 0; }
+};
+}
