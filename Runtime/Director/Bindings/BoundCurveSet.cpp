@@ -683,41 +683,64 @@ void WriteRootTransform(const BoundCurveSet& set, const ValueArray& values, Tran
     root.SendPendingChanges();
 }
 
-void WriteTransformCurves(const BoundCurveSet& set, const ValueArray& values, Transform& root)
+namespace
 {
-    const bool checked = set.hasRectTransform;
+// The loop of WriteTransformCurves for one way of writing; the parts' bases
+// and counts are held in locals, since the stores into transforms could
+// otherwise alias them and force a reload per curve.
+template<bool kChecked>
+void WriteTransformCurvesAs(const BoundCurveSet& set, const ValueArray& values, const Transform* root)
+{
+    const float4* positions = values.m_PositionValues.begin();
+    const float4* rotations = values.m_QuaternionValues.begin();
+    const float4* scales = values.m_ScaleValues.begin();
+    const uint32_t positionCount = values.m_PositionValues.count;
+    const uint32_t rotationCount = values.m_QuaternionValues.count;
+    const uint32_t scaleCount = values.m_ScaleValues.count;
+    const BoundCurve* curves = set.transformCurves;
+    const uint32_t count = set.transformCurveCount;
     uint32_t position = 0, rotation = 0, scale = 0;
-    for (uint32_t i = 0; i < set.transformCurveCount; ++i)
+    for (uint32_t i = 0; i < count; ++i)
     {
-        const BoundCurve& curve = set.transformCurves[i];
+        const BoundCurve& curve = curves[i];
         Transform* target = static_cast<Transform*>(curve.targetObject);
+        const bool writes = target != nullptr && target != root;
         switch (curve.bindType)
         {
             case kCurvePosition:
             {
                 const uint32_t index = position++;
-                if (target != nullptr && target != &root && index < values.m_PositionValues.count)
-                    WritePosition(*target, values.m_PositionValues[index], checked);
+                if (writes && index < positionCount)
+                    WritePosition(*target, positions[index], kChecked);
                 break;
             }
             case kCurveRotation:
             case kCurveEuler:
             {
                 const uint32_t index = rotation++;
-                if (target != nullptr && target != &root && index < values.m_QuaternionValues.count)
-                    WriteRotation(*target, values.m_QuaternionValues[index], checked);
+                if (writes && index < rotationCount)
+                    WriteRotation(*target, rotations[index], kChecked);
                 break;
             }
             case kCurveScale:
             {
                 const uint32_t index = scale++;
-                if (target != nullptr && target != &root && index < values.m_ScaleValues.count)
-                    WriteScale(*target, values.m_ScaleValues[index], checked);
+                if (writes && index < scaleCount)
+                    WriteScale(*target, scales[index], kChecked);
                 break;
             }
             default: break;
         }
     }
+}
+}
+
+void WriteTransformCurves(const BoundCurveSet& set, const ValueArray& values, Transform& root)
+{
+    if (set.hasRectTransform)
+        WriteTransformCurvesAs<true>(set, values, &root);
+    else
+        WriteTransformCurvesAs<false>(set, values, &root);
 }
 
 void ApplyTransformChanges(Transform& transform)
