@@ -8,6 +8,9 @@
 // fuzz_animation_set_bindings: {flags, per clip its length and stored bytes,
 // values}: clips animating the target hierarchy's transforms, fields and
 // references, with constant transforms equal and differing between clips.
+// fuzz_clip_sampling (its header gives the layout): a streamed clip, a dense
+// one, a looping clip with all three parts and root curves, and a stream
+// whose last frame runs past its words.
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +154,127 @@ void WriteSetBindingsSeeds(const std::string& folder)
     WriteSetBindingsSeed(folder, "three_clips", 2 | 8, {moving, still, differing});
 }
 
+// The seed bytes of one clip for fuzz_clip_sampling.
+struct ClipSamplingSeed
+{
+    uint8_t flags = 0;
+    uint16_t streamed = 0;
+    uint16_t dense = 0;
+    int32_t frames = 0;
+    float rate = 0.0f;
+    float begin = 0.0f;
+    std::vector<float> samples{};
+    std::vector<float> constants{};
+    std::vector<uint32_t> words{};
+    uint16_t requested = 0;
+    std::vector<float> times{};
+    std::vector<std::pair<uint8_t, int16_t>> properties{};
+};
+
+template<class T>
+void PutSeedValue(std::vector<uint8_t>& bytes, T value)
+{
+    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + sizeof(T));
+}
+
+// Frames {time, keys {curve, a, b, c, d}} as stream words.
+std::vector<uint32_t> SeedStreamWords(const std::vector<std::pair<float, std::vector<std::vector<float>>>>& frames)
+{
+    std::vector<uint32_t> words;
+    auto put = [&words](auto value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        words.push_back(word);
+    };
+    for (const auto& [time, keys] : frames)
+    {
+        put(time);
+        put(int32_t(keys.size()));
+        for (const std::vector<float>& key : keys)
+        {
+            put(int32_t(key[0]));
+            for (size_t i = 1; i < 5; ++i)
+                put(key[i]);
+        }
+    }
+    return words;
+}
+
+void WriteClipSamplingSeed(const std::string& folder, const char* name, const ClipSamplingSeed& seed)
+{
+    std::vector<uint8_t> bytes;
+    PutSeedValue(bytes, seed.flags);
+    PutSeedValue(bytes, seed.streamed);
+    PutSeedValue(bytes, seed.dense);
+    PutSeedValue(bytes, seed.frames);
+    PutSeedValue(bytes, seed.rate);
+    PutSeedValue(bytes, seed.begin);
+    PutSeedValue(bytes, uint16_t(seed.samples.size()));
+    PutSeedValue(bytes, uint16_t(seed.constants.size()));
+    PutSeedValue(bytes, uint16_t(seed.words.size()));
+    PutSeedValue(bytes, seed.requested);
+    PutSeedValue(bytes, uint8_t(seed.times.size()));
+    for (float value : seed.samples)
+        PutSeedValue(bytes, value);
+    for (float value : seed.constants)
+        PutSeedValue(bytes, value);
+    for (uint32_t word : seed.words)
+        PutSeedValue(bytes, word);
+    for (float time : seed.times)
+        PutSeedValue(bytes, time);
+    for (const auto& [property, curve] : seed.properties)
+    {
+        PutSeedValue(bytes, property);
+        PutSeedValue(bytes, curve);
+    }
+    const std::string path = folder + "/fuzz_clip_sampling/" + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::fclose(file);
+}
+
+void WriteClipSamplingSeeds(const std::string& folder)
+{
+    const std::vector<float> times = {0.0f, 0.25f, 0.5f, 1.5f, 0.1f, -0.3f, 2.75f};
+    ClipSamplingSeed streamed;
+    streamed.streamed = 2;
+    streamed.words = SeedStreamWords({{0.0f, {{0, 0, 0, 1, 0}, {1, 0, 1, 0, 2}}}, {1.0f, {{0, 0, 0, 0, 5}}}, {1e30f, {}}});
+    streamed.requested = 2;
+    streamed.times = times;
+    streamed.properties = {{0, 0}, {1, 1}};
+    WriteClipSamplingSeed(folder, "streamed", streamed);
+
+    ClipSamplingSeed dense;
+    dense.dense = 2;
+    dense.frames = 3;
+    dense.rate = 30.0f;
+    dense.begin = 0.5f;
+    dense.samples = {1, 10, 2, 20, 4, 40};
+    dense.requested = 2;
+    dense.times = times;
+    WriteClipSamplingSeed(folder, "dense", dense);
+
+    ClipSamplingSeed mixed = streamed;
+    mixed.flags = 1 | 4;
+    mixed.dense = 2;
+    mixed.frames = 2;
+    mixed.rate = 1.0f;
+    mixed.samples = {0, 1, 2, 0.5f};
+    mixed.constants = {0.25f, 1.0f};
+    mixed.requested = 6;
+    mixed.properties = {{7, 0}, {9, 2}, {11, 3}, {13, 5}, {14, 4}};
+    WriteClipSamplingSeed(folder, "looping_root_curves", mixed);
+
+    ClipSamplingSeed cut = streamed;
+    cut.words.resize(cut.words.size() - 4);
+    cut.words[7] = 0x3F000000u;
+    WriteClipSamplingSeed(folder, "cut_stream", cut);
+}
+
 void FillSeedLists(AnimatorController& controller)
 {
     controller.GetNameTable() = {{2000, "Idle"}, {2001, "Walk"}, {1001, "Speed"}};
@@ -256,6 +380,7 @@ int main(int argc, char** argv)
     }
     WriteControllerSeed(folder, "ring_older_states", 1, &tree, ControllerSeedBytes(BlendTreeSeed(), 2));
     WriteSetBindingsSeeds(folder);
+    WriteClipSamplingSeeds(folder);
 
     CleanupAllClasses();
     DestroyMessageHandler();

@@ -107,16 +107,25 @@ inline float4 lerp(const float4& a, const float4& b, float t)
 inline float rsqrt(float x)
 {
 #if defined(__SSE2__)
-    float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+    // Without a branch: both steps computed, the estimate kept where x <= 0
+    // (where the steps would give NaN).
+    const __m128 vx = _mm_set_ss(x);
+    const __m128 estimate = _mm_rsqrt_ss(vx);
+    const __m128 half = _mm_mul_ss(vx, _mm_set_ss(0.5f));
+    const __m128 threeHalves = _mm_set_ss(1.5f);
+    __m128 r = _mm_mul_ss(estimate, _mm_sub_ss(threeHalves, _mm_mul_ss(half, _mm_mul_ss(estimate, estimate))));
+    r = _mm_mul_ss(r, _mm_sub_ss(threeHalves, _mm_mul_ss(half, _mm_mul_ss(r, r))));
+    const __m128 positive = _mm_cmpgt_ss(vx, _mm_setzero_ps());
+    return _mm_cvtss_f32(_mm_or_ps(_mm_and_ps(positive, r), _mm_andnot_ps(positive, estimate)));
 #else
     float r = 1.0f / std::sqrt(x);
-#endif
     if (x > 0.0f)
     {
         r = r * (1.5f - 0.5f * x * r * r);
         r = r * (1.5f - 0.5f * x * r * r);
     }
     return r;
+#endif
 }
 
 inline float4 quatIdentity()
@@ -164,6 +173,62 @@ inline float4 quatRotate(const float4& q, const float4& v)
     const float4 p(v.x, v.y, v.z, 0.0f);
     const float4 r = quatMul(quatMul(q, p), quatConj(q));
     return float4(r.x, r.y, r.z, v.w);
+}
+
+// Polynomial approximations, the same everywhere root motion uses them.
+// Sine and cosine: the angle in turns, the nearest whole turn removed
+// (rounded by adding and subtracting 2^23 with the value's sign), folded to
+// r in -0.25..0.25, then sin(2 pi r) ~ r (6.2831855 - 41.283184 r^2 +
+// 76.03546 r^4).
+inline float polyTurnFraction(float h)
+{
+    const float big = std::copysign(8388608.0f, h);
+    return h - ((h + big) - big);
+}
+inline float polySinOfTurns(float r)
+{
+    const float r2 = r * r;
+    return r * (6.2831855f + r2 * (-41.283184f + r2 * 76.03546f));
+}
+inline float polyCos(float angle)
+{
+    const float h = angle * 0.15915494f;
+    return polySinOfTurns(0.25f - std::fabs(polyTurnFraction(h)));
+}
+inline float polySin(float angle)
+{
+    const float h = angle * 0.15915494f - 0.25f;
+    return polySinOfTurns(0.25f - std::fabs(polyTurnFraction(h)));
+}
+// asin for x in -1..1 (clamped): 1.57046 + sqrt(1 - |x|) (-1.57046 +
+// 0.202755 |x| - 0.0472596 x^2), the sign of x restored.
+inline float polyAsin(float x)
+{
+    float a = std::fabs(x);
+    a = a > 1.0f ? 1.0f : a;
+    const float r = 1.57046f + std::sqrt(1.0f - a) * (-1.57046f + a * (0.202755f - 0.0472596f * a));
+    return std::copysign(r, x);
+}
+
+// Rigid transforms: a o b = {a.t + rotate(a.q, a.s b.t), normalize(a.q b.q),
+// a.s b.s}; the inverse of one without scale.
+inline xform xformMul(const xform& a, const xform& b)
+{
+    xform r;
+    r.t = a.t + quatRotate(a.q, a.s * b.t);
+    r.t.w = 0.0f;
+    r.q = normalize4(quatMul(a.q, b.q));
+    r.s = a.s * b.s;
+    return r;
+}
+inline xform xformInvNS(const xform& a)
+{
+    xform r;
+    const float4 c = quatConj(a.q);
+    r.t = quatRotate(c, -a.t);
+    r.t.w = 0.0f;
+    r.q = c;
+    return r;
 }
 }
 }

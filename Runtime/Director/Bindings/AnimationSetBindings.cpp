@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Director/Evaluation/ClipSampling.h"
 #include "Runtime/Director/Memory/AnimationAttributes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -21,8 +22,6 @@ enum : uint32_t
     kAttributeEuler = 4,
     kMuscleCustomType = 8,
     kEulerOrderCustomTypeBase = 10,
-    // The clip curve maps hold 16-bit curve indices.
-    kMaxClipCurves = 32767,
 };
 
 bool IsTransformBinding(const GenericBinding& binding)
@@ -115,7 +114,7 @@ bool ClipIsUsable(AnimationClip& clip, const ClipMuscleConstant& muscle, Contrib
     uint64_t named = 0;
     for (const GenericBinding& binding : bindings)
         named += BindingCurveCount(binding);
-    if (total > kMaxClipCurves || named > kMaxClipCurves)
+    if (total > kMaxClipCurveCount || named > kMaxClipCurveCount)
     {
         ErrorStringObject(FormatString("The animation clip '%s' has too many curves (%llu) to be played; "
                                        "it contributes nothing.",
