@@ -26,12 +26,13 @@ void LogCollisionMeshError(const Mesh& mesh, const std::string& message)
     ErrorStringObject(message + " " + GetMeshDescriptionText(mesh), mesh.GetInstanceID());
 }
 
-// The submesh's indices, when the index buffer holds all of them.
+// The submesh's indices, when the index buffer holds all of them at an
+// even offset.
 const uint16_t* CollisionSubMeshIndices(const Mesh& mesh, int32_t subMesh)
 {
     const uint16_t* first = mesh.GetSubMeshIndexData(subMesh);
     const SubMesh& range = mesh.GetSubMesh(subMesh);
-    if (first == nullptr ||
+    if (first == nullptr || (range.firstByte & 1u) != 0 ||
         uint64_t(range.firstByte) + uint64_t(range.indexCount) * 2 > mesh.GetIndexBuffer().size())
         return nullptr;
     return first;
