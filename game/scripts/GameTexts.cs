@@ -177,4 +177,44 @@ public static class GameTexts
     public const string logFruitBack = "Fruit back on a spawn point";
     public const string logPassiveTarget = "Passive target touched: ";
     public const string logTintVariant = "Tint variant: ";
+
+    // ---- The shop ----
+
+    // The ten entries in ladder order: new levels (0-4), the two level
+    // decorations, the second and third characters, the wildcard items
+    // with the bonus. Entry 3's key is the tween key text "coordspace".
+    public static readonly string[] shopEntryKeys = {
+        "ShopLevel3", "ShopLevel4", "ShopLevel5", TweenKey.coordspace, "ShopLevel7",
+        "ShopGarden", "ShopNight", "ShopCharacterB", "ShopCharacterC", "ShopRainbow" };
+    public static readonly string[] shopEntryNames = {
+        "Level 3", "Level 4", "Level 5", "Level 6", "Level 7",
+        "Garden", "Night", "Second character", "Third character", "Rainbow items" };
+    // Where a discounted buy comes from: the short-of-coins offer's button,
+    // or a finished video.
+    public const string discountPanelSource = "panel";
+    public const string discountVideoSource = "video";
+    // The rewarded-video service: the game's identifier and its zone.
+    public const string adGameId = "tavix-game";
+    public const string adRewardedZone = "rewardedVideo";
+    public const string logShopOpened = "Shop opened";
+    public const string logShopHint = "Shop: first visit, the hint shows";
+    public const string logShopSelected = "Shop: selected ";
+    public const string logShopEntry4Price = "Shop: entry 4 costs ";
+    public const string logShopBuy = "Shop: buying ";
+    public const string logShopCoinsAndPrice = "Shop: coins {0}, price {1}";
+    public const string logShopBought = "Shop: bought ";
+    public const string logShopDiscountBuy = "Shop: buying at the discount ";
+    public const string logShopDiscountShort = "Shop: coins short of the discount";
+    public const string logShopDiscountOffered = "Shop: the discount stays offered: ";
+    public const string logShopNoEntry = "Shop: no entry is selected, nothing is bought";
+    public const string logShopNoDiscount = "Shop: no discount for this entry, the video is offered";
+    public const string logShopAdShown = "Shop: a video for ";
+    public const string logShopAdUnavailable = "Shop: no video can be shown now";
+    public const string logShopAdFailed = "Shop: the video failed";
+    public const string logShopAdSkipped = "Shop: the video was skipped";
+    public const string logShopAdFinished = "Shop: the video finished for ";
+    public const string logShopAdNoRequest = "Shop: a finished video without a request grants nothing";
+    public const string logShopGrant = "Shop: discount granted for ";
+    public const string logShopGrantNoEntry = "Shop: no entry to grant a discount: ";
+    public const string logShopLevelCount = "Shop: levels unlocked up to ";
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Runtime/Advertisements/AdvertisementEntries.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -434,6 +435,58 @@ int32_t GamePendingCalls()
     return int32_t(GetDelayedCallManager().GetCallCount());
 }
 
+// ---- The rewarded-video service's bridge, recorded ----
+
+// Whether a video can show, and how the next one shown ends (0 failed, 1
+// skipped, 2 completed); what the bridge held before the test.
+bool s_GameAdReady;
+int32_t s_GameAdOutcome;
+AdServiceSeams s_GameAdBefore;
+
+void GameAdInitialize(const char* gameId, bool testMode, bool, const char*)
+{
+    RecordGameCall(FormatString("Ads.Init %s %s", gameId, testMode ? "test" : "live"));
+}
+
+bool GameAdCanShow(const char* zoneId)
+{
+    RecordGameCall(FormatString("Ads.CanShow %s", zoneId));
+    return s_GameAdReady;
+}
+
+// An accepted show reports as the service does, through the engine's event
+// entries (delivered on the main thread in the next frame): shown, started,
+// completed or skipped, hidden; a failed video shown and hidden alone.
+bool GameAdShow(const char* zoneId, const char* rewardItemKey, const char*)
+{
+    RecordGameCall(FormatString("Ads.Show %s", zoneId));
+    if (!s_GameAdReady)
+        return false;
+    TavixAdsOnShow();
+    if (s_GameAdOutcome != 0)
+    {
+        TavixAdsOnVideoStarted();
+        TavixAdsOnVideoCompleted(rewardItemKey, s_GameAdOutcome == 1);
+    }
+    TavixAdsOnHide();
+    return true;
+}
+
+void GameSetAdReady(ScriptingBool ready) { s_GameAdReady = ready != 0; }
+void GameSetAdOutcome(int32_t outcome) { s_GameAdOutcome = outcome; }
+
+void InstallGameAdBridge()
+{
+    s_GameAdReady = true;
+    s_GameAdOutcome = 2;
+    s_GameAdBefore = Seam<AdServiceSeams>();
+    AdServiceSeams& bridge = Seam<AdServiceSeams>();
+    bridge = AdServiceSeams();
+    bridge.initialize = &GameAdInitialize;
+    bridge.show = &GameAdShow;
+    bridge.canShowZone = &GameAdCanShow;
+}
+
 // ---- Animator (recorded) and particle systems (recorded, then run) ----
 
 int32_t GameStringToHash(ScriptingString* name)
@@ -598,6 +651,8 @@ void RegisterGameHost()
         {"TavixEngine.Tests.GameHost::SetResource", reinterpret_cast<const void*>(&GameSetResource)},
         {"TavixEngine.Tests.GameHost::AddTrigger", reinterpret_cast<const void*>(&GameAddTrigger)},
         {"TavixEngine.Tests.GameHost::PendingCalls", reinterpret_cast<const void*>(&GamePendingCalls)},
+        {"TavixEngine.Tests.GameHost::SetAdReady", reinterpret_cast<const void*>(&GameSetAdReady)},
+        {"TavixEngine.Tests.GameHost::SetAdOutcome", reinterpret_cast<const void*>(&GameSetAdOutcome)},
         {"TavixEngine.SceneManagement.Scene::GetNameInternal", reinterpret_cast<const void*>(&GameSceneName)},
         {"TavixEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
          reinterpret_cast<const void*>(&GameLoadScene)},
@@ -707,6 +762,7 @@ void SetUpGameFrames()
     DeclareGameTags();
     InstallGameUIShader();
     InstallGamePhysics2D();
+    InstallGameAdBridge();
     InstallGameScreen();
     ResetGameTouches();
     s_GameInput = static_cast<InputManager*>(
@@ -742,6 +798,7 @@ void TearDownGameFrames()
     DestroyObjectsCreatedSince(s_GameBefore);
     RemoveGameUIShader();
     RemoveGamePhysics2D();
+    Seam<AdServiceSeams>() = s_GameAdBefore;
     ReleaseCoroutinesFinalizedByScripts();
     Seam<PlayerLoopServices>() = PlayerLoopServices();
     DestroyGameManager(ManagerContext::kDelayedCallManager);

@@ -41,6 +41,12 @@
 // moving into each other get the trigger messages. Canvases find a blank
 // "UI/Default" shader for their default material (nothing is drawn).
 //
+// The rewarded-video service's bridge is recorded ("Ads.Init <id>
+// <test|live>", "Ads.CanShow <zone>", "Ads.Show <zone>"): ready or not
+// (GameHost.SetAdReady), and an accepted show reports through the engine's
+// event entries as the service does (GameHost.SetAdOutcome), delivered by
+// the next frame's message loop.
+//
 // Main thread.
 
 // Internal calls of the host and the recorders; once, after the runtime

@@ -74,6 +74,16 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PendingCalls();
 
+        // Whether the rewarded-video service can show a video (true at the
+        // start of each test), and how the next one shown ends: 0 failed,
+        // 1 skipped, 2 completed (at the start). Its reports arrive in the
+        // next frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetAdReady(bool ready);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetAdOutcome(int outcome);
+
         // A finger down at one point and up at another, a frame apart.
         public static void Swipe(int finger, Vector2 from, Vector2 to)
         {

@@ -147,6 +147,11 @@ namespace TavixEngine.Tests
         // The record as the save file holds it now.
         public SaveRecord Saved()
         {
+            return ReadRecord(store);
+        }
+
+        public static SaveRecord ReadRecord(SaveStore store)
+        {
             return (SaveRecord)store.codec.FromXml(store.codec.ReadFile(GameHost.SavePath), typeof(SaveRecord));
         }
 
