@@ -638,12 +638,22 @@ void WriteBoundFloats(const BoundCurveSet& set, const ValueArray& values)
     ChangedObjectRun run;
     const uint32_t count = set.floatCurveCount < values.m_FloatValues.count ? set.floatCurveCount : values.m_FloatValues.count;
     const float* floats = values.m_FloatValues.begin();
+    const BoundCurve* curves = set.floatCurves;
+    // The run's object is tested for a RectTransform once, when the run
+    // starts; each changed write to it then sets the mark.
+    Object* runObject = nullptr;
+    RectTransform* rect = nullptr;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const BoundCurve& curve = set.floatCurves[i];
+        const BoundCurve& curve = curves[i];
         if (curve.bindType == 0 || !SetBoundFloatValue(curve, floats[i]))
             continue;
-        if (RectTransform* rect = IsRectTransform(curve.targetObject))
+        if (curve.targetObject != runObject)
+        {
+            runObject = curve.targetObject;
+            rect = IsRectTransform(runObject);
+        }
+        if (rect != nullptr)
             rect->MarkAnimatedChange();
         run.Changed(curve.targetObject);
     }
