@@ -217,4 +217,42 @@ public static class GameTexts
     public const string logShopGrant = "Shop: discount granted for ";
     public const string logShopGrantNoEntry = "Shop: no entry to grant a discount: ";
     public const string logShopLevelCount = "Shop: levels unlocked up to ";
+
+    // ---- The first scene ----
+
+    // The two tutorial characters' object names (each holds the player
+    // marker and its side's marker).
+    public const string firstCharacterName = "TutorialPlayerLeft";
+    public const string secondCharacterName = "TutorialPlayerRight";
+    // The direction tiles: down, up, left, right.
+    public static readonly string[] tileNames = { "TileDown", "TileUp", "TileLeft", "TileRight" };
+    // Part of the names of objects fatal to a tutorial character.
+    public const string dangerText = "Danger";
+    // The tags of the first and the second player.
+    public const string firstPlayerTag = redTag;
+    public const string secondPlayerTag = yellowTag;
+    // The object with the click sound, made once per run from its prefab.
+    public const string persistentSoundName = "SoundKeeper(Clone)";
+    public const string hintStepInteger = "Step";
+    public const string glideFirstRoutine = "GlideFirst";
+    public const string glideSecondRoutine = "GlideSecond";
+    public const string fillProgressRoutine = "FillProgress";
+    public const string nextStepLaterMethod = "NextStepLater";
+    public const string showEndPanelRoutine = "ShowEndPanel";
+    public const string fadeOverlaysOutRoutine = "FadeOverlaysOut";
+    public const string finishTutorialRoutine = "FinishTutorial";
+    public const string logStepTwo = "Tutorial: the second character's step";
+    public const string logStepThree = "Tutorial: the first character's step";
+    public const string logRestart = "Restart, saved level ";
+    public const string logSwipeWaits = "Tutorial: the first character waits for the second";
+    public const string logSwipeTaken = "Tutorial: the first character's swipe";
+    public const string logFilling = "Tutorial: filling the bar of ";
+    public const string logFirstDone = "Tutorial: the first character is done";
+    public const string logSecondDone = "Tutorial: the second character is done";
+    public const string logBothDone = "Tutorial: both done, last ";
+    public const string logStepOver = "Tutorial: the step moved on";
+    public const string logNextStep = "Tutorial: next step";
+    public const string logPlayReplay = "Play: the newly opened level";
+    public const string logPlay = "Play: level ";
+    public const string logPlayRotation = "Play: levels up to ";
 }

@@ -68,6 +68,16 @@ public class PlayerMover : MonoBehaviour
         return table.TryGetValue(DirectionText(direction), out index);
     }
 
+    // The body's world rotation about z facing one of the four directions
+    // (the steering table's, by text form); false for any other value.
+    public static bool FacingAngle(Vector2 direction, out float angle)
+    {
+        int index;
+        bool found = FindDirection(SteeringTable, direction, out index);
+        angle = found ? kBodyAngles[index] : 0f;
+        return found;
+    }
+
     static Dictionary<string, int> MakeDirectionTable()
     {
         var table = new Dictionary<string, int>();
