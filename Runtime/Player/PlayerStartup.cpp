@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingGC.h"
+#include "Runtime/Player/EngineSeams.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/PersistentManager/GlobalGameManagers.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
@@ -335,7 +336,10 @@ bool PlayerCleanup(bool forced)
         services.syncPlayerPreferences();
     CleanupEngine();
     if (services.shutdownScriptRuntime != nullptr)
+    {
         services.shutdownScriptRuntime();
+        ReleaseObjectsFinalizedByScripts();
+    }
     if (services.resetShellInput != nullptr)
         services.resetShellInput();
     CleanupPersistentManager();

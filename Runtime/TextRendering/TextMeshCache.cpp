@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -105,8 +106,16 @@ struct TextMeshCacheAccess
 
 CachedTextMesh::~CachedTextMesh()
 {
-    if (m_Mesh != nullptr)
-        Object::DestroySingleObject(m_Mesh);
+    if (Mesh* mesh = LiveMesh())
+        Object::DestroySingleObject(mesh);
+}
+
+// The engine's shut-down destroys every object, the entries' meshes among
+// them, before the text module clears the cache: a mesh is found again by
+// its instance ID, never reached through a pointer that outlived it.
+Mesh* CachedTextMesh::LiveMesh() const
+{
+    return m_Mesh != nullptr && FindLiveObject(m_MeshID) == m_Mesh ? m_Mesh : nullptr;
 }
 
 bool CachedTextMesh::Matches(const TextMeshRequest& request, int32_t fontID) const
@@ -159,9 +168,10 @@ void CachedTextMesh::Generate(Font& font)
     generator.Layout();
     m_Bounds = generator.GetTextBounds();
 
-    if (m_Mesh == nullptr)
+    if (LiveMesh() == nullptr)
     {
         m_Mesh = static_cast<Mesh*>(Object::Produce(kClassMesh, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        m_MeshID = m_Mesh->GetInstanceID();
         m_Mesh->Reset();
         m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         m_Mesh->SetHideFlags(kHiddenAndNeverSaved);

@@ -73,8 +73,10 @@ private:
 
     bool Matches(const TextMeshRequest& request, int32_t fontID) const;
     void Generate(Font& font);
+    Mesh* LiveMesh() const;
 
     Mesh* m_Mesh = nullptr;
+    int32_t m_MeshID = 0;
     int32_t m_Font = 0;
     Rectf m_Bounds = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     int32_t m_Anchor = 0;

@@ -11,3 +11,5 @@ using System.Runtime.CompilerServices;
 [assembly: InternalsVisibleTo("TavixPhysicsBench")]
 // The GUI style benchmark's baseline calls the internal measuring call itself.
 [assembly: InternalsVisibleTo("TavixGUIStyleBench")]
+// The GUI layout benchmark builds layout trees itself.
+[assembly: InternalsVisibleTo("TavixGUILayoutBench")]

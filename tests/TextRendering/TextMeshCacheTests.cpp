@@ -88,6 +88,19 @@ TEST_F(TextMeshCacheTest, EqualRequestsShareAnEntryAndAnyChangedSettingMakesAnot
     EXPECT_NE(TextMeshCache::Get(Request(longer)), first);
 }
 
+// The engine's shut-down destroys every object before the text module
+// clears the cache.
+TEST_F(TextMeshCacheTest, AnEntryWhoseMeshWasDestroyedClearsWithoutTouchingIt)
+{
+    const std::vector<uint16_t> text = Utf16("ab");
+    CachedTextMesh* entry = TextMeshCache::Get(Request(text));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->GetMesh(), nullptr);
+    Object::DestroySingleObject(entry->GetMesh());
+    TextMeshCache::Clear();
+    EXPECT_EQ(TextMeshCache::GetEntryCount(), 0);
+}
+
 TEST_F(TextMeshCacheTest, AnchorNineFindsAnyAnchorAndAlignmentThreeFollowsTheAnchor)
 {
     const std::vector<uint16_t> text = Utf16("ab");

@@ -101,21 +101,23 @@ namespace TavixEngine
                 {
                     LayoutEntry entry = entries[e];
                     entry.CalcWidth();
-                    RectOffset m = entry.margin;
                     if (!entry.isSpace)
                     {
+                        int left, right;
+                        entry.margin.ReadHorizontal(out left, out right);
                         if (first)
                         {
-                            leftMarginMin = m.left;
-                            rightMarginMin = m.right;
+                            leftMarginMin = left;
+                            rightMarginMin = right;
                             first = false;
                         }
                         else
                         {
-                            leftMarginMin = Mathf.Min(m.left, leftMarginMin);
-                            rightMarginMin = Mathf.Min(m.right, rightMarginMin);
+                            leftMarginMin = Mathf.Min(left, leftMarginMin);
+                            rightMarginMin = Mathf.Min(right, rightMarginMin);
                         }
-                        int horizontal = m.horizontal;
+                        // RectOffset.horizontal, without asking for it again.
+                        int horizontal = left + right;
                         childMinWidth = Mathf.Max(entry.minWidth + horizontal, childMinWidth);
                         childMaxWidth = Mathf.Max(entry.maxWidth + horizontal, childMaxWidth);
                     }
@@ -131,9 +133,10 @@ namespace TavixEngine
                 {
                     LayoutEntry entry = entries[e];
                     entry.CalcWidth();
-                    RectOffset m = entry.margin;
                     if (!entry.isSpace)
                     {
+                        int left, right;
+                        entry.margin.ReadHorizontal(out left, out right);
                         int gap;
                         if (first)
                         {
@@ -142,12 +145,11 @@ namespace TavixEngine
                         }
                         else
                         {
-                            int left = m.left;
                             gap = lastMargin > left ? lastMargin : left;
                         }
                         childMinWidth += gap + (entry.minWidth + spacing);
                         childMaxWidth += gap + (entry.maxWidth + spacing);
-                        lastMargin = m.right;
+                        lastMargin = right;
                     }
                     else
                     {
@@ -217,9 +219,10 @@ namespace TavixEngine
                 {
                     LayoutEntry entry = entries[e];
                     entry.CalcHeight();
-                    RectOffset m = entry.margin;
                     if (!entry.isSpace)
                     {
+                        int top, bottom;
+                        entry.margin.ReadVertical(out top, out bottom);
                         int gap;
                         if (first)
                         {
@@ -228,12 +231,11 @@ namespace TavixEngine
                         }
                         else
                         {
-                            int top = m.top;
                             gap = lastMargin > top ? lastMargin : top;
                         }
                         childMinHeight += gap + (entry.minHeight + spacing);
                         childMaxHeight += gap + (entry.maxHeight + spacing);
-                        lastMargin = m.bottom;
+                        lastMargin = bottom;
                     }
                     else
                     {
@@ -253,19 +255,20 @@ namespace TavixEngine
                 {
                     LayoutEntry entry = entries[e];
                     entry.CalcHeight();
-                    RectOffset m = entry.margin;
                     if (!entry.isSpace)
                     {
+                        int top, bottom;
+                        entry.margin.ReadVertical(out top, out bottom);
                         if (first)
                         {
-                            topMarginMin = m.top;
-                            bottomMarginMin = m.bottom;
+                            topMarginMin = top;
+                            bottomMarginMin = bottom;
                             first = false;
                         }
                         else
                         {
-                            topMarginMin = Mathf.Min(m.top, topMarginMin);
-                            bottomMarginMin = Mathf.Min(m.bottom, bottomMarginMin);
+                            topMarginMin = Mathf.Min(top, topMarginMin);
+                            bottomMarginMin = Mathf.Min(bottom, bottomMarginMin);
                         }
                         childMinHeight = Mathf.Max(entry.minHeight, childMinHeight);
                         childMaxHeight = Mathf.Max(entry.maxHeight, childMaxHeight);
@@ -320,13 +323,16 @@ namespace TavixEngine
             {
                 if (styled)
                 {
+                    int paddingLeft, paddingRight;
+                    padding.ReadHorizontal(out paddingLeft, out paddingRight);
                     for (int e = 0; e < entries.Count; ++e)
                     {
                         LayoutEntry entry = entries[e];
-                        RectOffset m = entry.margin;
-                        float left = Mathf.Max(padding.left, m.left);
+                        int marginLeft, marginRight;
+                        entry.margin.ReadHorizontal(out marginLeft, out marginRight);
+                        float left = Mathf.Max(paddingLeft, marginLeft);
                         float thisX = x + left;
-                        float thisWidth = width - Mathf.Max(padding.right, m.right) - left;
+                        float thisWidth = width - Mathf.Max(paddingRight, marginRight) - left;
                         if (entry.stretchWidth != 0)
                             entry.SetHorizontal(thisX, thisWidth);
                         else
@@ -340,12 +346,13 @@ namespace TavixEngine
                     for (int e = 0; e < entries.Count; ++e)
                     {
                         LayoutEntry entry = entries[e];
-                        RectOffset m = entry.margin;
-                        float thisWidth = w0 - m.horizontal;
+                        int left, right;
+                        entry.margin.ReadHorizontal(out left, out right);
+                        float thisWidth = w0 - (left + right);
                         if (entry.stretchWidth != 0)
-                            entry.SetHorizontal(x0 + m.left, thisWidth);
+                            entry.SetHorizontal(x0 + left, thisWidth);
                         else
-                            entry.SetHorizontal(x0 + m.left, Mathf.Clamp(thisWidth, entry.minWidth, entry.maxWidth));
+                            entry.SetHorizontal(x0 + left, Mathf.Clamp(thisWidth, entry.minWidth, entry.maxWidth));
                     }
                 }
                 return;
@@ -379,15 +386,15 @@ namespace TavixEngine
                 float w = Mathf.Lerp(entry.minWidth, entry.maxWidth, scale) + perStretch * entry.stretchWidth;
                 if (!entry.isSpace)
                 {
-                    RectOffset m = entry.margin;
-                    int left = m.left;
+                    int left, right;
+                    entry.margin.ReadHorizontal(out left, out right);
                     if (first)
                     {
                         left = 0;
                         first = false;
                     }
                     x += lastMargin > left ? lastMargin : left;
-                    lastMargin = m.right;
+                    lastMargin = right;
                 }
                 entry.SetHorizontal(GUIStyle.RoundHalfToEven(x), GUIStyle.RoundHalfToEven(w));
                 x += w + spacing;
@@ -409,13 +416,16 @@ namespace TavixEngine
             {
                 if (styled)
                 {
+                    int paddingTop, paddingBottom;
+                    padding.ReadVertical(out paddingTop, out paddingBottom);
                     for (int e = 0; e < count; ++e)
                     {
                         LayoutEntry entry = entries[e];
-                        RectOffset m = entry.margin;
-                        float top = Mathf.Max(padding.top, m.top);
+                        int marginTop, marginBottom;
+                        entry.margin.ReadVertical(out marginTop, out marginBottom);
+                        float top = Mathf.Max(paddingTop, marginTop);
                         float thisY = y + top;
-                        float thisHeight = height - Mathf.Max(padding.bottom, m.bottom) - top;
+                        float thisHeight = height - Mathf.Max(paddingBottom, marginBottom) - top;
                         if (entry.stretchHeight != 0)
                             entry.SetVertical(thisY, thisHeight);
                         else
@@ -429,12 +439,13 @@ namespace TavixEngine
                     for (int e = 0; e < count; ++e)
                     {
                         LayoutEntry entry = entries[e];
-                        RectOffset m = entry.margin;
-                        float thisHeight = h0 - m.vertical;
+                        int top, bottom;
+                        entry.margin.ReadVertical(out top, out bottom);
+                        float thisHeight = h0 - (top + bottom);
                         if (entry.stretchHeight != 0)
-                            entry.SetVertical(y0 + m.top, thisHeight);
+                            entry.SetVertical(y0 + top, thisHeight);
                         else
-                            entry.SetVertical(y0 + m.top, Mathf.Clamp(thisHeight, entry.minHeight, entry.maxHeight));
+                            entry.SetVertical(y0 + top, Mathf.Clamp(thisHeight, entry.minHeight, entry.maxHeight));
                     }
                 }
                 return;
@@ -462,15 +473,15 @@ namespace TavixEngine
                 float h = Mathf.Lerp(entry.minHeight, entry.maxHeight, scale) + perStretch * entry.stretchHeight;
                 if (!entry.isSpace)
                 {
-                    RectOffset m = entry.margin;
-                    int top = m.top;
+                    int top, bottom;
+                    entry.margin.ReadVertical(out top, out bottom);
                     if (first)
                     {
                         top = 0;
                         first = false;
                     }
                     y += lastMargin > top ? lastMargin : top;
-                    lastMargin = m.bottom;
+                    lastMargin = bottom;
                 }
                 entry.SetVertical(GUIStyle.RoundHalfToEven(y), GUIStyle.RoundHalfToEven(h));
                 y += h + spacing;
