@@ -11,6 +11,9 @@
 #include "Runtime/Network/NetworkProtocol.h"
 #include "Runtime/Platform/RakNet/BitStream.h"
 #include "Runtime/Platform/RakNet/LayerFrames.h"
+#include "Runtime/Platform/RakNet/LightweightDatabaseClient.h"
+#include "Runtime/Platform/RakNet/NatPunchthroughClient.h"
+#include "Runtime/Platform/RakNet/NatTypeDetectionClient.h"
 #include "Runtime/Platform/RakNet/PluginInterface.h"
 #include "Runtime/Platform/RakNet/StringCompressor.h"
 
@@ -265,6 +268,144 @@ void WriteRPCSeeds()
     strings.EncodeString("state", 4096, &script);
     WriteRPCSeed("script_initial_state", 3 | 16, script);
 }
+
+// A record of fuzz_net_services: flags (where, side, clock), length, bytes.
+void AddServicesRecord(std::vector<uint8_t>& input, uint8_t flags, const std::vector<uint8_t>& bytes)
+{
+    input.push_back(flags);
+    input.push_back(uint8_t(bytes.size()));
+    input.insert(input.end(), bytes.begin(), bytes.end());
+}
+
+RakNet::DatabaseTable ServicesSeedTable()
+{
+    using namespace RakNet;
+    DatabaseTable table;
+    const char* names[13] = {"System address", "System port", "Row identifier", "Updates", "NAT", "Game name",
+                             "Connected players", "Player limit", "Password protected", "IP address", "Port",
+                             "Comment", "GUID"};
+    const DatabaseColumnType types[13] = {kDatabaseString,  kDatabaseNumeric, kDatabaseNumeric, kDatabaseNumeric,
+                                          kDatabaseNumeric, kDatabaseString,  kDatabaseNumeric, kDatabaseNumeric,
+                                          kDatabaseNumeric, kDatabaseBinary,  kDatabaseNumeric, kDatabaseString,
+                                          kDatabaseString};
+    DatabaseRow row;
+    row.rowId = 1;
+    for (int i = 0; i < 13; ++i)
+    {
+        table.columns.push_back(DatabaseColumn{names[i], types[i]});
+        DatabaseCell cell;
+        cell.columnName = names[i];
+        cell.type = types[i];
+        cell.isEmpty = false;
+        cell.number = 25000;
+        cell.bytes = i == 9 ? std::string("10.0.0.1\0\0\0\0\0\0\0\0", 16) : std::string("x");
+        row.cells.push_back(cell);
+    }
+    table.rows.push_back(row);
+    return table;
+}
+
+void WriteServicesSeeds()
+{
+    using namespace RakNet;
+    const uint8_t kFacilitator = 0, kProxy = 1, kTesterAddress = 2, kMaster = 3, kOwnPeer = 4, kTesterPeer = 5,
+                  kPlugin = 6, kDecoder = 7, kClient = 8, kLater = 0x20;
+    // The server's side: the proxy's answers and a relayed client.
+    std::vector<uint8_t> proxy;
+    BitStream init;
+    WriteProxyInitReply(init, 1, 41000);
+    AddServicesRecord(proxy, kProxy, {ID_CONNECTION_REQUEST_ACCEPTED});
+    AddServicesRecord(proxy, kProxy, Bytes(init));
+    BitStream join;
+    join.Write(uint8_t(kNetIdRelayedMessage));
+    WriteEngineAddress(join, SystemAddress("10.0.0.30", 5000));
+    join.Write(uint8_t(kNetIdRequestClientInit));
+    join.Write(int32_t(1));
+    join.Write(int32_t(1));
+    AddServicesRecord(proxy, kProxy, Bytes(join));
+    BitStream state;
+    state.Write(uint8_t(kNetIdRelayedMessage));
+    WriteEngineAddress(state, SystemAddress("10.0.0.30", 5000));
+    WriteTimestampPrefix(state, 5000);
+    state.Write(uint8_t(kNetIdStateInitial));
+    NetworkViewID::Allocated(3).Write(state);
+    AddServicesRecord(proxy, kProxy, Bytes(state));
+    BitStream leave;
+    leave.Write(uint8_t(kNetIdRelayedMessage));
+    WriteEngineAddress(leave, SystemAddress("10.0.0.30", 5000));
+    leave.Write(uint8_t(ID_DISCONNECTION_NOTIFICATION));
+    AddServicesRecord(proxy, kProxy, Bytes(leave));
+    WriteSeed("fuzz_net_services", "proxy_server", proxy);
+
+    // The client's side: the facilitator, the proxy's 129, a pong, NAT notices.
+    std::vector<uint8_t> client;
+    AddServicesRecord(client, kClient | kFacilitator, {ID_CONNECTION_REQUEST_ACCEPTED});
+    AddServicesRecord(client, kClient | kFacilitator, {ID_NAT_PUNCHTHROUGH_SUCCEEDED, 1});
+    BitStream missing;
+    missing.Write(uint8_t(ID_NAT_TARGET_NOT_CONNECTED));
+    missing.Write(uint64_t(7));
+    AddServicesRecord(client, kClient | kFacilitator, Bytes(missing));
+    AddServicesRecord(client, kClient | kFacilitator, {ID_NAT_PUNCHTHROUGH_FAILED, 0x80});
+    AddServicesRecord(client, kClient | kProxy, {ID_CONNECTION_REQUEST_ACCEPTED});
+    ClientInitMessage clientInit;
+    clientInit.clientPlayerIndex = 1;
+    clientInit.batchSize = 50;
+    clientInit.batches = {0, 1};
+    BitStream initStream;
+    WriteClientInit(initStream, clientInit);
+    AddServicesRecord(client, kClient | kProxy, Bytes(initStream));
+    AddServicesRecord(client, kClient | kProxy | kLater, {ID_PONG, 0, 0, 0, 0, 0, 0, 0, 1});
+    AddServicesRecord(client, kClient | kProxy, {ID_CONNECTION_LOST});
+    WriteSeed("fuzz_net_services", "client_nat_proxy", client);
+
+    // The tester: its peer's accept and answers, the connect-back, the time limit.
+    std::vector<uint8_t> tester;
+    AddServicesRecord(tester, kTesterPeer, {ID_CONNECTION_REQUEST_ACCEPTED});
+    AddServicesRecord(tester, kTesterPeer, {ID_NAT_TYPE_DETECTION_RESULT, 3});
+    AddServicesRecord(tester, kTesterAddress, {ID_NEW_INCOMING_CONNECTION});
+    AddServicesRecord(tester, kTesterPeer | 0xF0, {kNetIdConnectionTestReply});
+    WriteSeed("fuzz_net_services", "tester", tester);
+
+    // The master server: accepts, an identifier, a text, a redirection, a table.
+    std::vector<uint8_t> master;
+    AddServicesRecord(master, kMaster, {ID_CONNECTION_REQUEST_ACCEPTED});
+    AddServicesRecord(master, kMaster, {kNetIdMasterServerRowIdentifier, 0, 0, 0, 9});
+    AddServicesRecord(master, kMaster, {kNetIdMasterServerText, 0, 0, 0, 2, 'h', 'i'});
+    BitStream redirect;
+    redirect.Write(uint8_t(kNetIdMasterServerRedirect));
+    WriteEngineAddress(redirect, SystemAddress("10.0.0.40", 23466));
+    WriteEngineAddress(redirect, SystemAddress("10.0.0.41", 50005));
+    AddServicesRecord(master, kMaster | kLater, Bytes(redirect));
+    AddServicesRecord(master, kClient | kOwnPeer, {ID_CONNECTION_REQUEST_ACCEPTED});
+    BitStream table;
+    LightweightDatabaseFrames::WriteQueryResult(table, ServicesSeedTable());
+    AddServicesRecord(master, kClient | kOwnPeer, Bytes(table));
+    AddServicesRecord(master, kMaster, {ID_CONNECTION_LOST});
+    WriteSeed("fuzz_net_services", "master_server", master);
+
+    // Plug-in frames (the first byte picks punch-through, NAT type, database) and the decoder.
+    std::vector<uint8_t> frames;
+    BitStream result;
+    result.Write(uint8_t(0));
+    NatPunchthroughFrames::Result punched;
+    punched.initiated = true;
+    punched.succeeded = true;
+    punched.other = SystemAddress("10.0.0.1", 25000);
+    NatPunchthroughFrames::WriteResult(result, punched);
+    AddServicesRecord(frames, kClient | kPlugin, Bytes(result));
+    BitStream type;
+    type.Write(uint8_t(1));
+    NatTypeDetectionFrames::WriteDetectResult(type, 4);
+    AddServicesRecord(frames, kPlugin, Bytes(type));
+    BitStream rows;
+    rows.Write(uint8_t(2));
+    LightweightDatabaseFrames::WriteQueryResult(rows, ServicesSeedTable());
+    AddServicesRecord(frames, kClient | kPlugin, Bytes(rows));
+    BitStream encoded;
+    EncodeDatabaseTable(encoded, ServicesSeedTable());
+    AddServicesRecord(frames, kDecoder, Bytes(encoded));
+    WriteSeed("fuzz_net_services", "plugins_and_table", frames);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,5 +420,6 @@ int main(int argc, char** argv)
     WriteEncodingSeeds();
     WriteManagerSeeds();
     WriteRPCSeeds();
+    WriteServicesSeeds();
     return s_Failed ? 1 : 0;
 }

@@ -9,6 +9,9 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkSettings.h"
 #include "Runtime/Network/NetworkUtilities.h"
 #include "Runtime/Platform/RakNet/RakPeerInterface.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -23,10 +26,6 @@ using RakNet::SystemAddress;
 namespace
 {
 double (*s_NetworkClock)() = nullptr;
-const uint16_t kFacilitatorPort = 50005;
-const uint16_t kConnectionTesterPort = 10737;
-const uint16_t kProxyPort = 10746;
-
 SystemAddress PortOnly(uint16_t port)
 {
     SystemAddress address;
@@ -69,10 +68,10 @@ NetworkManager::NetworkManager(int32_t memoryLabel, int32_t creationMode) : Glob
     m_MinimumAllocatableViewIDs = 100;
     Disconnect(0, true);
     m_ServerAddress = RakNet::UNASSIGNED_SYSTEM_ADDRESS;
-    m_FacilitatorAddress = PortOnly(kFacilitatorPort);
-    m_ConnectionTesterAddress = PortOnly(kConnectionTesterPort);
+    m_FacilitatorAddress = PortOnly(GetNetworkSettings().facilitatorPort);
+    m_ConnectionTesterAddress = PortOnly(GetNetworkSettings().connectionTesterPort);
     m_ConnectionTesterStatus = -1;
-    m_ProxyAddress = PortOnly(kProxyPort);
+    m_ProxyAddress = PortOnly(GetNetworkSettings().proxyPort);
     m_UseProxy = false;
 }
 
@@ -95,6 +94,13 @@ void NetworkManager::CleanupBeforeDestroy()
 {
     UnregisterFromLiveManagers();
     StopPingWorker();
+    DeleteConnectionTester();
+    if (MasterServerInterface* masterServer = GetMasterServerInterface())
+    {
+        if (masterServer->GetNetworkManager() == this)
+            masterServer->SetNetworkManager(nullptr);
+    }
+    DetachNatPunchthrough();
     if (m_Peer != nullptr)
     {
         RakNet::RakNetworkFactory::DestroyRakPeerInterface(m_Peer);
@@ -421,13 +427,13 @@ void NetworkManager::NetworkOnApplicationQuit()
     Disconnect(100, true);
     m_MinimumAllocatableViewIDs = 100;
     DetachNatPunchthrough();
-    m_FacilitatorAddress = PortOnly(kFacilitatorPort);
-    m_ConnectionTesterAddress = PortOnly(kConnectionTesterPort);
+    m_FacilitatorAddress = PortOnly(GetNetworkSettings().facilitatorPort);
+    m_ConnectionTesterAddress = PortOnly(GetNetworkSettings().connectionTesterPort);
     DeleteConnectionTester();
     m_ConnectionTesterStatus = -1;
     m_PlayerLimit = 0;
     StopPingWorker();
-    m_ProxyAddress = PortOnly(kProxyPort);
+    m_ProxyAddress = PortOnly(GetNetworkSettings().proxyPort);
     m_UseProxy = false;
     m_ProxyPassword.clear();
 }

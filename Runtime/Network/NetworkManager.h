@@ -39,6 +39,7 @@
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Platform/RakNet/BitStream.h"
 #include "Runtime/Platform/RakNet/GetTime.h"
+#include "Runtime/Platform/RakNet/NatPunchthroughClient.h"
 #include "Runtime/Platform/RakNet/RakNetTypes.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -46,7 +47,9 @@ namespace RakNet
 {
 class RakPeerInterface;
 }
+class ConnectionTester;
 class GameObject;
+class MasterServerInterface;
 class MessageIdentifier;
 class NetworkView;
 class PingTime;
@@ -201,6 +204,47 @@ public:
     RakNet::BitStream& GetRelayStream() { return m_RelayStream; }
     ByteVector& GetStateScratch() { return m_StateScratch; }
 
+    // ---- NAT punch-through, the proxy, the connection tester ----
+    // The master server moved this host to another facilitator: closes the
+    // connection to the current one (which becomes the previous) and
+    // connects to the new one when the previous is still connected.
+    void ChangeFacilitator(const RakNet::SystemAddress& facilitator);
+    const RakNet::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    void SetFacilitatorAddress(const RakNet::SystemAddress& address) { m_FacilitatorAddress = address; }
+    bool IsNatPunchthroughAttached() const { return m_NatPunchthroughAttached; }
+    const RakNet::RakNetGUID& GetNATTarget() const { return m_NATTarget; }
+    // Outside the game's messages (setup calls, as InitializeServer):
+    // a client punches through to the server with that GUID: the plug-in is
+    // attached and the peer connects to the facilitator (resolved from the
+    // settings when unset). 0, or -3 when the connect call is refused.
+    int32_t ConnectThroughNAT(RakNet::RakNetGUID target, const std::string& password = std::string());
+    // A server keeps a connection to the facilitator (plug-in attached).
+    bool ConnectToFacilitator();
+    // The attempt on the local network: pings host and port; the first pong
+    // connects to its sender, none within 5 s gives OnFailedToConnect(-5).
+    void StartInternalConnect(const std::string& host, uint16_t port, const std::string& password = std::string());
+    bool IsInternalConnectPending() const { return m_DoNatPunchthrough; }
+    // The proxy: on for a client's Connect, or for a server that connects
+    // to it (ConnectToProxy) and asks it for a relay port.
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    void SetProxyAddress(const RakNet::SystemAddress& address) { m_ProxyAddress = address; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    bool ConnectToProxy();
+    // Starts a connection test (kind 1: the NAT type, any other: whether the
+    // bound port can be reached) unless one exists; answers the last status.
+    int32_t TestConnection(int32_t testKind);
+    int32_t GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+    const RakNet::SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    void SetConnectionTesterAddress(const RakNet::SystemAddress& address) { m_ConnectionTesterAddress = address; }
+    ConnectionTester* GetConnectionTester() const { return m_ConnectionTester; }
+    // The master server interface this manager forwards to: slot 14's unless
+    // one is set (tests run several in one process).
+    MasterServerInterface* GetMasterServerInterface() const;
+    void SetMasterServerInterface(MasterServerInterface* masterServer);
+    // The master server a redirect moved this host away from.
+    void SetLeftMasterServer(const RakNet::SystemAddress& address) { m_OldMasterServerAddress = address; }
+
     // ---- Ping worker ----
     // Queues a request (the queue holds a reference until the worker takes it).
     void PingWrapper(PingTime* ping);
@@ -254,6 +298,8 @@ private:
     bool HandleServiceDisconnection(uint8_t messageId, const RakNet::SystemAddress& sender);
     bool HandleServicePacket(uint8_t messageId);
     bool ForwardToMasterServer(const RakNet::Packet& packet);
+    void ReceiveRelayedMessage();
+    void ReceiveProxyInit();
     void UpdateInternalConnect();
     void UpdateConnectionTester();
     void DisconnectMasterServer();
@@ -294,12 +340,14 @@ private:
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingGroups = 0;
     bool m_NatPunchthroughAttached = false;
+    RakNet::NatPunchthroughClient m_NatPunchthrough;
     RakNet::SystemAddress m_FacilitatorAddress;
     bool m_DoNatPunchthrough = false; // internal connect pending
     double m_InternalConnectStart = 0.0;
     RakNet::SystemAddress m_OldMasterServerAddress;
     RakNet::SystemAddress m_OldFacilitatorAddress;
     dynamic_bitset m_UsedInitIndices{kMemNetwork};
+    ConnectionTester* m_ConnectionTester = nullptr;
     int32_t m_ConnectionTesterStatus = -1;
     RakNet::SystemAddress m_ConnectionTesterAddress;
     int32_t m_PlayerLimit = 0;
@@ -313,6 +361,8 @@ private:
     AssetToPrefab m_AssetToPrefab;
     std::map<int32_t, AssetGUID> m_PrefabToAsset;
     NetworkEventSink* m_EventSink = nullptr;
+    MasterServerInterface* m_MasterServer = nullptr;
+    bool m_MasterServerSet = false;
     // Not among the stored fields: the level prefix scene view IDs take,
     // the send pass's guard and the streams and state the sends reuse.
     uint32_t m_LevelPrefix = 0;

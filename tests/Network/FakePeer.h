@@ -213,7 +213,16 @@ public:
     }
     int32_t GetAveragePing(const RakNet::SystemAddress&) override { return -1; }
     void Ping(const char* host, uint16_t port, bool) override { m_Pings.push_back(Connected{host, port, ""}); }
-    void AttachPlugin(RakNet::PluginInterface* plugin) override { m_Plugins.push_back(plugin); }
+    void AttachPlugin(RakNet::PluginInterface* plugin) override
+    {
+        for (RakNet::PluginInterface* attached : m_Plugins)
+        {
+            if (attached == plugin)
+                return;
+        }
+        m_Plugins.push_back(plugin);
+        plugin->OnAttach(this);
+    }
     void DetachPlugin(RakNet::PluginInterface* plugin) override
     {
         for (size_t i = 0; i < m_Plugins.size(); ++i)
@@ -221,11 +230,30 @@ public:
             if (m_Plugins[i] == plugin)
             {
                 m_Plugins.erase(m_Plugins.begin() + long(i));
+                plugin->OnDetach();
                 return;
             }
         }
     }
-    bool SendPluginFrame(uint8_t, const uint8_t*, size_t, const RakNet::SystemAddress&) override { return m_Active; }
+    ~FakePeer() override
+    {
+        for (RakNet::PluginInterface* plugin : m_Plugins)
+            plugin->OnDetach();
+    }
+    // Plug-in frames, as the plug-ins sent them.
+    struct SentFrame
+    {
+        uint8_t frameId;
+        std::vector<uint8_t> payload;
+        RakNet::SystemAddress target;
+    };
+    bool SendPluginFrame(uint8_t frameId, const uint8_t* payload, size_t length, const RakNet::SystemAddress& target) override
+    {
+        if (!m_Active)
+            return false;
+        m_Frames.push_back(SentFrame{frameId, std::vector<uint8_t>(payload, payload + length), target});
+        return true;
+    }
     void RaisePacket(const uint8_t* data, size_t length, const RakNet::SystemAddress& sender, RakNet::RakNetGUID guid) override
     {
         Queue(std::vector<uint8_t>(data, data + length), sender, guid);
@@ -245,6 +273,7 @@ public:
 
     std::deque<Incoming> m_Incoming;
     std::vector<Sent> m_Sent;
+    std::vector<SentFrame> m_Frames;
     std::vector<Connected> m_Connects;
     std::vector<Connected> m_Pings;
     std::vector<RakNet::SystemAddress> m_Closed;

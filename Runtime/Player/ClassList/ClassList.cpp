@@ -46,6 +46,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -215,7 +216,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(141, BuildSettings, 6, false, None)                   \
     AREA(147, ResourceManager, 6, false, None)                 \
     AREA(149, NetworkManager, 6, false, IC)                    \
-    PLACEHOLDER(155, MasterServerInterface, 6, false, None)    \
+    AREA(155, MasterServerInterface, 6, false, None)           \
     AREA(157, LightmapSettings, 3, false, None)                \
     AREA(199, ParticleSystemRenderer, 25, false, I)            \
     AREA(292, TavixAdsSettings, 6, false, IC)                  \
