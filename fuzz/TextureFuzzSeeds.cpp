@@ -6,8 +6,8 @@
 // <corpus>/fuzz_sprite_read/: sprites with meshes, trimming, borders and
 // each packing rotation, behind the selector byte of each read, of the live
 // texture and of a held mesh; and those of fuzz_camera_read into
-// <corpus>/fuzz_camera_read/: a camera and graphics settings away from their
-// defaults, behind the selector byte of each read; and those of
+// <corpus>/fuzz_camera_read/: a camera, graphics settings and a GUI texture
+// away from their defaults, behind the selector byte of each read; and those of
 // fuzz_sprite_renderer into <corpus>/fuzz_sprite_renderer/: a tinted,
 // flipped renderer behind the selector byte of each read and sprite and the
 // pass's channel mask.
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
@@ -156,6 +157,15 @@ int main(int argc, char** argv)
     failures += !WriteSeed(cameras + "settings_swapped", 0x05, settingsBytes);
     failures += !WriteSeed(cameras + "settings_versioned", 0x06, settingsBytes);
     Object::DestroySingleObject(settings);
+    GUITexture* guiTexture = Make<GUITexture>();
+    guiTexture->SetPixelInset(Rectf(-4.0f, 3.0f, 20.0f, 10.0f));
+    guiTexture->SetBorders(2, 3, 4, 5);
+    guiTexture->SetColor(ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f));
+    const std::vector<uint8_t> guiTextureBytes = Write(*guiTexture);
+    failures += !WriteSeed(cameras + "gui_texture", 0x08, guiTextureBytes);
+    failures += !WriteSeed(cameras + "gui_texture_swapped", 0x09, guiTextureBytes);
+    failures += !WriteSeed(cameras + "gui_texture_versioned", 0x0A, guiTextureBytes);
+    Object::DestroySingleObject(guiTexture);
 
     // Selector: read (bits 0-1), live quad sprite (bit 2), live sprite
     // without indices (bit 3); then the pass's channel mask.

@@ -1,11 +1,13 @@
-// Stored cameras and graphics settings: any bytes read as a Camera (input
-// byte 0, bit 2 clear) or as the GraphicsSettings (bit 2 set) through one of
-// the three reads (bits 0-1: plain, byte-swapped, versioned under the
-// class's own type tree). A camera is then repaired as the loader repairs it
+// Stored cameras, graphics settings and GUI textures: any bytes read as a
+// Camera (input byte 0, bits 2-3 clear), as the GraphicsSettings (bit 2
+// set) or as a GUITexture (bit 3 set) through one of the three reads (bits
+// 0-1: plain, byte-swapped, versioned under the class's own type tree). A camera is then repaired as the loader repairs it
 // and must come out with a rendering path the render loops know and a far
 // plane beyond its near one; its matrices are computed. The settings' three
 // render-path materials are loaded from what was read (each pass count) and
-// their preloaded collections walked.
+// their preloaded collections walked. A GUI texture is set up (with a live
+// texture when its reference does not resolve) and asked for its rectangle
+// and its draw.
 
 #include <cmath>
 #include <cstdint>
@@ -13,20 +15,27 @@
 
 #include "TextureFuzzSupport.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/GraphicsSettings/GraphicsSettings.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
 TypeTree* s_CameraTree = nullptr;
 TypeTree* s_SettingsTree = nullptr;
+TypeTree* s_GUITextureTree = nullptr;
+Texture2D* s_GUITextureImage = nullptr;
 
 void TearDown()
 {
     delete s_CameraTree;
     delete s_SettingsTree;
-    s_CameraTree = s_SettingsTree = nullptr;
+    delete s_GUITextureTree;
+    s_CameraTree = s_SettingsTree = s_GUITextureTree = nullptr;
+    Object::DestroySingleObject(s_GUITextureImage);
     StopTextureFuzzEngine();
 }
 
@@ -44,6 +53,11 @@ void SetUp()
     StartTextureFuzzEngine();
     s_CameraTree = TreeOf(kClassCamera);
     s_SettingsTree = TreeOf(kClassGraphicsSettings);
+    s_GUITextureTree = TreeOf(kClassGUITexture);
+    s_GUITextureImage =
+        static_cast<Texture2D*>(Object::Produce(kClassTexture2D, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    s_GUITextureImage->Reset();
+    s_GUITextureImage->InitTexture(6, 4, kTexFormatRGBA32, 0, 1, -1, 0);
     std::atexit(&TearDown);
 }
 
@@ -59,6 +73,18 @@ void CheckCamera(Camera& camera)
         abort();
     camera.GetProjectionMatrix();
     camera.GetWorldToClipMatrix();
+}
+
+void CheckGUITexture(GUITexture& element)
+{
+    element.CheckConsistency();
+    element.SetupGUITexture();
+    if (static_cast<Texture*>(element.GetTexture()) == nullptr)
+        element.SetTexture(s_GUITextureImage);
+    const Rectf cameraRect(0.0f, 0.0f, 320.0f, 240.0f);
+    element.GetScreenRect(cameraRect);
+    element.RenderGUIElement(cameraRect);
+    element.DrawSlicedQuad(Rectf(1.5f, 2.5f, 100.0f, 50.0f));
 }
 
 void CheckSettings(GraphicsSettings& settings)
@@ -83,12 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int32_t kind = (data[0] & 3) % 3;
     const bool settings = (data[0] & 4) != 0;
-    const ClassID classID = settings ? kClassGraphicsSettings : kClassCamera;
+    const bool guiTexture = !settings && (data[0] & 8) != 0;
+    const ClassID classID = settings ? kClassGraphicsSettings : guiTexture ? kClassGUITexture : kClassCamera;
+    const TypeTree& tree = settings ? *s_SettingsTree : guiTexture ? *s_GUITextureTree : *s_CameraTree;
 
     Object* object = Object::Produce(classID, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
-    ReadObjectAs(*object, settings ? *s_SettingsTree : *s_CameraTree, data + 1, size - 1, kind);
+    ReadObjectAs(*object, tree, data + 1, size - 1, kind);
     if (settings)
         CheckSettings(static_cast<GraphicsSettings&>(*object));
+    else if (guiTexture)
+        CheckGUITexture(static_cast<GUITexture&>(*object));
     else
         CheckCamera(static_cast<Camera&>(*object));
     Object::DestroySingleObject(object);

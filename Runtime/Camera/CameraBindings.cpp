@@ -8,6 +8,12 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Camera/GUITextureDrawing.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Mono/ScriptingValueTypes.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -228,4 +234,42 @@ ScriptingObject* Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObject* self, Ray* r
     if (!physics->GetRayIntersection(normalized, distance, PointerCastMask(*camera), &hit))
         return nullptr;
     return WrapperOf(physics->GetHitGameObject(&hit));
+}
+
+// The GUI element under the screen position (x, y in pixels; z unused).
+ScriptingObject* GUILayer_INTERNAL_CALL_HitTest(ScriptingObject* self, Vector3f* screenPosition)
+{
+    GUILayer* layer = GetNativeSelf<GUILayer>(self);
+    if (layer == nullptr)
+        return nullptr;
+    return WrapperOf(layer->HitTest(Vector2f(screenPosition->x, screenPosition->y)));
+}
+
+void GUITexture_INTERNAL_get_color(ScriptingObject* self, ColorRGBAf* value)
+{
+    if (GUITexture* texture = GetNativeSelf<GUITexture>(self))
+        *value = texture->GetColor();
+}
+
+void GUITexture_INTERNAL_set_color(ScriptingObject* self, ColorRGBAf* value)
+{
+    if (GUITexture* texture = GetNativeSelf<GUITexture>(self))
+        texture->SetColor(*value);
+}
+
+void GUITexture_set_texture(ScriptingObject* self, ScriptingObject* value)
+{
+    if (GUITexture* texture = GetNativeSelf<GUITexture>(self))
+        texture->SetTexture(PPtr<Texture>::FromInstanceID(GetInstanceIDLenient(value)));
+}
+
+// The GUI's screen-space texture draw, straight from the managed record.
+void Graphics_DrawTexture(ScriptingDrawTextureArguments* arguments)
+{
+    const ScriptingDrawTextureArguments& a = *arguments;
+    const ColorRGBA32 color(a.color[0], a.color[1], a.color[2], a.color[3]);
+    Texture* texture = PPtr<Texture>::FromInstanceID(GetInstanceIDLenient(a.texture));
+    Material* material = PPtr<Material>::FromInstanceID(GetInstanceIDLenient(a.material));
+    DrawGUITexture(a.screenRect, texture, a.sourceRect, a.leftBorder, a.rightBorder, a.topBorder, a.bottomBorder,
+                   color, material);
 }

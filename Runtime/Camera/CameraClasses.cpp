@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
@@ -54,4 +56,6 @@ void RegisterCameraClasses()
 {
     AddClassRegistration<Camera>(&Camera::InitializeClass, nullptr, &Camera::CleanupClass);
     AddClassRegistration<GUIElement>();
+    AddClassRegistration<GUILayer>(&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass);
+    AddClassRegistration<GUITexture>(&GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass);
 }

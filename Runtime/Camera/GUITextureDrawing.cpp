@@ -12,6 +12,7 @@
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/Texture.h"
@@ -62,25 +63,53 @@ Material* GetGUITextureMaterial()
     return material;
 }
 
+namespace
+{
+// The scale mapping a texture's data (dataWidth x dataHeight) onto its
+// padded size on a device that cannot sample it at its own size; (1, 1)
+// otherwise.
+Vector2f NPOTScale(const Texture* texture, int32_t dataWidth, int32_t dataHeight)
+{
+    Vector2f scale(1.0f, 1.0f);
+    if (texture != nullptr && texture->GetDimension() == kTexDim2D &&
+        (!IsPowerOfTwo(dataWidth) || !IsPowerOfTwo(dataHeight)) && !texture->SupportsNonPowerOfTwo() &&
+        texture->GetUsageMode() != 6)
+    {
+        const int32_t skip = texture->HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
+        const int32_t storedWidth = texture->GetGLWidth() >> skip;
+        const int32_t storedHeight = texture->GetGLHeight() >> skip;
+        scale.x = storedWidth >= 1 ? float(dataWidth >> skip) / float(storedWidth) : 1.0f;
+        scale.y = storedHeight >= 1 ? float(dataHeight >> skip) / float(storedHeight) : 1.0f;
+    }
+    return scale;
+}
+}
+
 void SetMainTextureWithNPOTScale(Material& material, Texture* texture)
 {
     const int32_t name = s_MainTexName.GetID();
     material.SetTexture(name, texture, texture != nullptr ? texture->GetInstanceID() : kInstanceIDNone);
     if (!material.HasProperty(name))
         return;
-    Vector2f scale(1.0f, 1.0f);
-    if (texture != nullptr && texture->GetDimension() == kTexDim2D &&
-        (!IsPowerOfTwo(texture->GetDataWidth()) || !IsPowerOfTwo(texture->GetDataHeight())) &&
-        !texture->SupportsNonPowerOfTwo() && texture->GetUsageMode() != 6)
-    {
-        const int32_t skip = texture->HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
-        const int32_t storedWidth = texture->GetGLWidth() >> skip;
-        const int32_t storedHeight = texture->GetGLHeight() >> skip;
-        scale.x = storedWidth >= 1 ? float(texture->GetDataWidth() >> skip) / float(storedWidth) : 1.0f;
-        scale.y = storedHeight >= 1 ? float(texture->GetDataHeight() >> skip) / float(storedHeight) : 1.0f;
-    }
+    const Vector2f scale = texture != nullptr
+                               ? NPOTScale(texture, texture->GetDataWidth(), texture->GetDataHeight())
+                               : Vector2f(1.0f, 1.0f);
     material.SetTextureScaleAndOffset(name, scale, Vector2f(0.0f, 0.0f));
 }
+
+void SetMainTextureWithNPOTScale(ShaderPropertySheet& sheet, Texture* texture, int32_t dataWidth,
+                                 int32_t dataHeight)
+{
+    const int32_t name = s_MainTexName.GetID();
+    sheet.SetTexture(name, texture);
+    if (sheet.FindPropertyOffset(name) < 0)
+        return;
+    sheet.SetTextureScaleAndOffset(name, NPOTScale(texture, dataWidth, dataHeight), Vector2f(0.0f, 0.0f));
+}
+
+void ForgetGUITextureMaterial() { s_GUITextureMaterial = PPtr<Material>(); }
+
+void UseGUITextureMaterial(Material* material) { s_GUITextureMaterial = PPtr<Material>(material); }
 
 void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& s, int32_t left, int32_t right, int32_t top,
                     int32_t bottom, ColorRGBA32 color, Material* material)

@@ -15,6 +15,7 @@
 #include "Runtime/Math/Rect.h"
 
 class Material;
+class ShaderPropertySheet;
 class Texture;
 
 // Source rectangle s in uv units; borders in pixels (left, right, top,
@@ -30,7 +31,16 @@ void DrawGUITextureWithBorders(const Rectf& screenRect, Texture* texture, int32_
 // the texture's data onto its padded size on a device that cannot sample
 // non-power-of-two textures at their own size, else (1, 1).
 void SetMainTextureWithNPOTScale(Material& material, Texture* texture);
+// The same rule on a property sheet (nothing when it has no "_MainTex"),
+// with dataWidth and dataHeight standing for the texture's data size.
+void SetMainTextureWithNPOTScale(ShaderPropertySheet& sheet, Texture* texture, int32_t dataWidth,
+                                 int32_t dataHeight);
 
 // The material of "Internal-GUITexture.shader" (hide flags 61), made on first
 // need; null when the built-in shader is missing.
 Material* GetGUITextureMaterial();
+// Lets go of the material (not destroyed: the object system owns it).
+void ForgetGUITextureMaterial();
+// Draws with the given material in place of the built-in shader's (hosts
+// and tests without the built-in resources).
+void UseGUITextureMaterial(Material* material);

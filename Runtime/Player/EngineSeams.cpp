@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -328,6 +329,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<CameraSeams>().findMesh, &FindMeshByID);
     visit(Seam<CameraSeams>().findRenderer, &FindRendererByID);
     visit(Seam<CameraSeams>().getUseScreenSpaceShadows, &UseScreenSpaceShadows);
+    visit(Seam<CameraSeams>().renderGUILayer, &RenderGUILayerOfCamera);
 
     MeshDrawSeams& meshes = Seam<MeshDrawSeams>();
     visit(meshes.getSubMeshCount, &GetMeshSubMeshCount);

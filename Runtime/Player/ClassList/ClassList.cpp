@@ -27,6 +27,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/GUIElement.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Camera/GUITexture.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameCodeClasses.h"
 #include "Runtime/GameObject/Behaviour.h"
@@ -150,10 +152,10 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(43, Mesh, 130, false, IC)                             \
     AREA(25, Renderer, 2, true, IPC)                           \
     AREA(2, Component, 18, false, None)                        \
-    PLACEHOLDER(131, GUITexture, 133, false, IC)               \
+    AREA(131, GUITexture, 133, false, IC)                      \
     AREA(133, GUIElement, 8, true, None)                       \
     AREA(8, Behaviour, 2, true, IC)                            \
-    PLACEHOLDER(92, GUILayer, 8, false, IC)                    \
+    AREA(92, GUILayer, 8, false, IC)                           \
     AREA(27, Texture, 130, true, IC)                           \
     AREA(28, Texture2D, 27, false, IC)                         \
     AREA(84, RenderTexture, 27, false, None)                   \
