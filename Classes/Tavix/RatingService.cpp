@@ -30,7 +30,7 @@ int32_t GetHostRatingPagesShown()
     return s_PagesShown;
 }
 
-void TavixOpenStoreRating()
+extern "C" void TavixOpenStoreRating()
 {
     HostRatingPrompt prompt;
     prompt.OpenRatingPageNow();

@@ -26,4 +26,6 @@ void SetHostRatingOutcome(HostRatingOutcome outcome);
 int32_t GetHostRatingPagesShown();
 
 // The game's rate button: a prompt instance opens the page, and is released.
-void TavixOpenStoreRating();
+// The game's scripts call it by its plain name (a platform import of the
+// program's own symbols), so it has C linkage and the player exports it.
+extern "C" void TavixOpenStoreRating();

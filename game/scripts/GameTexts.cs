@@ -255,4 +255,19 @@ public static class GameTexts
     public const string logPlayReplay = "Play: the newly opened level";
     public const string logPlay = "Play: level ";
     public const string logPlayRotation = "Play: levels up to ";
+
+    // ---- Title start-up, menu and decorations ----
+
+    public const string badgeButtonName = "BadgeButton";
+    public const string rateButtonName = "RateButton";
+    public const string badgeText = "NEW";
+    // The curve of the title's breathing object.
+    public const string breatheCurve = "SineInOut";
+    public const string rateRewardRoutine = "RateReward";
+    public const string logWideScreen = "Screen 960 x 640: the camera is fitted";
+    public const string logScreenHeight = "Screen height ";
+    public const string logScreenWidth = ", width ";
+    public const string logScreenResolutions = ", resolutions ";
+    public const string logSavedLevel = "Saved level: ";
+    public const string logCoinsRefreshed = "Coins refreshed";
 }

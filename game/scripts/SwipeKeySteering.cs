@@ -63,12 +63,18 @@ public class SwipeKeySteering : MonoBehaviour
             Vector2 direction;
             if (Classify(secondStart, secondEnd, out direction))
             {
-                float dx = Mathf.Abs(secondEnd.x - secondStart.x);
-                if (dx >= kSwipeDistance && dx >= Mathf.Abs(secondEnd.y - secondStart.y))
-                    Debug.Log(direction.x > 0f ? GameTexts.logSecondSwipeRight : GameTexts.logSecondSwipeLeft);
+                LogSecondSwipe(secondStart, secondEnd, direction);
                 SendDirection(secondStart.x, direction);
             }
         }
+    }
+
+    // The second finger's horizontal swipes name their side in the log.
+    public static void LogSecondSwipe(Vector2 start, Vector2 end, Vector2 direction)
+    {
+        float dx = Mathf.Abs(end.x - start.x);
+        if (dx >= kSwipeDistance && dx >= Mathf.Abs(end.y - start.y))
+            Debug.Log(direction.x > 0f ? GameTexts.logSecondSwipeRight : GameTexts.logSecondSwipeLeft);
     }
 
     // The direction of a finger that went down at start and up at end, or

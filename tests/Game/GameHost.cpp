@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Classes/Tavix/RatingService.h"
 #include "Runtime/Advertisements/AdvertisementEntries.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -472,6 +473,13 @@ bool GameAdShow(const char* zoneId, const char* rewardItemKey, const char*)
     return true;
 }
 
+// The shell's rating page: pages opened so far, whether it can open.
+int32_t GameRatingPagesShown() { return GetHostRatingPagesShown(); }
+void GameSetRatingAvailable(ScriptingBool available)
+{
+    SetHostRatingOutcome(available ? kRatingShown : kRatingUnavailable);
+}
+
 void GameSetAdReady(ScriptingBool ready) { s_GameAdReady = ready != 0; }
 void GameSetAdOutcome(int32_t outcome) { s_GameAdOutcome = outcome; }
 
@@ -652,6 +660,8 @@ void RegisterGameHost()
         {"TavixEngine.Tests.GameHost::AddTrigger", reinterpret_cast<const void*>(&GameAddTrigger)},
         {"TavixEngine.Tests.GameHost::PendingCalls", reinterpret_cast<const void*>(&GamePendingCalls)},
         {"TavixEngine.Tests.GameHost::SetAdReady", reinterpret_cast<const void*>(&GameSetAdReady)},
+        {"TavixEngine.Tests.GameHost::RatingPagesShown", reinterpret_cast<const void*>(&GameRatingPagesShown)},
+        {"TavixEngine.Tests.GameHost::SetRatingAvailable", reinterpret_cast<const void*>(&GameSetRatingAvailable)},
         {"TavixEngine.Tests.GameHost::SetAdOutcome", reinterpret_cast<const void*>(&GameSetAdOutcome)},
         {"TavixEngine.SceneManagement.Scene::GetNameInternal", reinterpret_cast<const void*>(&GameSceneName)},
         {"TavixEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
@@ -763,6 +773,7 @@ void SetUpGameFrames()
     InstallGameUIShader();
     InstallGamePhysics2D();
     InstallGameAdBridge();
+    SetHostRatingOutcome(kRatingShown);
     InstallGameScreen();
     ResetGameTouches();
     s_GameInput = static_cast<InputManager*>(

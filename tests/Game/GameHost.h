@@ -45,7 +45,9 @@
 // <test|live>", "Ads.CanShow <zone>", "Ads.Show <zone>"): ready or not
 // (GameHost.SetAdReady), and an accepted show reports through the engine's
 // event entries as the service does (GameHost.SetAdOutcome), delivered by
-// the next frame's message loop.
+// the next frame's message loop. The shell's rating service is linked in
+// and exported, as in the player (the scripts import it from the program):
+// GameHost.RatingPagesShown, GameHost.SetRatingAvailable.
 //
 // Main thread.
 

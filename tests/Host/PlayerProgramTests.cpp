@@ -381,3 +381,19 @@ TEST_F(PlayerProgramTest, TheScreenshotShowsTheMainCamerasBackground)
     }
 }
 }
+
+// The game's scripts import the rating request from the program itself
+// (a platform import of "__Internal"): the player's dynamic symbol table
+// must hold it, defined.
+TEST(PlayerProgram, ExportsTheRatingRequestForTheScripts)
+{
+    const std::string command = std::string("nm -D --defined-only '") + TAVIX_PLAYER_PROGRAM + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::string symbols;
+    char line[512];
+    while (fgets(line, sizeof(line), pipe) != nullptr)
+        symbols += line;
+    ASSERT_EQ(0, pclose(pipe)) << command;
+    EXPECT_NE(std::string::npos, symbols.find(" T TavixOpenStoreRating\n")) << "not exported";
+}

@@ -84,6 +84,14 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetAdOutcome(int outcome);
 
+        // The store's rating pages the shell opened in this run, and whether
+        // it can open one (true at the start of each test).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RatingPagesShown();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetRatingAvailable(bool available);
+
         // A finger down at one point and up at another, a frame apart.
         public static void Swipe(int finger, Vector2 from, Vector2 to)
         {

@@ -5,8 +5,9 @@ namespace TavixEngine.Tests
 {
     // The first scene built in the test: the game-flow object with its store
     // and tutorial manager (every reference set, the step-0 hints active),
-    // and the two tutorial characters with their bars and hints. Starts run
-    // on the next frame. Frames of 0.05 s.
+    // and the two tutorial characters with their bars and hints; the run's
+    // persistent sound object and restart marker unless the scene's start is
+    // to be the run's first. Starts run on the next frame. Frames of 0.05 s.
     public class TutorialScene
     {
         public const float frame = 0.05f;
@@ -21,7 +22,10 @@ namespace TavixEngine.Tests
             get { return store.record; }
         }
 
-        public static TutorialScene Make()
+        // firstOfRun: the scene's first start in the run (no persistent
+        // sound object yet: its start makes one and shows the title);
+        // otherwise the run's once-objects exist already.
+        public static TutorialScene Make(bool firstOfRun = false)
         {
             GameHost.SetSignedIn(false);
             Social.localUser.Authenticate(success => { });
@@ -29,6 +33,11 @@ namespace TavixEngine.Tests
             TweenComponent.registry.Clear();
             GameHost.SetSceneBuildIndex(0);
             var scene = new TutorialScene();
+            if (!firstOfRun && GameObject.Find(GameTexts.persistentSoundName) == null)
+            {
+                new GameObject(GameTexts.persistentSoundName).AddComponent<AudioSource>();
+                new GameObject(GameTexts.restartMarkerName);
+            }
             var flowObject = new GameObject(GameTexts.gameFlowObjectName);
             scene.store = flowObject.AddComponent<SaveStore>();
             scene.store.record = new SaveRecord();
@@ -40,6 +49,15 @@ namespace TavixEngine.Tests
             var canvas = new GameObject("canvas");
             canvas.AddComponent<Canvas>();
             m.scoreText = PlayScene.UIChild<Text>(canvas, "score");
+            m.coinText = PlayScene.UIChild<Text>(canvas, "coins");
+            m.bestText = PlayScene.UIChild<Text>(canvas, "best");
+            m.continueObject = Shown("continue", false);
+            // The once-a-run objects' prefabs: their clones are found by name.
+            m.markerPrefab = new GameObject("RestartMarker");
+            m.markerPrefab.AddComponent<KeepAlive>();
+            m.soundPrefab = new GameObject("SoundKeeper");
+            m.soundPrefab.AddComponent<AudioSource>();
+            m.soundPrefab.AddComponent<KeepAlive>();
             m.hintZeroA = Shown("hint 0A", true);
             m.hintZeroB = Shown("hint 0B", true);
             m.hintOneA = Shown("hint 1A", false);

@@ -108,7 +108,7 @@ namespace TavixEngine.Tests
         public void TheRestartButtonRestartsAndHides()
         {
             TutorialScene scene = TutorialScene.Make();
-            var sound = new GameObject(GameTexts.persistentSoundName).AddComponent<AudioSource>();
+            var sound = GameObject.Find(GameTexts.persistentSoundName).GetComponent<AudioSource>();
             var button = new GameObject("restart").AddComponent<TutorialRestartButton>();
             scene.Started();
             Assert.AreSame(scene.manager, button.manager);
