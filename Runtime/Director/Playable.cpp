@@ -68,6 +68,7 @@ void Playable::Initialize()
     m_Identity = s_PlayableIdentities.fetch_add(1, std::memory_order_acq_rel) + 1;
     m_QueuedForDestruction = false;
     m_Dying = false;
+    m_AnimationNode = false;
     m_PreviousNode = nullptr;
     m_NextNode = nullptr;
     LinkPlayableNode(this);

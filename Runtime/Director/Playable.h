@@ -154,7 +154,12 @@ public:
     // True for the first call only (the destruction queue takes a node once).
     bool MarkQueuedForDestruction() { return !__atomic_exchange_n(&m_QueuedForDestruction, true, __ATOMIC_ACQ_REL); }
 
+    // An animation node (Playables/AnimationPlayable.h): its walks reach its
+    // inputs without a dynamic type test per input per frame.
+    bool IsAnimationNode() const { return m_AnimationNode; }
+
 protected:
+    void MarkAnimationNode() { m_AnimationNode = true; }
     // Callbacks were looked up (or there are none) and the entry exists.
     bool HasScriptCallbacks() const { return m_ScriptCallbackIndex >= 1; }
 
@@ -178,6 +183,7 @@ private:
     int32_t m_Identity;
     bool m_QueuedForDestruction;
     bool m_Dying;
+    bool m_AnimationNode;
     // The list of all nodes (PlayableRegistry.cpp).
     Playable* m_PreviousNode;
     Playable* m_NextNode;

@@ -251,10 +251,20 @@ void SampleDenseClip(const DenseClip& clip, float time, float* output, uint32_t 
         return;
     if (count > clip.m_CurveCount)
         count = clip.m_CurveCount;
-    const float* a = clip.m_SampleArray.begin() + size_t(frame0) * clip.m_CurveCount;
-    const float* b = clip.m_SampleArray.begin() + size_t(frame1) * clip.m_CurveCount;
-    for (uint32_t c = 0; c < count; ++c)
-        output[c] = a[c] + fraction * (b[c] - a[c]);
+    const float* __restrict a = clip.m_SampleArray.begin() + size_t(frame0) * clip.m_CurveCount;
+    const float* __restrict b = clip.m_SampleArray.begin() + size_t(frame1) * clip.m_CurveCount;
+    float* __restrict out = output;
+    uint32_t c = 0;
+#if defined(__SSE2__)
+    const __m128 f = _mm_set1_ps(fraction);
+    for (; c + 4 <= count; c += 4)
+    {
+        const __m128 first = _mm_loadu_ps(a + c);
+        _mm_storeu_ps(out + c, _mm_add_ps(first, _mm_mul_ps(f, _mm_sub_ps(_mm_loadu_ps(b + c), first))));
+    }
+#endif
+    for (; c < count; ++c)
+        out[c] = a[c] + fraction * (b[c] - a[c]);
 }
 
 float SampleDenseClipCurve(const DenseClip& clip, float time, uint32_t index, float fallback)

@@ -1,0 +1,563 @@
+#include "Runtime/Director/Playables/AnimationClipPlayable.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationMath.h"
+#include "Runtime/Director/Evaluation/ClipSampling.h"
+#include "Runtime/Director/Evaluation/ClipTime.h"
+#include "Runtime/Director/Memory/ControllerMemory.h"
+#include "Runtime/Director/Memory/MotionOutput.h"
+#include "Runtime/Director/Memory/ValueArrayBlend.h"
+
+using kinovar::float4;
+
+namespace
+{
+constexpr float kHalfDegreesToRadians = 0.008726646f;
+constexpr uint32_t kEulerOrderCount = 6;
+constexpr float kBeforeStart = -0.000001f;
+constexpr float kPastEnd = 1.000001f;
+
+// Per rotation order the sign vectors {a, b} of the Euler composition:
+// orders 0-5 give qz qy qx, qy qz qx, qx qz qy, qz qx qy, qy qx qz, qx qy qz.
+struct EulerSigns
+{
+    float4 a;
+    float4 b;
+};
+const EulerSigns kEulerSigns[kEulerOrderCount] = {
+    {float4(1, 1, 1, 1), float4(-1, 1, -1, 1)}, {float4(1, 1, 1, 1), float4(1, 1, -1, -1)},
+    {float4(1, -1, 1, 1), float4(-1, 1, 1, 1)}, {float4(1, 1, 1, 1), float4(-1, 1, 1, -1)},
+    {float4(1, -1, 1, 1), float4(1, 1, -1, 1)}, {float4(1, -1, 1, 1), float4(1, 1, 1, -1)},
+};
+
+float4 EulerToQuaternion(const float* degrees, uint32_t order)
+{
+    const float hx = degrees[0] * kHalfDegreesToRadians, hy = degrees[1] * kHalfDegreesToRadians,
+                hz = degrees[2] * kHalfDegreesToRadians;
+    const float sx = kinovar::math::polySin(hx), cx = kinovar::math::polyCos(hx);
+    const float sy = kinovar::math::polySin(hy), cy = kinovar::math::polyCos(hy);
+    const float sz = kinovar::math::polySin(hz), cz = kinovar::math::polyCos(hz);
+    const EulerSigns& signs = kEulerSigns[order];
+    return signs.a * float4(sx * cy * cz, sx * cy * sz, cx * cy * sz, cx * cy * cz) +
+           signs.b * float4(cx * sy * sz, cx * sy * cz, sx * sy * cz, sx * sy * sz);
+}
+
+// Curve c and the next (count - 1) lie in the buffer.
+inline bool CurvesInBuffer(int32_t c, uint32_t count, uint32_t curves)
+{
+    return c >= 0 && uint64_t(c) + count <= curves;
+}
+
+inline int16_t MapEntry(const int16_t* map, uint32_t i)
+{
+    return map != nullptr ? map[i] : int16_t(-1);
+}
+
+// One part of the values with its defaults and flags, through plain
+// pointers (the stores would otherwise make every element access reload the
+// parts' offsets).
+template<class T>
+struct WrittenPart
+{
+    T* values;
+    const T* defaults;
+    bool* flags;
+    uint32_t count;
+    uint32_t defaultCount;
+    uint32_t flagCount;
+
+    WrittenPart(kinovar::BlobArray<T>& part, const kinovar::BlobArray<T>& defaultPart, kinovar::BlobArray<bool>& flagPart)
+        : values(part.begin()), defaults(defaultPart.begin()), flags(flagPart.begin()), count(part.count),
+          defaultCount(defaultPart.count), flagCount(flagPart.count)
+    {
+    }
+    // Element i from the defaults, flagged as told.
+    void Unbound(uint32_t i, bool flag)
+    {
+        if (i < defaultCount)
+            values[i] = defaults[i];
+        if (i < flagCount)
+            flags[i] = flag;
+    }
+    void Bound(uint32_t i, const T& value)
+    {
+        values[i] = value;
+        if (i < flagCount)
+            flags[i] = true;
+    }
+};
+
+// Writes the sampled curves into the values: a bound value from its curves
+// and marked, an unbound one from the defaults and marked as told.
+void WriteSampledCurves(const kinovar::AnimationSetClip& bindings, const float* curves, uint32_t curveCount,
+                        const kinovar::ValueArray& defaults, kinovar::ValueArray& values, kinovar::ValueArrayMask& mask,
+                        bool markUnanimated, int32_t intStride)
+{
+    const bool W = markUnanimated;
+    WrittenPart<float4> positions(values.m_PositionValues, defaults.m_PositionValues, mask.m_PositionValues);
+    for (uint32_t i = 0; i < positions.count; ++i)
+    {
+        const int32_t c = MapEntry(bindings.m_PositionIndex, i);
+        if (CurvesInBuffer(c, 3, curveCount))
+            positions.Bound(i, float4(curves[c], curves[c + 1], curves[c + 2], 0.0f));
+        else
+            positions.Unbound(i, W);
+    }
+    WrittenPart<float4> rotations(values.m_QuaternionValues, defaults.m_QuaternionValues, mask.m_QuaternionValues);
+    for (uint32_t i = 0; i < rotations.count; ++i)
+    {
+        const int32_t q = MapEntry(bindings.m_QuaternionIndex, i);
+        const int32_t e = MapEntry(bindings.m_EulerIndex, i);
+        const int32_t order = MapEntry(bindings.m_EulerOrder, i);
+        if (CurvesInBuffer(q, 4, curveCount))
+            rotations.Bound(i, float4(curves[q], curves[q + 1], curves[q + 2], curves[q + 3]));
+        else if (CurvesInBuffer(e, 3, curveCount) && order >= 0 && uint32_t(order) < kEulerOrderCount)
+            rotations.Bound(i, EulerToQuaternion(curves + e, uint32_t(order)));
+        else
+            rotations.Unbound(i, W);
+    }
+    WrittenPart<float4> scales(values.m_ScaleValues, defaults.m_ScaleValues, mask.m_ScaleValues);
+    for (uint32_t i = 0; i < scales.count; ++i)
+    {
+        const int32_t c = MapEntry(bindings.m_ScaleIndex, i);
+        if (CurvesInBuffer(c, 3, curveCount))
+            scales.Bound(i, float4(curves[c], curves[c + 1], curves[c + 2], 1.0f));
+        else
+            scales.Unbound(i, W);
+    }
+    WrittenPart<float> floats(values.m_FloatValues, defaults.m_FloatValues, mask.m_FloatValues);
+    const int16_t* floatMap = bindings.m_FloatIndex;
+    for (uint32_t i = 0; i < floats.count; ++i)
+    {
+        const int32_t c = MapEntry(floatMap, i);
+        if (CurvesInBuffer(c, 1, curveCount))
+            floats.Bound(i, curves[c]);
+        else
+            floats.Unbound(i, W);
+    }
+    // Ints index the clip's int table; a sampled value naming no entry
+    // (negative, NaN, past the table) is unanimated.
+    const uint8_t* table = reinterpret_cast<const uint8_t*>(bindings.m_IntValueTable);
+    const uint64_t tableBytes = uint64_t(bindings.m_IntValueCount) * sizeof(*bindings.m_IntValueTable);
+    WrittenPart<int32_t> ints(values.m_IntValues, defaults.m_IntValues, mask.m_IntValues);
+    for (uint32_t i = 0; i < ints.count; ++i)
+    {
+        const int32_t c = MapEntry(bindings.m_IntIndex, i);
+        bool bound = false;
+        if (CurvesInBuffer(c, 1, curveCount) && table != nullptr && intStride > 0)
+        {
+            const float sampled = curves[c];
+            if (sampled >= 0.0f && sampled < float(bindings.m_IntValueCount))
+            {
+                const uint64_t offset = uint64_t(uint32_t(sampled)) * uint64_t(intStride);
+                if (offset + sizeof(int32_t) <= tableBytes)
+                {
+                    int32_t value;
+                    std::memcpy(&value, table + offset, sizeof(int32_t));
+                    ints.Bound(i, value);
+                    bound = true;
+                }
+            }
+        }
+        if (!bound)
+            ints.Unbound(i, W);
+    }
+}
+
+// The start, stop and reference values of every bound value the mask holds.
+void WriteStartStopReference(const kinovar::ClipMuscleConstant& clip, const kinovar::AnimationSetClip& bindings,
+                             const kinovar::ValueArrayMask& mask, kinovar::ValueArray& start, kinovar::ValueArray& stop,
+                             kinovar::ValueArray& reference)
+{
+    const kinovar::BlobArray<kinovar::ValueDelta>& deltas = clip.m_ValueArrayDelta;
+    const kinovar::BlobArray<float>& pose = clip.m_ValueArrayReferencePose;
+    const bool hasPose = pose.count != 0;
+    auto read = [&](int32_t c, uint32_t n, float* s, float* e, float* r) {
+        if (!CurvesInBuffer(c, n, deltas.count))
+            return false;
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            s[k] = deltas[uint32_t(c) + k].m_Start;
+            e[k] = deltas[uint32_t(c) + k].m_Stop;
+            r[k] = hasPose && uint64_t(c) + k < pose.count ? pose[uint32_t(c) + k] : s[k];
+        }
+        return true;
+    };
+    auto vectors = [&](kinovar::BlobArray<float4> kinovar::ValueArray::*part, const kinovar::BlobArray<bool>& flags,
+                       const int16_t* map, uint32_t n, float w) {
+        const uint32_t count = (start.*part).count;
+        for (uint32_t i = 0; i < count && i < flags.count; ++i)
+        {
+            float s[4] = {0, 0, 0, w}, e[4] = {0, 0, 0, w}, r[4] = {0, 0, 0, w};
+            if (!flags[i] || !read(MapEntry(map, i), n, s, e, r))
+                continue;
+            (start.*part)[i] = float4(s[0], s[1], s[2], s[3]);
+            (stop.*part)[i] = float4(e[0], e[1], e[2], e[3]);
+            (reference.*part)[i] = float4(r[0], r[1], r[2], r[3]);
+        }
+    };
+    vectors(&kinovar::ValueArray::m_PositionValues, mask.m_PositionValues, bindings.m_PositionIndex, 3, 0.0f);
+    vectors(&kinovar::ValueArray::m_ScaleValues, mask.m_ScaleValues, bindings.m_ScaleIndex, 3, 1.0f);
+    // Rotations from the quaternion curves, or from the Euler ones' four.
+    const uint32_t rotations = start.m_QuaternionValues.count;
+    for (uint32_t i = 0; i < rotations && i < mask.m_QuaternionValues.count; ++i)
+    {
+        const int32_t q = MapEntry(bindings.m_QuaternionIndex, i);
+        float s[4], e[4], r[4];
+        if (!mask.m_QuaternionValues[i] || !read(q >= 0 ? q : MapEntry(bindings.m_EulerIndex, i), 4, s, e, r))
+            continue;
+        start.m_QuaternionValues[i] = float4(s[0], s[1], s[2], s[3]);
+        stop.m_QuaternionValues[i] = float4(e[0], e[1], e[2], e[3]);
+        reference.m_QuaternionValues[i] = float4(r[0], r[1], r[2], r[3]);
+    }
+    for (uint32_t i = 0; i < start.m_FloatValues.count && i < mask.m_FloatValues.count; ++i)
+    {
+        float s, e, r;
+        if (!mask.m_FloatValues[i] || !read(MapEntry(bindings.m_FloatIndex, i), 1, &s, &e, &r))
+            continue;
+        start.m_FloatValues[i] = s;
+        stop.m_FloatValues[i] = e;
+        reference.m_FloatValues[i] = r;
+    }
+}
+
+// A curve buffer of count floats in one block of temporary memory.
+class ScratchCurves
+{
+public:
+    ScratchCurves(uint32_t count, kinovar::memory::Allocator& allocator) : m_Allocator(allocator)
+    {
+        if (count > kinovar::kMaxClipCurveCount)
+            return;
+        m_Output.m_Values = count != 0 ? static_cast<float*>(allocator.Allocate(size_t(count) * sizeof(float), 16)) : nullptr;
+        m_Valid = count == 0 || m_Output.m_Values != nullptr;
+        if (m_Output.m_Values != nullptr)
+            std::memset(m_Output.m_Values, 0, size_t(count) * sizeof(float));
+        m_Output.m_Count = m_Valid ? count : 0;
+    }
+    ~ScratchCurves()
+    {
+        if (m_Output.m_Values != nullptr)
+            m_Allocator.Deallocate(m_Output.m_Values);
+    }
+    kinovar::ClipOutput* Get() { return m_Valid ? &m_Output : nullptr; }
+
+private:
+    kinovar::memory::Allocator& m_Allocator;
+    kinovar::ClipOutput m_Output;
+    bool m_Valid = false;
+};
+
+// The clip time of a playable time over the clip's length, with the
+// clip's and the node's settings.
+float MappedClipTime(const kinovar::ClipMuscleConstant& clip, float normalizedTime, float cycleOffset, float speed,
+                     float& wrapped, float& cycles)
+{
+    float duration = 0.0f;
+    return kinovar::ComputeClipTime(clip.m_LoopTime, wrapped, cycles, normalizedTime < 0.0f, normalizedTime, clip.m_StartTime,
+                                    clip.m_StopTime, clip.m_CycleOffset + cycleOffset, speed, duration);
+}
+}
+
+AnimationClipPlayable::AnimationClipPlayable()
+    : m_Memory(nullptr),
+      m_Time(0.0f),
+      m_PreviousTime(0.0f),
+      m_Speed(1.0f),
+      m_Mirror(false),
+      m_CycleOffset(0.0f),
+      m_WriteDefaultValues(true),
+      m_StateMessages(kStateNone),
+      m_StateMachineMemory(nullptr),
+      m_StateInfo(),
+      m_Clip(nullptr),
+      m_TimeScale(1.0f),
+      m_LastPreparedFrame(UINT32_MAX)
+{
+}
+
+AnimationClipPlayable::~AnimationClipPlayable()
+{
+    FreeMemory();
+}
+
+void AnimationClipPlayable::FreeMemory()
+{
+    if (m_Memory == nullptr)
+        return;
+    kinovar::DestroyClipMemory(m_Memory->m_ClipMemory, GetAllocator());
+    m_Memory->~Memory();
+    GetAllocator().Deallocate(m_Memory);
+    m_Memory = nullptr;
+}
+
+void AnimationClipPlayable::PrepareFrame(const PlayerFrameInfo& info)
+{
+    const uint32_t counter = uint32_t(info.updateCounter);
+    if (GetPlayState() == kPlayablePaused || counter == m_LastPreparedFrame)
+        return;
+    m_PreviousTime = m_Time;
+    m_Time += float(double(m_TimeScale) * (info.time - info.previousTime));
+    m_LastPreparedFrame = counter;
+}
+
+void AnimationClipPlayable::SetTime(double time)
+{
+    m_PreviousTime = m_Time;
+    m_Time = float(time);
+}
+
+void AnimationClipPlayable::ReleaseScriptingHandle()
+{
+    if (IsMemoryReady())
+        FreeMemory();
+    AnimationPlayable::ReleaseScriptingHandle();
+}
+
+void AnimationClipPlayable::InvalidateMemory()
+{
+    if (!IsMemoryReady())
+        return;
+    FreeMemory();
+    SetMemoryReady(false);
+}
+
+void AnimationClipPlayable::AllocateMemory(const AnimationPlayableEvaluationConstant& constant)
+{
+    if (IsMemoryReady())
+        return;
+    FreeMemory();
+    m_Memory = Create<Memory>(GetAllocator());
+    AnimationClip* clip = GetClip();
+    for (uint32_t i = 0; m_Memory != nullptr && clip != nullptr && i < constant.m_ClipCount; ++i)
+    {
+        const kinovar::AnimationSetClip& entry = constant.m_Clips[i];
+        if (entry.m_Clip != clip)
+            continue;
+        const kinovar::ClipMuscleConstant* muscle = clip->GetClipMuscleConstant();
+        const kinovar::Clip* data = muscle != nullptr ? muscle->m_Clip.Get() : nullptr;
+        if (data == nullptr)
+            continue;
+        const uint32_t count = constant.m_UseStoredCurveCount ? entry.m_CurveCount : kinovar::GetClipCurveCount(*data);
+        m_Memory->m_ClipMemory = kinovar::CreateClipMemory(*data, count, GetAllocator());
+        if (m_Memory->m_ClipMemory == nullptr)
+            break;
+        m_Memory->m_ClipData = muscle;
+        m_Memory->m_Bindings = &entry;
+        m_Memory->m_CurveCount = count;
+        break;
+    }
+    SetMemoryReady(m_Memory != nullptr);
+}
+
+void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& constant,
+                                     const AnimationPlayableEvaluationInput& input, kinovar::AnimationPlayableOutput& output)
+{
+    kinovar::ValueArray& values = *output.m_Values;
+    kinovar::ValueArrayMask& mask = *output.m_ValueMask;
+    const kinovar::ValueArray& defaults =
+        input.m_ReferenceValues != nullptr ? *input.m_ReferenceValues : *constant.m_DefaultValues;
+    const Memory* memory = IsMemoryReady() ? m_Memory : nullptr;
+    const kinovar::ClipMuscleConstant* clip = memory != nullptr ? memory->m_ClipData : nullptr;
+    kinovar::memory::Allocator& scratch = GetAnimationEvaluationTempAllocator();
+    ScratchCurves curveBuffer(clip != nullptr ? memory->m_CurveCount : 0, scratch);
+    kinovar::ClipOutput* curves = clip != nullptr ? curveBuffer.Get() : nullptr;
+
+    // No clip data: defaults, or the reference values marked.
+    if (curves == nullptr)
+    {
+        if (m_WriteDefaultValues)
+            kinovar::ClearValueArrayMask(mask);
+        else
+        {
+            kinovar::FillValueArrayMask(mask, true);
+            kinovar::CopyValueArray(defaults, values);
+        }
+        ResetAnimationOutputMotionAndPoses(constant, output);
+        return;
+    }
+    const HumanoidEvaluationFunctions& human = GetHumanoidEvaluationFunctions();
+    kinovar::MotionOutput* motion = output.m_MotionOutput;
+
+    const float length = clip->m_StopTime - clip->m_StartTime;
+    kinovar::ClipMotionInput motionInput;
+    motionInput.normalizedTime = length != 0.0f ? m_Time / length : 0.0f;
+    motionInput.prevNormalizedTime = length != 0.0f ? m_PreviousTime / length : 0.0f;
+    const int32_t target = input.m_Input != nullptr ? input.m_Input->m_SamplingIntParameter : 0;
+    motionInput.targetIndex = target < 0 ? 0 : (target > 5 ? 5 : target);
+    motionInput.targetNormalizedTime = input.m_Input != nullptr ? input.m_Input->m_SamplingFloatParameter : 1.0f;
+    motionInput.speed = m_Speed;
+    motionInput.mirror = m_Mirror;
+    motionInput.cycleOffset = m_CycleOffset;
+    float wrapped = 0.0f, cycles = 0.0f;
+    const float clipTime = MappedClipTime(*clip, motionInput.normalizedTime, m_CycleOffset, m_Speed, wrapped, cycles);
+
+    if (motion != nullptr)
+    {
+        if (constant.m_Humanoid)
+        {
+            if (human.evaluateHumanoidRootMotion != nullptr && constant.m_Avatar != nullptr)
+                human.evaluateHumanoidRootMotion(*clip, motionInput, *constant.m_Avatar, *motion, *memory->m_ClipMemory);
+        }
+        else if (constant.m_RootMotion)
+            kinovar::EvaluateGenericRootMotion(*clip, motionInput, *motion, *memory->m_ClipMemory);
+    }
+
+    kinovar::EvaluateClip(*clip->m_Clip, clipTime, *memory->m_ClipMemory, *curves);
+    const bool useDefaults = m_WriteDefaultValues || input.m_ReferenceValues == nullptr;
+    WriteSampledCurves(*memory->m_Bindings, curves->m_Values, curves->m_Count,
+                       useDefaults ? *constant.m_DefaultValues : *input.m_ReferenceValues, values, mask, !m_WriteDefaultValues,
+                       constant.m_IntegerRemapStride);
+
+    const bool loopBlend = clip->m_LoopTime && clip->m_LoopBlend;
+    kinovar::ValueArray* start = nullptr;
+    kinovar::ValueArray* stop = nullptr;
+    kinovar::ValueArray* reference = nullptr;
+    if (input.m_Additive || loopBlend)
+    {
+        start = kinovar::CreateValueArray(*constant.m_ValueArrayConstant, scratch);
+        stop = kinovar::CreateValueArray(*constant.m_ValueArrayConstant, scratch);
+        reference = kinovar::CreateValueArray(*constant.m_ValueArrayConstant, scratch);
+        if (start != nullptr && stop != nullptr && reference != nullptr)
+            WriteStartStopReference(*clip, *memory->m_Bindings, mask, *start, *stop, *reference);
+    }
+
+    if (motion != nullptr)
+    {
+        const kinovar::AvatarConstant* avatar = constant.m_Avatar;
+        const bool rootMotionBone = avatar != nullptr && avatar->m_RootMotionBoneIndex != -1;
+        if (constant.m_Humanoid)
+        {
+            if (human.humanPoseFromCurveValues != nullptr && output.m_HumanPose != nullptr)
+            {
+                kinovar::HumanPose& pose = *output.m_HumanPose;
+                human.humanPoseFromCurveValues(*clip, curves->m_Values, curves->m_Count, pose);
+                if (input.m_Additive && human.humanPoseFromReference != nullptr && human.subtractHumanPose != nullptr)
+                {
+                    kinovar::HumanPose* referencePose = kinovar::CreateBlobRecord<kinovar::HumanPose>(&scratch, 16);
+                    if (referencePose != nullptr)
+                    {
+                        human.humanPoseFromReference(*clip, *referencePose);
+                        if (clip->m_Mirror && human.mirrorHumanPose != nullptr)
+                            human.mirrorHumanPose(*referencePose);
+                        const kinovar::xform& m = motion->motionX;
+                        kinovar::xform& root = pose.m_RootX;
+                        root.t = m.t + kinovar::math::quatRotate(m.q, root.t * m.s);
+                        root.q = kinovar::math::normalize4(kinovar::math::quatMul(m.q, root.q));
+                        root.s = m.s * root.s;
+                        human.subtractHumanPose(*referencePose, pose);
+                        for (kinovar::HumanGoal& goal : pose.m_GoalArray)
+                            goal.m_X = kinovar::xform();
+                        kinovar::MotionOutputReset(*motion);
+                        scratch.Deallocate(referencePose);
+                    }
+                }
+                if (output.m_SecondHumanPose != nullptr)
+                    *output.m_SecondHumanPose = pose;
+            }
+        }
+        else if (rootMotionBone)
+        {
+            if (input.m_Additive)
+                kinovar::MotionOutputReset(*motion);
+            else if (human.removeRootMotionBoneMotion != nullptr)
+            {
+                human.removeRootMotionBoneMotion(*avatar, constant.m_SkeletonIndices, constant.m_SkeletonNodeCount,
+                                                 motion->motionX, values, scratch);
+                if (loopBlend && start != nullptr && stop != nullptr && reference != nullptr)
+                {
+                    human.removeRootMotionBoneMotion(*avatar, constant.m_SkeletonIndices, constant.m_SkeletonNodeCount,
+                                                     motion->motionStartX, *start, scratch);
+                    human.removeRootMotionBoneMotion(*avatar, constant.m_SkeletonIndices, constant.m_SkeletonNodeCount,
+                                                     motion->motionStopX, *stop, scratch);
+                }
+            }
+        }
+        const int32_t gravity = constant.m_GravityWeightIndex;
+        if (gravity >= 0 && uint32_t(gravity) < values.m_FloatValues.count && uint32_t(gravity) < mask.m_FloatValues.count &&
+            mask.m_FloatValues[uint32_t(gravity)])
+            motion->gravityWeight = values.m_FloatValues[uint32_t(gravity)];
+        else if (constant.m_Humanoid || rootMotionBone)
+            motion->gravityWeight = clip->m_LoopBlendPositionY ? 1.0f : 0.0f;
+        else
+            motion->gravityWeight = 1.0f;
+        // Blended as displacements unless the Animator blends velocities.
+        if (input.m_Input == nullptr || !input.m_Input->m_LinearVelocityBlending)
+        {
+            motion->velocity = motion->velocity * motion->deltaTime;
+            motion->angularVelocity = motion->angularVelocity * motion->deltaTime;
+        }
+    }
+
+    if (start != nullptr && stop != nullptr && reference != nullptr)
+    {
+        if (input.m_Additive)
+            kinovar::SubtractValueArrayReference(*reference, values, mask);
+        if (loopBlend)
+            kinovar::ApplyValueArrayLoopBlend(*start, *stop, values, mask, wrapped);
+    }
+    kinovar::DestroyValueArray(reference, scratch);
+    kinovar::DestroyValueArray(stop, scratch);
+    kinovar::DestroyValueArray(start, scratch);
+}
+
+void AnimationClipPlayable::CollectClips(AnimationClipVector& clips)
+{
+    if (AnimationClip* clip = GetClip())
+        clips.push_back(PPtr<AnimationClip>(clip));
+    AnimationPlayable::CollectClips(clips);
+}
+
+Object* AnimationClipPlayable::GetAsset() const
+{
+    return GetClip();
+}
+
+void AnimationClipPlayable::CollectClipEvents(ClipEventRanges& ranges, float weight)
+{
+    AnimationClip* clip = GetClip();
+    const kinovar::ClipMuscleConstant* data = clip != nullptr ? clip->GetClipMuscleConstant() : nullptr;
+    const bool entering = (m_StateMessages & kStateEnter) != 0, exiting = (m_StateMessages & kStateExit) != 0;
+    if (clip != nullptr && data != nullptr && !clip->GetEvents().empty() && (weight > 0.0f || entering || exiting))
+    {
+        ClipEventRange range;
+        range.m_Clip = clip;
+        range.m_StateInfo = m_StateInfo;
+        range.m_ClipInstanceID = clip->GetInstanceID();
+        range.m_Weight = weight;
+        range.m_Speed = m_Speed * m_StateInfo.speedMultiplier;
+        const float length = clip->GetLength() != 0.0f ? clip->GetLength() : 1.0f;
+        float wrapped = 0.0f, cycles = 0.0f;
+        range.m_PreviousTime = MappedClipTime(*data, m_PreviousTime / length, m_CycleOffset, m_Speed, wrapped, cycles);
+        range.m_Time = MappedClipTime(*data, m_Time / length, m_CycleOffset, m_Speed, wrapped, cycles);
+        if (entering)
+        {
+            if (range.m_Time == 0.0f || range.m_PreviousTime == 0.0f)
+                range.m_PreviousTime = kBeforeStart;
+            else if (range.m_PreviousTime == 1.0f || range.m_Time == 1.0f)
+                range.m_PreviousTime = kPastEnd;
+        }
+        else if (exiting && data->m_LoopTime && m_StateMachineMemory != nullptr)
+        {
+            // The span ends where the state's transition ends.
+            const kinovar::StateMachineMemory& machine = *m_StateMachineMemory;
+            float transitionWrapped = 0.0f, transitionCycles = 0.0f;
+            const float transitionStart = MappedClipTime(*data, machine.m_TransitionStartTime, m_CycleOffset, m_Speed,
+                                                         transitionWrapped, transitionCycles);
+            const float carried = transitionWrapped == 0.0f ? transitionCycles : 0.0f;
+            const float duration = machine.m_FixedTransition ? machine.m_TransitionDuration : machine.m_TransitionDuration * length;
+            const float end = duration + transitionStart + length * carried;
+            if (data->m_StopTime >= end)
+            {
+                range.m_Time = end;
+                if (range.m_PreviousTime > end)
+                    range.m_PreviousTime = end;
+            }
+        }
+        ranges.push_back(range);
+    }
+    AnimationPlayable::CollectClipEvents(ranges, weight);
+}
