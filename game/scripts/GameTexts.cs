@@ -270,4 +270,36 @@ public static class GameTexts
     public const string logScreenResolutions = ", resolutions ";
     public const string logSavedLevel = "Saved level: ";
     public const string logCoinsRefreshed = "Coins refreshed";
+
+    // ---- Peripheral scene components ----
+
+    // Objects with this tag are nothing to the random faller (declared in
+    // the data set's tag manager beside the colour tags).
+    public const string fallerIgnoreTag = "Fixed";
+    public const string logFallerTouched = "Faller: {0} touched by {1}";
+    public const string logFallerLifted = "Faller lifted by ";
+    public const string beginFadeMethod = "BeginFade";
+    public const string fadeToBlackRoutine = "FadeToBlack";
+    public const string fadeFromBlackRoutine = "FadeFromBlack";
+    // The showcase tween's callbacks and its own arguments: the begin
+    // handler gets a text, the step handler a flag, the finish handler a
+    // number; the label names the tween, and one key of the showcase's own
+    // rides along unread by the tween.
+    public const string showcaseBegin = "OnShowcaseBegin";
+    public const string showcaseStep = "OnShowcaseStep";
+    public const string showcaseFinish = "OnShowcaseFinish";
+    public const string showcaseBeginText = "Showcase begins";
+    public const float showcaseFinishNumber = 5.0f;
+    public const string showcaseLabel = "Showcase";
+    public const string showcaseOwnKey = "showcasenote";
+    public const string showcaseOwnValue = "a key the tween does not read";
+    public const string logShowcaseBegin = "Showcase: ";
+    public const string logShowcaseStep = "Showcase step: ";
+    public const string logShowcaseFinish = "Showcase finished: ";
+    public const string completeMethod = "Complete";
+    public const string changeRoutine = "ChangeRoutine";
+    public const string logColourYellow = "Colour switcher: yellow";
+    // The object whose touch flashes a spin flash.
+    public const string flashTriggerName = "FlashTrigger";
+    public const string spinFlashRoutine = "Flash";
 }

@@ -74,7 +74,7 @@ bool s_SignedIn;
 bool s_BuildIndexSet;
 int32_t s_BuildIndex;
 // The game's tags, which the data builder declares in the tag manager.
-const char* const kGameTags[] = {"Red", "Yellow", "Rainbow"};
+const char* const kGameTags[] = {"Red", "Yellow", "Rainbow", "Fixed"};
 // The resource manager of the test's text resources, when it made one.
 InstanceID s_GameResources = kInstanceIDNone;
 

@@ -19,7 +19,7 @@
 // GameHost.SetSceneBuildIndex(i) makes the active scene report build index
 // i for the test; GameHost.SeedRandom(seed) seeds the engine's generator;
 // GameHost.NewSprite(name) makes a sprite and GameHost.SpriteOf(renderer)
-// reads the one a sprite renderer draws. The game's tags ("Red", "Yellow",
+// reads the one a sprite renderer draws. The game's tags ("Red", "Yellow", "Fixed",
 // "Rainbow") are declared in the tag manager, as the data builder declares
 // them. GameHost.AddTextResource(path, text) adds a text asset to the data set's
 // resources for the test. GameHost.LoadEmptyScene does what a single scene load does to the objects
