@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/GfxDevice/ContextLossSeams.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SpeedTreeWindManager.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
 
@@ -37,9 +38,12 @@ const Matrix4x4f* GetMeshBindPoses(Object* object, int32_t* count)
 
 namespace
 {
-// Meshes upload again on the device's new context after a loss.
+// Meshes upload again on the device's new context after a loss; the tree
+// winds live beside the wind-zone list (this class's start-up is the one
+// every player runs).
 void InitializeMeshClass()
 {
+    CreateSpeedTreeWindManager();
     ContextLossSeams& contextLoss = Seam<ContextLossSeams>();
     if (contextLoss.releaseMeshes == nullptr)
         contextLoss.releaseMeshes = &Mesh::ReleaseAllBuffersOfLostContext;
@@ -49,6 +53,7 @@ void InitializeMeshClass()
 
 void CleanupMeshClass()
 {
+    DestroySpeedTreeWindManager();
     ContextLossSeams& contextLoss = Seam<ContextLossSeams>();
     if (contextLoss.releaseMeshes == &Mesh::ReleaseAllBuffersOfLostContext)
         contextLoss.releaseMeshes = nullptr;

@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/WindZone.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/RenderLoops/IntermediateUsers.h"
@@ -29,6 +30,19 @@ RuntimeStatic<List<Object>> s_WindZones(kMemPhysics, 16, "", "", kRuntimeStaticC
 
 HandleAllocator& GetMeshIDAllocator() { return *s_MeshIDs.GetOrCreate(); }
 List<Object>& GetWindZoneList() { return *s_WindZones.GetOrCreate(); }
+
+namespace
+{
+WindZoneReader s_WindZoneReader = nullptr;
+}
+
+void SetWindZoneReader(WindZoneReader reader) { s_WindZoneReader = reader; }
+
+bool ReadWindZone(const Object& zone, WindZoneDescription& out)
+{
+    out = WindZoneDescription();
+    return s_WindZoneReader != nullptr && s_WindZoneReader(zone, out) && out.transform != nullptr;
+}
 
 void Mesh::AwakeFromLoad(int32_t awakeMode)
 {

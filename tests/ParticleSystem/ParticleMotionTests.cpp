@@ -11,6 +11,7 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/WindZone.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
@@ -586,23 +587,23 @@ protected:
         ParticleSystemTest::SetUp();
         GetWindZoneList().clear();
         zones().clear();
-        SetParticleWindZoneReader(&ReadZone);
+        SetWindZoneReader(&ReadZone);
     }
     void TearDown() override
     {
         for (ListNode<Object>& node : nodes)
             node.RemoveFromList();
         zones().clear();
-        SetParticleWindZoneReader(nullptr);
+        SetWindZoneReader(nullptr);
         ParticleSystemTest::TearDown();
     }
 
-    static std::map<const Object*, ParticleWindZoneDescription>& zones()
+    static std::map<const Object*, WindZoneDescription>& zones()
     {
-        static std::map<const Object*, ParticleWindZoneDescription> table;
+        static std::map<const Object*, WindZoneDescription> table;
         return table;
     }
-    static bool ReadZone(const Object& zone, ParticleWindZoneDescription& out)
+    static bool ReadZone(const Object& zone, WindZoneDescription& out)
     {
         auto it = zones().find(&zone);
         if (it == zones().end())
@@ -615,7 +616,7 @@ protected:
     {
         GameObject* go = MakeObject("Wind");
         go->GetTransform().SetPosition(position);
-        ParticleWindZoneDescription zone;
+        WindZoneDescription zone;
         zone.transform = &go->GetTransform();
         zone.mode = mode;
         zone.radius = radius;

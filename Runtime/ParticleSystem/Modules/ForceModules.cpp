@@ -9,6 +9,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/WindZone.h"
 #include "Runtime/ParticleSystem/Modules/ParticleCurveLoops.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Time/TimeManager.h"
@@ -18,7 +19,6 @@ namespace
 {
 constexpr int32_t kForceRandomOffset = 306581307;
 
-ParticleWindZoneReader gParticleWindZoneReader = nullptr;
 
 struct ForceDraws
 {
@@ -94,26 +94,21 @@ void AddForceSinceBirth(ParticleIntegratedCurve<Form> (&once)[3], ParticleIntegr
 // Counts the entries of the list that the reader can read.
 int32_t CountReadableWindZones(const List<Object>& zones)
 {
-    if (gParticleWindZoneReader == nullptr)
-        return 0;
     int32_t count = 0;
-    ParticleWindZoneDescription description;
+    WindZoneDescription description;
     for (const ListNode<Object>* node = zones.begin(); node != zones.end(); node = node->GetNext())
-        if (node->GetOwner() != nullptr && gParticleWindZoneReader(*node->GetOwner(), description) &&
-            description.transform != nullptr)
+        if (node->GetOwner() != nullptr && ReadWindZone(*node->GetOwner(), description))
             ++count;
     return count;
 }
 
-float PulsedWindStrength(const ParticleWindZoneDescription& zone, float gameTime)
+float PulsedWindStrength(const WindZoneDescription& zone, float gameTime)
 {
     const float theta = gameTime * 3.1415927f * zone.windPulseFrequency;
     const float pulse = std::cos(theta) + std::cos(0.375f * theta) + std::cos(0.05f * theta);
     return zone.windMain * (1.0f + zone.windPulseMagnitude * pulse * 0.333f);
 }
 } // namespace
-
-void SetParticleWindZoneReader(ParticleWindZoneReader reader) { gParticleWindZoneReader = reader; }
 
 // ---- ForceModule ----
 
@@ -197,10 +192,10 @@ void ExternalForcesModule::PrepareWindRecords(ParticleSystemState& state)
     const TimeManager* time = GetTimeManagerPtr();
     const float gameTime = float((time != nullptr ? time->GetCurTime() : 0.0) + 0.0);
     int32_t count = 0;
-    ParticleWindZoneDescription zone;
+    WindZoneDescription zone;
     for (const ListNode<Object>* node = zones.begin(); node != zones.end() && count < capacity; node = node->GetNext())
     {
-        if (node->GetOwner() == nullptr || !gParticleWindZoneReader(*node->GetOwner(), zone) || zone.transform == nullptr)
+        if (node->GetOwner() == nullptr || !ReadWindZone(*node->GetOwner(), zone))
             continue;
         const Matrix4x4f localToWorld = zone.transform->GetLocalToWorldMatrix();
         ParticleWindRecord& record = records[count++];

@@ -121,22 +121,7 @@ public:
     ParticleRandom random;
 };
 
-// What the wind code reads of one entry of the engine's wind-zone list
-// (GetWindZoneList): the zone's transform, mode (0 directional, 1
-// spherical), radius and its wind strength with pulse.
-struct ParticleWindZoneDescription
-{
-    const Transform* transform = nullptr;
-    int32_t mode = 0;
-    float radius = 0.0f;
-    float windMain = 0.0f;
-    float windPulseMagnitude = 0.0f;
-    float windPulseFrequency = 0.0f;
-};
-// Reads one list entry; false skips it. The owner of the wind-zone class
-// sets it (none does yet, and the list stays empty); tests set their own.
-using ParticleWindZoneReader = bool (*)(const Object& zone, ParticleWindZoneDescription& out);
-void SetParticleWindZoneReader(ParticleWindZoneReader reader);
+// The wind zones' record and reader: Runtime/Mesh/WindZone.h.
 
 // One zone as a system's update sees it (world space).
 struct ParticleWindRecord
