@@ -63,6 +63,7 @@ enum BuiltinClassID : int32_t
     kClassMonoScript = 115,
     kClassMonoManager = 116,
     kClassTexture3D = 117,
+    kClassFlare = 121,
     kClassFlareLayer = 124,
     kClassFont = 128,
     kClassPlayerSettings = 129,

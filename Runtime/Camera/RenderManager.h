@@ -23,6 +23,7 @@
 #include "Runtime/GameObject/BehaviourManager.h"
 
 class Camera;
+class RenderNodeQueue;
 class ShaderKeywordSet;
 struct CullingOutput;
 class RenderSurfaceBase;
@@ -34,6 +35,14 @@ class CustomRenderable
 {
 public:
     virtual ~CustomRenderable() {}
+    // Appends a node standing for the object to a render node queue (its
+    // first caller value the given one; RenderNode::customRenderable names
+    // the object). No render loop of the engine asks for it; the base adds
+    // nothing.
+    virtual void AddAsRenderNode(RenderNodeQueue& queue, uint32_t value)
+    {
+        (void)queue, (void)value;
+    }
     // Draws between the render queues below and above its own.
     virtual void RenderRenderable(const CullingOutput& output, ShaderKeywordSet& keywords)
     {

@@ -54,6 +54,10 @@ struct GeometryJobInstruction
     GfxBuffer* indexBuffer = nullptr;
     uint32_t indexOffset = 0;
     uint32_t indexBytes = 0;
+
+    // A temporary instruction dies with its dependency cleared: the job
+    // group it named belongs to the job system, not to the instruction.
+    ~GeometryJobInstruction() { dependency.Clear(); }
 };
 static_assert(sizeof(GeometryJobInstruction) == 80);
 

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Effects/FlareLayer.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/BehaviourManager.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -330,6 +331,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<CameraSeams>().findRenderer, &FindRendererByID);
     visit(Seam<CameraSeams>().getUseScreenSpaceShadows, &UseScreenSpaceShadows);
     visit(Seam<CameraSeams>().renderGUILayer, &RenderGUILayerOfCamera);
+    visit(Seam<CameraSeams>().renderFlareLayer, &RenderCameraFlareLayer);
 
     MeshDrawSeams& meshes = Seam<MeshDrawSeams>();
     visit(meshes.getSubMeshCount, &GetMeshSubMeshCount);

@@ -20,6 +20,7 @@
 #include "Runtime/Math/Vector4.h"
 
 class BaseRenderer;
+class CustomRenderable;
 class RenderNodeQueue;
 class ShaderPropertySheet;
 struct BatchDrawDescriptor;
@@ -80,6 +81,9 @@ struct RenderNode
     CleanupCallback cleanup;
     SingleDrawCallback singleDraw;
     MultiDrawCallback multiDraw;
+    // 1 for a node a custom renderable added for itself (renderer null).
+    uint8_t isCustomRenderable;
+    CustomRenderable* customRenderable;
 };
 
 class RenderNodeQueue

@@ -41,7 +41,7 @@ const ExpectedClass kExpectedClasses[] = {
     {93, "RuntimeAnimatorController", 130, true}, {94, "ScriptMapper", 6, false}, {95, "Animator", 320, false},
     {98, "DelayedCallManager", 6, false}, {104, "RenderSettings", 3, false}, {108, "Light", 8, false},
     {114, "MonoBehaviour", 8, false}, {115, "MonoScript", 49, false}, {116, "MonoManager", 6, false},
-    {117, "Texture3D", 27, false}, {124, "FlareLayer", 8, false}, {128, "Font", 130, false},
+    {117, "Texture3D", 27, false}, {121, "Flare", 130, false}, {124, "FlareLayer", 8, false}, {128, "Font", 130, false},
     {129, "PlayerSettings", 6, false}, {130, "NamedObject", 18, true}, {131, "GUITexture", 133, false},
     {132, "GUIText", 133, false}, {133, "GUIElement", 8, true}, {141, "BuildSettings", 6, false},
     {142, "AssetBundle", 130, false}, {147, "ResourceManager", 6, false}, {148, "NetworkView", 8, false},
@@ -60,7 +60,7 @@ TEST(ObjectRegistry, RegistersEveryClassOfTheBuildWithItsBaseNameAndFlags)
     int registered = 0;
     for (ClassID id = 0; id < kClassIDCount; ++id)
         registered += Object::ClassIDToRTTI(id) != nullptr ? 1 : 0;
-    EXPECT_EQ(78, registered);
+    EXPECT_EQ(79, registered);
 
     for (const ExpectedClass& expected : kExpectedClasses)
     {
@@ -145,7 +145,7 @@ TEST(ClassList, ListsEveryRegisteredClassButObjectWithTheRegisteredBase)
 {
     int32_t count = 0;
     const ClassListEntry* entries = GetClassList(count);
-    ASSERT_EQ(77, count);
+    ASSERT_EQ(78, count);
     for (int32_t i = 0; i < count; ++i)
     {
         const Object::RTTI* rtti = Object::ClassIDToRTTI(entries[i].classID);
@@ -195,6 +195,7 @@ TEST(ClassList, RowsCarryTheListsCallbackMarks)
         {82, I | C},     {95, I | C},  {128, I | C}, {223, I | C}, {225, I | C}, {222, I | C}, {11, I | C},
         {13, I | C},     {19, I | C},  {30, I | C},  {47, I | C},  {55, I | C},  {74, I | C},  {81, I | C},
         {91, I | C},     {104, I | P | C}, {129, I | P | C}, {149, I | C}, {199, I}, {292, I | C}, {300, I | C},
+        {124, I | C},
     };
     const Mark kDifferences[] = {{kClassShader, C}, {kClassRectTransform, P | C}, {kClassMesh, I | C}};
 

@@ -68,7 +68,9 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
                         {62, "Hidden/Camera-DepthNormalTexture"},
                         {10771, "Hidden/CubeBlend"},
                         {10772, "Hidden/CubeCopy"},
-                        {10773, "Hidden/CubeBlur"}};
+                        {10773, "Hidden/CubeBlur"},
+                        {102, "Hidden/Internal-Flare"},
+                        {105, "Hidden/Internal-Halo"}};
     ScriptMapper* mapper =
         data.Find<ScriptMapper>(PlayerData::kGlobalGameManagersFile, ManagerContext::kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "Runtime/Utilities/CopyBuffer.h"
 #include "Runtime/Utilities/DateTime.h"
 #include "Runtime/Utilities/MachTime.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
+#include "Runtime/Utilities/LazyStaticObject.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "Runtime/Utilities/UUID.h"
@@ -115,6 +117,17 @@ struct Counted
     ~Counted() { --g_Alive; }
 };
 
+// Refuses construction while g_RefuseConstruction is set.
+bool g_RefuseConstruction = false;
+struct Refusing
+{
+    Refusing()
+    {
+        if (g_RefuseConstruction)
+            throw std::runtime_error("refused");
+    }
+};
+
 class RuntimeStaticTest : public ::testing::Test
 {
 protected:
@@ -157,6 +170,19 @@ TEST_F(RuntimeStaticTest, LongNamesAreCutTo31Characters)
 {
     RuntimeStatic<Counted> named(kMemUtility, 16, "0123456789012345678901234567890123456789", "", kRuntimeStaticCreateOnDemand);
     EXPECT_EQ(std::string(named.GetName()).size(), 31u);
+}
+
+TEST_F(RuntimeStaticTest, AFailedConstructionLeavesNoObjectAndFreesItsStorage)
+{
+    // The storage given back is checked by the leak checker at exit.
+    LazyStaticObject<Refusing> lazy(kMemUtility, 16, "Refusing", "", kRuntimeStaticCreateOnDemand);
+    g_RefuseConstruction = true;
+    EXPECT_THROW(lazy.GetOrCreate(), std::runtime_error);
+    EXPECT_FALSE(lazy.Exists());
+    g_RefuseConstruction = false;
+    EXPECT_NE(nullptr, lazy.GetOrCreate());
+    ExecuteRuntimeCleanupsDownTo(m_Start);
+    EXPECT_FALSE(lazy.Exists());
 }
 
 TEST(MachTimeTest, TicksAreMonotonicNanoseconds)

@@ -67,6 +67,7 @@ const BuiltinShader kBuiltinShaders[] = {
     {"Font.shader", kFontShaderIdentifier},    {"UI-Default.shader", kUIDefaultShaderIdentifier},
     {"Camera-DepthNormalTexture.shader", 62},  {"Internal-CubeBlend.shader", kCubeBlendShaderIdentifier},
     {"Internal-CubeCopy.shader", kCubeCopyShaderIdentifier}, {"Internal-CubeBlur.shader", kCubeBlurShaderIdentifier},
+    {"Internal-Flare.shader", 102},            {"Internal-Halo.shader", 105},
 };
 
 bool ReadTextFile(const std::string& path, std::string& text)

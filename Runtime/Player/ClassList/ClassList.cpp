@@ -67,6 +67,9 @@
 #include "Runtime/Director/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Director/DirectorClasses.h"
 #include "Runtime/Director/DirectorPlayer.h"
+#include "Runtime/Effects/EffectsClasses.h"
+#include "Runtime/Effects/Flare.h"
+#include "Runtime/Effects/FlareLayer.h"
 #include "Runtime/GI/GIClasses.h"
 #include "Runtime/GI/LightmapSettings.h"
 #include "Runtime/GraphicsSettings/GraphicsSettings.h"
@@ -131,6 +134,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     &RegisterNetworkClasses,
     &RegisterLightingClasses,
     &RegisterIMGUIClasses,
+    &RegisterEffectsClasses,
 };
 }
 
@@ -213,7 +217,8 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(104, RenderSettings, 3, false, IPC)                   \
     AREA(115, MonoScript, 49, false, None)                     \
     AREA(116, MonoManager, 6, false, None)                     \
-    PLACEHOLDER(124, FlareLayer, 8, false, None)               \
+    AREA(121, Flare, 130, false, None)                         \
+    AREA(124, FlareLayer, 8, false, IC)                        \
     AREA(129, PlayerSettings, 6, false, IPC)                   \
     AREA(141, BuildSettings, 6, false, None)                   \
     AREA(147, ResourceManager, 6, false, None)                 \
@@ -369,7 +374,7 @@ void RegisterObjectClass()
     {{ID, BASE, #NAME, ABSTRACT, true, kCallbacks##CALLBACKS}, &RegisterPlaceholder<ID, BASE>},
 const ListedClass kListedClasses[] = {TAVIX_CLASS_LIST(TAVIX_AREA_ROW, TAVIX_PLACEHOLDER_ROW)};
 const int32_t kListedClassCount = int32_t(sizeof(kListedClasses) / sizeof(kListedClasses[0]));
-static_assert(sizeof(kListedClasses) / sizeof(kListedClasses[0]) == 77, "77 classes are listed in this build");
+static_assert(sizeof(kListedClasses) / sizeof(kListedClasses[0]) == 78, "78 classes are listed in this build");
 
 const ListedClass* FindListedClass(ClassID classID)
 {
