@@ -2,7 +2,8 @@
 // view, FlareManager::UpdateVisibility's jobs of 10 flares (one group, one
 // fence) casting their rays into a stub raycast with 2 and 4 workers,
 // against one loop on the main thread doing the same viewport points, rays
-// and fades. Goal on two workers: at most 1.5 x the loop.
+// and fades; workers:0 runs every job on the calling thread. Goal on two
+// workers: at most 1.5 x the loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,7 +55,8 @@ Vector3f FlarePosition(int32_t i)
 void BM_FlareOcclusionJobs(benchmark::State& state)
 {
     StopGlobalJobQueue();
-    StartGlobalJobQueue("Tavix Job System", "Worker Thread", int32_t(state.range(0)));
+    if (state.range(0) > 0)
+        StartGlobalJobQueue("Tavix Job System", "Worker Thread", int32_t(state.range(0)));
     {
         EffectsBenchScene scene;
         SphereRaycast raycast;
@@ -73,7 +75,7 @@ void BM_FlareOcclusionJobs(benchmark::State& state)
     }
     StopGlobalJobQueue();
 }
-BENCHMARK(BM_FlareOcclusionJobs)->ArgName("workers")->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FlareOcclusionJobs)->ArgName("workers")->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FlareOcclusionOneLoop(benchmark::State& state)
 {

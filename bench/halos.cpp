@@ -3,7 +3,8 @@
 // stack) drawn by HaloManager::RenderRenderable on the recording device with
 // 2 and 4 workers, against the same 32,256 vertices written by one loop on
 // the main thread straight into a dynamic-VBO chunk (view positions, the
-// test, WriteHaloVertices). Goal: at most 1.2 x the loop.
+// test, WriteHaloVertices); workers:0 runs every job on the calling
+// thread. Goal: at most 1.2 x the loop.
 #include <benchmark/benchmark.h>
 
 #include "EffectsBenchScene.h"
@@ -31,7 +32,8 @@ void FillHalos()
 void BM_HalosThroughRenderRenderable(benchmark::State& state)
 {
     StopGlobalJobQueue();
-    StartGlobalJobQueue("Tavix Job System", "Worker Thread", int32_t(state.range(0)));
+    if (state.range(0) > 0)
+        StartGlobalJobQueue("Tavix Job System", "Worker Thread", int32_t(state.range(0)));
     {
         EffectsBenchScene scene;
         FillHalos();
@@ -46,7 +48,7 @@ void BM_HalosThroughRenderRenderable(benchmark::State& state)
     }
     StopGlobalJobQueue();
 }
-BENCHMARK(BM_HalosThroughRenderRenderable)->ArgName("workers")->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_HalosThroughRenderRenderable)->ArgName("workers")->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_HaloVerticesOneLoopIntoTheChunk(benchmark::State& state)
 {
