@@ -178,8 +178,10 @@ GUIElement* GUILayer::HitTest(const Vector2f& screenPosition)
         return nullptr;
     // The point in screen pixels, though element rectangles are relative to
     // the camera's rectangle: the two agree for full-screen cameras.
-    const ScreenManager& screen = GetScreenManager();
-    const Vector2f point(viewport.x * float(screen.GetWidth()), viewport.y * float(screen.GetHeight()));
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return nullptr;
+    const Vector2f point(viewport.x * float(screen->GetWidth()), viewport.y * float(screen->GetHeight()));
     const uint32_t mask = camera->GetCullingMask() & ~kGUIIgnoreRaycastLayerBit;
     const Rectf cameraRect = camera->GetScreenViewportRect();
     GUIElement* best = nullptr;

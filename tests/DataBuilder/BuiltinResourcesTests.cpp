@@ -62,6 +62,7 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
                         {10753, "Sprites/Default"},
                         {9000, "Hidden/Internal-GUITextureClip"},
                         {9001, "Hidden/Internal-GUITextureClipText"},
+                        {9002, "Hidden/Internal-GUITexture"},
                         {9003, "Hidden/Internal-GUITextureBlit"},
                         {10101, "GUI/Text Shader"},
                         {10770, "UI/Default"},

@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/GameObject/TagManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/FloatToHalf.h"
@@ -334,6 +335,13 @@ void RemoveFixedScreen()
     ReleaseScreenManager();
 }
 
+// The GUI layer's render applies the waiting element registrations.
+void ApplyGUIRegistrations(ScriptingObject* layer)
+{
+    if (GUILayer* native = GetNativeSelf<GUILayer>(layer))
+        native->Render();
+}
+
 void GetScreenState(int32_t* width, int32_t* height, float* dpi)
 {
     ScreenManager* screen = GetScreenManagerPtr();
@@ -403,6 +411,8 @@ void RegisterRenderingTestCalls()
         {"TavixEngine.Tests.RenderingFixtures::GetScreenState", reinterpret_cast<const void*>(&GetScreenState)},
         {"TavixEngine.Tests.RenderingFixtures::InstallFixedScreen", reinterpret_cast<const void*>(&InstallFixedScreen)},
         {"TavixEngine.Tests.RenderingFixtures::RemoveFixedScreen", reinterpret_cast<const void*>(&RemoveFixedScreen)},
+        {"TavixEngine.Tests.RenderingFixtures::ApplyGUIRegistrations",
+         reinterpret_cast<const void*>(&ApplyGUIRegistrations)},
     };
     for (const auto& call : kCalls)
         ScriptingAddInternalCall(call.name, call.function);

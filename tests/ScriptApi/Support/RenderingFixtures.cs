@@ -50,6 +50,10 @@ namespace TavixEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RemoveFixedScreen();
 
+        // The GUI layer's registrations wait for its next render.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ApplyGUIRegistrations(GUILayer layer);
+
         // A sprite (and its RGBA32 texture when the fixture gives a size).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Sprite NewSprite(ref SpriteFixture fixture);
