@@ -155,7 +155,9 @@ public:
     // collider's); null without a collider.
     virtual GameObject* GetHitGameObject(const RaycastHit2D* /*hit*/) { return nullptr; }
     // Circle casts of 8-float requests into records of 9 values; returns the
-    // records written (never more than resultCapacity).
+    // records written (never more than resultCapacity). Unlike the rest, safe
+    // from several threads at once while the world does not step (the
+    // particle collision jobs).
     virtual int32_t CircleCastBatch(const float* /*requests*/, int32_t /*requestCount*/, float* /*results*/,
                                     int32_t /*resultCapacity*/, int32_t /*layerMask*/, int32_t /*limit*/)
     {

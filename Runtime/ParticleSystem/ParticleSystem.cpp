@@ -427,7 +427,13 @@ void ParticleSystem::ResumeFromCull()
 }
 
 // The collision code fills it.
-void ParticleSystem::SendCollisionMessages() {}
+void ParticleSystem::SendCollisionMessages()
+{
+    if (GameObject* go = GetGameObjectPtr())
+        CollisionModule::SendMessages(*m_Particles, *go);
+    else
+        m_Particles->FlipCollisionEventLists();
+}
 
 // ---- The update list ----
 

@@ -209,6 +209,11 @@ public:
 
     // ---- Sub-emitters ----
     int32_t PrepareSubEmitters();
+    // The copy of sub's emission generator an earlier snapshot of this
+    // update holds, or null.
+    ParticleRandom* FindSubEmitterGenerator(const ParticleSystem* sub) const;
+    // Each snapshot's generator copy back into its sub-system (post-update).
+    void WriteBackSubEmitterGenerators();
     void FreeSubEmitterSnapshots();
     uint64_t EstimateSubEmissions(bool fixedStep, float dt);
     // Appends a request when the queue has room (else it is dropped).

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 
 class ParticleSystem;
 
@@ -75,6 +76,13 @@ struct SubEmitterSnapshot
     float startDelay = 0.0f;    // birth snapshots only
     float duration = 0.0f;      // birth snapshots only; the largest float when it loops
     ParticleSystem* system = nullptr;
+    // The parent's firings draw from a copy of the sub-system's emission
+    // generator (generator points to it, or to the copy of the parent's
+    // first snapshot of the same system); the parent's post-update writes
+    // the copy back. Parents sharing a sub-emitter thus never draw from one
+    // generator at once, and the order of their write-backs is the list's.
+    ParticleRandom emissionRandom;
+    ParticleRandom* generator = nullptr;
 };
 
 // Constructs count copies of prototype at first (uninitialised memory), each

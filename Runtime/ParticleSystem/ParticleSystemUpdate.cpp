@@ -82,6 +82,8 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
     // list may change while the jobs run.
     if (m_ExternalForcesModule->enabled)
         ExternalForcesModule::PrepareWindRecords(state);
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->PreparePlanes(*m_MainSettings, state);
     if (m_ShapeModule.enabled)
         m_ShapeModule.AcquireMeshData(state.emitterInverseMatrix);
 }
@@ -107,6 +109,8 @@ void ParticleSystem::Update(ParticleSystemParticles& particles, bool fixedStep, 
                                        ? Vector3f()
                                        : (state.emitterMatrix.GetPosition() - state.previousEmitterPosition) / dt;
     ApplyLayout();
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->PlanesToLocalSpace(settings, state);
 
     const float h = std::max(settings.speed, 0.0f) * dt;
     const float step = GetStepSize(fixedStep, h);
@@ -309,7 +313,8 @@ void ParticleSystem::StartParticles(float interval, float fraction, const Vector
                 p.rotationY[i] += w * p.angularVelocityY[i];
             }
         }
-        // The birth sub-emitters' step for the new particle joins here.
+        if (m_SubModule->enabled)
+            SubModule::UpdateBirth(*m_MainSettings, *m_State, p, i, i + 1, w);
         ++i;
     }
     p.Resize(count);
@@ -317,9 +322,7 @@ void ParticleSystem::StartParticles(float interval, float fraction, const Vector
 
 void ParticleSystem::KillParticle(ParticleSystemParticles& p, size_t i, size_t& count)
 {
-    // The death sub-emitters fire here first (with the sub-emitter code).
-    --count;
-    p.Copy(i, count);
+    SubModule::KillParticle(*m_MainSettings, *m_State, p, i, count);
 }
 
 void ParticleSystem::UpdateParticles(ParticleSystemParticles& p, size_t first, float step)
@@ -381,10 +384,12 @@ void ParticleSystem::Integrate(ParticleSystemParticles& p, size_t first, float s
     }
 }
 
-void ParticleSystem::PostUpdateModules(ParticleSystemParticles&, size_t, float)
+void ParticleSystem::PostUpdateModules(ParticleSystemParticles& p, size_t first, float step)
 {
-    // The birth sub-emitters' step, then the collision module, each while
-    // enabled, join here.
+    if (m_SubModule->enabled)
+        SubModule::UpdateBirth(*m_MainSettings, *m_State, p, first, p.GetParticleCount(), step);
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->Update(*m_MainSettings, *m_State, p, first, step);
 }
 
 void ParticleSystem::UpdateLayout()
@@ -543,11 +548,13 @@ void ParticleSystem::PostUpdate()
     ParticleSystemState& state = *m_State;
     if (state.subEmitterQueueCount > 0)
         ProcessSubEmitterQueue();
+    WriteBackSubEmitterGenerators();
     FreeSubEmitterSnapshots();
     if (state.subEmitterQueue != nullptr)
         TAVIX_FREE(kMemTempAlloc, state.subEmitterQueue);
     state.subEmitterQueue = nullptr;
     state.subEmitterQueueCount = state.subEmitterQueueCapacity = 0;
+    CollisionModule::FreePlanes(state);
     ExternalForcesModule::ReleaseWindRecords(state);
     m_ShapeModule.ReleaseMeshData();
     MergeStaging();
@@ -578,7 +585,13 @@ int32_t ParticleSystem::PrepareSubEmitters()
             continue;
         SubEmitterSnapshot* snapshots = static_cast<SubEmitterSnapshot*>(
             TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(SubEmitterSnapshot) * size_t(count), 16));
+        if (snapshots == nullptr)
+            continue;
         CopyFillSubEmitterSnapshots(snapshots, size_t(count), SubEmitterSnapshot());
+        // Listed before they are filled: a later slot of the same system
+        // finds the generator copy of an earlier one.
+        state.subEmitterSnapshots[kind] = snapshots;
+        state.subEmitterSnapshotCounts[kind] = count;
         for (int32_t i = 0; i < count; ++i)
         {
             ParticleSystem& sub = *systems[i];
@@ -594,6 +607,14 @@ int32_t ParticleSystem::PrepareSubEmitters()
             }
             snapshot.burstCountUsed = uint8_t(emission.GetBurstCount());
             snapshot.system = &sub;
+            // This parent's firings of sub draw from one copy of its
+            // generator (the first snapshot of sub holds it).
+            snapshot.generator = FindSubEmitterGenerator(&sub);
+            if (snapshot.generator == nullptr)
+            {
+                snapshot.emissionRandom = emission.random;
+                snapshot.generator = &snapshot.emissionRandom;
+            }
             sub.m_State->stopEmitting = true;
             sub.m_State->isSubEmitter = true;
             sub.m_State->proceduralBlocked = true;
@@ -606,11 +627,34 @@ int32_t ParticleSystem::PrepareSubEmitters()
                 snapshot.duration = sub.m_MainSettings->looping ? FLT_MAX : sub.m_MainSettings->lengthInSec;
             }
         }
-        state.subEmitterSnapshots[kind] = snapshots;
-        state.subEmitterSnapshotCounts[kind] = count;
         total += count;
     }
     return total;
+}
+
+ParticleRandom* ParticleSystem::FindSubEmitterGenerator(const ParticleSystem* sub) const
+{
+    const ParticleSystemState& state = *m_State;
+    for (int32_t kind = 0; kind < kSubEmitterKindCount; ++kind)
+        for (int32_t i = 0; i < state.subEmitterSnapshotCounts[kind]; ++i)
+        {
+            SubEmitterSnapshot& snapshot = state.subEmitterSnapshots[kind][i];
+            if (snapshot.system == sub && snapshot.generator == &snapshot.emissionRandom)
+                return snapshot.generator;
+        }
+    return nullptr;
+}
+
+void ParticleSystem::WriteBackSubEmitterGenerators()
+{
+    const ParticleSystemState& state = *m_State;
+    for (int32_t kind = 0; kind < kSubEmitterKindCount; ++kind)
+        for (int32_t i = 0; i < state.subEmitterSnapshotCounts[kind]; ++i)
+        {
+            const SubEmitterSnapshot& snapshot = state.subEmitterSnapshots[kind][i];
+            if (snapshot.system != nullptr && snapshot.generator == &snapshot.emissionRandom)
+                snapshot.system->m_EmissionModule.random = snapshot.emissionRandom;
+        }
 }
 
 void ParticleSystem::FreeSubEmitterSnapshots()

@@ -11,7 +11,7 @@
 //
 // Degenerate input (zero-length rays, a ray parallel to the plane, a tiny
 // radius, non-finite points) finds nothing rather than reaching Box2D, which
-// would abort on it. Main thread only.
+// would abort on it. Main thread only, except CircleCastBatch (below).
 
 #include <cstdint>
 
@@ -41,6 +41,11 @@ int32_t CircleCast2D(const Vector2f& origin, const Vector2f& direction, float ra
 // record of 9 four-byte values per hit (identifier, point x y z, normal x y
 // 0, collider and rigidbody instance IDs). Writes stop after the record of
 // index limit and never pass resultCapacity records.
+// Safe from several threads at once while the world does not step (the
+// particle collision jobs call it while the main thread waits for them): it
+// keeps no scratch between calls and writes nothing but its own results and
+// locals (Box2D's distance and time-of-impact routines still bump their
+// unread global statistics counters).
 int32_t CircleCastBatch(const float* requests, int32_t requestCount, float* results, int32_t resultCapacity,
                         int32_t layerMask, int32_t limit);
 // The attached rigidbody's game object, else the collider's; null without

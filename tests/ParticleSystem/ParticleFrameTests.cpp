@@ -2,7 +2,7 @@
 // player-loop hooks, the list's changes, the world-collision budget,
 // determinism across worker counts and steady frames; Simulate, prewarm and
 // the procedural mode.
-#include "tests/ParticleSystem/ParticleTestSupport.h"
+#include "tests/ParticleSystem/ParticleFrameFixture.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,105 +25,6 @@
 #include "Runtime/Transform/Transform.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ObjectCleanup.h"
-
-namespace
-{
-double s_ParticleFrameNow = 0.0;
-double ParticleFrameClock() { return s_ParticleFrameNow; }
-
-// The managers a frame reads, made for the test and taken down after it.
-class ParticleFrameTest : public ParticleSystemTest
-{
-protected:
-    void SetUp() override
-    {
-        ParticleSystemTest::SetUp();
-        ASSERT_EQ(nullptr, GetManagerFromContext(ManagerContext::kTimeManager));
-        SetTimeSinceStartupSource(&ParticleFrameClock);
-        s_ParticleFrameNow = 10.0;
-        time = static_cast<TimeManager*>(
-            Object::Produce(TimeManager::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-        RestartClock();
-        quality = static_cast<QualitySettings*>(
-            Object::Produce(QualitySettings::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
-        quality->Reset();
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
-        UseWorkers(4);
-    }
-    void TearDown() override
-    {
-        ParticleSystemTest::TearDown();
-        UseWorkers(-1);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-        Object::DestroySingleObject(quality);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
-        Object::DestroySingleObject(time);
-        SetTimeSinceStartupSource(nullptr);
-    }
-
-    // A queue of that many workers (0: the main thread runs the jobs when it
-    // waits); -1 none.
-    static void UseWorkers(int32_t workers)
-    {
-        if (GlobalJobQueueExists())
-            StopGlobalJobQueue();
-        if (workers >= 0)
-            StartGlobalJobQueue("Particle Test Jobs", "Worker Thread", workers);
-    }
-    // Time 0 again; the next frame's delta time is the nominal first step.
-    void RestartClock()
-    {
-        time->ResetTime(true);
-        time->Update();
-    }
-    // The clock moves dt on and the player loop's two particle hooks run.
-    void Frame(double dt)
-    {
-        s_ParticleFrameNow += dt;
-        time->Update();
-        ParticleSystem::BeginUpdateAll();
-        ParticleSystem::EndUpdateAll();
-    }
-    // A playing system whose particles come only from bursts at time 0.
-    ParticleSystem* BurstSystem(const char* name, int32_t count, GameObject* parent = nullptr)
-    {
-        ParticleSystem* system = MakeSystem(name, parent);
-        system->GetShapeModule().enabled = false;
-        EmissionModule& emission = system->GetEmissionModule();
-        emission.rate.SetScalar(0.0f);
-        emission.m_BurstCount = 1;
-        emission.burstCount[0] = emission.burstMaxCount[0] = uint16_t(count);
-        system->Play(false);
-        return system;
-    }
-
-    TimeManager* time = nullptr;
-    QualitySettings* quality = nullptr;
-};
-
-// A system's storage as bytes, for comparisons.
-std::vector<uint8_t> ParticleFrameStorageBytes(const ParticleSystemParticles& p)
-{
-    std::vector<uint8_t> bytes;
-    auto append = [&bytes](const void* data, size_t size) {
-        const uint8_t* begin = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), begin, begin + size);
-    };
-    const size_t n = p.GetParticleCount();
-    append(p.position.data(), n * sizeof(Vector3f));
-    append(p.velocity.data(), n * sizeof(Vector3f));
-    append(p.animatedVelocity.data(), n * sizeof(Vector3f));
-    append(p.rotation.data(), n * sizeof(float));
-    append(p.size.data(), n * sizeof(float));
-    append(p.color.data(), n * sizeof(uint32_t));
-    append(p.randomSeed.data(), n * sizeof(uint32_t));
-    append(p.agePercent.data(), n * sizeof(float));
-    if (p.usesAngularVelocity)
-        append(p.angularVelocity.data(), n * sizeof(float));
-    return bytes;
-}
-} // namespace
 
 // ---- The frame ----
 
@@ -150,7 +51,7 @@ TEST_F(ParticleFrameTest, ATimeScaleOfZeroTouchesNoSystem)
     const std::vector<uint8_t> before = ParticleFrameStorageBytes(system->GetParticles());
     time->SetTimeScale(0.0f);
     system->GetState().preUpdated = false;
-    s_ParticleFrameNow += 0.02;
+    ParticleFrameNow() += 0.02;
     time->Update();
     ParticleSystem::BeginUpdateAll();
     EXPECT_FALSE(GetParticleSystemUpdateList()->jobsInFlight);
@@ -168,7 +69,7 @@ TEST_F(ParticleFrameTest, InactiveSystemsLeaveInTheFirstHookAndFinishedOnesInThe
     ParticleSystem* finished = BurstSystem("Finished", 0);
     finished->Stop();
     ASSERT_EQ(3u, ListedCount());
-    s_ParticleFrameNow += 0.02;
+    ParticleFrameNow() += 0.02;
     time->Update();
     ParticleSystem::BeginUpdateAll();
     EXPECT_EQ(-1, hidden->GetUpdateListIndex());
@@ -209,7 +110,7 @@ TEST_F(ParticleFrameTest, SyncingWhileJobsRunFinishesEveryPostUpdate)
 {
     ParticleSystem* a = BurstSystem("A", 4);
     ParticleSystem* b = BurstSystem("B", 6);
-    s_ParticleFrameNow += 0.02;
+    ParticleFrameNow() += 0.02;
     time->Update();
     ParticleSystem::BeginUpdateAll();
     // What an internal call or the renderer flush does first.
