@@ -5,7 +5,9 @@
 // selector and a version-1 system; for fuzz_particle_renderer_read, a
 // default and a mesh-mode renderer; for fuzz_particle_geometry, billboards,
 // stretched billboards, mesh particles with a texture sheet, and
-// non-finite values with huge tile counts, in that target's input layout.
+// non-finite values with huge tile counts, in that target's input layout;
+// for fuzz_particle_collision, planes, the 3D world at quality 1 with
+// sub-emitters, the 2D world, and wild hits over NaN particles.
 //   particle_fuzz_seeds fuzz/corpus
 
 #include <sys/stat.h>
@@ -286,6 +288,53 @@ bool WriteGeometrySeeds(const std::string& corpus)
     ok = WriteFile(folder + "non_finite_huge_tiles", wild.bytes) && ok;
     return ok;
 }
+// The input of fuzz_particle_collision, field by field.
+using CollisionSeed = GeometrySeed;
+
+CollisionSeed CollisionHeader(uint8_t flags, int8_t mode, int32_t quality, int64_t budget, float dt)
+{
+    CollisionSeed seed;
+    seed.Put(flags).Put(mode).Put(quality).Put(int32_t(256)).Put(0.5f).Put(1.0f).Put(0.0f);
+    seed.Put(1.0f).Put(0.0f).Put(0.2f).Put(budget).Put(int64_t(0)).Put(dt);
+    return seed;
+}
+
+CollisionSeed& CollisionBody(CollisionSeed& seed, uint8_t planes, int32_t slotOffset, float nan, uint16_t particles)
+{
+    seed.Put(planes);
+    for (uint8_t k = 0; k < planes; ++k)
+        seed.PutVector(0, float(k) * 0.5f, 0).Put(0.0f).Put(0.0f).Put(0.0f).Put(1.0f);
+    seed.PutMatrix(1.0f, 0.0f);
+    for (int32_t h = 0; h < 8; ++h)
+        seed.Put(int32_t(h + slotOffset)).PutVector(float(h), 0, 0).PutVector(0, h == 3 ? nan : 1.0f, 0)
+            .Put(int32_t(100 + h)).Put(int32_t(200 + h % 3));
+    seed.Put(int32_t(8));
+    seed.Put(particles);
+    for (uint16_t i = 0; i < particles; ++i)
+        seed.PutVector(float(i % 8), i % 5 == 4 ? nan : -0.1f, 0.1f * float(i)).PutVector(0, -10, 0).PutVector(0, 0, 0)
+            .Put(0.5f).Put(float(i % 100)).Put(0.5f);
+    return seed;
+}
+
+bool WriteCollisionSeeds(const std::string& corpus)
+{
+    const std::string folder = corpus + "/fuzz_particle_collision/";
+    mkdir(folder.c_str(), 0755);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CollisionSeed planes = CollisionHeader(2 | 8 | 16, 0, 0, 0, 0.02f);
+    CollisionBody(planes, 3, 0, 1.0f, 24);
+    CollisionSeed world = CollisionHeader(1 | 2 | 4 | 8 | 32 | 128, 0, 1, 10, 0.02f);
+    CollisionBody(world, 0, 0, 1.0f, 40);
+    CollisionSeed flat = CollisionHeader(1 | 2 | 32, 1, 0, 40, 0.05f);
+    CollisionBody(flat, 0, 0, 1.0f, 16);
+    CollisionSeed wild = CollisionHeader(1 | 2 | 64, 0, 2, int64_t(1) << 62, nan);
+    CollisionBody(wild, 6, 1000, nan, 30);
+    bool ok = WriteFile(folder + "planes", planes.bytes);
+    ok = WriteFile(folder + "world_cached_sub_emitters", world.bytes) && ok;
+    ok = WriteFile(folder + "world_2d", flat.bytes) && ok;
+    ok = WriteFile(folder + "wild_hits_nan", wild.bytes) && ok;
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -297,5 +346,6 @@ int main(int argc, char** argv)
     }
     const bool curves = WriteCurveSeeds(argv[1]);
     const bool geometry = WriteGeometrySeeds(argv[1]);
-    return WriteSystemSeeds(argv[1]) && curves && geometry ? 0 : 1;
+    const bool collision = WriteCollisionSeeds(argv[1]);
+    return WriteSystemSeeds(argv[1]) && curves && geometry && collision ? 0 : 1;
 }

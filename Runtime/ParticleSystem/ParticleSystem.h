@@ -291,7 +291,7 @@ private:
     void ApplyLayout();
     void ComputeBounds();
     // "OnParticleCollision" for this system's events of the last update
-    // (the collision code fills it).
+    // (CollisionModule::SendMessages).
     void SendCollisionMessages();
     void ResetOnAdd();
     void EnsureRenderer();

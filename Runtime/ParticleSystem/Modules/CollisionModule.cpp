@@ -50,6 +50,13 @@ void FreeCollisionTempArray(void* block)
         TAVIX_FREE(kMemTempAlloc, block);
 }
 
+// A response curve at time 0 for the draw r (constants, the usual case,
+// without the general evaluation).
+inline float ResponseValue(const MinMaxCurve& curve, float r)
+{
+    return curve.IsConstant() ? curve.GetScalar() : curve.Evaluate(0.0f, r);
+}
+
 bool IsFiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void ResetCollisionResult(ParticleCollisionResult& result, bool unconditional)
@@ -255,16 +262,20 @@ void CollisionModule::Update(const ParticleSystemMainSettings& settings, Particl
     const int64_t w = state.collisionWindowStart;
     const size_t windowStart = w >= int64_t(first) && w < int64_t(count) ? size_t(w) : first;
 
-    ParticleCollisionResult* results = CollisionTempArray<ParticleCollisionResult>(count - first);
-    if (results == nullptr)
-        return;
     bool detected = false;
     size_t direct = 0;
+    ParticleCollisionResult* results = nullptr;
     if (!worldMode)
-        detected = FindPlaneCollisions(state, particles, first, results) > 0;
+        // Planes mode finds each particle's plane as it resolves it (the
+        // plane of a particle depends on nothing the responses before it
+        // change), in one pass without a result array.
+        detected = state.collisionPlanes != nullptr && state.collisionPlaneCount > 0;
     else if ((collisionMode == kCollisionMode3D && GetIRaycast() != nullptr) ||
              (collisionMode == kCollisionMode2D && GetIPhysics2D() != nullptr))
     {
+        results = CollisionTempArray<ParticleCollisionResult>(count - first);
+        if (results == nullptr)
+            return;
         const size_t queryStart = withCache ? windowStart : first;
         const size_t queryEnd = withCache ? windowStart + std::min(budget, count - windowStart) : count;
         direct = FindWorldCollisions(settings, state, particles, first, queryStart, queryEnd, withCache, dt, results);
@@ -277,7 +288,7 @@ void CollisionModule::Update(const ParticleSystemMainSettings& settings, Particl
 
     if (detected)
     {
-        Resolve(settings, state, particles, first, dt, worldMode, results);
+        Resolve(settings, state, particles, first, dt, results);
         if (particles.GetUsesCollisionEvents())
         {
             dynamic_array<ParticleCollisionEvent>& events = particles.GetCurrentCollisionEvents();
@@ -289,31 +300,22 @@ void CollisionModule::Update(const ParticleSystemMainSettings& settings, Particl
     FreeCollisionTempArray(results);
 }
 
-size_t CollisionModule::FindPlaneCollisions(const ParticleSystemState& state, const ParticleSystemParticles& p,
-                                            size_t first, ParticleCollisionResult* results) const
+// Only Resolve calls it, once per particle and pass.
+inline bool CollisionModule::FindPlaneCollision(const ParticleSystemState& state, const ParticleSystemParticles& p,
+                                                size_t i, ParticleCollisionResult& result) const
 {
     const Plane* planesIn = static_cast<const Plane*>(state.collisionPlanes);
-    const int32_t planeCount = planesIn != nullptr ? state.collisionPlaneCount : 0;
-    const size_t count = p.GetParticleCount();
-    size_t found = 0;
-    for (size_t i = first; i < count; ++i)
-    {
-        ParticleCollisionResult& result = results[i - first];
-        result.normal = Vector3f();
-        result.distance = ParticleCollisionResult::kNoCollision;
-        result.packed = 0;
-        result.target = 0;
-        const float radius = p.size[i] * 0.5f * radiusScale;
-        for (int32_t k = 0; k < planeCount; ++k)
-            if (planesIn[k].GetDistanceToPoint(p.position[i]) <= radius)
-            {
-                result.normal = planesIn[k].normal;
-                result.distance = planesIn[k].distance;
-                ++found;
-                break;
-            }
-    }
-    return found;
+    const float radius = p.size[i] * 0.5f * radiusScale;
+    for (int32_t k = 0; k < state.collisionPlaneCount; ++k)
+        if (planesIn[k].GetDistanceToPoint(p.position[i]) <= radius)
+        {
+            result.normal = planesIn[k].normal;
+            result.distance = planesIn[k].distance;
+            result.packed = 0;
+            result.target = 0;
+            return true;
+        }
+    return false;
 }
 
 size_t CollisionModule::FindWorldCollisions(const ParticleSystemMainSettings& settings, const ParticleSystemState& state,
@@ -420,15 +422,62 @@ size_t CollisionModule::FindWorldCollisions(const ParticleSystemMainSettings& se
     return n;
 }
 
-void CollisionModule::Resolve(const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-                              ParticleSystemParticles& p, size_t first, float dt, bool worldMode,
-                              ParticleCollisionResult* results)
+// Only Resolve calls it, once per response: inlined there (a call with
+// eight arguments per response costs a third of the planes loop).
+__attribute__((always_inline)) inline void CollisionModule::CollideParticle(const ParticleSystemMainSettings& settings, ParticleSystemState& state,
+                                             ParticleSystemParticles& p, size_t i, const Vector3f& c,
+                                             const Vector3f& v, const ParticleCollisionResult& result,
+                                             ParticleRandom& generator)
 {
+    const float bounce = ResponseValue(m_Bounce, generator.GetFloat());
+    const float loss = ResponseValue(m_EnergyLossOnCollision, generator.GetFloat());
+    const float dampen = ResponseValue(m_Dampen, generator.GetFloat());
+    const Vector3f& n = result.normal;
+    const float keep = 1.0f - dampen;
+    const Vector3f e = p.position[i] - c;
+    const Vector3f reflected = (e - n * (2.0f * Dot(e, n))) * keep;
+    p.position[i] = c + reflected - n * ((1.0f - bounce) * Dot(reflected, n));
+    const Vector3f turned = (v - n * (2.0f * Dot(v, n))) * keep;
+    p.velocity[i] = turned - n * ((1.0f - bounce) * Dot(turned, n)) - p.animatedVelocity[i];
+    if (state.subEmitterSnapshotCounts[kSubEmitterCollision] > 0)
+        SubModule::FireEvent(settings, state, p, kSubEmitterCollision, i);
+    p.agePercent[i] += loss * 100.0f;
+    const int32_t collider = result.GetColliderID();
+    if (p.GetUsesCollisionEvents() && collider != 0)
+    {
+        ParticleCollisionEvent event;
+        event.intersection = c;
+        event.normal = n;
+        event.velocity = v;
+        if (settings.moveWithTransform)
+        {
+            event.intersection = state.emitterMatrix.MultiplyPoint3(c);
+            event.normal = state.emitterMatrix.MultiplyVector3(n);
+            event.velocity = state.emitterMatrix.MultiplyVector3(v);
+        }
+        event.colliderInstanceID = collider;
+        event.targetInstanceID = result.target;
+        p.GetCurrentCollisionEvents().push_back(event);
+    }
+}
+
+void CollisionModule::Resolve(const ParticleSystemMainSettings& settings, ParticleSystemState& state,
+                              ParticleSystemParticles& p, size_t first, float dt, ParticleCollisionResult* results)
+{
+    const bool worldMode = results != nullptr;
     const float killSpeed2 = minKillSpeed * minKillSpeed;
     size_t count = p.GetParticleCount();
+    ParticleCollisionResult planeResult;
+    // The module's generator in a local for the loop (written back after).
+    ParticleRandom generator = random;
     for (size_t i = first; i < count;)
     {
-        const ParticleCollisionResult& result = results[i - first];
+        if (!worldMode && !FindPlaneCollision(state, p, i, planeResult))
+        {
+            ++i;
+            continue;
+        }
+        const ParticleCollisionResult& result = worldMode ? results[i - first] : planeResult;
         if (result.distance == ParticleCollisionResult::kNoCollision)
         {
             ++i;
@@ -471,53 +520,20 @@ void CollisionModule::Resolve(const ParticleSystemMainSettings& settings, Partic
             }
             contact = p.position[i] + v * ((r - g) / towards);
         }
-        CollideParticle(settings, state, p, i, contact, v, result);
+        CollideParticle(settings, state, p, i, contact, v, result, generator);
         if (p.agePercent[i] > 100.0f || SqrMagnitude(p.velocity[i] + p.animatedVelocity[i]) < killSpeed2)
         {
             // The last particle (and its result) moves into slot i, which is
             // then processed again.
-            results[i - first] = results[count - 1 - first];
+            if (worldMode)
+                results[i - first] = results[count - 1 - first];
             SubModule::KillParticle(settings, state, p, i, count);
             continue;
         }
         ++i;
     }
+    random = generator;
     p.Resize(count);
-}
-
-void CollisionModule::CollideParticle(const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-                                      ParticleSystemParticles& p, size_t i, const Vector3f& c, const Vector3f& v,
-                                      const ParticleCollisionResult& result)
-{
-    const float bounce = m_Bounce.Evaluate(0.0f, random.GetFloat());
-    const float loss = m_EnergyLossOnCollision.Evaluate(0.0f, random.GetFloat());
-    const float dampen = m_Dampen.Evaluate(0.0f, random.GetFloat());
-    const Vector3f& n = result.normal;
-    const float keep = 1.0f - dampen;
-    const Vector3f e = p.position[i] - c;
-    const Vector3f reflected = (e - n * (2.0f * Dot(e, n))) * keep;
-    p.position[i] = c + reflected - n * ((1.0f - bounce) * Dot(reflected, n));
-    const Vector3f turned = (v - n * (2.0f * Dot(v, n))) * keep;
-    p.velocity[i] = turned - n * ((1.0f - bounce) * Dot(turned, n)) - p.animatedVelocity[i];
-    SubModule::FireEvent(settings, state, p, kSubEmitterCollision, i);
-    p.agePercent[i] += loss * 100.0f;
-    const int32_t collider = result.GetColliderID();
-    if (p.GetUsesCollisionEvents() && collider != 0)
-    {
-        ParticleCollisionEvent event;
-        event.intersection = c;
-        event.normal = n;
-        event.velocity = v;
-        if (settings.moveWithTransform)
-        {
-            event.intersection = state.emitterMatrix.MultiplyPoint3(c);
-            event.normal = state.emitterMatrix.MultiplyVector3(n);
-            event.velocity = state.emitterMatrix.MultiplyVector3(v);
-        }
-        event.colliderInstanceID = collider;
-        event.targetInstanceID = result.target;
-        p.GetCurrentCollisionEvents().push_back(event);
-    }
 }
 
 // ---- Messages ----

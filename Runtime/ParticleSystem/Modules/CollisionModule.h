@@ -144,25 +144,27 @@ public:
     ParticleRandom random;
 
 private:
-    // Planes mode: the first plane each particle of [first, count) touches
-    // (centre within its radius of it or behind it); the planes found.
-    size_t FindPlaneCollisions(const ParticleSystemState& state, const ParticleSystemParticles& particles,
-                               size_t first, ParticleCollisionResult* results) const;
+    // Planes mode: the first plane particle i touches (centre within its
+    // radius of it or behind it); false when none.
+    bool FindPlaneCollision(const ParticleSystemState& state, const ParticleSystemParticles& particles, size_t i,
+                            ParticleCollisionResult& result) const;
     // World mode: direct queries for the window [windowStart, windowEnd)
     // (the whole range without the cache), cache lookups for the rest; the
     // direct queries made. results covers [first, count).
     size_t FindWorldCollisions(const ParticleSystemMainSettings& settings, const ParticleSystemState& state,
                                const ParticleSystemParticles& particles, size_t first, size_t windowStart,
                                size_t windowEnd, bool withCache, float dt, ParticleCollisionResult* results);
+    // The responses and kill tests of particles [first, count): to the
+    // world results (covering [first, count)), or without results in planes
+    // mode to the plane each particle touches.
     void Resolve(const ParticleSystemMainSettings& settings, ParticleSystemState& state,
-                 ParticleSystemParticles& particles, size_t first, float dt, bool worldMode,
-                 ParticleCollisionResult* results);
+                 ParticleSystemParticles& particles, size_t first, float dt, ParticleCollisionResult* results);
     // The response of particle i to the plane of result (contact point c):
-    // bounce, energy loss and dampen from three draws, the collision
-    // sub-emitters, the event.
+    // bounce, energy loss and dampen from three draws of generator (the
+    // module's), the collision sub-emitters, the event.
     void CollideParticle(const ParticleSystemMainSettings& settings, ParticleSystemState& state,
                          ParticleSystemParticles& particles, size_t i, const Vector3f& c, const Vector3f& v,
-                         const ParticleCollisionResult& result);
+                         const ParticleCollisionResult& result, ParticleRandom& generator);
 
     // A layer mask: "BitField" version 2 around one "m_Bits".
     struct StoredLayerMask

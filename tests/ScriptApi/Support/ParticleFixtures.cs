@@ -44,4 +44,33 @@ namespace TavixEngine.Tests
             CallLog.Add("Stop " + before + " " + TestParticles.JobsInFlight());
         }
     }
+
+    // Logs each particle collision message its object receives as
+    // "receiver<-argument".
+    public class ParticleCollisionListener : MonoBehaviour
+    {
+        void OnParticleCollision(GameObject other)
+        {
+            CallLog.Add(gameObject.name + "<-" + other.name);
+        }
+    }
+
+    // Beside a particle system: destroys it from the collision message
+    // (DestroyImmediate, which the dispatch refuses, in the second class).
+    public class ParticleCollisionDestroyer : MonoBehaviour
+    {
+        protected virtual void DestroySystem(ParticleSystem system) { Destroy(system); }
+
+        void OnParticleCollision(GameObject other)
+        {
+            ParticleSystem system = GetComponent<ParticleSystem>();
+            DestroySystem(system);
+            CallLog.Add("destroy " + (system == null ? "gone" : "kept"));
+        }
+    }
+
+    public class ParticleCollisionImmediateDestroyer : ParticleCollisionDestroyer
+    {
+        protected override void DestroySystem(ParticleSystem system) { DestroyImmediate(system); }
+    }
 }
