@@ -42,9 +42,10 @@ struct DrawSetup
     VertexStreamSource stream;
     DrawBuffersRange range;
 
-    bool Create()
+    // level: the device's GL level (2 ES 3.0; 3 ES 3.1, with compute).
+    bool Create(int32_t level = 2)
     {
-        device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLESBackend(kGfxRendererOpenGLES3x, 2));
+        device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLESBackend(kGfxRendererOpenGLES3x, level));
         if (device == nullptr)
             return false;
         SetGfxDevice(device);

@@ -50,10 +50,31 @@ protected:
     ~DeviceServicesGLES() = default;
 };
 
-// Memory-barrier kinds of BarrierForRead used by render-texture copies.
+// Memory-barrier kinds (TranslateGLES::GetMemoryBarrier gives each its GL
+// bit): what a read of data last written by a shader needs.
 enum
 {
+    kBarrierKindVertexAttribArrayGLES = 0,
+    kBarrierKindElementArrayGLES = 1,
+    kBarrierKindUniformGLES = 2,
+    kBarrierKindTextureFetchGLES = 3,
+    kBarrierKindShaderImageAccessGLES = 4,
+    kBarrierKindCommandGLES = 5,
     kBarrierKindPixelBufferGLES = 6,
     kBarrierKindTextureUpdateGLES = 7,
+    kBarrierKindBufferUpdateGLES = 8,
     kBarrierKindFramebufferGLES = 9,
+    kBarrierKindTransformFeedbackGLES = 10,
+    kBarrierKindAtomicCounterGLES = 11,
+    kBarrierKindShaderStorageGLES = 12,
+    kBarrierKindCountGLES = 13,
 };
+
+// The GL barrier bits each kind of work may flush from the pending ones:
+// draws (vertex attributes, elements, uniforms, texture fetches, images,
+// framebuffer, transform feedback, atomic counters, storage), dispatches
+// (uniforms, texture fetches, images, transform feedback, atomic counters,
+// storage) and indirect draws (the draws' bits and commands).
+constexpr uint32_t kBarrierMaskDrawGLES = 15407u;          // 0x3C2F
+constexpr uint32_t kBarrierMaskDispatchGLES = 14380u;      // 0x382C
+constexpr uint32_t kBarrierMaskIndirectDrawGLES = 15471u;  // 0x3C6F

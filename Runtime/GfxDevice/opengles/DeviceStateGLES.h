@@ -14,6 +14,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceServicesGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderStateCachesGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -126,6 +127,16 @@ public:
     bool sRGBWrite = false;
     bool sRGBWriteApplied = false;
     bool activeTargetIsLinear = false;
+
+    // --- Memory barriers (compute) -------------------------------------------------
+    // Not touched by Reset: resources keep write times against the counter.
+    // The counter moves on at every flush; each kind (DeviceServicesGLES.h)
+    // remembers the counter value it was last issued at; pending and
+    // allowed are GL barrier bits.
+    uint32_t barrierCounter = 1;
+    uint32_t lastBarrierTimes[kBarrierKindCountGLES] = {};
+    uint32_t pendingBarriers = 0;
+    uint32_t allowedBarriers = kBarrierMaskDrawGLES;
 
 private:
     GLuint GetBuiltinSampler(int32_t kind);

@@ -48,6 +48,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
             shell.destroyMainDisplaySurface(*this);
         ReleaseImmediateGeometry();
         m_ConstantBuffers.Clear();
+        ReleaseComputeObjects(false);
         DeleteDynamicVBO();
         DeleteRemainingBuffers();
         BufferManagerGLES::Destroy();
@@ -86,6 +87,7 @@ bool GfxDeviceGLES::Init(int32_t level)
     if (!m_Api.Init(level))
         return false;
     m_Renderer = GetRendererForLevel(level);
+    m_HasCompute = m_Api.GetCaps().hasComputeShaders;
     s_DeviceGLES = this;
     m_Initialised = true;
 
@@ -142,8 +144,6 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
 RenderTargetsGLES& GfxDeviceGLES::GetTargets() { return Targets(); }
 
 GLuint GfxDeviceGLES::GetDefaultFramebuffer() const { return m_ContextStates->DefaultFramebuffer(); }
-
-void GfxDeviceGLES::BarrierForRead(uint32_t, int32_t) {}
 
 // OpenGL needs no flip of its own.
 void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}
@@ -251,6 +251,7 @@ void GfxDeviceGLES::ResetAfterContextLoss()
     // a mesh would draw another's vertices).
     if (resources.releaseMeshes != nullptr)
         resources.releaseMeshes();
+    ReleaseComputeObjects(true);
     BufferManagerGLES::Get().ReleaseAll();
     DeleteDynamicVBO();
     m_State.ReleaseBuiltinSamplers();
@@ -271,6 +272,7 @@ void GfxDeviceGLES::ResetAfterContextLoss()
         resources.reloadTextures();
     if (resources.reloadMeshes != nullptr)
         resources.reloadMeshes();
+    RemakeComputeBuffers();
     InvalidateState();
 }
 

@@ -19,6 +19,7 @@
 // AcquireThreadOwnership / ReleaseThreadOwnership move the context.
 
 #include <cstdint>
+#include <map>
 
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
@@ -30,6 +31,31 @@
 #include "Runtime/Shaders/GpuProgramParameters.h"
 
 class GlslGpuProgramGLES;
+class DataBufferGLES;
+
+// Random-write slots and storage-counter buffers of the device.
+enum
+{
+    kRandomWriteSlotsGLES = 8,
+    kStorageCounterBindingsGLES = 8,
+};
+
+// A compute buffer of the device: its GL buffer, where its counter lives
+// once it was bound with one (storage-counter binding, byte offset), its
+// shape, the creation flags (bit 8, kComputeBufferIndirectArgsGLES, marks
+// indirect arguments) and the barrier-counter value of its last write.
+struct ComputeBufferGLES
+{
+    DataBufferGLES* buffer = nullptr;
+    int32_t binding = -1;
+    uint32_t counterOffset = 0;
+    uint32_t count = 0;
+    uint32_t stride = 0;
+    uint32_t size = 0;  // count x stride
+    uint32_t flags = 0;
+    uint32_t lastWrite = 0;
+};
+constexpr uint32_t kComputeBufferIndirectArgsGLES = 0x100u;
 
 class GfxDeviceGLES : public GfxThreadableDevice, public DeviceServicesGLES
 {
@@ -54,7 +80,8 @@ public:
     ApiGLES& GetApi() override { return m_Api; }
     DeviceStateGLES& GetDeviceState() override { return m_State; }
     RenderTargetsGLES& GetTargets() override;
-    // Compute is not offered: no shader writes to wait for.
+    // A barrier of the kind at once when data last written by a shader at
+    // writeTime (a barrier-counter value) has not been behind one since.
     void BarrierForRead(uint32_t writeTime, int32_t kind) override;
     VertexStreamGLES GetDefaultVertexStream(int32_t kind, uint32_t vertexCount) override;
 
@@ -135,8 +162,9 @@ public:
     // The current program (null for none) and its parameters.
     GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
     // Binds the active target, writes the built-in matrices the current
-    // program reads and that changed since it last received them, and uploads
-    // dirty constant buffers.
+    // program reads and that changed since it last received them, uploads
+    // dirty constant buffers and, with compute, binds the random-write
+    // targets and issues the barriers the draw needs.
     void BeforeDrawCall() override;
 
     // --- Buffers and draws (GfxDeviceGLESDraw.cpp) -------------------------------
@@ -205,6 +233,69 @@ public:
                          int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
+    // --- Compute, random-write targets and memory barriers (ComputeGLES.cpp) -----
+    // Everything here does nothing (or answers null, false) where the
+    // capabilities have no compute shaders. Barriers are lazy: textures and
+    // compute buffers keep the barrier-counter value of their last shader
+    // write, every barrier kind the value it was last issued at, and a read
+    // that needs a kind adds it to the pending bits, which the next draw or
+    // dispatch issues in one glMemoryBarrier (only the bits its kind of
+    // work allows).
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    // Nothing past the buffer's size.
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    // The append/consume counter of source (a buffer bound with a counter)
+    // as 4 bytes into destination at byteOffset.
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t byteOffset) override;
+    // Slots 0-7; another index warns and changes nothing. A slot holds a
+    // texture or a buffer: setting one clears the other. Draws bind them
+    // (BeforeDrawCall); without compute nothing is kept.
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() const override;
+    // Null when the source does not compile; a handle holding program 0
+    // when it does not link (dispatches and resolves then do nothing).
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* source, size_t sourceLength) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeProgramResources& resources,
+                                        bool keepExisting) override;
+    void CreateComputeConstantBuffers(uint32_t count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(uint32_t count, ConstantBufferHandle* buffers) override;
+    // Refused (logged) unless the data holds at least the uniform's
+    // elements; elements beyond them are dropped with a warning.
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& param, size_t byteSize,
+                           const void* data) override;
+    void UpdateComputeConstantBuffers(uint32_t count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& bindings) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z) override;
+    // Draws with the arguments a compute buffer holds at byteOffset; a
+    // buffer a shader wrote since the last command barrier gets one first.
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t byteOffset) override;
+
+    // The render texture of the ID as image unit `unit` (write-only, level
+    // 0): nothing for ID 0, a texture without a record or one that is not a
+    // render texture; a warning for a format the capabilities refuse.
+    void BindImageTexture(TextureID texture, int32_t unit);
+    // The compute buffer at the storage binding, with its append/consume
+    // counter (counter information: ComputeProgramResources.h) at the
+    // counter's binding; nothing for ID 0 or an unknown ID.
+    void BindStorageBuffer(ComputeBufferID buffer, int32_t binding, int64_t counter, bool resetCounter, bool markUsed,
+                           bool markWritten);
+    // Issues the pending barriers the current work allows (the draw set
+    // unless a dispatch or indirect draw chose its own), then moves the
+    // barrier counter on and allows the draw set again.
+    void FlushMemoryBarriers();
+    // The barrier counter and the state of the barrier kinds (tests).
+    uint32_t GetBarrierCounter() const { return m_State.barrierCounter; }
+    uint32_t GetPendingBarriers() const { return m_State.pendingBarriers; }
+    // The record of a compute buffer, null for an unknown ID (tests).
+    const ComputeBufferGLES* FindComputeBuffer(ComputeBufferID buffer) const;
+
     // --- Frames and contexts (GfxDeviceGLES.cpp) ----------------------------------
     bool HasValidContext() const override;
     void BeginFrame() override;
@@ -250,6 +341,30 @@ private:
     void DeleteRemainingBuffers();
     // glFinish before the first upload of a frame, where the driver needs it.
     void FinishOncePerFrame();
+    // Binds the random-write slots for a draw (compute only).
+    void BindRandomWriteTargets();
+    // FlushMemoryBarriers without a call where nothing is pending (every
+    // draw of a compute device runs it).
+    void FlushMemoryBarriersInline()
+    {
+        if ((m_State.pendingBarriers & m_State.allowedBarriers) != 0)
+            IssuePendingBarriers();
+        // Also without a barrier: writes bound from now on are later than
+        // anything issued so far.
+        ++m_State.barrierCounter;
+        m_State.allowedBarriers = kBarrierMaskDrawGLES;
+    }
+    __attribute__((noinline)) void IssuePendingBarriers();
+    // The program-uniform entry point of the uniform's type and shape.
+    void SetComputeUniformSetters(GLuint program, const ComputeUniformParam& param, const void* data);
+    // The storage-counter buffer of a binding (0-7), made on first use.
+    DataBufferGLES* GetStorageCounterBuffer(int32_t binding);
+    // Releases the GL buffers of compute buffers and storage counters; the
+    // records go too unless kept (a context loss: RemakeComputeBuffers then
+    // gives each kept record a zeroed buffer on the new context).
+    void ReleaseComputeObjects(bool keepRecords);
+    void RemakeComputeBuffers();
+    ComputeBufferGLES* FindComputeBufferRecord(ComputeBufferID buffer) const;
 
     ApiGLES m_Api;
     DeviceStateGLES m_State;
@@ -264,6 +379,8 @@ private:
     // rendering context at the first ownership change).
     void* m_SavedContext = nullptr;
     bool m_Initialised = false;
+    // The capabilities' compute flag, read at every draw.
+    bool m_HasCompute = false;
 
     VertexDeclarationCacheGLES m_DeclarationCache;
     // The current program and its parameter layout (null: none).
@@ -273,7 +390,25 @@ private:
     dynamic_array<uint8_t> m_ParameterScratch{kMemGfxDevice};
     // The geometry-stage topology mismatch is reported once.
     bool m_ReportedTopologyMismatch = false;
+
+    // Compute buffers by ID (records under kMemGfxDevice).
+    std::map<ComputeBufferID, ComputeBufferGLES*, std::less<ComputeBufferID>,
+             StlAllocator<std::pair<const ComputeBufferID, ComputeBufferGLES*>, kMemGfxDevice>>
+        m_ComputeBuffers;
+    // The counters of append/consume buffers, one buffer per binding 0-7.
+    DataBufferGLES* m_StorageCounterBuffers[kStorageCounterBindingsGLES] = {};
+    // Random-write slots: a texture or a compute buffer each (0: none), and
+    // the highest slot in use (-1: none).
+    TextureID m_RandomWriteTextures[kRandomWriteSlotsGLES] = {};
+    ComputeBufferID m_RandomWriteBuffers[kRandomWriteSlotsGLES] = {};
+    int32_t m_RandomWriteCount = -1;
+    // GL programs already warned about a counter binding outside 0-7.
+    dynamic_array<GLuint> m_CounterWarnedPrograms{kMemGfxDevice};
 };
+
+// The GL program of a compute program handle (0 for null or a program
+// that did not link).
+GLuint GetComputeProgramNameGLES(ComputeProgramHandle program);
 
 // The real device as the OpenGL ES device; null when the real device is
 // another kind (or none).

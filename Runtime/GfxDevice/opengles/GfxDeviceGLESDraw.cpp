@@ -220,6 +220,13 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
     // 4.
     m_ConstantBuffers.Upload();
+    // 5. Inline for the common case: no slot in use, nothing pending.
+    if (m_HasCompute)
+    {
+        if (m_RandomWriteCount >= 0)
+            BindRandomWriteTargets();
+        FlushMemoryBarriersInline();
+    }
 }
 
 // --- Buffers -------------------------------------------------------------------------------

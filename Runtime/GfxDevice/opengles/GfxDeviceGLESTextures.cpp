@@ -32,6 +32,9 @@ void GfxDeviceGLES::SetTextures(ShaderType, int32_t count, const GfxTextureBindi
     for (int32_t i = 0; i < count; ++i)
     {
         const TextureRecordGLES* record = FindTextureRecordGLES(textures[i].texture);
+        // A shader wrote it since the last texture-fetch barrier.
+        if (record != nullptr && record->lastWrite > m_State.lastBarrierTimes[kBarrierKindTextureFetchGLES])
+            m_State.pendingBarriers |= TranslateGLES::GetMemoryBarrier(kBarrierKindTextureFetchGLES);
         m_State.SetTexture(record != nullptr ? record->name : 0, record != nullptr ? record->target : kTexDim2D,
                            textures[i].textureUnit, kSamplerKindNoneGLES);
     }
@@ -89,6 +92,8 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dimensio
     if (record == nullptr)
         return;
     FinishOncePerFrame();
+    // Shader writes must land before the upload overwrites them.
+    BarrierForRead(record->lastWrite, kBarrierKindTextureUpdateGLES);
     UploadTextureGLES(m_State, record->name, record->target, format, data, dataSize, 0, width, height, 1, mipCount,
                       colorSpace);
 }
@@ -101,6 +106,8 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     if (record == nullptr)
         return;
     FinishOncePerFrame();
+    // Shader writes must land before the upload overwrites them.
+    BarrierForRead(record->lastWrite, kBarrierKindTextureUpdateGLES);
     UploadTextureSubImageGLES(m_State, record->name, format, data, dataSize, mipLevel, x, y, width, height,
                               colorSpace);
 }
@@ -117,6 +124,8 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, si
         return;
     }
     FinishOncePerFrame();
+    // Shader writes must land before the upload overwrites them.
+    BarrierForRead(record->lastWrite, kBarrierKindTextureUpdateGLES);
     UploadTextureGLES(m_State, record->name, kTexDimCube, format, data, dataSize, size_t(faceDataSize), size, size, 1,
                       mipCount, colorSpace);
 }
@@ -128,6 +137,8 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size
     if (record == nullptr)
         return;
     FinishOncePerFrame();
+    // Shader writes must land before the upload overwrites them.
+    BarrierForRead(record->lastWrite, kBarrierKindTextureUpdateGLES);
     UploadTextureGLES(m_State, record->name, kTexDim3D, format, data, dataSize, 0, width, height, depth, mipCount, 0);
 }
 
@@ -282,7 +293,13 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface,
 {
     const FormatGLES row =
         m_Api.GetTranslate().GetRenderTextureFormat(format, (surface->flags & kSurfaceCreateSRGB) != 0);
-    return CreateColorSurfaceGLES(*this, *AsSurfaceGLES(surface), row);
+    RenderSurfaceGLES& record = *AsSurfaceGLES(surface);
+    record.renderTextureFormat = format;
+    if (!CreateColorSurfaceGLES(*this, record, row))
+        return false;
+    // Random-write binding finds the surface (and its format) by texture ID.
+    RegisterColorSurfaceGLES(record);
+    return true;
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat)
@@ -292,6 +309,8 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface,
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
+    if (surface != nullptr && surface->colorSurface)
+        UnregisterColorSurfaceGLES(*AsSurfaceGLES(surface));
     GetTargets().DestroySurface(AsSurfaceGLES(surface), m_ContextStates);
 }
 
@@ -319,14 +338,17 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
         WarningString("RenderTexture: Resolving NULL buffers.");
         return;
     }
+    BarrierForRead(record->lastWrite, kBarrierKindFramebufferGLES);
     Targets().Prepare();
     ResolveColorSurfaceGLES(*this, *AsSurfaceGLES(destination.object), from);
 }
 
 void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depth)
 {
-    if (!depth.IsValid() || FindTextureRecordGLES(depth.object->textureID) == nullptr)
+    const TextureRecordGLES* record = depth.IsValid() ? FindTextureRecordGLES(depth.object->textureID) : nullptr;
+    if (record == nullptr)
         return;
+    BarrierForRead(record->lastWrite, kBarrierKindFramebufferGLES);
     Targets().Prepare();
     ResolveDepthGLES(*this, *AsSurfaceGLES(depth.object));
 }

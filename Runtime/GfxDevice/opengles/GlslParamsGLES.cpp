@@ -7,6 +7,7 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Shaders/ComputeProgramResources.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/GpuProgramSourceText.h"
@@ -476,8 +477,20 @@ void GlslGpuProgramGLES::ApplyGpuProgram(const GpuProgramParameters& parameters,
         at += size_t(textureCount > 0 ? textureCount : 0) * sizeof(GfxTextureBinding);
     }
 
-    // 4. Storage buffers: {parameter, buffer} until -1. Compute buffers are
-    // not bound by this device.
-    while (ReadInt(at) != -1)
-        at += sizeof(int32_t);
+    // 4. Storage buffers: {parameter, buffer} until -1, each at the
+    // parameter's binding with its counter.
+    const dynamic_array<GpuProgramParameters::BufferParameter>& bufferParams = parameters.GetBufferParams();
+    for (int32_t position = ReadInt(at); position != -1; position = ReadInt(at))
+    {
+        const ComputeBufferID buffer = ComputeBufferID(ReadInt(at));
+        if (position < 0 || size_t(position) >= bufferParams.size())
+        {
+            ErrorString("GLSL program: a parameter buffer names a buffer the program does not have");
+            return;
+        }
+        const GpuProgramParameters::BufferParameter& param = bufferParams[size_t(position)];
+        if (buffer != 0 && device != nullptr)
+            device->BindStorageBuffer(buffer, param.index, MakeComputeCounterInfo(param.value0, param.value1), false,
+                                      true, false);
+    }
 }

@@ -17,12 +17,20 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     GLuint renderbuffer;         // 0: none
     FormatGLES format;           // kFormatNoneGLES until the storage is made
     GLuint stencilRenderbuffer;  // 0: none
+    int32_t renderTextureFormat; // the engine's render-texture format (colour surfaces)
 };
 
 inline RenderSurfaceGLES* ToSurfaceGLES(RenderSurfaceBase* surface)
 {
     return static_cast<RenderSurfaceGLES*>(surface);
 }
+
+// The colour surface that renders into a texture ID (kept in the
+// render-surface map while the surface lives), null when there is none.
+RenderSurfaceGLES* FindColorSurfaceGLES(TextureID texture);
+// Records or forgets a colour surface with a texture ID in that map.
+void RegisterColorSurfaceGLES(RenderSurfaceGLES& surface);
+void UnregisterColorSurfaceGLES(const RenderSurfaceGLES& surface);
 
 // Whether the surface has GL storage of its own (not flagged "never used").
 inline bool HasSurfaceStorage(const RenderSurfaceBase* surface)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 TextureRecordGLES* FindTextureRecordGLES(TextureID texture)
 {
@@ -47,4 +48,24 @@ void ForgetTextureNamesGLES()
             texture.lastWrite = 0;
         },
         nullptr);
+}
+
+RenderSurfaceGLES* FindColorSurfaceGLES(TextureID texture)
+{
+    NativeTextureMap* map = GetRenderSurfaceMap();
+    return map != nullptr && texture != 0 ? static_cast<RenderSurfaceGLES*>(map->Find(texture)) : nullptr;
+}
+
+void RegisterColorSurfaceGLES(RenderSurfaceGLES& surface)
+{
+    NativeTextureMap* map = GetRenderSurfaceMap();
+    if (map != nullptr && surface.textureID != 0 && surface.textureID != -1 && surface.textureID != -2)
+        map->Insert(surface.textureID, &surface);
+}
+
+void UnregisterColorSurfaceGLES(const RenderSurfaceGLES& surface)
+{
+    NativeTextureMap* map = GetRenderSurfaceMap();
+    if (map != nullptr && surface.textureID != 0 && map->Find(surface.textureID) == &surface)
+        map->Erase(surface.textureID);
 }

@@ -15,6 +15,14 @@ int32_t GetDeviceTestLevel()
     return override != nullptr && std::strncmp(override, "2.", 2) == 0 ? 1 : 2;
 }
 
+int32_t GetComputeTestLevel()
+{
+    const char* override = std::getenv("MESA_GLES_VERSION_OVERRIDE");
+    if (override != nullptr && std::strncmp(override, "2.", 2) == 0)
+        return 1;
+    return override != nullptr && std::strncmp(override, "3.0", 3) == 0 ? 2 : 3;
+}
+
 GfxDeviceGLES* CreateTestDeviceGLES(int32_t level)
 {
     GfxDeviceGLES* device = TAVIX_NEW(GfxDeviceGLES, kMemGfxDevice)();

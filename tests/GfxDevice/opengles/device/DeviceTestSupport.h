@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 int32_t GetDeviceTestLevel();
+// The level of compute tests: 3 (ES 3.1, compute) unless the override asks
+// for ES 2.0 (level 1) or ES 3.0 (level 2, no compute).
+int32_t GetComputeTestLevel();
 
 // A device initialised at the level and installed as the current device;
 // null when initialisation failed.
@@ -23,11 +26,12 @@ class DeviceGLESTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        level = GetDeviceTestLevel();
+        level = ChooseLevel();
         device = CreateTestDeviceGLES(level);
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override { DestroyTestDeviceGLES(device); }
+    virtual int32_t ChooseLevel() { return GetDeviceTestLevel(); }
 
     ApiGLES& Api() { return device->GetApi(); }
     DeviceStateGLES& State() { return device->GetDeviceState(); }
