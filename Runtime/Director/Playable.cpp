@@ -325,28 +325,6 @@ void Playable::ClearInputs()
     SyncInputView();
 }
 
-void Playable::SetInputWeight(int32_t port, float weight)
-{
-    if (!(weight >= 0.0f) || uint32_t(port) >= uint32_t(m_Connections->inputs.size()))
-        return;
-    m_Connections->inputs[size_t(port)].weight = weight;
-}
-
-float Playable::GetInputWeight(int32_t port) const
-{
-    if (uint32_t(port) >= uint32_t(m_Connections->inputs.size()))
-        return -1.0f;
-    return m_Connections->inputs[size_t(port)].weight;
-}
-
-Playable* Playable::GetInput(int32_t port) const
-{
-    if (uint32_t(port) >= uint32_t(m_Connections->inputs.size()))
-        return nullptr;
-    Playable* node = m_Connections->inputs[size_t(port)].node;
-    return IsRealPlayable(node) ? node : nullptr;
-}
-
 Playable* Playable::GetOutput(int32_t port) const
 {
     if (uint32_t(port) >= uint32_t(m_Connections->outputs.size()))

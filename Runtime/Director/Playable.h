@@ -120,14 +120,27 @@ public:
     // no inputs; the outputs stay connected.
     void ClearInputs();
     // Stores a weight that is not negative for an input in range.
-    void SetInputWeight(int32_t port, float weight);
+    void SetInputWeight(int32_t port, float weight)
+    {
+        if (weight >= 0.0f && uint32_t(port) < uint32_t(m_InputCount))
+            const_cast<PlayableInput*>(m_InputEntries)[port].weight = weight;
+    }
     // The weight, -1.0 for a port out of range.
-    float GetInputWeight(int32_t port) const;
+    float GetInputWeight(int32_t port) const
+    {
+        return uint32_t(port) < uint32_t(m_InputCount) ? m_InputEntries[port].weight : -1.0f;
+    }
 
     int32_t GetInputCount() const { return m_InputCount; }
     int32_t GetOutputCount() const { return int32_t(m_Connections->outputs.size()); }
     // The node in a slot (the marker and a port out of range give null).
-    Playable* GetInput(int32_t port) const;
+    Playable* GetInput(int32_t port) const
+    {
+        if (uint32_t(port) >= uint32_t(m_InputCount))
+            return nullptr;
+        Playable* node = m_InputEntries[port].node;
+        return node != PLAYABLE_PLAYER_OUTPUT_MARKER ? node : nullptr;
+    }
     Playable* GetOutput(int32_t port) const;
     // The raw slot value (may be the marker); the port must be in range.
     Playable* GetOutputSlot(int32_t port) const { return m_Connections->outputs[size_t(port)].node; }

@@ -277,6 +277,7 @@ AnimationClipPlayable::AnimationClipPlayable()
       m_TimeScale(1.0f),
       m_LastPreparedFrame(UINT32_MAX)
 {
+    MarkClipNode();
 }
 
 AnimationClipPlayable::~AnimationClipPlayable()

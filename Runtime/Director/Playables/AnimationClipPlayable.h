@@ -65,6 +65,13 @@ public:
     void SetStateMessages(uint32_t messages) override { m_StateMessages = messages; }
 
     float GetPreviousTime() const { return m_PreviousTime; }
+    // Both times at once (seconds): the state machine step places a state's
+    // clips where the state's normalized times put them.
+    void SetTimes(float time, float previousTime)
+    {
+        m_Time = time;
+        m_PreviousTime = previousTime;
+    }
     void SetSpeed(float speed) { m_Speed = speed; }
     float GetSpeed() const { return m_Speed; }
     void SetMirror(bool mirror) { m_Mirror = mirror; }

@@ -5,7 +5,7 @@
 #include "Runtime/Director/Memory/MotionOutput.h"
 
 AnimationPlayable::AnimationPlayable()
-    : Playable(static_cast<ScriptingObject*>(nullptr)), m_GraphChanged(false), m_Allocator(kMemAnimation), m_MemoryReady(false)
+    : Playable(static_cast<ScriptingObject*>(nullptr)), m_GraphChanged(false), m_ClipNode(false), m_Allocator(kMemAnimation), m_MemoryReady(false)
 {
     MarkAnimationNode();
 }
@@ -24,12 +24,6 @@ bool AnimationPlayable::SetInputConnection(Playable* node, int32_t port)
     if (connected)
         m_GraphChanged = true;
     return connected;
-}
-
-AnimationPlayable* AnimationPlayable::GetAnimationInput(int32_t port) const
-{
-    Playable* input = GetInput(port);
-    return input != nullptr && input->IsAnimationNode() ? static_cast<AnimationPlayable*>(input) : nullptr;
 }
 
 void AnimationPlayable::AllocateMemory(const AnimationPlayableEvaluationConstant&)

@@ -151,13 +151,23 @@ public:
 
     // The animation node of an input port, null for an empty port or a node
     // of another kind.
-    AnimationPlayable* GetAnimationInput(int32_t port) const;
+    AnimationPlayable* GetAnimationInput(int32_t port) const
+    {
+        Playable* input = GetInput(port);
+        return input != nullptr && input->IsAnimationNode() ? static_cast<AnimationPlayable*>(input) : nullptr;
+    }
+
+    // A clip node (AnimationClipPlayable.h): the state machine step reaches
+    // the clips of a state without a dynamic type test.
+    bool IsClipNode() const { return m_ClipNode; }
 
 protected:
     void SetMemoryReady(bool ready) { m_MemoryReady.store(ready, std::memory_order_seq_cst); }
+    void MarkClipNode() { m_ClipNode = true; }
 
 private:
     bool m_GraphChanged;
+    bool m_ClipNode;
     kinovar::memory::KinovarAllocator m_Allocator;
     std::atomic<bool> m_MemoryReady;
 };
