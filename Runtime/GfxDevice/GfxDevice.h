@@ -556,6 +556,10 @@ public:
 
     // A fresh geometry job handle for ScheduleGeometryJobs.
     GeometryJobFence CreateGeometryJobFence() { return m_GeometryJobFences.Allocate(); }
+    // Ends the job of a slot whose handle its owner already checked and
+    // freed (the threaded client keeps the handles, the render thread's
+    // device the jobs).
+    void EndGeometryJobSlot(uint32_t slotIndex) { m_GeometryJobs.EndJob(*this, slotIndex); }
 
     // Deletes the immediate builder and the default vertex buffers through
     // DeleteBuffer. Back ends call it early in their destructors.

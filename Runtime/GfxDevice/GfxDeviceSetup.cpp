@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include <atomic>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
@@ -16,7 +18,9 @@ namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
-ThreadId s_RealGfxDeviceOwner{};
+// Written by whichever thread takes the real device (the render thread
+// among them) and read by any: atomic.
+std::atomic<ThreadId> s_RealGfxDeviceOwner{};
 GfxThreadingMode s_ThreadingMode = kGfxThreadingModeDirect;
 // 0 automatic, 1 force threaded, 2 force not threaded. Initialisation sets
 // it to 0 before reading it, so only the automatic rule applies.
@@ -82,17 +86,17 @@ GfxDevice* GetUncheckedRealGfxDevice()
 void SetRealGfxDevice(GfxDevice* device)
 {
     s_RealGfxDevice = device;
-    s_RealGfxDeviceOwner = GetCurrentThreadID();
+    s_RealGfxDeviceOwner.store(GetCurrentThreadID());
 }
 
 void SetRealGfxDeviceThreadOwnership()
 {
-    s_RealGfxDeviceOwner = GetCurrentThreadID();
+    s_RealGfxDeviceOwner.store(GetCurrentThreadID());
 }
 
 bool IsRealGfxDeviceThreadOwner()
 {
-    return s_RealGfxDevice == nullptr || pthread_equal(s_RealGfxDeviceOwner, GetCurrentThreadID()) != 0;
+    return s_RealGfxDevice == nullptr || pthread_equal(s_RealGfxDeviceOwner.load(), GetCurrentThreadID()) != 0;
 }
 
 void DestroyRealGfxDevice()

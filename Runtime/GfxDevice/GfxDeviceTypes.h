@@ -297,7 +297,39 @@ class ThreadSharedObject;
 namespace Tessary { class SubProgram; }
 struct ComputeProgramResources;     // the resource lists a compute kernel declares
 struct ComputeUniformParam;         // one loose uniform of a compute program
-struct ComputeResourceBindings;     // textures, samplers, buffers and random-write targets of a dispatch
+
+// Textures, samplers, buffers and random-write images of a dispatch: four
+// lists of entries whose values belong to the back end (the threaded
+// device passes them through). Entries are 4-byte aligned so that a list
+// can be used where it was packed.
+#pragma pack(push, 4)
+struct ComputeTextureBindingEntry
+{
+    uint32_t value0, value1, value2;
+};
+struct ComputeBufferBindingEntry
+{
+    uint32_t value0, value1;
+    uint64_t value2;
+};
+struct ComputeImageBindingEntry
+{
+    uint32_t value0, value1, value2, value3;
+    uint64_t value4;
+};
+#pragma pack(pop)
+static_assert(sizeof(ComputeBufferBindingEntry) == 16 && sizeof(ComputeImageBindingEntry) == 24);
+struct ComputeResourceBindings
+{
+    uint32_t textureCount = 0;
+    const ComputeTextureBindingEntry* textures = nullptr;
+    uint32_t samplerCount = 0;
+    const uint32_t* samplers = nullptr;
+    uint32_t bufferCount = 0;
+    const ComputeBufferBindingEntry* buffers = nullptr;
+    uint32_t imageCount = 0;
+    const ComputeImageBindingEntry* images = nullptr;
+};
 
 // A GPU-skinning pose buffer: the bone matrices of one skinned mesh on the GPU.
 class GPUSkinPoseBuffer

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/MachTime.h"
 
 #include <cstdio>
 
@@ -108,6 +109,8 @@ void ThreadedStreamBuffer::Destroy()
     m_SpinCount = 10000;
     m_Reader = SidePosition();
     m_Writer = SidePosition();
+    m_WriterStallTime = 0.0;
+    m_ReaderStallTime = 0.0;
     m_ReaderTotal.store(0);
     m_WriterTotal.store(0);
     m_ReaderWaiting.store(0);
@@ -144,6 +147,13 @@ void* ThreadedStreamBuffer::GetWriteDataPointer(uint32_t size, uint32_t alignmen
 void ThreadedStreamBuffer::WriteSubmitData()
 {
     m_WriterTotal.store(m_Writer.base + m_Writer.position);
+    uint32_t waiting = 1;
+    if (m_ReaderWaiting.load() == 1 && m_ReaderWaiting.compare_exchange_strong(waiting, 0))
+        m_ReaderSemaphore.Signal();
+}
+
+void ThreadedStreamBuffer::SendWriteSignal()
+{
     uint32_t waiting = 1;
     if (m_ReaderWaiting.load() == 1 && m_ReaderWaiting.compare_exchange_strong(waiting, 0))
         m_ReaderSemaphore.Signal();
@@ -209,7 +219,9 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(uint32_t& begin, uint32_t& end)
         }
         if (end <= m_Writer.limit)
             break;
+        const uint64_t sleepStart = GetMonotonicNanoseconds();
         WaitForReader(readerTotal);
+        m_WriterStallTime += double(GetMonotonicNanoseconds() - sleepStart) * 1e-9;
         readerTotal = m_ReaderTotal.load();
         m_Writer.limit = ClampedLimit(m_BufferSize, readerTotal + m_BufferSize - m_Writer.base);
     }
@@ -319,7 +331,9 @@ bool ThreadedStreamBuffer::HandleReadOverflow(uint32_t& begin, uint32_t& end)
         }
         if (end <= m_Reader.limit)
             break;
+        const uint64_t sleepStart = GetMonotonicNanoseconds();
         WaitForWriter(writerTotal);
+        m_ReaderStallTime += double(GetMonotonicNanoseconds() - sleepStart) * 1e-9;
         writerTotal = m_WriterTotal.load();
         m_Reader.limit = ClampedLimit(m_BufferSize, writerTotal - m_Reader.base);
     }
@@ -339,11 +353,25 @@ void ThreadedStreamBuffer::WaitForWriter(uint32_t lastSeenWriterTotal)
     m_ReaderSemaphore.WaitForSignal();
 }
 
-void ThreadedStreamBuffer::ReadStreamingData(void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
+bool ThreadedStreamBuffer::ReadStreamingData(void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize)
 {
     if (chunkSize == 0)
         chunkSize = GetMaxChunkSize();
-    ReadValueType<uint32_t>(); // the size word; the caller knows the size
+    const void* sizeWord = GetReadDataPointer(4, 1);
+    if (sizeWord == nullptr)
+        return false;
+    uint32_t announced;
+    std::memcpy(&announced, sizeWord, 4);
+    if (announced != size)
+    {
+        char message[160];
+        std::snprintf(message, sizeof(message),
+                      "ThreadedStreamBuffer: streamed data announces %u bytes where %u were expected; reader and "
+                      "writer disagree",
+                      announced, size);
+        ErrorString(message);
+        return false;
+    }
     char* destination = static_cast<char*>(data);
     const uint32_t pieceAlignment = alignment > 4 ? alignment : 4;
     for (uint32_t offset = 0; offset < size;)
@@ -351,12 +379,20 @@ void ThreadedStreamBuffer::ReadStreamingData(void* data, uint32_t size, uint32_t
         uint32_t piece = size - offset < chunkSize ? size - offset : chunkSize;
         const void* source = GetReadDataPointer(AlignUp(piece, pieceAlignment), alignment > 4 ? alignment : 1);
         if (source == nullptr)
-            return;
+            return false;
         if (destination != nullptr)
             std::memcpy(destination + offset, source, piece);
-        if (ReadValueType<uint32_t>() != kStreamingMarker)
+        const void* marker = GetReadDataPointer(4, 1);
+        uint32_t markerValue = 0;
+        if (marker != nullptr)
+            std::memcpy(&markerValue, marker, 4);
+        if (markerValue != kStreamingMarker)
+        {
             LogStreamError("streamed data lost its piece marker; reader and writer disagree", piece, m_BufferSize);
+            return false;
+        }
         ReadReleaseData();
         offset += piece;
     }
+    return true;
 }

@@ -86,6 +86,11 @@ public:
     }
     // Publishes everything written so far and wakes a waiting reader.
     void WriteSubmitData();
+    // Wakes a reader that sleeps waiting for data, publishing nothing.
+    void SendWriteSignal();
+    // Seconds the writer slept waiting for ring space since the last reset.
+    double GetWriterStallTime() const { return m_WriterStallTime; }
+    void ResetWriterStallTime() { m_WriterStallTime = 0.0; }
     // Moves a reservation [begin, end) that passed the write limit: grows,
     // or (in the ring) submits what was written before it, wraps and waits
     // for the reader as needed. False when it cannot be served (logged).
@@ -106,9 +111,15 @@ public:
     // Hands everything read so far back to the writer and wakes it.
     void ReadReleaseData();
     bool HandleReadOverflow(uint32_t& begin, uint32_t& end);
+    // Seconds the reader slept waiting for data since the last reset.
+    double GetReaderStallTime() const { return m_ReaderStallTime; }
+    void ResetReaderStallTime() { m_ReaderStallTime = 0.0; }
     // Receives what WriteStreamingData sent (same size, alignment and chunk
-    // size); a null destination consumes the bytes.
-    void ReadStreamingData(void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
+    // size); a null destination consumes the bytes. False (logged) when the
+    // sides disagree: the block announces another size (nothing past its
+    // size word is read), or a piece lacks its marker (reading stops there).
+    // Either way the stream is out of step and must not be read on.
+    bool ReadStreamingData(void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // Positions, for tests and diagnostics.
     uint32_t GetWritePosition() const { return m_Writer.position; }
@@ -144,5 +155,7 @@ private:
     std::atomic<uint32_t> m_WriterWaiting{0};
     // Each side's own fields on their own cache line.
     alignas(64) SidePosition m_Reader;
+    double m_ReaderStallTime = 0.0;
     alignas(64) SidePosition m_Writer;
+    double m_WriterStallTime = 0.0;
 };

@@ -1,0 +1,294 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <array>
+#include <cstdio>
+#include <new>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorkerCommands.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+namespace
+{
+std::atomic<uint32_t> s_LastGfxCommand{0};
+
+// A streamed block larger than this is taken for a broken stream rather
+// than allocated.
+const uint64_t kMaxStreamedBlock = uint64_t(1) << 30;
+
+struct GfxCommandTable
+{
+    std::array<GfxCommandHandler, kGfxCommandCount> handlers{};
+
+    GfxCommandTable()
+    {
+        RegisterGfxStateCommands(handlers.data());
+        RegisterGfxResourceCommands(handlers.data());
+        RegisterGfxFrameCommands(handlers.data());
+    }
+};
+
+const GfxCommandTable& GetGfxCommandTable()
+{
+    static const GfxCommandTable table;
+    return table;
+}
+
+// Commands the worker runs while it has lent the device to another thread:
+// they do not touch the device.
+bool RunsWithoutDevice(uint32_t id)
+{
+    return id == kGfxCmd_ReleaseThreadOwnership || id == kGfxCmd_Quit || id == kGfxCmd_InsertCPUFence ||
+           id == kGfxCmd_PostFrameStats;
+}
+}
+
+GfxDeviceWorker* CreateGfxDeviceWorker(int32_t capacity, ThreadedStreamBuffer* mainStream)
+{
+    return TAVIX_NEW(GfxDeviceWorker, kMemGfxThread)(capacity, mainStream);
+}
+
+GfxDeviceWorker::GfxDeviceWorker(int32_t capacity, ThreadedStreamBuffer* mainStream)
+    : m_Scratch(kMemDynamicArray), m_CurrentStream(mainStream), m_MainStream(mainStream),
+      m_Capacity(capacity > 0 ? capacity : 0)
+{
+    if (m_Capacity > 0)
+    {
+        m_DisplayListStreams = static_cast<ThreadedStreamBuffer*>(
+            TAVIX_MALLOC_ALIGNED(kMemGfxThread, sizeof(ThreadedStreamBuffer) * size_t(m_Capacity), 64));
+        for (int32_t i = 0; i < m_Capacity; ++i)
+            new (&m_DisplayListStreams[i]) ThreadedStreamBuffer();
+        m_DisplayListStack = static_cast<ThreadedDisplayList**>(
+            TAVIX_MALLOC(kMemGfxThread, sizeof(ThreadedDisplayList*) * size_t(m_Capacity)));
+        for (int32_t i = 0; i < m_Capacity; ++i)
+            m_DisplayListStack[i] = nullptr;
+    }
+    GetGfxCommandTable();
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    if (m_Thread != nullptr)
+    {
+        // The client sent Quit and waited for it: the loop has ended.
+        m_Thread->WaitForExit(true);
+        TAVIX_DELETE(m_Thread, kMemGfxThread);
+        m_Thread = nullptr;
+    }
+    if (m_CreatedRealDevice)
+    {
+        SetRealGfxDeviceThreadOwnership();
+        DestroyRealGfxDevice();
+    }
+    m_RealDevice = nullptr;
+    for (int32_t i = 0; i < m_Capacity; ++i)
+        m_DisplayListStreams[i].~ThreadedStreamBuffer();
+    if (m_DisplayListStreams != nullptr)
+        TAVIX_FREE(kMemGfxThread, m_DisplayListStreams);
+    if (m_DisplayListStack != nullptr)
+        TAVIX_FREE(kMemGfxThread, m_DisplayListStack);
+    m_Scratch.clear_dealloc();
+}
+
+uint32_t GfxDeviceWorker::GetLastCommand()
+{
+    return s_LastGfxCommand.load(std::memory_order_relaxed);
+}
+
+void GfxDeviceWorker::OnUnhandledCommand(uint32_t lastCommand, uint32_t id, ThreadedStreamBuffer&)
+{
+    char message[96];
+    std::snprintf(message, sizeof(message), "Gfx command not handled: %d (Last command: %d)", int32_t(id),
+                  int32_t(lastCommand));
+    ErrorString(message);
+}
+
+void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
+{
+    GfxCommandReader in(stream);
+    const uint32_t id = in.U32();
+    const uint32_t lastCommand = s_LastGfxCommand.load(std::memory_order_relaxed);
+    if (in.IsBroken())
+    {
+        Stop();
+        return;
+    }
+    const uint32_t index = id - kGfxCmd_First;
+    const GfxCommandHandler handler = index < kGfxCommandCount ? GetGfxCommandTable().handlers[index] : nullptr;
+    if (handler == nullptr)
+    {
+        OnUnhandledCommand(lastCommand, id, stream);
+    }
+    else
+    {
+#ifndef NDEBUG
+        if (!m_OwnsDevice && !RunsWithoutDevice(id))
+        {
+            char message[128];
+            std::snprintf(message, sizeof(message),
+                          "GfxDeviceWorker: command %u reached the render thread while the device is lent out", id);
+            ErrorString(message);
+        }
+#endif
+        handler(*this, in);
+    }
+    s_LastGfxCommand.store(id, std::memory_order_relaxed);
+    if (in.IsBroken())
+    {
+        Stop();
+        return;
+    }
+    // Everything the command used in place has been used.
+    stream.ReadReleaseData();
+}
+
+const void* GfxDeviceWorker::ReadLargeData(GfxCommandReader& in, uint64_t size, bool byPointer)
+{
+    if (byPointer)
+    {
+        const void* data = in.Ptr<const void*>();
+        in.Release();
+        return data;
+    }
+    ThreadedStreamBuffer& stream = in.GetStream();
+    if (IsStreamedGfxDataBlock(size, stream.GetMaxChunkSize(), m_DisplayListDepth >= 1))
+    {
+        if (size > kMaxStreamedBlock)
+        {
+            ErrorString("GfxDeviceWorker: a streamed block is larger than any the client sends; the stream is broken");
+            in.MarkBroken();
+            return nullptr;
+        }
+        m_Scratch.resize_uninitialized(size_t(size));
+        if (!in.Streamed(m_Scratch.data(), uint32_t(size)))
+            return nullptr;
+        return m_Scratch.data();
+    }
+    if (size > 0xFFFFFFFFu)
+    {
+        in.MarkBroken();
+        return nullptr;
+    }
+    in.Release();
+    return in.Bytes(uint32_t(size));
+}
+
+// --- Blocking points ----------------------------------------------------------------
+
+void GfxDeviceWorker::WaitForReply()
+{
+    if (HasQuit())
+    {
+        m_ReplySemaphore.TryWait();
+        return;
+    }
+    m_ReplySemaphore.WaitForSignal();
+}
+
+void GfxDeviceWorker::WaitForPresent(int32_t)
+{
+    if (HasQuit())
+    {
+        m_PresentSemaphore.TryWait();
+        return;
+    }
+    m_PresentSemaphore.WaitForSignal();
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while (int32_t(fence - m_CompletedFence.load(std::memory_order_acquire)) > 0)
+    {
+        if (HasQuit())
+            return;
+        m_FenceSemaphore.WaitForSignal();
+    }
+}
+
+void GfxDeviceWorker::CompleteFence()
+{
+    m_CompletedFence.fetch_add(1, std::memory_order_acq_rel);
+    m_FenceSemaphore.Signal();
+}
+
+void GfxDeviceWorker::GetStats(GfxDeviceStats& out)
+{
+    Mutex::AutoLock lock(m_StatsMutex);
+    out = m_Stats;
+}
+
+void GfxDeviceWorker::SnapshotStats()
+{
+    Mutex::AutoLock lock(m_StatsMutex);
+    m_Stats = m_RealDevice->GetFrameStats();
+}
+
+void GfxDeviceWorker::SetQuit()
+{
+    m_Quit.store(1, std::memory_order_release);
+}
+
+void GfxDeviceWorker::Stop()
+{
+    if (HasQuit())
+        return;
+    ErrorString("GfxDeviceWorker: the command stream is out of step; the render thread stops reading it");
+    SetQuit();
+    m_ReplySemaphore.Signal();
+    m_PresentSemaphore.Signal();
+    m_FenceSemaphore.Signal();
+}
+
+// --- Thread ----------------------------------------------------------------------
+
+void GfxDeviceWorker::Run()
+{
+    while (!HasQuit())
+        RunCommand(*m_CurrentStream);
+}
+
+GfxDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool threaded, int32_t)
+{
+    GfxDevice* device = CreateRealGfxDevice(renderer);
+    if (device == nullptr)
+        return nullptr;
+    m_RealDevice = static_cast<GfxThreadableDevice*>(device);
+    m_CreatedRealDevice = true;
+    SetRealGfxDevice(device);
+    m_OwnsDevice = true;
+    if (!threaded)
+        return device;
+
+    m_Thread = TAVIX_NEW(Thread, kMemGfxThread)();
+    m_Thread->SetName("TavixGfxDeviceWorker");
+    device->ReleaseThreadOwnership();
+    m_OwnsDevice = false;
+    if (!m_Thread->Run(ThreadEntry, this, 0, GetThreadProcessor()))
+    {
+        ErrorString("GfxDeviceWorker: the render thread could not be started");
+        TAVIX_DELETE(m_Thread, kMemGfxThread);
+        m_Thread = nullptr;
+        device->AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        DestroyRealGfxDevice();
+        m_RealDevice = nullptr;
+        m_CreatedRealDevice = false;
+        return nullptr;
+    }
+    m_Thread->SetPriority(GetThreadPriority());
+    return device;
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* data)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(data);
+    worker->m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    worker->m_OwnsDevice = true;
+    worker->m_RealDevice->FinishThreadedCreation(true);
+    worker->Run();
+    return nullptr;
+}
