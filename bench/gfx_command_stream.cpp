@@ -2,7 +2,9 @@
 // cycling over four objects of each) written through the threaded device's
 // command stream and interpreted by the worker onto the recording device
 // (logging off), on one thread, against the same calls made directly on
-// the recording device, in the same run. Goal: at most 3 x the baseline.
+// the recording device, in the same run; the ring is the client's (8 MiB)
+// and the reader follows a thousand commands behind the writer. Goal: at
+// most 3 x the baseline.
 #include <benchmark/benchmark.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -15,6 +17,7 @@ namespace
 {
 constexpr int kCommands = 100000;
 constexpr int kObjects = 4;
+constexpr int kBatch = 1000;
 
 struct StateObjects
 {
@@ -41,9 +44,13 @@ struct StateObjects
 
 void BM_DirectStateCalls(benchmark::State& state)
 {
-    RecordingGfxDevice device;
-    device.SetLogging(false);
-    StateObjects objects(device);
+    RecordingGfxDevice recording;
+    recording.SetLogging(false);
+    StateObjects objects(recording);
+    // Through the interface, as engine code calls the device.
+    GfxDevice* devicePointer = &recording;
+    benchmark::DoNotOptimize(devicePointer);
+    GfxDevice& device = *devicePointer;
     for (auto _ : state)
     {
         for (int i = 0; i < kCommands; i += 4)
@@ -70,17 +77,22 @@ void BM_StreamedStateCalls(benchmark::State& state)
     worker.SetRealDevice(&device);
     for (auto _ : state)
     {
-        for (int i = 0; i < kCommands; i += 4)
+        // The reader follows closely, as the render thread does: batches of
+        // a thousand commands written, then interpreted.
+        for (int batch = 0; batch < kCommands; batch += kBatch)
         {
-            const int o = (i / 4) % kObjects;
-            writer.SetBlendState(&objects.blend[o]);
-            writer.SetDepthState(&objects.depth[o]);
-            writer.SetStencilState(&objects.stencil[o], o);
-            writer.SetRasterState(&objects.raster[o]);
+            for (int i = batch; i < batch + kBatch; i += 4)
+            {
+                const int o = (i / 4) % kObjects;
+                writer.SetBlendState(&objects.blend[o]);
+                writer.SetDepthState(&objects.depth[o]);
+                writer.SetStencilState(&objects.stencil[o], o);
+                writer.SetRasterState(&objects.raster[o]);
+            }
+            writer.Publish();
+            for (int i = 0; i < kBatch; ++i)
+                worker.RunCommand(stream);
         }
-        writer.Publish();
-        for (int i = 0; i < kCommands; ++i)
-            worker.RunCommand(stream);
         benchmark::ClobberMemory();
     }
     worker.SetRealDevice(nullptr);

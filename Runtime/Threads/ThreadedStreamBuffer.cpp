@@ -14,6 +14,9 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment)
 {
     if (alignment <= 1)
         return value;
+    // Alignments are powers of two, save for a caller's odd one.
+    if ((alignment & (alignment - 1)) == 0)
+        return (value + alignment - 1) & ~(alignment - 1);
     return (value + alignment - 1) / alignment * alignment;
 }
 
@@ -129,19 +132,6 @@ uint32_t ThreadedStreamBuffer::WriteLimit() const
 {
     // At most one buffer ahead of the reader.
     return ClampedLimit(m_BufferSize, m_ReaderTotal.load() + m_BufferSize - m_Writer.base);
-}
-
-void* ThreadedStreamBuffer::GetWriteDataPointer(uint32_t size, uint32_t alignment)
-{
-    uint32_t begin = AlignUp(m_Writer.position, alignment);
-    uint32_t end = begin + size;
-    if (end > m_Writer.limit || end < begin)
-    {
-        if (!HandleWriteOverflow(begin, end))
-            return nullptr;
-    }
-    m_Writer.position = end;
-    return m_Buffer + begin;
 }
 
 void ThreadedStreamBuffer::WriteSubmitData()
@@ -271,19 +261,6 @@ void ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, u
 uint32_t ThreadedStreamBuffer::ReadLimit() const
 {
     return ClampedLimit(m_BufferSize, m_WriterTotal.load() - m_Reader.base);
-}
-
-const void* ThreadedStreamBuffer::GetReadDataPointer(uint32_t size, uint32_t alignment)
-{
-    uint32_t begin = AlignUp(m_Reader.position, alignment);
-    uint32_t end = begin + size;
-    if (end > m_Reader.limit || end < begin)
-    {
-        if (!HandleReadOverflow(begin, end))
-            return nullptr;
-    }
-    m_Reader.position = end;
-    return m_Buffer + begin;
 }
 
 void ThreadedStreamBuffer::ReadReleaseData()

@@ -75,7 +75,18 @@ public:
 
     // ---- Writer ----
     // size bytes at the write position rounded up to alignment (1 = none).
-    void* GetWriteDataPointer(uint32_t size, uint32_t alignment = 1);
+    void* GetWriteDataPointer(uint32_t size, uint32_t alignment = 1)
+    {
+        uint32_t begin = AlignPosition(m_Writer.position, alignment);
+        uint32_t end = begin + size;
+        if (end > m_Writer.limit || end < begin)
+        {
+            if (!HandleWriteOverflow(begin, end))
+                return nullptr;
+        }
+        m_Writer.position = end;
+        return m_Buffer + begin;
+    }
     template<class T> bool WriteValueType(const T& value, uint32_t alignment = 1)
     {
         void* p = GetWriteDataPointer(sizeof(T), alignment);
@@ -99,7 +110,18 @@ public:
     void WriteStreamingData(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // ---- Reader ----
-    const void* GetReadDataPointer(uint32_t size, uint32_t alignment = 1);
+    const void* GetReadDataPointer(uint32_t size, uint32_t alignment = 1)
+    {
+        uint32_t begin = AlignPosition(m_Reader.position, alignment);
+        uint32_t end = begin + size;
+        if (end > m_Reader.limit || end < begin)
+        {
+            if (!HandleReadOverflow(begin, end))
+                return nullptr;
+        }
+        m_Reader.position = end;
+        return m_Buffer + begin;
+    }
     // The value, or a value-initialised T when nothing can be read.
     template<class T> T ReadValueType(uint32_t alignment = 1)
     {
@@ -110,6 +132,11 @@ public:
     }
     // Hands everything read so far back to the writer and wakes it.
     void ReadReleaseData();
+    // Bytes read since the last ReadReleaseData (reader thread).
+    uint32_t GetUnreleasedReadBytes() const
+    {
+        return m_Reader.base + m_Reader.position - m_ReaderTotal.load(std::memory_order_relaxed);
+    }
     bool HandleReadOverflow(uint32_t& begin, uint32_t& end);
     // Seconds the reader slept waiting for data since the last reset.
     double GetReaderStallTime() const { return m_ReaderStallTime; }
@@ -126,6 +153,16 @@ public:
     uint32_t GetReadPosition() const { return m_Reader.position; }
 
 private:
+    // Alignments are powers of two, save for a caller's odd one.
+    static uint32_t AlignPosition(uint32_t value, uint32_t alignment)
+    {
+        if (alignment <= 1)
+            return value;
+        if ((alignment & (alignment - 1)) == 0)
+            return (value + alignment - 1) & ~(alignment - 1);
+        return (value + alignment - 1) / alignment * alignment;
+    }
+
     struct SidePosition
     {
         uint32_t position = 0; // offset in the buffer

@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
-#include <array>
 #include <cstdio>
 #include <new>
 
@@ -19,22 +18,24 @@ std::atomic<uint32_t> s_LastGfxCommand{0};
 // than allocated.
 const uint64_t kMaxStreamedBlock = uint64_t(1) << 30;
 
+// Filled once, before the first worker runs a command (every worker's
+// constructor asks), so the interpreter reads it without a guard.
+GfxCommandHandler s_GfxCommandHandlers[kGfxCommandCount];
+
 struct GfxCommandTable
 {
-    std::array<GfxCommandHandler, kGfxCommandCount> handlers{};
-
     GfxCommandTable()
     {
-        RegisterGfxStateCommands(handlers.data());
-        RegisterGfxResourceCommands(handlers.data());
-        RegisterGfxFrameCommands(handlers.data());
+        RegisterGfxStateCommands(s_GfxCommandHandlers);
+        RegisterGfxResourceCommands(s_GfxCommandHandlers);
+        RegisterGfxFrameCommands(s_GfxCommandHandlers);
     }
 };
 
-const GfxCommandTable& GetGfxCommandTable()
+void FillGfxCommandTable()
 {
     static const GfxCommandTable table;
-    return table;
+    (void)table;
 }
 
 // Commands the worker runs while it has lent the device to another thread:
@@ -66,7 +67,7 @@ GfxDeviceWorker::GfxDeviceWorker(int32_t capacity, ThreadedStreamBuffer* mainStr
         for (int32_t i = 0; i < m_Capacity; ++i)
             m_DisplayListStack[i] = nullptr;
     }
-    GetGfxCommandTable();
+    FillGfxCommandTable();
 }
 
 GfxDeviceWorker::~GfxDeviceWorker()
@@ -117,7 +118,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         return;
     }
     const uint32_t index = id - kGfxCmd_First;
-    const GfxCommandHandler handler = index < kGfxCommandCount ? GetGfxCommandTable().handlers[index] : nullptr;
+    const GfxCommandHandler handler = index < kGfxCommandCount ? s_GfxCommandHandlers[index] : nullptr;
     if (handler == nullptr)
     {
         OnUnhandledCommand(lastCommand, id, stream);
@@ -141,8 +142,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         Stop();
         return;
     }
-    // Everything the command used in place has been used.
-    stream.ReadReleaseData();
+    // What the command used in place has been used. Releasing costs a full
+    // barrier, so the ring's space goes back in batches of a thirty-second
+    // of it (data blocks, streamed pieces and fences release at once): a
+    // writer waiting for space then always finds it once this side has
+    // read everything submitted.
+    if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded &&
+        stream.GetUnreleasedReadBytes() >= stream.GetBufferSize() / 32)
+        stream.ReadReleaseData();
 }
 
 const void* GfxDeviceWorker::ReadLargeData(GfxCommandReader& in, uint64_t size, bool byPointer)

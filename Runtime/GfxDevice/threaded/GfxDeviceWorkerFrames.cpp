@@ -44,9 +44,11 @@ void CmdHandleInvalidState(GfxDeviceWorker& w, GfxCommandReader& in)
         *result = valid ? 1 : 0;
 }
 
-void CmdFinishRendering(GfxDeviceWorker& w, GfxCommandReader&)
+void CmdFinishRendering(GfxDeviceWorker& w, GfxCommandReader& in)
 {
     RealDevice(w).FinishRendering();
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
@@ -59,29 +61,37 @@ void CmdInsertCPUFence(GfxDeviceWorker& w, GfxCommandReader& in)
 void CmdSetActiveContext(GfxDeviceWorker& w, GfxCommandReader& in)
 {
     RealDevice(w).SetActiveContext(in.Ptr<void*>());
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
-void CmdQuit(GfxDeviceWorker& w, GfxCommandReader&)
+void CmdQuit(GfxDeviceWorker& w, GfxCommandReader& in)
 {
     w.SetQuit();
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
 // The client gives the device back: this thread takes it.
-void CmdReleaseThreadOwnership(GfxDeviceWorker& w, GfxCommandReader&)
+void CmdReleaseThreadOwnership(GfxDeviceWorker& w, GfxCommandReader& in)
 {
     RealDevice(w).AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
     w.SetOwnsDevice(true);
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
 // The client borrows the device: this thread lets it go.
-void CmdAcquireThreadOwnership(GfxDeviceWorker& w, GfxCommandReader&)
+void CmdAcquireThreadOwnership(GfxDeviceWorker& w, GfxCommandReader& in)
 {
     RealDevice(w).ReleaseThreadOwnership();
     w.SetOwnsDevice(false);
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
@@ -243,6 +253,8 @@ void CmdCaptureScreenshot(GfxDeviceWorker& w, GfxCommandReader& in)
                                                           GfxCmdPointer<uint8_t*>(r.destination));
     if (bool* result = GfxCmdPointer<bool*>(r.result))
         *result = captured;
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
@@ -255,6 +267,8 @@ void CmdReadbackImage(GfxDeviceWorker& w, GfxCommandReader& in)
         read = RealDevice(w).ReadbackImage(*image, r.left, r.bottom, r.width, r.height, r.destX, r.destY);
     if (bool* result = GfxCmdPointer<bool*>(r.result))
         *result = read;
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 }

@@ -394,6 +394,8 @@ void CmdCreateSparseTexture(GfxDeviceWorker& w, GfxCommandReader& in)
                                           int32_t(r.format), int32_t(r.mipCount), int32_t(r.colorSpace));
     if (SparseTextureInfo* result = GfxCmdPointer<SparseTextureInfo*>(r.result))
         *result = info;
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
@@ -440,6 +442,8 @@ void CmdGetComputeBufferData(GfxDeviceWorker& w, GfxCommandReader& in)
     const uint64_t size = in.Ptr64();
     void* destination = in.Ptr<void*>();
     RealDevice(w).GetComputeBufferData(buffer, destination, size_t(size));
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
@@ -504,6 +508,8 @@ void CmdResolveComputeProgramResources(GfxDeviceWorker& w, GfxCommandReader& in)
     if (ComputeProgramResources* resources = GfxCmdPointer<ComputeProgramResources*>(r.resources))
         RealDevice(w).ResolveComputeProgramResources(ComputeProgramRecord::Real(GfxCmdPointer<void*>(r.program)),
                                                      *resources, r.keepExisting != 0);
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 

@@ -234,6 +234,8 @@ void CmdCreateGpuProgram(GfxDeviceWorker& w, GfxCommandReader& in)
     if (GpuProgram** result = GfxCmdPointer<GpuProgram**>(r.result))
         *result = program;
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The writer waits for this reply: give its space back first.
+    in.Release();
     w.SignalReply();
 }
 
