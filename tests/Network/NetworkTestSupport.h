@@ -120,8 +120,12 @@ public:
     {
         m_Layer = RakNet::GetLayerSettings();
         m_Settings = GetNetworkSettings();
-        RakNet::GetLayerSettings().connectAttemptIntervalMs = 25;
-        RakNet::GetLayerSettings().timeoutMs = 1000;
+        // Short enough for the tests that wait out a real time-out, long
+        // enough that a loaded machine (sanitizers, a parallel build beside
+        // the run) never drops a handshake or connection that would succeed:
+        // 300 ms and 1 s did, now and then.
+        RakNet::GetLayerSettings().connectAttemptIntervalMs = 250; // 12 attempts: 3 s
+        RakNet::GetLayerSettings().timeoutMs = 5000;
         GetNetworkSettings() = NetworkSettings();
         GetNetworkSettings().bindAddress = "127.0.0.1";
     }

@@ -34,8 +34,10 @@ protected:
     void SetUp() override
     {
         m_SavedSettings = GetLayerSettings();
-        GetLayerSettings().connectAttemptIntervalMs = 25; // 12 attempts: 300 ms
-        GetLayerSettings().timeoutMs = 800;
+        // As the network tests' loopback scope: a loaded machine must never
+        // time out a handshake that would succeed.
+        GetLayerSettings().connectAttemptIntervalMs = 250; // 12 attempts: 3 s
+        GetLayerSettings().timeoutMs = 5000;
     }
 
     void TearDown() override
