@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandWriter.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+namespace
+{
+GfxDevice* CreateNoWorkerTestDevice(GfxDeviceRenderer, int32_t)
+{
+    return nullptr;
+}
+
+// A worker started on its thread over a recording device made by the
+// back-end table; Stop quits and joins it.
+class WorkerThreadFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDeviceFactory(kGfxRendererOpenGLES3x, CreateRecordingGfxDevice);
+        stream.Create(ThreadedStreamBuffer::kModeThreaded, 64 * 1024);
+        writer.SetStream(&stream);
+        worker = CreateGfxDeviceWorker(4, &stream);
+        device = static_cast<RecordingGfxDevice*>(worker->Startup(kGfxRendererOpenGLES3x, true, 0));
+        ASSERT_NE(device, nullptr);
+        // The thread's start-up calls are not the tests'. The worker waits
+        // for commands after a reply, so its device may be touched here.
+        Sync();
+        device->ClearLog();
+    }
+    void TearDown() override
+    {
+        if (worker != nullptr)
+        {
+            writer.Quit();
+            worker->WaitForReply();
+            TAVIX_DELETE(worker, kMemGfxThread);
+        }
+        SetGfxDeviceFactory(kGfxRendererOpenGLES3x, nullptr);
+    }
+    // Everything written so far has executed.
+    void Sync()
+    {
+        writer.FinishRendering();
+        worker->WaitForReply();
+    }
+
+    ThreadedStreamBuffer stream;
+    GfxCommandWriter writer;
+    GfxDeviceWorker* worker = nullptr;
+    RecordingGfxDevice* device = nullptr;
+};
+
+std::string SystemThreadName(pid_t thread)
+{
+    std::ifstream comm("/proc/self/task/" + std::to_string(thread) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// 300 commands of state, matrices, clears and frames.
+void WriteWorkerTestSequence(GfxCommandWriter& w)
+{
+    for (int32_t i = 0; i < 25; ++i)
+    {
+        Matrix4x4f m;
+        for (int32_t e = 0; e < 16; ++e)
+            m.m_Data[e] = float(i * 16 + e);
+        w.BeginFrame();
+        w.SetWorldMatrix(m);
+        w.SetViewMatrix(m);
+        w.SetProjectionMatrix(m);
+        w.SetViewport(RectInt(i, i + 1, 64, 32));
+        w.SetScissorRect(RectInt(0, 0, i, i));
+        w.DisableScissor();
+        w.Clear(kGfxClearAll, ColorRGBAf{float(i), 0, 0, 1}, 1.0f, i);
+        w.SetSRGBWrite((i & 1) != 0);
+        w.SetWireframe((i & 2) != 0);
+        w.EndFrame();
+        w.PresentFrame(false, uint32_t(i), nullptr);
+    }
+}
+}
+
+TEST_F(WorkerThreadFixture, TheRenderThreadIsNamedAndOwnsTheDeviceUntilLent)
+{
+    ASSERT_NE(worker->GetThread(), nullptr);
+    EXPECT_STREQ(worker->GetThread()->GetName(), "TavixGfxDeviceWorker");
+    Sync();
+    EXPECT_EQ(SystemThreadName(worker->GetThread()->GetSystemThreadId()), "TavixGfxDeviceW");
+    EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+
+    writer.AcquireThreadOwnership();
+    worker->WaitForReply();
+    device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    device->SetViewport(RectInt(1, 2, 3, 4));  // the main thread draws meanwhile
+
+    device->ReleaseThreadOwnership();
+    writer.ReleaseThreadOwnership();
+    worker->WaitForReply();
+    EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+    writer.SetViewport(RectInt(5, 6, 7, 8));
+    Sync();
+    EXPECT_EQ(device->GetViewport(), RectInt(5, 6, 7, 8));
+}
+
+TEST(GfxDeviceWorkerStartup, AFailedDeviceCreationStartsNoThread)
+{
+    SetGfxDeviceFactory(kGfxRendererOpenGLES3x, CreateNoWorkerTestDevice);
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 4096);
+    GfxDeviceWorker* worker = CreateGfxDeviceWorker(4, &stream);
+    EXPECT_EQ(worker->Startup(kGfxRendererOpenGLES3x, true, 0), nullptr);
+    EXPECT_EQ(worker->GetThread(), nullptr);
+    TAVIX_DELETE(worker, kMemGfxThread);
+    SetGfxDeviceFactory(kGfxRendererOpenGLES3x, nullptr);
+}
+
+TEST_F(WorkerThreadFixture, AFenceWaitReturnsOnlyOnceTheFenceIsPassed)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        writer.InsertCPUFence();
+    worker->WaitOnCPUFence(3);
+    EXPECT_EQ(worker->GetCompletedFence(), 3u);
+
+    std::atomic<bool> passed{false};
+    std::thread waiter([&] {
+        worker->WaitOnCPUFence(4);
+        passed.store(true);
+    });
+    EXPECT_FALSE(passed.load());
+    writer.InsertCPUFence();
+    waiter.join();
+    EXPECT_TRUE(passed.load());
+    EXPECT_EQ(worker->GetCompletedFence(), 4u);
+}
+
+TEST_F(WorkerThreadFixture, APresentSignalsOnlyWhenAsked)
+{
+    writer.PresentFrame(false, 1, nullptr);
+    writer.PresentFrame(true, 2, nullptr);
+    worker->WaitForPresent();
+    Sync();
+    EXPECT_EQ(device->GetLog().size(), 3u);  // two presents and the finish
+}
+
+TEST_F(WorkerThreadFixture, StatisticsCopiesRaceNothing)
+{
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        GfxDeviceStats stats;
+        while (!done.load())
+            worker->GetStats(stats);
+    });
+    for (int32_t frame = 0; frame < 200; ++frame)
+    {
+        writer.BeginFrameStats();
+        writer.AddDynamicBatchStats(3, 6, 1);
+        writer.EndFrameStats();
+        writer.PostFrameStats();
+        writer.Publish();
+    }
+    Sync();
+    done.store(true);
+    reader.join();
+    GfxDeviceStats stats;
+    worker->GetStats(stats);
+    EXPECT_EQ(stats.GetDrawStats().dynamicBatching.batches, 200u);
+}
+
+TEST_F(WorkerThreadFixture, TheThreadExecutesAStreamAsTheCallingThreadDoes)
+{
+    WriteWorkerTestSequence(writer);
+    Sync();
+    std::vector<std::string> threaded = device->GetLog();
+    threaded.pop_back();  // the finish
+
+    ThreadedStreamBuffer local(ThreadedStreamBuffer::kModeThreaded, 64 * 1024);
+    RecordingGfxDevice direct;
+    GfxDeviceWorker inline_worker(4, &local);
+    inline_worker.SetRealDevice(&direct);
+    GfxCommandWriter localWriter(&local);
+    WriteWorkerTestSequence(localWriter);
+    localWriter.Publish();
+    while (local.GetReadPosition() != local.GetWritePosition())
+        inline_worker.RunCommand(local);
+    inline_worker.SetRealDevice(nullptr);
+    EXPECT_EQ(threaded.size(), 300u);
+    EXPECT_EQ(threaded, direct.GetLog());
+}
