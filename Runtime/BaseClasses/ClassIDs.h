@@ -85,6 +85,7 @@ enum BuiltinClassID : int32_t
     kClassMotion = 207,
     kClassSpriteRenderer = 212,
     kClassSprite = 213,
+    kClassReflectionProbe = 215,
     kClassCanvasRenderer = 222,
     kClassCanvas = 223,
     kClassRectTransform = 224,

@@ -294,6 +294,7 @@ public:
     }
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
     bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use; }
     int32_t GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting; }
 

@@ -10,6 +10,7 @@
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/ShaderPassApply.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -292,7 +293,9 @@ void RenderManager::RenderOffscreenCameras()
         m_CurrentCamera = entry;
         CullAndRender(*camera);
     }
-    // Reflection probes would update here; there is no probe manager yet.
+    // Realtime reflection probes render now: on-screen cameras see them.
+    if (void (*update)() = GetRenderLoopLighting().updateReflectionProbes)
+        update();
     m_Rendering = false;
     ApplyPendingCameraChanges();
 }

@@ -195,8 +195,17 @@ void BuildForwardLightsBlock(dynamic_array<uint8_t>& buffer, const ForwardLightE
             --v;
         NeighbourFade(list, count, v, set.secondFade);
     }
-    // 10. (The renderer's light-probe term joins the ambient where probes
-    // light it.)
+    // 10. The renderer's light-probe SH; where its probes cannot be read,
+    // the scene's ambient probe stands in.
+    if (probes)
+    {
+        SphericalHarmonicsL2 ambient;
+        if (setup.ambientSH != nullptr)
+            std::memcpy(ambient.sh, setup.ambientSH, sizeof(ambient.sh));
+        SphericalHarmonicsL2 probeSH;
+        GetRendererProbeSH(*node.renderer, node.transformInfo.worldAABB, ambient, true, probeSH);
+        sh += probeSH;
+    }
 
     set.mainLight = main;
     set.additionalPixelLightCount = int32_t(pixel.size());

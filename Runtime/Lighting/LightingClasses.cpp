@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightingRenderLoop.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/RenderSettings.h"
 
 namespace
@@ -25,4 +26,5 @@ void RegisterLightingClasses()
     AddClassRegistration<RenderSettings>(&InitializeRenderSettingsClass, &RenderSettings::PostInitializeClass,
                                          &CleanupRenderSettingsClass);
     AddClassRegistration<Light>(&Light::InitializeClass, nullptr, &Light::CleanupClass);
+    AddClassRegistration<ReflectionProbe>(nullptr, nullptr, nullptr);
 }

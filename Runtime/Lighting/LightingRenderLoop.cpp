@@ -13,7 +13,9 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightShaderParameters.h"
 #include "Runtime/Lighting/LightmapBinding.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/RendererProbeLighting.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
@@ -110,6 +112,24 @@ void SetSceneLightmapDecodeValues(ShaderKeywordSet&)
     SetLightmapDecodeValues(GetLightmapSettingsPtr(), GetDefaultPassContext().properties);
 }
 
+void GetSceneReflectionProbeRecord(const BaseRenderer& renderer, const AABB& worldBounds,
+                                   ReflectionProbeRecord& record)
+{
+    const ReflectionProbeManager* manager = GetReflectionProbeManager();
+    if (manager == nullptr)
+    {
+        ClearBlendRecord(record);
+        return;
+    }
+    GetRendererReflectionData(renderer, worldBounds, manager->GetDefaultBlendRecord(), record);
+}
+
+void UpdateSceneReflectionProbes()
+{
+    if (ReflectionProbeManager* manager = GetReflectionProbeManager())
+        manager->Update();
+}
+
 template<class Entry>
 void RestoreLightingEntry(Entry& entry, Entry ours, Entry fallback)
 {
@@ -137,6 +157,8 @@ void InstallLightingRenderLoop()
     lighting.setLightmapDecodeValues = &SetSceneLightmapDecodeValues;
     lighting.getSkyboxMaterial = &GetCameraSkyboxMaterial;
     lighting.renderSkybox = &RenderSkybox;
+    lighting.getReflectionProbeRecord = &GetSceneReflectionProbeRecord;
+    lighting.updateReflectionProbes = &UpdateSceneReflectionProbes;
 }
 
 void UninstallLightingRenderLoop()
@@ -164,4 +186,8 @@ void UninstallLightingRenderLoop()
                          defaults.setLightmapDecodeValues);
     RestoreLightingEntry(lighting.getSkyboxMaterial, &GetCameraSkyboxMaterial, defaults.getSkyboxMaterial);
     RestoreLightingEntry(lighting.renderSkybox, &RenderSkybox, defaults.renderSkybox);
+    RestoreLightingEntry(lighting.getReflectionProbeRecord, &GetSceneReflectionProbeRecord,
+                         defaults.getReflectionProbeRecord);
+    RestoreLightingEntry(lighting.updateReflectionProbes, &UpdateSceneReflectionProbes,
+                         defaults.updateReflectionProbes);
 }

@@ -32,14 +32,3 @@ TAVIX_SEAMS(LightHaloFlareSeams,
                         float fadeSpeed);
     void (*deleteFlare)(int32_t slot);
 )
-
-class RenderSettings;
-
-// The render settings' default reflection goes to the reflection probe
-// manager, which fills the entry at its start-up; while it is null the
-// default reflection is not passed on.
-TAVIX_SEAMS(RenderSettingsSeams,
-    // The cubemap (instance ID, 0 for none) and intensity of the default
-    // reflection.
-    void (*setDefaultReflection)(int32_t textureInstanceID, float intensity);
-)

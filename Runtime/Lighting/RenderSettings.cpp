@@ -9,6 +9,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightingSeams.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -224,8 +225,8 @@ void RenderSettings::ApplySettings()
     UpdateAllLightHalosAndFlares(kRefreshHalosAndFlares);
     const InstanceID reflection = m_DefaultReflectionMode == 0 ? m_GeneratedSkyboxReflection.GetInstanceID()
                                                                : m_CustomReflection.GetInstanceID();
-    if (RenderSettingsSeams& seams = Seam<RenderSettingsSeams>(); seams.setDefaultReflection != nullptr)
-        seams.setDefaultReflection(reflection, m_ReflectionIntensity);
+    if (ReflectionProbeManager* probes = GetReflectionProbeManager())
+        probes->SetDefaultReflection(reflection, m_ReflectionIntensity);
 }
 
 void RenderSettings::UpdateAmbientProbe()
@@ -371,6 +372,7 @@ void RenderSettings::OnActiveSceneChanged(int32_t, int32_t)
 void RenderSettings::InitializeClass()
 {
     CreateLightManager();
+    CreateReflectionProbeManager();
     GlobalCallbacks::Get().activeSceneChanged.Register(&RenderSettings::OnActiveSceneChanged);
 }
 
@@ -384,6 +386,7 @@ void RenderSettings::PostInitializeClass()
 void RenderSettings::CleanupClass()
 {
     GlobalCallbacks::Get().activeSceneChanged.Unregister(&RenderSettings::OnActiveSceneChanged);
+    DestroyReflectionProbeManager();
     DestroyLightManager();
 }
 

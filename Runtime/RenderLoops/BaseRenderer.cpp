@@ -22,6 +22,7 @@ BaseRenderer::BaseRenderer(uint8_t rendererKind)
       m_CustomProperties(nullptr),
       m_SortingKey(kDefaultSortingKey),
       m_LightProbeUsage(0),
+      m_LightProbeIndex(-1),
       m_SceneHandle(-1)
 {
 }

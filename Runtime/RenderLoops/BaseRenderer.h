@@ -147,6 +147,11 @@ public:
     void SetReflectionProbeUsage(int32_t usage) { m_ReflectionProbeUsage = usage; }
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
     void SetLightProbeUsage(int32_t usage) { m_LightProbeUsage = usage; }
+    // The render loops' value: the stored probe's index for probe usage 2,
+    // the cell the last interpolation ended in (the next one's hint) for
+    // usage 1; -1 at first.
+    int32_t GetLightProbeIndex() const { return m_LightProbeIndex; }
+    void SetLightProbeIndex(int32_t index) { m_LightProbeIndex = index; }
 
     // A shared, reference-counted sheet the renderer does not own alone;
     // null when the renderer overrides nothing.
@@ -179,6 +184,7 @@ protected:
     ShaderPropertySheet* m_CustomProperties;
     uint32_t m_SortingKey;
     int32_t m_LightProbeUsage;
+    int32_t m_LightProbeIndex;
     int32_t m_SceneHandle;
     PPtr<Transform> m_ProbeAnchor;
 };

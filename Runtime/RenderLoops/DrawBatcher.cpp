@@ -303,34 +303,30 @@ void ReflectionProbeState::Apply(const ReflectionProbeRecord& record)
     m_Last = record;
     struct Probe
     {
-        const float* centre;
-        const float* extents;
-        int32_t texture;
-        const float* hdr;
-        const float* position;
+        const ReflectionProbeSlot& slot;
         float minW;
         int32_t textureIndex, hdrIndex, boxMaxIndex, boxMinIndex, positionIndex;
     };
     const Probe probes[2] = {
-        {record.box0Centre, record.box0Extents, record.texture0, record.hdr0, record.position0, record.blend,
-         kShaderTexSpecCube0, kShaderVecSpecCube0HDR, kShaderVecSpecCube0BoxMax, kShaderVecSpecCube0BoxMin,
-         kShaderVecSpecCube0ProbePosition},
-        {record.box1Centre, record.box1Extents, record.texture1, record.hdr1, record.position1, 1.0f,
-         kShaderTexSpecCube1, kShaderVecSpecCube1HDR, kShaderVecSpecCube1BoxMax, kShaderVecSpecCube1BoxMin,
-         kShaderVecSpecCube1ProbePosition},
+        {record.slots[0], record.blend, kShaderTexSpecCube0, kShaderVecSpecCube0HDR, kShaderVecSpecCube0BoxMax,
+         kShaderVecSpecCube0BoxMin, kShaderVecSpecCube0ProbePosition},
+        {record.slots[1], 1.0f, kShaderTexSpecCube1, kShaderVecSpecCube1HDR, kShaderVecSpecCube1BoxMax,
+         kShaderVecSpecCube1BoxMin, kShaderVecSpecCube1ProbePosition},
     };
     BuiltinParamValues& values = m_Batcher->GetBuiltinValues();
     for (const Probe& p : probes)
     {
-        values.SetTextureParam(BuiltinShaderTextureParam(p.textureIndex), p.texture, kTexDimCube);
-        m_Batcher->SetTextureByID(BuiltinTextureName(p.textureIndex), p.texture, kTexDimCube);
-        const float* c = p.centre;
-        const float* e = p.extents;
-        m_Batcher->WriteBuiltinVector(p.hdrIndex, Vector4f(p.hdr[0], p.hdr[1], p.hdr[2], p.hdr[3]));
+        const ReflectionProbeSlot& slot = p.slot;
+        values.SetTextureParam(BuiltinShaderTextureParam(p.textureIndex), slot.textureID, kTexDimCube);
+        m_Batcher->SetTextureByID(BuiltinTextureName(p.textureIndex), slot.textureID, kTexDimCube);
+        const float* c = slot.centre;
+        const float* e = slot.extents;
+        const float* h = slot.decodeValues;
+        m_Batcher->WriteBuiltinVector(p.hdrIndex, Vector4f(h[0], h[1], h[2], h[3]));
         m_Batcher->WriteBuiltinVector(p.boxMinIndex, Vector4f(c[0] - e[0], c[1] - e[1], c[2] - e[2], p.minW));
         m_Batcher->WriteBuiltinVector(p.boxMaxIndex, Vector4f(c[0] + e[0], c[1] + e[1], c[2] + e[2], 1.0f));
-        m_Batcher->WriteBuiltinVector(p.positionIndex,
-                                      Vector4f(p.position[0], p.position[1], p.position[2], p.position[3]));
+        m_Batcher->WriteBuiltinVector(
+            p.positionIndex, Vector4f(slot.position[0], slot.position[1], slot.position[2], slot.position[3]));
     }
 }
 

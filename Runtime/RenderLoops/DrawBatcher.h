@@ -134,19 +134,23 @@ private:
     bool m_Identity = false;
 };
 
-// A renderer's reflection probes; compared as a whole, byte for byte.
+// One reflection of a renderer: the probe's box (centre, half-sizes), its
+// cubemap's texture ID and decode values, its position with the box
+// projection flag (1 or 0) as the fourth value.
+struct ReflectionProbeSlot
+{
+    float centre[3];
+    float extents[3];
+    int32_t textureID;
+    float decodeValues[4];
+    float position[4];
+};
+
+// A renderer's reflection probes, blended from slot 0 towards slot 1 by
+// blend; compared as a whole, byte for byte.
 struct ReflectionProbeRecord
 {
-    float box0Centre[3];
-    float box0Extents[3];
-    int32_t texture0;
-    float hdr0[4];
-    float position0[4];
-    float box1Centre[3];
-    float box1Extents[3];
-    int32_t texture1;
-    float hdr1[4];
-    float position1[4];
+    ReflectionProbeSlot slots[2];
     float blend;
 };
 

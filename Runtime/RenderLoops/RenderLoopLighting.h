@@ -138,6 +138,9 @@ struct RenderLoopLighting
     void (*renderSkybox)(Material* material, Camera& camera);
     // The per-frame global-illumination update. Default: none.
     void (*updateGI)();
+    // The reflection probes' per-frame update, after the off-screen cameras
+    // and before the on-screen ones. Default: none.
+    void (*updateReflectionProbes)();
     // The camera's shadow cache for the next frame. Default: nothing.
     void (*clearShadowCache)(Camera& camera);
     // The shadow keywords of a light type and shadow type (collecting: the

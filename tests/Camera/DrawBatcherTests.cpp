@@ -191,12 +191,12 @@ TEST_F(DrawBatcherTest, AmbientAndReflectionProbeValues)
     ReflectionProbeState probes;
     probes.Init(batcher, nullptr);
     ReflectionProbeRecord record = {};
-    record.box0Centre[0] = 1;
-    record.box0Extents[0] = 2;
-    record.texture0 = 77;
+    record.slots[0].centre[0] = 1;
+    record.slots[0].extents[0] = 2;
+    record.slots[0].textureID = 77;
     record.blend = 0.25f;
-    record.box1Centre[1] = 4;
-    record.box1Extents[1] = 1;
+    record.slots[1].centre[1] = 4;
+    record.slots[1].extents[1] = 1;
     probes.Apply(record);
     EXPECT_EQ(Vector4f(-1, 0, 0, 0.25f), Builtin(kShaderVecSpecCube0BoxMin));
     EXPECT_EQ(Vector4f(3, 0, 0, 1), Builtin(kShaderVecSpecCube0BoxMax));

@@ -128,7 +128,6 @@ protected:
         lighting_test::s_ColorSpace = 0;
         Seam<ModuleInterfaceSeams>().desiredColorSpace = &lighting_test::TestColorSpace;
         Seam<LightHaloFlareSeams>() = LightHaloFlareSeams{};
-        Seam<RenderSettingsSeams>() = RenderSettingsSeams{};
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
     }
     void TearDown() override
@@ -136,7 +135,6 @@ protected:
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
         DestroyObjectsCreatedSince(m_Before);
         Seam<LightHaloFlareSeams>() = LightHaloFlareSeams{};
-        Seam<RenderSettingsSeams>() = RenderSettingsSeams{};
         Seam<ModuleInterfaceSeams>().desiredColorSpace = nullptr;
         DropLightingTestDevice();
         ASSERT_TRUE(GetLightManager().IsEmpty());

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -202,12 +203,8 @@ TEST_F(RenderSettingsTest, OlderStoredFormsAndBadValuesAreRepaired)
 
 TEST_F(RenderSettingsTest, ApplyingPublishesTexturesHalosAndTheDefaultReflection)
 {
-    static InstanceID s_Reflection = -1;
-    static float s_Intensity = 0.0f;
-    Seam<RenderSettingsSeams>().setDefaultReflection = [](int32_t texture, float intensity) {
-        s_Reflection = texture;
-        s_Intensity = intensity;
-    };
+    ReflectionProbeManager* probes = GetReflectionProbeManager();
+    ASSERT_NE(nullptr, probes);
     UseFakeEffects();
     Light* light = MakeLight(kLightPoint);
     light->GetWritableLightData().drawHalo = 1;
@@ -217,8 +214,8 @@ TEST_F(RenderSettingsTest, ApplyingPublishesTexturesHalosAndTheDefaultReflection
     settings->m_CustomReflection = PPtr<Cubemap>::FromInstanceID(1234);
     s_EffectCalls.clear();
     settings->AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ(1234, s_Reflection);
-    EXPECT_EQ(0.5f, s_Intensity);
+    EXPECT_EQ(1234, probes->GetDefaultReflectionTexture());
+    EXPECT_EQ(0.5f, probes->GetDefaultIntensity());
     EXPECT_EQ((std::vector<std::string>{"AddHalo", "UpdateHalo 1"}), s_EffectCalls);
     if (Texture2D* halo = GetBuiltinHaloTexture())
     {
@@ -229,13 +226,14 @@ TEST_F(RenderSettingsTest, ApplyingPublishesTexturesHalosAndTheDefaultReflection
     }
 
     // Settings not in the slot, or awakened from a file, apply nothing.
-    s_Reflection = -1;
+    probes->SetDefaultReflection(-1, 1.0f);
     RenderSettings* other = ProduceLoose<RenderSettings>();
     other->AwakeFromLoad(kDefaultAwakeFromLoad);
     settings->AwakeFromLoad(kDidLoadFromDisk);
-    EXPECT_EQ(-1, s_Reflection);
+    EXPECT_EQ(-1, probes->GetDefaultReflectionTexture());
     RenderSettings::OnActiveSceneChanged(0, 1);
-    EXPECT_EQ(1234, s_Reflection);
+    EXPECT_EQ(1234, probes->GetDefaultReflectionTexture());
+    probes->SetDefaultReflection(0, 1.0f);
 }
 
 TEST_F(RenderSettingsTest, TheSunIsTheStoredLightElseTheBrightestDirectionalOne)

@@ -42,6 +42,7 @@
 #include "Runtime/Input/InputClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/LightingClasses.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Mono/MonoClasses.h"
@@ -174,6 +175,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(20, Camera, 8, false, IC)                             \
     AREA(114, MonoBehaviour, 8, false, IC)                     \
     AREA(108, Light, 8, false, IC)                             \
+    AREA(215, ReflectionProbe, 8, false, None)                 \
     AREA(1, GameObject, 18, false, IC)                         \
     AREA(198, ParticleSystem, 2, false, IC)                    \
     AREA(54, Rigidbody, 2, false, IC)                          \
