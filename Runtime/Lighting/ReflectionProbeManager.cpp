@@ -238,7 +238,9 @@ void ReflectionProbeManager::ExecuteUpdates()
 {
     // 1. With realtime probes off the queues wait as they are.
     const QualitySettings* quality = GetQualitySettingsPtr();
-    m_RealtimeProbesEnabled = quality != nullptr && quality->GetCurrent().realtimeReflectionProbes ? 1 : 0;
+    const bool enabled =
+        quality != nullptr && !quality->GetLevels().empty() && quality->GetCurrent().realtimeReflectionProbes;
+    m_RealtimeProbesEnabled = enabled ? 1 : 0;
     if (m_RealtimeProbesEnabled == 0)
         return;
     // 2. By index: a step may queue more (the list grows) or unregister a

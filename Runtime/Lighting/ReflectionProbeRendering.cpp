@@ -33,6 +33,8 @@ class ProbeShadowDistanceScope
 public:
     explicit ProbeShadowDistanceScope(float distance) : m_Quality(GetQualitySettingsPtr())
     {
+        if (m_Quality != nullptr && m_Quality->GetLevels().empty())
+            m_Quality = nullptr;
         if (m_Quality == nullptr)
             return;
         m_Saved = m_Quality->GetCurrent().shadowDistance;

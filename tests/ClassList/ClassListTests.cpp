@@ -48,7 +48,8 @@ const ExpectedClass kExpectedClasses[] = {
     {149, "NetworkManager", 6, false}, {150, "PreloadData", 130, false}, {155, "MasterServerInterface", 6, false},
     {157, "LightmapSettings", 3, false}, {180, "AudioBehaviour", 8, true}, {198, "ParticleSystem", 2, false},
     {199, "ParticleSystemRenderer", 25, false}, {207, "Motion", 130, true}, {212, "SpriteRenderer", 25, false},
-    {213, "Sprite", 130, false}, {222, "CanvasRenderer", 2, false}, {223, "Canvas", 8, false},
+    {213, "Sprite", 130, false}, {215, "ReflectionProbe", 8, false}, {222, "CanvasRenderer", 2, false},
+    {223, "Canvas", 8, false},
     {224, "RectTransform", 4, false}, {225, "CanvasGroup", 8, false}, {271, "SampleClip", 130, false},
     {292, "TavixAdsSettings", 6, false}, {300, "RuntimeInitializeOnLoadManager", 6, false},
     {320, "DirectorPlayer", 8, true},
@@ -105,8 +106,8 @@ TEST(ObjectRegistry, FindAllDerivedClassesListsConcreteComponentsInIDOrder)
 {
     std::vector<ClassID> concrete;
     Object::FindAllDerivedClasses(kClassComponent, concrete, true);
-    const std::vector<ClassID> expected = {2,   4,   20,  50,  54,  61,  65,  81,  82,  92,  95,  108,
-                                           114, 124, 131, 132, 148, 198, 199, 212, 222, 223, 224, 225};
+    const std::vector<ClassID> expected = {2,   4,   20,  50,  54,  61,  65,  81,  82,  92,  95,  108, 114,
+                                           124, 131, 132, 148, 198, 199, 212, 215, 222, 223, 224, 225};
     EXPECT_EQ(expected, concrete);
 
     std::vector<ClassID> all;
