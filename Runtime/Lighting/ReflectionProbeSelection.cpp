@@ -42,10 +42,10 @@ void EncloseInProbeSlot(ReflectionProbeSlot& slot, const Vector3f& point)
 
 // Insertion sort: the comparison's tolerance makes it no strict weak order,
 // which std::sort may walk off the array with; the candidate list is short.
-void SortProbeCandidates(dynamic_array<ProbeCandidate>& candidates, const AABB& renderer,
+void SortProbeCandidates(ProbeCandidate* candidates, size_t count, const AABB& renderer,
                          const dynamic_array<AABB>& cubeBounds)
 {
-    for (size_t i = 1; i < candidates.size(); ++i)
+    for (size_t i = 1; i < count; ++i)
     {
         const ProbeCandidate moving = candidates[i];
         size_t j = i;
@@ -160,11 +160,21 @@ void ReflectionProbeManager::SelectProbes(const AABB& bounds, int64_t anchorProb
         record = m_DefaultBlendRecord;
         return;
     }
-    // 2.
-    dynamic_array<ProbeCandidate> candidates(kMemTempAlloc);
+    // 2. Candidates on the stack for the usual few probes, in temporary
+    // memory beyond.
+    constexpr size_t kStackCandidates = 32;
+    ProbeCandidate stackCandidates[kStackCandidates];
+    dynamic_array<ProbeCandidate> heapCandidates(kMemTempAlloc);
+    ProbeCandidate* candidates = stackCandidates;
+    if (m_CubeBounds.size() > kStackCandidates)
+    {
+        heapCandidates.resize_uninitialized(m_CubeBounds.size());
+        candidates = heapCandidates.data();
+    }
+    size_t count = 0;
     if (anchorProbeIndex >= 0 && size_t(anchorProbeIndex) < m_CubeBounds.size())
     {
-        candidates.push_back(ProbeCandidate{anchorProbeIndex, 1.0f, anchorImportance});
+        candidates[count++] = ProbeCandidate{anchorProbeIndex, 1.0f, anchorImportance};
         usage = 3;
     }
     else
@@ -173,20 +183,20 @@ void ReflectionProbeManager::SelectProbes(const AABB& bounds, int64_t anchorProb
         {
             const float volume = CalcIntersectionVolume(m_CubeBounds[i], bounds);
             if (volume > 0.0f)
-                candidates.push_back(ProbeCandidate{int64_t(i), volume, m_CubeData[i].importance});
+                candidates[count++] = ProbeCandidate{int64_t(i), volume, m_CubeData[i].importance};
         }
     }
-    if (candidates.empty())
+    if (count == 0)
     {
         record = m_DefaultBlendRecord;
         return;
     }
     // 3.
-    SortProbeCandidates(candidates, bounds, m_CubeBounds);
+    SortProbeCandidates(candidates, count, bounds, m_CubeBounds);
     // 4.
     for (size_t i = 0; i < 2; ++i)
     {
-        if (candidates.size() > i)
+        if (count > i)
             FillSlotFromCube(record.slots[i], size_t(candidates[i].probeIndex));
         else
             record.slots[i] = m_DefaultBlendRecord.slots[i];
@@ -199,7 +209,7 @@ void ReflectionProbeManager::SelectProbes(const AABB& bounds, int64_t anchorProb
     else
     {
         const ProbeCandidate& a = candidates[0];
-        const bool second = candidates.size() >= 2;
+        const bool second = count >= 2;
         const AABB none(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
         record.blend = CalcProbeBlendFactor(a.importance, m_CubeBounds[size_t(a.probeIndex)],
                                             second ? candidates[1].importance : -1,
