@@ -61,7 +61,7 @@ TEST(ObjectRegistry, RegistersEveryClassOfTheBuildWithItsBaseNameAndFlags)
     int registered = 0;
     for (ClassID id = 0; id < kClassIDCount; ++id)
         registered += Object::ClassIDToRTTI(id) != nullptr ? 1 : 0;
-    EXPECT_EQ(79, registered);
+    EXPECT_EQ(80, registered);
 
     for (const ExpectedClass& expected : kExpectedClasses)
     {
@@ -146,7 +146,7 @@ TEST(ClassList, ListsEveryRegisteredClassButObjectWithTheRegisteredBase)
 {
     int32_t count = 0;
     const ClassListEntry* entries = GetClassList(count);
-    ASSERT_EQ(78, count);
+    ASSERT_EQ(79, count);
     for (int32_t i = 0; i < count; ++i)
     {
         const Object::RTTI* rtti = Object::ClassIDToRTTI(entries[i].classID);

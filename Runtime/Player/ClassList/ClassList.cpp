@@ -376,7 +376,7 @@ void RegisterObjectClass()
     {{ID, BASE, #NAME, ABSTRACT, true, kCallbacks##CALLBACKS}, &RegisterPlaceholder<ID, BASE>},
 const ListedClass kListedClasses[] = {TAVIX_CLASS_LIST(TAVIX_AREA_ROW, TAVIX_PLACEHOLDER_ROW)};
 const int32_t kListedClassCount = int32_t(sizeof(kListedClasses) / sizeof(kListedClasses[0]));
-static_assert(sizeof(kListedClasses) / sizeof(kListedClasses[0]) == 78, "78 classes are listed in this build");
+static_assert(sizeof(kListedClasses) / sizeof(kListedClasses[0]) == 79, "79 classes are listed in this build");
 
 const ListedClass* FindListedClass(ClassID classID)
 {
