@@ -118,6 +118,7 @@ void ThreadedStreamBuffer::Destroy()
     m_WriterTotal.store(0);
     m_ReaderWaiting.store(0);
     m_WriterWaiting.store(0);
+    m_ReaderClosed.store(0);
 }
 
 uint32_t ThreadedStreamBuffer::GetCurrentSize() const
@@ -201,6 +202,12 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(uint32_t& begin, uint32_t& end)
     m_Writer.limit = ClampedLimit(m_BufferSize, readerTotal + m_BufferSize - m_Writer.base);
     while (end > m_Writer.limit)
     {
+        if (m_ReaderClosed.load() != 0)
+        {
+            // Nobody reads on: the whole ring is the writer's to overwrite.
+            m_Writer.limit = m_BufferSize;
+            break;
+        }
         for (uint32_t spin = 0; spin < m_SpinCount && end > m_Writer.limit; ++spin)
         {
             CpuRelax();
@@ -224,7 +231,8 @@ void ThreadedStreamBuffer::WaitForReader(uint32_t lastSeenReaderTotal)
     // or the reader sees the flag. Whoever clears the flag signals, once.
     m_WriterWaiting.fetch_add(1);
     uint32_t waiting = 1;
-    if (m_ReaderTotal.load() != lastSeenReaderTotal && m_WriterWaiting.compare_exchange_strong(waiting, 0))
+    if ((m_ReaderTotal.load() != lastSeenReaderTotal || m_ReaderClosed.load() != 0) &&
+        m_WriterWaiting.compare_exchange_strong(waiting, 0))
         m_WriterSemaphore.Signal();
     // The reader may be waiting for data submitted before this point.
     waiting = 1;
@@ -266,6 +274,16 @@ uint32_t ThreadedStreamBuffer::ReadLimit() const
 void ThreadedStreamBuffer::ReadReleaseData()
 {
     m_ReaderTotal.store(m_Reader.base + m_Reader.position);
+    uint32_t waiting = 1;
+    if (m_WriterWaiting.load() == 1 && m_WriterWaiting.compare_exchange_strong(waiting, 0))
+        m_WriterSemaphore.Signal();
+}
+
+void ThreadedStreamBuffer::CloseReading()
+{
+    // Set the flag, then look for a sleeping writer: either the writer sees
+    // the flag after raising its own, or this side sees the writer's.
+    m_ReaderClosed.store(1);
     uint32_t waiting = 1;
     if (m_WriterWaiting.load() == 1 && m_WriterWaiting.compare_exchange_strong(waiting, 0))
         m_WriterSemaphore.Signal();

@@ -27,6 +27,9 @@
 // reservation before making the next. A reader that holds unreleased bytes
 // the writer needs still waits for ever: release at least once per
 // command, and keep what the reader holds back well below the ring size.
+// A reader that stops for good (a stream it can no longer trust) says so
+// with CloseReading: the writer then never waits for space again, and what
+// it writes afterwards is dropped.
 //
 // Threads: writer calls (Write*, GetWriteDataPointer) on the writer thread,
 // reader calls (Read*, GetReadDataPointer) on the reader thread; Create,
@@ -138,6 +141,10 @@ public:
         return m_Reader.base + m_Reader.position - m_ReaderTotal.load(std::memory_order_relaxed);
     }
     bool HandleReadOverflow(uint32_t& begin, uint32_t& end);
+    // The reader will read no more: releases a writer waiting for space now
+    // or later (reader thread; Create and Destroy open the ring again).
+    void CloseReading();
+    bool IsReadingClosed() const { return m_ReaderClosed.load() != 0; }
     // Seconds the reader slept waiting for data since the last reset.
     double GetReaderStallTime() const { return m_ReaderStallTime; }
     void ResetReaderStallTime() { m_ReaderStallTime = 0.0; }
@@ -187,6 +194,7 @@ private:
     // Published by the reader, read by the writer.
     alignas(64) std::atomic<uint32_t> m_ReaderTotal{0};
     std::atomic<uint32_t> m_ReaderWaiting{0};
+    std::atomic<uint32_t> m_ReaderClosed{0};
     // Published by the writer, read by the reader.
     alignas(64) std::atomic<uint32_t> m_WriterTotal{0};
     std::atomic<uint32_t> m_WriterWaiting{0};

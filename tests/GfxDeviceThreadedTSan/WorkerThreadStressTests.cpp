@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -199,4 +200,25 @@ TEST_F(WorkerThreadFixture, TheThreadExecutesAStreamAsTheCallingThreadDoes)
     inline_worker.SetRealDevice(nullptr);
     EXPECT_EQ(threaded.size(), 300u);
     EXPECT_EQ(threaded, direct.GetLog());
+}
+
+TEST_F(WorkerThreadFixture, AWriterGoesOnOnceTheRenderThreadStoppedOnABrokenStream)
+{
+    LogCapture log;
+    // A streamed block announcing 10 bytes where the command says 300.
+    writer.Command(kGfxCmd_SetComputeBufferData);
+    writer.U32(1);
+    writer.Ptr64(300);
+    writer.U32(10);
+    writer.Publish();
+    // Ten rings' worth: without the reader closing its side the writer
+    // would wait for space for ever.
+    for (int32_t i = 0; i < 40000; ++i)
+        writer.SetViewport(RectInt(i, 0, 1, 1));
+    writer.FinishRendering();
+    worker->WaitForReply();
+    EXPECT_TRUE(worker->HasQuit());
+    EXPECT_TRUE(stream.IsReadingClosed());
+    EXPECT_TRUE(device->GetLog().empty());
+    EXPECT_EQ(LogCapture::CountMessages("GfxDeviceWorker: the command stream is out of step; the render thread stops reading it"), 1);
 }

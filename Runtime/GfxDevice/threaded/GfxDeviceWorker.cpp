@@ -244,6 +244,10 @@ void GfxDeviceWorker::Stop()
         return;
     ErrorString("GfxDeviceWorker: the command stream is out of step; the render thread stops reading it");
     SetQuit();
+    // The client may be writing on: its next wait for ring space would
+    // otherwise never end.
+    if (m_MainStream != nullptr && m_MainStream->GetMode() == ThreadedStreamBuffer::kModeThreaded)
+        m_MainStream->CloseReading();
     m_ReplySemaphore.Signal();
     m_PresentSemaphore.Signal();
     m_FenceSemaphore.Signal();

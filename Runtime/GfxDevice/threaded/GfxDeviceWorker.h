@@ -16,6 +16,8 @@
 // block whose pieces disagree with what was announced) is never read on:
 // the worker sets its quit flag and signals each of its semaphores once,
 // so no wait on the main thread hangs; waits after that return at once.
+// It also closes the main stream's reading side, so a client that writes
+// on never waits for ring space the worker will not give back.
 //
 // Threads: RunCommand, Run and the handlers on the thread that owns the
 // real device; the waits and GetStats on the client's thread; the
