@@ -78,6 +78,8 @@ GfxDeviceWorker::~GfxDeviceWorker()
         m_Thread->WaitForExit(true);
         TAVIX_DELETE(m_Thread, kMemGfxThread);
         m_Thread = nullptr;
+        if (m_CreatedRealDevice && m_RealDevice != nullptr)
+            m_RealDevice->AcquireThreadOwnership();
     }
     if (m_CreatedRealDevice)
     {
@@ -301,5 +303,12 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     worker->m_OwnsDevice = true;
     worker->m_RealDevice->FinishThreadedCreation(true);
     worker->Run();
+    // The destructor destroys the device on its own thread: hand the
+    // context back (unless the client holds it already).
+    if (worker->m_OwnsDevice)
+    {
+        worker->m_RealDevice->ReleaseThreadOwnership();
+        worker->m_OwnsDevice = false;
+    }
     return nullptr;
 }
