@@ -46,8 +46,6 @@ struct BuiltinShader
     const char* resourceName;
     int64_t localIdentifier;
 };
-const int64_t kSpritesDefaultShaderIdentifier = 10753;
-const int64_t kBuiltinFontIdentifier = 10102;
 const int64_t kBuiltinFontTextureIdentifier = 10103;
 const int64_t kCubeMeshIdentifier = 10202;
 const int64_t kFontShaderIdentifier = 10101;

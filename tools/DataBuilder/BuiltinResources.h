@@ -31,6 +31,9 @@ namespace PlayerData
 extern const char* const kBuiltinResourcesFile; // "tavix default resources"
 // "Sprites-Default.mat", the sprite renderers' default material, in that file.
 constexpr int64_t kSpritesDefaultMaterialIdentifier = 10754;
+// The sprite shader and the built-in font ("Arial.ttf") in that file.
+constexpr int64_t kSpritesDefaultShaderIdentifier = 10753;
+constexpr int64_t kBuiltinFontIdentifier = 10102;
 
 // The folder of the built-in shader sources in this build's source tree.
 const std::string& GetBuiltinShaderFolder();

@@ -1,14 +1,21 @@
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/GameObject/Component.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Utilities/StringUtilities.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/Writer/SerializedFileWriter.h"
 #include "Runtime/Transform/Transform.h"
@@ -53,6 +60,16 @@ public:
         fileID = known->second;
     }
 
+    // The file ID (0: this file) and local identifier of a placed object;
+    // false for one placed nowhere.
+    bool Locate(InstanceID instanceID, int32_t& fileID, int64_t& pathID)
+    {
+        if (m_Builder.m_Placements.find(instanceID) == m_Builder.m_Placements.end())
+            return false;
+        InstanceIDToLocalFileAndPathID(instanceID, fileID, pathID);
+        return true;
+    }
+
     InstanceID LookupInstanceID(const char*, int64_t) override { return kInstanceIDNone; }
     Object* ReadObjectThreaded(InstanceID) override { return nullptr; }
     Object* LoadObject(InstanceID) override { return nullptr; }
@@ -89,6 +106,18 @@ PlayerDataBuilder::~PlayerDataBuilder()
     }
     for (auto it = m_Owned.rbegin(); it != m_Owned.rend(); ++it)
         Object::DestroySingleObject(*it);
+}
+
+void PlayerDataBuilder::Adopt(Object* object)
+{
+    if (object == nullptr || std::find(m_Owned.begin(), m_Owned.end(), object) != m_Owned.end())
+        return;
+    m_Owned.push_back(object);
+}
+
+bool PlayerDataBuilder::IsPlaced(const Object* object) const
+{
+    return object != nullptr && m_Placements.count(object->GetInstanceID()) != 0;
 }
 
 Object* PlayerDataBuilder::Produce(ClassID classID)
@@ -224,9 +253,17 @@ bool PlayerDataBuilder::WriteFile(const std::string& fileName, std::vector<uint8
     PersistentObjectLoader* previous = GetPersistentObjectLoader();
     SetPersistentObjectLoader(&loader);
     bool ok = true;
+    // Type IDs of the scripts of this file's script objects, by script.
+    std::map<InstanceID, int32_t> scriptTypes;
     for (auto& [localIdentifier, object] : fileIt->second.objects)
     {
         auto custom = m_BytesWriters.find(object->GetInstanceID());
+        MonoBehaviour* behaviour = custom == m_BytesWriters.end() ? dynamic_object_cast<MonoBehaviour>(object) : nullptr;
+        if (behaviour != nullptr && behaviour->GetScriptReference() != kInstanceIDNone)
+        {
+            ok &= WriteScriptObject(writer, loader, localIdentifier, *behaviour, scriptTypes);
+            continue;
+        }
         if (custom == m_BytesWriters.end())
         {
             writer.AddObject(localIdentifier, *object, kReadWriteFromSerializedFile);
@@ -251,6 +288,48 @@ bool PlayerDataBuilder::WriteFile(const std::string& fileName, std::vector<uint8
     }
     SetPersistentObjectLoader(previous);
     return writer.Write(out) && ok;
+}
+
+bool PlayerDataBuilder::WriteScriptObject(SerializedFileWriter& writer, BuilderObjectLoader& loader,
+                                          int64_t localIdentifier, MonoBehaviour& behaviour,
+                                          std::map<InstanceID, int32_t>& scriptTypes)
+{
+    const InstanceID script = behaviour.GetScriptReference();
+    int32_t fileID = 0;
+    int64_t scriptIdentifier = 0;
+    if (!loader.Locate(script, fileID, scriptIdentifier))
+    {
+        ErrorString(FormatString("Data builder: the script of the script object \"%s\" is placed in no file.",
+                                 behaviour.GetName()));
+        return false;
+    }
+    BlockMemoryCacheWriter sink(kMemSerialization);
+    BinaryWrite transfer(kReadWriteFromSerializedFile, sink);
+    behaviour.VirtualRedirectTransfer(transfer);
+    transfer.CompleteWriting();
+    std::vector<uint8_t> bytes(sink.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, sink.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(behaviour, tree, 0);
+    auto known = scriptTypes.find(script);
+    if (known == scriptTypes.end())
+    {
+        // Script types take the negative IDs, one per script of the file.
+        const int32_t typeID = -1 - int32_t(scriptTypes.size());
+        known = scriptTypes.emplace(script, typeID).first;
+        writer.AddType(typeID, m_Options.typeTrees ? &tree : nullptr);
+    }
+    if (m_Options.bigEndian && !SwapObjectBytesByTypeTree(bytes, tree))
+    {
+        ErrorString("Data builder: a script object's bytes do not follow its type tree.");
+        return false;
+    }
+    const int16_t scriptIndex = writer.AddScriptReference(fileID, scriptIdentifier);
+    writer.AddObject(localIdentifier, known->second, int16_t(kClassMonoBehaviour), bytes.data(), bytes.size(),
+                     scriptIndex);
+    return true;
 }
 
 void PlayerDataBuilder::AddRawFile(const std::string& fileName, std::vector<uint8_t> bytes)

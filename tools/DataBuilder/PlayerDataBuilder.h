@@ -6,6 +6,11 @@
 // file, {external index, local identifier} into another file (the external
 // reference is added on first use).
 //
+// Script objects (MonoBehaviour) are written with a type record of their
+// own script (a negative type ID per script and file, its tree generated
+// from the live script instance) and a script reference to the MonoScript
+// their "m_Script" names, so that each reads with its own layout.
+//
 // Needs the engine's class registration (RegisterAllClasses and the manager
 // context) before the first object is made. While writing, the builder
 // installs its own object loader so references resolve to its placement
@@ -23,6 +28,9 @@
 class GameObject;
 class Component;
 class TypeTree;
+class MonoBehaviour;
+class SerializedFileWriter;
+class BuilderObjectLoader;
 
 class PlayerDataBuilder
 {
@@ -44,6 +52,12 @@ public:
     // the builder; null (logged) for an unregistered or abstract class.
     Object* Produce(ClassID classID);
     template<class T> T* Produce() { return static_cast<T*>(Produce(T::GetClassIDStatic())); }
+
+    // Takes over an object made elsewhere (a component a script added), so
+    // that the builder destroys it with its own; an object owned already is
+    // left as it is.
+    void Adopt(Object* object);
+    bool IsPlaced(const Object* object) const;
 
     // Places the object in the file under the local identifier (0: one above
     // the file's highest so far). Returns the identifier, or 0 (logged) when
@@ -104,6 +118,8 @@ private:
         std::map<int64_t, Object*> objects;
     };
     friend class BuilderObjectLoader;
+    bool WriteScriptObject(SerializedFileWriter& writer, BuilderObjectLoader& loader, int64_t localIdentifier,
+                           MonoBehaviour& behaviour, std::map<InstanceID, int32_t>& scriptTypes);
 
     Options m_Options;
     std::vector<Object*> m_Owned;

@@ -470,12 +470,18 @@ bool WriteApplicationInfo(const PlayerDataBuilder& builder, const std::string& d
 
 bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder)
 {
+    return CopyScriptAssemblies(sourceFolder, dataFolder, GetScriptAssemblyNames());
+}
+
+bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder,
+                          const std::vector<std::string>& names)
+{
     namespace fs = std::filesystem;
     const fs::path target = fs::path(dataFolder) / kManagedFolder;
     std::error_code error;
     fs::create_directories(target, error);
     bool ok = !error;
-    for (const std::string& name : GetScriptAssemblyNames())
+    for (const std::string& name : names)
     {
         for (const std::string& file : {name, name + ".mdb"})
         {

@@ -112,4 +112,7 @@ bool WriteApplicationInfo(const PlayerDataBuilder& builder, const std::string& d
 // the source folder into the data folder's "Managed"; false (logged) when an
 // assembly is missing or cannot be written.
 bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder);
+// The same for the listed assemblies.
+bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder,
+                          const std::vector<std::string>& names);
 }

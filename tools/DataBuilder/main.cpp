@@ -1,6 +1,8 @@
-// tavix_build_player_data <folder> [--no-type-trees] [--big-endian] [--graphics-apis <n,n,...>]
+// tavix_build_player_data <folder> [--game] [--no-type-trees] [--big-endian] [--graphics-apis <n,n,...>]
 // Writes the player data set into the folder (created when missing), with
 // the script assemblies of this build in its "Managed" folder.
+// --game: the game's data set (tools/DataBuilder/Game/GameData.h) instead of
+// the sample scene; the builder runs the script runtime for it.
 // --graphics-apis: the build settings' rendering-API list (renderer numbers,
 // 16 Metal, 11 OpenGL ES 3, 8 OpenGL ES 2; default 16,11,8; "8" runs the
 // player at OpenGL ES 2).
@@ -16,15 +18,29 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "tools/DataBuilder/DataBuilderEngine.h"
+#include "tools/DataBuilder/Game/GameData.h"
+#include "tools/DataBuilder/Game/GameScriptHost.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/LaunchImage.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+
+// The game's build runs the script runtime, whose own allocations live as
+// long as the process (leak checking, where it is on, skips them).
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+
+extern "C" __attribute__((used)) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
 
 namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: tavix_build_player_data <folder> [--no-type-trees] [--big-endian] "
+    std::fprintf(stderr, "usage: tavix_build_player_data <folder> [--game] [--no-type-trees] [--big-endian] "
                          "[--graphics-apis <n,n,...>]\n");
     return 2;
 }
@@ -51,9 +67,12 @@ int main(int argc, char** argv)
     std::string folder;
     std::vector<int32_t> graphicsAPIs = {16, 11, 8};
     PlayerDataBuilder::Options options;
+    bool game = false;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--no-type-trees") == 0)
+        if (std::strcmp(argv[i], "--game") == 0)
+            game = true;
+        else if (std::strcmp(argv[i], "--no-type-trees") == 0)
             options.typeTrees = false;
         else if (std::strcmp(argv[i], "--big-endian") == 0)
             options.bigEndian = true;
@@ -79,6 +98,23 @@ int main(int argc, char** argv)
     InitializeDataBuilderEngine();
     bool ok;
     size_t fileCount = 0;
+    if (game)
+    {
+        ok = GameScriptHost::StartRuntime(TAVIX_GAME_MANAGED_FOLDER);
+        if (ok)
+        {
+            PlayerDataBuilder builder(options);
+            GameData::Options content;
+            content.saveKey = TAVIX_SAVE_KEY_SETTING;
+            ok = GameData::AddGameData(builder, content) && builder.WriteAll(folder) &&
+                 PlayerData::WriteApplicationInfo(builder, folder) && PlayerData::WriteLaunchImage(folder) &&
+                 PlayerData::CopyScriptAssemblies(TAVIX_GAME_MANAGED_FOLDER, folder, GameData::GetGameAssemblyNames());
+            fileCount = builder.GetFileNames().size();
+            GameData::ReleaseGameData();
+        }
+        GameScriptHost::StopRuntime();
+    }
+    else
     {
         PlayerDataBuilder builder(options);
         ok = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder) &&
