@@ -178,6 +178,7 @@ ScriptingObject* BuildAddSpriteRenderer(ScriptingObject* gameObject, ScriptingOb
     SpriteRenderer* renderer = AddNative<SpriteRenderer>(go);
     if (renderer == nullptr)
         return nullptr;
+    renderer->SetMaterialCount(1);
     renderer->SetMaterial(PPtr<Material>::FromInstanceID(mat->GetInstanceID()), 0);
     if (Sprite* native = GetNativeObjectLenient<Sprite>(sprite))
         renderer->SetSprite(native->GetInstanceID());
@@ -309,6 +310,7 @@ ScriptingObject* BuildAddParticles(ScriptingObject* gameObject, ScriptingObject*
     ShapeModule& shape = system->GetShapeModule();
     shape.type = kShapeSphere;
     shape.radius = radius;
+    renderer->SetMaterialCount(1);
     renderer->SetMaterial(PPtr<Material>::FromInstanceID(mat->GetInstanceID()), 0);
     return GetOrCreateScriptingWrapper(system);
 }
