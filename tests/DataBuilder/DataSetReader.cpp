@@ -70,6 +70,24 @@ DataSetReader::DataSetReader(const std::map<std::string, std::vector<uint8_t>>& 
     }
 }
 
+void DataSetReader::ReadAgain(ClassID classID)
+{
+    PersistentObjectLoader* previous = GetPersistentObjectLoader();
+    for (auto& [name, entry] : m_Files)
+    {
+        if (entry.file == nullptr)
+            continue;
+        DataSetLoader loader(*this, name);
+        SetPersistentObjectLoader(&loader);
+        for (auto& [pathID, object] : entry.objects)
+        {
+            if (IsDerivedFrom(object->GetClassID(), classID))
+                entry.file->ReadObject(pathID, false, false, nullptr, nullptr, *object);
+        }
+        SetPersistentObjectLoader(previous);
+    }
+}
+
 DataSetReader::~DataSetReader()
 {
     for (Object* object : m_Objects)

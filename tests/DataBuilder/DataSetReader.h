@@ -28,6 +28,12 @@ public:
     {
         return dynamic_object_cast<T>(Find(name, localIdentifier));
     }
+    // Reads every object of the class (or derived from it) once more. The
+    // player loads a referenced object on demand, so a script object that
+    // references a script object stored after it gets that one's instance;
+    // this reader does not: a second read of the script objects gives them.
+    void ReadAgain(ClassID classID);
+
     // Where an object read here came from; false for others.
     bool Locate(const Object* object, std::string& name, int64_t& localIdentifier) const;
 
