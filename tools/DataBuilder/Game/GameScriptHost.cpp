@@ -1,5 +1,7 @@
 #include "tools/DataBuilder/Game/GameScriptHost.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -12,6 +14,13 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Mono/InternalCallConventions.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Serialize/VersionedRead.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptRuntime.h"
@@ -354,6 +363,73 @@ void RegisterBuildCalls()
 
 namespace
 {
+// The settings the builder gives an Animator, under their stored names; a
+// versioned read of them fills exactly these fields of the component,
+// whatever else its class stores.
+struct StoredAnimatorSettings
+{
+    PPtr<Object> controller;
+    int32_t updateMode = 0;
+
+    static const char* GetTypeString() { return "Animator"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(controller, "m_Controller");
+        transfer.Transfer(updateMode, "m_UpdateMode");
+    }
+};
+
+// Bytes held in memory for a versioned read.
+class SettingsBytesReader : public CacheReaderBase
+{
+public:
+    explicit SettingsBytesReader(const std::vector<uint8_t>& bytes) : m_Bytes(bytes) {}
+    bool DirectRead(void* destination, size_t position, size_t size) override
+    {
+        const size_t available = position < m_Bytes.size() ? std::min(size, m_Bytes.size() - position) : 0;
+        std::memcpy(destination, m_Bytes.data() + position, available);
+        std::memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
+        return available == size;
+    }
+    bool LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end) override
+    {
+        if (block != 0 || m_Bytes.empty())
+        {
+            *begin = *end = nullptr;
+            return true;
+        }
+        *begin = const_cast<uint8_t*>(m_Bytes.data());
+        *end = *begin + m_Bytes.size();
+        return true;
+    }
+    void UnlockCacheBlock(int32_t) override {}
+    size_t GetCacheSize() const override { return std::max<size_t>(m_Bytes.size(), 1); }
+    const char* GetPathName() const override { return "animator settings"; }
+    size_t GetFileLength() const override { return m_Bytes.size(); }
+
+private:
+    const std::vector<uint8_t>& m_Bytes;
+};
+
+void ApplyAnimatorSettings(Object& animator, StoredAnimatorSettings& settings)
+{
+    BlockMemoryCacheWriter sink(kMemSerialization);
+    BinaryWrite write(0, sink);
+    write.Transfer(settings, "Base");
+    write.CompleteWriting();
+    std::vector<uint8_t> bytes(sink.GetDataLength());
+    for (size_t i = 0; i < bytes.size(); i += BlockMemoryCacheWriter::kCacheSize)
+        std::memcpy(bytes.data() + i, sink.GetBlocks()[i / BlockMemoryCacheWriter::kCacheSize],
+                    std::min<size_t>(BlockMemoryCacheWriter::kCacheSize, bytes.size() - i));
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(settings, StoredAnimatorSettings::GetTypeString(), tree, 0);
+    SettingsBytesReader reader(bytes);
+    VersionedRead read;
+    read.InitRead(tree.Root(), 0, bytes.size(), 0, kMemSerialization).InitRead(reader, 0, bytes.size());
+    animator.VirtualRedirectTransfer(read);
+}
+
 void BuildAddAnimator(ScriptingObject* gameObject, ScriptingString* controller, int32_t updateMode)
 {
     GameObject* go = Required<GameObject>(gameObject, "AddAnimator");
@@ -362,9 +438,19 @@ void BuildAddAnimator(ScriptingObject* gameObject, ScriptingString* controller, 
     const Object::RTTI* rtti = Object::ClassIDToRTTI(kClassAnimator);
     if (rtti == nullptr || rtti->isAbstract || rtti->factory == nullptr)
         return;
-    (void)controller;
-    (void)updateMode;
-    s_Builder->AddComponent(go, kClassAnimator);
+    const std::string name = ScriptingStringToUTF8(controller);
+    Object* asset = s_Assets ? s_Assets("controller", name) : nullptr;
+    Component* animator = s_Builder->AddComponent(go, kClassAnimator);
+    if (asset == nullptr || animator == nullptr)
+    {
+        ErrorString(FormatString("GameBuild.AddAnimator: no animator for the controller \"%s\".", name.c_str()));
+        s_Failed = true;
+        return;
+    }
+    StoredAnimatorSettings settings;
+    settings.controller = PPtr<Object>(asset);
+    settings.updateMode = updateMode;
+    ApplyAnimatorSettings(*animator, settings);
 }
 }
 
