@@ -1,0 +1,47 @@
+// Hands the human pose operations to the animation playables' humanoid
+// steps at start-up (and takes them back at clean-up). The humanoid root
+// motion, the additive reference pose and the root-motion bone removal are
+// filled by their own owners.
+#include "Runtime/Director/Human/HumanPoseOperations.h"
+#include "Runtime/Director/Playables/AnimationPlayable.h"
+#include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+
+namespace kinovar
+{
+namespace
+{
+void EvaluationPoseFromCurves(const ClipMuscleConstant& clip, const float* curves, uint32_t count, HumanPose& pose)
+{
+    HumanPoseFromCurveValues(clip, curves, count, pose);
+}
+
+void EvaluationSubtractHumanPose(const HumanPose& reference, HumanPose& pose)
+{
+    SubtractHumanPose(pose, pose, reference);
+}
+
+void EvaluationCopyHumanPose(const HumanPose& source, HumanPose& destination, const HumanPoseMask& mask)
+{
+    CopyHumanPoseMasked(destination, source, mask);
+}
+
+void SetHumanPoseEvaluationFunctions(bool fill)
+{
+    HumanoidEvaluationFunctions& functions = GetHumanoidEvaluationFunctions();
+    functions.humanPoseFromCurveValues = fill ? &EvaluationPoseFromCurves : nullptr;
+    functions.mirrorHumanPose = fill ? &MirrorHumanPose : nullptr;
+    functions.subtractHumanPose = fill ? &EvaluationSubtractHumanPose : nullptr;
+    functions.resetHumanPose = fill ? &ResetHumanPose : nullptr;
+    functions.zeroHumanPose = fill ? &ZeroHumanPose : nullptr;
+    functions.copyHumanPose = fill ? &EvaluationCopyHumanPose : nullptr;
+    functions.accumulateHumanPose = fill ? &AccumulateHumanPose : nullptr;
+    functions.finishHumanPoseAccumulation = fill ? &FinishHumanPoseAccumulation : nullptr;
+    functions.applyHumanPoseMask = fill ? &ApplyHumanPoseMask : nullptr;
+    functions.blendHumanPoseLayer = fill ? &BlendHumanPoseLayer : nullptr;
+    functions.addHumanPoseLayer = fill ? &AddHumanPoseLayer : nullptr;
+}
+
+RuntimeInitializeAndCleanup s_HumanPoseEvaluationLifetime([](void*) { SetHumanPoseEvaluationFunctions(true); },
+                                                          [](void*) { SetHumanPoseEvaluationFunctions(false); }, 0);
+}
+}
