@@ -184,26 +184,22 @@ void OneCall(FuzzInput& in, GfxCommandWriter& w, GfxDeviceWorker& worker, GfxDev
     }
     case 9:
     {
-        ComputeTextureBindingEntry textures[4];
-        uint32_t samplers[4];
-        ComputeBufferBindingEntry buffers[4];
-        ComputeImageBindingEntry images[4];
+        ComputeTextureBinding textures[4];
+        ComputeBufferBinding buffers[4];
+        ComputeRandomWriteBinding writes[4];
         ComputeResourceBindings bindings;
         bindings.textureCount = in.Byte() % 5;
-        bindings.samplerCount = in.Byte() % 5;
         bindings.bufferCount = in.Byte() % 5;
-        bindings.imageCount = in.Byte() % 5;
+        bindings.randomWriteCount = in.Byte() % 5;
         for (int i = 0; i < 4; ++i)
         {
-            textures[i] = {in.U32(), in.U32(), in.U32()};
-            samplers[i] = in.U32();
-            buffers[i] = {in.U32(), in.U32(), uint64_t(in.U32()) << 32 | in.U32()};
-            images[i] = {in.U32(), in.U32(), in.U32(), in.U32(), uint64_t(in.U32())};
+            textures[i] = {int32_t(in.U32()), int32_t(in.U32()), int32_t(in.U32())};
+            buffers[i] = {in.U32(), int32_t(in.U32()), int64_t(uint64_t(in.U32()) << 32 | in.U32())};
+            writes[i] = {in.U32(), int32_t(in.U32()), int64_t(in.U32())};
         }
         bindings.textures = textures;
-        bindings.samplers = samplers;
         bindings.buffers = buffers;
-        bindings.images = images;
+        bindings.randomWrites = writes;
         w.UpdateComputeResources(bindings);
         d.UpdateComputeResources(bindings);
         break;

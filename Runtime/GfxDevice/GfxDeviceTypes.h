@@ -298,37 +298,47 @@ namespace Tessary { class SubProgram; }
 struct ComputeProgramResources;     // the resource lists a compute kernel declares
 struct ComputeUniformParam;         // one loose uniform of a compute program
 
-// Textures, samplers, buffers and random-write images of a dispatch: four
-// lists of entries whose values belong to the back end (the threaded
-// device passes them through). Entries are 4-byte aligned so that a list
-// can be used where it was packed.
+// The resources of a dispatch: textures read (with the device's built-in
+// sampler kind), storage buffers, and random-write targets. Entries are
+// packed to 4 bytes so that the threaded device can hand a list on from
+// where it sits in its command stream.
+constexpr int64_t kNoComputeCounter = -1;
+// A random-write target's unit with this bit set names a texture bound as
+// image unit (unit & 0x7FFFFFFF); otherwise a compute buffer at that storage
+// binding.
+constexpr int32_t kComputeImageUnitFlag = int32_t(0x80000000u);
 #pragma pack(push, 4)
-struct ComputeTextureBindingEntry
+struct ComputeTextureBinding
 {
-    uint32_t value0, value1, value2;
+    TextureID texture = 0;
+    int32_t unit = 0;
+    // The device's built-in sampler kind (0 point clamp, 1 linear clamp,
+    // 2 point repeat, 3 linear repeat; 4 and above: the texture's own).
+    int32_t samplerKind = 4;
 };
-struct ComputeBufferBindingEntry
+struct ComputeBufferBinding
 {
-    uint32_t value0, value1;
-    uint64_t value2;
+    ComputeBufferID buffer = 0;
+    int32_t binding = 0;
+    int64_t counter = kNoComputeCounter; // counter information, kNoComputeCounter for none
 };
-struct ComputeImageBindingEntry
+struct ComputeRandomWriteBinding
 {
-    uint32_t value0, value1, value2, value3;
-    uint64_t value4;
+    uint32_t id = 0; // TextureID or ComputeBufferID
+    int32_t unit = 0;
+    int64_t counter = kNoComputeCounter;
 };
 #pragma pack(pop)
-static_assert(sizeof(ComputeBufferBindingEntry) == 16 && sizeof(ComputeImageBindingEntry) == 24);
+static_assert(sizeof(ComputeTextureBinding) == 12 && sizeof(ComputeBufferBinding) == 16 &&
+              sizeof(ComputeRandomWriteBinding) == 16);
 struct ComputeResourceBindings
 {
-    uint32_t textureCount = 0;
-    const ComputeTextureBindingEntry* textures = nullptr;
-    uint32_t samplerCount = 0;
-    const uint32_t* samplers = nullptr;
-    uint32_t bufferCount = 0;
-    const ComputeBufferBindingEntry* buffers = nullptr;
-    uint32_t imageCount = 0;
-    const ComputeImageBindingEntry* images = nullptr;
+    const ComputeTextureBinding* textures = nullptr;
+    int32_t textureCount = 0;
+    const ComputeBufferBinding* buffers = nullptr;
+    int32_t bufferCount = 0;
+    const ComputeRandomWriteBinding* randomWrites = nullptr;
+    int32_t randomWriteCount = 0;
 };
 
 // A GPU-skinning pose buffer: the bone matrices of one skinned mesh on the GPU.

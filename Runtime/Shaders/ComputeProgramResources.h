@@ -6,8 +6,9 @@
 //   GfxDevice::ResolveComputeProgramResources from the program's reflection
 //   (names are ShaderPropertyName IDs). The caller owns the lists; a resolve
 //   with "keep" updates the entries already there instead of appending.
-// - ComputeResourceBindings: the resources of one dispatch, as views of the
-//   caller's arrays (the device copies nothing and allocates nothing).
+// - ComputeResourceBindings (GfxDeviceTypes.h): the resources of one
+//   dispatch, as views of the caller's arrays (the device copies nothing and
+//   allocates nothing).
 //
 // Counter information (64-bit): the low 32 bits are the storage-counter
 // binding of an append/consume buffer, the high 32 bits the counter's byte
@@ -21,8 +22,6 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-
-constexpr int64_t kNoComputeCounter = -1;
 
 inline int64_t MakeComputeCounterInfo(int32_t binding, int32_t offset)
 {
@@ -105,39 +104,3 @@ struct ComputeProgramResources
     dynamic_array<BufferParam> bufferParams{kMemShader};
 };
 
-struct ComputeTextureBinding
-{
-    TextureID texture = 0;
-    int32_t unit = 0;
-    // The device's built-in sampler kind (0 point clamp, 1 linear clamp,
-    // 2 point repeat, 3 linear repeat; 4 and above: the texture's own).
-    int32_t samplerKind = 4;
-};
-
-struct ComputeBufferBinding
-{
-    ComputeBufferID buffer = 0;
-    int32_t binding = 0;
-    int64_t counter = kNoComputeCounter;
-};
-
-// A random-write target of a dispatch: unit with the sign bit set, a texture
-// bound as image unit (unit & 0x7FFFFFFF); otherwise a compute buffer at
-// that storage binding.
-constexpr int32_t kComputeImageUnitFlag = int32_t(0x80000000u);
-struct ComputeRandomWriteBinding
-{
-    uint32_t id = 0;  // TextureID or ComputeBufferID
-    int32_t unit = 0;
-    int64_t counter = kNoComputeCounter;
-};
-
-struct ComputeResourceBindings
-{
-    const ComputeTextureBinding* textures = nullptr;
-    int32_t textureCount = 0;
-    const ComputeBufferBinding* buffers = nullptr;
-    int32_t bufferCount = 0;
-    const ComputeRandomWriteBinding* randomWrites = nullptr;
-    int32_t randomWriteCount = 0;
-};

@@ -250,19 +250,16 @@ TEST(GfxCommandStream, UnalignedComputeListsStayInStep)
 {
     GfxCommandRing ring;
     AdvanceRingTo(ring, 1028);
-    const ComputeTextureBindingEntry textures[1] = {{1, 2, 3}};
-    const uint32_t samplers[3] = {4, 5, 6};
-    const ComputeBufferBindingEntry buffers[2] = {{7, 8, 0x1122334455667788ull}, {9, 10, 11}};
-    const ComputeImageBindingEntry images[1] = {{12, 13, 14, 15, 0x99}};
+    const ComputeTextureBinding textures[1] = {{1, 2, 3}};
+    const ComputeBufferBinding buffers[2] = {{7, 8, 0x1122334455667788ll}, {9, 10, 11}};
+    const ComputeRandomWriteBinding writes[1] = {{12, 13 | kComputeImageUnitFlag, 0x99}};
     ComputeResourceBindings bindings;
     bindings.textureCount = 1;
     bindings.textures = textures;
-    bindings.samplerCount = 3;
-    bindings.samplers = samplers;
     bindings.bufferCount = 2;
     bindings.buffers = buffers;
-    bindings.imageCount = 1;
-    bindings.images = images;
+    bindings.randomWriteCount = 1;
+    bindings.randomWrites = writes;
     ring.writer.UpdateComputeResources(bindings);
     ring.writer.SetViewport(RectInt(5, 6, 7, 8));
     ring.Drain();

@@ -469,21 +469,19 @@ void GfxCommandWriter::PrepareComputeProgram(ComputeProgramRecord* record)
 
 void GfxCommandWriter::UpdateComputeResources(const ComputeResourceBindings& bindings)
 {
-    // Counts and lists at 4-byte granularity: the 64-bit values stay where
-    // they fall (entries are packed to 4).
+    // Counts and lists at 4-byte granularity: the entries are packed to 4, so
+    // the worker reads each list where it lies.
     Command(kGfxCmd_UpdateComputeResources);
-    const uint32_t textures = bindings.textures != nullptr ? bindings.textureCount : 0;
+    const uint32_t textures = bindings.textures != nullptr && bindings.textureCount > 0 ? bindings.textureCount : 0;
     U32(textures);
-    Rec(bindings.textures, textures * uint32_t(sizeof(ComputeTextureBindingEntry)));
-    const uint32_t samplers = bindings.samplers != nullptr ? bindings.samplerCount : 0;
-    U32(samplers);
-    Rec(bindings.samplers, samplers * 4u);
-    const uint32_t buffers = bindings.buffers != nullptr ? bindings.bufferCount : 0;
+    Rec(bindings.textures, textures * uint32_t(sizeof(ComputeTextureBinding)));
+    const uint32_t buffers = bindings.buffers != nullptr && bindings.bufferCount > 0 ? bindings.bufferCount : 0;
     U32(buffers);
-    Rec(bindings.buffers, buffers * uint32_t(sizeof(ComputeBufferBindingEntry)));
-    const uint32_t images = bindings.images != nullptr ? bindings.imageCount : 0;
-    U32(images);
-    Rec(bindings.images, images * uint32_t(sizeof(ComputeImageBindingEntry)));
+    Rec(bindings.buffers, buffers * uint32_t(sizeof(ComputeBufferBinding)));
+    const uint32_t writes =
+        bindings.randomWrites != nullptr && bindings.randomWriteCount > 0 ? bindings.randomWriteCount : 0;
+    U32(writes);
+    Rec(bindings.randomWrites, writes * uint32_t(sizeof(ComputeRandomWriteBinding)));
     Publish();
 }
 

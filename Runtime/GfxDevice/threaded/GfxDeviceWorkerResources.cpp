@@ -613,25 +613,25 @@ void CmdPrepareComputeProgram(GfxDeviceWorker& w, GfxCommandReader& in)
     RealDevice(w).PrepareComputeProgram(ComputeProgramRecord::Real(in.Ptr<void*>()));
 }
 
-template<class T> const T* ReadComputeList(GfxCommandReader& in, uint32_t& count)
+template<class T> const T* ReadComputeList(GfxCommandReader& in, int32_t& count)
 {
-    count = in.U32();
-    if (count > (1u << 24))
+    const uint32_t announced = in.U32();
+    if (announced > (1u << 24))
     {
         in.MarkBroken();
         count = 0;
         return nullptr;
     }
-    return static_cast<const T*>(in.Reserve(count * uint32_t(sizeof(T)), 1));
+    count = int32_t(announced);
+    return static_cast<const T*>(in.Reserve(announced * uint32_t(sizeof(T)), 1));
 }
 
 void CmdUpdateComputeResources(GfxDeviceWorker& w, GfxCommandReader& in)
 {
     ComputeResourceBindings bindings;
-    bindings.textures = ReadComputeList<ComputeTextureBindingEntry>(in, bindings.textureCount);
-    bindings.samplers = ReadComputeList<uint32_t>(in, bindings.samplerCount);
-    bindings.buffers = ReadComputeList<ComputeBufferBindingEntry>(in, bindings.bufferCount);
-    bindings.images = ReadComputeList<ComputeImageBindingEntry>(in, bindings.imageCount);
+    bindings.textures = ReadComputeList<ComputeTextureBinding>(in, bindings.textureCount);
+    bindings.buffers = ReadComputeList<ComputeBufferBinding>(in, bindings.bufferCount);
+    bindings.randomWrites = ReadComputeList<ComputeRandomWriteBinding>(in, bindings.randomWriteCount);
     if (!in.IsBroken())
         RealDevice(w).UpdateComputeResources(bindings);
 }
