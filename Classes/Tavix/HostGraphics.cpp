@@ -4,6 +4,7 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Classes/Tavix/HostMedia.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
 #include "Runtime/Player/PlayerEntries.h"
@@ -149,6 +150,7 @@ void InstallHostGraphics()
     if (Seam<ShellEntrySeams>().notifyPresent == nullptr)
         Seam<ShellEntrySeams>().notifyPresent = &TavixNotifyPresent;
     InstallHostContextGLES();
+    InstallHostMedia();
     InstallDisplaySurfaceGLES();
     InstallGfxDeviceGLES();
 }

@@ -1,6 +1,7 @@
 #include "Classes/Tavix/HostRunLoop.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "Classes/Tavix/HostWindow.h"
@@ -27,6 +28,9 @@ struct DisplayLink
 };
 
 std::vector<ScheduledCall> s_Scheduled;
+// Calls posted from other threads, taken into the next turn.
+std::mutex s_InboxMutex;
+std::vector<ScheduledCall> s_Inbox;
 std::vector<ScheduledCall> s_Running;
 DisplayLink s_DisplayLink;
 bool s_FakeClock = false;
@@ -56,6 +60,14 @@ void HostPerformOnNextTurn(void (*call)(void*), void* argument)
 {
     if (call != nullptr)
         s_Scheduled.push_back(ScheduledCall{call, argument});
+}
+
+void HostPerformOnMainThread(void (*call)(void*), void* argument)
+{
+    if (call == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(s_InboxMutex);
+    s_Inbox.push_back(ScheduledCall{call, argument});
 }
 
 void HostCreateDisplayLink(int32_t frameInterval, void (*tick)(void*), void* target)
@@ -127,6 +139,11 @@ bool HostRunLoopRunTurn(bool waitForTick)
     // A timer created during this turn first fires on the next.
     const bool timerRunning = s_DisplayLink.exists;
     // Calls scheduled from here on belong to the next turn.
+    {
+        std::lock_guard<std::mutex> lock(s_InboxMutex);
+        s_Scheduled.insert(s_Scheduled.end(), s_Inbox.begin(), s_Inbox.end());
+        s_Inbox.clear();
+    }
     s_Running.swap(s_Scheduled);
     for (const ScheduledCall& scheduled : s_Running)
         scheduled.call(scheduled.argument);
@@ -183,6 +200,10 @@ void HostRunLoopAcceptInput()
 
 void ResetHostRunLoop()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_InboxMutex);
+        s_Inbox.clear();
+    }
     s_Scheduled.clear();
     s_Running.clear();
     s_DisplayLink = DisplayLink();

@@ -11,12 +11,15 @@
 // does not depend on the machine; with a window the monotonic clock paces
 // the ticks.
 //
-// Main thread only.
+// Main thread only, but for HostPerformOnMainThread.
 
 #include <cstdint>
 
 // Calls the function with the argument on the next turn (a delay of 0).
 void HostPerformOnNextTurn(void (*call)(void* argument), void* argument);
+// The same from any thread (the main queue of other threads' completions):
+// the call runs at the start of the main thread's next turn.
+void HostPerformOnMainThread(void (*call)(void* argument), void* argument);
 
 // The frame timer: one per process, created once.
 void HostCreateDisplayLink(int32_t frameInterval, void (*tick)(void* target), void* target);

@@ -1,11 +1,13 @@
 // The video suite: the engine's memory manager, a quiet console and the
-// test shell's GL context for the texture tests.
+// host's own GL context (the texture caches make their textures on the main
+// display's context), with the texture-ID maps.
 #include <gtest/gtest.h>
 
+#include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
-#include "tests/GfxDevice/opengles/support/TestShellGLES.h"
 
 namespace
 {
@@ -18,9 +20,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     SetConsoleHook(&VideoQuietConsole);
     InitializeShaderPropertyNames();
-    InstallTestShellGLES();
+    CreateNativeTextureMaps();
+    InstallHostContextGLES();
     const int result = RUN_ALL_TESTS();
-    RemoveTestShellGLES();
+    DestroyNativeTextureMaps();
     CleanupShaderPropertyNames();
     SetConsoleHook(nullptr);
     CleanupMemory();

@@ -85,6 +85,9 @@ struct MediaContainer::State
     SwsContext* scaler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    // Frame buffers handed out before: one that only the pool still holds
+    // takes the next frame (no allocation per frame).
+    CVPixelBufferRef pool[4] = {};
     int videoStream = -1;
     bool draining = false;
     bool ended = false;
@@ -307,9 +310,33 @@ CMSampleBufferRef MediaContainer::ConvertFrame()
                                         nullptr);
     if (state.scaler == nullptr)
         return nullptr;
-    CVPixelBufferRef image = CVPixelBufferCreate(frame->width, frame->height);
+    CVPixelBufferRef image = nullptr;
+    for (CVPixelBufferRef& pooled : state.pool)
+    {
+        if (pooled != nullptr && CVPixelBufferGetRetainCount(pooled) == 1 &&
+            (CVPixelBufferGetWidth(pooled) != frame->width || CVPixelBufferGetHeight(pooled) != frame->height))
+        {
+            CVPixelBufferRelease(pooled);
+            pooled = nullptr;
+        }
+        if (pooled != nullptr && CVPixelBufferGetRetainCount(pooled) == 1)
+        {
+            image = CVPixelBufferRetain(pooled);
+            break;
+        }
+    }
     if (image == nullptr)
-        return nullptr;
+    {
+        image = CVPixelBufferCreate(frame->width, frame->height);
+        if (image == nullptr)
+            return nullptr;
+        for (CVPixelBufferRef& pooled : state.pool)
+            if (pooled == nullptr)
+            {
+                pooled = CVPixelBufferRetain(image);
+                break;
+            }
+    }
     uint8_t* planes[4] = {CVPixelBufferGetBaseAddress(image), nullptr, nullptr, nullptr};
     const int strides[4] = {int(CVPixelBufferGetBytesPerRow(image)), 0, 0, 0};
     sws_scale(state.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -334,6 +361,8 @@ MediaContainer::~MediaContainer()
     if (m_State == nullptr)
         return;
     State& state = *m_State;
+    for (CVPixelBufferRef pooled : state.pool)
+        CVPixelBufferRelease(pooled);
     sws_freeContext(state.scaler);
     av_frame_free(&state.frame);
     av_packet_free(&state.packet);

@@ -88,6 +88,11 @@ void CVPixelBufferRelease(CVPixelBufferRef buffer)
     s_LivePixelBuffers.fetch_sub(1);
 }
 
+int32_t CVPixelBufferGetRetainCount(CVPixelBufferRef buffer)
+{
+    return buffer != nullptr ? buffer->references.load() : 0;
+}
+
 int32_t CVPixelBufferGetWidth(CVPixelBufferRef buffer) { return buffer != nullptr ? buffer->width : 0; }
 int32_t CVPixelBufferGetHeight(CVPixelBufferRef buffer) { return buffer != nullptr ? buffer->height : 0; }
 size_t CVPixelBufferGetBytesPerRow(CVPixelBufferRef buffer) { return buffer != nullptr ? buffer->bytesPerRow : 0; }

@@ -44,6 +44,8 @@ typedef CVPixelBuffer* CVImageBufferRef;
 CVPixelBufferRef CVPixelBufferCreate(int32_t width, int32_t height);
 CVPixelBufferRef CVPixelBufferRetain(CVPixelBufferRef buffer);
 void CVPixelBufferRelease(CVPixelBufferRef buffer);
+// The references held now (a pool reuses a buffer only it still holds).
+int32_t CVPixelBufferGetRetainCount(CVPixelBufferRef buffer);
 int32_t CVPixelBufferGetWidth(CVPixelBufferRef buffer);
 int32_t CVPixelBufferGetHeight(CVPixelBufferRef buffer);
 size_t CVPixelBufferGetBytesPerRow(CVPixelBufferRef buffer);
