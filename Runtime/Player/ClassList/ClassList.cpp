@@ -64,6 +64,7 @@
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Director/Animator/Animator.h"
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Director/Controller/RuntimeAnimatorController.h"
 #include "Runtime/Director/DirectorClasses.h"
@@ -186,7 +187,7 @@ const ClassRegistrationFunction kAreaRegistrations[] = {
     AREA(271, SampleClip, 130, false, IC)                      \
     AREA(82, AudioSource, 180, false, IC)                      \
     AREA(180, AudioBehaviour, 8, true, None)                   \
-    PLACEHOLDER(95, Animator, 320, false, IC)                  \
+    AREA(95, Animator, 320, false, IC)                         \
     AREA(320, DirectorPlayer, 8, true, None)                   \
     AREA(132, GUIText, 133, false, None)                       \
     AREA(128, Font, 130, false, IC)                            \

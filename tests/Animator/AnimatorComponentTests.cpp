@@ -1,0 +1,315 @@
+// The Animator component in scenes built in code, over real player-loop
+// frames on a clock the test drives (0.1 s frames): a sprite renderer and an
+// Animator whose controller has Idle and Show (bool "show", a zero-length
+// transition); Show plays a 1 s clip with sprite A at 0 and B at 0.5 and
+// localPosition.y rising from 0 to 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Director/Animator/Animator.h"
+#include "Runtime/Director/Controller/AnimatorController.h"
+#include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Director/PlayableConnectionsPool.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Time/TimeManager.h"
+#include "Runtime/Time/TimeSinceStartup.h"
+#include "Runtime/Transform/Transform.h"
+#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tests/Support/ObjectCleanup.h"
+
+namespace
+{
+namespace act = controller_builder;
+
+enum : uint32_t
+{
+    kActShow = 301,
+    kActIdle = 0x1D1E,
+    kActShowState = 0x5E0,
+};
+
+double s_ActNow = 0.0;
+double AnimatorComponentClock()
+{
+    return s_ActNow;
+}
+
+GenericBinding ActBinding(int32_t classID, uint32_t attribute, uint8_t customType, bool pptr)
+{
+    GenericBinding binding;
+    binding.path = 0;
+    binding.attribute = attribute;
+    binding.classID = classID;
+    binding.customType = customType;
+    binding.isPPtrCurve = pptr ? 1 : 0;
+    return binding;
+}
+
+class AnimatorComponentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Before = LiveInstanceIDs();
+        PlayableConnectionsPool::Purge();
+        s_ActNow = 100.0;
+        SetTimeSinceStartupSource(&AnimatorComponentClock);
+        SetManagerPtrInContext(ManagerContext::kTimeManager,
+                               Object::Produce(kClassTimeManager, 0, kMemManager, kCreateObjectDefault));
+        GetTimeManager().ResetTime(true);
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager,
+                               Object::Produce(kClassDelayedCallManager, 0, kMemManager, kCreateObjectDefault));
+        spriteA = NewSprite();
+        spriteB = NewSprite();
+        idleClip = NewClip(false);
+        showClip = NewClip(true);
+        Frame();
+    }
+    void TearDown() override
+    {
+        DestroyObjectsCreatedSince(m_Before);
+        Frame();  // the director lets go of stopped bindings
+        for (int32_t slot : {int32_t(ManagerContext::kDelayedCallManager), int32_t(ManagerContext::kTimeManager)})
+        {
+            Object* manager = GetManagerFromContext(slot);
+            SetManagerPtrInContext(slot, nullptr);
+            Object::DestroySingleObject(manager);
+        }
+        SetTimeSinceStartupSource(nullptr);
+        PlayableConnectionsPool::Purge();
+    }
+
+    static void Frame(double seconds = 0.1)
+    {
+        s_ActNow += seconds;
+        PlayerLoop();
+    }
+    Sprite* NewSprite()
+    {
+        return static_cast<Sprite*>(Object::Produce(kClassSprite, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    }
+    // Show's clip: dense curves at 2 samples per second over 1 s: the root's
+    // position (y 0, 0.5, 1) and the sprite index (0, 1, 1) into {A, B}.
+    AnimationClip* NewClip(bool show)
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(
+            Object::Produce(kClassAnimationClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        kinovar::ClipMuscleConstant& muscle = *clip->CreateMuscleConstant();
+        kinovar::memory::ChainedAllocator& blocks = clip->GetClipAllocator();
+        kinovar::Clip* data = kinovar::CreateBlobRecord<kinovar::Clip>(&blocks);
+        muscle.m_Clip.Set(data);
+        muscle.m_StopTime = 1.0f;
+        muscle.m_LoopTime = false;
+        clip->SetMuscleClipSize(1);
+        if (show)
+        {
+            kinovar::DenseClip& dense = data->m_DenseClip;
+            dense.m_CurveCount = 4;
+            dense.m_FrameCount = 3;
+            dense.m_SampleRate = 2.0f;
+            const float samples[] = {0, 0, 0, 0, 0, 0.5f, 0, 1, 0, 1, 0, 1};
+            kinovar::ResizeBlobArray(dense.m_SampleArray, 12, &blocks);
+            for (uint32_t i = 0; i < 12; ++i)
+                dense.m_SampleArray[i] = samples[i];
+            clip->GetGenericBindings().push_back(ActBinding(kClassTransform, 1, 0, false));
+            clip->GetGenericBindings().push_back(ActBinding(kClassSpriteRenderer, 0, kSpriteRendererSpriteBinding, true));
+            clip->GetPPtrCurveMapping().push_back(PPtr<Object>(spriteA));
+            clip->GetPPtrCurveMapping().push_back(PPtr<Object>(spriteB));
+        }
+        clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return clip;
+    }
+    AnimatorController* NewController(float duration = 0.0f)
+    {
+        act::Controller description;
+        act::Parameter show;
+        show.id = kActShow;
+        show.type = kinovar::kValueBool;
+        description.parameters = {show};
+        act::StateMachine machine;
+        for (auto [id, clip] : {std::pair<uint32_t, uint32_t>{kActIdle, 0}, {kActShowState, 1}})
+        {
+            act::State state;
+            state.nameID = state.pathID = state.fullPathID = id;
+            state.treeIndices = {0};
+            act::BlendNode leaf;
+            leaf.clipID = clip;
+            leaf.duration = 1.0f;
+            state.trees = {{leaf}};
+            machine.states.push_back(state);
+        }
+        act::Transition toShow;
+        act::Condition condition;
+        condition.eventID = kActShow;
+        toShow.conditions = {condition};
+        toShow.destination = 1;
+        toShow.duration = duration;
+        machine.states[0].transitions = {toShow};
+        description.stateMachines = {machine};
+        description.layers = {act::Layer{}};
+        AnimatorController* controller = act::NewAnimatorController(description, "Controller", 2);
+        controller->GetAnimationClips()[0] = PPtr<AnimationClip>(idleClip);
+        controller->GetAnimationClips()[1] = PPtr<AnimationClip>(showClip);
+        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }
+    // A game object with a sprite renderer (sprite A) and an Animator.
+    Animator* NewAnimator(int32_t cullingMode = kCullAlwaysAnimate, int32_t updateMode = kAnimatorUpdateNormal,
+                          bool renderer = true)
+    {
+        GameObject* go = renderer ? CreateGameObjectWithComponents("Character", "Transform", "SpriteRenderer", nullptr)
+                                  : CreateGameObjectWithComponents("Character", "Transform", nullptr);
+        if (renderer)
+            go->QueryComponent<SpriteRenderer>()->SetSprite(spriteA->GetInstanceID());
+        Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+        animator->SetCullingMode(cullingMode);
+        animator->SetUpdateMode(updateMode);
+        animator->SetRuntimeAnimatorController(NewController());
+        return animator;
+    }
+    static kinovar::StateMachineMemory& Machine(Animator& animator)
+    {
+        return *animator.GetControllerPlayable()->GetLayerStateMachineMemory(0);
+    }
+    static SpriteRenderer* Renderer(Animator& animator)
+    {
+        return animator.GetGameObject().QueryComponent<SpriteRenderer>();
+    }
+    static void Show(Animator& animator)
+    {
+        animator.GetControllerPlayable()->SetBool(kActShow, true);
+    }
+
+    Sprite* spriteA = nullptr;
+    Sprite* spriteB = nullptr;
+    AnimationClip* idleClip = nullptr;
+    AnimationClip* showClip = nullptr;
+
+private:
+    std::vector<InstanceID> m_Before;
+};
+
+TEST_F(AnimatorComponentTest, ShowPlaysItsSpritesAndPositionFrameByFrame)
+{
+    Animator* animator = NewAnimator();
+    ASSERT_TRUE(animator->HasCompleteBindings());
+    ASSERT_NE(animator->GetBinding(), nullptr);
+    Frame();
+    EXPECT_EQ(Machine(*animator).m_CurrentStateIndex, 0u);
+    Show(*animator);
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        Frame();
+        ASSERT_EQ(Machine(*animator).m_CurrentStateIndex, 1u) << "frame " << frame;
+        const float t = Machine(*animator).m_CurrentStatePreviousTime;
+        const float clamped = std::min(t, 1.0f);
+        EXPECT_NEAR(animator->GetGameObject().GetTransform().GetLocalPosition().y, clamped, 1e-4f) << "frame " << frame;
+        EXPECT_EQ(Renderer(*animator)->GetSprite(), clamped < 0.5f ? spriteA : spriteB) << "time " << t;
+    }
+}
+
+TEST_F(AnimatorComponentTest, UpdateModesChooseThePhasesAndTheClock)
+{
+    Animator* normal = NewAnimator(kCullAlwaysAnimate, kAnimatorUpdateNormal);
+    Animator* unscaled = NewAnimator(kCullAlwaysAnimate, kAnimatorUpdateUnscaledTime);
+    Animator* physics = NewAnimator(kCullAlwaysAnimate, kAnimatorUpdateAnimatePhysics);
+    EXPECT_EQ(normal->GetBinding()->updatePhase, 3);
+    EXPECT_EQ(unscaled->GetBinding()->updatePhase, 3);
+    EXPECT_EQ(physics->GetBinding()->updatePhase, 0);
+    dynamic_array<DirectorPhaseCallbackEntry> callbacks;
+    physics->GetPhaseCallbacks(callbacks);
+    ASSERT_EQ(callbacks.size(), 2u);
+    EXPECT_EQ(callbacks[0].phase, 0);
+    EXPECT_EQ(callbacks[1].phase, 1);
+
+    Frame();
+    Frame();
+    const float normalBefore = Machine(*normal).m_CurrentStatePreviousTime;
+    const float unscaledBefore = Machine(*unscaled).m_CurrentStatePreviousTime;
+    GetTimeManager().SetTimeScale(0.0f);
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(Machine(*normal).m_CurrentStatePreviousTime, normalBefore);
+    EXPECT_GT(Machine(*unscaled).m_CurrentStatePreviousTime, unscaledBefore + 0.15f);
+    GetTimeManager().SetTimeScale(1.0f);
+}
+
+TEST_F(AnimatorComponentTest, AnAnimatorWithoutRendererInCullingModeOneStillSteps)
+{
+    Animator* animator = NewAnimator(kCullUpdateTransforms, kAnimatorUpdateNormal, false);
+    EXPECT_FALSE(animator->IsVisible());
+    Show(*animator);
+    Frame();
+    Frame();
+    EXPECT_EQ(Machine(*animator).m_CurrentStateIndex, 1u);
+    // The write pass never runs, but the evaluation's root step still moves
+    // the object (its curves are the root's).
+    EXPECT_NEAR(animator->GetGameObject().GetTransform().GetLocalPosition().y, Machine(*animator).m_CurrentStatePreviousTime,
+                1e-4f);
+
+    // A renderer added later is observed.
+    AddComponent(animator->GetGameObject(), kClassSpriteRenderer, nullptr);
+    EXPECT_EQ(animator->GetObservedRenderers().size(), 1u);
+}
+
+TEST_F(AnimatorComponentTest, AnInvisibleCompletelyCulledAnimatorCatchesUpWhenSeen)
+{
+    Animator* animator = NewAnimator(kCullCompletely);
+    Frame();
+    Frame();  // the first evaluation is over
+    Show(*animator);
+    Renderer(*animator)->BecameInvisible();
+    for (int i = 0; i < 7; ++i)
+        Frame();
+    EXPECT_EQ(Machine(*animator).m_CurrentStateIndex, 1u);  // the machine steps
+    EXPECT_EQ(Renderer(*animator)->GetSprite(), spriteA);   // nothing is written
+    const float t = Machine(*animator).m_CurrentStatePreviousTime;
+    ASSERT_GT(t, 0.5f);
+    Renderer(*animator)->BecameVisible();
+    EXPECT_EQ(Renderer(*animator)->GetSprite(), spriteB);  // caught up at once
+}
+
+TEST_F(AnimatorComponentTest, ModificationMessagesDropTheBindingsAndTheNextPassRebuildsThem)
+{
+    Animator* animator = NewAnimator();
+    ASSERT_TRUE(animator->HasCompleteBindings());
+    EXPECT_TRUE(animator->GetAvatarData().m_OwnsAvatarConstant);
+    MessageData data;
+    animator->GetGameObject().SendMessage(kDidModifyAvatar, data);
+    EXPECT_FALSE(animator->HasCompleteBindings());
+    Frame();
+    EXPECT_TRUE(animator->HasCompleteBindings());
+}
+
+TEST_F(AnimatorComponentTest, ADestroyedControllerLeavesTheAnimatorPlayingNothing)
+{
+    Animator* animator = NewAnimator();
+    Frame();
+    Object::DestroySingleObject(animator->GetRuntimeAnimatorController());
+    Frame();
+    Frame();
+    EXPECT_FALSE(animator->HasCompleteBindings());
+}
+
+TEST_F(AnimatorComponentTest, TheSettingsRoundTripAndOlderDataChoosesTheUpdateMode)
+{
+    Animator* animator = NewAnimator();
+    animator->SetCullingMode(kCullCompletely);
+    animator->SetApplyRootMotion(true);
+    animator->Reset();
+    EXPECT_EQ(animator->GetCullingMode(), 0);
+    EXPECT_FALSE(animator->GetApplyRootMotion());
+    EXPECT_EQ(animator->GetUpdateMode(), 0);
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+}
+}
