@@ -25,6 +25,9 @@
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/Animator/Support/ControllerBuilder.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "tests/Serialize/SerializeTestUtilities.h"
 #include "tests/Support/ObjectCleanup.h"
 
 namespace
@@ -312,4 +315,104 @@ TEST_F(AnimatorComponentTest, TheSettingsRoundTripAndOlderDataChoosesTheUpdateMo
     EXPECT_EQ(animator->GetUpdateMode(), 0);
     EXPECT_TRUE(animator->GetHasTransformHierarchy());
 }
+}
+
+namespace
+{
+// The stored form of version 2: the update mode was a flag.
+struct OlderAnimatorSettings
+{
+    uint8_t m_Enabled = 1;
+    PPtr<AvatarReferenceTag> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = 2;
+    bool m_AnimatePhysics = true;
+    bool m_ApplyRootMotion = true;
+    bool m_LinearVelocityBlending = false;
+    bool m_HasTransformHierarchy = false;
+    bool m_AllowConstantClipSamplingOptimization = true;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(m_Avatar, "m_Avatar");
+        transfer.Transfer(m_Controller, "m_Controller");
+        transfer.Transfer(m_CullingMode, "m_CullingMode");
+        transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
+        transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion");
+        transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending");
+        transfer.Align();
+        transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy");
+        transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+        transfer.Align();
+    }
+};
+
+Animator* NewBareAnimator()
+{
+    return static_cast<Animator*>(Object::Produce(kClassAnimator, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+}
+
+std::vector<uint8_t> WriteAnimatorObject(Animator& animator)
+{
+    BlockMemoryCacheWriter writer(kMemSerialization);
+    BinaryWrite transfer(0, writer);
+    animator.VirtualRedirectTransfer(transfer);
+    EXPECT_TRUE(transfer.CompleteWriting());
+    return CollectBlocks(writer);
+}
+
+void ReadAnimatorVersioned(Animator& animator, const std::vector<uint8_t>& bytes, const TypeTree& tree)
+{
+    VectorCacheReader source(bytes, 4096);
+    VersionedRead transfer;
+    transfer.InitRead(tree.Root(), 0, bytes.size(), 0, kMemSerialization).InitRead(source, 0, bytes.size());
+    TransferObjectVersioned(animator, transfer);
+}
+}
+
+TEST_F(AnimatorComponentTest, TheStoredSettingsRoundTripInEveryReadKind)
+{
+    Animator* source = NewBareAnimator();
+    source->SetCullingMode(kCullCompletely);
+    source->SetUpdateMode(kAnimatorUpdateUnscaledTime);
+    source->SetApplyRootMotion(true);
+    const std::vector<uint8_t> bytes = WriteAnimatorObject(*source);
+    // The game object and enabled flag, the two references, the two modes, two
+    // aligned pairs of bools.
+    EXPECT_EQ(bytes.size(), 12u + 4u + 12u + 12u + 4u + 4u + 4u + 4u);
+
+    Animator* binary = NewBareAnimator();
+    {
+        VectorCacheReader reader(bytes, 4096);
+        BinaryRead transfer(0, kMemSerialization);
+        transfer.GetCachedReader().InitRead(reader, 0, bytes.size());
+        binary->VirtualRedirectTransfer(transfer);
+        EXPECT_EQ(transfer.GetCachedReader().End(), bytes.size());
+    }
+    TypeTree tree;
+    GenerateTypeTree(*source, tree, 0);
+    Animator* versioned = NewBareAnimator();
+    ReadAnimatorVersioned(*versioned, bytes, tree);
+    for (Animator* read : {binary, versioned})
+    {
+        EXPECT_EQ(read->GetCullingMode(), kCullCompletely);
+        EXPECT_EQ(read->GetUpdateMode(), kAnimatorUpdateUnscaledTime);
+        EXPECT_TRUE(read->GetApplyRootMotion());
+        EXPECT_TRUE(read->GetHasTransformHierarchy());
+        EXPECT_EQ(WriteAnimatorObject(*read), bytes);
+    }
+
+    OlderAnimatorSettings older;
+    const std::vector<uint8_t> olderBytes = WriteBytes(older, "Animator");
+    TypeTree olderTree;
+    GenerateTypeTree(older, "Animator", olderTree, 0);
+    olderTree.GetNodes()[0].m_Version = 2;
+    Animator* converted = NewBareAnimator();
+    ReadAnimatorVersioned(*converted, olderBytes, olderTree);
+    EXPECT_EQ(converted->GetUpdateMode(), kAnimatorUpdateAnimatePhysics);
+    EXPECT_EQ(converted->GetCullingMode(), kCullCompletely);
+    EXPECT_FALSE(converted->GetHasTransformHierarchy());
 }
