@@ -46,6 +46,9 @@ class AnimationClipTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The director's start-up publishes the real property table; these
+        // tests choose their own.
+        Seam<AnimatorSeams>().findAnimatorPropertyIndex = nullptr;
         clip = NewClip();
         AnimationMessageRecorder::Clear();
     }

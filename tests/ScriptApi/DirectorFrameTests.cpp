@@ -41,7 +41,9 @@ protected:
 };
 }
 
-TEST_F(DirectorFrameTest, APlayedTreeIsPreparedAndProcessedAfterUpdateAndAThrowingCallbackIsLogged)
+// The Animator registers its own two passes instead of the base player's
+// ProcessFrame pass: a script tree it plays is prepared, never processed.
+TEST_F(DirectorFrameTest, APlayedTreeIsPreparedAfterUpdateAndAThrowingCallbackIsLogged)
 {
     DirectorPlayer* player = NewPlayer();
     ASSERT_NE(player, nullptr);
@@ -51,8 +53,8 @@ TEST_F(DirectorFrameTest, APlayedTreeIsPreparedAndProcessedAfterUpdateAndAThrowi
     EXPECT_EQ(TakeCalls(), "Prepare root 0 0 Prepare leaf 0 0") << "binding prepares the tree once";
 
     EXPECT_EQ(Frames(2, 0.25), (std::vector<std::string>{
-                                   "Prepare root 1 0.25 Prepare leaf 1 0.25 Process root data Process leaf data Render",
-                                   "Prepare root 2 0.5 Prepare leaf 2 0.5 Process root data Process leaf data Render"}));
+                                   "Prepare root 1 0.25 Prepare leaf 1 0.25 Render",
+                                   "Prepare root 2 0.5 Prepare leaf 2 0.5 Render"}));
     EXPECT_EQ(log.Count("prepare failed"), 3) << "logged at bind time and in both frames; the phase goes on";
     player->Stop();
     Frame(0.25);
