@@ -1,6 +1,7 @@
 // Writes the seeds of the GI fuzz targets into <corpus>/<target>/ with the
-// GI data writer: each object kind of a small system and probe set (and a
-// one-point system) behind its selector byte.
+// GI data writer: each object kind (fuzz_gi_kit_objects) and each file kind
+// (fuzz_gi_data_files) of a small system and probe set (and a one-point
+// system) behind its selector byte.
 //   gi_fuzz_seeds fuzz/corpus
 
 #include <sys/stat.h>
@@ -65,5 +66,21 @@ int main(int argc, char** argv)
         ok &= WriteSeed(kit, "caw" + std::to_string(i), 2, caw, 8);
     }
     ok &= WriteSeed(kit, "rpc0", 3, GIDataWriter::WriteProbeSetCore(probes), 8);
+
+    // The data files whole, behind their kind's selector.
+    const std::string files = std::string(argv[1]) + "/fuzz_gi_data_files";
+    mkdir(files.c_str(), 0755);
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string n = std::to_string(i);
+        ok &= WriteSeed(files, "iws" + n, 0, GIDataWriter::WriteInputWorkspace(systems[i]), 0);
+        ok &= WriteSeed(files, "vis" + n, 1, GIDataWriter::WriteVisibility(systems[i]), 0);
+        ok &= WriteSeed(files, "caw" + n, 2, GIDataWriter::WriteMaterialData(systems[i]), 0);
+        ok &= WriteSeed(files, "rsc" + n, 3, GIDataWriter::WriteRadiosityCore(systems[i]), 0);
+        ok &= WriteSeed(files, "rgb" + n, 4, GIDataWriter::WriteRGBXTexture(systems[i]), 0);
+        ok &= WriteSeed(files, "ecm" + n, 5, GIDataWriter::WriteChartMask(systems[i]), 0);
+    }
+    ok &= WriteSeed(files, "rpc0", 6, GIDataWriter::WriteProbeSetCore(probes), 0);
+    ok &= WriteSeed(files, "pos0", 7, GIDataWriter::WriteProbePositions(probes), 0);
     return ok ? 0 : 1;
 }
