@@ -365,8 +365,8 @@ void LightmapSettings::OnSceneLoaded(int32_t sceneHandle, AwakeQueue& awakeQueue
         current->MergeAdditiveScene(sceneHandle, awakeQueue);
     else
         current->ResetSceneRanges(sceneHandle);
-    // The real-time GI runtime would load the scene's systems here; this
-    // build has none.
+    if (IEnlighten* gi = GetIEnlighten())
+        gi->OnSceneLoaded(sceneHandle);
 }
 
 void LightmapSettings::OnSceneUnloaded(int32_t sceneHandle)
@@ -378,6 +378,7 @@ void LightmapSettings::OnSceneUnloaded(int32_t sceneHandle)
     int32_t dynamicShift = 0;
     EnlightenSceneMapping& mapping = current->m_EnlightenSceneMapping;
     const int32_t range = FindSceneRange(mapping.m_SceneRanges, sceneHandle);
+    const bool hadLightmapData = range >= 0 || FindSceneRange(current->m_SceneRanges, sceneHandle) >= 0;
     if (range >= 0)
     {
         int32_t firstAtlasAfter = -1;
@@ -387,6 +388,12 @@ void LightmapSettings::OnSceneUnloaded(int32_t sceneHandle)
     uint32_t firstStatic = kNothingMoves;
     int32_t staticShift = 0;
     current->RemoveSceneLightmaps(sceneHandle, firstStatic, staticShift);
+    // The real-time GI drops what only the unloaded scene wanted.
+    if (hadLightmapData)
+    {
+        if (IEnlighten* gi = GetIEnlighten())
+            gi->SyncWithScene(std::string());
+    }
     if (staticShift == 0 && dynamicShift == 0)
         return;
     ForEachLiveRenderer([&](Renderer& renderer) {

@@ -65,6 +65,8 @@ public:
     // Clamped to [0, 8].
     void SetIntensity(float intensity);
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    // The indirect multiplier real-time GI gives the light's colour.
+    void SetBounceIntensity(float intensity) { m_BounceIntensity = intensity; }
 
     // Copies the block when another holder shares it.
     void UnshareLightData();

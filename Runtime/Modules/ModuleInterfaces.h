@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/Utilities/Seam.h"
@@ -100,11 +101,25 @@ class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
-    // A renderer's animated emission colour reaches the real-time GI.
-    virtual void UpdateDynamicEmission(Object& renderer, float r, float g, float b, float a)
+    // A renderer's emission colour (r, g, b, a, gamma space) becomes dynamic
+    // in the real-time GI; false when the renderer is not in a GI system.
+    virtual bool SetEmissive(Object& renderer, const float* colour)
     {
-        (void)renderer, (void)r, (void)g, (void)b, (void)a;
+        (void)renderer, (void)colour;
+        return false;
     }
+    // The materials of the renderer's GI system are rendered again.
+    virtual bool UpdateSystemMaterials(int32_t rendererInstanceID)
+    {
+        (void)rendererInstanceID;
+        return false;
+    }
+    // After the lightmap settings merged a loaded scene's settings.
+    virtual void OnSceneLoaded(int32_t sceneHandle) { (void)sceneHandle; }
+    // The GI systems and probe sets follow the loaded scenes; the folder
+    // holds their data (empty after a scene with lightmap data unloaded).
+    virtual void SyncWithScene(const std::string& folder) { (void)folder; }
+    virtual void UpdateAllMaterials() {}
 };
 class BehaviourListNode;
 class IIMGUI

@@ -183,7 +183,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bind, flo
         if (gi != nullptr && index >= 0)
         {
             const Vector4f color = sheet.GetVectorAt(index);
-            gi->UpdateDynamicEmission(*renderer, color.x, color.y, color.z, color.w);
+            gi->SetEmissive(*renderer, &color.x);
         }
     }
 }

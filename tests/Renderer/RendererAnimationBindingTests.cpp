@@ -31,7 +31,11 @@ public:
 class FakeGI : public IEnlighten
 {
 public:
-    void UpdateDynamicEmission(Object&, float, float, float, float) override { ++updates; }
+    bool SetEmissive(Object&, const float*) override
+    {
+        ++updates;
+        return true;
+    }
     int updates = 0;
 };
 

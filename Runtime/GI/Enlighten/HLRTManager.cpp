@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GI/Enlighten/GIOutputTextures.h"
 #include "Runtime/GI/LightmapSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -164,8 +165,8 @@ HLRTManager::~HLRTManager() = default;
 
 Enlighten::CpuSystem* HLRTManager::CreateCpuSystem(const Enlighten::SystemCreateInfo& info)
 {
-    void* memory = Geo::GeoAlignedMalloc(sizeof(Enlighten::CpuSystem), 8, kHLRTManagerSource, __LINE__, "CpuSystem");
-    return memory == nullptr ? nullptr : new (memory) Enlighten::CpuSystem(info);
+    void* memory = Geo::GeoAlignedMalloc(sizeof(AtlasedSystem), 8, kHLRTManagerSource, __LINE__, "AtlasedSystem");
+    return memory == nullptr ? nullptr : new (memory) AtlasedSystem(info);
 }
 
 // ---- Worker count ----

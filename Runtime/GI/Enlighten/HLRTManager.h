@@ -4,7 +4,7 @@
 //
 // HLRTManager is the kit's multithreaded CPU update manager made through
 // the kit's allocator; its system factory makes the engine's system
-// objects. HLRTThreadGroup is a fixed set of "EnlightenWorker" engine
+// objects (AtlasedSystem, GIOutputTextures.h). HLRTThreadGroup is a fixed set of "EnlightenWorker" engine
 // threads at priority 1 (below normal); the kit's worker thread calls every
 // operation of the group: CreateThreads when it starts, Execute once per
 // phase (each thread runs its task, then the call returns when all signalled

@@ -219,6 +219,7 @@ bool MultithreadCpuUpdateManager::EnqueueSetEnvironment(const GeoGuid& guid, int
     if (texels == nullptr || resolution <= 0 || uint32_t(resolution) > kMaxEnvironmentResolution)
         return false;
     const uint32_t texelBytes = uint32_t(resolution) * uint32_t(resolution) * 6 * sizeof(Geo::v128);
+    ++m_CommandCount;
     if (!m_WorkerRunning)
     {
         m_Worker.SetEnvironment(guid, resolution, texels);

@@ -292,6 +292,8 @@ public:
     // Releases the thread group (the destructor does it otherwise).
     void ReleaseWorkers();
     bool IsWorkerSaturated() const;
+    // Commands queued or executed at once since construction.
+    uint32_t GetCommandCount() const { return m_CommandCount; }
     // Solves finished since construction.
     uint32_t GetCompletedSolveCount() const { return m_CompletedSolves.load(std::memory_order_acquire); }
 
@@ -328,6 +330,7 @@ private:
 
     Thread m_Thread;
     bool m_WorkerRunning = false;
+    uint32_t m_CommandCount = 0;
     std::atomic<uint32_t> m_CompletedSolves{0};
 };
 
@@ -340,6 +343,7 @@ bool MultithreadCpuUpdateManager::EnqueueCommand(const C& command)
     void* slot = ReserveCommand(uint32_t(sizeof(C)));
     if (slot == nullptr)
         return false;
+    ++m_CommandCount;
     new (slot) C(command);
     CommitCommand();
     WakeWorker(1);
@@ -351,6 +355,7 @@ bool MultithreadCpuUpdateManager::EnqueueOrExecute(const C& command)
 {
     if (QueuesCommands())
         return EnqueueCommand(command);
+    ++m_CommandCount;
     command.Execute(&m_Worker);
     return true;
 }
