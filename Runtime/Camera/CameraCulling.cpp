@@ -405,8 +405,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullingOutput
     output.replacementTagID = replacement != nullptr ? tagID : -1;
 
     if (output.cullShadows && GetRenderLoopLighting().prepareShadowCullingData != nullptr)
-        output.shadowCullingData = GetRenderLoopLighting().prepareShadowCullingData(*this, GetPosition(), replacement,
-                                                                                    scene);
+        output.shadowCullingData = GetRenderLoopLighting().prepareShadowCullingData(
+            *this, GetPosition(), replacement, output.replacementTagID, scene);
     if (!FinishCulling(output))
         return;
     output.culled = true;

@@ -127,6 +127,8 @@ struct SceneCullingParameters
     float layerCullDistances[32] = {};
     Vector3f position = Vector3f::zero;
     Vector3f farPlaneNormal = Vector3f::zero;
+    // A directional light's caster culling: the way back to the light.
+    Vector3f lightDirection = Vector3f::zero;
 
     // Per LOD set, the current mask of each of its LOD groups.
     const uint8_t* const* lodMasks = nullptr;

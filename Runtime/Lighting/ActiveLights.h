@@ -16,6 +16,7 @@
 
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -53,9 +54,12 @@ struct ActiveLight
 
 struct ActiveLights
 {
-    explicit ActiveLights(int32_t label) : lights(label) {}
+    explicit ActiveLights(int32_t label) : lights(label), shadowedLights(label) {}
 
     dynamic_array<ActiveLight> lights;
+    // One per light that casts shadows in view, directional lights first;
+    // reserved once (records point at their entries).
+    dynamic_array<ShadowedLight> shadowedLights;
     bool hasMainLight = false;
     uint64_t numDirLights = 0;
     uint64_t numSpotLights = 0;

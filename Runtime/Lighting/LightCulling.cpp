@@ -11,6 +11,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowCullData.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -421,14 +422,15 @@ void SetupLocalActiveLight(const ShadowCullData& cullData, SharedLightData& ligh
     }
 
     // Shadows only within the shadow distance (and, with stable fit, the
-    // shadow sphere, which the shadow code checks when it sets stable fit).
+    // shadow sphere).
     const bool shadowsPossible = cullData.shadowDistance > cullData.cameraNear;
     record.castsShadowsInView = nearest < cullData.shadowDistance && shadowsPossible ? 1 : 0;
     if (record.castsShadowsInView != 0 && cullData.useStableFit)
     {
         const Vector4f& shadowSphere = cullData.shadowCullSphere;
         const Vector3f delta = position - Vector3f(shadowSphere.x, shadowSphere.y, shadowSphere.z);
-        if (Dot(delta, delta) > (r + shadowSphere.w) * (r + shadowSphere.w))
+        if (Dot(delta, delta) > (r + shadowSphere.w) * (r + shadowSphere.w) ||
+            !IsInShadowRange(cullData, record.bounds))
             record.castsShadowsInView = 0;
     }
     // A mixed light lights dynamic objects only where it casts shadows.
@@ -488,21 +490,25 @@ void AddVisibleLocalLights(const ShadowCullData& cullData, SharedLightData* cons
     }
 }
 
-void FillShadowCullDataForLights(Camera& camera, ShadowCullData& data)
+namespace
 {
-    data.eyePosition = camera.GetPosition();
-    Vector3f forward = -camera.GetCameraToWorldMatrix().GetAxisZ();
-    const float length = Magnitude(forward);
-    data.viewDir = length > 1e-5f ? forward / length : Vector3f(0, 0, 1);
-    data.projectionNear = camera.GetProjectionNear();
-    data.projectionFar = camera.GetProjectionFar();
-    data.cameraNear = camera.GetNear();
-    data.cameraFar = camera.GetFar();
-    data.cameraCullMatrix = camera.GetWorldToClipMatrix();
-    float farDistance = 0.0f;
-    camera.GetShadowDistanceRange(data.shadowDistance, farDistance);
-    data.useStableFit = false;
-    data.shadowCullSphere = Vector4f(0, 0, 0, 0);
+// The shadowed-light records of the lights of [first, end) that are lit and
+// cast shadows in view; the index of the first record made.
+int32_t AddShadowedLights(ActiveLights& active, size_t first, size_t end)
+{
+    const int32_t start = int32_t(active.shadowedLights.size());
+    for (size_t i = first; i < end; ++i)
+    {
+        ActiveLight& record = active.lights[i];
+        if (record.isLitInView == 0 || record.castsShadowsInView == 0 || record.light->shadows.m_Type == 0)
+            continue;
+        ShadowedLight& shadowed = active.shadowedLights.push_back_uninitialized();
+        new (&shadowed) ShadowedLight();
+        shadowed.activeLightIndex = int32_t(i);
+        record.shadowedLight = &shadowed;
+    }
+    return start;
+}
 }
 
 void CullLightsForCamera(CullingOutput& output, Camera& camera)
@@ -527,13 +533,22 @@ void CullLightsForCamera(CullingOutput& output, Camera& camera)
     // 4.
     ActiveLights* active = new (TAVIX_MALLOC(kMemTempJobAlloc, sizeof(ActiveLights))) ActiveLights(kMemTempJobAlloc);
     active->lights.reserve(directional.size() + local.size());
+    active->shadowedLights.reserve(directional.size() + local.size());
     output.activeLights = active;
     AddDirectionalLights(directional.data(), int32_t(directional.size()), *active);
 
-    // 5. (Shadowed directional lights and their caster culling are the
-    // shadow code's.)
-    ShadowCullData cullData;
-    FillShadowCullDataForLights(camera, cullData);
+    // 5. The camera's cull data (a record of this call's own when the cull
+    // made none); the shadowed directional lights.
+    ShadowCullData ownCullData;
+    const ShadowCullData* shared = static_cast<const ShadowCullData*>(output.shadowCullingData);
+    if (shared == nullptr)
+        SetupShadowCullData(camera, camera.GetPosition(), output.replacementShader, output.replacementTagID,
+                            output.sceneCullingParameters, ownCullData);
+    const ShadowCullData& cullData = shared != nullptr ? *shared : ownCullData;
+    const bool shadows = shared != nullptr && ShadowsEnabledForCulling(cullData, output.renderingPath);
+    if (shadows)
+        AddShadowedLights(*active, 0, active->lights.size());
+    const int32_t directionalShadows = int32_t(active->shadowedLights.size());
     const int32_t localCount = int32_t(local.size());
     dynamic_array<LightScreenRect> rects(kMemTempAlloc);
     dynamic_array<int32_t> visible(kMemTempAlloc);
@@ -550,10 +565,19 @@ void CullLightsForCamera(CullingOutput& output, Camera& camera)
     JobFence fence;
     ScheduleLocalLightCulling(fence, output.sceneCullingParameters, local.data(), spheres.data(), localCount, cullData,
                               rects.data(), culled);
+    ScheduleShadowCasterCulling(directionalShadows, output.sceneCullingParameters, output);
     SyncJobFence(fence);
 
-    // 6. (7: the local lights' shadows are the shadow code's.)
+    // 6.
+    const size_t localStart = active->lights.size();
     AddVisibleLocalLights(cullData, local.data(), spheres.data(), culled, rects.data(), *active);
+    // 7.
+    if (shadows)
+    {
+        const int32_t first = AddShadowedLights(*active, localStart, active->lights.size());
+        ScheduleExtraShadowCasterCulling(first, int32_t(active->shadowedLights.size()),
+                                         output.sceneCullingParameters, output);
+    }
 }
 
 void ReleaseLightCullingResults(CullingOutput& output)
@@ -565,6 +589,14 @@ void ReleaseLightCullingResults(CullingOutput& output)
         return;
     ActiveLights* active = output.activeLights;
     output.activeLights = nullptr;
+    for (ShadowedLight& shadowed : active->shadowedLights)
+    {
+        SyncJobFence(shadowed.fence);
+        for (CullingIndexList& list : shadowed.casters)
+            if (list.indices != nullptr)
+                TAVIX_FREE(kMemTempJobAlloc, list.indices);
+    }
+    active->shadowedLights.clear();
     ReleaseActiveLights(*active);
     active->~ActiveLights();
     TAVIX_FREE(kMemTempJobAlloc, active);

@@ -16,6 +16,7 @@
 #include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/RendererProbeLighting.h"
+#include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
@@ -60,9 +61,31 @@ void ScheduleRendererLightLists(CullingOutput& output)
                               output.forwardLightOffsets);
 }
 
-void SyncRendererLightLists(CullingOutput& output)
+// The camera's cull data, for the light and shadow culling and the
+// shadow maps of its render.
+void* PrepareShadowCullingData(Camera& camera, const Vector3f& position, Shader* replacementShader,
+                               int32_t replacementTag, const SceneCullingParameters& parameters)
+{
+    void* memory = TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(ShadowCullData), 16);
+    ShadowCullData* data = new (memory) ShadowCullData();
+    SetupShadowCullData(camera, position, replacementShader, replacementTag, parameters, *data);
+    return data;
+}
+
+// The light lists' and every shadowed light's jobs; then the cull data goes.
+void SyncLightingJobs(CullingOutput& output)
 {
     SyncJobFence(output.forwardLightListsFence);
+    if (output.activeLights != nullptr)
+        for (ShadowedLight& shadowed : output.activeLights->shadowedLights)
+            SyncJobFence(shadowed.fence);
+    if (output.shadowCullingData != nullptr)
+    {
+        ShadowCullData* data = static_cast<ShadowCullData*>(output.shadowCullingData);
+        output.shadowCullingData = nullptr;
+        data->~ShadowCullData();
+        TAVIX_FREE(kMemTempAlloc, data);
+    }
 }
 
 void BuildLightSet(dynamic_array<uint8_t>& buffer, const ForwardLightEntry* lights, int32_t count,
@@ -145,7 +168,8 @@ void InstallLightingRenderLoop()
     lighting.setupAmbient = &SetupRenderSettingsAmbient;
     lighting.cullLightsAndShadowCasters = &CullLightsForCamera;
     lighting.scheduleRendererLighting = &ScheduleRendererLightLists;
-    lighting.syncLightingJobs = &SyncRendererLightLists;
+    lighting.syncLightingJobs = &SyncLightingJobs;
+    lighting.prepareShadowCullingData = &PrepareShadowCullingData;
     lighting.releaseLightingResults = &ReleaseLightCullingResults;
     lighting.buildForwardLightSet = &BuildLightSet;
     lighting.setupBaseLights = &SetupForwardBaseLights;
@@ -173,7 +197,9 @@ void UninstallLightingRenderLoop()
                          defaults.cullLightsAndShadowCasters);
     RestoreLightingEntry(lighting.scheduleRendererLighting, &ScheduleRendererLightLists,
                          defaults.scheduleRendererLighting);
-    RestoreLightingEntry(lighting.syncLightingJobs, &SyncRendererLightLists, defaults.syncLightingJobs);
+    RestoreLightingEntry(lighting.syncLightingJobs, &SyncLightingJobs, defaults.syncLightingJobs);
+    RestoreLightingEntry(lighting.prepareShadowCullingData, &PrepareShadowCullingData,
+                         defaults.prepareShadowCullingData);
     RestoreLightingEntry(lighting.releaseLightingResults, &ReleaseLightCullingResults, defaults.releaseLightingResults);
     RestoreLightingEntry(lighting.buildForwardLightSet, &BuildLightSet, defaults.buildForwardLightSet);
     RestoreLightingEntry(lighting.setupBaseLights, &SetupForwardBaseLights, defaults.setupBaseLights);

@@ -14,7 +14,7 @@ void CullNoLights(CullingOutput& output, Camera&)
     output.activeLights = nullptr;
 }
 
-void* NoShadowCullingData(Camera&, const Vector3f&, Shader*, const SceneCullingParameters&)
+void* NoShadowCullingData(Camera&, const Vector3f&, Shader*, int32_t, const SceneCullingParameters&)
 {
     return nullptr;
 }

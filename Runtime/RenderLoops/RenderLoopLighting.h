@@ -78,9 +78,10 @@ struct RenderLoopLighting
     // Gathers the active lights into the output, culls them and prepares
     // the shadow-caster records. Default: no active light.
     void (*cullLightsAndShadowCasters)(CullingOutput& output, Camera& camera);
-    // The shadow culling record of the camera, or null. Default: null.
+    // The shadow culling record of the camera (its replacement shader and
+    // tag), or null; syncLightingJobs frees it. Default: null.
     void* (*prepareShadowCullingData)(Camera& camera, const Vector3f& position, Shader* replacementShader,
-                                      const SceneCullingParameters& parameters);
+                                      int32_t replacementTag, const SceneCullingParameters& parameters);
     // The last step of culling: starts the lighting work over the visible
     // renderers (their light lists, shadow-caster culling). Default: none.
     void (*scheduleRendererLighting)(CullingOutput& output);
