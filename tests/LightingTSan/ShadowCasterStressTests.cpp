@@ -1,8 +1,10 @@
 // Shadow caster culling split over range jobs: 20,000 nodes (five ranges of
 // at least 4,096) culled for a directional and a spot light give the same
-// caster lists with one, two and four workers as with none.
+// caster lists with one, two and four workers as with none; the caster
+// sort with its sub-sort jobs gives std::sort's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowCasterDrawList.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Math/Quaternion.h"
 #include "tests/Camera/SceneTestSupport.h"
@@ -140,4 +143,27 @@ TEST(ShadowCasterStress, OneTwoAndFourWorkersGiveTheCastersOfNone)
     EXPECT_GT(reference[1].size(), 10u);
     for (const int32_t workers : {1, 2, 4})
         EXPECT_EQ(reference, RunShadowStress(workers)) << workers << " workers";
+}
+
+TEST(ShadowCasterStress, SubSortJobsOnFourWorkersGiveStdSortsOrder)
+{
+    StartGlobalJobQueue("Shadow Sort Jobs", "Worker Thread", 4);
+    uint64_t seed = 17;
+    for (int32_t run = 0; run < 20; ++run)
+    {
+        std::vector<ShadowCasterSortItem> items(4096);
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            items[i] = ShadowCasterSortItem{seed >> (run % 2 == 0 ? 40 : 58), int32_t(i), uint64_t(i)};
+        }
+        std::vector<uint64_t> expected;
+        for (const ShadowCasterSortItem& item : items)
+            expected.push_back(item.key);
+        std::sort(expected.begin(), expected.end());
+        SortShadowCasterItemsAndWait(items.data(), int64_t(items.size()));
+        for (size_t i = 0; i < items.size(); ++i)
+            ASSERT_EQ(expected[i], items[i].key) << run << " " << i;
+    }
+    StopGlobalJobQueue();
 }

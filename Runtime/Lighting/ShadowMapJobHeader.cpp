@@ -1,0 +1,20 @@
+#include "Runtime/Lighting/ShadowMapJobHeader.h"
+
+#include "Runtime/Allocator/MemoryLabels.h"
+
+ShadowMapJobHeader::ShadowMapJobHeader()
+    : casterEntries(kMemTempJobAlloc), casterDraws(kMemTempJobAlloc), nodeQueue(kMemTempJobAlloc),
+      properties(kMemTempJobAlloc)
+{
+    for (Matrix4x4f& matrix : worldToShadow)
+        matrix.SetZero();
+    for (Vector4f& sphere : splitSpheres)
+        sphere = Vector4f(0.0f, 0.0f, 0.0f, -std::numeric_limits<float>::infinity());
+    for (int32_t f = 0; f < 6; ++f)
+    {
+        faceViews[f].SetIdentity();
+        faceProjections[f].SetIdentity();
+    }
+    spotView.SetIdentity();
+    spotProjection.SetIdentity();
+}
