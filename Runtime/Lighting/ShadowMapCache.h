@@ -1,0 +1,47 @@
+#pragma once
+// A camera's shadow maps of one frame, by light: a camera that renders the
+// scene more than once with the same lights (the eyes of a stereo camera)
+// draws each light's map once and takes it from here for the later passes.
+// The cache owns each entry's render texture (a temporary of the pool)
+// while the entry exists; clearing gives them back.
+//
+// Main thread (camera rendering) only.
+
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+
+class RenderTexture;
+
+// What sampling a light's map needs: the map and its shadow values.
+struct CachedShadowMap
+{
+    RenderTexture* texture = nullptr;
+    Matrix4x4f worldToShadow[4];
+    Vector4f splitSpheres[4];
+    float splitDistances[5] = {};
+    int32_t cascadeCount = 1;
+    Vector4f lightShadowData;
+};
+
+class ShadowMapCache
+{
+public:
+    using Map = std::map<int32_t, CachedShadowMap, std::less<int32_t>,
+                         StlAllocator<std::pair<const int32_t, CachedShadowMap>, kMemRenderer>>;
+    Map entries;
+};
+
+ShadowMapCache* CreateShadowMapCache();
+// Frees the entries (their textures stay where they are), then the cache.
+void DestroyShadowMapCache(ShadowMapCache* cache);
+// Every entry's texture back to the temporary pool, then no entries.
+void ClearShadowMapCache(ShadowMapCache& cache);
+// The light's record (the owner instance ID of its shared data), or null.
+const CachedShadowMap* FindCachedShadowMap(const ShadowMapCache& cache, int32_t lightInstanceID);
+// A copy under the light's key when it has none; a present entry stays
+// (the copy's texture is not the cache's then).
+void AddCachedShadowMap(ShadowMapCache& cache, const CachedShadowMap& record, int32_t lightInstanceID);
