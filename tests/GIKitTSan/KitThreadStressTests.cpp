@@ -150,6 +150,36 @@ TEST_F(KitThreadStressTest, ARingFilledAndWrappedManyTimesLosesNoCommand)
     delete group;
 }
 
+TEST_F(KitThreadStressTest, AlbedoBuffersRewrittenAfterAFlushWhileTheWorkerSolves)
+{
+    GIDataWriter::SyntheticSystem large;
+    large.pointsPerSide = 16;
+    SystemData data{large};
+    MaterialBuffers buffers(data, m_White, m_Black);
+    auto* group = new PlainThreadGroup(3);
+    UpdateManagerProperties properties;
+    properties.m_ThreadGroup = group;
+    {
+        PixelManager manager(properties);
+        AddSystem(manager, data, buffers, GeoGuid{0, 8});
+        manager.EnqueueOrExecute(UpdateLightCommandGeneric<DirectionalLight>(MakeDirectional(0, -1, 0, 1, 1, 1),
+                                                                            GeoGuid{1, 1}, true, true, 0, 1));
+        for (uint8_t round = 1; round <= 100; ++round)
+        {
+            manager.Update(); // a solve starts over the system
+            // The buffers the kit was handed: drained first, then rewritten.
+            manager.FlushCommands();
+            uint8_t texel[4] = {round, uint8_t(255 - round), 0, 255};
+            InputTextureSamplerParameters texture{texel, 0, 1, 1, 4};
+            ASSERT_TRUE(InitialiseAlbedoBufferFromTexture(buffers.workspace, data.materials, &texture, 1, buffers.albedo));
+            manager.EnqueueOrExecute(SetParameterCommand<BaseSystem, SystemAlbedoData>(
+                data.core->m_Header.m_Guid, buffers.AlbedoData(), &BaseSystem::SetAlbedoData));
+        }
+        manager.FlushCommands();
+    }
+    delete group;
+}
+
 TEST_F(KitThreadStressTest, StoppingDrainsWhatWasQueuedDuringASolveAndSystemsGoOnTheWorker)
 {
     SystemData data{GIDataWriter::SyntheticSystem()};

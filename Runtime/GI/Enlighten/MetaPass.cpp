@@ -1,0 +1,368 @@
+#include "Runtime/GI/Enlighten/MetaPass.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
+#include "Runtime/GI/Enlighten/GIInputHashing.h"
+#include "Runtime/GI/LightmapSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
+#include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Shaders/Vocabulary/ShaderTags.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
+
+namespace
+{
+// Interned once when the program starts.
+ShaderPropertyName s_MetaVertexControl("tavix_MetaVertexControl");
+ShaderPropertyName s_MetaFragmentControl("tavix_MetaFragmentControl");
+ShaderPropertyName s_OneOverOutputBoost("tavix_OneOverOutputBoost");
+ShaderPropertyName s_MaxOutputValue("tavix_MaxOutputValue");
+ShaderPropertyName s_UseLinearSpace("tavix_UseLinearSpace");
+
+// The chart value of each image texel: the mask read at the texel's place
+// scaled to the mask's size. Null when there is no usable mask.
+struct MaskSampler
+{
+    const uint32_t* values = nullptr;
+    int32_t maskWidth = 0, maskHeight = 0, width = 0, height = 0;
+
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        const int64_t mx = int64_t(x) * maskWidth / width;
+        const int64_t my = int64_t(y) * maskHeight / height;
+        return values[size_t(my) * size_t(maskWidth) + size_t(mx)];
+    }
+};
+
+MaskSampler MakeMaskSampler(const GIChartMask* mask, int32_t width, int32_t height)
+{
+    MaskSampler sampler;
+    if (mask == nullptr)
+        return sampler;
+    if (mask->values == nullptr || mask->width <= 0 || mask->height <= 0 ||
+        int64_t(mask->width) * height != int64_t(mask->height) * width)
+    {
+        WarningString(FormatString("GI chart mask of %dx%d does not fit an image of %dx%d; dilating without it.",
+                                   mask->width, mask->height, width, height));
+        return sampler;
+    }
+    sampler.values = mask->values;
+    sampler.maskWidth = mask->width;
+    sampler.maskHeight = mask->height;
+    sampler.width = width;
+    sampler.height = height;
+    return sampler;
+}
+
+// One pass from a into b. Every covered texel is copied; an uncovered one
+// takes the alpha-weighted average of the covered texels around it (an
+// integer form of the float sums: colour = sum(c a) / sum(a), alpha =
+// sum(a) / n), or keeps b's texel when none counts.
+void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height, const MaskSampler& mask)
+{
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const int32_t y0 = y > 0 ? y - 1 : 0;
+        const int32_t y1 = y + 1 < height ? y + 1 : height - 1;
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint8_t* texel = a + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            uint8_t* out = b + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (texel[3] != 0)
+            {
+                std::memcpy(out, texel, 4);
+                continue;
+            }
+            const int32_t x0 = x > 0 ? x - 1 : 0;
+            const int32_t x1 = x + 1 < width ? x + 1 : width - 1;
+            const uint32_t chart = mask.values != nullptr ? mask.At(x, y) : 0;
+            uint32_t sumAlpha = 0, n = 0, sum[3] = {0, 0, 0};
+            for (int32_t ny = y0; ny <= y1; ++ny)
+            {
+                const uint8_t* row = a + size_t(ny) * size_t(width) * 4;
+                for (int32_t nx = x0; nx <= x1; ++nx)
+                {
+                    const uint8_t* neighbour = row + size_t(nx) * 4;
+                    const uint32_t alpha = neighbour[3];
+                    if (alpha == 0 || (mask.values != nullptr && mask.At(nx, ny) != chart))
+                        continue;
+                    ++n;
+                    sumAlpha += alpha;
+                    sum[0] += neighbour[0] * alpha;
+                    sum[1] += neighbour[1] * alpha;
+                    sum[2] += neighbour[2] * alpha;
+                }
+            }
+            if (n == 0)
+                continue;
+            out[0] = uint8_t(sum[0] / sumAlpha);
+            out[1] = uint8_t(sum[1] / sumAlpha);
+            out[2] = uint8_t(sum[2] / sumAlpha);
+            out[3] = uint8_t(sumAlpha / n);
+        }
+    }
+}
+
+void ReduceInPlace(uint8_t* texels, int32_t width, int32_t height)
+{
+    const int32_t w = width / 2;
+    const int32_t h = height / 2;
+    for (int32_t y = 0; y < h; ++y)
+    {
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const uint8_t* p00 = texels + (size_t(2 * y) * size_t(width) + size_t(2 * x)) * 4;
+            const uint8_t* p10 = p00 + 4;
+            const uint8_t* p01 = p00 + size_t(width) * 4;
+            const uint8_t* p11 = p01 + 4;
+            uint8_t out[4];
+            for (int c = 0; c < 4; ++c)
+                out[c] = uint8_t((uint32_t(p00[c]) + p10[c] + p01[c] + p11[c]) >> 2);
+            std::memcpy(texels + (size_t(y) * size_t(w) + size_t(x)) * 4, out, 4);
+        }
+    }
+}
+
+} // namespace
+
+bool IsMaterialDrawnForGIEmission(uint32_t lightmapFlags, uint32_t flags)
+{
+    const bool black = (lightmapFlags & 4) != 0;
+    return ((flags & kGIMetaRealtimeEmissive) != 0 && (lightmapFlags & 1) != 0 && !black) ||
+           ((flags & kGIMetaBakedEmissive) != 0 && (lightmapFlags & 2) != 0 && !black);
+}
+
+void DilateAndDownsample(const uint8_t* texels, int32_t width, int32_t height, int32_t downsampleCount,
+                         int32_t dilationCount, uint8_t* destination, const GIChartMask* chartMask)
+{
+    if (width <= 0 || height <= 0 || texels == nullptr || destination == nullptr)
+        return;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    uint8_t* memory = static_cast<uint8_t*>(TAVIX_MALLOC_ALIGNED(kMemTempAlloc, bytes * 2, 16));
+    if (memory == nullptr)
+        return;
+    uint8_t* a = memory;
+    uint8_t* b = memory + bytes;
+    std::memcpy(a, texels, bytes);
+    std::memset(b, 0, bytes);
+    const MaskSampler mask = MakeMaskSampler(chartMask, width, height);
+    for (int32_t i = 0; i < dilationCount; ++i)
+    {
+        DilatePass(a, b, width, height, mask);
+        uint8_t* swap = a;
+        a = b;
+        b = swap;
+    }
+    int32_t w = width, h = height;
+    for (int32_t i = 0; i < downsampleCount && w >= 2 && h >= 2; ++i)
+    {
+        ReduceInPlace(a, w, h);
+        w /= 2;
+        h /= 2;
+    }
+    std::memcpy(destination, a, size_t(w) * size_t(h) * 4);
+    TAVIX_FREE(kMemTempAlloc, memory);
+}
+
+void PostProcessGIImage(const Image& image, uint8_t* destination, int32_t downsampleCount, int32_t dilationCount,
+                        bool postProcess, const GIChartMask* chartMask)
+{
+    if (!image.HasData() || destination == nullptr)
+        return;
+    if (!postProcess)
+    {
+        std::memcpy(destination, image.GetImageData(), size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4);
+        return;
+    }
+    DilateAndDownsample(image.GetImageData(), image.GetWidth(), image.GetHeight(), downsampleCount, dilationCount,
+                        destination, chartMask);
+}
+
+int32_t FindMetaPass(const Material* material)
+{
+    Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    Tessary::Shader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr)
+        return -1;
+    const int32_t subShaderIndex = shader->GetActiveSubShaderIndex();
+    if (subShaderIndex < 0 || subShaderIndex >= parsed->GetSubShaderCount())
+        return -1;
+    const Tessary::SubShader& subShader = parsed->GetSubShader(subShaderIndex);
+    for (int32_t pass = subShader.GetPassCount() - 1; pass >= 0; --pass)
+        if (subShader.GetPass(pass)->GetLightMode() == kLightModeMeta)
+            return pass;
+    return -1;
+}
+
+void DrawGIMetaPass(uint32_t flags, const dynamic_array<GIRendererRecord>& records, GIImageKind kind)
+{
+    Material* defaultMaterial = Material::GetDefaultMaterial();
+    const int32_t defaultPass = FindMetaPass(defaultMaterial);
+
+    ShaderPassContext& context = GetDefaultPassContext();
+    const bool useBakedUVs = (flags & kGIMetaUseBakedUVs) != 0;
+    context.properties.SetVector(s_MetaVertexControl.GetID(), useBakedUVs ? Vector4f(1, 0, 0, 0) : Vector4f(0, 1, 0, 0),
+                                 false);
+    const float albedo = (flags & kGIMetaAlbedo) != 0 || kind == kGIImageAlbedo ? 1.0f : 0.0f;
+    const float emission = (flags & (kGIMetaRealtimeEmissive | kGIMetaBakedEmissive)) != 0 ? 1.0f : 0.0f;
+    context.properties.SetVector(s_MetaFragmentControl.GetID(), Vector4f(albedo, emission, 0, 0), false);
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    const float boost = settings != nullptr ? settings->GetGISettings().m_AlbedoBoost : 1.0f;
+    context.properties.SetFloat(s_OneOverOutputBoost.GetID(), false, boost != 0.0f ? 1.0f / boost : 1.0f);
+    context.properties.SetFloat(s_MaxOutputValue.GetID(), false, 0.97f);
+    context.properties.SetFloat(s_UseLinearSpace.GetID(), false, GetActiveColorSpace() == 1 ? 1.0f : 0.0f);
+
+    GfxDevice& device = GetGfxDevice();
+    for (const GIRendererRecord& record : records)
+    {
+        Object* object = FindMeshRendererByID(record.instanceID);
+        Renderer* renderer = dynamic_cast<Renderer*>(object);
+        const GIMeshRendererSource* source = dynamic_cast<const GIMeshRendererSource*>(object);
+        // Terrains exist only with a terrain module, which this engine has not.
+        Mesh* mesh = source != nullptr ? source->GetGIMesh() : nullptr;
+        if (renderer == nullptr || mesh == nullptr || renderer->GetMaterialCount() == 0)
+            continue;
+        BuiltinParamValues& builtins = device.GetBuiltinParamValues();
+        builtins.SetVectorParam(kShaderVecLightmapST, record.lightmapST);
+        builtins.SetVectorParam(kShaderVecDynamicLightmapST, record.lightmapST);
+        for (int32_t i = 0; i < renderer->GetMaterialCount(); ++i)
+        {
+            Material* material = renderer->GetMaterial(i);
+            if (material == nullptr)
+                continue;
+            int32_t pass = FindMetaPass(material);
+            Material* drawn = material;
+            if (pass < 0)
+            {
+                drawn = defaultMaterial;
+                pass = defaultPass;
+            }
+            if (drawn == nullptr || pass < 0)
+            {
+                PrintConsoleMessage("GI: material does not have Meta pass, and could not find default material. "
+                                    "Object will not be affecting GI.\n");
+                continue;
+            }
+            if (kind == kGIImageEmission && !IsMaterialDrawnForGIEmission(material->GetLightmapFlags(), flags))
+                continue;
+            const VertexChannelBindings* channels = drawn->ApplyPass(pass, context, -1);
+            if (channels != nullptr)
+                DrawMeshRaw(*channels, *mesh, renderer->GetSubsetIndex(i));
+        }
+    }
+}
+
+bool RenderGIImage(GIImageKind kind, int32_t width, int32_t height, const dynamic_array<GIRendererRecord>& records,
+                   uint32_t flags, Image& image)
+{
+    image.SetSize(width, height, kTexFormatARGB32, true);
+    TempBufferPool* pool = GetTempBufferPool();
+    RenderTexture* target =
+        pool != nullptr ? pool->GetTempBuffer(width, height, 0, 0, 0, kind == kGIImageAlbedo ? 0 : 1, 1) : nullptr;
+    if (target == nullptr || !image.HasData())
+    {
+        if (target != nullptr)
+            pool->ReleaseTempBuffer(target);
+        return false;
+    }
+    GfxDevice& device = GetGfxDevice();
+    const bool begun = !device.IsInsideFrame();
+    if (begun)
+        device.BeginFrame();
+    const bool srgbWrite = device.GetSRGBWrite();
+    device.SetSRGBWrite(target->GetSRGBReadWrite());
+    RenderTexture::SetActive(target, 0, -1);
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+
+    const Matrix4x4f world = device.GetWorldMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    device.SetInvertProjectionMatrix(false);
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 1.0f);
+    device.SetProjectionMatrix(ortho);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+
+    DrawGIMetaPass(flags, records, kind);
+    // Texels touched only by triangle edges count too.
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(true);
+    DrawGIMetaPass(flags, records, kind);
+    device.SetWireframe(wireframe);
+
+    std::memset(image.GetImageData(), 0, size_t(width) * size_t(height) * 4);
+    device.ReadbackImage(image, 0, 0, width, height, 0, 0);
+
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    pool->ReleaseTempBuffer(target);
+    if (begun)
+        device.EndFrame();
+    // (a, r, g, b) to (r, g, b, a).
+    for (int32_t y = 0; y < height; ++y)
+    {
+        uint8_t* row = image.GetRowPtr(y);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint8_t* t = row + size_t(x) * 4;
+            const uint8_t alpha = t[0];
+            t[0] = t[1];
+            t[1] = t[2];
+            t[2] = t[3];
+            t[3] = alpha;
+        }
+    }
+    device.SetSRGBWrite(srgbWrite);
+    RenderTexture::SetActive(nullptr, 0, -1);
+    return true;
+}
+
+bool RenderGIAlbedo(int32_t width, int32_t height, const dynamic_array<GIRendererRecord>& records, uint8_t* destination,
+                    int32_t downsampleCount, int32_t dilationCount, uint32_t flags, bool postProcess,
+                    const GIChartMask* chartMask)
+{
+    if (!IsGfxDevice() || GetGfxDevice().GetRenderer() == kGfxRendererNull)
+    {
+        ErrorString("Error: Global Illumination requires a graphics device to render albedo.");
+        return false;
+    }
+    Image image;
+    if (!RenderGIImage(kGIImageAlbedo, width, height, records, flags, image))
+        return false;
+    PostProcessGIImage(image, destination, downsampleCount, dilationCount, postProcess, chartMask);
+    return true;
+}
+
+bool RenderGIEmission(int32_t width, int32_t height, const dynamic_array<GIRendererRecord>& records,
+                      uint8_t* destination, int32_t downsampleCount, int32_t dilationCount, uint32_t flags,
+                      bool postProcess, const GIChartMask* chartMask)
+{
+    if (!IsGfxDevice())
+        return false;
+    Image image;
+    if (!RenderGIImage(kGIImageEmission, width, height, records, flags, image))
+        return false;
+    PostProcessGIImage(image, destination, downsampleCount, dilationCount, postProcess, chartMask);
+    return true;
+}

@@ -1,0 +1,261 @@
+// Real-time GI per frame: dilation and reduction of meta pass images, the
+// meta pass's properties, albedo and emission updates of a system, dynamic
+// emission, the environment capture, and the frame step's inputs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
+#include "Runtime/GI/Enlighten/GIEnvironmentCapture.h"
+#include "Runtime/GI/Enlighten/MetaPass.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/TempBufferPool.h"
+#include "tests/GIRuntime/GIRuntimeTestSupport.h"
+
+void UseGIRuntimeRenderingDevice();
+void DropGIRuntimeRenderingDevice();
+void RestoreGIRuntimeRenderingDevice();
+std::vector<std::string> GIRuntimeRenderingDeviceLog();
+
+namespace
+{
+using namespace giruntime;
+
+std::vector<uint8_t> Texels(std::initializer_list<uint8_t> bytes)
+{
+    return std::vector<uint8_t>(bytes);
+}
+
+TEST(GIDilationTest, HolesTakeTheAlphaWeightedAverageOfTheirCoveredNeighbours)
+{
+    const std::vector<uint8_t> one = Texels({255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::vector<uint8_t> dilated(16);
+    DilateAndDownsample(one.data(), 2, 2, 0, 1, dilated.data(), nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::vector<uint8_t>(dilated.begin() + i * 4, dilated.begin() + i * 4 + 4), Texels({255, 0, 0, 255}));
+    std::vector<uint8_t> reduced(4);
+    DilateAndDownsample(one.data(), 2, 2, 1, 1, reduced.data(), nullptr);
+    EXPECT_EQ(reduced, Texels({255, 0, 0, 255}));
+
+    // A hole between (201, 0, 0) and (0, 0, 101) in a 3 x 1 row.
+    const std::vector<uint8_t> row = Texels({201, 0, 0, 255, 0, 0, 0, 0, 0, 0, 101, 255});
+    std::vector<uint8_t> out(12);
+    DilateAndDownsample(row.data(), 3, 1, 0, 1, out.data(), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4, out.begin() + 8), Texels({100, 0, 50, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), Texels({201, 0, 0, 255})) << "covered: kept";
+}
+
+TEST(GIDilationTest, AChartMaskKeepsHolesToTheirOwnChartAndIsReadAtTheImagesScale)
+{
+    // A 4 x 2 image over a 2 x 1 mask: columns 0-1 are chart 1, 2-3 chart 2.
+    uint32_t values[2] = {1, 2};
+    GIChartMask mask;
+    mask.values = values;
+    mask.width = 2;
+    mask.height = 1;
+    const std::vector<uint8_t> image = Texels({0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0, 255, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0, 255, 0, 0, 0, 0});
+    std::vector<uint8_t> out(32);
+    DilateAndDownsample(image.data(), 4, 2, 0, 1, out.data(), &mask);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4, out.begin() + 8), Texels({0, 0, 0, 0}))
+        << "texel 1's only covered neighbour is of chart 2";
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 12, out.begin() + 16), Texels({0, 200, 0, 255}));
+    mask.width = 1;
+    mask.height = 2; // another aspect: ignored
+    LogCapture capture;
+    DilateAndDownsample(image.data(), 4, 2, 0, 1, out.data(), &mask);
+    EXPECT_EQ(capture.Messages().size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4, out.begin() + 8), Texels({0, 200, 0, 255}));
+}
+
+TEST(GIMetaPassTest, EmissionDrawsOnlyMaterialsOfTheAskedKindThatAreNotBlack)
+{
+    EXPECT_TRUE(IsMaterialDrawnForGIEmission(1, kGIMetaRealtimeEmissive));
+    EXPECT_FALSE(IsMaterialDrawnForGIEmission(2, kGIMetaRealtimeEmissive)) << "baked only";
+    EXPECT_FALSE(IsMaterialDrawnForGIEmission(5, kGIMetaRealtimeEmissive)) << "real-time but black";
+    EXPECT_TRUE(IsMaterialDrawnForGIEmission(2, kGIMetaRealtimeEmissive | kGIMetaBakedEmissive));
+}
+
+class FrameUpdateTest : public GIRuntimeTest
+{
+protected:
+    // A recording device that says it renders (the lighting one is the null renderer).
+    void SetUp() override
+    {
+        GIRuntimeTest::SetUp();
+        DropLightingTestDevice();
+        UseGIRuntimeRenderingDevice();
+        CreateTempBufferPool();
+    }
+    void TearDown() override
+    {
+        DestroyTempBufferPool();
+        DropGIRuntimeRenderingDevice();
+        UseLightingTestDevice();
+        GIRuntimeTest::TearDown();
+    }
+    RenderSettings* MakeRenderSettings()
+    {
+        RenderSettings* settings = lighting_test::ProduceLoose<RenderSettings>();
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+        return settings;
+    }
+};
+
+TEST_F(FrameUpdateTest, TheMetaPassSetsItsGlobalsAndNeedsADeviceForAlbedo)
+{
+    m_Settings->GetGISettings().m_AlbedoBoost = 2.0f;
+    DrawGIMetaPass(kGIMetaAlbedo, dynamic_array<GIRendererRecord>(kMemTempAlloc), kGIImageAlbedo);
+    ShaderPropertySheet& globals = GetDefaultPassContext().properties;
+    auto globalFloat = [&](const char* name) {
+        const int32_t offset = globals.FindFloatIndex(ShaderPropertyName(name).GetID());
+        return offset >= 0 ? globals.GetFloatValue(offset) : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(globalFloat("tavix_OneOverOutputBoost"), 0.5f);
+    EXPECT_FLOAT_EQ(globalFloat("tavix_MaxOutputValue"), 0.97f);
+
+    SetGfxDevice(nullptr);
+    LogCapture capture;
+    uint8_t out[16];
+    EXPECT_FALSE(RenderGIAlbedo(2, 2, dynamic_array<GIRendererRecord>(kMemTempAlloc), out, 1, 1, kGIMetaAlbedo, true,
+                                nullptr));
+    EXPECT_TRUE(capture.Contains("Error: Global Illumination requires a graphics device to render albedo."));
+    RestoreGIRuntimeRenderingDevice();
+    EXPECT_TRUE(RenderGIAlbedo(2, 2, dynamic_array<GIRendererRecord>(kMemTempAlloc), out, 1, 1, kGIMetaAlbedo, true,
+                               nullptr));
+    const std::vector<std::string> log = GIRuntimeRenderingDeviceLog();
+    EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("SetWireframe(true)", 0) == 0; }),
+              log.end())
+        << "the second, wireframe draw";
+}
+
+TEST_F(FrameUpdateTest, ASystemWithoutRenderersStillRendersAndInitialisesBothBuffers)
+{
+    AddSystem(1, AddAtlas(64, MakeHash(1, 9), 0), 0, 0);
+    Sync();
+    RadiosityData* data = Runtime().GetDataRegistry().FindSystem(RadiosityHash(1));
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetEmissionTextureData(), nullptr);
+    std::memset(data->emissionTextureData, 0x7F, 16 * 4);
+    EXPECT_TRUE(UpdateSystemAlbedoAndEmission(InputHash(1), false));
+    for (int i = 0; i < 16 * 4; ++i)
+        ASSERT_EQ(data->emissionTextureData[i], 0) << "emission disabled: zeros";
+    std::vector<Geo::v128> values(16);
+    EXPECT_TRUE(Enlighten::ReadAlbedoValues(data->albedoBuffer, 16, values.data()));
+    EXPECT_TRUE(Enlighten::ReadEmissiveValues(data->emissiveBuffer, 16, values.data()));
+    EXPECT_TRUE(UpdateSystemAlbedoAndEmission(InputHash(1), true));
+    EXPECT_FALSE(UpdateSystemAlbedoAndEmission(InputHash(9), true)) << "no such system";
+}
+
+TEST_F(FrameUpdateTest, ADynamicEmissionReachesTheKitLinearAndRebuildsFromZeros)
+{
+    GIDataWriter::SyntheticSystem two;
+    two.materialInstances = {Geo::GeoGuid{7, 1}, Geo::GeoGuid{7, 2}};
+    AddSystem(1, AddAtlas(64, MakeHash(1, 9), 0), 0, 0, two);
+    Sync();
+    RadiosityData* data = Runtime().GetDataRegistry().FindSystem(RadiosityHash(1));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(SetRendererDynamicEmission(MakeHash(7, 2), data, ColorRGBAf(1, 1, 1, 0.5f)));
+    bool dynamic = false;
+    Geo::v128 colour;
+    ASSERT_TRUE(Enlighten::GetDynamicMaterialState(data->dynamicMaterialWorkspace, 1, &dynamic, &colour));
+    EXPECT_TRUE(dynamic);
+    EXPECT_FLOAT_EQ(colour.x, 1.0f);
+    EXPECT_FLOAT_EQ(colour.w, 0.5f);
+    std::vector<Geo::v128> values(16);
+    ASSERT_TRUE(Enlighten::ReadEmissiveValues(data->emissiveBuffer, 16, values.data()));
+    EXPECT_EQ(values[0].x, 0.0f) << "the other renderer: the all-zero emission texture";
+    EXPECT_NEAR(values[15].x, 1.0f, 97.0f / 65535.0f);
+
+    EXPECT_TRUE(SetRendererDynamicEmission(MakeHash(7, 2), data, ColorRGBAf(0.5f, 0.5f, 0.5f, 1)));
+    Enlighten::GetDynamicMaterialState(data->dynamicMaterialWorkspace, 1, &dynamic, &colour);
+    EXPECT_NEAR(colour.x, 0.2140f, 1e-4f);
+    EXPECT_FLOAT_EQ(colour.w, 1.0f);
+    EXPECT_FALSE(SetRendererDynamicEmission(MakeHash(7, 9), data, ColorRGBAf(1, 1, 1, 1))) << "not in the system";
+    EXPECT_FALSE(SetRendererDynamicEmission(MakeHash(7, 2), nullptr, ColorRGBAf(1, 1, 1, 1)));
+}
+
+TEST_F(FrameUpdateTest, TheEnvironmentCaptureFillsFacesFromTheAmbientMode)
+{
+    RenderSettings* settings = MakeRenderSettings();
+    std::vector<float> cube(8 * 8 * 6 * 4, -1.0f);
+    auto texel = [&](int face, int i, int channel) { return cube[(size_t(face) * 64 + size_t(i)) * 4 + size_t(channel)]; };
+
+    settings->m_AmbientMode = 0; // skybox without a material: the flat colour
+    settings->m_AmbientSkyColor = ColorRGBAf(0.8f, 0.8f, 0.8f, 1);
+    settings->m_AmbientIntensity = 2.0f;
+    ASSERT_TRUE(CaptureGIEnvironment(8, cube.data()));
+    for (int face = 0; face < 6; ++face)
+        EXPECT_NEAR(texel(face, 63, 1), std::pow(1.6f, 2.2f), 1e-4f) << face;
+    EXPECT_NEAR(texel(2, 0, 0), 2.8123f, 1e-3f);
+
+    settings->m_AmbientMode = 1; // trilight: through 8 bits, clipped at 1
+    ASSERT_TRUE(CaptureGIEnvironment(8, cube.data()));
+    EXPECT_EQ(texel(2, 10, 0), 1.0f) << "+Y is the sky";
+    EXPECT_EQ(texel(2, 10, 3), 1.0f);
+    settings->m_AmbientIntensity = 1.0f;
+    settings->m_AmbientEquatorColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1);
+    ASSERT_TRUE(CaptureGIEnvironment(8, cube.data()));
+    EXPECT_NEAR(texel(0, 5, 1), 0.21586f, 1e-4f) << "0.5 through the byte 128";
+    EXPECT_FLOAT_EQ(texel(0, 5, 1), GammaToLinearSpace(128.0f / 255.0f));
+    EXPECT_FALSE(CaptureGIEnvironment(8, nullptr));
+
+    // A float face in gamma space keeps small values divided by 12.92.
+    Image face(8, 8, kTexFormatARGBFloat);
+    float* pixels = reinterpret_cast<float*>(face.GetImageData());
+    for (int i = 0; i < 64 * 4; ++i)
+        pixels[i] = 0.04f;
+    ConvertGIEnvironmentFace(cube.data(), 1.0f, face, 3);
+    EXPECT_FLOAT_EQ(texel(3, 7, 2), 0.04f / 12.92f);
+    EXPECT_EQ(GetGIEnvironmentSkyPass(0), 2);
+    EXPECT_EQ(GetGIEnvironmentSkyPass(5), 1);
+}
+
+TEST_F(FrameUpdateTest, TheFrameStepDoesNothingWithoutRealtimeLightmapsAndSendsAnEnvironmentOnce)
+{
+    RenderSettings* settings = MakeRenderSettings();
+    settings->m_AmbientMode = 3;
+    settings->m_AmbientIntensity = 1.0f;
+    AddSystem(1, AddAtlas(64, MakeHash(1, 9), 0), 0, 0);
+    m_Settings->GetGISettings().m_EnableRealtimeLightmaps = false;
+    Sync();
+    HLRTManager* manager = Runtime().GetUpdateManager();
+    manager->FlushCommands();
+    const uint32_t commands = manager->GetCommandCount();
+    const uint32_t textures = Runtime().GetTextureCounter();
+    Runtime().Update();
+    EXPECT_EQ(manager->GetCommandCount(), commands) << "real-time lightmaps off: nothing at all";
+    EXPECT_EQ(manager->GetCompletedSolveCount(), 0u);
+    EXPECT_EQ(Runtime().GetTextureCounter(), textures);
+
+    m_Settings->GetGISettings().m_EnableRealtimeLightmaps = true;
+    Sync();
+    Runtime().Update(); // the environment and the materials go out
+    EXPECT_EQ(Runtime().GetAlbedoCounter(), 1u);
+    settings->m_AmbientIntensity = 0.0f;
+    const uint32_t before = manager->GetCommandCount();
+    Runtime().Update();
+    EXPECT_EQ(manager->GetCommandCount(), before + 2) << "one environment change and the mark-all";
+    EXPECT_EQ(Runtime().GetEnvironmentHash(), Hash128());
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const uint32_t now = manager->GetCommandCount();
+        Runtime().Update();
+        EXPECT_EQ(manager->GetCommandCount(), now) << "none while it stays 0";
+    }
+    // The kit's outputs arrive at a later frame and are uploaded.
+    while (manager->GetCompletedSolveCount() < 1)
+        std::this_thread::yield();
+    Runtime().Update();
+    EXPECT_GE(Runtime().GetTextureCounter(), textures + 1);
+}
+} // namespace
