@@ -25,8 +25,9 @@ TAVIX_SEAMS(AnimatorSeams,
     // True when the animator animates live bone transforms (it keeps its
     // transform hierarchy), so skinned meshes read the transforms.
     bool (*hasTransformHierarchy)(Object& animator);
-    // The animator's avatar constant, null when it has none or its avatar
-    // has no skeleton.
+    // The animator's avatar constant (binding the animator first when it is
+    // not bound), null when it has none; a constant without skeleton has no
+    // nodes.
     const void* (*getAvatarSkeleton)(Object& animator);
     // The skeleton node with the path hash, -1 when none.
     int32_t (*findSkeletonNode)(const void* skeleton, uint32_t pathHash);

@@ -26,6 +26,8 @@
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Mesh/SkinnedMeshRendererSeams.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Animation/AnimatorSeams.h"
+#include "Runtime/Director/Animator/AnimatorSkinningJob.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -338,6 +340,7 @@ void ForEachEntry(Visit visit)
     visit(meshes.getMeshBuffers, &GetMeshDrawBuffers);
     visit(meshes.getSubMeshDrawRange, &GetMeshSubMeshDrawRange);
     visit(Seam<SkinnedMeshRendererFunctions>().getBindPoses, &GetMeshBindPoses);
+    visit(Seam<AnimatorSeams>().animatorSkinningJob, &AnimatorSkinningJob);
     visit(GetBoxCollider2DSeams().getRendererBounds, &GetRendererBoundsForCollider);
     visit(GetBoxColliderSeams().getRendererBounds, &GetRendererBoundsForCollider);
 }

@@ -9,7 +9,12 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Director/Animator/Animator.h"
+#include "Runtime/Director/Animator/AnimatorSkinningJob.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "tests/Support/LogCapture.h"
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/PlayableConnectionsPool.h"
@@ -415,4 +420,127 @@ TEST_F(AnimatorComponentTest, TheStoredSettingsRoundTripInEveryReadKind)
     EXPECT_EQ(converted->GetUpdateMode(), kAnimatorUpdateAnimatePhysics);
     EXPECT_EQ(converted->GetCullingMode(), kCullCompletely);
     EXPECT_FALSE(converted->GetHasTransformHierarchy());
+}
+
+// ---- Script calls and the animation module ----
+
+TEST(AnimatorScriptCallTest, NamesHashToTheirSignedCrc)
+{
+    EXPECT_EQ(Animator::StringToHash("abc", 3), 891568578);
+    EXPECT_EQ(Animator::StringToHash("", 0), 0);
+    EXPECT_EQ(Animator::StringToHash(nullptr, 0), 0);
+    EXPECT_LT(Animator::StringToHash("Show", 4), 0) << "read as a signed value";
+    char text[128];
+    EXPECT_TRUE(FormatAnimatorParameterOutcome(kParameterMissing, "hit", text, sizeof(text)));
+    EXPECT_STREQ(text, "Parameter 'hit' does not exist.");
+    EXPECT_TRUE(FormatAnimatorParameterOutcome(kParameterWrongType, "show", text, sizeof(text)));
+    EXPECT_STREQ(text, "Parameter type 'show' does not match.");
+    EXPECT_TRUE(FormatAnimatorParameterOutcome(kParameterDrivenByCurve, "x", text, sizeof(text)));
+    EXPECT_STREQ(text, "Parameter 'x' is controlled by a curve.");
+    EXPECT_FALSE(FormatAnimatorParameterOutcome(kParameterDone | kParameterMissing, "x", text, sizeof(text)));
+}
+
+TEST_F(AnimatorComponentTest, SettersAnswerTheOutcomesOfTheTreesControllerNodes)
+{
+    GameObject* go = CreateGameObjectWithComponents("Bare", "Transform", nullptr);
+    Animator* bare = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+    EXPECT_EQ(bare->SetBool(int32_t(kActShow), true), uint32_t(kParameterNoTree));
+    EXPECT_EQ(bare->SetInteger(int32_t(kActShow), 1), uint32_t(kParameterNoTree));
+    EXPECT_EQ(bare->SetTrigger(int32_t(kActShow)), uint32_t(kParameterNoTree));
+    EXPECT_EQ(bare->ResetTrigger(int32_t(kActShow)), uint32_t(kParameterNoTree));
+
+    Animator* animator = NewAnimator();
+    EXPECT_EQ(animator->SetBool(int32_t(kActShow), true), uint32_t(kParameterDone));
+    EXPECT_EQ(animator->SetInteger(int32_t(kActShow), 1), uint32_t(kParameterWrongType));
+    EXPECT_EQ(animator->SetTrigger(0xDEAD), uint32_t(kParameterMissing));
+    Frame();
+    EXPECT_EQ(Machine(*animator).m_CurrentStateIndex, 1u);
+
+    // Play restarts the state; a speed of -1 stops the clock, 2 doubles it.
+    Frame();
+    Frame();
+    animator->PlayState(int32_t(kActShowState), 0, 0.0f);
+    Frame();
+    EXPECT_NEAR(Machine(*animator).m_CurrentStatePreviousTime, 0.0f, 1e-5f);
+    animator->SetSpeed(-1.0f);
+    EXPECT_EQ(animator->GetSpeed(), 0.0f);
+    Frame();
+    EXPECT_NEAR(Machine(*animator).m_CurrentStatePreviousTime, 0.0f, 1e-5f);
+    animator->SetSpeed(2.0f);
+    Frame();
+    EXPECT_NEAR(Machine(*animator).m_CurrentStatePreviousTime, 0.2f, 1e-5f);
+}
+
+TEST_F(AnimatorComponentTest, TheModuleMapsBonesOnlyForAnAnimatorWithoutHierarchy)
+{
+    IAnimation* animation = GetIAnimation();
+    ASSERT_NE(animation, nullptr);
+    Animator* animator = NewAnimator();
+    int16_t indices[2] = {7, 7};
+    const uint32_t bones[2] = {11, 12};
+    EXPECT_FALSE(animation->GetSkeletonBoneIndices(*animator, bones, 0, indices));
+
+    GameObject* go = CreateGameObjectWithComponents("Optimized", "Transform", nullptr);
+    Animator* optimized = NewBareAnimator();
+    {
+        OlderAnimatorSettings settings;  // "m_HasTransformHierarchy" false
+        const std::vector<uint8_t> bytes = WriteBytes(settings, "Animator");
+        TypeTree tree;
+        GenerateTypeTree(settings, "Animator", tree, 0);
+        tree.GetNodes()[0].m_Version = 2;
+        ReadAnimatorVersioned(*optimized, bytes, tree);
+    }
+    go->AddComponentInternal(optimized);
+    EXPECT_TRUE(animation->GetSkeletonBoneIndices(*optimized, bones, 0, indices));
+    LogCapture log;
+    EXPECT_FALSE(animation->GetSkeletonBoneIndices(*optimized, bones, 2, indices));
+    EXPECT_EQ(indices[0], -1);
+    EXPECT_EQ(indices[1], 7) << "later outputs stay";
+    EXPECT_EQ(LogCapture::CountMessages("The input bones do not match the skeleton of the Avatar(NULL).\nPlease check if the "
+                                        "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
+                                        "SkinnedMeshRenderer."),
+              1);
+    EXPECT_EQ(&animation->GetAnimatorFence(*optimized), &optimized->GetEvaluationFence());
+}
+
+TEST_F(AnimatorComponentTest, TheSkinningJobWithoutAPoseWritesIdentities)
+{
+    Animator* animator = NewAnimator();
+    Matrix4x4f output[2];
+    output[0].m_Data[1] = 5.0f;
+    AnimatorSkinningJobData* job = static_cast<AnimatorSkinningJobData*>(
+        AllocateMemory(sizeof(AnimatorSkinningJobData), 16, kMemTempJobAlloc));
+    new (job) AnimatorSkinningJobData();
+    job->animator = animator;
+    job->boneCount = 2;
+    job->output = output;
+    LogCapture log;
+    AnimatorSkinningJob(job);
+    EXPECT_EQ(LogCapture::CountMessages("no animated pose. thread failure."), 1);
+    for (const Matrix4x4f& matrix : output)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(matrix.m_Data[i], i % 5 == 0 ? 1.0f : 0.0f);
+}
+
+TEST(AnimatorSkinningTest, ADegenerateRootFrameInvertsToItsTranslationAlone)
+{
+    kinovar::SkeletonMatrix root;
+    root.m_Col[0] = kinovar::float4(0, 0, 0, 0);
+    root.m_Col[1] = kinovar::float4(0, 2, 0, 0);
+    root.m_Col[2] = kinovar::float4(0, 0, 2, 0);
+    root.m_Col[3] = kinovar::float4(1, 2, 3, 0);
+    const kinovar::SkeletonMatrix inverse = kinovar::InverseRigidFrame(root);
+    const float expected[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, -2, -3}};
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_FLOAT_EQ(inverse.m_Col[c].x, expected[c][0]);
+        EXPECT_FLOAT_EQ(inverse.m_Col[c].y, expected[c][1]);
+        EXPECT_FLOAT_EQ(inverse.m_Col[c].z, expected[c][2]);
+    }
+    // A scaled, turned frame: its rotation only, inverted.
+    root.m_Col[0] = kinovar::float4(0, 3, 0, 0);
+    root.m_Col[1] = kinovar::float4(-3, 0, 0, 0);
+    const kinovar::SkeletonMatrix turned = kinovar::InverseRigidFrame(root);
+    EXPECT_FLOAT_EQ(turned.m_Col[0].y, -1.0f);  // x axis (0, 1, 0) transposed
+    EXPECT_FLOAT_EQ(turned.m_Col[3].x, -2.0f);  // -(x . t) = -(0, 1, 0) . (1, 2, 3)
 }

@@ -100,11 +100,11 @@ TEST(InternalCalls, ANameDifferingOnlyInLetterCaseDoesNotResolve)
     EXPECT_EQ(InvokeForString(TestClass("CaseMismatch"), "Call"), "System.MissingMethodException");
 }
 
-TEST(InternalCalls, AStubRaisesATavixExceptionNamingTheCall)
+// Every row of the table is implemented now (no stub is generated): an
+// engine declaration reaches the function its row names.
+TEST(InternalCalls, AnEngineDeclarationReachesTheFunctionItsRowNames)
 {
-    EXPECT_EQ(InvokeForString(TestClass("EngineCalls"), "HashStateName"),
-              "TavixEngine.TavixException:The internal call TavixEngine.Animator::StringToHash is not implemented in "
-              "this build.");
+    EXPECT_EQ(InvokeForString(TestClass("EngineCalls"), "HashStateName"), "2081823275");  // CRC-32 of "Idle"
 }
 
 // The receiver rule through a real declaration: a call on a destroyed object

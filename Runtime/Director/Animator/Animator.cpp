@@ -159,10 +159,7 @@ void Animator::InitializeClass()
                 static_cast<Animator*>(receiver)->SetupVisibility();
         },
         kDidAddComponent.parameterType);
-}
-
-void Animator::CleanupClass()
-{
+    InitializeClassServices();
 }
 
 // ---- Lifecycle ----

@@ -55,6 +55,16 @@ namespace kinovar
 struct AnimationSetMemory;
 }
 
+// The Animator's own outcome code: it plays no tree.
+enum : uint32_t
+{
+    kParameterNoTree = 64,
+};
+
+// The text of outcome 2, 4 or 16 for a parameter name, into buffer; false
+// for the outcomes without one. Script calls format it and show it nowhere.
+bool FormatAnimatorParameterOutcome(uint32_t code, const char* name, char* buffer, size_t size);
+
 enum AnimatorCullingMode : int32_t
 {
     kCullAlwaysAnimate = 0,
@@ -105,8 +115,14 @@ public:
     Animator(int32_t memoryLabel, int32_t creationMode);
     ~Animator() override;
 
+    // The message handlers, the renames of older animation data, the
+    // behaviour messages' script method slots, the scripts-reloaded callback,
+    // the animation module's answers; undone by CleanupClass.
     static void InitializeClass();
     static void CleanupClass();
+    // Drops the clip list and the controller bindings (script classes were
+    // reloaded); the next pass rebuilds them.
+    void DropClipBindings();
 
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -164,6 +180,23 @@ public:
     bool IsVisible() const { return m_Visible; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
 
+    // ---- Script calls (AnimatorParameters.cpp) ----
+    // The CRC-32 of the UTF-8 bytes as a signed value; 0 for null or empty.
+    static int32_t StringToHash(const char* utf8, size_t length);
+    // Outcome codes of the controller nodes (1 done, 2 wrong type, 4 no
+    // such parameter, 8 not bound, 16 driven by a curve), ORed over every
+    // node for bools and integers, the first node's for triggers; 64 when
+    // the Animator plays no tree.
+    uint32_t SetBool(int32_t hash, bool value);
+    uint32_t SetInteger(int32_t hash, int32_t value);
+    uint32_t SetTrigger(int32_t hash);
+    uint32_t ResetTrigger(int32_t hash);
+    // A goto request to every controller node (time -infinity: keep a state
+    // that plays already); nothing without the own controller node.
+    void PlayState(int32_t hash, int32_t layer, float normalizedTime);
+    // Speeds of 0 or less (and NaN) stop the Animator.
+    void SetSpeed(float value);
+
     // ---- Queries ----
     AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
     AnimationPlayable* GetRoot() const { return m_Root; }
@@ -191,6 +224,7 @@ private:
         kInIKStep = 4,
     };
 
+    static void InitializeClassServices();
     void BuildAvatarData(const kinovar::AvatarConstant* constant);
     void ReleaseAvatarData();
     void BuildControllerBindings();
