@@ -236,8 +236,12 @@ void Animator::EvaluateTree()
         constant.m_Humanoid && !input.m_SingleHumanPose ? avatarOutput.m_GoalHumanPose : nullptr;
 
     AnimationPlayable* node = m_ControllerPlayable != nullptr ? static_cast<AnimationPlayable*>(m_ControllerPlayable) : m_Root;
-    // Nodes a state change added since the last pass get their memory.
-    if (m_Root->IsGraphChanged())
+    // Nodes a state change added since the last pass get their memory (the
+    // controller node says so; another tree is asked).
+    const bool changed = m_ControllerPlayable != nullptr && m_Root == m_ControllerPlayable
+                             ? m_ControllerPlayable->TakeTreeChanged()
+                             : m_Root->IsGraphChanged();
+    if (changed)
         AllocateAnimationPlayableMemory(*m_Root, constant);
     node->PrepareEvaluation(constant, m_EvaluationOutput);
     kinovar::PrepareAvatarOutput(constant, input, m_EvaluationOutput);

@@ -194,6 +194,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
       m_StateMachineCount(0),
       m_ScriptsWrapper(0),
       m_BusyDepth(0),
+      m_TreeChanged(false),
       m_Retired(kMemDynamicArray),
       m_RetiredTrees(kMemDynamicArray)
 {
@@ -344,6 +345,7 @@ void AnimatorControllerPlayable::Rebind()
     }
     m_Memory = memory;
     BuildSubTree(*constant);
+    m_TreeChanged = true;
 }
 
 void AnimatorControllerPlayable::BuildSubTree(const kinovar::ControllerConstant& constant)
@@ -475,6 +477,7 @@ void AnimatorControllerPlayable::StepStateMachines(float dt)
         if (kinovar::StateMachineShouldStop(input))
             return;
         workspace.m_IKOnFeet = workspace.m_IKOnFeet || output.m_IKOnFeet;
+        m_TreeChanged = m_TreeChanged || output.m_PlayablesChanged;
     }
 
     kinovar::ValueArray& values = *memory.m_Values;

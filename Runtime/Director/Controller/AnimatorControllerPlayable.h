@@ -149,6 +149,13 @@ public:
     // After the frame's evaluation: the first evaluation is over.
     void FrameEnd();
     void SetSpeed(float speed);
+    // True once after a step (or a rebind) made or destroyed playables.
+    bool TakeTreeChanged()
+    {
+        const bool changed = m_TreeChanged;
+        m_TreeChanged = false;
+        return changed;
+    }
 
     // ---- Queries ----
     bool ValidateLayerIndex(int32_t layer) const;
@@ -218,6 +225,7 @@ private:
     ScriptingGCHandle m_ScriptsWrapper;
     // Calls during which scripts may run (steps, message sends).
     int32_t m_BusyDepth;
+    bool m_TreeChanged;
     dynamic_array<RetiredRecords> m_Retired;
     dynamic_array<AnimationPlayable*> m_RetiredTrees;
 };

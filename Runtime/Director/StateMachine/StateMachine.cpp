@@ -253,7 +253,10 @@ float EvaluateState(StepContext& step, const StateConstant& state, StateSlot slo
         if (mixer == nullptr)
             continue;
         if (mixer->GetInputCount() == 0 && !state.m_WriteDefaultValues)
+        {
             ConnectCapturedPose(*mixer, -1, *input.m_Allocator);
+            step.output.m_PlayablesChanged = true;
+        }
         if (TreeOf(state, ms) == nullptr)
             continue;
         const PlayableInput* inputs = mixer->GetInputEntries();
@@ -808,6 +811,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
 
     // 1-2
     output.m_Interrupted = false;
+    output.m_PlayablesChanged = false;
     const uint32_t stateCount = machine.m_StateConstantArray.count;
     if (stateCount == 0 || input.m_Values == nullptr || input.m_Allocator == nullptr)
     {
@@ -841,13 +845,17 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
             }
         }
         memory.m_PromoteNextState = false;
+        output.m_PlayablesChanged = true;
     }
 
     // 5-6
     const StateConstant* current = StateAt(machine, memory.m_CurrentStateIndex);
     AnimationPlayable* first = MotionSetMixer(output, 0);
     if (first != nullptr && first->GetAnimationInput(kCurrentStateSlot) == nullptr)
+    {
         BuildStatePlayables(*current, input, output, kCurrentStateSlot);
+        output.m_PlayablesChanged = true;
+    }
     for (uint32_t ms = 0; ms < output.m_MotionSetCount; ++ms)
     {
         if (AnimationPlayable* mixer = output.m_MotionSetMixers[ms])
@@ -915,6 +923,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
             ConnectCapturedPose(*mixer, kCurrentStateSlot, *input.m_Allocator);
         }
         memory.m_InInterruptedTransition = true;
+        output.m_PlayablesChanged = true;
     }
 
     // 14-15
@@ -922,7 +931,10 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
         return;
     const StateConstant* next = StateAt(machine, memory.m_NextStateIndex);
     if (started || first == nullptr || first->GetInputCount() < 2 || first->GetAnimationInput(kNextStateSlot) == nullptr)
+    {
         BuildStatePlayables(*next, input, output, kNextStateSlot);
+        output.m_PlayablesChanged = true;
+    }
 
     // 16: transition progress.
     const bool fixed = memory.m_FixedTransition || (running != nullptr && running->m_HasFixedDuration);

@@ -89,6 +89,8 @@ struct StateMachineOutput
     uint32_t m_MotionSetCount = 0;
     // A transition started while another ran (this call).
     bool m_Interrupted = false;
+    // This call made or destroyed playables (they need evaluation memory).
+    bool m_PlayablesChanged = false;
 };
 
 struct StateMachineMotionSetWorkspace
