@@ -1,0 +1,139 @@
+// State machine behaviours of a controller node, in the script host: the
+// look-up rule of their messages, clones and shared behaviours, messages
+// sent by the node (a throwing method logged, the next behaviour still
+// called), the node's managed shell for four-parameter methods. The
+// behaviour classes are tests/ScriptApi/Support/StateMachineBehaviourFixtures.cs.
+#include <gtest/gtest.h>
+
+#include "Runtime/Director/Controller/AnimatorController.h"
+#include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Director/PlayableConnectionsPool.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tests/ScriptApi/ScriptFramesTest.h"
+#include "tests/Support/LogCapture.h"
+
+namespace
+{
+constexpr uint32_t kBehaviourStateID = 0x51A7E;
+
+class StateMachineBehaviourTest : public ScriptFramesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFramesTest::SetUp();
+        PlayableConnectionsPool::Purge();
+    }
+    void TearDown() override
+    {
+        for (AnimatorControllerPlayable* node : m_Nodes)
+        {
+            node->DestroyStateMachineBehaviours();
+            node->ReleaseScriptingHandle();
+            node->DestroyTree(m_Allocator);
+        }
+        PlayableConnectionsPool::Purge();
+        ScriptFramesTest::TearDown();
+    }
+
+    // A persistent behaviour asset of the class.
+    MonoBehaviour* Behaviour(const char* className)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        behaviour->SetIsPersistent(true);
+        behaviour->CreateInstanceForClass(ManagedTestClass(className), nullptr);
+        behaviour->AwakeFromLoad(kDidLoadFromDisk);
+        return behaviour;
+    }
+    // One state whose behaviours are the given ones, in order (a null entry is
+    // a reference that does not resolve).
+    AnimatorController* Controller(const std::vector<MonoBehaviour*>& behaviours)
+    {
+        controller_builder::Controller description;
+        controller_builder::StateMachine machine;
+        controller_builder::State state;
+        state.nameID = state.pathID = state.fullPathID = kBehaviourStateID;
+        state.treeIndices = {-1};
+        machine.states = {state};
+        description.stateMachines = {machine};
+        description.layers = {controller_builder::Layer{}};
+        AnimatorController* controller = controller_builder::NewAnimatorController(description);
+        StateMachineBehaviourVectorDescription& ranges = controller->GetBehaviourDescriptionForEditing();
+        ranges.m_StateMachineBehaviourRanges.entries.push_back(
+            {StateKey{kBehaviourStateID, 0}, StateRange{0, uint32_t(behaviours.size())}});
+        for (uint32_t i = 0; i < behaviours.size(); ++i)
+        {
+            ranges.m_StateMachineBehaviourIndices.push_back(i);
+            controller->GetStateMachineBehaviours().push_back(
+                behaviours[i] != nullptr ? PPtr<MonoBehaviour>(behaviours[i]) : PPtr<MonoBehaviour>::FromInstanceID(-999999));
+        }
+        return controller;
+    }
+    AnimatorControllerPlayable* Node(AnimatorController* controller)
+    {
+        AnimatorControllerPlayable* node = AnimationPlayable::Create<AnimatorControllerPlayable>(m_Allocator);
+        node->SetController(controller);
+        node->CreateStateMachineBehaviours(nullptr);
+        m_Nodes.push_back(node);
+        return node;
+    }
+    static AnimatorStateInfo Info()
+    {
+        AnimatorStateInfo info;
+        info.shortNameHash = info.nameHash = info.fullPathHash = int32_t(kBehaviourStateID);
+        return info;
+    }
+
+private:
+    kinovar::memory::KinovarAllocator m_Allocator{kMemAnimation};
+    std::vector<AnimatorControllerPlayable*> m_Nodes;
+};
+
+TEST_F(StateMachineBehaviourTest, BothFormsOfAMessageRunTheLongOneWithTheNode)
+{
+    AnimatorControllerPlayable* node = Node(Controller({Behaviour("EnterRecorder"), Behaviour("EnterWithNodeRecorder"),
+                                                        Behaviour("WrongEnter")}));
+    EXPECT_TRUE(node->SendStateMessage(Info(), 0, kStateMessageEnter));
+    EXPECT_EQ(TakeCalls(), "enter three " + std::to_string(int32_t(kBehaviourStateID)) + " 0 enter four node");
+}
+
+TEST_F(StateMachineBehaviourTest, AThrowingBehaviourIsLoggedAndTheNextOneRuns)
+{
+    AnimatorControllerPlayable* node = Node(Controller({Behaviour("ThrowingUpdate"), Behaviour("UpdateRecorder")}));
+    LogCapture log;
+    EXPECT_TRUE(node->SendStateMessage(Info(), 0, kStateMessageUpdate));
+    EXPECT_EQ(TakeCalls(), "update throws update");
+    EXPECT_EQ(LogCapture::Count("update failed"), 1);
+    EXPECT_TRUE(node->SendStateMessage(Info(), 0, 3) == false);
+    EXPECT_EQ(LogCapture::CountMessages("Unknow Message ID: 3"), 2);  // once per behaviour
+}
+
+TEST_F(StateMachineBehaviourTest, SharedBehavioursAreTheAssetAndPlainOnesAreClonedPerNode)
+{
+    MonoBehaviour* shared = Behaviour("SharedEnter");
+    MonoBehaviour* plain = Behaviour("EnterRecorder");
+    AnimatorController* controller = Controller({shared, nullptr, plain});
+    AnimatorControllerPlayable* first = Node(controller);
+    AnimatorControllerPlayable* second = Node(controller);
+    const dynamic_array<int32_t>& a = first->GetStateMachineBehaviours();
+    const dynamic_array<int32_t>& b = second->GetStateMachineBehaviours();
+    ASSERT_EQ(a.size(), 3u) << "a reference that does not resolve keeps its place";
+    EXPECT_EQ(a[0], shared->GetInstanceID());
+    EXPECT_EQ(b[0], shared->GetInstanceID());
+    EXPECT_EQ(a[1], kInstanceIDNone);
+    EXPECT_NE(a[2], plain->GetInstanceID());
+    EXPECT_NE(a[2], b[2]);
+    Object* clone = InstanceIDToObject(a[2]);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetHideFlags(), 61);
+    EXPECT_TRUE(first->SendStateMessage(Info(), 0, kStateMessageEnter));
+    EXPECT_EQ(TakeCalls(), "shared enter enter three " + std::to_string(int32_t(kBehaviourStateID)) + " 0");
+
+    const InstanceID cloneID = a[2];
+    first->DestroyStateMachineBehaviours();
+    EXPECT_EQ(InstanceIDToObject(cloneID), nullptr);
+    EXPECT_NE(InstanceIDToObject(shared->GetInstanceID()), nullptr);
+}
+}

@@ -1,0 +1,61 @@
+using System;
+using TavixEngine.Experimental.Director;
+
+namespace TavixEngine.Tests
+{
+    // State machine behaviours that record the messages they get into
+    // CallLog, each with its tag.
+    public class EnterRecorder : StateMachineBehaviour
+    {
+        public string tag = "three";
+
+        public override void OnStateEnter(Animator animator, AnimatorStateInfo stateInfo, int layerIndex)
+        {
+            CallLog.Add("enter " + tag + " " + stateInfo.stateNameHash + " " + layerIndex);
+        }
+    }
+
+    public class EnterWithNodeRecorder : StateMachineBehaviour
+    {
+        public override void OnStateEnter(Animator animator, AnimatorStateInfo stateInfo, int layerIndex,
+                                          AnimatorControllerPlayable controller)
+        {
+            CallLog.Add("enter four " + (controller != null ? "node" : "null"));
+        }
+    }
+
+    public class ThrowingUpdate : StateMachineBehaviour
+    {
+        public override void OnStateUpdate(Animator animator, AnimatorStateInfo stateInfo, int layerIndex)
+        {
+            CallLog.Add("update throws");
+            throw new InvalidOperationException("update failed");
+        }
+    }
+
+    public class UpdateRecorder : StateMachineBehaviour
+    {
+        public override void OnStateUpdate(Animator animator, AnimatorStateInfo stateInfo, int layerIndex)
+        {
+            CallLog.Add("update");
+        }
+    }
+
+    // The wrong third parameter: no OnStateEnter at all.
+    public class WrongEnter : StateMachineBehaviour
+    {
+        public void OnStateEnter(Animator animator, AnimatorStateInfo stateInfo, float layerIndex)
+        {
+            CallLog.Add("wrong enter");
+        }
+    }
+
+    [SharedBetweenAnimators]
+    public class SharedEnter : StateMachineBehaviour
+    {
+        public override void OnStateEnter(Animator animator, AnimatorStateInfo stateInfo, int layerIndex)
+        {
+            CallLog.Add("shared enter");
+        }
+    }
+}
