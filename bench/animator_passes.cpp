@@ -2,7 +2,9 @@
 // curve on layer 0, a position curve on layer 1 at weight 0.5), each
 // frame's state machine step, evaluation and write passes, against
 // EvaluateClip of the same clips alone plus the same property writes
-// (goal: within 3x).
+// (goal: within 3x). And the controller nodes of 200 of them stepping and
+// evaluating against the same two clips under one bare mixer each (goal:
+// within 2x).
 
 #include "bench/BenchEngineStart.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -11,6 +13,8 @@
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Evaluation/ClipSampling.h"
+#include "Runtime/Director/Playables/AnimationClipPlayable.h"
+#include "Runtime/Director/Playables/AnimationMixerPlayable.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
@@ -197,6 +201,79 @@ void BM_AnimatorPasses_BothPasses(benchmark::State& state)
 }
 }
 
+constexpr uint32_t kNodes = 200;
+
+// The evaluation records of one Animator, as its pass builds them.
+struct NodeEvaluation
+{
+    AnimationPlayableEvaluationInput input;
+    kinovar::AnimationPlayableOutput output;
+};
+
+NodeEvaluation EvaluationOf(Animator& animator)
+{
+    NodeEvaluation records;
+    records.input.m_Input = animator.GetAvatarData().m_AvatarInput;
+    records.output.m_Values = animator.GetAvatarData().m_AvatarOutput->m_Values;
+    records.output.m_ValueMask = animator.GetAvatarData().m_AvatarOutput->m_ValueMask;
+    return records;
+}
+
+void BM_ControllerNodes_StepAndEvaluate(benchmark::State& state)
+{
+    PassesBench bench;
+    for (auto _ : state)
+    {
+        for (uint32_t i = 0; i < kNodes; ++i)
+        {
+            Animator& animator = *bench.animators[i];
+            AnimatorControllerPlayable& node = *animator.GetControllerPlayable();
+            NodeEvaluation records = EvaluationOf(animator);
+            node.StepStateMachines(kFrame);
+            node.PrepareEvaluation(animator.GetEvaluationConstant(), records.output);
+            node.Evaluate(animator.GetEvaluationConstant(), records.input, records.output);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ControllerNodes_BareMixerOfTheClips(benchmark::State& state)
+{
+    PassesBench bench;
+    std::vector<AnimationMixerPlayable*> mixers;
+    for (uint32_t i = 0; i < kNodes; ++i)
+    {
+        AnimationMixerPlayable* mixer = AnimationPlayable::Create<AnimationMixerPlayable>(bench.allocator);
+        for (uint32_t c = 0; c < 2; ++c)
+        {
+            AnimationClipPlayable* clip = AnimationPlayable::Create<AnimationClipPlayable>(bench.allocator);
+            clip->SetClip(bench.clips[c]);
+            Playable::Connect(clip, mixer, 0, -1);
+            mixer->SetInputWeight(int32_t(c), c == 0 ? 1.0f : 0.5f);
+        }
+        AllocateAnimationPlayableMemory(*mixer, bench.animators[i]->GetEvaluationConstant());
+        mixers.push_back(mixer);
+    }
+    float time = 0.0f;
+    for (auto _ : state)
+    {
+        time += kFrame;
+        for (uint32_t i = 0; i < kNodes; ++i)
+        {
+            Animator& animator = *bench.animators[i];
+            NodeEvaluation records = EvaluationOf(animator);
+            for (int32_t c = 0; c < 2; ++c)
+                static_cast<AnimationClipPlayable*>(mixers[i]->GetAnimationInput(c))->SetTime(time);
+            mixers[i]->Evaluate(animator.GetEvaluationConstant(), records.input, records.output);
+        }
+        benchmark::ClobberMemory();
+    }
+    for (AnimationMixerPlayable* mixer : mixers)
+        mixer->DestroyTree(bench.allocator);
+}
+
+BENCHMARK(BM_ControllerNodes_StepAndEvaluate);
+BENCHMARK(BM_ControllerNodes_BareMixerOfTheClips);
 BENCHMARK(BM_AnimatorPasses_ClipsAndWrites);
 BENCHMARK(BM_AnimatorPasses_BothPasses);
 
