@@ -544,3 +544,41 @@ TEST(AnimatorSkinningTest, ADegenerateRootFrameInvertsToItsTranslationAlone)
     EXPECT_FLOAT_EQ(turned.m_Col[0].y, -1.0f);  // x axis (0, 1, 0) transposed
     EXPECT_FLOAT_EQ(turned.m_Col[3].x, -2.0f);  // -(x . t) = -(0, 1, 0) . (1, 2, 3)
 }
+
+TEST_F(AnimatorComponentTest, AControllerWithoutClipsKeepsItsStateAcrossFrames)
+{
+    act::Controller description;
+    act::Parameter show;
+    show.id = kActShow;
+    show.type = kinovar::kValueBool;
+    description.parameters = {show};
+    act::StateMachine machine;
+    for (uint32_t id : {uint32_t(kActIdle), uint32_t(kActShowState)})
+    {
+        act::State state;
+        state.nameID = state.pathID = state.fullPathID = id;
+        state.treeIndices = {-1};
+        machine.states.push_back(state);
+    }
+    act::Transition toShow;
+    act::Condition condition;
+    condition.eventID = kActShow;
+    toShow.conditions = {condition};
+    toShow.destination = 1;
+    machine.states[0].transitions = {toShow};
+    description.stateMachines = {machine};
+    description.layers = {act::Layer{}};
+    AnimatorController* controller = act::NewAnimatorController(description, "NoClips", 0);
+    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    GameObject* go = CreateGameObjectWithComponents("Panel", "Transform", nullptr);
+    Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+    animator->SetRuntimeAnimatorController(controller);
+    Frame();
+    EXPECT_TRUE(animator->HasCompleteBindings());
+    EXPECT_EQ(animator->SetBool(int32_t(kActShow), true), uint32_t(kParameterDone));
+    AnimatorControllerPlayable* node = animator->GetControllerPlayable();
+    Frame();
+    Frame();
+    EXPECT_EQ(animator->GetControllerPlayable(), node);
+    EXPECT_EQ(Machine(*animator).m_CurrentStateIndex, 1u);
+}
