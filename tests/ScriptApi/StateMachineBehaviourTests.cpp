@@ -1,10 +1,13 @@
-// State machine behaviours of a controller node, in the script host: the
+// State machine behaviours of a controller node and an Animator's event
+// handlers, in the script host: the
 // look-up rule of their messages, clones and shared behaviours, messages
 // sent by the node (a throwing method logged, the next behaviour still
 // called), the node's managed shell for four-parameter methods. The
 // behaviour classes are tests/ScriptApi/Support/StateMachineBehaviourFixtures.cs.
 #include <gtest/gtest.h>
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Director/Animator/Animator.h"
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/PlayableConnectionsPool.h"
@@ -135,5 +138,73 @@ TEST_F(StateMachineBehaviourTest, SharedBehavioursAreTheAssetAndPlainOnesAreClon
     first->DestroyStateMachineBehaviours();
     EXPECT_EQ(InstanceIDToObject(cloneID), nullptr);
     EXPECT_NE(InstanceIDToObject(shared->GetInstanceID()), nullptr);
+}
+}
+
+namespace
+{
+// An Animator whose only state plays a 1 s clip with one event at 0.05 s.
+class AnimatorEventTest : public ScriptFramesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFramesTest::SetUp();
+        PlayableConnectionsPool::Purge();
+    }
+    void TearDown() override
+    {
+        PlayableConnectionsPool::Purge();
+        ScriptFramesTest::TearDown();
+    }
+    static AnimationClip* EventClip()
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(
+            Object::Produce(kClassAnimationClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        kinovar::ClipMuscleConstant& muscle = *clip->CreateMuscleConstant();
+        muscle.m_Clip.Set(kinovar::CreateBlobRecord<kinovar::Clip>(&clip->GetClipAllocator()));
+        muscle.m_StopTime = 1.0f;
+        clip->SetMuscleClipSize(1);
+        AnimationEvent event;
+        event.time = 0.05f;
+        event.functionName = "OnStep";
+        clip->GetEvents().push_back(event);
+        clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return clip;
+    }
+    static AnimatorController* EventController(AnimationClip* clip)
+    {
+        controller_builder::Controller description;
+        controller_builder::StateMachine machine;
+        controller_builder::State state;
+        state.nameID = state.pathID = state.fullPathID = 7;
+        state.treeIndices = {0};
+        controller_builder::BlendNode leaf;
+        leaf.clipID = 0;
+        leaf.duration = 1.0f;
+        state.trees = {{leaf}};
+        machine.states = {state};
+        description.stateMachines = {machine};
+        description.layers = {controller_builder::Layer{}};
+        AnimatorController* controller = controller_builder::NewAnimatorController(description, "Events", 1);
+        controller->GetAnimationClips()[0] = PPtr<AnimationClip>(clip);
+        controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+        return controller;
+    }
+};
+
+TEST_F(AnimatorEventTest, AnEventHandlerCannotDestroyItsGameObjectDuringThePass)
+{
+    AnimatorController* controller = EventController(EventClip());
+    GameObject* go = nullptr;
+    AddBehaviour("EventDestroyer", &go);
+    Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+    animator->SetRuntimeAnimatorController(controller);
+    const InstanceID id = go->GetInstanceID();
+    LogCapture log;
+    Frame(0.1);
+    EXPECT_EQ(TakeCalls(), "immediate refused step alive Render");
+    EXPECT_EQ(log.Count("Destroying GameObjects immediately is not permitted"), 1);
+    EXPECT_EQ(InstanceIDToObject(id), nullptr) << "gone at the end of the frame";
 }
 }

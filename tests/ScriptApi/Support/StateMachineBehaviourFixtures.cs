@@ -59,3 +59,19 @@ namespace TavixEngine.Tests
         }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // An animation event handler that tries to destroy its game object at
+    // once, then asks for it to go at the end of the frame.
+    public class EventDestroyer : MonoBehaviour
+    {
+        public void OnStep()
+        {
+            Object.DestroyImmediate(gameObject);
+            CallLog.Add("immediate " + (gameObject != null ? "refused" : "done"));
+            Object.Destroy(gameObject);
+            CallLog.Add("step " + (gameObject != null ? "alive" : "gone"));
+        }
+    }
+}
