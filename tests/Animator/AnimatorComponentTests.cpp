@@ -582,3 +582,55 @@ TEST_F(AnimatorComponentTest, AControllerWithoutClipsKeepsItsStateAcrossFrames)
     EXPECT_EQ(animator->GetControllerPlayable(), node);
     EXPECT_EQ(Machine(*animator).m_CurrentStateIndex, 1u);
 }
+
+TEST_F(AnimatorComponentTest, AParameterACurveDrivesRefusesSettersAndReadsTheCurve)
+{
+    const uint32_t speedID = 0x5BEED;
+    AnimationClip* driving = static_cast<AnimationClip*>(
+        Object::Produce(kClassAnimationClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    kinovar::ClipMuscleConstant& muscle = *driving->CreateMuscleConstant();
+    kinovar::memory::ChainedAllocator& blocks = driving->GetClipAllocator();
+    kinovar::Clip* data = kinovar::CreateBlobRecord<kinovar::Clip>(&blocks);
+    muscle.m_Clip.Set(data);
+    muscle.m_StopTime = 1.0f;
+    driving->SetMuscleClipSize(1);
+    // A position first, so the driving float is not the table's first value.
+    kinovar::ResizeBlobArray(data->m_ConstantClip.data, 4, &blocks);
+    const float constants[] = {0.0f, 2.0f, 0.0f, 0.75f};
+    for (uint32_t i = 0; i < 4; ++i)
+        data->m_ConstantClip.data[i] = constants[i];
+    driving->GetGenericBindings().push_back(ActBinding(kClassTransform, 1, 0, false));
+    driving->GetGenericBindings().push_back(ActBinding(kClassAnimator, speedID, 0, false));
+    driving->AwakeFromLoad(kDefaultAwakeFromLoad);
+
+    act::Controller description;
+    act::Parameter speed;
+    speed.id = speedID;
+    speed.type = kinovar::kValueFloat;
+    description.parameters = {speed};
+    act::StateMachine machine;
+    act::State state;
+    state.nameID = 9;
+    state.treeIndices = {0};
+    act::BlendNode leaf;
+    leaf.clipID = 0;
+    leaf.duration = 1.0f;
+    state.trees = {{leaf}};
+    machine.states = {state};
+    description.stateMachines = {machine};
+    description.layers = {act::Layer{}};
+    AnimatorController* controller = act::NewAnimatorController(description, "Driven", 1);
+    controller->GetAnimationClips()[0] = PPtr<AnimationClip>(driving);
+    controller->AwakeFromLoad(kDefaultAwakeFromLoad);
+    GameObject* go = CreateGameObjectWithComponents("Driven", "Transform", nullptr);
+    Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+    animator->SetRuntimeAnimatorController(controller);
+    Frame();
+    Frame();
+    AnimatorControllerPlayable* node = animator->GetControllerPlayable();
+    EXPECT_EQ(node->SetFloat(speedID, 3.0f), uint32_t(kParameterDrivenByCurve));
+    float value = 0.0f;
+    EXPECT_EQ(node->GetFloat(speedID, value), uint32_t(kParameterDone));
+    EXPECT_FLOAT_EQ(value, 0.75f);
+    EXPECT_FLOAT_EQ(go->GetTransform().GetLocalPosition().y, 2.0f);
+}

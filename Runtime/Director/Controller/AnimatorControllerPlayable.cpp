@@ -534,38 +534,21 @@ void AnimatorControllerPlayable::Evaluate(const AnimationPlayableEvaluationConst
     const kinovar::AnimationSetBindings* bindings = controller != nullptr ? controller->GetAnimationSet() : nullptr;
     const kinovar::AnimationSet* set = bindings != nullptr ? bindings->animationSet : nullptr;
     const kinovar::ValueArrayConstant* parameters = m_Memory->m_Constant->m_Values.Get();
-    const kinovar::ValueArrayConstant* animated = constant.m_ValueArrayConstant;
-    if (set == nullptr || parameters == nullptr || animated == nullptr || output.m_Values == nullptr)
+    if (set == nullptr || parameters == nullptr || constant.m_ValueArrayConstant == nullptr || output.m_Values == nullptr)
         return;
+    // The set maps a parameter to the float binding (the float value) that
+    // drives it: only float values are animated that way.
     kinovar::ValueArray& values = *m_Memory->m_Memory->m_Values;
     const kinovar::ValueArray& result = *output.m_Values;
     const uint32_t count = std::min(parameters->m_ValueArray.count, set->m_ParameterCount);
     for (uint32_t i = 0; i < count; ++i)
     {
         const int32_t driver = set->m_ParameterMap[i];
-        if (driver < 0 || uint32_t(driver) >= animated->m_ValueArray.count)
-            continue;
         const kinovar::ValueConstant& parameter = parameters->m_ValueArray[i];
-        const kinovar::ValueConstant& value = animated->m_ValueArray[uint32_t(driver)];
-        if (parameter.m_Type != value.m_Type)
+        if (driver < 0 || parameter.m_Type != kinovar::kValueFloat || uint32_t(driver) >= result.m_FloatValues.count ||
+            parameter.m_Index >= values.m_FloatValues.count)
             continue;
-        const uint32_t from = value.m_Index, to = parameter.m_Index;
-        switch (parameter.m_Type)
-        {
-            case kinovar::kValueFloat:
-                if (from < result.m_FloatValues.count && to < values.m_FloatValues.count)
-                    values.m_FloatValues[to] = result.m_FloatValues[from];
-                break;
-            case kinovar::kValueInt:
-                if (from < result.m_IntValues.count && to < values.m_IntValues.count)
-                    values.m_IntValues[to] = result.m_IntValues[from];
-                break;
-            case kinovar::kValueBool:
-                if (from < result.m_BoolValues.count && to < values.m_BoolValues.count)
-                    values.m_BoolValues[to] = result.m_BoolValues[from];
-                break;
-            default: break;
-        }
+        values.m_FloatValues[parameter.m_Index] = result.m_FloatValues[uint32_t(driver)];
     }
 }
 
