@@ -12,6 +12,8 @@
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/PlayableConnectionsPool.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingGC.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "tests/Animator/Support/ControllerBuilder.h"
 #include "tests/ScriptApi/ScriptFramesTest.h"
 #include "tests/Support/LogCapture.h"
@@ -206,5 +208,76 @@ TEST_F(AnimatorEventTest, AnEventHandlerCannotDestroyItsGameObjectDuringThePass)
     EXPECT_EQ(TakeCalls(), "immediate refused step alive Render");
     EXPECT_EQ(log.Count("Destroying GameObjects immediately is not permitted"), 1);
     EXPECT_EQ(InstanceIDToObject(id), nullptr) << "gone at the end of the frame";
+}
+}
+
+namespace
+{
+std::string AnimatorScriptCall(const char* method, Animator* animator, float value = 0.0f, bool withValue = false)
+{
+    ScriptingInvocation invocation(ManagedTestClass("AnimatorScriptCalls"), method);
+    invocation.Arguments().AddObject(animator != nullptr ? GetOrCreateScriptingWrapper(animator) : nullptr);
+    if (withValue)
+        invocation.Arguments().AddFloat(value);
+    ScriptingObject* result = invocation.Invoke();
+    return result != nullptr ? ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(result)) : std::string();
+}
+
+kinovar::StateMachineMemory& ScriptedMachine(Animator& animator)
+{
+    return *animator.GetControllerPlayable()->GetLayerStateMachineMemory(0);
+}
+
+TEST_F(AnimatorEventTest, ScriptsSetSpeedUpdateModeAndReadTheController)
+{
+    AnimatorController* controller = EventController(EventClip());
+    controller->SetName("Events");
+    GameObject* normalObject = CreateGameObjectWithComponents("Normal", "Transform", nullptr);
+    GameObject* unscaledObject = CreateGameObjectWithComponents("Unscaled", "Transform", nullptr);
+    Animator* normal = static_cast<Animator*>(AddComponent(*normalObject, kClassAnimator, nullptr));
+    Animator* unscaled = static_cast<Animator*>(AddComponent(*unscaledObject, kClassAnimator, nullptr));
+    normal->SetRuntimeAnimatorController(controller);
+    unscaled->SetRuntimeAnimatorController(controller);
+    Frame(0.1);
+    TakeCalls();
+
+    EXPECT_EQ(AnimatorScriptCall("SetMissingTrigger", normal), "quiet");
+    EXPECT_EQ(AnimatorScriptCall("ControllerName", normal), "Events");
+    GameObject* bareObject = CreateGameObjectWithComponents("Bare", "Transform", nullptr);
+    EXPECT_EQ(AnimatorScriptCall("ControllerName", static_cast<Animator*>(AddComponent(*bareObject, kClassAnimator, nullptr))),
+              "none");
+
+    // Speed -1 stops the clock, 2 doubles it.
+    AnimatorScriptCall("SetSpeed", normal, -1.0f, true);
+    EXPECT_EQ(normal->GetSpeed(), 0.0f);
+    const float stopped = ScriptedMachine(*normal).m_CurrentStatePreviousTime;
+    Frame(0.1);
+    EXPECT_NEAR(ScriptedMachine(*normal).m_CurrentStatePreviousTime, stopped, 1e-6f);
+    AnimatorScriptCall("SetSpeed", normal, 2.0f, true);
+    Frame(0.1);
+    EXPECT_NEAR(ScriptedMachine(*normal).m_CurrentStatePreviousTime, stopped + 0.2f, 1e-5f);
+
+    // Paused: only the Animator on unscaled time goes on.
+    AnimatorScriptCall("UseUnscaledTime", unscaled);
+    EXPECT_EQ(unscaled->GetUpdateMode(), kAnimatorUpdateUnscaledTime);
+    GetTimeManager().SetTimeScale(0.0f);
+    const float normalBefore = ScriptedMachine(*normal).m_CurrentStatePreviousTime;
+    const float unscaledBefore = ScriptedMachine(*unscaled).m_CurrentStatePreviousTime;
+    Frame(0.1);
+    Frame(0.1);
+    EXPECT_NEAR(ScriptedMachine(*normal).m_CurrentStatePreviousTime, normalBefore, 1e-6f);
+    EXPECT_GT(ScriptedMachine(*unscaled).m_CurrentStatePreviousTime, unscaledBefore + 0.15f);
+    GetTimeManager().SetTimeScale(1.0f);
+
+    // A destroyed Animator behind a live wrapper.
+    ScriptingObject* wrapper = GetOrCreateScriptingWrapper(normal);
+    ScriptingGCHandle kept = ScriptingGCHandleNew(wrapper);
+    DestroyObjectWithChecks(normal, kDestroyWithChecks);
+    ScriptingInvocation invocation(ManagedTestClass("AnimatorScriptCalls"), "RebindDestroyed");
+    invocation.Arguments().AddObject(ScriptingGCHandleGetTarget(kept));
+    ScriptingObject* result = invocation.Invoke();
+    ScriptingGCHandleFree(kept);
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(result)), "NullReferenceException");
+    TakeCalls();
 }
 }

@@ -75,3 +75,33 @@ namespace TavixEngine.Tests
         }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // The Animator members the script host does not replace with recording
+    // stand-ins, called as a game script would; each answers what it saw.
+    public static class AnimatorScriptCalls
+    {
+        public static string SetMissingTrigger(Animator animator)
+        {
+            try { animator.SetTrigger("missing"); animator.ResetTrigger("missing"); return "quiet"; }
+            catch (Exception e) { return e.GetType().Name; }
+        }
+
+        public static void SetSpeed(Animator animator, float speed) { animator.speed = speed; }
+
+        public static void UseUnscaledTime(Animator animator) { animator.updateMode = AnimatorUpdateMode.RealTime; }
+
+        public static string ControllerName(Animator animator)
+        {
+            RuntimeAnimatorController controller = animator.runtimeAnimatorController;
+            return controller != null ? controller.name : "none";
+        }
+
+        public static string RebindDestroyed(Animator animator)
+        {
+            try { animator.Rebind(); return "called"; }
+            catch (NullReferenceException) { return "NullReferenceException"; }
+        }
+    }
+}
