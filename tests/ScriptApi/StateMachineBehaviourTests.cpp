@@ -281,3 +281,52 @@ TEST_F(AnimatorEventTest, ScriptsSetSpeedUpdateModeAndReadTheController)
     TakeCalls();
 }
 }
+
+namespace
+{
+// A looping 1 s clip whose motion curves move 1 unit along x per second
+// (dense, 10 samples per second; the rotation stays the identity).
+AnimationClip* RootMotionClip()
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        Object::Produce(kClassAnimationClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    kinovar::ClipMuscleConstant& muscle = *clip->CreateMuscleConstant();
+    kinovar::memory::ChainedAllocator& blocks = clip->GetClipAllocator();
+    kinovar::Clip* data = kinovar::CreateBlobRecord<kinovar::Clip>(&blocks);
+    muscle.m_Clip.Set(data);
+    muscle.m_StopTime = 1.0f;
+    muscle.m_LoopTime = true;
+    clip->SetMuscleClipSize(1);
+    kinovar::DenseClip& dense = data->m_DenseClip;
+    dense.m_CurveCount = 7;
+    dense.m_FrameCount = 11;
+    dense.m_SampleRate = 10.0f;
+    kinovar::ResizeBlobArray(dense.m_SampleArray, 77, &blocks);
+    for (uint32_t f = 0; f < 11; ++f)
+        for (uint32_t c = 0; c < 7; ++c)
+            dense.m_SampleArray[f * 7 + c] = c == 0 ? 0.1f * float(f) : c == 6 ? 1.0f : 0.0f;
+    for (int32_t i = 0; i < 7; ++i)
+        muscle.m_IndexArray[uint32_t(i)] = i;
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    return clip;
+}
+
+TEST_F(AnimatorEventTest, RootMotionMovesTheObjectUnlessAScriptTakesItOver)
+{
+    AnimatorController* controller = EventController(RootMotionClip());
+    GameObject* moved = CreateGameObjectWithComponents("Moved", "Transform", nullptr);
+    GameObject* taken = nullptr;
+    AddBehaviour("MoveTaker", &taken);
+    for (GameObject* go : {moved, taken})
+    {
+        Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+        animator->SetApplyRootMotion(true);
+        animator->SetRuntimeAnimatorController(controller);
+    }
+    for (int i = 0; i < 5; ++i)
+        Frame(0.1);
+    EXPECT_GT(moved->GetTransform().GetPosition().x, 0.2f);
+    EXPECT_FLOAT_EQ(taken->GetTransform().GetPosition().x, 0.0f);
+    EXPECT_NE(TakeCalls().find("move"), std::string::npos);
+}
+}

@@ -105,3 +105,15 @@ namespace TavixEngine.Tests
         }
     }
 }
+
+namespace TavixEngine.Tests
+{
+    // Takes the root motion over: the Animator then moves nothing itself.
+    public class MoveTaker : MonoBehaviour
+    {
+        void OnAnimatorMove()
+        {
+            CallLog.Add("move");
+        }
+    }
+}
