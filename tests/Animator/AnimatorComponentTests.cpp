@@ -18,6 +18,7 @@
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/PlayableConnectionsPool.h"
+#include "Runtime/Director/Playables/AnimationMixerPlayable.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -633,4 +634,39 @@ TEST_F(AnimatorComponentTest, AParameterACurveDrivesRefusesSettersAndReadsTheCur
     EXPECT_EQ(node->GetFloat(speedID, value), uint32_t(kParameterDone));
     EXPECT_FLOAT_EQ(value, 0.75f);
     EXPECT_FLOAT_EQ(go->GetTransform().GetLocalPosition().y, 2.0f);
+}
+
+TEST_F(AnimatorComponentTest, ASettersOutcomeIsOrderedOverEveryControllerNodeOfTheTree)
+{
+    AnimatorController* withShow = NewController();
+    act::Controller bare;
+    bare.stateMachines = {act::StateMachine{}};
+    bare.stateMachines[0].states = {act::State{}};
+    bare.layers = {act::Layer{}};
+    AnimatorController* withoutShow = act::NewAnimatorController(bare, "Bare", 0);
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    AnimationMixerPlayable* root = AnimationPlayable::Create<AnimationMixerPlayable>(allocator);
+    for (AnimatorController* controller : {withShow, withoutShow})
+    {
+        AnimatorControllerPlayable* node = AnimationPlayable::Create<AnimatorControllerPlayable>(allocator);
+        node->SetController(controller);
+        Playable::Connect(node, root, 0, -1);
+    }
+    GameObject* go = CreateGameObjectWithComponents("Scripted", "Transform", nullptr);
+    Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+    animator->Play(root, nullptr);
+    dynamic_array<BindingEntry> entries(kMemTempAlloc);
+    entries.push_back(BindingEntry{animator->GetBinding(), animator, 0, root, 0});
+    Animator::Update(entries, true, false, true);  // the Animator adopts the tree
+    ASSERT_EQ(animator->GetRoot(), root);
+    EXPECT_EQ(animator->SetBool(int32_t(kActShow), true), uint32_t(kParameterDone | kParameterMissing));
+    EXPECT_EQ(animator->SetTrigger(int32_t(kActShow)), uint32_t(kParameterDone)) << "the first node only (the other lacks it)";
+    animator->PlayState(int32_t(kActShowState), 0, 0.0f);  // no own controller node: nothing
+    EXPECT_FALSE(static_cast<AnimatorControllerPlayable*>(root->GetAnimationInput(0))->GetLayerStateMachineMemory(0)
+                     ->m_ActiveGotoState);
+
+    DestroyObjectWithChecks(animator);
+    Frame();
+    ReleaseAnimationPlayableTree(*root);
+    root->DestroyTree(allocator);
 }
