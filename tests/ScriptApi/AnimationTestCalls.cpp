@@ -1,7 +1,8 @@
-// The animation tests' natives: recording stand-ins for the Animator's
-// natives (still stubs; StringToHash a CRC-32 like the real one), read by
-// TavixEngine.Tests.AnimatorFakes, the native side of managed curves, and
-// the clip-list change an event handler makes (AnimationEventFixtures.cs).
+// The animation tests' natives: four of the Animator's natives wrapped so
+// that each call is recorded (read by TavixEngine.Tests.AnimatorFakes, for
+// the managed members' own tests) before it reaches the real one, the
+// native side of managed curves, and the clip-list change an event handler
+// makes (AnimationEventFixtures.cs).
 #include <cstdio>
 #include <string>
 
@@ -12,7 +13,7 @@
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingStrings.h"
-#include "Runtime/Utilities/Crc32.h"
+#include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 
 namespace
@@ -33,26 +34,28 @@ std::string Text(ScriptingString* name)
 
 int32_t StringToHash(ScriptingString* name)
 {
-    const std::string text = name != nullptr ? ScriptingStringToUTF8(name) : std::string();
     RecordAnimatorCall("hash " + Text(name));
-    return text.empty() ? 0 : int32_t(ComputeCrc32(text.data(), text.size()));
+    return Animator_StringToHash(name);
 }
 
-void Play(ScriptingObject*, int32_t hash, int32_t layer, float time)
+void Play(ScriptingObject* self, int32_t hash, int32_t layer, float time)
 {
     char buffer[96];
     std::snprintf(buffer, sizeof(buffer), "play %08X %d %g", uint32_t(hash), layer, double(time));
     RecordAnimatorCall(buffer);
+    Animator_Play(self, hash, layer, time);
 }
 
-void SetBool(ScriptingObject*, ScriptingString* name, ScriptingBool value)
+void SetBool(ScriptingObject* self, ScriptingString* name, ScriptingBool value)
 {
     RecordAnimatorCall("bool " + Text(name) + (value ? " true" : " false"));
+    Animator_SetBoolString(self, name, value);
 }
 
-void SetInteger(ScriptingObject*, ScriptingString* name, int32_t value)
+void SetInteger(ScriptingObject* self, ScriptingString* name, int32_t value)
 {
     RecordAnimatorCall("int " + Text(name) + " " + std::to_string(value));
+    Animator_SetIntegerString(self, name, value);
 }
 
 ScriptingString* TakeAnimatorCalls()

@@ -78,8 +78,8 @@ namespace TavixEngine.Tests
 
 namespace TavixEngine.Tests
 {
-    // The Animator members the script host does not replace with recording
-    // stand-ins, called as a game script would; each answers what it saw.
+    // The Animator's other members, called as a game script would; each
+    // answers what it saw.
     public static class AnimatorScriptCalls
     {
         public static string SetMissingTrigger(Animator animator)
@@ -115,5 +115,22 @@ namespace TavixEngine.Tests
         {
             CallLog.Add("move");
         }
+    }
+}
+
+namespace TavixEngine.Tests
+{
+    // The Animator members that take names, called as a game script would.
+    public static class AnimatorNameCalls
+    {
+        public static int Hash(string name) { return Animator.StringToHash(name); }
+
+        public static void Show(Animator animator) { animator.SetBool("show", true); }
+
+        public static void Tint(Animator animator, int value) { animator.SetInteger("tinter", value); }
+
+        public static void RestartShow(Animator animator) { animator.Play(Animator.StringToHash("Show"), 0, 0f); }
+
+        public static void Rebind(Animator animator) { animator.Rebind(); }
     }
 }

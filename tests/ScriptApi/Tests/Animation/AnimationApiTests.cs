@@ -5,7 +5,7 @@ namespace TavixEngine.Tests
 {
     // The animation classes' script side: curves and keys, the event record,
     // the state and transition records, and the Animator's named members
-    // over its natives (recording stand-ins, AnimationTestCalls.cpp).
+    // over its natives (recorded on their way, AnimationTestCalls.cpp).
     public class AnimationApiTests
     {
         static Animator NewAnimator()
