@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "Runtime/Director/Memory/AnimationAllocators.h"
 #include "Runtime/Director/Memory/AnimationPlayableOutput.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Director/Memory/ControllerMemory.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "tests/Animator/Support/ControllerBuilder.h"
+#include "tests/Animator/Support/RigBuilder.h"
 #include "tests/Support/LogCapture.h"
 
 namespace cb = controller_builder;
@@ -252,6 +254,69 @@ TEST(AvatarMemory, TheDefaultConstantAndItsRecords)
     kinovar::DestroyAvatarOutput(output, allocator);
     kinovar::DestroyAvatarInput(input, allocator);
     kinovar::DestroyAvatarMemory(memory, allocator);
+    kinovar::DestroyAvatarConstant(constant, allocator);
+    EXPECT_EQ(allocator.Live(), 0u);
+}
+
+TEST(AvatarMemory, AHumanConstantMapsItsSkeletonsAndItsRecordsHoldPoses)
+{
+    CountingRecordAllocator allocator;
+    // The avatar skeleton: an extra node ahead of the three the human's
+    // share IDs with; ID 12 appears twice in it, and the human node takes
+    // the first.
+    rig_builder::Rig avatarRig({-1, 0, 1, 2, 0}, {99, 11, 12, 13, 12});
+    rig_builder::Rig humanRig({-1, 0, 1}, {11, 12, 13});
+    kinovar::Human& human = humanRig.MakeHuman({0, 1, 2});
+    kinovar::AvatarConstant* constant = kinovar::CreateAvatarConstant(
+        &avatarRig.skeleton(), &avatarRig.ReferencePose(), nullptr, &human, nullptr, -1, kinovar::xform(), allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_TRUE(constant->IsHuman());
+    ASSERT_EQ(constant->m_HumanSkeletonIndexArray.count, 3u);
+    EXPECT_EQ(std::vector<int32_t>(constant->m_HumanSkeletonIndexArray.begin(), constant->m_HumanSkeletonIndexArray.end()),
+              (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(std::vector<int32_t>(constant->m_HumanSkeletonReverseIndexArray.begin(),
+                                   constant->m_HumanSkeletonReverseIndexArray.end()),
+              (std::vector<int32_t>{-1, 0, 1, 2, -1}));
+
+    kinovar::AvatarOutput* withHierarchy = kinovar::CreateAvatarOutput(*constant, true, false, allocator);
+    ASSERT_NE(withHierarchy, nullptr);
+    ASSERT_NE(withHierarchy->m_SkeletonPose, nullptr);
+    EXPECT_EQ(withHierarchy->m_SkeletonPose->m_X.count, 5u);
+    EXPECT_EQ(withHierarchy->m_SkeletonMatrixPose, nullptr);
+    EXPECT_NE(withHierarchy->m_MotionOutput, nullptr) << "a humanoid always carries motion";
+    EXPECT_NE(withHierarchy->m_HumanPose, nullptr);
+    EXPECT_NE(withHierarchy->m_GoalHumanPose, nullptr);
+    kinovar::AvatarOutput* optimized = kinovar::CreateAvatarOutput(*constant, false, false, allocator);
+    ASSERT_NE(optimized, nullptr);
+    EXPECT_EQ(optimized->m_SkeletonPose, nullptr);
+    ASSERT_NE(optimized->m_SkeletonMatrixPose, nullptr);
+    EXPECT_EQ(optimized->m_SkeletonMatrixPose->m_X.count, 5u);
+    kinovar::AvatarWorkspace* workspace = kinovar::CreateAvatarWorkspace(*constant, allocator);
+    ASSERT_NE(workspace, nullptr);
+    for (kinovar::SkeletonPose* pose : {workspace->m_LocalPose, workspace->m_GlobalPose, workspace->m_ReferencePose})
+    {
+        ASSERT_NE(pose, nullptr);
+        EXPECT_EQ(pose->m_X.count, 3u) << "poses of the human skeleton";
+    }
+
+    // Without a human, a root-motion bone maps its own skeleton.
+    rig_builder::Rig motionRig({-1, 0}, {99, 12});
+    kinovar::AvatarConstant* generic = kinovar::CreateAvatarConstant(
+        &avatarRig.skeleton(), nullptr, nullptr, nullptr, &motionRig.skeleton(), 1, kinovar::xform(), allocator);
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(generic->m_RootMotionSkeletonIndexArray.begin(),
+                                   generic->m_RootMotionSkeletonIndexArray.end()),
+              (std::vector<int32_t>{0, 2}));
+    kinovar::AvatarOutput* genericOutput = kinovar::CreateAvatarOutput(*generic, true, false, allocator);
+    EXPECT_NE(genericOutput->m_MotionOutput, nullptr);
+    EXPECT_EQ(genericOutput->m_HumanPose, nullptr);
+    EXPECT_EQ(genericOutput->m_SkeletonPose, nullptr) << "not humanoid";
+
+    kinovar::DestroyAvatarOutput(genericOutput, allocator);
+    kinovar::DestroyAvatarConstant(generic, allocator);
+    kinovar::DestroyAvatarWorkspace(workspace, allocator);
+    kinovar::DestroyAvatarOutput(optimized, allocator);
+    kinovar::DestroyAvatarOutput(withHierarchy, allocator);
     kinovar::DestroyAvatarConstant(constant, allocator);
     EXPECT_EQ(allocator.Live(), 0u);
 }

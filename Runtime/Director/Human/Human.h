@@ -1,5 +1,6 @@
 #pragma once
-// A humanoid rig's description: its own skeleton and neutral pose, the
+// A humanoid rig's description: its root xform (the frame the body
+// rotation is measured against), its own skeleton and neutral pose, the
 // skeleton node of each of the 24 human bones (-1 for an unmapped bone), the
 // bones' masses, the human scale, the twist shares, the stretches and the
 // hand descriptions. A rig is humanoid when this skeleton has nodes.
@@ -16,10 +17,28 @@ enum : uint32_t
     kHumanBoneCount = 24,
 };
 
-struct Hand;
+enum : uint32_t
+{
+    kHandBoneCount = 15,
+};
+
+// A hand rig: the skeleton node of each finger bone, finger-major (Thumb,
+// Index, Middle, Ring, Little, each Proximal, Intermediate, Distal), -1 for
+// an absent bone.
+struct Hand
+{
+    int32_t m_HandBoneIndex[kHandBoneCount];
+
+    Hand()
+    {
+        for (int32_t& index : m_HandBoneIndex)
+            index = -1;
+    }
+};
 
 struct Human
 {
+    xform m_RootX;
     OffsetPtr<Skeleton> m_Skeleton;
     OffsetPtr<SkeletonPose> m_SkeletonPose;
     OffsetPtr<Hand> m_LeftHand;

@@ -1,5 +1,6 @@
 #include "Runtime/Director/Human/MuscleSpace.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Animation/AnimationMath.h"
@@ -24,16 +25,21 @@ constexpr float kHalfAngleLimit = 1.5707954f;
 
 // The tangent of half the muscle's angle, wrapped and kept below a quarter
 // turn so the tangent stays finite.
-float MuscleHalfTangent(float value, float limitMin, float limitMax, float sign)
+// Half the muscle's angle, wrapped and kept below a quarter turn so its
+// tangent stays finite. Without branches (max/min select the limit and
+// clamp), since the muscles' signs change from bone to bone.
+inline float MuscleHalfAngle(float value, float limitMin, float limitMax)
 {
-    const float angle = value >= 0.0f ? value * limitMax : -value * limitMin;
+    const float angle = std::max(value, 0.0f) * limitMax - std::min(value, 0.0f) * limitMin;
     float h = angle * 0.5f;
-    h -= 2.0f * kPi * std::floor((h + kPi) / (2.0f * kPi));
-    if (h <= -kPi)
-        h += 2.0f * kPi;
-    h = h > kHalfAngleLimit ? kHalfAngleLimit : (h < -kHalfAngleLimit ? -kHalfAngleLimit : h);
-    const float t = std::tan(h);
-    return sign < 0.0f ? -t : t;
+    // Within a half turn already for every sane limit: wrap only outside.
+    if (!(h > -kPi && h <= kPi)) [[unlikely]]
+    {
+        h -= 2.0f * kPi * std::floor((h + kPi) / (2.0f * kPi));
+        if (h <= -kPi)
+            h += 2.0f * kPi;
+    }
+    return std::min(std::max(h, -kHalfAngleLimit), kHalfAngleLimit);
 }
 
 float MuscleFromAngle(float angle, float limitMin, float limitMax)
@@ -97,18 +103,28 @@ void MusclesToRotation(const Skeleton& skeleton, SkeletonPose& local, const floa
     }
     else
     {
-        const float tx = MuscleHalfTangent(muscles.x, axes->m_LimitMin.x, axes->m_LimitMax.x, axes->m_Sgn.x);
-        const float ty = MuscleHalfTangent(muscles.y, axes->m_LimitMin.y, axes->m_LimitMax.y, axes->m_Sgn.y);
-        const float tz = MuscleHalfTangent(muscles.z, axes->m_LimitMin.z, axes->m_LimitMax.z, axes->m_Sgn.z);
+        // The composition of the three half tangents t = s / c (signs
+        // flipped by the axes), scaled by cx cy cz > 0 so that no division is
+        // left: the normalization below removes the scale.
+        const float hx = MuscleHalfAngle(muscles.x, axes->m_LimitMin.x, axes->m_LimitMax.x);
+        const float hy = MuscleHalfAngle(muscles.y, axes->m_LimitMin.y, axes->m_LimitMax.y);
+        const float hz = MuscleHalfAngle(muscles.z, axes->m_LimitMin.z, axes->m_LimitMax.z);
+        const float sx = std::copysign(1.0f, axes->m_Sgn.x) * sinf(hx), cx = cosf(hx);
+        const float sy = std::copysign(1.0f, axes->m_Sgn.y) * sinf(hy), cy = cosf(hy);
+        const float sz = std::copysign(1.0f, axes->m_Sgn.z) * sinf(hz), cz = cosf(hz);
+        const float x = sx * cy * cz, y = sy * cx * cz, z = sz * cx * cy, w = cx * cy * cz;
         if (axes->m_Type == 1)
-            r = float4(tx, ty + tx * tz, tz - tx * ty, 1.0f);
+            r = float4(x, y + sx * cy * sz, z - sx * sy * cz, w);
         else if (axes->m_Type == 2)
-            r = float4(tx, ty - tx * tz, tz + tx * ty, 1.0f);
+            r = float4(x, y - sx * cy * sz, z + sx * sy * cz, w);
         else
-            r = float4(tx, ty, tz, 1.0f);
-        r = math::normalize4(r);
+            r = float4(x, y, z, w);
     }
-    q = math::normalize4(math::quatMul(math::quatMul(axes->m_PreQ, r), math::quatConj(axes->m_PostQ)));
+    // One square root and division: shorter in latency than the refined
+    // estimate, and this runs per bone per frame.
+    const float4 p = math::quatMul(math::quatMul(axes->m_PreQ, r), math::quatConj(axes->m_PostQ));
+    const float lengthSquared = math::dot(p, p);
+    q = lengthSquared > 0.0f ? p * (1.0f / std::sqrt(lengthSquared)) : math::quatIdentity();
 }
 
 float4 RotationToMuscles(const Skeleton& skeleton, const SkeletonPose& local, int32_t node)

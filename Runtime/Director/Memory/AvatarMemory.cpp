@@ -1,6 +1,5 @@
 #include "Runtime/Director/Memory/AvatarMemory.h"
 
-#include <cassert>
 #include <cstring>
 
 #include "Runtime/Director/Memory/AnimationAllocators.h"
@@ -13,19 +12,9 @@ namespace kinovar
 {
 namespace
 {
-// No loaded data supplies a rig yet: a constant with one is a caller's fault.
-bool RefusesRig(const AvatarConstant& constant)
-{
-    const bool rig = !constant.m_AvatarSkeleton.IsNull() || constant.IsHuman();
-    assert(!rig && "avatar rigs need the human skeleton code");
-    return rig;
-}
-
 template<class T>
-T* CreateAvatarRecord(const AvatarConstant& constant, memory::Allocator& allocator)
+T* CreateAvatarRecord(memory::Allocator& allocator)
 {
-    if (RefusesRig(constant))
-        return nullptr;
     return CreateBlobRecord<T>(&allocator, 16);
 }
 
@@ -35,23 +24,68 @@ void FreeAvatarRecord(T* record, memory::Allocator& allocator)
     if (record != nullptr)
         allocator.Deallocate(record);
 }
+
+void FreeIndexArray(BlobArray<int32_t>& array, memory::Allocator& allocator)
+{
+    if (array.data.Get() != nullptr)
+        allocator.Deallocate(array.data.Get());
+    array.data.Set(nullptr);
+    array.count = 0;
+}
+
+bool MakeIndexArray(BlobArray<int32_t>& array, uint32_t count, memory::Allocator& allocator)
+{
+    return count == 0 || ResizeBlobArray(array, count, &allocator);
+}
+
+// The human skeleton's node count, 0 without a human or skeleton.
+uint32_t HumanNodeCount(const AvatarConstant& constant)
+{
+    return constant.IsHuman() ? constant.m_Human->m_Skeleton->m_Node.count : 0;
+}
 }
 
 AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
                                      Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
                                      const xform& rootMotionBoneX, memory::Allocator& allocator)
 {
-    const bool rig = skeleton != nullptr || skeletonPose != nullptr || defaultPose != nullptr || human != nullptr ||
-                     rootMotionSkeleton != nullptr;
-    assert(!rig && "avatar rigs need the human skeleton code");
-    if (rig)
-        return nullptr;
     AvatarConstant* constant = CreateBlobRecord<AvatarConstant>(&allocator, 16);
     if (constant == nullptr)
         return nullptr;
-    // Without a skeleton no node maps to the root-motion bone.
+    // The rig's records stay their owner's; the constant points at them and
+    // owns only the index maps it builds.
+    constant->m_AvatarSkeleton.Set(skeleton);
+    constant->m_AvatarSkeletonPose.Set(skeletonPose);
+    constant->m_DefaultPose.Set(defaultPose);
+    constant->m_Human.Set(human);
+    constant->m_RootMotionSkeleton.Set(rootMotionSkeleton);
     constant->m_RootMotionBoneIndex = rootMotionBoneIndex;
     constant->m_RootMotionBoneX = rootMotionBoneX;
+    bool complete = true;
+    if (human != nullptr && !human->m_Skeleton.IsNull() && skeleton != nullptr)
+    {
+        const Skeleton& humanSkeleton = *human->m_Skeleton;
+        complete = MakeIndexArray(constant->m_HumanSkeletonIndexArray, humanSkeleton.m_Node.count, allocator) &&
+                   MakeIndexArray(constant->m_HumanSkeletonReverseIndexArray, skeleton->m_Node.count, allocator);
+        if (complete)
+        {
+            MapSkeletonIndices(humanSkeleton, *skeleton, constant->m_HumanSkeletonIndexArray.begin());
+            InvertSkeletonMapping(constant->m_HumanSkeletonIndexArray.begin(), constant->m_HumanSkeletonIndexArray.count,
+                                  constant->m_HumanSkeletonReverseIndexArray.begin(),
+                                  constant->m_HumanSkeletonReverseIndexArray.count);
+        }
+    }
+    else if (human == nullptr && rootMotionBoneIndex != -1 && rootMotionSkeleton != nullptr && skeleton != nullptr)
+    {
+        complete = MakeIndexArray(constant->m_RootMotionSkeletonIndexArray, rootMotionSkeleton->m_Node.count, allocator);
+        if (complete)
+            MapSkeletonIndices(*rootMotionSkeleton, *skeleton, constant->m_RootMotionSkeletonIndexArray.begin());
+    }
+    if (!complete)
+    {
+        DestroyAvatarConstant(constant, allocator);
+        return nullptr;
+    }
     return constant;
 }
 
@@ -62,7 +96,12 @@ AvatarConstant* CreateDefaultAvatarConstant(memory::Allocator& allocator)
 
 void DestroyAvatarConstant(AvatarConstant* constant, memory::Allocator& allocator)
 {
-    FreeAvatarRecord(constant, allocator);
+    if (constant == nullptr)
+        return;
+    FreeIndexArray(constant->m_HumanSkeletonIndexArray, allocator);
+    FreeIndexArray(constant->m_HumanSkeletonReverseIndexArray, allocator);
+    FreeIndexArray(constant->m_RootMotionSkeletonIndexArray, allocator);
+    allocator.Deallocate(constant);
 }
 
 void RegisterAvatarConstantFieldRenames()
@@ -71,9 +110,9 @@ void RegisterAvatarConstantFieldRenames()
     RegisterFieldRename("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
 }
 
-AvatarMemory* CreateAvatarMemory(const AvatarConstant& constant, memory::Allocator& allocator)
+AvatarMemory* CreateAvatarMemory(const AvatarConstant&, memory::Allocator& allocator)
 {
-    return CreateAvatarRecord<AvatarMemory>(constant, allocator);
+    return CreateAvatarRecord<AvatarMemory>(allocator);
 }
 
 void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& allocator)
@@ -81,9 +120,9 @@ void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& allocator)
     FreeAvatarRecord(memory, allocator);
 }
 
-AvatarInput* CreateAvatarInput(const AvatarConstant& constant, memory::Allocator& allocator)
+AvatarInput* CreateAvatarInput(const AvatarConstant&, memory::Allocator& allocator)
 {
-    return CreateAvatarRecord<AvatarInput>(constant, allocator);
+    return CreateAvatarRecord<AvatarInput>(allocator);
 }
 
 void DestroyAvatarInput(AvatarInput* input, memory::Allocator& allocator)
@@ -91,10 +130,38 @@ void DestroyAvatarInput(AvatarInput* input, memory::Allocator& allocator)
     FreeAvatarRecord(input, allocator);
 }
 
-AvatarOutput* CreateAvatarOutput(const AvatarConstant& constant, bool, bool, memory::Allocator& allocator)
+AvatarOutput* CreateAvatarOutput(const AvatarConstant& constant, bool hasTransformHierarchy, bool applyRootMotion,
+                                 memory::Allocator& allocator)
 {
-    // The poses are the rig's; without one the output starts empty.
-    return CreateAvatarRecord<AvatarOutput>(constant, allocator);
+    AvatarOutput* output = CreateAvatarRecord<AvatarOutput>(allocator);
+    if (output == nullptr)
+        return nullptr;
+    const bool human = constant.IsHuman();
+    const Skeleton* skeleton = constant.m_AvatarSkeleton.IsNull() ? nullptr : constant.m_AvatarSkeleton.Get();
+    bool complete = true;
+    if (human && hasTransformHierarchy && skeleton != nullptr)
+        complete = (output->m_SkeletonPose = CreateSkeletonPose(*skeleton, allocator)) != nullptr;
+    if (complete && !hasTransformHierarchy && skeleton != nullptr && skeleton->m_Node.count > 0)
+        complete = (output->m_SkeletonMatrixPose = CreateSkeletonMatrixPose(*skeleton, allocator)) != nullptr;
+    if (complete && (human || constant.m_RootMotionBoneIndex != -1 || applyRootMotion))
+    {
+        void* storage = allocator.Allocate(sizeof(MotionOutput), alignof(MotionOutput));
+        complete = storage != nullptr;
+        if (complete)
+        {
+            output->m_MotionOutput = new (storage) MotionOutput();
+            MotionOutputReset(*output->m_MotionOutput);
+        }
+    }
+    if (complete && human)
+        complete = (output->m_HumanPose = CreateAvatarRecord<HumanPose>(allocator)) != nullptr &&
+                   (output->m_GoalHumanPose = CreateAvatarRecord<HumanPose>(allocator)) != nullptr;
+    if (!complete)
+    {
+        DestroyAvatarOutput(output, allocator);
+        return nullptr;
+    }
+    return output;
 }
 
 void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& allocator)
@@ -103,6 +170,8 @@ void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& allocator)
         return;
     DestroyValueArray(output->m_Values, allocator);
     DestroyValueArrayMask(output->m_ValueMask, allocator);
+    DestroySkeletonPose(output->m_SkeletonPose, allocator);
+    DestroySkeletonMatrixPose(output->m_SkeletonMatrixPose, allocator);
     FreeAvatarRecord(output->m_MotionOutput, allocator);
     FreeAvatarRecord(output->m_HumanPose, allocator);
     FreeAvatarRecord(output->m_GoalHumanPose, allocator);
@@ -111,12 +180,29 @@ void DestroyAvatarOutput(AvatarOutput* output, memory::Allocator& allocator)
 
 AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant& constant, memory::Allocator& allocator)
 {
-    return CreateAvatarRecord<AvatarWorkspace>(constant, allocator);
+    AvatarWorkspace* workspace = CreateAvatarRecord<AvatarWorkspace>(allocator);
+    if (workspace == nullptr || constant.m_AvatarSkeleton.IsNull() || HumanNodeCount(constant) == 0)
+        return workspace;
+    const Skeleton& skeleton = *constant.m_Human->m_Skeleton;
+    workspace->m_LocalPose = CreateSkeletonPose(skeleton, allocator);
+    workspace->m_GlobalPose = CreateSkeletonPose(skeleton, allocator);
+    workspace->m_ReferencePose = CreateSkeletonPose(skeleton, allocator);
+    if (workspace->m_LocalPose == nullptr || workspace->m_GlobalPose == nullptr || workspace->m_ReferencePose == nullptr)
+    {
+        DestroyAvatarWorkspace(workspace, allocator);
+        return nullptr;
+    }
+    return workspace;
 }
 
 void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& allocator)
 {
-    FreeAvatarRecord(workspace, allocator);
+    if (workspace == nullptr)
+        return;
+    DestroySkeletonPose(workspace->m_LocalPose, allocator);
+    DestroySkeletonPose(workspace->m_GlobalPose, allocator);
+    DestroySkeletonPose(workspace->m_ReferencePose, allocator);
+    allocator.Deallocate(workspace);
 }
 
 size_t WriteFlatAvatarMemory(const AvatarMemory& memory, dynamic_array<uint8_t>& buffer)

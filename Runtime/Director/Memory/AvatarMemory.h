@@ -5,11 +5,13 @@
 // workspace.
 //
 // The skeleton, skeleton pose and human records are Human/'s. No loaded
-// data supplies an avatar (rigs are built in code), and the creators here
-// still refuse (assert, then null) a constant with a skeleton or a human:
-// the human skeleton code completes them with the index maps and the
-// records that hold poses. An Animator without an avatar gets the default
-// constant: no skeleton, poses or human, root-motion bone -1 at identity.
+// data supplies an avatar (rigs are built in code): a constant points at
+// the rig records its caller keeps alive and owns only the index maps it
+// builds. With a rig, the output holds the skeleton pose (transform
+// hierarchy) or matrix pose (none), a motion output and the two human poses
+// of a humanoid, and the workspace three poses of the human skeleton. An
+// Animator without an avatar gets the default constant: no skeleton, poses
+// or human, root-motion bone -1 at identity.
 //
 // An AvatarMemory holds no pointers; flattened it is the record itself
 // (alignment 16) and restores in place when its block is large enough.
@@ -51,8 +53,10 @@ struct AvatarConstant
     bool IsHuman() const { return !m_Human.IsNull() && m_Human->HasSkeletonNodes(); }
 };
 
-// A constant from its parts (skeletons, poses and human null until the
-// human skeleton code exists); null when refused.
+// A constant from its parts (any may be null). With a human: the maps from
+// human skeleton nodes to avatar skeleton nodes and back; without one but
+// with a root-motion bone: the map from root-motion skeleton nodes to avatar
+// skeleton nodes. Null when memory is refused.
 AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
                                      Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
                                      const xform& rootMotionBoneX, memory::Allocator& allocator);
@@ -112,7 +116,7 @@ struct AvatarWorkspace
     bool m_AnimatorFlag = false;
 };
 
-// Null when refused (or, asserted, for a constant with a skeleton or human).
+// Null when memory is refused.
 AvatarMemory* CreateAvatarMemory(const AvatarConstant& constant, memory::Allocator& allocator);
 void DestroyAvatarMemory(AvatarMemory* memory, memory::Allocator& allocator);
 AvatarInput* CreateAvatarInput(const AvatarConstant& constant, memory::Allocator& allocator);

@@ -1,5 +1,7 @@
 #include "tests/Animator/Support/RigBuilder.h"
 
+#include <iterator>
+
 namespace rig_builder
 {
 Rig::Rig(const std::vector<int32_t>& parents, const std::vector<uint32_t>& ids) : m_Blocks(1 << 16)
@@ -40,5 +42,54 @@ kinovar::Human& Rig::MakeHuman(const std::vector<int32_t>& bones)
         m_Human->m_HumanBoneMass[b] = m_Human->m_HumanBoneIndex[b] >= 0 ? 1.0f : 0.0f;
     }
     return *m_Human;
+}
+
+namespace
+{
+struct HumanoidNode
+{
+    int32_t parent;
+    int32_t bone;
+    float x, y;
+};
+const HumanoidNode kHumanoidNodes[] = {
+    {-1, -1, 0.0f, 0.0f}, {0, 0, 0.0f, 1.0f},     {1, 1, -0.2f, -0.1f}, {1, 2, 0.2f, -0.1f},  {2, 3, 0.0f, -0.4f},
+    {3, 4, 0.0f, -0.4f},  {4, 5, 0.0f, -0.4f},    {5, 6, 0.0f, -0.4f},  {1, 7, 0.0f, 0.2f},   {8, 8, 0.0f, 0.2f},
+    {9, 9, 0.0f, 0.2f},   {10, 10, 0.0f, 0.1f},   {9, 13, -0.2f, 0.15f}, {9, 14, 0.2f, 0.15f}, {12, 15, -0.3f, 0.0f},
+    {13, 16, 0.3f, 0.0f}, {14, 17, -0.3f, 0.0f},  {15, 18, 0.3f, 0.0f},
+};
+
+std::vector<int32_t> HumanoidParents()
+{
+    std::vector<int32_t> parents;
+    for (const HumanoidNode& node : kHumanoidNodes)
+        parents.push_back(node.parent);
+    return parents;
+}
+}
+
+HumanoidRig::HumanoidRig() : Rig(HumanoidParents())
+{
+    std::vector<int32_t> bones(kinovar::kHumanBoneCount, -1);
+    kinovar::Axes axes;
+    axes.m_LimitMin = kinovar::float4(-1.0f, -1.0f, -1.0f, 0.0f);
+    axes.m_LimitMax = kinovar::float4(1.0f, 1.0f, 1.0f, 0.0f);
+    axes.m_Length = 0.1f;
+    axes.m_Type = 1;
+    for (int32_t i = 0; i < int32_t(std::size(kHumanoidNodes)); ++i)
+    {
+        const HumanoidNode& node = kHumanoidNodes[i];
+        ReferencePose().m_X[uint32_t(i)].t = kinovar::float4(node.x, node.y, 0.0f, 0.0f);
+        if (node.bone < 0)
+            continue;
+        bones[uint32_t(node.bone)] = i;
+        SetAxes(i, axes);
+    }
+    MakeHuman(bones);
+}
+
+int32_t HumanoidRig::Node(uint32_t bone) const
+{
+    return bone < kinovar::kHumanBoneCount ? m_Human->m_HumanBoneIndex[bone] : -1;
 }
 }

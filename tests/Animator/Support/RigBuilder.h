@@ -31,11 +31,24 @@ public:
     kinovar::Human& human() { return *m_Human; }
     kinovar::memory::ChainedAllocator& blocks() { return m_Blocks; }
 
-private:
+protected:
     kinovar::memory::ChainedAllocator m_Blocks;
     kinovar::Skeleton* m_Skeleton = nullptr;
     kinovar::SkeletonPose* m_Reference = nullptr;
     kinovar::Human* m_Human = nullptr;
     std::vector<kinovar::Axes> m_Axes;
+};
+
+// A small humanoid: node 0 the skeleton root, node 1 the Hips, legs, Spine,
+// Chest, Neck, Head, arms and hands (no shoulders, toes, eyes or jaw), the
+// reference pose standing along y (upper legs at x = -0.2 / 0.2, upper arms
+// at -0.2 / 0.2, 0.55 above the hips), every mapped node with an axes
+// record (limits -1..1 rad, type 1, length 0.1, no pre/post-rotation).
+class HumanoidRig : public Rig
+{
+public:
+    HumanoidRig();
+    // The node of human bone b, -1 when unmapped.
+    int32_t Node(uint32_t bone) const;
 };
 }
