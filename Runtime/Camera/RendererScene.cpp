@@ -182,12 +182,17 @@ void RendererScene::ApplyPendingRemovals()
 
 void RendererScene::NotifyBecameVisible(const CullingOutput& output)
 {
+    NotifyBecameVisible(output.visible);
+}
+
+void RendererScene::NotifyBecameVisible(const CullingIndexList* lists)
+{
     const int32_t count = GetNodeCount();
-    const CullingIndexList& visibleStatic = output.visible[kStaticNodeList];
+    const CullingIndexList& visibleStatic = lists[kStaticNodeList];
     for (int32_t i = 0; i < visibleStatic.size; ++i)
         if (visibleStatic.indices[i] < count)
             m_Visibility[visibleStatic.indices[i]] |= 1;
-    const CullingIndexList& visibleDynamic = output.visible[kDynamicNodeList];
+    const CullingIndexList& visibleDynamic = lists[kDynamicNodeList];
     for (int32_t i = 0; i < visibleDynamic.size; ++i)
     {
         const int32_t handle = m_StaticNodeCount + visibleDynamic.indices[i];

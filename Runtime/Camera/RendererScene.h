@@ -72,6 +72,9 @@ public:
     // renderers that became visible this frame. Registered in the culling-
     // finished callbacks.
     void NotifyBecameVisible(const CullingOutput& output);
+    // The same for index lists of the five node lists (a shadow map's
+    // casters count as seen by the camera).
+    void NotifyBecameVisible(const CullingIndexList* lists);
     // Tells the renderers visible last frame and not this frame, then turns
     // this frame's visibility into last frame's. Once per rendered frame.
     void NotifyBecameInvisible();

@@ -521,6 +521,7 @@ public:
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool IsDeviceReady() const { return m_IsDeviceReady; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
     int32_t GetStoredOption() const { return m_StoredOption; }
     int32_t GetGlobalStencilRefBits() const { return m_GlobalStencilRefBits; }
     float GetGlobalDepthBias() const { return m_GlobalDepthBias; }

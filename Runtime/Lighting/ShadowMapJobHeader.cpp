@@ -1,10 +1,12 @@
 #include "Runtime/Lighting/ShadowMapJobHeader.h"
 
+#include <new>
+
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 
 ShadowMapJobHeader::ShadowMapJobHeader()
-    : casterEntries(kMemTempJobAlloc), casterDraws(kMemTempJobAlloc), nodeQueue(kMemTempJobAlloc),
-      properties(kMemTempJobAlloc)
+    : casterEntries(kMemTempJobAlloc), casterDraws(kMemTempJobAlloc), nodeQueue(kMemTempJobAlloc)
 {
     for (Matrix4x4f& matrix : worldToShadow)
         matrix.SetZero();
@@ -17,4 +19,18 @@ ShadowMapJobHeader::ShadowMapJobHeader()
     }
     spotView.SetIdentity();
     spotProjection.SetIdentity();
+}
+
+ShadowMapJobHeader::~ShadowMapJobHeader() = default;
+
+ShadowMapJobHeader* ShadowMapJobHeader::Create()
+{
+    void* memory = TAVIX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(ShadowMapJobHeader), 16);
+    return new (memory) ShadowMapJobHeader();
+}
+
+void ShadowMapJobHeader::DeleteSelf()
+{
+    this->~ShadowMapJobHeader();
+    TAVIX_FREE(kMemTempJobAlloc, this);
 }

@@ -6,25 +6,27 @@
 // cascades or cube faces with their matrices, and the map's size and
 // format.
 //
-// Made on the main thread (label "TempJobAlloc"), filled by the projection
-// job on a worker, read on the main thread after the job's fence.
+// Made on the main thread (label "TempJobAlloc", PrepareShadowMap), filled
+// by the projection job on a worker, read on the main thread after the
+// job's fence; shared by its reference count (the argument of the device's
+// asynchronous command) and freed when the last reference goes.
 
 #include <cstdint>
 #include <limits>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Lighting/ShadowCullData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/RenderLoops/RenderNodeQueue.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
 
 class RenderTexture;
 class Shader;
 class SharedMaterialData;
+struct ShaderPassContext;
 struct ActiveLight;
 struct CullingOutput;
 
@@ -68,9 +70,14 @@ struct ShadowCascadeInfo
     float farPlane = 0.0f;
 };
 
-struct ShadowMapJobHeader
+struct ShadowMapJobHeader : public GfxDeviceAsyncCommand::Arg
 {
     ShadowMapJobHeader();
+    // The render-node queue and the caster lists go; the map does not (the
+    // render loop gives it back to the pool).
+    ~ShadowMapJobHeader() override;
+    // A new header under "TempJobAlloc" (16-byte aligned), one reference.
+    static ShadowMapJobHeader* Create();
 
     CullingOutput* cullingResults = nullptr;
     ActiveLight* light = nullptr;
@@ -94,8 +101,9 @@ struct ShadowMapJobHeader
     RenderNodeQueue nodeQueue;
     Matrix4x4f worldToShadow[kMaxShadowCascades];
     RenderTexture* texture = nullptr;
-    ShaderKeywordSet keywords;
-    ShaderPropertySheet properties;
+    // The caller's keywords and properties while the map is drawn (the
+    // pass runs inside RenderShadowMap, on its thread).
+    ShaderPassContext* passContext = nullptr;
     JobFence fence;
     ShadowCascadeInfo cascades[kMaxShadowCascades];
     Vector4f splitSpheres[kMaxShadowCascades];  // centre, squared radius
@@ -114,4 +122,7 @@ struct ShadowMapJobHeader
     Matrix4x4f spotProjection;
     float cameraFieldOfView = 60.0f;
     float cameraAspect = 1.0f;
+
+private:
+    void DeleteSelf() override;
 };

@@ -25,6 +25,18 @@ size_t RenderNodeQueue::AllocateBytes(size_t n)
     return offset;
 }
 
+void RenderNodeQueue::Reserve(int32_t nodes, size_t bytes)
+{
+    if (nodes > 0)
+        m_Nodes.reserve(m_Nodes.size() + size_t(nodes));
+    const size_t length = m_DataSize + bytes;
+    if (length > m_DataCapacity)
+    {
+        m_Data = static_cast<uint8_t*>(TAVIX_REALLOC(m_Label, m_Data, length));
+        m_DataCapacity = length;
+    }
+}
+
 RenderNode& RenderNodeQueue::AddNode()
 {
     RenderNode& node = m_Nodes.push_back_uninitialized();

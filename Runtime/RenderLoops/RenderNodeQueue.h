@@ -105,6 +105,8 @@ public:
     template<class T> const T* DataAt(size_t offset) const { return reinterpret_cast<const T*>(m_Data + offset); }
 
     RenderNode& AddNode();
+    // Room for nodes more nodes and bytes more data bytes.
+    void Reserve(int32_t nodes, size_t bytes);
     int32_t GetNodeCount() const { return int32_t(m_Nodes.size()); }
     RenderNode& GetNode(int32_t index) { return m_Nodes[size_t(index)]; }
     const RenderNode& GetNode(int32_t index) const { return m_Nodes[size_t(index)]; }

@@ -451,6 +451,7 @@ void CapsDetector::DetectFeatures()
     caps.maxRenderTextureSize = m_Api.GetInteger(GL_MAX_RENDERBUFFER_SIZE);
     caps.hasShadowSamplers = level == 1 ? Reported("GL_EXT_shadow_samplers") : true;
     caps.hasNativeShadowMap = caps.hasShadowSamplers;
+    caps.needsColor8PointLightShadows = true;
 
     // 32-33. Buffers.
     gles.hasMapBuffer = Rule(desktop, {"GL_OES_mapbuffer", "GL_ARB_vertex_buffer_object"});

@@ -307,6 +307,9 @@ struct GraphicsCaps
     // Opaque draws of a camera with the default sort mode are not ordered
     // front to back: tile-based GPUs remove hidden surfaces themselves.
     bool disablesDefaultFrontToBackSorting = false;
+    // Point-light shadow cubes hold distances in 8-bit RGBA (no float
+    // render targets to rely on: the OpenGL ES devices).
+    bool needsColor8PointLightShadows = false;
 
     bool isOpenGLES = false;
     bool isGLESLevel1 = false;
