@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyboardOnScreen.h"
 #include "Runtime/Input/TouchInput.h"
@@ -76,6 +77,9 @@ bool InitializeRuntime()
     InitializeMemory();
     CreateFileSystem();
     ExecuteRuntimeInitializations();
+    // Real-time GI starts as one of those entries (a static registration);
+    // naming it here keeps it in the program. A second call does nothing.
+    InitializeRealtimeGI(nullptr);
     return true;
 }
 

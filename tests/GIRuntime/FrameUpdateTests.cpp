@@ -54,6 +54,36 @@ TEST(GIDilationTest, HolesTakeTheAlphaWeightedAverageOfTheirCoveredNeighbours)
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), Texels({201, 0, 0, 255})) << "covered: kept";
 }
 
+TEST(GIDilationTest, AnInteriorHoleAveragesItsEightNeighbours)
+{
+    struct Neighbour
+    {
+        int index;
+        std::vector<uint8_t> texel;
+    };
+    struct Case
+    {
+        std::vector<Neighbour> neighbours;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        // Weighted by alpha: 255 * 255 / 383 = 169.8, 255 * 128 / 383 = 85.2, alpha 383 / 2.
+        {{{0, {255, 0, 0, 255}}, {5, {0, 255, 0, 128}}}, {169, 85, 0, 191}},
+        // A whole quotient stays whole: (100 + 200) / 2.
+        {{{1, {100, 0, 0, 255}}, {7, {200, 0, 0, 255}}}, {150, 0, 0, 255}},
+        {{}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> image(9 * 4, 0);
+        for (const Neighbour& n : c.neighbours)
+            std::copy(n.texel.begin(), n.texel.end(), image.begin() + n.index * 4);
+        std::vector<uint8_t> out(9 * 4);
+        DilateAndDownsample(image.data(), 3, 3, 0, 1, out.data(), nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(out.begin() + 16, out.begin() + 20), c.expected);
+    }
+}
+
 TEST(GIDilationTest, AChartMaskKeepsHolesToTheirOwnChartAndIsReadAtTheImagesScale)
 {
     // A 4 x 2 image over a 2 x 1 mask: columns 0-1 are chart 1, 2-3 chart 2.

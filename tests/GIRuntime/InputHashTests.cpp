@@ -175,6 +175,7 @@ TEST_F(InputHashTest, LightRecordsCarryTheLinearColourAnglesAndKinds)
 TEST_F(InputHashTest, AnUnchangedSceneSendsNoLightAgainAndAChangedLightIsReplaced)
 {
     m_Settings->GetGISettings().m_EnableRealtimeLightmaps = true;
+    AddSystem(1, AddAtlas(64, MakeHash(1, 9), 0), 0, 0);
     Sync();
     HLRTManager* manager = Runtime().GetUpdateManager();
     ASSERT_NE(manager, nullptr);

@@ -125,6 +125,22 @@ TEST_F(RuntimeManagerTest, TheSameSceneTwiceReadsNothingAndSendsNoCommand)
     EXPECT_EQ(Runtime().GetSystemCount(), 1u);
 }
 
+TEST_F(RuntimeManagerTest, TheWorkerThreadsComeWithTheFirstSceneThatHasGIData)
+{
+    Sync();
+    Sync();
+    EXPECT_EQ(Runtime().GetUpdateManager(), nullptr) << "a scene without GI data starts no thread";
+    Runtime().Update();
+    AddSystem(1, AddAtlas(64, MakeHash(1, 9), 0), 0, 0);
+    Sync();
+    ASSERT_NE(Runtime().GetUpdateManager(), nullptr);
+    EXPECT_EQ(Runtime().GetSystemCount(), 1u);
+    Mapping().m_Systems.clear();
+    Sync();
+    EXPECT_NE(Runtime().GetUpdateManager(), nullptr) << "kept once made";
+    EXPECT_EQ(Runtime().GetSystemCount(), 0u);
+}
+
 TEST_F(RuntimeManagerTest, AnEmptySceneRemovesAndUnloadsEverythingAndRecordsGoAtTheNextFrame)
 {
     AddSystem(1, AddAtlas(64, MakeHash(1, 9), 0), 0, 0);

@@ -57,7 +57,14 @@ const float kFalloffDistances[13] = {0.68138516f, 0.5345225f,  0.44320264f, 0.37
                                      0.2857143f,  0.25f,       0.2182179f,  0.18898223f, 0.1611646f,
                                      0.13363062f, 0.10482848f, 0.071428575f};
 
-RuntimeInitializeAndCleanup s_RealtimeGIRegistration(&InitializeRealtimeGI, nullptr, 0);
+void CleanupRealtimeGIAtRuntimeCleanup(void*)
+{
+    CleanupRealtimeGI();
+}
+
+// The runtime's clean-up frees the manager too when the player's clean-up
+// did not run (programs that start the runtime without the player).
+RuntimeInitializeAndCleanup s_RealtimeGIRegistration(&InitializeRealtimeGI, &CleanupRealtimeGIAtRuntimeCleanup, 0);
 } // namespace
 
 // ---- Creation and global access ----
@@ -279,8 +286,10 @@ void EnlightenRuntimeManager::SyncWithScene(const std::string& folder)
     if (probes != nullptr)
         lookup = probes->probeSetIndex;
 
-    // 8.
-    if (m_UpdateManager == nullptr)
+    // 8. The update manager and its worker threads come with the first
+    // scene that has GI data: scenes without any start no thread.
+    const bool kitNeeded = m_UpdateManager != nullptr || !wantedSystems.empty() || !wantedProbeSets.empty();
+    if (m_UpdateManager == nullptr && kitNeeded)
         CreateUpdateManager();
 
     // 9.
@@ -293,7 +302,8 @@ void EnlightenRuntimeManager::SyncWithScene(const std::string& folder)
     m_DataRegistry.UnloadProbeSetsNotIn(wantedProbeSets);
 
     // 11.
-    AddLoaded(lookup);
+    if (kitNeeded)
+        AddLoaded(lookup);
 
     // 12.
     if (probes != nullptr)

@@ -71,11 +71,22 @@ MaskSampler MakeMaskSampler(const GIChartMask* mask, int32_t width, int32_t heig
     return sampler;
 }
 
-// One pass from a into b. Every covered texel is copied; an uncovered one
-// takes the alpha-weighted average of the covered texels around it (an
-// integer form of the float sums: colour = sum(c a) / sum(a), alpha =
-// sum(a) / n), or keeps b's texel when none counts.
-void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height, const MaskSampler& mask)
+// The average of the counted neighbours, as integers: colour = sum(c a) /
+// sum(a), alpha = sum(a) / n (an exact form of the float sums). Quotients
+// through a double reciprocal: a true quotient that is not whole lies at
+// least 1 / sum(a) below the next integer, so the small bias never crosses.
+inline void WriteDilatedTexel(uint8_t* out, uint32_t n, uint32_t sumAlpha, const uint32_t sum[3])
+{
+    const double r = 1.0 / double(sumAlpha);
+    out[0] = uint8_t(double(sum[0]) * r + 1e-7);
+    out[1] = uint8_t(double(sum[1]) * r + 1e-7);
+    out[2] = uint8_t(double(sum[2]) * r + 1e-7);
+    out[3] = uint8_t(sumAlpha / n);
+}
+
+// One pass from a into b with a chart mask: an uncovered texel counts only
+// the neighbours of its own chart.
+void DilatePassWithMask(const uint8_t* a, uint8_t* b, int32_t width, int32_t height, const MaskSampler& mask)
 {
     for (int32_t y = 0; y < height; ++y)
     {
@@ -92,7 +103,7 @@ void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height, con
             }
             const int32_t x0 = x > 0 ? x - 1 : 0;
             const int32_t x1 = x + 1 < width ? x + 1 : width - 1;
-            const uint32_t chart = mask.values != nullptr ? mask.At(x, y) : 0;
+            const uint32_t chart = mask.At(x, y);
             uint32_t sumAlpha = 0, n = 0, sum[3] = {0, 0, 0};
             for (int32_t ny = y0; ny <= y1; ++ny)
             {
@@ -101,7 +112,7 @@ void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height, con
                 {
                     const uint8_t* neighbour = row + size_t(nx) * 4;
                     const uint32_t alpha = neighbour[3];
-                    if (alpha == 0 || (mask.values != nullptr && mask.At(nx, ny) != chart))
+                    if (alpha == 0 || mask.At(nx, ny) != chart)
                         continue;
                     ++n;
                     sumAlpha += alpha;
@@ -110,12 +121,72 @@ void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height, con
                     sum[2] += neighbour[2] * alpha;
                 }
             }
-            if (n == 0)
+            if (n != 0)
+                WriteDilatedTexel(out, n, sumAlpha, sum);
+        }
+    }
+}
+
+// A neighbour's share of the sums; an uncovered one (alpha 0) adds nothing.
+inline void AddDilateNeighbour(const uint8_t* q, uint32_t& n, uint32_t& sumAlpha, uint32_t sum[3])
+{
+    const uint32_t alpha = q[3];
+    n += alpha != 0 ? 1u : 0u;
+    sumAlpha += alpha;
+    sum[0] += q[0] * alpha;
+    sum[1] += q[1] * alpha;
+    sum[2] += q[2] * alpha;
+}
+
+// An uncovered texel's block clipped to the image.
+void DilateEdgeTexel(const uint8_t* a, uint8_t* out, int32_t width, int32_t height, int32_t x, int32_t y)
+{
+    const int32_t x0 = x > 0 ? x - 1 : 0, x1 = x + 1 < width ? x + 1 : width - 1;
+    const int32_t y0 = y > 0 ? y - 1 : 0, y1 = y + 1 < height ? y + 1 : height - 1;
+    uint32_t n = 0, sumAlpha = 0, sum[3] = {0, 0, 0};
+    for (int32_t ny = y0; ny <= y1; ++ny)
+        for (int32_t nx = x0; nx <= x1; ++nx)
+            AddDilateNeighbour(a + (size_t(ny) * size_t(width) + size_t(nx)) * 4, n, sumAlpha, sum);
+    if (n != 0)
+        WriteDilatedTexel(out, n, sumAlpha, sum);
+}
+
+// One pass from a into b without a mask: interior holes sum their eight
+// neighbours unrolled and without branches, edge texels clip their block.
+void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height)
+{
+    const size_t pitch = size_t(width) * 4;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const uint8_t* row = a + size_t(y) * pitch;
+        uint8_t* out = b + size_t(y) * pitch;
+        const bool interiorRow = y > 0 && y + 1 < height;
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const uint8_t* t = row + size_t(x) * 4;
+            if (t[3] != 0)
+            {
+                std::memcpy(out + size_t(x) * 4, t, 4);
                 continue;
-            out[0] = uint8_t(sum[0] / sumAlpha);
-            out[1] = uint8_t(sum[1] / sumAlpha);
-            out[2] = uint8_t(sum[2] / sumAlpha);
-            out[3] = uint8_t(sumAlpha / n);
+            }
+            if (!interiorRow || x == 0 || x + 1 == width)
+            {
+                DilateEdgeTexel(a, out + size_t(x) * 4, width, height, x, y);
+                continue;
+            }
+            uint32_t n = 0, sumAlpha = 0, sum[3] = {0, 0, 0};
+            const uint8_t* up = t - pitch;
+            const uint8_t* down = t + pitch;
+            AddDilateNeighbour(up - 4, n, sumAlpha, sum);
+            AddDilateNeighbour(up, n, sumAlpha, sum);
+            AddDilateNeighbour(up + 4, n, sumAlpha, sum);
+            AddDilateNeighbour(t - 4, n, sumAlpha, sum);
+            AddDilateNeighbour(t + 4, n, sumAlpha, sum);
+            AddDilateNeighbour(down - 4, n, sumAlpha, sum);
+            AddDilateNeighbour(down, n, sumAlpha, sum);
+            AddDilateNeighbour(down + 4, n, sumAlpha, sum);
+            if (n != 0)
+                WriteDilatedTexel(out + size_t(x) * 4, n, sumAlpha, sum);
         }
     }
 }
@@ -165,7 +236,10 @@ void DilateAndDownsample(const uint8_t* texels, int32_t width, int32_t height, i
     const MaskSampler mask = MakeMaskSampler(chartMask, width, height);
     for (int32_t i = 0; i < dilationCount; ++i)
     {
-        DilatePass(a, b, width, height, mask);
+        if (mask.values != nullptr)
+            DilatePassWithMask(a, b, width, height, mask);
+        else
+            DilatePass(a, b, width, height);
         uint8_t* swap = a;
         a = b;
         b = swap;
