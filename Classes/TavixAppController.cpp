@@ -19,6 +19,8 @@
 #include "Classes/UI/TavixView.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Platform/Metal/MetalDescriptors.h"
+#include "Runtime/Platform/Metal/MetalDevice.h"
 
 namespace
 {
@@ -157,14 +159,16 @@ void TavixNotifyGfxInited()
     }
 }
 
+// The Metal stand-in's bundle and device, only where Metal was turned on:
+// elsewhere the launch falls through to OpenGL ES.
 void* TavixGetMetalBundle()
 {
-    return nullptr;
+    return IsHostMetalAvailable() ? GetMetalFrameworkBundle() : nullptr;
 }
 
 void* TavixGetMetalDevice()
 {
-    return nullptr;
+    return IsHostMetalAvailable() ? GetMetalSystemDefaultDevice() : nullptr;
 }
 
 void* TavixGetMainEAGLContext()

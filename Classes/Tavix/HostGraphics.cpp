@@ -141,6 +141,8 @@ void SetHostMetalAvailable(bool available)
     s_Selected = false;
 }
 
+bool IsHostMetalAvailable() { return s_MetalAvailable; }
+
 void InstallHostGraphics()
 {
     s_Selected = false;

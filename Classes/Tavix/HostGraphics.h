@@ -50,5 +50,7 @@ void SetHostSelectedRenderingAPI(int32_t api);
 // Nothing chosen yet (a new launch in the same process: tests).
 void ForgetSelectedRenderingAPI();
 void SetHostMetalAvailable(bool available);
+// Whether Metal was turned on (the Metal stand-in's device exists only then).
+bool IsHostMetalAvailable();
 
 void InstallHostGraphics();

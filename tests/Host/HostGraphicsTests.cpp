@@ -4,6 +4,7 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/HostGraphics.h"
+#include "Classes/TavixAppController.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "tests/GfxDevice/opengles/support/HeadlessContextGLES.h"
 
@@ -45,4 +46,15 @@ TEST(HostGraphics, OpenGLESContextQueryAnswersTheCurrentEGLContext)
     }
     EXPECT_EQ(GetCurrentContextGLES(), nullptr);
     SetCurrentContextQueryGLES(nullptr);
+}
+
+TEST(HostGraphics, TheMetalDeviceAndBundleExistOnlyWhereMetalIsOn)
+{
+    SetHostMetalAvailable(false);
+    EXPECT_EQ(nullptr, TavixGetMetalDevice());
+    EXPECT_EQ(nullptr, TavixGetMetalBundle());
+    SetHostMetalAvailable(true);
+    EXPECT_NE(nullptr, TavixGetMetalDevice());
+    EXPECT_NE(nullptr, TavixGetMetalBundle());
+    SetHostMetalAvailable(false);
 }
