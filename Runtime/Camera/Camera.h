@@ -131,6 +131,12 @@ public:
         kCameraEventAfterDepthTexture = 1,
         kCameraEventBeforeDepthNormalsTexture = 2,
         kCameraEventAfterDepthNormalsTexture = 3,
+        kCameraEventBeforeGBuffer = 4,
+        kCameraEventAfterGBuffer = 5,
+        kCameraEventBeforeLighting = 6,
+        kCameraEventAfterLighting = 7,
+        kCameraEventBeforeFinalPass = 8,
+        kCameraEventAfterFinalPass = 9,
         kCameraEventBeforeForwardOpaque = 10,
         kCameraEventAfterForwardOpaque = 11,
         kCameraEventBeforeImageEffectsOpaque = 12,
@@ -142,6 +148,8 @@ public:
         kCameraEventBeforeImageEffects = 18,
         kCameraEventAfterImageEffects = 19,
         kCameraEventAfterEverything = 20,
+        kCameraEventBeforeReflections = 21,
+        kCameraEventAfterReflections = 22,
         // The built-in target a camera answers itself: the texture rendered into now.
         kBuiltinTargetCurrent = 2,
     };

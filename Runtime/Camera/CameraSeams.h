@@ -9,6 +9,7 @@
 
 class Camera;
 class BaseRenderer;
+class Material;
 class Mesh;
 
 TAVIX_SEAMS(CameraSeams,
@@ -37,4 +38,9 @@ TAVIX_SEAMS(CameraSeams,
     // Whether the graphics settings ask for screen-space shadows (which
     // sample the camera's depth texture); null: they do not.
     bool (*getUseScreenSpaceShadows)();
+    // The graphics settings' shader of a render-path kind (0 deferred
+    // shading, 1 deferred reflections, 2 legacy deferred lighting) put into
+    // the material slot when it has at least requiredPasses passes; answers
+    // the setting's mode. Null: the slot stays as it is, mode 0.
+    int32_t (*loadRenderPathMaterial)(int32_t kind, Material*& material, int32_t requiredPasses);
 )

@@ -167,6 +167,16 @@ void LoadRenderPathMaterial(const BuiltinShaderSettings& settings, Material*& ma
     material = Material::CreateFromShader(shader, kEngineMaterialHideFlags);
 }
 
+int32_t LoadRenderPathMaterialOfKind(int32_t kind, Material*& material, int32_t requiredPasses)
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (settings == nullptr)
+        return 0;
+    const BuiltinShaderSettings& setting = settings->GetBuiltinShaderSettings(kind);
+    LoadRenderPathMaterial(setting, material, requiredPasses);
+    return setting.m_Mode;
+}
+
 void WarmUpPreloadedShaderVariantCollections()
 {
     if (GraphicsSettings* settings = GetGraphicsSettingsPtr())

@@ -108,6 +108,10 @@ GraphicsSettings* GetGraphicsSettingsPtr();
 // an existing material switches to the shader, else a material is made for
 // it (hidden, named after the shader).
 void LoadRenderPathMaterial(const BuiltinShaderSettings& settings, Material*& material, int32_t requiredPasses);
+// The same for the loaded graphics settings' shader of a kind
+// (GetBuiltinShaderSettings); answers the setting's mode, 0 without
+// graphics settings (the slot then stays as it is).
+int32_t LoadRenderPathMaterialOfKind(int32_t kind, Material*& material, int32_t requiredPasses);
 
 // The start-up step after the global managers loaded: warms up the
 // preloaded collections when graphics settings exist.

@@ -1,10 +1,12 @@
 #include "Runtime/Lighting/LightingClasses.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Lighting/DeferredLightingHooks.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightingRenderLoop.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/RenderLoops/DeferredShadingLoop.h"
 
 namespace
 {
@@ -12,11 +14,14 @@ void InitializeRenderSettingsClass()
 {
     RenderSettings::InitializeClass();
     InstallLightingRenderLoop();
+    InstallDeferredLightingHooks();
 }
 
 void CleanupRenderSettingsClass()
 {
+    UninstallDeferredLightingHooks();
     UninstallLightingRenderLoop();
+    ReleaseDeferredShadingMaterials();
     RenderSettings::CleanupClass();
 }
 }

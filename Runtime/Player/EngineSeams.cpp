@@ -332,6 +332,7 @@ void ForEachEntry(Visit visit)
     visit(Seam<CameraSeams>().findMesh, &FindMeshByID);
     visit(Seam<CameraSeams>().findRenderer, &FindRendererByID);
     visit(Seam<CameraSeams>().getUseScreenSpaceShadows, &UseScreenSpaceShadows);
+    visit(Seam<CameraSeams>().loadRenderPathMaterial, &LoadRenderPathMaterialOfKind);
     visit(Seam<CameraSeams>().renderGUILayer, &RenderGUILayerOfCamera);
     visit(Seam<CameraSeams>().renderFlareLayer, &RenderCameraFlareLayer);
 

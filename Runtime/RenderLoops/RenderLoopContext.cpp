@@ -10,6 +10,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
+#include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/ForwardLoop.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
 #include "Runtime/RenderLoops/ReplacementPass.h"
@@ -79,7 +80,7 @@ void SetForwardRenderLoop(ForwardRenderLoopFunction function)
 
 RenderLoopContext::RenderLoopContext(Camera* camera, int32_t memoryLabel)
     : m_Camera(camera), m_Self(this), m_OpaqueItems(kMemDynamicArray), m_TransparentItems(kMemDynamicArray),
-      m_MemoryLabel(memoryLabel)
+      m_SortIndices(kMemDynamicArray), m_LeftoverItems(kMemDynamicArray), m_MemoryLabel(memoryLabel)
 {
     m_WorldToCamera.SetIdentity();
 }
@@ -180,12 +181,23 @@ void RenderLoopContext::Run(int32_t renderingPath, CullingOutput& output, Shadow
     if (IsGfxDevice())
         GetGfxDevice().SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // The deferred and pre-pass loops are not part of this engine: every
-    // path draws its opaque half forward.
-    (void)renderingPath;
     m_QueueLow = 0;
     m_QueueHigh = kFirstTransparentQueue;
-    s_ForwardRenderLoop(*this, m_OpaqueItems, true, true);
+    if (renderingPath == kRenderPathDeferred)
+    {
+        RenderTexture* depthTexture = nullptr;
+        RenderTexture* depthNormals = nullptr;
+        bool depthCopied = false;
+        m_LeftoverItems.clear();
+        DeferredShadingRenderLoop(*this, m_OpaqueItems, m_LeftoverItems, depthTexture, depthNormals, depthCopied);
+        RenderForwardLeftovers(renderingPath, depthCopied, depthTexture, depthNormals, m_LeftoverItems);
+        m_LeftoverItems.clear();
+    }
+    else
+    {
+        // The light pre-pass loop is not part of this engine yet.
+        s_ForwardRenderLoop(*this, m_OpaqueItems, true, true);
+    }
     // The sky fills what opaque geometry left at the far plane.
     m_Camera->RenderSkybox();
     RenderImageFilters(m_Camera->GetTargetTexture(), true);
@@ -273,6 +285,21 @@ void RenderLoopContext::CompleteDepthTextures(RenderTexture* depthTexture, Rende
         RenderReplacementPassItems(items, depthNormals, "RenderType", keywords);
         camera.SetupRender(setupFlags);
     }
+}
+
+void RenderLoopContext::RenderForwardLeftovers(int32_t renderingPath, bool depthCopied, RenderTexture* depthTexture,
+                                               RenderTexture* depthNormalsTexture,
+                                               dynamic_array<RenderItem>& leftovers)
+{
+    if (leftovers.empty())
+        return;
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    const bool withoutFog = renderingPath == kRenderPathDeferred && lighting.swapFogEnabled != nullptr;
+    const bool fog = withoutFog ? lighting.swapFogEnabled(false) : false;
+    ForwardLoop::Run(*this, leftovers, true, true, nullptr, false, ForwardLoop::kFlagNoStereoAmbient);
+    if (withoutFog)
+        lighting.swapFogEnabled(fog);
+    CompleteDepthTextures(depthTexture, depthNormalsTexture, leftovers, true, depthCopied, true);
 }
 
 void RenderLoopContext::SetTempTarget(int32_t index, RenderTexture* texture)

@@ -6,9 +6,11 @@
 // after opaque geometry, then the forward loop on the transparent half.
 // Item lists are kept from frame to frame (emptied, not freed).
 //
-// The deferred and light pre-pass loops are not part of this engine yet:
-// those stages do nothing. Both halves are drawn by the forward loop
-// (ForwardLoop.h), reached through a settable function
+// Rendering path 3 draws the opaque half with the deferred shading loop
+// (DeferredShadingLoop.h), whose leftovers (items without a deferred pass)
+// the forward loop draws after it; the light pre-pass path still draws its
+// opaque half forward. Both halves of the other paths are drawn by the
+// forward loop (ForwardLoop.h), reached through a settable function
 // (SetForwardRenderLoop). The image filters (ImageFilters.h) run after the
 // opaque half and, called by the camera, after everything.
 //
@@ -65,6 +67,11 @@ public:
     void CompleteDepthTextures(RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                                const dynamic_array<RenderItem>& items, bool leftovers, bool depthCopied = false,
                                bool keepRenderTarget = false);
+    // The items a deferred loop handed back, drawn forward as an opaque half
+    // without clearing (path 3 without fog), then their part of the depth
+    // textures. Nothing for an empty list.
+    void RenderForwardLeftovers(int32_t renderingPath, bool depthCopied, RenderTexture* depthTexture,
+                                RenderTexture* depthNormalsTexture, dynamic_array<RenderItem>& leftovers);
 
     void SetTempTarget(int32_t index, RenderTexture* texture);
     // Gives every slot back to the temporary-buffer pool.
@@ -87,6 +94,10 @@ public:
     int32_t GetQueueRangeHigh() const { return m_QueueHigh; }
     dynamic_array<RenderItem>& GetOpaqueItems() { return m_OpaqueItems; }
     dynamic_array<RenderItem>& GetTransparentItems() { return m_TransparentItems; }
+    // The deferred loops' sort index list and the leftovers they hand back,
+    // kept (emptied, not freed) from frame to frame.
+    dynamic_array<uint32_t>& GetSortIndices() { return m_SortIndices; }
+    dynamic_array<RenderItem>& GetLeftoverItems() { return m_LeftoverItems; }
 
 private:
     RenderLoopContext(Camera* camera, int32_t memoryLabel);
@@ -106,6 +117,8 @@ private:
     RenderLoopContext* m_Self;
     dynamic_array<RenderItem> m_OpaqueItems;
     dynamic_array<RenderItem> m_TransparentItems;
+    dynamic_array<uint32_t> m_SortIndices;
+    dynamic_array<RenderItem> m_LeftoverItems;
     ImageFilters m_ImageFilters;
     RenderTexture* m_TempTargets[kTempTargetCount] = {};
     int32_t m_MemoryLabel;

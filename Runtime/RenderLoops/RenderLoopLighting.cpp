@@ -62,6 +62,39 @@ bool NoShadows()
     return false;
 }
 
+void ZeroVector(float, float* out4)
+{
+    out4[0] = out4[1] = out4[2] = out4[3] = 0.0f;
+}
+
+void ZeroCameraVector(Camera&, float* out4)
+{
+    out4[0] = out4[1] = out4[2] = out4[3] = 0.0f;
+}
+
+float NoShadowDistance(const void*)
+{
+    return 0.0f;
+}
+
+uint32_t NoExcludedLayers()
+{
+    return 0;
+}
+
+// Without light probes every renderer takes the ambient probe.
+void AmbientProbeSH(BaseRenderer&, const AABB&, bool, float* out27)
+{
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    const float* ambient = lighting.getAmbientSH != nullptr ? lighting.getAmbientSH() : kZeroSH;
+    std::memcpy(out27, ambient, sizeof(kZeroSH));
+}
+
+bool NoFog(bool)
+{
+    return false;
+}
+
 RenderLoopLighting MakeDefaultLighting()
 {
     RenderLoopLighting lighting{};
@@ -74,6 +107,13 @@ RenderLoopLighting MakeDefaultLighting()
     lighting.getReflectionProbeRecord = &DefaultProbeRecord;
     lighting.setupAmbient = &ZeroAmbient;
     lighting.shadowsArePossible = &NoShadows;
+    lighting.getLightExcludedLayers = &NoExcludedLayers;
+    lighting.getLightmapFade = &ZeroVector;
+    lighting.getShadowFadeCenterAndType = &ZeroCameraVector;
+    lighting.getShadowDistance = &NoShadowDistance;
+    lighting.getAmbientSkyColor = &ZeroAmbient;
+    lighting.getRendererProbeSH = &AmbientProbeSH;
+    lighting.swapFogEnabled = &NoFog;
     return lighting;
 }
 

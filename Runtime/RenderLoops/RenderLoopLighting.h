@@ -21,6 +21,7 @@ template<class T> struct RectT;
 using Rectf = RectT<float>;
 struct AABB;
 struct CullingOutput;
+struct DeferredLightingPass;
 struct ReflectionProbeRecord;
 struct SceneCullingParameters;
 struct Vector3f;
@@ -151,6 +152,39 @@ struct RenderLoopLighting
     // Whether the culled scene has a main light that casts shadows (its
     // screen-space shadows need the camera's depth texture). Default: none.
     bool (*hasShadowCastingMainLight)(const CullingOutput& output);
+
+    // ---- What the deferred loops ask while a camera renders ----
+    // The layers some active light leaves out (DeferredShadingLoop.h).
+    // Default: none.
+    uint32_t (*getLightExcludedLayers)();
+    // The lightmap fade vector of the light shadow data at that strength;
+    // the camera's shadow fade centre and type. Default: zeros.
+    void (*getLightmapFade)(float strength, float* out4);
+    void (*getShadowFadeCenterAndType)(Camera& camera, float* out4);
+    // The shadow distance of a shadow culling record. Default: 0.
+    float (*getShadowDistance)(const void* shadowCullingData);
+    // The render settings' ambient sky colour times the ambient intensity
+    // (sRGB). Default: black.
+    void (*getAmbientSkyColor)(float* out4);
+    // A renderer's spherical harmonics (27 floats): its light probes' when
+    // useProbes and they interpolate, else the ambient probe. Default: the
+    // ambient probe of getAmbientSH.
+    void (*getRendererProbeSH)(BaseRenderer& renderer, const AABB& worldBounds, bool useProbes, float* out27);
+    // The deferred light list of the pass's camera (null: no light), built
+    // once the geometry pass gathered the receivers; whether its main light
+    // is a directional light with shadows; the lights drawn into the light
+    // accumulation target; the reflection probes drawn into it with the
+    // reflections material; the list given back. Defaults: no lights, no
+    // reflections, nothing to give back.
+    void* (*buildDeferredLightList)(DeferredLightingPass& pass);
+    bool (*deferredMainLightHasShadows)(const void* lightList);
+    void (*renderDeferredLighting)(DeferredLightingPass& pass);
+    void (*renderDeferredReflections)(DeferredLightingPass& pass, Material* reflectionsMaterial);
+    void (*destroyDeferredLightList)(void* lightList);
+    // Switches the render settings' fog and answers what it was (the
+    // forward draw of the deferred loop's leftovers runs without fog).
+    // Default: no fog, nothing switched.
+    bool (*swapFogEnabled)(bool enabled);
 };
 
 RenderLoopLighting& GetRenderLoopLighting();

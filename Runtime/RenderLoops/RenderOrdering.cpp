@@ -247,6 +247,17 @@ struct ItemLess
     bool operator()(const RenderItem& a, const RenderItem& b) const { return RenderItemLess(frontToBack, a, b); }
 };
 
+struct ItemIndexLess
+{
+    const RenderItem* items;
+    bool frontToBack;
+    bool withBatchValue;
+    bool operator()(uint32_t a, uint32_t b) const
+    {
+        return RenderItemLess(frontToBack, items[a], items[b], withBatchValue);
+    }
+};
+
 struct ReplacementLess
 {
     bool operator()(const ReplacementSortRecord& a, const ReplacementSortRecord& b) const
@@ -324,7 +335,7 @@ bool TransparentPassEntryLess(const RenderItem* items, const PassEntry& a, const
     return a.itemIndex < b.itemIndex;
 }
 
-bool RenderItemLess(bool frontToBack, const RenderItem& a, const RenderItem& b)
+bool RenderItemLess(bool frontToBack, const RenderItem& a, const RenderItem& b, bool withBatchValue)
 {
     TAVIX_ORDER_BY(a.sortingKey, b.sortingKey)
     TAVIX_ORDER_BY(a.queue, b.queue)
@@ -335,7 +346,7 @@ bool RenderItemLess(bool frontToBack, const RenderItem& a, const RenderItem& b)
     if (a.material != b.material)
         return MaterialID(a.material) < MaterialID(b.material);
     TAVIX_ORDER_BY(b.sortDistance, a.sortDistance)
-    return b.rendererBatchValue < a.rendererBatchValue;
+    return withBatchValue && b.rendererBatchValue < a.rendererBatchValue;
 }
 
 bool ReplacementRecordLess(const ReplacementSortRecord& a, const ReplacementSortRecord& b)
@@ -364,6 +375,12 @@ void SortPassEntries(JobFence& fence, PassEntry* entries, int32_t count, const R
 void SortRenderItems(JobFence& fence, RenderItem* items, int32_t count, bool frontToBack)
 {
     ParallelSort(fence, items, count, ItemLess{frontToBack});
+}
+
+void SortRenderItemIndices(JobFence& fence, uint32_t* indices, int32_t count, const RenderItem* items,
+                           bool frontToBack, bool withBatchValue)
+{
+    ParallelSort(fence, indices, count, ItemIndexLess{items, frontToBack, withBatchValue});
 }
 
 void SortReplacementRecords(JobFence& fence, ReplacementSortRecord* records, int32_t count)

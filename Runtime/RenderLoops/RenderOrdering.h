@@ -71,7 +71,9 @@ struct DepthSortRecord
 // ---- Comparisons (strict "less than") ----
 bool OpaquePassEntryLess(const RenderItem* items, bool frontToBack, const PassEntry& a, const PassEntry& b);
 bool TransparentPassEntryLess(const RenderItem* items, const PassEntry& a, const PassEntry& b);
-bool RenderItemLess(bool frontToBack, const RenderItem& a, const RenderItem& b);
+// withBatchValue false: the deferred shading loop's form, which ends at the
+// sort distance (equal distances compare as not less).
+bool RenderItemLess(bool frontToBack, const RenderItem& a, const RenderItem& b, bool withBatchValue = true);
 bool ReplacementRecordLess(const ReplacementSortRecord& a, const ReplacementSortRecord& b);
 bool DepthRecordLess(const DepthSortRecord& a, const DepthSortRecord& b);
 
@@ -80,6 +82,10 @@ bool DepthRecordLess(const DepthSortRecord& a, const DepthSortRecord& b);
 void SortPassEntries(JobFence& fence, PassEntry* entries, int32_t count, const RenderItem* items, bool frontToBack,
                      bool opaque);
 void SortRenderItems(JobFence& fence, RenderItem* items, int32_t count, bool frontToBack);
+// The item comparison over indices into items (the deferred loops' sort
+// index list); items must not change until the fence was waited on.
+void SortRenderItemIndices(JobFence& fence, uint32_t* indices, int32_t count, const RenderItem* items,
+                           bool frontToBack, bool withBatchValue);
 void SortReplacementRecords(JobFence& fence, ReplacementSortRecord* records, int32_t count);
 void SortDepthRecords(JobFence& fence, DepthSortRecord* records, int32_t count);
 

@@ -306,10 +306,13 @@ struct GraphicsCaps
     bool hasRGBMLightmaps = false;
     // Opaque draws of a camera with the default sort mode are not ordered
     // front to back: tile-based GPUs remove hidden surfaces themselves.
-    bool disablesDefaultFrontToBackSorting = false;
+    bool disablesDefaultFrontToBackSorting = false;  // the GPU removes hidden surfaces itself
     // Point-light shadow cubes hold distances in 8-bit RGBA (no float
     // render targets to rely on: the OpenGL ES devices).
     bool needsColor8PointLightShadows = false;
+    bool hasLinearGBuffer = false;               // G-buffer targets 0 and 1 read and written linear
+    bool usesDepthBiasForDepthPass = false;      // the deferred leftover depth draw wants a depth bias
+    bool hasLightVolumeSlots = false;            // light-volume meshes bind channels 0/1 at slots 12/13
 
     bool isOpenGLES = false;
     bool isGLESLevel1 = false;
