@@ -12,7 +12,11 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 
 JOBS=${JOBS:-$(nproc)}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# The leak check's tracking of dynamically loaded TLS blocks crashes its
+# tracer at exit ("Tracer caught signal 11") in some script-runtime test
+# programs, depending on where the program lies in memory; those blocks are
+# heap blocks reachable from the thread's DTV, so the check still sees them.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 phases=()

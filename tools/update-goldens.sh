@@ -8,7 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 JOBS=${JOBS:-$(nproc)}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# The leak check's tracking of dynamically loaded TLS blocks crashes its
+# tracer at exit ("Tracer caught signal 11") in some script-runtime test
+# programs, depending on where the program lies in memory; those blocks are
+# heap blocks reachable from the thread's DTV, so the check still sees them.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON >/dev/null
 cmake --build build/test --target tavix_golden_tests -j "$JOBS"
