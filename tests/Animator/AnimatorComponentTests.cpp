@@ -31,6 +31,9 @@
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/Animator/Support/ControllerBuilder.h"
+#include "tests/Animator/Support/RigBuilder.h"
+#include "Runtime/Animation/BindingHashes.h"
+#include "Runtime/Director/Memory/AnimationAllocators.h"
 #include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
@@ -669,4 +672,40 @@ TEST_F(AnimatorComponentTest, ASettersOutcomeIsOrderedOverEveryControllerNodeOfT
     Frame();
     ReleaseAnimationPlayableTree(*root);
     root->DestroyTree(allocator);
+}
+
+TEST_F(AnimatorComponentTest, BindingsHangFromTheAvatarsSkeletonRootFoundBelowTheAnimator)
+{
+    Animator* animator = NewAnimator();
+    Transform& own = animator->GetGameObject().GetTransform();
+    GameObject* model = CreateGameObjectWithComponents("Model", "Transform", nullptr);
+    GameObject* hips = CreateGameObjectWithComponents("Hips", "Transform", nullptr);
+    model->GetTransform().SetParent(&own);
+    hips->GetTransform().SetParent(&model->GetTransform());
+
+    // A rig whose node below the root is "Hips": the model is its root.
+    rig_builder::Rig rig({-1, 0}, {0u, ComputeNameHash("Hips")});
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    kinovar::AvatarConstant* found = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), nullptr,
+                                                                   nullptr, nullptr, -1, kinovar::xform(), allocator);
+    animator->SetAvatarConstant(found);
+    EXPECT_EQ(animator->GetAvatarConstant(), found);
+    EXPECT_EQ(animator->GetAvatarData().m_AvatarRoot, &model->GetTransform());
+    Frame();
+
+    // A rig nothing matches: the Animator's own transform.
+    rig_builder::Rig other({-1, 0}, {0u, ComputeNameHash("Pelvis")});
+    kinovar::AvatarConstant* unmatched = kinovar::CreateAvatarConstant(
+        &other.skeleton(), &other.ReferencePose(), nullptr, nullptr, nullptr, -1, kinovar::xform(), allocator);
+    animator->SetAvatarConstant(unmatched);
+    EXPECT_EQ(animator->GetAvatarConstant(), unmatched);
+    EXPECT_EQ(animator->GetAvatarData().m_AvatarRoot, &own);
+
+    // Back to the default constant, which has no skeleton.
+    animator->SetAvatarConstant(nullptr);
+    EXPECT_EQ(animator->GetAvatarConstant()->m_AvatarSkeleton.IsNull(), true);
+    EXPECT_EQ(animator->GetAvatarData().m_AvatarRoot, &own);
+    Frame();
+    kinovar::DestroyAvatarConstant(found, allocator);
+    kinovar::DestroyAvatarConstant(unmatched, allocator);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Evaluation/ClipSampling.h"
+#include "Runtime/Director/Human/AvatarRootSearch.h"
 #include "Runtime/Director/Memory/MotionOutput.h"
 #include "Runtime/Director/Memory/ValueArrays.h"
 #include "Runtime/Director/Playables/AnimationLayerMixerPlayable.h"
@@ -335,6 +336,14 @@ const dynamic_array<AnimatorControllerPlayable*>& Animator::GetControllerPlayabl
     return m_ControllerPlayables;
 }
 
+void Animator::SetAvatarConstant(const kinovar::AvatarConstant* constant)
+{
+    if (constant == m_CodeAvatarConstant)
+        return;
+    ClearBindings();
+    m_CodeAvatarConstant = constant;
+}
+
 const kinovar::AvatarConstant* Animator::GetAvatarConstant()
 {
     if (!m_AvatarData.m_IsReady)
@@ -358,9 +367,9 @@ void Animator::InitializeBindings()
     if (gameObject == nullptr || !gameObject->IsActive())
         return;
     ClearBindings();
-    // No avatar asset class exists here: every Animator plays on the default
-    // avatar constant.
-    BuildAvatarData(nullptr);
+    // No avatar asset class exists here: an Animator plays on a rig given in
+    // code, else on the default avatar constant.
+    BuildAvatarData(m_CodeAvatarConstant);
     BuildControllerBindings();
     CreateControllerPlayable();
     // Material properties animated per renderer are not recorded: the
@@ -384,11 +393,19 @@ void Animator::BuildAvatarData(const kinovar::AvatarConstant* constant)
     data.m_AvatarOutput = kinovar::CreateAvatarOutput(*constant, m_HasTransformHierarchy, m_ApplyRootMotion, allocator);
     data.m_AvatarMemory = kinovar::CreateAvatarMemory(*constant, allocator);
     data.m_AvatarWorkspace = kinovar::CreateAvatarWorkspace(*constant, allocator);
-    Transform& root = GetGameObject().GetTransform();
+    Transform& own = GetGameObject().GetTransform();
+    data.m_AvatarRoot = &own;
+    if (!constant->m_AvatarSkeleton.IsNull() && constant->m_AvatarSkeleton->m_Node.count > 0)
+    {
+        if (Transform* found = kinovar::FindAvatarRoot(*constant->m_AvatarSkeleton, constant->m_SkeletonNameIDArray, own,
+                                                       m_HasTransformHierarchy))
+            data.m_AvatarRoot = found;
+    }
+    Transform& root = *data.m_AvatarRoot;
     data.m_SkeletonBindings = m_HasTransformHierarchy ? kinovar::CreateSkeletonTransformBinding(root, *constant, allocator)
                                                       : kinovar::CreateExposedTransformBinding(root, *constant, allocator);
     if (data.m_AvatarMemory != nullptr)
-        data.m_AvatarMemory->m_AvatarX = WorldXformOf(root);
+        data.m_AvatarMemory->m_AvatarX = WorldXformOf(own);
     data.m_IsReady = data.m_AvatarInput != nullptr && data.m_AvatarOutput != nullptr && data.m_AvatarMemory != nullptr &&
                      data.m_AvatarWorkspace != nullptr && data.m_SkeletonBindings != nullptr;
 }
@@ -418,7 +435,7 @@ void Animator::BuildControllerBindings()
         return;
     ReleaseControllerBindings();
     kinovar::memory::Allocator& allocator = m_BindingsAllocator;
-    Transform& root = GetGameObject().GetTransform();
+    Transform& root = *m_AvatarData.m_AvatarRoot;
     const kinovar::AvatarConstant& avatar = *m_AvatarData.m_AvatarConstant;
     const kinovar::ControllerConstant* constant = controller->GetControllerConstant();
     kinovar::BoundCurveSet* bindings =
@@ -580,9 +597,8 @@ void Animator::WriteBackDefaults()
     kinovar::WriteBoundObjectReferences(*bindings, *m_AvatarData.m_AvatarOutput->m_Values);
     if (bindings->valueMemory != nullptr && bindings->valueMemory->values != nullptr)
     {
-        Transform& root = GetGameObject().GetTransform();
-        kinovar::WriteTransformCurves(*bindings, *bindings->valueMemory->values, root);
-        kinovar::ApplyTransformChanges(root);
+        kinovar::WriteTransformCurves(*bindings, *bindings->valueMemory->values, *m_AvatarData.m_AvatarRoot);
+        kinovar::ApplyTransformChanges(GetGameObject().GetTransform());
     }
 }
 

@@ -96,6 +96,9 @@ struct AnimatorAvatarData
     kinovar::AvatarMemory* m_AvatarMemory = nullptr;
     kinovar::AvatarWorkspace* m_AvatarWorkspace = nullptr;
     kinovar::SkeletonTransformBinding* m_SkeletonBindings = nullptr;
+    // The transform the bindings hang from: the avatar's skeleton root found
+    // under the Animator, else the Animator's own transform.
+    Transform* m_AvatarRoot = nullptr;
     bool m_OwnsAvatarConstant = false;
     bool m_IsReady = false;
 };
@@ -164,6 +167,11 @@ public:
     RuntimeAnimatorController* GetRuntimeAnimatorController() const { return m_Controller; }
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
     InstanceID GetAvatarInstanceID() const { return m_Avatar.GetInstanceID(); }
+    // A rig built in code in place of the stored avatar (which never
+    // resolves: no avatar asset class is in the build). The caller keeps it
+    // alive while bound; null returns to the default constant. Drops the
+    // bindings; the next pass rebuilds them on it.
+    void SetAvatarConstant(const kinovar::AvatarConstant* constant);
     int32_t GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int32_t mode);
     int32_t GetUpdateMode() const { return m_UpdateMode; }
@@ -291,4 +299,5 @@ private:
     // The pass's evaluation output record over the avatar output.
     kinovar::AnimationPlayableOutput m_EvaluationOutput;
     kinovar::ValueArray* m_ReferenceValues;
+    const kinovar::AvatarConstant* m_CodeAvatarConstant = nullptr;
 };

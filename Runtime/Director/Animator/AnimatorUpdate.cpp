@@ -386,7 +386,7 @@ void Animator::WritePose()
 {
     if (m_HasTransformHierarchy)
         kinovar::WriteTransformCurves(*m_ControllerBindings.m_Bindings, *m_AvatarData.m_AvatarOutput->m_Values,
-                                      GetGameObject().GetTransform());
+                                      *m_AvatarData.m_AvatarRoot);
     // Without a hierarchy the exposed transforms come from the skeleton's
     // global pose, which only a rig has (none can be built yet).
     m_AvatarData.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
