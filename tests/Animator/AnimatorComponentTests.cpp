@@ -709,3 +709,41 @@ TEST_F(AnimatorComponentTest, BindingsHangFromTheAvatarsSkeletonRootFoundBelowTh
     kinovar::DestroyAvatarConstant(found, allocator);
     kinovar::DestroyAvatarConstant(unmatched, allocator);
 }
+
+TEST_F(AnimatorComponentTest, AFreshAnimatorStartsUnboundWithItsDefaults)
+{
+    // Constructed by the class registry's factory, not yet loaded or bound.
+    Animator* animator =
+        static_cast<Animator*>(Object::Produce(kClassAnimator, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->GetSpeed(), 1.0f);
+    EXPECT_EQ(animator->GetUpdateMode(), 0);
+    EXPECT_EQ(animator->GetCullingMode(), 0);
+    EXPECT_EQ(animator->GetAvatarInstanceID(), kInstanceIDNone);
+    EXPECT_EQ(animator->GetRuntimeAnimatorController(), nullptr);
+    EXPECT_EQ(animator->GetControllerPlayable(), nullptr);
+    EXPECT_EQ(animator->GetRoot(), nullptr);
+    EXPECT_FALSE(animator->GetApplyRootMotion());
+    EXPECT_FALSE(animator->GetLinearVelocityBlending());
+    EXPECT_TRUE(animator->GetHasTransformHierarchy());
+    EXPECT_TRUE(animator->GetAllowConstantClipSamplingOptimization());
+    EXPECT_EQ(animator->GetDeltaPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(animator->GetDeltaRotation(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    const AnimatorTargetRequest& target = animator->GetTargetRequest();
+    EXPECT_EQ(target.m_StartTime, -1.0f);
+    EXPECT_EQ(target.m_Target, -1);
+    EXPECT_EQ(target.m_Rotation, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(target.m_PositionWeight, Vector3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(target.m_RotationWeight, 0.0f);
+    EXPECT_TRUE(animator->GetFireEvents());
+    EXPECT_EQ(animator->GetRecorderMode(), 0);
+    EXPECT_TRUE(animator->GetPendingEvents().empty());
+    EXPECT_EQ(animator->GetPendingEvents().get_memory_label(), kMemTempJobAlloc);
+    // Unbound: no avatar records, no clip bindings, so no pass has anything
+    // to fire events from.
+    EXPECT_FALSE(animator->GetAvatarData().m_IsReady);
+    EXPECT_EQ(animator->GetAvatarData().m_AvatarConstant, nullptr);
+    EXPECT_EQ(animator->GetControllerBindings().m_Bindings, nullptr);
+    EXPECT_FALSE(animator->HasCompleteBindings());
+    Object::DestroySingleObject(animator);
+}

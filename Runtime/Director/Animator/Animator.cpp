@@ -67,6 +67,7 @@ Animator::Animator(int32_t memoryLabel, int32_t creationMode)
       m_Velocity(0.0f, 0.0f, 0.0f),
       m_AngularVelocity(0.0f, 0.0f, 0.0f),
       m_TargetMatching(-1),
+      m_TargetRequest(),
       m_ApplyRootMotion(false),
       m_LinearVelocityBlending(false),
       m_Speed(1.0f),

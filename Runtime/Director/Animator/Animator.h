@@ -111,6 +111,19 @@ struct AnimatorControllerBindings
     kinovar::AnimationSetMemory* m_AnimationSetMemory = nullptr;
 };
 
+// A target-matching request waiting for its window: the start (negative
+// while none is pending), the goal, its position and rotation and their
+// weights.
+struct AnimatorTargetRequest
+{
+    float m_StartTime = -1.0f;
+    int32_t m_Target = -1;
+    Vector3f m_Position{0.0f, 0.0f, 0.0f};
+    Quaternionf m_Rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector3f m_PositionWeight{1.0f, 1.0f, 1.0f};
+    float m_RotationWeight = 0.0f;
+};
+
 class Animator : public DirectorPlayer
 {
     DECLARE_OBJECT_CLASS(Animator, DirectorPlayer, kClassAnimator)
@@ -220,6 +233,11 @@ public:
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     const Vector3f& GetAngularVelocity() const { return m_AngularVelocity; }
+    const AnimatorTargetRequest& GetTargetRequest() const { return m_TargetRequest; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    int32_t GetRecorderMode() const { return m_RecorderMode; }
+    // The recorded event spans event firing consumes.
+    const ClipEventRanges& GetPendingEvents() const { return m_PendingEvents; }
     const dynamic_array<int32_t>& GetObservedRenderers() const { return m_ObservedRenderers; }
 
     // Visibility set-up (the observed renderers' events).
@@ -275,6 +293,7 @@ private:
     Vector3f m_Velocity;
     Vector3f m_AngularVelocity;
     int32_t m_TargetMatching;
+    AnimatorTargetRequest m_TargetRequest;
     bool m_ApplyRootMotion;
     bool m_LinearVelocityBlending;
     float m_Speed;

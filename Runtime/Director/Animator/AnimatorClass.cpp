@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimatorSeams.h"
 #include "Runtime/Director/Animator/Animator.h"
 #include "Runtime/Director/Constant/ControllerConstant.h"
+#include "Runtime/Director/Human/HumanNameLists.h"
 #include "Runtime/Director/Human/Skeleton.h"
 #include "Runtime/Mono/CoreScriptingClasses.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -154,6 +155,9 @@ void Animator::InitializeClassServices()
 {
     kinovar::RegisterControllerConstantFieldRenames();
     kinovar::RegisterAvatarConstantFieldRenames();
+    // The curve-attribute names are built from the same vocabulary at
+    // run-time initialisation, ahead of every class.
+    kinovar::BuildHumanNameLists();
     RegisterBehaviourMessageSlots();
     GlobalCallbacks::Get().scriptsReloaded.Register(&DropEveryAnimatorsBindings);
     AnimatorSeams& seams = Seam<AnimatorSeams>();
@@ -166,6 +170,7 @@ void Animator::InitializeClassServices()
 
 void Animator::CleanupClass()
 {
+    kinovar::ReleaseHumanNameLists();
     GlobalCallbacks::Get().scriptsReloaded.Unregister(&DropEveryAnimatorsBindings);
     AnimatorSeams& seams = Seam<AnimatorSeams>();
     seams.hasTransformHierarchy = nullptr;
