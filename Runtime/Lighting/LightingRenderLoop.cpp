@@ -10,6 +10,7 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/ForwardLightLists.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/ForwardShadows.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightShaderParameters.h"
 #include "Runtime/Lighting/LightmapBinding.h"
@@ -183,6 +184,7 @@ void InstallLightingRenderLoop()
     lighting.renderSkybox = &RenderSkybox;
     lighting.getReflectionProbeRecord = &GetSceneReflectionProbeRecord;
     lighting.updateReflectionProbes = &UpdateSceneReflectionProbes;
+    InstallForwardShadows(lighting);
 }
 
 void UninstallLightingRenderLoop()
@@ -216,4 +218,5 @@ void UninstallLightingRenderLoop()
                          defaults.getReflectionProbeRecord);
     RestoreLightingEntry(lighting.updateReflectionProbes, &UpdateSceneReflectionProbes,
                          defaults.updateReflectionProbes);
+    UninstallForwardShadows(lighting, defaults);
 }

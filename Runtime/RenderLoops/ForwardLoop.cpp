@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Textures/TempBufferPool.h"
 
 namespace
 {
@@ -69,6 +70,80 @@ private:
     RenderManager::RenderableMap::const_iterator m_It;
     RenderManager::RenderableMap::const_iterator m_End;
 };
+
+// Grows the light's entry by the bounds, or adds one.
+void AddForwardShadowReceiver(dynamic_array<ForwardShadowedLight>& entries, const void* light, const MinMaxAABB& box)
+{
+    for (ForwardShadowedLight& entry : entries)
+        if (entry.light == light)
+        {
+            entry.receiverBounds.Encapsulate(box);
+            return;
+        }
+    ForwardShadowedLight entry;
+    entry.light = light;
+    entry.receiverBounds = box;
+    entries.push_back(entry);
+}
+
+// Step 6.5: the item's shadowed lights when it receives shadows.
+void CollectForwardShadowReceivers(const CullingOutput& output, const VisibleRenderer& visible,
+                                   const ForwardLightSet& set, bool additionalPasses, ForwardShadows& shadows)
+{
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    if (!visible.renderer->GetReceiveShadows() || !lighting.isShadowReceiver(output, visible.transformInfo.worldAABB))
+        return;
+    const MinMaxAABB box(visible.transformInfo.worldAABB);
+    if (set.mainLight != nullptr && lighting.lightCastsShadows(set.mainLight))
+    {
+        if (!shadows.hasMain)
+        {
+            shadows.hasMain = true;
+            shadows.main.light = set.mainLight;
+            shadows.main.receiverBounds = box;
+        }
+        else if (shadows.main.light == set.mainLight)
+            shadows.main.receiverBounds.Encapsulate(box);
+        else
+            AddForwardShadowReceiver(shadows.additional, set.mainLight, box);
+    }
+    if (!shadows.additionalLights || !additionalPasses)
+        return;
+    const void* const* lights = set.GetLights();
+    for (int32_t k = 0; k < set.additionalPixelLightCount; ++k)
+        if (lights[k] != shadows.main.light && lighting.lightCastsShadows(lights[k]))
+            AddForwardShadowReceiver(shadows.additional, lights[k], box);
+}
+
+void ReleaseForwardShadows(ForwardShadows& shadows)
+{
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    TempBufferPool* pool = GetTempBufferPool();
+    const auto release = [&](ForwardShadowedLight& entry) {
+        if (pool != nullptr && entry.sampling.texture != nullptr)
+            pool->ReleaseTempBuffer(entry.sampling.texture);
+        entry.sampling.texture = nullptr;
+        if (entry.shadowMap != nullptr && lighting.releaseShadowMap != nullptr)
+            lighting.releaseShadowMap(entry.shadowMap);
+        entry.shadowMap = nullptr;
+    };
+    if (shadows.hasMain)
+        release(shadows.main);
+    for (ForwardShadowedLight& entry : shadows.additional)
+        release(entry);
+}
+}
+
+const ForwardShadowedLight* ForwardShadows::Find(const void* light) const
+{
+    if (light == nullptr)
+        return nullptr;
+    if (hasMain && main.light == light)
+        return main.sampling.texture != nullptr ? &main : nullptr;
+    for (const ForwardShadowedLight& entry : additional)
+        if (entry.light == light)
+            return entry.sampling.texture != nullptr ? &entry : nullptr;
+    return nullptr;
 }
 
 namespace ForwardLoop
@@ -100,7 +175,7 @@ bool IsPassUsable(uint32_t requirementMask, uint32_t passRequirementMask, int32_
 
 void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem>& items, const void* lightCullingData,
                       dynamic_array<PassEntry>& entries, dynamic_array<uint8_t>& lightSets,
-                      dynamic_array<uint32_t>& lightSetOffsets)
+                      dynamic_array<uint32_t>& lightSetOffsets, ForwardShadows* shadows)
 {
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -118,6 +193,13 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
     const bool vertexLit = output != nullptr && output->renderingPath == kRenderPathVertexLit;
     if (vertexLit)
         setup.pixelLightCount = 0;
+    // Receivers of shadows: the camera may receive them (its projection is
+    // not oblique), the device and quality level draw them.
+    const Matrix4x4f& projection = context.GetCamera()->GetProjectionMatrix();
+    const bool shadowsOn = shadows != nullptr && output != nullptr && !vertexLit &&
+                           lighting.shadowsArePossible != nullptr && lighting.shadowsArePossible() &&
+                           lighting.lightCastsShadows != nullptr && lighting.isShadowReceiver != nullptr &&
+                           projection.Get(2, 0) == 0.0f && projection.Get(2, 1) == 0.0f;
 
     // 5. The culled lights and each visible renderer's light list, when the
     // culling output has them, once their jobs are done.
@@ -179,6 +261,9 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
             continue;
         const bool itemVertexLit = (setup.flags & kLightSetupVertexLit) != 0;
         const bool additional = LightSetAt(lightSets, lightSetOffsets[i]).additionalPixelLightCount > 0;
+        if (shadowsOn && !itemVertexLit)
+            CollectForwardShadowReceivers(*output, *item.visibleRenderer, LightSetAt(lightSets, lightSetOffsets[i]),
+                                          sub->HasForwardAddPass(), *shadows);
 
         // Count usable passes (two are enough to know), then add them.
         const int32_t passCount = sub->GetPassCount();
@@ -206,13 +291,37 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
     }
 }
 
+void CullShadowCasters(const RenderLoopContext& context, ForwardShadows& shadows)
+{
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    CullingOutput* output = context.GetCullingOutput();
+    const auto prepare = [&](ForwardShadowedLight& entry) {
+        const Vector3f pad(0.01f, 0.01f, 0.01f);
+        entry.receiverBounds = MinMaxAABB(entry.receiverBounds.GetMin() - pad, entry.receiverBounds.GetMax() + pad);
+        entry.shadowMap = output != nullptr && lighting.prepareShadowMap != nullptr
+                              ? lighting.prepareShadowMap(*output, entry.light, entry.receiverBounds)
+                              : nullptr;
+    };
+    if (shadows.hasMain)
+    {
+        prepare(shadows.main);
+        shadows.hasMain = shadows.main.shadowMap != nullptr;
+    }
+    for (ForwardShadowedLight& entry : shadows.additional)
+        prepare(entry);
+}
+
 void Run(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaqueHalf, bool leftovers,
          const void* lightCullingData, bool clear, uint32_t flags)
 {
     dynamic_array<uint32_t> lightSetOffsets(kMemTempAlloc);
     dynamic_array<uint8_t> lightSets(kMemTempAlloc);
     dynamic_array<PassEntry> entries(kMemTempAlloc);
-    BuildPassEntries(context, items, lightCullingData, entries, lightSets, lightSetOffsets);
+    ForwardShadows shadows;
+    shadows.additionalLights = opaqueHalf;
+    BuildPassEntries(context, items, lightCullingData, entries, lightSets, lightSetOffsets, &shadows);
+    // 7.
+    CullShadowCasters(context, shadows);
 
     // 8-9. Opaque sort mode 0 sorts front to back unless the device says
     // its hardware makes that pointless.
@@ -221,14 +330,15 @@ void Run(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaq
     JobFence sortFence;
     SortPassEntries(sortFence, entries.data(), int32_t(entries.size()), items.data(), frontToBack, opaqueHalf);
 
-    Execute(context, items, entries, lightSets, lightSetOffsets, sortFence, leftovers, clear, opaqueHalf, flags);
+    Execute(context, items, entries, lightSets, lightSetOffsets, sortFence, leftovers, clear, opaqueHalf, flags,
+            &shadows);
 }
 
 void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynamic_array<PassEntry>& entries,
              const dynamic_array<uint8_t>& lightSets, const dynamic_array<uint32_t>& lightSetOffsets,
-             JobFence& sortFence, bool leftovers, bool clear, bool opaqueHalf, uint32_t flags)
+             JobFence& sortFence, bool leftovers, bool clear, bool opaqueHalf, uint32_t flags,
+             ForwardShadows* shadows)
 {
-    (void)flags;
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *context.GetCamera();
@@ -240,6 +350,38 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
     const RectInt savedScissor = device.GetScissorRect();
     if (lighting.setCameraShadowFade != nullptr)
         lighting.setCameraShadowFade(camera);
+
+    // 3-4. The shadow maps, drawn while the sort runs; then the camera's
+    // setup again and its keywords.
+    const bool hasShadows = shadows != nullptr && shadows->Any() && lighting.renderShadowMap != nullptr;
+    if (hasShadows)
+    {
+        const ShaderKeywordSet before = keywords;
+        const auto render = [&](ForwardShadowedLight& entry) {
+            if (entry.shadowMap == nullptr)
+                return;
+            device.SetViewMatrix(context.GetWorldToCameraMatrix());
+            lighting.renderShadowMap(entry.shadowMap, passContext, entry.sampling);
+            keywords = before;
+        };
+        if (shadows->hasMain)
+            render(shadows->main);
+        for (ForwardShadowedLight& entry : shadows->additional)
+            render(entry);
+        camera.SetupRender(int32_t(flags) | 2);
+        keywords = before;
+    }
+    // The shadow keywords of a receiver's pass, set for its light's map
+    // (null: none); the keywords to go back to after the pass.
+    const auto setReceiverShadows = [&](const ForwardShadowedLight* entry) {
+        if (entry == nullptr)
+            return;
+        if (lighting.setShadowSamplingParams != nullptr)
+            lighting.setShadowSamplingParams(entry->light, entry->sampling, passContext);
+        if (lighting.setShadowKeywords != nullptr)
+            lighting.setShadowKeywords(keywords, entry->sampling.lightType, entry->sampling.shadowType, false,
+                                       entry->sampling.soft);
+    };
 
     // 5-7. Lightmap decoding, the view, the clear, the ambient.
     if (lighting.setLightmapDecodeValues != nullptr)
@@ -275,6 +417,8 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
     const BatchKey* previous = nullptr;
     const VertexChannelBindings* channels = nullptr;
     ReflectionProbeRecord record;
+    const ForwardShadowedLight* baseShadows = nullptr;
+    ShaderKeywordSet baseKeywords;
     for (const PassEntry& entry : entries)
     {
         const RenderItem& item = items[size_t(entry.itemIndex)];
@@ -289,9 +433,13 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
             callbacks.CallUpTo(item.queue, keywords);
             lastQueue = item.queue;
         }
-        // 11.2-11.4 (no shadowed lights: nothing receives shadows).
+        // 11.2-11.4
         BatchKey& key = keys[current];
         BuildBatchKey(key, item);
+        const bool receives = hasShadows && renderer.GetReceiveShadows() &&
+                              lighting.isShadowReceiver(*context.GetCullingOutput(), visible.transformInfo.worldAABB);
+        if (receives)
+            key.subshaderWord |= 1u << 16;
         key.pass = entry.pass;
         key.lightSet = &lightSet;
         const bool breakBatch =
@@ -336,10 +484,15 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
                 // A spot or point light draws only inside its rectangle.
                 if (lighting.applyPixelLightScissor != nullptr)
                     lighting.applyPixelLightScissor(lights[k], context.GetRenderRectangle(), true);
+                const ForwardShadowedLight* shadowed = receives ? shadows->Find(lights[k]) : nullptr;
+                const ShaderKeywordSet beforeShadows = keywords;
+                setReceiverShadows(shadowed);
                 const VertexChannelBindings* addChannels =
                     item.material->ApplyPassWithShader(*entry.pass, passContext, item.shader, passIndex);
                 if (addChannels != nullptr)
                     batcher.DrawRendererNow(renderer, visible.transformInfo, item.subsetIndex, addChannels);
+                if (shadowed != nullptr)
+                    keywords = beforeShadows;
                 if (lighting.applyPixelLightScissor != nullptr)
                     lighting.applyPixelLightScissor(lights[k], context.GetRenderRectangle(), false);
             }
@@ -366,12 +519,18 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
                     lighting.setupBaseLights(lightSet, keywords);
                 if (lighting.setLightmapKeywords != nullptr)
                     lighting.setLightmapKeywords(item.lightmapIndices, keywords);
+                baseShadows = receives ? shadows->Find(lightSet.mainLight) : nullptr;
+                baseKeywords = keywords;
+                setReceiverShadows(baseShadows);
             }
             else if (lighting.setLightmapKeywords != nullptr)
             {
                 lighting.setLightmapKeywords(item.lightmapIndices, keywords);
             }
             channels = item.material->ApplyPassWithShader(*entry.pass, passContext, item.shader, passIndex);
+            if (baseShadows != nullptr)
+                keywords = baseKeywords;
+            baseShadows = nullptr;
         }
         if (channels != nullptr)
             batcher.AddRenderer(renderer, visible.transformInfo, item.subsetIndex, channels);
@@ -389,6 +548,10 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
     // 13.
     camera.ExecuteCommandBuffers(opaqueHalf ? Camera::kCameraEventAfterForwardOpaque
                                             : Camera::kCameraEventAfterForwardAlpha);
+
+    // 14-15. The maps go back to the pool; the prepared maps are released.
+    if (shadows != nullptr)
+        ReleaseForwardShadows(*shadows);
 }
 
 void RunForDispatcher(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaqueHalf, bool clear)

@@ -18,11 +18,38 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/RenderLoops/RenderItem.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
 
 class RenderLoopContext;
 struct PassEntry;
+
+// One shadowed light of a run: its receivers' bounds, its prepared map and
+// what its receivers sample.
+struct ForwardShadowedLight
+{
+    const void* light = nullptr;
+    MinMaxAABB receiverBounds;
+    void* shadowMap = nullptr;
+    ForwardShadowSampling sampling;
+};
+
+// The run's main shadowed light (the first shadow-casting main light of a
+// receiver) and the other shadowed lights.
+struct ForwardShadows
+{
+    ForwardShadows() : additional(kMemTempAlloc) {}
+    bool hasMain = false;
+    ForwardShadowedLight main;
+    dynamic_array<ForwardShadowedLight> additional;
+    bool additionalLights = false;  // the opaque half: additional lights' shadows too
+
+    bool Any() const { return hasMain || !additional.empty(); }
+    // The entry of the light with a drawn map, or null.
+    const ForwardShadowedLight* Find(const void* light) const;
+};
 
 namespace ForwardLoop
 {
@@ -44,12 +71,17 @@ bool IsPassUsable(uint32_t requirementMask, uint32_t passRequirementMask, int32_
 // its light set (at its offset in lightSets) and its usable passes.
 void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem>& items, const void* lightCullingData,
                       dynamic_array<PassEntry>& entries, dynamic_array<uint8_t>& lightSets,
-                      dynamic_array<uint32_t>& lightSetOffsets);
+                      dynamic_array<uint32_t>& lightSetOffsets, ForwardShadows* shadows = nullptr);
+
+// Step 7 of Run: each shadowed light's map prepared for its receivers; a
+// main light without one is dropped.
+void CullShadowCasters(const RenderLoopContext& context, ForwardShadows& shadows);
 
 // The draw phase over entries whose sort the fence guards.
 void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynamic_array<PassEntry>& entries,
              const dynamic_array<uint8_t>& lightSets, const dynamic_array<uint32_t>& lightSetOffsets,
-             JobFence& sortFence, bool leftovers, bool clear, bool opaqueHalf, uint32_t flags);
+             JobFence& sortFence, bool leftovers, bool clear, bool opaqueHalf, uint32_t flags,
+             ForwardShadows* shadows = nullptr);
 
 // The dispatcher's form (SetForwardRenderLoop).
 void RunForDispatcher(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaqueHalf, bool clear);

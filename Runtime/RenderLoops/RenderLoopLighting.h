@@ -11,10 +11,14 @@
 #include <cstdint>
 
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 
 class BaseRenderer;
 class Camera;
 class Material;
+class MinMaxAABB;
+class RenderTexture;
 class Shader;
 class ShaderKeywordSet;
 template<class T> struct RectT;
@@ -22,6 +26,7 @@ using Rectf = RectT<float>;
 struct AABB;
 struct CullingOutput;
 struct DeferredLightingPass;
+struct ShaderPassContext;
 struct ReflectionProbeRecord;
 struct SceneCullingParameters;
 struct Vector3f;
@@ -72,6 +77,22 @@ enum : int32_t
 {
     kShadowKeywordsDirectionalLight = 1,
     kShadowKeywordsHard = 1,
+};
+
+// What receivers of a light's shadow sample: its map (a temporary of the
+// pool), the light and shadow kinds, the world-to-shadow matrices of its
+// cascades with their splits and spheres, and the fade values.
+struct ForwardShadowSampling
+{
+    RenderTexture* texture = nullptr;
+    int32_t lightType = 0;
+    int32_t shadowType = 0;
+    Matrix4x4f worldToShadow[4];
+    float splitDistances[5] = {};
+    Vector4f splitSpheres[4];
+    int32_t cascadeCount = 1;
+    Vector4f lightShadowData;
+    bool soft = false;  // soft shadows of a light that asks for them
 };
 
 struct RenderLoopLighting
@@ -185,6 +206,21 @@ struct RenderLoopLighting
     // forward draw of the deferred loop's leftovers runs without fog).
     // Default: no fog, nothing switched.
     bool (*swapFogEnabled)(bool enabled);
+
+    // ---- The forward loop's shadows (defaults: none) ----
+    // Whether a culled light casts shadows this frame; whether world bounds
+    // lie where the camera's shadows reach.
+    bool (*lightCastsShadows)(const void* light);
+    bool (*isShadowReceiver)(const CullingOutput& output, const AABB& worldBounds);
+    // The light's shadow map prepared for receivers within the bounds (they
+    // must outlive it), or null; drawn (the sampling values filled, the map
+    // returned, null when none) and released.
+    void* (*prepareShadowMap)(CullingOutput& output, const void* light, const MinMaxAABB& receiverBounds);
+    RenderTexture* (*renderShadowMap)(void* shadowMap, ShaderPassContext& context, ForwardShadowSampling& sampling);
+    void (*releaseShadowMap)(void* shadowMap);
+    // The values a receiver's pass samples the light's map with.
+    void (*setShadowSamplingParams)(const void* light, const ForwardShadowSampling& sampling,
+                                    ShaderPassContext& context);
 };
 
 RenderLoopLighting& GetRenderLoopLighting();

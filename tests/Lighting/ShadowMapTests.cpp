@@ -155,6 +155,7 @@ protected:
         caps.hasRenderToCubemap = true;
         caps.hasNativeShadowMap = true;
         caps.maxCubeMapSize = 4096;
+        caps.hasShadowSamplers = true;
         CreateTempBufferPool();
         InstallLightingRenderLoop();
         m_Before = LiveInstanceIDs();
@@ -303,4 +304,43 @@ TEST_F(ShadowMapDeviceTest, CascadesDrawIntoTheirTiles)
     EXPECT_EQ(1, CountLog("SetViewport(1024, 1024, 1024, 1024)"));
     EXPECT_EQ(1, CountLog("SetViewport(0, 0, 1024, 1024)"));
     GetTempBufferPool()->ReleaseTempBuffer(texture);
+}
+
+TEST_F(ShadowMapDeviceTest, TheForwardLoopDrawsEachShadowedLightsMapAndGivesItBackEveryFrame)
+{
+    Light* sun = MakeTestLight(kLightDirectional, Vector3f(0, 0, 0), Normalize(Vector3f(0.2f, -1, 0.3f)));
+    Light* spot = MakeTestLight(kLightSpot, Vector3f(0, 6, 10), Vector3f(0, -1, 0));
+    Light* point = MakeTestLight(kLightPoint, Vector3f(2, 2, 10), Vector3f(0, 0, 1));
+    for (Light* light : {sun, spot, point})
+    {
+        SharedLightData& data = light->GetWritableLightData();
+        data.shadows.m_Type = 1;
+        data.shadows.m_Strength = 0.8f;
+        data.range = 20.0f;
+        data.renderMode = kLightRenderModeImportant;
+        light->Precalc();
+    }
+    Level().pixelLightCount = 4;
+    Material* material = MakeMaterial(MakeShader({"ForwardBase", "ForwardAdd", "ShadowCaster"}));
+    DrawRecorder& receiver = MakeRecorder("receiver", material);
+    receiver.MoveTo(AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f)));
+    receiver.RefreshTransformInfo();
+    receiver.SetSceneHandle(GetRendererScene().AddRenderer(&receiver));
+    for (int32_t frame = 0; frame < 100; ++frame)
+    {
+        draws.clear();
+        device.ClearLog();
+        CullingOutput output;
+        camera->Cull(output);
+        ASSERT_NE(nullptr, output.activeLights);
+        ASSERT_EQ(3u, output.activeLights->shadowedLights.size());
+        camera->GetRenderLoop()->Run(kRenderPathForward, output, nullptr, false);
+        CullingOutputSyncJobs(output);
+        ASSERT_EQ(0, GetTempBufferPool()->GetTakenCount()) << frame;
+        // Six cube faces, the cascade and the spot view cleared.
+        ASSERT_EQ(8, CountLog("Clear(7, 1 1 1 1, 1, 0)")) << frame;
+    }
+    EXPECT_FLOAT_EQ(0.2f, Builtin(kShaderVecLightShadowData).x);
+    EXPECT_EQ(1.0f, Builtin(kShaderVecShadowFadeCenterAndType).w == 0.0f ? 1.0f : 0.0f) << "close fit: type 0";
+    GetRendererScene().RemoveRenderer(receiver.GetSceneHandle());
 }
