@@ -289,3 +289,32 @@ TEST_F(FrameUpdateTest, TheFrameStepDoesNothingWithoutRealtimeLightmapsAndSendsA
     EXPECT_GE(Runtime().GetTextureCounter(), textures + 1);
 }
 } // namespace
+
+namespace
+{
+using namespace giruntime;
+
+TEST_F(FrameUpdateTest, TheDebugTextureHashesFollowTheirOwnCounters)
+{
+    m_Settings->GetGISettings().m_EnableRealtimeLightmaps = true;
+    AddSystem(1, AddAtlas(64, MakeHash(1, 9), 0), 0, 0);
+    Sync();
+    auto hash = [&](int32_t type) { return Runtime().GetDebugTextureHash(InputHash(1), type); };
+    const Hash128 albedo = hash(1), output = hash(3);
+    EXPECT_NE(albedo, output);
+    EXPECT_NE(hash(3), hash(4)) << "the type is hashed";
+    Runtime().Update(); // the rendered materials go to the kit
+    ASSERT_EQ(Runtime().GetAlbedoCounter(), 1u);
+    const Hash128 albedoAfterUpdate = hash(1);
+    EXPECT_NE(albedoAfterUpdate, albedo);
+    HLRTManager* manager = Runtime().GetUpdateManager();
+    while (manager->GetCompletedSolveCount() < 1)
+        std::this_thread::yield();
+    const uint32_t textures = Runtime().GetTextureCounter();
+    const Hash128 outputBefore = hash(3);
+    while (Runtime().GetTextureCounter() == textures)
+        Runtime().Update();
+    EXPECT_NE(hash(3), outputBefore) << "a frame that uploaded output textures";
+    EXPECT_EQ(hash(1), albedoAfterUpdate) << "no albedo update since";
+}
+} // namespace

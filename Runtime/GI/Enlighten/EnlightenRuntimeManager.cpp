@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "Runtime/GI/Enlighten/GIOverlay.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
@@ -80,6 +81,9 @@ void InitializeRealtimeGI(void*)
     SetIEnlighten(s_Manager);
     GlobalCallbacks::Get().playerCleanup.Register(&CleanupRealtimeGICallback);
     GetPlayerLoopHooks().GlobalIlluminationUpdate = &RunRealtimeGIUpdate;
+    // The overlay's state has its own start-up entry; naming it here keeps
+    // it in a program that links the runtime (a second call does nothing).
+    CreateGIOverlay();
 }
 
 void CleanupRealtimeGI()

@@ -93,6 +93,16 @@ public:
     // (made) or with its use count raised.
     GIAtlasTextures& AcquireAtlasRecord(const Hash128& atlasHash);
 
+    // ---- Debug textures (GIDebugTextures.h) ----
+    // A texture of the debug type (0-4, 7) for the system of the input
+    // system hash, named "Tavix GI textype:<type> (<w>x<h>)"; null when
+    // anything it needs is missing.
+    Texture2D* CreateDebugTexture(const Hash128& systemGuid, int32_t type);
+    // Changes whenever the texture of (system, type) would change: the type
+    // and the albedo counter (types 1, 2) or the texture counter (3, 4, 7)
+    // hashed with the GUID as seeds.
+    Hash128 GetDebugTextureHash(const Hash128& systemGuid, int32_t type) const;
+
     // ---- State (for the frame step, the debug textures and tests) ----
     HLRTManager* GetUpdateManager() const { return m_UpdateManager; }
     GIDataRegistry& GetDataRegistry() { return m_DataRegistry; }

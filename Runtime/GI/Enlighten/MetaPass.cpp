@@ -336,7 +336,9 @@ void DrawGIMetaPass(uint32_t flags, const dynamic_array<GIRendererRecord>& recor
             }
             if (kind == kGIImageEmission && !IsMaterialDrawnForGIEmission(material->GetLightmapFlags(), flags))
                 continue;
-            const VertexChannelBindings* channels = drawn->ApplyPass(pass, context, -1);
+            Shader* shader = drawn->GetShader();
+            const VertexChannelBindings* channels =
+                shader != nullptr ? drawn->ApplyPass(pass, context, shader->GetActiveSubShaderIndex()) : nullptr;
             if (channels != nullptr)
                 DrawMeshRaw(*channels, *mesh, renderer->GetSubsetIndex(i));
         }

@@ -34,3 +34,56 @@ std::vector<std::string> GIRuntimeRenderingDeviceLog()
 {
     return s_GIRuntimeDevice != nullptr ? s_GIRuntimeDevice->GetLog() : std::vector<std::string>();
 }
+
+// ---- The debug drawing device: a plain recording device, a script mapper
+// and the three GI debug shaders (one pass each) ----
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShadersClasses.h"
+#include "tests/Shaders/Assets/ShaderAssetTestSupport.h"
+
+namespace
+{
+std::unique_ptr<RecordingGfxDevice> s_GIDebugDevice;
+std::vector<ShaderAssetPtr> s_GIDebugShaders;
+ScriptMapper* s_GIDebugMapper = nullptr;
+}
+
+void UseGIDebugDrawingDevice(bool withShaders)
+{
+    s_GIDebugDevice = std::make_unique<RecordingGfxDevice>();
+    SetGfxDevice(s_GIDebugDevice.get());
+    InstallShaderServices();
+    s_GIDebugMapper =
+        static_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, s_GIDebugMapper);
+    if (!withShaders)
+        return;
+    for (const char* name : {"Unlit/Color", "Hidden/GIDebug/TextureUV", "Hidden/GIDebug/UV1sAsPositions"})
+    {
+        s_GIDebugShaders.push_back(MakeShaderAsset(ShaderText(name, {CompiledPass(0, 1)}), {TestProgram{}, TestProgram{}}));
+        s_GIDebugMapper->AddShader(s_GIDebugShaders.back().get(), name);
+    }
+}
+
+void DropGIDebugDrawingDevice()
+{
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    if (s_GIDebugMapper != nullptr)
+        Object::DestroySingleObject(s_GIDebugMapper);
+    s_GIDebugMapper = nullptr;
+    s_GIDebugShaders.clear();
+    SetGfxDevice(nullptr);
+    s_GIDebugDevice.reset();
+}
+
+std::vector<std::string> GIDebugDrawingLog()
+{
+    return s_GIDebugDevice != nullptr ? s_GIDebugDevice->GetLog() : std::vector<std::string>();
+}
+
+void ClearGIDebugDrawingLog()
+{
+    if (s_GIDebugDevice != nullptr)
+        s_GIDebugDevice->ClearLog();
+}
