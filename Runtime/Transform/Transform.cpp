@@ -99,7 +99,8 @@ Transform::Transform(int32_t memoryLabel, int32_t creationMode)
 
 Transform::~Transform()
 {
-    // Destruction normally detaches first; never leave pointers to freed memory.
+    // Detaching cut every link already (CleanupBeforeDestroy); an object
+    // deleted without it still leaves no pointer to freed memory.
     if (m_Father != nullptr)
     {
         auto it = std::find(m_Father->m_Children.begin(), m_Father->m_Children.end(), this);
@@ -119,6 +120,22 @@ void Transform::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
     if (m_Father == nullptr)
         RemoveFromSceneRootList();
+    // The destructor may run later on the batch-deletion thread, while this
+    // thread goes on changing the hierarchy: every link to another transform
+    // is cut here, so the destructor touches none. A destroyed hierarchy's
+    // root was taken out of its parent's list already but still names it.
+    if (m_Father != nullptr)
+    {
+        m_Father->RemoveChild(this);
+        m_Father = nullptr;
+    }
+    for (Transform* child : m_Children)
+    {
+        if (child != nullptr && child->m_Father == this)
+            child->m_Father = nullptr;
+    }
+    TransformChildren().swap(m_Children);
+    m_FirstChildHint = nullptr;
 }
 
 void Transform::AddToSceneRootList(bool awakening)
