@@ -11,6 +11,11 @@
 
 #include "Runtime/GI/Enlighten/GIDebugTextures.h"
 #include "Runtime/GI/Enlighten/GIOverlay.h"
+#include "Runtime/GI/Enlighten/MetaPass.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Geometry/AABB.h"
@@ -21,6 +26,8 @@
 #include "tests/GIRuntime/GIRuntimeTestSupport.h"
 
 void UseGIDebugDrawingDevice(bool withShaders);
+Material* MakeGIMetaTestMaterial(bool metaPass, uint32_t lightmapFlags);
+void DropGIMetaTestShaders();
 void DropGIDebugDrawingDevice();
 std::vector<std::string> GIDebugDrawingLog();
 void ClearGIDebugDrawingLog();
@@ -77,6 +84,8 @@ protected:
         CreateGIOverlay();
         ReleaseScreenManager();
         SetScreenManagerFactory(nullptr);
+        Seam<MeshDrawSeams>() = MeshDrawSeams{};
+        DropGIMetaTestShaders();
         DropGIDebugDrawingDevice();
         UseLightingTestDevice();
         GIRuntimeTest::TearDown();
@@ -266,5 +275,46 @@ TEST_F(DebugTextureTest, AutoCycleStepsAtOnceAndThenAfterEachInterval)
     s_GIDebugClock = 10.0;
     GIOverlay::DrawAfterCamera();
     EXPECT_EQ(overlay.m_Index, 2) << "paused";
+}
+TEST_F(DebugTextureTest, TheMetaPassDrawsAMeshRenderersMaterialsThroughTheirMetaPassesOfTheAskedKind)
+{
+    Seam<MeshDrawSeams>() = MeshDrawSeams{&GetMeshSubMeshCount, &GetMeshDrawBuffers, &GetMeshSubMeshDrawRange};
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(positions, 3);
+    const uint32_t triangle[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetTriangles(triangle, 3, 0));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(Object::Produce(ClassID(23), 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetSharedMesh(mesh);
+    renderer->SetMaterialCount(3);
+    renderer->SetMaterial(MakeGIMetaTestMaterial(true, 1), 0);  // real-time emissive
+    renderer->SetMaterial(MakeGIMetaTestMaterial(true, 2), 1);  // baked emissive
+    renderer->SetMaterial(MakeGIMetaTestMaterial(false, 1), 2); // no META pass, nor has the default material here
+    dynamic_array<GIRendererRecord> records(kMemTempAlloc);
+    records.push_back(GIRendererRecord{renderer->GetInstanceID(), Vector4f(0.5f, 0.5f, 0.25f, 0), Vector4f(1, 1, 0, 0)});
+    GIRendererRecord unknown;
+    unknown.instanceID = mesh->GetInstanceID(); // not a renderer: draws nothing
+    records.push_back(unknown);
+
+    struct MetaCase
+    {
+        GIImageKind kind;
+        uint32_t flags;
+        size_t draws;
+    };
+    for (const MetaCase& c : {MetaCase{kGIImageAlbedo, kGIMetaAlbedo, 2}, MetaCase{kGIImageEmission, 2, 1},
+                              MetaCase{kGIImageEmission, 6, 2}})
+    {
+        ClearGIDebugDrawingLog();
+        DrawGIMetaPass(c.flags, records, c.kind);
+        EXPECT_EQ(GIDebugLogLines("DrawBuffers").size(), c.draws) << c.kind << " / " << c.flags;
+    }
+    EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().GetVectorParam(kShaderVecDynamicLightmapST).x, 0.5f);
+    // The mesh's buffers belong to this test's device.
+    Object::DestroySingleObject(renderer);
+    Object::DestroySingleObject(mesh);
 }
 } // namespace

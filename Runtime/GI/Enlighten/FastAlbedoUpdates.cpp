@@ -8,6 +8,7 @@
 #include "Runtime/GI/Enlighten/GIInputHashing.h"
 #include "Runtime/GI/Enlighten/MetaPass.h"
 #include "Runtime/GI/LightmapSettings.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 
 namespace
@@ -108,8 +109,9 @@ bool UpdateSystemAlbedoAndEmission(const Hash128& inputSystemHash, bool renderEm
                 GIRendererRecord record;
                 record.instanceID = entry.renderer;
                 record.lightmapST = entry.dynamicLightmapSTInSystem;
-                if (const auto* source = dynamic_cast<const GIMeshRendererSource*>(FindMeshRendererByID(entry.renderer)))
-                    record.lightmapST = ReexpressLightmapST(entry.dynamicLightmapSTInSystem, source->GetGIDynamicLightmapST());
+                if (const auto* renderer = dynamic_cast<const MeshRenderer*>(FindMeshRendererByID(entry.renderer)))
+                    record.lightmapST = ReexpressLightmapST(entry.dynamicLightmapSTInSystem,
+                                                            renderer->GetLightmapTilingOffsetDynamic());
                 records.push_back(record);
             }
         }

@@ -17,6 +17,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
@@ -397,8 +398,8 @@ void DrawGIDebugBounds(const AABB& bounds)
 void DrawGIDebugRendererUVs(int32_t uvSet, Object& renderer)
 {
     (void)uvSet; // the real-time lightmap UVs ("_StaticUV1" 0) are the only set drawn
-    const GIMeshRendererSource* source = dynamic_cast<const GIMeshRendererSource*>(&renderer);
-    Mesh* mesh = source != nullptr ? source->GetGIMesh() : nullptr;
+    const MeshRenderer* meshRenderer = dynamic_cast<const MeshRenderer*>(&renderer);
+    Mesh* mesh = meshRenderer != nullptr ? meshRenderer->GetSharedMesh() : nullptr;
     if (mesh == nullptr)
         return;
     Vector4f st(1.0f, 1.0f, 0.0f, 0.0f);

@@ -15,6 +15,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Renderer/Renderer.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
@@ -306,11 +307,9 @@ void DrawGIMetaPass(uint32_t flags, const dynamic_array<GIRendererRecord>& recor
     GfxDevice& device = GetGfxDevice();
     for (const GIRendererRecord& record : records)
     {
-        Object* object = FindMeshRendererByID(record.instanceID);
-        Renderer* renderer = dynamic_cast<Renderer*>(object);
-        const GIMeshRendererSource* source = dynamic_cast<const GIMeshRendererSource*>(object);
+        MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(FindMeshRendererByID(record.instanceID));
         // Terrains exist only with a terrain module, which this engine has not.
-        Mesh* mesh = source != nullptr ? source->GetGIMesh() : nullptr;
+        Mesh* mesh = renderer != nullptr ? renderer->GetSharedMesh() : nullptr;
         if (renderer == nullptr || mesh == nullptr || renderer->GetMaterialCount() == 0)
             continue;
         BuiltinParamValues& builtins = device.GetBuiltinParamValues();

@@ -4,6 +4,9 @@
 // material's) into an off-screen target laid out in its real-time lightmap
 // UVs, read back, holes filled by dilation and the image reduced.
 //
+// Renderers are MeshRenderers (class 23, which this build's class list
+// does not register: there a system draws an empty list).
+//
 // Dilation: a covered texel (alpha above 0) stays; an uncovered one takes
 // the alpha-weighted average of the covered texels of its 3 x 3
 // neighbourhood (fewer at edges), counting with a chart mask only texels of
@@ -46,19 +49,6 @@ enum GIImageKind : int32_t
 {
     kGIImageAlbedo = 0,
     kGIImageEmission = 1,
-};
-
-// What a mesh renderer offers the meta pass (this build has no mesh
-// renderer class; a class that draws meshes implements it).
-class GIMeshRendererSource
-{
-public:
-    virtual Mesh* GetGIMesh() const = 0;
-    // The renderer's own real-time lightmap scale and offset.
-    virtual Vector4f GetGIDynamicLightmapST() const { return Vector4f(1, 1, 0, 0); }
-
-protected:
-    ~GIMeshRendererSource() = default;
 };
 
 bool RenderGIAlbedo(int32_t width, int32_t height, const dynamic_array<GIRendererRecord>& records, uint8_t* destination,

@@ -87,3 +87,27 @@ void ClearGIDebugDrawingLog()
     if (s_GIDebugDevice != nullptr)
         s_GIDebugDevice->ClearLog();
 }
+
+// ---- A material of a one-pass shader, with or without a "META" light mode ----
+#include "Runtime/Materials/Material.h"
+
+namespace
+{
+std::vector<ShaderAssetPtr> s_GIMetaShaders;
+}
+
+Material* MakeGIMetaTestMaterial(bool metaPass, uint32_t lightmapFlags)
+{
+    const std::string tags = metaPass ? "Tags { \"LightMode\" = \"META\" }" : "";
+    const std::string name = "Test/GIMeta" + std::to_string(s_GIMetaShaders.size());
+    s_GIMetaShaders.push_back(
+        MakeShaderAsset(ShaderText(name, {CompiledPass(0, 1, tags)}), {TestProgram{}, TestProgram{}}));
+    Material* material = Material::CreateFromShader(s_GIMetaShaders.back().get(), 0);
+    material->SetLightmapFlags(lightmapFlags);
+    return material;
+}
+
+void DropGIMetaTestShaders()
+{
+    s_GIMetaShaders.clear();
+}
