@@ -274,6 +274,8 @@ private:
     bool SendBehaviourMessages(uint32_t mask);
     void RootMotionStep();
     void WritePose();
+    // "OnAnimatorIK" with the layer, then the IK behaviour messages.
+    void IKCallback(int32_t layer);
     void WriteProperties(float deltaTime);
 
     AnimationPlayableEvaluationConstant m_EvaluationConstant;

@@ -2,6 +2,7 @@
 // root motion, animation events, state machine behaviour messages, the
 // character moved) and writing (the pose and the animated values onto the
 // game objects).
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Animation/AnimationClip.h"
@@ -11,6 +12,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Director/Animator/Animator.h"
 #include "Runtime/Director/Animator/AvatarSteps.h"
+#include "Runtime/Director/Bindings/SkeletonTransformBinding.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Memory/MotionOutput.h"
 #include "Runtime/Director/Memory/ValueArrays.h"
@@ -60,6 +62,65 @@ private:
     bool m_Previous;
 };
 }
+
+// The write pass's humanoid steps, over the Animator's private state.
+struct AnimatorUpdateStep
+{
+    // The most layers among the Animator's bound controller nodes.
+    static int32_t LayerCount(Animator& animator)
+    {
+        int32_t count = 0;
+        for (AnimatorControllerPlayable* node : animator.GetControllerPlayables())
+            if (node->IsBound())
+                count = std::max(count, node->GetLayerCount());
+        return count;
+    }
+    static bool WantsIK(Animator& animator, int32_t layer)
+    {
+        for (AnimatorControllerPlayable* node : animator.GetControllerPlayables())
+        {
+            if (!node->IsBound() || node->GetLayerCount() <= layer || node->GetController() == nullptr)
+                continue;
+            const kinovar::ControllerConstant* constant = node->GetController()->GetControllerConstant();
+            if (constant != nullptr && uint32_t(layer) < constant->m_LayerArray.count &&
+                !constant->m_LayerArray[uint32_t(layer)].IsNull() && constant->m_LayerArray[uint32_t(layer)]->m_IKPass)
+                return true;
+        }
+        return false;
+    }
+    static void Retarget(Animator& animator)
+    {
+        AnimatorAvatarData& data = animator.m_AvatarData;
+        const kinovar::ControllerConstant* constant =
+            animator.m_Controller.IsNull() || animator.m_ControllerPlayable == nullptr
+                ? nullptr
+                : animator.m_Controller->GetControllerConstant();
+        const bool singlePose = data.m_AvatarInput->m_SingleHumanPose || constant == nullptr ||
+                                constant->m_LayerArray.count == 1;
+        kinovar::RetargetHumanPose(*data.m_AvatarConstant, *data.m_AvatarInput, *data.m_AvatarOutput,
+                                   *data.m_AvatarMemory, *data.m_AvatarWorkspace, singlePose);
+    }
+    static void Solve(Animator& animator)
+    {
+        if (!animator.HasCompleteBindings())
+            return;
+        AnimatorAvatarData& data = animator.m_AvatarData;
+        kinovar::AvatarWorkspace& workspace = *data.m_AvatarWorkspace;
+        if (!workspace.m_RunIKStep)
+            return;
+        kinovar::EvaluateIKStep(*data.m_AvatarConstant, *data.m_AvatarInput, *data.m_AvatarOutput, *data.m_AvatarMemory,
+                                workspace, workspace.m_ComputeHints);
+        kinovar::WriteSkeletonOutput(*data.m_AvatarConstant, *data.m_AvatarInput, *data.m_AvatarOutput,
+                                     data.m_AvatarMemory->m_AvatarX, workspace);
+    }
+    static void WriteIfFlagged(Animator& animator)
+    {
+        if (!animator.HasCompleteBindings() || !animator.m_AvatarData.m_AvatarWorkspace->m_AnimatorFlag)
+            return;
+        animator.m_AvatarData.m_AvatarWorkspace->m_AnimatorFlag = false;
+        animator.WritePose();
+    }
+};
 
 void Animator::EvaluationPass(const dynamic_array<BindingEntry>& entries)
 {
@@ -187,13 +248,54 @@ void Animator::Update(const dynamic_array<BindingEntry>& entries, bool evaluate,
                 continue;
             selected.push_back(animator);
         }
-        // Humanoid avatars retarget, solve IK and write their skeletons here;
-        // no avatar has a human before the human skeleton code exists.
+        // Humanoid avatars retarget, solve and write their skeletons, then
+        // run one IK callback round per layer with a solve and write after
+        // each; the others write their poses once.
+        dynamic_array<Animator*> humanoids(kMemTempAlloc);
+        int32_t ikPasses = 0;
         for (Animator* animator : selected)
         {
-            if (animator->HasCompleteBindings())
-                animator->WritePose();
+            if (!animator->HasCompleteBindings())
+                continue;
+            kinovar::AvatarWorkspace& workspace = *animator->m_AvatarData.m_AvatarWorkspace;
+            workspace.m_AnimatorFlag = true;
+            if (!animator->m_AvatarData.m_AvatarConstant->IsHuman())
+                continue;
+            workspace.m_ComputeHints = true;
+            workspace.m_RunIKStep = true;
+            humanoids.push_back(animator);
+            ikPasses = std::max(ikPasses, AnimatorUpdateStep::LayerCount(*animator));
         }
+        for (Animator* animator : humanoids)
+            if (animator->HasCompleteBindings())
+                AnimatorUpdateStep::Retarget(*animator);
+        for (Animator* animator : humanoids)
+            AnimatorUpdateStep::Solve(*animator);
+        for (Animator* animator : humanoids)
+            AnimatorUpdateStep::WriteIfFlagged(*animator);
+        for (int32_t layer = 0; layer < ikPasses && !humanoids.empty(); ++layer)
+        {
+            for (Animator* animator : humanoids)
+            {
+                if (!animator->HasCompleteBindings())
+                    continue;
+                const bool wanted = AnimatorUpdateStep::WantsIK(*animator, layer);
+                if (wanted)
+                    animator->IKCallback(layer);
+                if (!animator->HasCompleteBindings())
+                    continue;
+                kinovar::AvatarWorkspace& workspace = *animator->m_AvatarData.m_AvatarWorkspace;
+                workspace.m_ComputeHints = false;
+                workspace.m_RunIKStep = wanted;
+                workspace.m_AnimatorFlag = wanted;
+            }
+            for (Animator* animator : humanoids)
+                AnimatorUpdateStep::Solve(*animator);
+            for (Animator* animator : humanoids)
+                AnimatorUpdateStep::WriteIfFlagged(*animator);
+        }
+        for (Animator* animator : selected)
+            AnimatorUpdateStep::WriteIfFlagged(*animator);
         for (Animator* animator : selected)
         {
             GameObject* gameObject = animator->GetGameObjectPtr();
@@ -231,9 +333,11 @@ void Animator::EvaluateTree()
     m_EvaluationOutput.m_Values = avatarOutput.m_Values;
     m_EvaluationOutput.m_ValueMask = avatarOutput.m_ValueMask;
     m_EvaluationOutput.m_MotionOutput = avatarOutput.m_MotionOutput;
-    m_EvaluationOutput.m_HumanPose = constant.m_Humanoid ? avatarOutput.m_HumanPose : nullptr;
+    // The tree's pose (goals, look-at, IK data) goes into the output's
+    // second record; its second pose, the body, into the first.
+    m_EvaluationOutput.m_HumanPose = constant.m_Humanoid ? avatarOutput.m_GoalHumanPose : nullptr;
     m_EvaluationOutput.m_SecondHumanPose =
-        constant.m_Humanoid && !input.m_SingleHumanPose ? avatarOutput.m_GoalHumanPose : nullptr;
+        constant.m_Humanoid && !input.m_SingleHumanPose ? avatarOutput.m_HumanPose : nullptr;
 
     AnimationPlayable* node = m_ControllerPlayable != nullptr ? static_cast<AnimationPlayable*>(m_ControllerPlayable) : m_Root;
     // Nodes a state change added since the last pass get their memory (the
@@ -382,8 +486,28 @@ void Animator::RootMotionStep()
     m_CallbackFlags &= uint8_t(~kInRootMotionStep);
 }
 
+void Animator::IKCallback(int32_t layer)
+{
+    m_CallbackFlags |= kInIKStep;
+    GameObject& gameObject = GetGameObject();
+    if (gameObject.WillHandleMessage(kAnimatorIK))
+    {
+        MessageData data;
+        data.SetInt(layer);
+        gameObject.SendMessage(kAnimatorIK, data);
+    }
+    SendBehaviourMessages(kStateMessageIK);
+    m_CallbackFlags &= uint8_t(~kInIKStep);
+}
+
 void Animator::WritePose()
 {
+    // A human skeleton's bones from the pose (its root node is the
+    // character's, moved by root motion instead).
+    const kinovar::AvatarOutput& output = *m_AvatarData.m_AvatarOutput;
+    if (m_HasTransformHierarchy && m_AvatarData.m_AvatarConstant->IsHuman() && output.m_SkeletonPose != nullptr &&
+        m_AvatarData.m_SkeletonBindings != nullptr)
+        kinovar::WriteSkeletonPoseToTransforms(*m_AvatarData.m_SkeletonBindings, *output.m_SkeletonPose, 1);
     if (m_HasTransformHierarchy)
         kinovar::WriteTransformCurves(*m_ControllerBindings.m_Bindings, *m_AvatarData.m_AvatarOutput->m_Values,
                                       *m_AvatarData.m_AvatarRoot);

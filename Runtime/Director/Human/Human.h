@@ -52,6 +52,8 @@ struct Human
     float m_LegTwist = 0.0f;
     float m_ArmStretch = 0.0f;
     float m_LegStretch = 0.0f;
+    // How far each foot goal sits beside the body line, in human scales.
+    float m_FeetSpacing = 0.0f;
     bool m_HasLeftHand = false;
     bool m_HasRightHand = false;
     bool m_HasTDoF = false;
