@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/GpuProgramBlob.h"
@@ -75,7 +76,23 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
     ScriptMapper* mapper =
         data.Find<ScriptMapper>(PlayerData::kGlobalGameManagersFile, ManagerContext::kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
-    EXPECT_EQ(mapper->GetShaders().GetObjectToName().size(), std::size(rows));
+    // The deferred loops' shaders (GLSL ES 3 programs) come on top.
+    const Row deferredRows[] = {{65, "Hidden/Internal-CombineDepthNormals"},
+                                {10774, "Hidden/Internal-DeferredShading"}};
+    EXPECT_EQ(mapper->GetShaders().GetObjectToName().size(), std::size(rows) + std::size(deferredRows));
+    for (const Row& row : deferredRows)
+    {
+        Shader* shader = data.Find<Shader>(resources, row.localIdentifier);
+        ASSERT_NE(shader, nullptr) << row.name;
+        EXPECT_STREQ(shader->NamedObject::GetName(), row.name);
+        EXPECT_EQ(mapper->FindShader(row.name), shader) << row.name;
+    }
+    // The graphics settings light deferred cameras with it.
+    GraphicsSettings* settings =
+        data.Find<GraphicsSettings>(PlayerData::kGlobalGameManagersFile, ManagerContext::kGraphicsSettings + 1);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(data.Find<Shader>(resources, 10774),
+              static_cast<Shader*>(settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader));
     for (const Row& row : rows)
     {
         Shader* shader = data.Find<Shader>(resources, row.localIdentifier);

@@ -19,6 +19,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/GpuProgramBlob.h"
 #include "Runtime/Shaders/Parser/ShaderParser.h"
+#include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
@@ -57,6 +58,9 @@ const int64_t kUIDefaultShaderIdentifier = 10770;
 const int64_t kCubeBlendShaderIdentifier = 10771;
 const int64_t kCubeCopyShaderIdentifier = 10772;
 const int64_t kCubeBlurShaderIdentifier = 10773;
+// The deferred shading loop's lighting shader, named by the graphics
+// settings' "m_Deferred".
+const int64_t kDeferredShadingShaderIdentifier = 10774;
 const BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},       {"Internal-Clear.shader", 68},
     {"Internal-BlitCopy.shader", 66},          {"Internal-Colored.shader", 69},
@@ -67,6 +71,7 @@ const BuiltinShader kBuiltinShaders[] = {
     {"Camera-DepthNormalTexture.shader", 62},  {"Internal-CubeBlend.shader", kCubeBlendShaderIdentifier},
     {"Internal-CubeCopy.shader", kCubeCopyShaderIdentifier}, {"Internal-CubeBlur.shader", kCubeBlurShaderIdentifier},
     {"Internal-Flare.shader", 102},            {"Internal-Halo.shader", 105},
+    {"Internal-CombineDepthNormals.shader", 65}, {"Internal-DeferredShading.shader", kDeferredShadingShaderIdentifier},
 };
 
 bool ReadTextFile(const std::string& path, std::string& text)
@@ -417,6 +422,13 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
             mapper->AddShader(shader, shader->NamedObject::GetName());
         if (row.localIdentifier == kSpritesDefaultShaderIdentifier && !AddSpritesDefaultMaterial(builder, shader))
             ok = false;
+        if (row.localIdentifier == kDeferredShadingShaderIdentifier)
+        {
+            GraphicsSettings* settings = dynamic_object_cast<GraphicsSettings>(
+                builder.FindPlaced(kGlobalGameManagersFile, int64_t(ManagerContext::kGraphicsSettings) + 1));
+            if (settings != nullptr)
+                settings->GetBuiltinShaderSettingsForWriting(GraphicsSettings::kDeferredShading).m_Shader = shader;
+        }
     }
     Font* font = AddBuiltinFont(builder, fontShader);
     if (font == nullptr || !AddDefaultGUISkin(builder, font))

@@ -1,0 +1,370 @@
+// Deferred shading on llvmpipe: the lit sphere of the lighting golden
+// (lighting/DeferredLit.shader: the same forward passes plus a DEFERRED
+// pass writing the G-buffer) drawn by a camera on the deferred path, with
+// and without HDR, each compared with its golden and, on a grid of pixels
+// away from edges, with the forward path's image of the same scene; and a
+// forward-only object beside it, drawn by the forward loop after the
+// deferred one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/RenderLoops/BaseRenderer.h"
+#include "Runtime/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
+#include "Runtime/Transform/Transform.h"
+#include "tests/golden/GoldenImage.h"
+#include "tools/DataBuilder/BuiltinResources.h"
+
+namespace
+{
+Shader* s_DeferredGoldenShader = nullptr;
+
+int32_t LoadDeferredGoldenMaterial(int32_t kind, Material*& slot, int32_t)
+{
+    if (kind == 0 && slot == nullptr && s_DeferredGoldenShader != nullptr)
+        slot = Material::CreateFromShader(s_DeferredGoldenShader, 61);
+    return kind == 0 ? 1 : 0;
+}
+
+// The largest channel difference over the pixels of a grid (every eighth
+// pixel, two pixels away from any colour edge of the expected image).
+int32_t DeferredProbeDifference(const GoldenImage& expected, const GoldenImage& actual)
+{
+    int32_t worst = 0;
+    auto at = [](const GoldenImage& image, int32_t x, int32_t y, int32_t c) {
+        return int32_t(image.rgba[(size_t(y) * image.width + x) * 4 + c]);
+    };
+    for (int32_t y = 4; y < expected.height - 4; y += 8)
+        for (int32_t x = 4; x < expected.width - 4; x += 8)
+        {
+            bool edge = false;
+            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
+                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
+                    for (int32_t c = 0; c < 3; ++c)
+                        edge |= std::abs(at(expected, x + dx, y + dy, c) - at(expected, x, y, c)) > 16;
+            if (edge)
+                continue;
+            for (int32_t c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(at(expected, x, y, c) - at(actual, x, y, c)));
+        }
+    return worst;
+}
+
+constexpr int32_t kDeferredSide = 128;
+
+// A unit sphere of positions and normals, drawn with the device's current
+// world matrix.
+class DeferredGoldenSphere : public BaseRenderer
+{
+public:
+    DeferredGoldenSphere(GfxDevice& device, VertexBuffer* vertices, IndexBuffer* indices, uint32_t indexCount,
+                      uint32_t vertexCount, VertexDeclaration* declaration, Material* material, const Vector3f& centre)
+        : BaseRenderer(0), m_Device(&device), m_Vertices(vertices), m_Indices(indices), m_IndexCount(indexCount),
+          m_VertexCount(vertexCount), m_Declaration(declaration), m_Material(material), m_Centre(centre)
+    {
+    }
+    void Render(int32_t, const VertexChannelBindings& bindings) override
+    {
+        VertexStreamSource stream;
+        stream.buffer = m_Vertices;
+        stream.stride = 24;
+        DrawBuffersRange range;
+        range.indexCount = m_IndexCount;
+        range.vertexCount = m_VertexCount;
+        m_Device->DrawBuffers(m_Indices, &stream, 1, &range, 1, m_Declaration, bindings);
+    }
+    int32_t GetLayer() const override { return 0; }
+    int32_t GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int32_t) const override { return m_Material; }
+    void UpdateTransformInfo() override
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(m_Centre);
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+        m_TransformInfo.worldAABB = AABB(m_Centre, Vector3f(1, 1, 1));
+        m_TransformInfo.transformType = 0;
+    }
+
+private:
+    GfxDevice* m_Device;
+    VertexBuffer* m_Vertices;
+    IndexBuffer* m_Indices;
+    uint32_t m_IndexCount;
+    uint32_t m_VertexCount;
+    VertexDeclaration* m_Declaration;
+    PPtr<Material> m_Material;
+    Vector3f m_Centre;
+};
+
+class DeferredGoldenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!GlobalJobQueueExists())
+        {
+            StartGlobalJobQueue("Deferred Golden Jobs", "Worker Thread", 2);
+            m_StartedQueue = true;
+        }
+        CreateNativeTextureMaps();
+        device = TAVIX_NEW(GfxDeviceGLES, kMemGfxDevice)();
+        ASSERT_TRUE(device->Init(2));
+        SetGfxDevice(device);
+        InstallShaderServices();
+        ASSERT_TRUE(GoldenRendererIsLlvmpipe(CurrentGoldenSource("")));
+        // The device allows no deferred path by itself: the shaders' DEFERRED
+        // passes survive only while it is on.
+        savedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().hasDeferredRenderLoop = true;
+        GetGraphicsCaps().hasHDRDeferred = true;
+        CreateTempBufferPool();
+        ReleaseDeferredShadingMaterials();
+        deferredShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                                  "Internal-DeferredShading.shader");
+        ASSERT_NE(nullptr, deferredShader);
+        deferredShader->ParseIfNeeded();
+        s_DeferredGoldenShader = deferredShader;
+        Seam<CameraSeams>().loadRenderPathMaterial = &LoadDeferredGoldenMaterial;
+
+        shader = PlayerData::MakeBuiltinShaderFromSources(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/lighting",
+                                                          "DeferredLit.shader");
+        ASSERT_NE(nullptr, shader);
+        shader->ParseIfNeeded();
+        material = Material::CreateFromShader(shader, 0);
+        ASSERT_NE(nullptr, material);
+        material->SetColor(InternShaderPropertyName("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+        MakeSphere();
+
+        target = static_cast<RenderTexture*>(Object::Produce(kClassRenderTexture, 0, kMemBaseObject,
+                                                             kCreateObjectDefault));
+        target->SetWidth(kDeferredSide);
+        target->SetHeight(kDeferredSide);
+        target->SetDepthFormat(2);
+        target->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        ASSERT_TRUE(target->Create());
+
+        GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+        gameObjects.push_back(go);
+        go->GetTransform().SetPosition(Vector3f(0, 0, -5));
+        camera = go->QueryComponent<Camera>();
+        camera->SetTargetTexture(target);
+        camera->SetFov(40.0f);
+        camera->SetNear(0.3f);
+        camera->SetFar(50.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.05f, 0.05f, 0.1f, 1.0f));
+
+        settings = static_cast<RenderSettings*>(
+            Object::Produce(kClassRenderSettings, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        settings->Reset();
+        settings->m_AmbientMode = kAmbientFlat;
+        settings->m_AmbientSkyColor = ColorRGBAf(0.35f, 0.35f, 0.45f, 1.0f);
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+        settings->ApplySettings();
+
+        sphere.reset(new DeferredGoldenSphere(*device, vertices, indices, indexCount, vertexCount, declaration, material,
+                                           Vector3f(0, 0, 0)));
+        sphere->RefreshTransformInfo();
+        sphere->SetSceneHandle(GetRendererScene().AddRenderer(sphere.get()));
+    }
+
+    void TearDown() override
+    {
+        if (sphere != nullptr && sphere->IsInScene())
+            GetRendererScene().RemoveRenderer(sphere->GetSceneHandle());
+        sphere.reset();
+        for (GameObject* go : gameObjects)
+            DestroyObjectHighLevel(go);
+        SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+        if (settings != nullptr)
+            Object::DestroySingleObject(settings);
+        if (target != nullptr)
+        {
+            RenderTexture::SetActive(nullptr);
+            Object::DestroySingleObject(target);
+        }
+        if (device != nullptr)
+        {
+            for (GfxBuffer* buffer : std::vector<GfxBuffer*>{vertices, indices})
+                if (buffer != nullptr)
+                    device->DeleteBuffer(buffer);
+        }
+        if (material != nullptr)
+            Object::DestroySingleObject(material);
+        if (shader != nullptr)
+            Object::DestroySingleObject(shader);
+        Seam<CameraSeams>().loadRenderPathMaterial = nullptr;
+        ReleaseDeferredShadingMaterials();
+        if (deferredShader != nullptr)
+            Object::DestroySingleObject(deferredShader);
+        if (forwardShader != nullptr)
+            Object::DestroySingleObject(forwardShader);
+        if (forwardMaterial != nullptr)
+            Object::DestroySingleObject(forwardMaterial);
+        if (GetTempBufferPool() != nullptr)
+        {
+            GetTempBufferPool()->ReleaseAll();
+            DestroyTempBufferPool();
+        }
+        GetGraphicsCaps() = savedCaps;
+        SetGfxDevice(nullptr);
+        DestroyGfxDevice(device);
+        DestroyNativeTextureMaps();
+        if (m_StartedQueue)
+            StopGlobalJobQueue();
+    }
+
+    void MakeSphere()
+    {
+        constexpr int32_t kRings = 24, kSegments = 32;
+        std::vector<float> data;
+        for (int32_t r = 0; r <= kRings; ++r)
+        {
+            const float theta = 3.14159265f * float(r) / float(kRings);
+            for (int32_t s = 0; s <= kSegments; ++s)
+            {
+                const float phi = 2.0f * 3.14159265f * float(s) / float(kSegments);
+                const Vector3f n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+                data.insert(data.end(), {n.x, n.y, n.z, n.x, n.y, n.z});
+            }
+        }
+        std::vector<uint16_t> triangles;
+        for (int32_t r = 0; r < kRings; ++r)
+            for (int32_t s = 0; s < kSegments; ++s)
+            {
+                const uint16_t a = uint16_t(r * (kSegments + 1) + s), b = uint16_t(a + kSegments + 1);
+                triangles.insert(triangles.end(), {a, uint16_t(a + 1), b, uint16_t(a + 1), uint16_t(b + 1), b});
+            }
+        vertexCount = uint32_t(data.size() / 6);
+        indexCount = uint32_t(triangles.size());
+        vertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(vertices, kGfxBufferUsageStatic, 0, data.size() * sizeof(float), data.data(), 0);
+        indices = device->CreateIndexBuffer();
+        device->UpdateBuffer(indices, kGfxBufferUsageStatic, 0, triangles.size() * sizeof(uint16_t), triangles.data(),
+                             0);
+        ChannelLayoutKey layout = {};
+        layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
+        declaration = device->GetVertexDeclaration(layout);
+    }
+
+    Light* AddLight(int32_t type, const Vector3f& position, const Vector3f& forward, const ColorRGBAf& color)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Light", "Transform", "Light", nullptr);
+        gameObjects.push_back(go);
+        go->GetTransform().SetPosition(position);
+        Quaternionf rotation;
+        if (LookRotationToQuaternion(forward, Vector3f(0, 1, 0), rotation))
+            go->GetTransform().SetRotation(rotation);
+        Light* light = go->QueryComponent<Light>();
+        light->GetWritableLightData().type = type;
+        light->SetColor(color);
+        return light;
+    }
+
+    GoldenImage Render()
+    {
+        {
+            CullingOutput output;
+            camera->Cull(output);
+            camera->Render(output, 2);
+        }
+        RenderTexture::SetActive(target);
+        std::vector<uint8_t> pixels(size_t(kDeferredSide) * kDeferredSide * 4);
+        ImageReference image(kDeferredSide, kDeferredSide, kDeferredSide * 4, kTexFormatRGBA32, pixels.data());
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kDeferredSide, kDeferredSide, 0, 0));
+        return GoldenImage::FromBottomUp(kDeferredSide, kDeferredSide, pixels);
+    }
+
+    GoldenImage RenderPath(int32_t path, bool hdr)
+    {
+        camera->SetRenderingPath(path);
+        camera->SetHDR(hdr);
+        GoldenImage image = Render();
+        // The G-buffer's targets are back in the pool once the camera is done.
+        if (path == kRenderPathDeferred)
+            EXPECT_LE(hdr ? 3 : 4, GetTempBufferPool()->GetFreeCount());
+        GetTempBufferPool()->GarbageCollect(0);
+        return image;
+    }
+    GoldenSource Source(const char* scene) const
+    {
+        return CurrentGoldenSource(std::string("ctest -R DeferredGoldenTest.") + scene);
+    }
+
+    GraphicsCaps savedCaps;
+    Shader* deferredShader = nullptr;
+    Shader* forwardShader = nullptr;
+    Material* forwardMaterial = nullptr;
+    GfxDeviceGLES* device = nullptr;
+    Shader* shader = nullptr;
+    Material* material = nullptr;
+    RenderTexture* target = nullptr;
+    RenderSettings* settings = nullptr;
+    Camera* camera = nullptr;
+    VertexBuffer* vertices = nullptr;
+    IndexBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    std::unique_ptr<DeferredGoldenSphere> sphere;
+    std::vector<GameObject*> gameObjects;
+
+private:
+    bool m_StartedQueue = false;
+};
+}
+
+TEST_F(DeferredGoldenTest, TheAmbientLitSphereOnTheDeferredPathMatchesTheForwardOne)
+{
+    const GoldenImage forward = RenderPath(kRenderPathForward, false);
+    const GoldenImage ldr = RenderPath(kRenderPathDeferred, false);
+    EXPECT_LE(DeferredProbeDifference(forward, ldr), 6);
+    EXPECT_TRUE(MatchesGolden("lighting", "deferred_ambient", ldr, Source("TheAmbientLitSphereOnTheDeferredPathMatchesTheForwardOne")));
+    const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
+    EXPECT_LE(DeferredProbeDifference(forward, hdr), 6);
+    EXPECT_TRUE(MatchesGolden("lighting", "deferred_ambient_hdr", hdr, Source("TheAmbientLitSphereOnTheDeferredPathMatchesTheForwardOne")));
+}
+
+TEST_F(DeferredGoldenTest, AnObjectWithoutADeferredPassIsDrawnForwardAfterTheGBuffer)
+{
+    forwardShader = PlayerData::MakeBuiltinShaderFromSources(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/lighting",
+                                                             "LitTest.shader");
+    ASSERT_NE(nullptr, forwardShader);
+    forwardShader->ParseIfNeeded();
+    forwardMaterial = Material::CreateFromShader(forwardShader, 0);
+    forwardMaterial->SetColor(InternShaderPropertyName("_Color"), ColorRGBAf(0.9f, 0.3f, 0.2f, 1.0f));
+    DeferredGoldenSphere leftover(*device, vertices, indices, indexCount, vertexCount, declaration, forwardMaterial,
+                                  Vector3f(1.2f, 0.6f, 1.5f));
+    leftover.RefreshTransformInfo();
+    leftover.SetSceneHandle(GetRendererScene().AddRenderer(&leftover));
+    const GoldenImage forward = RenderPath(kRenderPathForward, false);
+    const GoldenImage deferred = RenderPath(kRenderPathDeferred, false);
+    GetRendererScene().RemoveRenderer(leftover.GetSceneHandle());
+    EXPECT_LE(DeferredProbeDifference(forward, deferred), 6);
+    EXPECT_TRUE(MatchesGolden("lighting", "deferred_leftover", deferred, Source("AnObjectWithoutADeferredPassIsDrawnForwardAfterTheGBuffer")));
+}

@@ -1,0 +1,78 @@
+Shader "Test/DeferredLit" {
+Properties {
+ _Color ("Color", Color) = (1,1,1,1)
+}
+SubShader {
+ Pass {
+  Tags { "LightMode"="ForwardBase" }
+  ZWrite On
+  ZTest LEqual
+  Cull Back
+  Program "vp" {
+   SubProgram "gles" {
+    GpuProgramIndex 0
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 0
+   }
+  }
+  Program "fp" {
+   SubProgram "gles" {
+    GpuProgramIndex 1
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 1
+   }
+  }
+ }
+ Pass {
+  Tags { "LightMode"="ForwardAdd" }
+  ZWrite Off
+  ZTest LEqual
+  Cull Back
+  Blend One One
+  Program "vp" {
+   SubProgram "gles" {
+    GpuProgramIndex 2
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 2
+   }
+  }
+  Program "fp" {
+   SubProgram "gles" {
+    GpuProgramIndex 3
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 3
+   }
+  }
+ }
+
+ Pass {
+  Tags { "LightMode"="Deferred" }
+  ZWrite On
+  ZTest LEqual
+  Cull Back
+  Program "vp" {
+   SubProgram "gles3" {
+    GpuProgramIndex 4
+   }
+   SubProgram "gles3" {
+    Keywords { "TAVIX_HDR_ON" }
+    GpuProgramIndex 6
+   }
+  }
+  Program "fp" {
+   SubProgram "gles3" {
+    GpuProgramIndex 5
+   }
+   SubProgram "gles3" {
+    Keywords { "TAVIX_HDR_ON" }
+    GpuProgramIndex 7
+   }
+  }
+ }
+}
+Fallback Off
+}
