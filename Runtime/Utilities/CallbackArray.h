@@ -50,12 +50,19 @@ public:
     }
 
     // Calls every function in registration order. The count is read again
-    // after each call, so a callback may unregister itself or add another.
+    // after each call, so a callback may unregister itself or add another:
+    // when the entry just called is no longer in its place, the ones after
+    // it moved down one, and the next to call is already there.
     template<class... Args>
     void Invoke(Args&&... args) const
     {
-        for (uint32_t i = 0; i < m_Count; ++i)
-            m_Callbacks[i](args...);
+        for (uint32_t i = 0; i < m_Count;)
+        {
+            const Function called = m_Callbacks[i];
+            called(args...);
+            if (i < m_Count && m_Callbacks[i] == called)
+                ++i;
+        }
     }
 
     uint32_t GetCount() const { return m_Count; }

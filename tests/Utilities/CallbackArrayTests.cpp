@@ -38,6 +38,36 @@ TEST(CallbackArrayTest, CallsInRegistrationOrderAndUnregisterKeepsOrder)
     EXPECT_EQ(list.GetCount(), 2u);
 }
 
+namespace
+{
+CallbackArray<Callback> g_SelfRemovingList;
+void RemovesItself(int n)
+{
+    g_Calls += "r" + std::to_string(n);
+    g_SelfRemovingList.Unregister(RemovesItself);
+}
+}
+
+// A callback that unregisters itself while the list is being called must not
+// make the list skip the one registered after it (a clean-up list lost its
+// screenshot this way).
+TEST(CallbackArrayTest, ACallbackUnregisteringItselfDuringInvokeSkipsNoOther)
+{
+    g_SelfRemovingList.Clear();
+    g_Calls.clear();
+    g_SelfRemovingList.Register(A);
+    g_SelfRemovingList.Register(RemovesItself);
+    g_SelfRemovingList.Register(B);
+    g_SelfRemovingList.Register(C);
+    g_SelfRemovingList.Invoke(1);
+    EXPECT_EQ(g_Calls, "a1r1b1c1");
+    EXPECT_EQ(g_SelfRemovingList.GetCount(), 3u);
+    g_Calls.clear();
+    g_SelfRemovingList.Invoke(2);
+    EXPECT_EQ(g_Calls, "a2b2c2");
+    g_SelfRemovingList.Clear();
+}
+
 TEST(CallbackArrayTest, DuplicateRegistrationGivesTwoEntriesAndUnregisterRemovesTheFirst)
 {
     CallbackArray<Callback> list;
