@@ -4,7 +4,9 @@
 // the ambient probe, an additive pass per extra pixel light), into a
 // 128x128 render texture: one directional light plus a flat ambient, then
 // the same with a red point light beside the sphere, drawn by one
-// scissored additive pass.
+// scissored additive pass; a cube on a plane shadowed by a directional
+// light (stable fit, the map sampled by the receivers' base pass) and by a
+// spot light (hard shadows, its additive pass).
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
@@ -44,9 +48,11 @@ class LitSphereRenderer : public BaseRenderer
 {
 public:
     LitSphereRenderer(GfxDevice& device, VertexBuffer* vertices, IndexBuffer* indices, uint32_t indexCount,
-                      uint32_t vertexCount, VertexDeclaration* declaration, Material* material, const Vector3f& centre)
+                      uint32_t vertexCount, VertexDeclaration* declaration, Material* material, const Vector3f& centre,
+                      const Vector3f& extents = Vector3f(1, 1, 1))
         : BaseRenderer(0), m_Device(&device), m_Vertices(vertices), m_Indices(indices), m_IndexCount(indexCount),
-          m_VertexCount(vertexCount), m_Declaration(declaration), m_Material(material), m_Centre(centre)
+          m_VertexCount(vertexCount), m_Declaration(declaration), m_Material(material), m_Centre(centre),
+          m_Extents(extents)
     {
     }
     void Render(int32_t, const VertexChannelBindings& bindings) override
@@ -64,9 +70,13 @@ public:
     PPtr<Material> GetMaterial(int32_t) const override { return m_Material; }
     void UpdateTransformInfo() override
     {
-        m_TransformInfo.worldMatrix.SetTranslate(m_Centre);
+        Matrix4x4f scale;
+        scale.SetScale(m_Extents);
+        Matrix4x4f translate;
+        translate.SetTranslate(m_Centre);
+        m_TransformInfo.worldMatrix = translate * scale;
         m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-        m_TransformInfo.worldAABB = AABB(m_Centre, Vector3f(1, 1, 1));
+        m_TransformInfo.worldAABB = AABB(m_Centre, m_Extents);
         m_TransformInfo.transformType = 0;
     }
 
@@ -79,6 +89,7 @@ private:
     VertexDeclaration* m_Declaration;
     PPtr<Material> m_Material;
     Vector3f m_Centre;
+    Vector3f m_Extents;
 };
 
 class LightingGoldenTest : public testing::Test
@@ -145,6 +156,20 @@ protected:
         if (sphere != nullptr && sphere->IsInScene())
             GetRendererScene().RemoveRenderer(sphere->GetSceneHandle());
         sphere.reset();
+        for (std::unique_ptr<LitSphereRenderer>& box : boxes)
+            if (box->IsInScene())
+                GetRendererScene().RemoveRenderer(box->GetSceneHandle());
+        boxes.clear();
+        if (quality != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+            Object::DestroySingleObject(quality);
+        }
+        if (GetTempBufferPool() != nullptr)
+        {
+            GetTempBufferPool()->ReleaseAll();
+            DestroyTempBufferPool();
+        }
         for (GameObject* go : gameObjects)
             DestroyObjectHighLevel(go);
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
@@ -157,7 +182,7 @@ protected:
         }
         if (device != nullptr)
         {
-            for (GfxBuffer* buffer : std::vector<GfxBuffer*>{vertices, indices})
+            for (GfxBuffer* buffer : std::vector<GfxBuffer*>{vertices, indices, boxVertices, boxIndices})
                 if (buffer != nullptr)
                     device->DeleteBuffer(buffer);
         }
@@ -206,6 +231,74 @@ protected:
         declaration = device->GetVertexDeclaration(layout);
     }
 
+    // A unit cube of positions and normals (24 vertices, 12 triangles).
+    void MakeBox()
+    {
+        std::vector<float> data;
+        std::vector<uint16_t> triangles;
+        for (int32_t axis = 0; axis < 3; ++axis)
+            for (const float sign : {1.0f, -1.0f})
+            {
+                Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+                n[axis] = sign;
+                u[(axis + 1) % 3] = 1.0f;
+                v[(axis + 2) % 3] = 1.0f;
+                if (sign < 0)
+                    std::swap(u, v);
+                const uint16_t first = uint16_t(data.size() / 6);
+                for (const float a : {-1.0f, 1.0f})
+                    for (const float b : {-1.0f, 1.0f})
+                    {
+                        const Vector3f p = n + u * a + v * b;
+                        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+                    }
+                triangles.insert(triangles.end(), {first, uint16_t(first + 2), uint16_t(first + 1),
+                                                   uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)});
+            }
+        boxVertexCount = uint32_t(data.size() / 6);
+        boxIndexCount = uint32_t(triangles.size());
+        boxVertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(boxVertices, kGfxBufferUsageStatic, 0, data.size() * sizeof(float), data.data(), 0);
+        boxIndices = device->CreateIndexBuffer();
+        device->UpdateBuffer(boxIndices, kGfxBufferUsageStatic, 0, triangles.size() * sizeof(uint16_t),
+                             triangles.data(), 0);
+    }
+
+    // The cube on the plane, the sphere out of the way, the camera above
+    // them, hard shadows in the quality level, the temporary pool.
+    void MakeShadowScene()
+    {
+        CreateTempBufferPool();
+        quality = static_cast<QualitySettings*>(
+            Object::Produce(kClassQualitySettings, 0, kMemManager, kCreateObjectDefault));
+        quality->Reset();
+        QualitySetting& level = quality->GetLevelsForWriting()[size_t(quality->GetCurrentIndex())];
+        level.shadows = 1;
+        level.shadowProjection = 1;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = 2;
+        level.shadowResolution = 3;
+        level.pixelLightCount = 2;
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        GetRendererScene().RemoveRenderer(sphere->GetSceneHandle());
+        MakeBox();
+        const Vector3f centres[2][2] = {{Vector3f(0, -1.1f, 0), Vector3f(4, 0.1f, 4)},
+                                        {Vector3f(0, -0.4f, 0), Vector3f(0.6f, 0.6f, 0.6f)}};
+        for (const auto& c : centres)
+        {
+            boxes.push_back(std::make_unique<LitSphereRenderer>(*device, boxVertices, boxIndices, boxIndexCount,
+                                                                boxVertexCount, declaration, material, c[0], c[1]));
+            LitSphereRenderer& box = *boxes.back();
+            box.RefreshTransformInfo();
+            box.SetSceneHandle(GetRendererScene().AddRenderer(&box));
+        }
+        Transform& eye = camera->GetGameObject().GetTransform();
+        eye.SetPosition(Vector3f(0, 4, -6));
+        Quaternionf rotation;
+        if (LookRotationToQuaternion(Normalize(Vector3f(0, -4.4f, 6)), Vector3f(0, 1, 0), rotation))
+            eye.SetRotation(rotation);
+    }
+
     Light* AddLight(int32_t type, const Vector3f& position, const Vector3f& forward, const ColorRGBAf& color)
     {
         GameObject* go = CreateGameObjectWithComponents("Light", "Transform", "Light", nullptr);
@@ -251,6 +344,12 @@ protected:
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
     std::unique_ptr<LitSphereRenderer> sphere;
+    std::vector<std::unique_ptr<LitSphereRenderer>> boxes;
+    VertexBuffer* boxVertices = nullptr;
+    IndexBuffer* boxIndices = nullptr;
+    uint32_t boxVertexCount = 0;
+    uint32_t boxIndexCount = 0;
+    QualitySettings* quality = nullptr;
     std::vector<GameObject*> gameObjects;
 
 private:
@@ -272,4 +371,30 @@ TEST_F(LightingGoldenTest, ARedPointLightBesideItAddsOneScissoredPass)
     red->GetWritableLightData().renderMode = kLightRenderModeImportant;
     red->SetIntensity(2.0f);
     EXPECT_TRUE(MatchesGolden("lighting", "point_beside", Render(), Source("ARedPointLightBesideItAddsOneScissoredPass")));
+}
+
+TEST_F(LightingGoldenTest, ACubeShadowsThePlaneUnderADirectionalLight)
+{
+    MakeShadowScene();
+    Light* sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), Normalize(Vector3f(1.0f, -0.9f, -0.2f)),
+                          ColorRGBAf(0.6f, 0.57f, 0.5f, 1.0f));
+    sun->GetWritableLightData().shadows.m_Type = 1;
+    EXPECT_TRUE(MatchesGolden("lighting", "shadow_directional", Render(),
+                              Source("ACubeShadowsThePlaneUnderADirectionalLight")));
+    EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
+}
+
+TEST_F(LightingGoldenTest, ACubeShadowsThePlaneUnderASpotLight)
+{
+    MakeShadowScene();
+    Light* spot = AddLight(kLightSpot, Vector3f(-2.0f, 4.0f, -2.5f), Normalize(Vector3f(2.0f, -4.4f, 2.5f)),
+                           ColorRGBAf(1.0f, 0.9f, 0.7f, 1.0f));
+    SharedLightData& data = spot->GetWritableLightData();
+    data.shadows.m_Type = 1;
+    data.range = 12.0f;
+    data.spotAngle = 70.0f;
+    data.renderMode = kLightRenderModeImportant;
+    spot->SetIntensity(2.0f);
+    EXPECT_TRUE(MatchesGolden("lighting", "shadow_spot", Render(), Source("ACubeShadowsThePlaneUnderASpotLight")));
+    EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
 }

@@ -15,6 +15,10 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+    GpuProgramIndex 4
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -22,6 +26,10 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+    GpuProgramIndex 5
    }
   }
  }
@@ -38,6 +46,10 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 2
    }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+    GpuProgramIndex 6
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -45,6 +57,32 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 3
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+    GpuProgramIndex 7
+   }
+  }
+ }
+ Pass {
+  Tags { "LightMode"="ShadowCaster" }
+  ZWrite On
+  ZTest LEqual
+  Cull Front
+  Program "vp" {
+   SubProgram "gles" {
+    GpuProgramIndex 8
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 8
+   }
+  }
+  Program "fp" {
+   SubProgram "gles" {
+    GpuProgramIndex 9
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 9
    }
   }
  }
