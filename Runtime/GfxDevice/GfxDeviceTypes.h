@@ -236,6 +236,10 @@ struct GfxRenderTargetSetup
     uint32_t flags = 0;         // RenderTargetSetupFlags
     uint8_t colorLoadAction = kLoadActionLoad;
     uint8_t depthLoadAction = kLoadActionLoad;
+    // Store actions of colour 0 and depth (1: contents may be discarded);
+    // the Metal device reads them, the others keep their targets anyway.
+    uint8_t colorStoreAction = 0;
+    uint8_t depthStoreAction = 0;
 };
 
 // --- Draws -----------------------------------------------------------------------

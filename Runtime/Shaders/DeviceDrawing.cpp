@@ -26,7 +26,10 @@ void SetRenderTargets(GfxDevice& device, int32_t count, RenderSurfaceBase* const
         if (surface == nullptr)
             continue;
         if (i == 0)
+        {
             setup.colorLoadAction = surface->loadAction;
+            setup.colorStoreAction = surface->storeAction;
+        }
         surface->loadAction = 0;
         surface->storeAction = 0;
     }
@@ -34,6 +37,7 @@ void SetRenderTargets(GfxDevice& device, int32_t count, RenderSurfaceBase* const
     if (depth != nullptr)
     {
         setup.depthLoadAction = depth->loadAction;
+        setup.depthStoreAction = depth->storeAction;
         depth->loadAction = 0;
         depth->storeAction = 0;
     }

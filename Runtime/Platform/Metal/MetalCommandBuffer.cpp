@@ -1,12 +1,13 @@
 #include "Runtime/Platform/Metal/MetalCommandBuffer.h"
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Platform/Metal/MetalExecutor.h"
 #include "Runtime/Platform/Metal/MetalTestHooksInternal.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
-MetalCommandExecutor s_MetalExecutor = nullptr;
+MetalCommandExecutor s_MetalExecutor = &MetalExecuteCommandBuffer;
 MetalCommitObserver s_MetalCommitObserver = nullptr;
 }
 

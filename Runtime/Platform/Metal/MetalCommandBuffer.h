@@ -164,8 +164,8 @@ public:
     MTLCommandBuffer* commandBuffer();
 };
 
-// Runs a committed buffer's list (the CPU executor: load and store actions,
-// blits). Null: nothing runs.
+// Runs a committed buffer's list (MetalExecutor.h's at start: load and
+// store actions, blits). Null: nothing runs.
 typedef void (*MetalCommandExecutor)(MTLCommandBuffer& buffer);
 void SetMetalCommandExecutor(MetalCommandExecutor executor);
 // Called after the executor for every committed buffer (the OpenGL ES

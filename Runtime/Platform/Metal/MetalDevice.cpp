@@ -168,9 +168,17 @@ void MetalCopyRegion(uint8_t* levelBytes, const MTLTexture& texture, uint64_t le
         }
 }
 
-bool MetalCheckClientPitch(const MTLTexture& texture, const MTLRegion& region, uint64_t bytesPerRow,
-                           uint64_t bytesPerImage, const char* call)
+bool MetalCheckClientPitch(const MTLTexture& texture, const MTLRegion& region, uint64_t& bytesPerRow,
+                           uint64_t& bytesPerImage, const char* call)
 {
+    // PVRTC data is given with pitches of 0: its blocks are tightly packed.
+    const MTLPixelFormatLayout layout = GetMTLPixelFormatLayout(texture.pixelFormat());
+    if (bytesPerRow == 0 && layout.minimumBlocks > 1)
+    {
+        bytesPerRow = GetMTLPixelFormatRowBytes(texture.pixelFormat(), uint32_t(region.size.width));
+        bytesPerImage = GetMTLPixelFormatImageBytes(texture.pixelFormat(), uint32_t(region.size.width),
+                                                    uint32_t(region.size.height));
+    }
     const uint64_t rowNeeded = GetMTLPixelFormatRowBytes(texture.pixelFormat(), uint32_t(region.size.width));
     const uint64_t blocksHigh = GetMTLPixelFormatImageBytes(texture.pixelFormat(), uint32_t(region.size.width),
                                                             uint32_t(region.size.height)) /
