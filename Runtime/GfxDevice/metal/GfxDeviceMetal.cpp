@@ -277,7 +277,7 @@ void GfxDeviceMetal::EndFrame() { m_InsideFrame = false; }
 void GfxDeviceMetal::PresentFrame()
 {
     EndRenderPass();
-    TavixFrameStats frame = {};
+    MetalFrameStats frame = {};
     frame.stats = m_Stats.GetDrawStats();
     ShellSeamsMetal& shell = Seam<ShellSeamsMetal>();
     if (shell.notifyPresent != nullptr)

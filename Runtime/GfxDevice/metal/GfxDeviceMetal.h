@@ -223,6 +223,7 @@ private:
     MetalPipelineKey m_PipelineKey;  // built per draw in place
     VertexDeclarationCacheMetal m_Declarations;
     TextureRegistryMetal m_Textures;
+    dynamic_array<uint8_t> m_UploadScratch{kMemTempAlloc};
 
     GfxRenderTargetSetup m_Setup;
     int32_t m_PassState = kMetalPassTargetsSet;

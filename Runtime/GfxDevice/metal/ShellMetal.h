@@ -19,7 +19,7 @@ struct RenderSurfaceBase;
 
 // The frame the shell is asked to present: the player loop's timings and
 // the device's statistics of the frame.
-struct TavixFrameStats
+struct MetalFrameStats
 {
     int64_t playerLoopSums[7];
     int32_t fixedStepCount;
@@ -45,7 +45,7 @@ TAVIX_SEAMS(ShellSeamsMetal,
     RenderSurfaceBase* (*getMainDisplayColorSurface)();
     RenderSurfaceBase* (*getMainDisplayDepthSurface)();
     // Presents the frame (final blit, presentDrawable:).
-    void (*notifyPresent)(const TavixFrameStats& frame);
+    void (*notifyPresent)(const MetalFrameStats& frame);
     // Whether the system is 8.1 or later (stencil face order); without it true.
     bool (*systemAtLeast81)();
     // Physical memory in MB; without it 1024.

@@ -130,7 +130,7 @@ void ReplaceMetalTexture(MTLTexture*& slot, MTLTexture* texture)
 }
 
 // The one upload routine of 2D, cube and 3D textures.
-void UploadMetalTexture(TextureRegistryMetal& textures, TextureID id, TextureDimension dimension,
+void UploadMetalTexture(TextureRegistryMetal& textures, dynamic_array<uint8_t>& scratch, TextureID id, TextureDimension dimension,
                         const uint8_t* data, size_t dataSize, int32_t width, int32_t height, int32_t depth,
                         int32_t format, int32_t mipCount, int32_t colorSpace)
 {
@@ -204,12 +204,16 @@ void UploadMetalTexture(TextureRegistryMetal& textures, TextureID id, TextureDim
     bool truncated = false;
     for (int32_t face = 0; face < faces && !truncated; ++face)
     {
-        Image buffer;
+        // The conversion buffer, sized for the top level, is the device's
+        // and kept between uploads.
+        uint8_t* converted = nullptr;
         if (converting)
         {
-            buffer = Image(width, height, uploadFormat);
-            if (!buffer.HasData())
+            const uint32_t bytes = CalculateImageSize(width, height, uploadFormat);
+            if (bytes == 0 || bytes == kImageSizeOverflow)
                 return;
+            scratch.resize_uninitialized(size_t(bytes) + size_t(GetImageDataPadding()));
+            converted = scratch.data();
         }
         for (int32_t level = 0; level < levels && !truncated; ++level)
         {
@@ -229,15 +233,17 @@ void UploadMetalTexture(TextureRegistryMetal& textures, TextureID id, TextureDim
                 uint64_t rowBytes, sliceBytes;
                 if (converting)
                 {
-                    const ImageReference target(w, h, GetRowBytes(w, uploadFormat), uploadFormat, buffer.GetImageData());
-                    // A failed decode must not upload what the buffer held.
-                    std::memset(buffer.GetImageData(), 0, size_t(GetRowBytes(w, uploadFormat)) * size_t(h));
+                    const ImageReference target(w, h, GetRowBytes(w, uploadFormat), uploadFormat, converted);
                     if (compressedSource)
-                        DecompressNativeTextureFormat(format, w, h, source, remaining, w, h, buffer.GetImageData());
+                    {
+                        // A failed decode must not upload what the buffer held.
+                        std::memset(converted, 0, size_t(GetRowBytes(w, uploadFormat)) * size_t(h));
+                        DecompressNativeTextureFormat(format, w, h, source, remaining, w, h, converted);
+                    }
                     else
                         BlitImage(target, ImageReference(w, h, GetRowBytes(w, format), format, const_cast<uint8_t*>(source)),
                                   0);
-                    bytes = buffer.GetImageData();
+                    bytes = converted;
                     rowBytes = uint64_t(GetRowBytes(w, uploadFormat));
                     sliceBytes = rowBytes * uint64_t(h);
                 }
@@ -295,20 +301,22 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension dimensi
                                      size_t dataSize, int32_t width, int32_t height, int32_t format, int32_t mipCount,
                                      uint32_t, int32_t, int32_t colorSpace)
 {
-    UploadMetalTexture(m_Textures, texture, dimension == kTexDimCube ? kTexDim2D : dimension, data, dataSize, width,
-                       height, 1, format, mipCount, colorSpace);
+    UploadMetalTexture(m_Textures, m_UploadScratch, texture, dimension == kTexDimCube ? kTexDim2D : dimension, data,
+                       dataSize, width, height, 1, format, mipCount, colorSpace);
 }
 
 void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int32_t, int32_t size,
                                        int32_t format, int32_t mipCount, uint32_t, int32_t colorSpace)
 {
-    UploadMetalTexture(m_Textures, texture, kTexDimCube, data, dataSize, size, size, 1, format, mipCount, colorSpace);
+    UploadMetalTexture(m_Textures, m_UploadScratch, texture, kTexDimCube, data, dataSize, size, size, 1, format, mipCount,
+                       colorSpace);
 }
 
 void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width,
                                      int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t)
 {
-    UploadMetalTexture(m_Textures, texture, kTexDim3D, data, dataSize, width, height, depth, format, mipCount, 0);
+    UploadMetalTexture(m_Textures, m_UploadScratch, texture, kTexDim3D, data, dataSize, width, height, depth, format,
+                       mipCount, 0);
 }
 
 void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t,

@@ -154,6 +154,16 @@ void MetalCopyRegion(uint8_t* levelBytes, const MTLTexture& texture, uint64_t le
             uint8_t* clientRow = client + z * clientImageBytes + row * clientRowBytes;
             uint8_t* textureRow = levelBytes + (region.origin.z + z) * levelImageBytes +
                                   (blockY + row) * levelRowBytes;
+            if (samples == 1)
+            {
+                // One copy per row of blocks.
+                uint8_t* texels = textureRow + blockX * layout.bytesPerBlock;
+                if (kToTexture)
+                    std::memcpy(texels, clientRow, blocksWide * layout.bytesPerBlock);
+                else
+                    std::memcpy(clientRow, texels, blocksWide * layout.bytesPerBlock);
+                continue;
+            }
             for (uint64_t block = 0; block < blocksWide; ++block)
             {
                 // Sample 0 of each pixel (all of them when writing).
