@@ -122,6 +122,8 @@ MTLTextureDescriptor* NewMetalTextureDescriptor()
     return MetalNewDescriptor<MTLTextureDescriptor>(kMetalClassTextureDescriptor);
 }
 
+int32_t MetalLevelSide(int32_t side, int32_t level) { return level < 31 ? std::max(side >> level, 1) : 1; }
+
 void ReplaceMetalTexture(MTLTexture*& slot, MTLTexture* texture)
 {
     MTLTexture* old = slot;
@@ -163,7 +165,9 @@ void UploadMetalTexture(TextureRegistryMetal& textures, dynamic_array<uint8_t>& 
         return;
     }
     const int32_t smallest = CalculateMipMapCount3D(minimumSize, minimumSize, 1);
-    const int32_t levels = mipCount > smallest - 1 ? mipCount - (smallest - 1) : 1;
+    // A count from the file beyond the full chain has no levels to fill.
+    const int32_t chain = CalculateMipMapCount3D(width, height, dimension == kTexDim3D ? depth : 1);
+    const int32_t levels = std::min(mipCount > smallest - 1 ? mipCount - (smallest - 1) : 1, chain);
 
     MTLTexture* texture = textures.FindTexture(id);
     if (texture == nullptr)
@@ -217,8 +221,8 @@ void UploadMetalTexture(TextureRegistryMetal& textures, dynamic_array<uint8_t>& 
         }
         for (int32_t level = 0; level < levels && !truncated; ++level)
         {
-            const int32_t w = std::max(width >> level, 1), h = std::max(height >> level, 1);
-            const int32_t d = std::max((dimension == kTexDim3D ? depth : 1) >> level, 1);
+            const int32_t w = MetalLevelSide(width, level), h = MetalLevelSide(height, level);
+            const int32_t d = MetalLevelSide(dimension == kTexDim3D ? depth : 1, level);
             const uint32_t imageBytes = CalculateImageSize(w, h, format);
             const uint64_t layerBytes = converting ? 0 : GetMTLPixelFormatImageBytes(pixelFormat, uint32_t(w), uint32_t(h));
             for (int32_t slice = 0; slice < d; ++slice)

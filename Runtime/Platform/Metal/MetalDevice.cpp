@@ -1,5 +1,6 @@
 #include "Runtime/Platform/Metal/MetalDevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -243,7 +244,12 @@ MTLTexture* MTLDevice::newTextureWithDescriptor(const MTLTextureDescriptor* desc
     if (descriptor == nullptr)
         return nullptr;
     const bool multisample = descriptor->sampleCount > 1;
-    const uint64_t maxLevels = 64;
+    // No more levels than the full chain of the largest side.
+    uint64_t maxLevels = 1;
+    for (uint64_t side = std::max({descriptor->width, descriptor->height,
+                                   descriptor->textureType == MTLTextureType3D ? descriptor->depth : 1});
+         side > 1; side >>= 1)
+        ++maxLevels;
     if (descriptor->width == 0 || descriptor->height == 0 || descriptor->depth == 0 ||
         descriptor->mipmapLevelCount == 0 || descriptor->mipmapLevelCount > maxLevels ||
         descriptor->width > 16384 || descriptor->height > 16384 || descriptor->depth > 2048 ||
