@@ -14,6 +14,8 @@
 #include "Runtime/Director/Evaluation/ClipRootMotion.h"
 #include "Runtime/Director/Evaluation/ClipSampling.h"
 #include "Runtime/Director/Evaluation/ClipTime.h"
+#include "Runtime/Director/Evaluation/HumanoidRootMotion.h"
+#include "Runtime/Animation/HumanPose.h"
 #include "Runtime/Director/Evaluation/GenericPropertyTable.h"
 #include "Runtime/Director/Memory/AnimationAllocators.h"
 #include "Runtime/Director/Memory/MotionOutput.h"
@@ -553,4 +555,110 @@ TEST(MotionOutputs, VelocitiesAndDeltas)
         EXPECT_NEAR(kinovar::math::polySin(angle), std::sin(angle), 5e-4f) << angle;
         EXPECT_NEAR(kinovar::math::polyCos(angle), std::cos(angle), 5e-4f) << angle;
     }
+}
+
+namespace
+{
+// The humanoid root motion of a RootCurveTestClip (root curves only), or,
+// with motion, of the same curves read as the motion transform too; the
+// pose's root as the clip's sampled root at the current time.
+struct HumanoidMotionRun
+{
+    kinovar::MotionOutput output;
+    kinovar::HumanPose pose;
+    xform sampledRoot;
+};
+
+HumanoidMotionRun RunHumanoidRootMotion(RootCurveTestClip& clip, const kinovar::ClipMotionInput& input, bool motion)
+{
+    if (motion)
+    {
+        const int32_t properties[4] = {0, 2, 4, 6};
+        for (int32_t i = 0; i < 4; ++i)
+            clip.constant->m_IndexArray[properties[i]] = i;
+    }
+    kinovar::ClipMemory& memory = clip.data.Memory();
+    HumanoidMotionRun run;
+    kinovar::MotionOutputReset(run.output);
+    float wrapped = 0.0f, cycles = 0.0f, duration = 0.0f;
+    const float time = kinovar::ComputeClipTime(clip.constant->m_LoopTime, wrapped, cycles, false, input.normalizedTime,
+                                                clip.constant->m_StartTime, clip.constant->m_StopTime, 0.0f, input.speed,
+                                                duration);
+    run.sampledRoot = kinovar::SampleRootX(*clip.constant, memory, time);
+    run.pose.m_RootX = run.sampledRoot;
+    kinovar::SamplePreviousHumanoidX(*clip.constant, input, run.output, memory);
+    kinovar::EvaluateHumanoidRootMotion(*clip.constant, input, run.output, run.pose, memory);
+    return run;
+}
+}
+
+TEST(RootMotion, HumanoidRootMotionFromTheBodyOrTheMotionCurves)
+{
+    kinovar::ClipMotionInput input;
+    input.prevNormalizedTime = 0.25f;
+    input.normalizedTime = 0.75f;
+
+    // The body root reduced to its turn: no x or z turn, the XZ weight 1.
+    {
+        RootCurveTestClip clip;
+        const HumanoidMotionRun run = RunHumanoidRootMotion(clip, input, false);
+        EXPECT_FLOAT_EQ(run.output.deltaTime, 1.0f);
+        EXPECT_EQ(run.output.angularVelocity.x, 0.0f);
+        EXPECT_EQ(run.output.angularVelocity.z, 0.0f);
+        EXPECT_NEAR(run.output.angularVelocity.y, 0.2f, 3e-3f);
+        EXPECT_EQ(run.output.rootMotionXZWeight, 1.0f);
+        EXPECT_NE(run.output.velocity.x, 0.0f);
+    }
+    {
+        RootCurveTestClip clip;
+        clip.constant->m_LoopBlendPositionXZ = true;
+        const HumanoidMotionRun run = RunHumanoidRootMotion(clip, input, false);
+        EXPECT_EQ(run.output.rootMotionXZWeight, 0.0f);
+        EXPECT_EQ(run.output.velocity.x, 0.0f);
+        EXPECT_EQ(run.output.velocity.z, 0.0f);
+    }
+
+    // Motion curves on a clip that does not loop, equal times: no motion;
+    // motionX the motion curves' transform, the pose root relative to it.
+    {
+        RootCurveTestClip clip;
+        kinovar::ClipMotionInput still = input;
+        still.prevNormalizedTime = still.normalizedTime;
+        const HumanoidMotionRun run = RunHumanoidRootMotion(clip, still, true);
+        EXPECT_EQ(run.output.velocity, float4());
+        EXPECT_EQ(run.output.angularVelocity, float4());
+        EXPECT_NEAR(run.output.motionX.t.x, 1.5f, 1e-5f);
+        EXPECT_NEAR(run.output.motionX.t.z, 3.0f, 1e-5f);
+        // The motion is the sampled root itself: the pose root is the identity.
+        EXPECT_NEAR(run.pose.m_RootX.t.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(std::fabs(run.pose.m_RootX.q.w), 1.0f, 1e-5f);
+        EXPECT_EQ(run.output.leftFootSpeed, 0.0f) << "a zero delta time leaves the feet's speeds 0";
+        EXPECT_EQ(run.output.rightFootAngularSpeed, 0.0f);
+    }
+}
+
+TEST(RootMotion, HumanoidMirrorFlipsTheDeltaButNotTheMotionTransform)
+{
+    kinovar::ClipMotionInput input;
+    input.prevNormalizedTime = 0.25f;
+    input.normalizedTime = 0.75f;
+    RootCurveTestClip plainClip;
+    const HumanoidMotionRun plain = RunHumanoidRootMotion(plainClip, input, true);
+
+    kinovar::ClipMotionInput mirrored = input;
+    mirrored.mirror = true;
+    RootCurveTestClip mirroredClip;
+    const HumanoidMotionRun flipped = RunHumanoidRootMotion(mirroredClip, mirrored, true);
+    EXPECT_NEAR(flipped.output.velocity.x, -plain.output.velocity.x, 1e-5f);
+    EXPECT_NEAR(flipped.output.velocity.z, plain.output.velocity.z, 1e-5f);
+    EXPECT_NEAR(flipped.output.angularVelocity.y, -plain.output.angularVelocity.y, 1e-5f);
+    EXPECT_EQ(flipped.output.motionX, plain.output.motionX);
+    ASSERT_NE(plain.output.velocity.x, 0.0f);
+
+    // Mirrored by the clip and by the state: not mirrored.
+    RootCurveTestClip twiceClip;
+    twiceClip.constant->m_Mirror = true;
+    const HumanoidMotionRun twice = RunHumanoidRootMotion(twiceClip, mirrored, true);
+    EXPECT_NEAR(twice.output.velocity.x, plain.output.velocity.x, 1e-6f);
+    EXPECT_NEAR(twice.output.angularVelocity.y, plain.output.angularVelocity.y, 1e-6f);
 }

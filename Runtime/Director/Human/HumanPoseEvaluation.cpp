@@ -1,7 +1,8 @@
 // Hands the human pose operations to the animation playables' humanoid
-// steps at start-up (and takes them back at clean-up). The humanoid root
-// motion, the additive reference pose and the root-motion bone removal are
-// filled by their own owners.
+// steps at start-up (and takes them back at clean-up), with the humanoid
+// root motion. The additive reference pose and the root-motion bone removal
+// are still empty.
+#include "Runtime/Director/Evaluation/HumanoidRootMotion.h"
 #include "Runtime/Director/Human/HumanPoseOperations.h"
 #include "Runtime/Director/Playables/AnimationPlayable.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -29,6 +30,7 @@ void SetHumanPoseEvaluationFunctions(bool fill)
 {
     HumanoidEvaluationFunctions& functions = GetHumanoidEvaluationFunctions();
     functions.humanPoseFromCurveValues = fill ? &EvaluationPoseFromCurves : nullptr;
+    functions.evaluateHumanoidRootMotion = fill ? &EvaluateHumanoidRootMotion : nullptr;
     functions.mirrorHumanPose = fill ? &MirrorHumanPose : nullptr;
     functions.subtractHumanPose = fill ? &EvaluationSubtractHumanPose : nullptr;
     functions.resetHumanPose = fill ? &ResetHumanPose : nullptr;

@@ -398,12 +398,9 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
 
     if (motion != nullptr)
     {
-        if (constant.m_Humanoid)
-        {
-            if (human.evaluateHumanoidRootMotion != nullptr && constant.m_Avatar != nullptr)
-                human.evaluateHumanoidRootMotion(*clip, motionInput, *constant.m_Avatar, *motion, *memory->m_ClipMemory);
-        }
-        else if (constant.m_RootMotion)
+        // A humanoid clip's root motion needs its pose: it runs once the
+        // pose is built from the sampled curves, below.
+        if (!constant.m_Humanoid && constant.m_RootMotion)
             kinovar::EvaluateGenericRootMotion(*clip, motionInput, *motion, *memory->m_ClipMemory);
     }
 
@@ -436,6 +433,11 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
             {
                 kinovar::HumanPose& pose = *output.m_HumanPose;
                 human.humanPoseFromCurveValues(*clip, curves->m_Values, curves->m_Count, pose);
+                if (human.evaluateHumanoidRootMotion != nullptr)
+                {
+                    kinovar::SamplePreviousHumanoidX(*clip, motionInput, *motion, *memory->m_ClipMemory);
+                    human.evaluateHumanoidRootMotion(*clip, motionInput, *motion, pose, *memory->m_ClipMemory);
+                }
                 if (input.m_Additive && human.humanPoseFromReference != nullptr && human.subtractHumanPose != nullptr)
                 {
                     kinovar::HumanPose* referencePose = kinovar::CreateBlobRecord<kinovar::HumanPose>(&scratch, 16);

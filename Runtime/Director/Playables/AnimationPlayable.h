@@ -212,8 +212,9 @@ void ResetAnimationOutputMotionAndPoses(const AnimationPlayableEvaluationConstan
 // start-up; an empty entry skips its step.
 struct HumanoidEvaluationFunctions
 {
+    // Runs on the pose just built from the clip's sampled curves.
     void (*evaluateHumanoidRootMotion)(const kinovar::ClipMuscleConstant& clip, const kinovar::ClipMotionInput& input,
-                                       const kinovar::AvatarConstant& avatar, kinovar::MotionOutput& output,
+                                       kinovar::MotionOutput& output, kinovar::HumanPose& pose,
                                        kinovar::ClipMemory& memory) = nullptr;
     void (*humanPoseFromCurveValues)(const kinovar::ClipMuscleConstant& clip, const float* curves, uint32_t curveCount,
                                      kinovar::HumanPose& pose) = nullptr;
