@@ -154,6 +154,16 @@ bool FillGIDebugChunkGroup(const EnlightenSceneMapping& mapping, size_t firstSys
 }
 } // namespace
 
+void ReleaseGIDebugMaterials()
+{
+    for (PPtr<Material>* held : {&s_GIDebugTextureMaterial, &s_GIDebugColorMaterial, &s_GIDebugUVMaterial})
+    {
+        if (Material* material = *held)
+            Object::DestroySingleObject(material);
+        *held = PPtr<Material>();
+    }
+}
+
 bool GetDebugTextureSize(const Hash128& systemGuid, int32_t type, int32_t& width, int32_t& height)
 {
     RadiosityData* data = FindGIDebugSystemData(systemGuid);

@@ -60,6 +60,9 @@ void DrawGIDebugBounds(const AABB& bounds);
 // frame, and the renderer's UV layout when the renderer draws a mesh.
 void DrawGIDebugTexture(Texture2D* texture, int32_t uvSet, Object* renderer, int32_t type, float fitScale);
 void DrawGIDebugRendererUVs(int32_t uvSet, Object& renderer);
+// Destroys the three debug materials (the overlay's clean-up at the end of
+// the run); they are made again on the next use.
+void ReleaseGIDebugMaterials();
 // The drawn size of a texture: (w, h) fitting (screen - 10) x fitScale.
 void GetGIDebugTextureFit(int32_t screenWidth, int32_t screenHeight, int32_t textureWidth, int32_t textureHeight,
                           float fitScale, int32_t& width, int32_t& height);

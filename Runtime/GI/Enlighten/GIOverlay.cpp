@@ -58,6 +58,7 @@ void DestroyGIOverlay()
         lighting.updateGI = nullptr;
     if (s_GIOverlay == nullptr)
         return;
+    ReleaseGIDebugMaterials();
     if (Texture2D* texture = s_GIOverlay->m_Texture)
         Object::DestroySingleObject(texture);
     s_GIOverlay->~GIOverlay();

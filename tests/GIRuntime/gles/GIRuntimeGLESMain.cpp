@@ -1,14 +1,15 @@
 // Real-time GI on the OpenGL ES device (Mesa through the test shell): the
-// data builder's engine start-up (classes registered, the mesh renderer
-// too), then a fresh device per test.
+// engine's classes (the mesh renderer too, which the class list leaves
+// out) and a file system for the GI data; each test makes its own device.
 
-#include <gtest/gtest.h>
+#include <cstdarg>
 
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/MeshRenderer.h"
-#include "Runtime/Utilities/CommandLine.h"
 #include "tests/GfxDevice/opengles/support/TestShellGLES.h"
-#include "tools/DataBuilder/DataBuilderEngine.h"
+#include "tests/Support/TestEngine.h"
 
 namespace
 {
@@ -16,20 +17,28 @@ int QuietGIConsole(int32_t, const char*, va_list)
 {
     return 0;
 }
+
+void RegisterGIGLESTestClasses()
+{
+    AddClassRegistrationCallbacks(ClassID(23), &MeshRenderer::RegisterClass, nullptr, nullptr, nullptr);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    InitializeDataBuilderEngine();
-    // The class list does not register the mesh renderer; the meta pass draws them.
-    MeshRenderer::RegisterClass();
-    ::testing::InitGoogleTest(&argc, argv);
-    ParseCommandLine(argc, argv);
-    SetConsoleHook(&QuietGIConsole);
-    InstallTestShellGLES();
-    const int result = RUN_ALL_TESTS();
-    RemoveTestShellGLES();
-    SetConsoleHook(nullptr);
-    CleanupDataBuilderEngine();
-    return result;
+    TestEngineSetup setup;
+    setup.fileSystem = true;
+    setup.serializationTables = true;
+    setup.registerTestClasses = &RegisterGIGLESTestClasses;
+    // Detection prints the driver texts and the extension list.
+    setup.beforeTests = [] {
+        SetConsoleHook(&QuietGIConsole);
+        InstallTestShellGLES();
+        InstallGfxDeviceGLES();
+    };
+    setup.afterTests = [] {
+        RemoveTestShellGLES();
+        SetConsoleHook(nullptr);
+    };
+    return RunTestsInEngine(argc, argv, setup);
 }
