@@ -173,7 +173,8 @@ void BM_SkinVertices(benchmark::State& state)
     std::vector<uint8_t> dst(n * vertexSize);
     for (auto _ : state)
     {
-        k->skinVertices[b][layout](palette.data(), src.data(), src.data() + src.size(), influences.data(), dst.data());
+        k->skinVertices[b][layout](palette.data(), src.data(), src.data() + src.size(), influences.data(), dst.data(),
+                                   SkinVertexLayout{vertexSize, vertexSize, 12, 24});
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);

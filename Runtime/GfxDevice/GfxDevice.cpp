@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/Containers/ThreadSharedObject.h"
 #include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 
 namespace
@@ -25,7 +26,7 @@ const uint8_t kDefaultVertexPatterns[2][8] = {
 };
 }
 
-GfxDevice::GfxDevice() : m_GeometryJobFences(kMemGfxDevice)
+GfxDevice::GfxDevice() : m_GeometryJobFences(kMemGfxDevice), m_SkinJobHandles(kMemGfxDevice)
 {
     m_Immediate = TAVIX_NEW(ImmediateModeBuilder, kMemGfxDevice)(*this);
 }
@@ -318,6 +319,49 @@ void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const Matrix4x4f*, int3
 void GfxDevice::SkinOnGPU(const VertexStreamSource&, GfxBuffer*, GPUSkinPoseBuffer*, GfxBuffer*, uint32_t, uint32_t,
                           uint32_t, bool)
 {
+}
+
+void GfxDevice::ExecuteSkinningJobs(JobFunc function, const SkinningJobSlot* slots, int32_t count)
+{
+    if (function == nullptr || slots == nullptr || count <= 0)
+        return;
+    enum { kStackSlots = 24 };
+    JobDescription stackJobs[kStackSlots];
+    void* stackMapped[kStackSlots];
+    JobDescription* jobs = stackJobs;
+    void** mapped = stackMapped;
+    if (count > kStackSlots)
+    {
+        jobs = static_cast<JobDescription*>(TAVIX_MALLOC_NULL(kMemTempAlloc, sizeof(JobDescription) * size_t(count)));
+        mapped = static_cast<void**>(TAVIX_MALLOC_NULL(kMemTempAlloc, sizeof(void*) * size_t(count)));
+        if (jobs == nullptr || mapped == nullptr)
+        {
+            ErrorString("Skinning jobs could not be run: out of memory.");
+            TAVIX_FREE(kMemTempAlloc, jobs);
+            TAVIX_FREE(kMemTempAlloc, mapped);
+            return;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SkinningJobSlot& slot = slots[i];
+        mapped[i] = slot.output != nullptr && slot.outputSize != 0 ? BeginBufferWrite(slot.output, 0, slot.outputSize)
+                                                                   : nullptr;
+        if (mapped[i] != nullptr && slot.record != nullptr)
+            *static_cast<void**>(slot.record) = mapped[i];
+        jobs[i] = JobDescription{function, slot.record};
+    }
+    JobFence fence;
+    ScheduleMultipleJobs(fence, jobs, uint32_t(count));
+    SyncJobFence(fence);
+    for (int32_t i = 0; i < count; ++i)
+        if (mapped[i] != nullptr)
+            EndBufferWrite(slots[i].output, slots[i].outputSize);
+    if (jobs != stackJobs)
+    {
+        TAVIX_FREE(kMemTempAlloc, jobs);
+        TAVIX_FREE(kMemTempAlloc, mapped);
+    }
 }
 
 // --- Render surfaces -------------------------------------------------------------------

@@ -285,6 +285,12 @@ public:
     virtual void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GPUSkinPoseBuffer* poseBuffer,
                            GfxBuffer* destination, uint32_t vertexCount, uint32_t bonesPerVertex,
                            uint32_t channelMask, bool lastThisFrame);
+    // CPU skinning of a frame's renderers: one job per slot. Base: maps
+    // each slot's output buffer and hands its address to the job through
+    // the first word of the slot's record (a job whose buffer cannot be
+    // mapped writes where its record says), runs the jobs as one group,
+    // waits for them, and unmaps the buffers.
+    virtual void ExecuteSkinningJobs(JobFunc function, const SkinningJobSlot* slots, int32_t count);
 
     // --- Render targets and surfaces --------------------------------------------
     // 78.
@@ -561,6 +567,13 @@ public:
     // freed (the threaded client keeps the handles, the render thread's
     // device the jobs).
     void EndGeometryJobSlot(uint32_t slotIndex) { m_GeometryJobs.EndJob(*this, slotIndex); }
+    // Handles naming a renderer's CPU skinning job of the frame (0: none).
+    uint32_t AllocateSkinJobHandle() { return m_SkinJobHandles.Allocate(); }
+    void FreeSkinJobHandle(uint32_t handle)
+    {
+        if (handle != 0 && m_SkinJobHandles.IsValid(handle))
+            m_SkinJobHandles.Free(handle);
+    }
 
     // Deletes the immediate builder and the default vertex buffers through
     // DeleteBuffer. Back ends call it early in their destructors.
@@ -625,5 +638,6 @@ private:
     GfxBuffer* m_BufferLists[2] = {nullptr, nullptr};
     GeometryJobTable m_GeometryJobs;
     HandleAllocator m_GeometryJobFences;
+    HandleAllocator m_SkinJobHandles;
     DynamicBatchState m_Batch;
 };

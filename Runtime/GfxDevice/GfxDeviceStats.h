@@ -40,6 +40,8 @@ struct GfxDrawStats
     GfxBatchStats dynamicBatching;
     double dynamicBatchingTime = 0.0;  // seconds
     float renderTime = 0.0f;           // seconds between BeginFrameStats and EndFrameStats
+    uint32_t skinnedMeshes = 0;        // meshes the device skinned this frame
+    uint32_t skinnedVertices = 0;
 
     void AddDraw(uint32_t primitiveCount, uint32_t vertexCount)
     {

@@ -345,6 +345,17 @@ struct ComputeResourceBindings
     int32_t randomWriteCount = 0;
 };
 
+// One renderer's CPU skinning job: its device handle, its job record (whose
+// first word takes the mapped output's address) and the output buffer with
+// its byte size.
+struct SkinningJobSlot
+{
+    uint32_t handle = 0;
+    void* record = nullptr;
+    GfxBuffer* output = nullptr;
+    uint32_t outputSize = 0;
+};
+
 // A GPU-skinning pose buffer: the bone matrices of one skinned mesh on the GPU.
 class GPUSkinPoseBuffer
 {

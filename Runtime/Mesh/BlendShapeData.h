@@ -41,11 +41,12 @@ struct BlendShapeData
     std::vector<MeshBlendShapeChannel, StlAllocator<MeshBlendShapeChannel, kMemDynamicArray>> channels;
     dynamic_array<float> fullWeights{kMemDynamicArray};
 
+    // Frees the four arrays (every channel record with its name).
     void Clear()
     {
         vertices.clear_dealloc();
         shapes.clear_dealloc();
-        channels.clear();
+        decltype(channels)().swap(channels);
         fullWeights.clear_dealloc();
     }
 };

@@ -257,7 +257,27 @@ public:
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
     int32_t GetMaxBoneIndexCache() const { return m_MaxBoneIndex; }
-    GfxBuffer* GetSkinBuffer(int32_t bones) const { return m_SkinBuffers[bones]; }
+    // One name hash per bone (the bind poses' order) and the root bone's (0
+    // when absent).
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    dynamic_array<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
+
+    // ---- Skin ----
+    // Whether every bone index of the skin is below boneCount. The largest
+    // index is cached (-2 once a negative index was met, which keeps
+    // failing without another scan); an empty skin caches 0.
+    bool CheckBoneIndices(int32_t boneCount);
+    // The skin as the kernels read it for 4 bones per vertex; for 2 and 1
+    // the reduced caches, built on first request (two-bone weights
+    // renormalised, (1, 0) when both are 0; the one-bone cache the first
+    // index). Null for an empty skin and for other counts.
+    const void* GetBoneInfluences(int32_t bonesPerVertex);
+    // The device buffer of those influences for the GPU path, made and
+    // filled once (4, 16 or 32 bytes a vertex); null without influences or
+    // without drawable buffers.
+    GfxBuffer* GetSkinBuffer(int32_t bonesPerVertex);
 
 private:
     void NotifyBoundsChanged();

@@ -202,3 +202,88 @@ void Mesh::ClearSkinCache()
     m_MaxBoneIndex = -1;
     ReleaseSkinBuffers();
 }
+
+bool Mesh::CheckBoneIndices(int32_t boneCount)
+{
+    if (m_MaxBoneIndex == -2)
+        return false;
+    if (m_MaxBoneIndex >= 0)
+        return m_MaxBoneIndex < boneCount;
+    m_MaxBoneIndex = -2;
+    int32_t largest = 0;
+    for (const BoneInfluence& influence : m_SharedData->m_Skin)
+    {
+        for (int32_t index : influence.boneIndex)
+        {
+            if (index < 0)
+                return false;
+            largest = std::max(largest, index);
+        }
+    }
+    m_MaxBoneIndex = largest;
+    return largest < boneCount;
+}
+
+const void* Mesh::GetBoneInfluences(int32_t bonesPerVertex)
+{
+    if (m_SharedData->m_Skin.empty())
+        return nullptr;
+    if (bonesPerVertex == 4)
+        return m_SharedData->m_Skin.data();
+    if (bonesPerVertex == 2)
+    {
+        if (m_SharedData->m_Skin2.empty())
+        {
+            UnshareMeshData();
+            SharedMeshData& data = *m_SharedData;
+            data.m_Skin2.resize_uninitialized(data.m_Skin.size());
+            for (size_t i = 0; i < data.m_Skin.size(); ++i)
+            {
+                const BoneInfluence& from = data.m_Skin[i];
+                BoneInfluence2& to = data.m_Skin2[i];
+                const float sum = from.weight[0] + from.weight[1];
+                // Both weights 0: the first bone whole rather than 0 / 0.
+                to.weight[0] = sum != 0.0f ? from.weight[0] / sum : 1.0f;
+                to.weight[1] = sum != 0.0f ? from.weight[1] / sum : 0.0f;
+                to.boneIndex[0] = from.boneIndex[0];
+                to.boneIndex[1] = from.boneIndex[1];
+            }
+        }
+        return m_SharedData->m_Skin2.data();
+    }
+    if (bonesPerVertex == 1)
+    {
+        if (m_SharedData->m_Skin1.empty())
+        {
+            UnshareMeshData();
+            SharedMeshData& data = *m_SharedData;
+            data.m_Skin1.resize_uninitialized(data.m_Skin.size());
+            for (size_t i = 0; i < data.m_Skin.size(); ++i)
+                data.m_Skin1[i] = data.m_Skin[i].boneIndex[0];
+        }
+        return m_SharedData->m_Skin1.data();
+    }
+    return nullptr;
+}
+
+GfxBuffer* Mesh::GetSkinBuffer(int32_t bonesPerVertex)
+{
+    const void* influences = GetBoneInfluences(bonesPerVertex);
+    if (influences == nullptr)
+        return nullptr;
+    MeshDrawBuffers buffers;
+    if (!GetMeshBuffers(buffers, GetChannelMask()) || buffers.indexBuffer == nullptr)
+        return nullptr;
+    GfxBuffer*& slot = m_SkinBuffers[bonesPerVertex == 4 ? 0 : bonesPerVertex == 2 ? 1 : 2];
+    if (slot != nullptr)
+        return slot;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        return nullptr;
+    slot = device->CreateVertexBuffer();
+    if (slot == nullptr)
+        return nullptr;
+    const size_t bytesPerVertex = bonesPerVertex == 1 ? 4 : bonesPerVertex == 2 ? 16 : bonesPerVertex == 4 ? 32 : 1;
+    device->UpdateBuffer(slot, 0, 0, bytesPerVertex * GetVertexCount(), influences, 0);
+    return slot;
+}

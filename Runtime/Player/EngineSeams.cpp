@@ -24,6 +24,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderer/Renderer.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Mesh/SkinnedMeshRendererSeams.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Animation/AnimatorSeams.h"
@@ -268,6 +269,12 @@ void SendScriptMouseEvents(int32_t skipRenderTextureCameras)
         LogScriptingException(exception, 0, "");
 }
 
+// The frame's skinned meshes, before rendering.
+void SkinMeshRenderersForFrame()
+{
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(kSkinUpdateRender);
+}
+
 bool UseScreenSpaceShadows()
 {
     const GraphicsSettings* settings = GetGraphicsSettingsPtr();
@@ -306,6 +313,7 @@ void ForEachEntry(Visit visit)
     visit(loop.advanceDynamicGeometryFrame, &DynamicVBO::AdvanceFrame);
     visit(loop.notifyInvisibleRenderers, &NotifyInvisibleRenderers);
     visit(loop.flushPendingRendererUpdates, &FlushPendingRendererUpdates);
+    visit(loop.skinMeshRenderers, &SkinMeshRenderersForFrame);
     visit(loop.renderOffscreenCameras, &RenderOffscreenCameras);
     visit(loop.renderCamerasForDisplay, &RenderCamerasForDisplay);
     visit(loop.clearIntermediateRenderers, &ClearSceneIntermediateRenderers);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -224,47 +226,53 @@ TEST_P(MathKernels, QuadVertices)
     }
 }
 
-TEST_P(MathKernels, SkinningEveryMember)
+// Strides 24 to 64 (the normal at 12, the tangent at 24 when they fit; a
+// 16-byte tangent group needs a stride of 40), 1,000 vertices, the last one
+// at the very end of each exactly sized buffer.
+TEST_P(MathKernels, SkinningEveryMemberAtEveryStride)
 {
     Matrix4x4f palette[10];
     for (Matrix4x4f& p : palette)
         p = RandomMatrix(m_Rnd);
     const int bonesOf[3] = {1, 2, 4};
+    constexpr int kVertices = 1000;
     for (int b = 0; b < 3; ++b)
     {
         const int bones = bonesOf[b];
         const int influenceSize = bones == 1 ? 4 : bones * 8;
+        Bytes influences(kVertices * influenceSize);
+        for (int v = 0; v < kVertices; ++v)
+        {
+            uint8_t* in = &influences[v * influenceSize];
+            for (int k = 0; k < bones; ++k)
+            {
+                const int32_t index = m_Rnd.Int(0, 9);
+                const float weight = m_Rnd.Range(0.0f, 1.0f);
+                if (bones == 1)
+                    std::memcpy(in, &index, 4);
+                else
+                {
+                    std::memcpy(in + k * 4, &weight, 4);
+                    std::memcpy(in + bones * 4 + k * 4, &index, 4);
+                }
+            }
+        }
         for (int layout = 0; layout < 3; ++layout)
         {
-            const int vertexSize = 12 + (layout >= 1 ? 12 : 0) + (layout == 2 ? 16 : 0);
-            for (int n : {1, 6})
+            for (int stride = layout == 2 ? 40 : 24; stride <= 64; stride += 4)
             {
-                SCOPED_TRACE(testing::Message() << bones << " bones, layout " << layout << ", vertices " << n);
-                const Bytes src = RandomFloats(m_Rnd, n * vertexSize);
-                Bytes influences(n * influenceSize);
-                for (int v = 0; v < n; ++v)
-                {
-                    uint8_t* in = &influences[v * influenceSize];
-                    for (int k = 0; k < bones; ++k)
-                    {
-                        const int32_t index = m_Rnd.Int(0, 9);
-                        const float weight = m_Rnd.Range(0.0f, 1.0f);
-                        if (bones == 1)
-                            std::memcpy(in, &index, 4);
-                        else
-                        {
-                            std::memcpy(in + k * 4, &weight, 4);
-                            std::memcpy(in + bones * 4 + k * 4, &index, 4);
-                        }
-                    }
-                }
-                Bytes dst(n * vertexSize);
-                K().skinVertices[b][layout](palette, src.data(), src.data() + src.size(), influences.data(), dst.data());
-
-                for (int v = 0; v < n; ++v)
+                SCOPED_TRACE(testing::Message() << bones << " bones, layout " << layout << ", stride " << stride);
+                const SkinVertexLayout shape{stride, stride, 12, 24};
+                const Bytes src = RandomFloats(m_Rnd, size_t(kVertices) * stride);
+                Bytes dst(src.size(), 0xCD);
+                K().skinVertices[b][layout](palette, src.data(), src.data() + src.size(), influences.data(),
+                                            dst.data(), shape);
+                for (int v = 0; v < kVertices; ++v)
                 {
                     const uint8_t* in = &influences[v * influenceSize];
                     Matrix4x4f blended;
+                    for (int e = 0; e < 16; ++e)
+                        blended[e] = 0.0f;
                     for (int k = 0; k < bones; ++k)
                     {
                         int32_t index;
@@ -275,27 +283,67 @@ TEST_P(MathKernels, SkinningEveryMember)
                         for (int e = 0; e < 16; ++e)
                             blended[e] += weight * palette[index][e];
                     }
-                    const uint8_t* s = &src[v * vertexSize];
-                    const uint8_t* d = &dst[v * vertexSize];
+                    const uint8_t* s = &src[size_t(v) * stride];
+                    const uint8_t* d = &dst[size_t(v) * stride];
                     EXPECT_TRUE(CompareApproximately(ReadVector(d), blended.MultiplyPoint3(ReadVector(s)), 1e-3f));
+                    if (layout == 0)
+                        EXPECT_EQ(ReadFloat(d + 12), ReadFloat(s + 12)) << "the position's fourth float is kept";
                     if (layout >= 1)
                     {
-                        EXPECT_TRUE(CompareApproximately(ReadVector(d + 12), blended.MultiplyVector3(ReadVector(s + 12)), 1e-3f));
+                        EXPECT_TRUE(
+                            CompareApproximately(ReadVector(d + 12), blended.MultiplyVector3(ReadVector(s + 12)), 1e-3f));
+                        if (layout == 1 && stride >= 28)  // else it is the next vertex's
+                            EXPECT_EQ(ReadFloat(d + 24), ReadFloat(s + 24)) << "the float after the normal is kept";
                     }
                     if (layout == 2)
                     {
-                        EXPECT_TRUE(CompareApproximately(ReadVector(d + 24), blended.MultiplyVector3(ReadVector(s + 24)), 1e-3f));
+                        EXPECT_TRUE(
+                            CompareApproximately(ReadVector(d + 24), blended.MultiplyVector3(ReadVector(s + 24)), 1e-3f));
                         EXPECT_EQ(ReadFloat(d + 36), ReadFloat(s + 36));
                     }
+                    if (HasFailure())
+                        return;
                 }
                 if (&K() != &GetScalarMathKernels())
                 {
-                    Bytes ref(dst.size());
+                    // The vector build agrees with the portable one within
+                    // 1e-5 relative on every written float.
+                    Bytes ref(dst.size(), 0xCD);
                     GetScalarMathKernels().skinVertices[b][layout](palette, src.data(), src.data() + src.size(),
-                                                                   influences.data(), ref.data());
-                    EXPECT_EQ(ref, dst);
+                                                                   influences.data(), ref.data(), shape);
+                    for (size_t i = 0; i + 4 <= ref.size(); i += 4)
+                    {
+                        const float a = ReadFloat(&ref[i]), c = ReadFloat(&dst[i]);
+                        ASSERT_LE(std::fabs(a - c), 1e-5f * std::max(1.0f, std::fabs(a))) << "byte " << i;
+                    }
                 }
             }
+        }
+    }
+}
+
+TEST_P(MathKernels, PackedVerticesGoThroughTheStackCopyAtTheEnd)
+{
+    // Strides 12, 24 and 40: the groups of the last vertex run past the
+    // buffer unless it goes through the copy; the earlier vertices' spill is
+    // overwritten by their successors.
+    Matrix4x4f palette[2];
+    palette[0].SetTranslate(Vector3f(1, 2, 3));
+    palette[1] = RandomMatrix(m_Rnd);
+    for (int layout = 0; layout < 3; ++layout)
+    {
+        const int stride = layout == 0 ? 12 : layout == 1 ? 24 : 40;
+        SCOPED_TRACE(stride);
+        const SkinVertexLayout shape{stride, stride, 12, 24};
+        constexpr int kVertices = 5;
+        const Bytes src = RandomFloats(m_Rnd, size_t(kVertices) * stride);
+        const int32_t indices[kVertices] = {0, 1, 0, 1, 0};
+        Bytes dst(src.size());
+        K().skinVertices[0][layout](palette, src.data(), src.data() + src.size(), indices, dst.data(), shape);
+        for (int v = 0; v < kVertices; ++v)
+        {
+            const Vector3f expected = palette[indices[v]].MultiplyPoint3(ReadVector(&src[size_t(v) * stride]));
+            EXPECT_TRUE(CompareApproximately(ReadVector(&dst[size_t(v) * stride]), expected, 1e-4f)) << v;
         }
     }
 }
@@ -309,7 +357,7 @@ TEST_P(MathKernels, TwoBoneInfluenceBlendsTheNamedBones)
     const BoneInfluence2 influence = {{0.25f, 0.75f}, {3, 7}};
     const float src[3] = {1, 1, 1};
     float dst[3];
-    K().skinVertices[1][0](palette, src, src + 3, &influence, dst);
+    K().skinVertices[1][0](palette, src, src + 3, &influence, dst, SkinVertexLayout{12, 12, 12, 24});
     // 0.25 * (2p + (0,4,0)) + 0.75 * (p + (7,0,0)) at p = (1, 1, 1).
     EXPECT_FLOAT_EQ(dst[0], 0.25f * 2 + 0.75f * 8);
     EXPECT_FLOAT_EQ(dst[1], 0.25f * 6 + 0.75f * 1);
@@ -329,7 +377,7 @@ TEST(MathKernelsSelection, IndexTableAndRejectedLayouts)
     EXPECT_NE(GetTransformVerticesKernel(17), nullptr);
     EXPECT_EQ(GetTransformQuadVerticesKernel(false, true), nullptr);
     EXPECT_EQ(GetSkinVerticesKernel(3, true, false), nullptr);
-    EXPECT_EQ(GetSkinVerticesKernel(2, false, true), nullptr);
+    EXPECT_EQ(GetSkinVerticesKernel(2, false, true), GetSkinVerticesKernel(2, false, false));
     EXPECT_NE(GetSkinVerticesKernel(4, true, true), nullptr);
 #if defined(TAVIX_SIMD_SSE2)
     EXPECT_STREQ(GetMathKernelsName(), "SSE2");

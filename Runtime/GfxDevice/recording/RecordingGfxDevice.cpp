@@ -691,6 +691,15 @@ void RecordingGfxDevice::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* 
            static_cast<const void*>(destination), vertexCount, bonesPerVertex, channelMask, BoolText(lastThisFrame));
 }
 
+void RecordingGfxDevice::ExecuteSkinningJobs(JobFunc function, const SkinningJobSlot* slots, int32_t count)
+{
+    RECORD("ExecuteSkinningJobs(%d)", count);
+    for (int32_t i = 0; i < count && slots != nullptr; ++i)
+        RECORD("SkinningJobSlot(%u, %p, %u)", slots[i].handle, static_cast<const void*>(slots[i].output),
+               slots[i].outputSize);
+    GfxDevice::ExecuteSkinningJobs(function, slots, count);
+}
+
 // --- Render targets and surfaces --------------------------------------------------------
 
 void RecordingGfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)

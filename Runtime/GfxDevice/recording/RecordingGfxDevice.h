@@ -173,6 +173,7 @@ public:
     void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GPUSkinPoseBuffer* poseBuffer,
                    GfxBuffer* destination, uint32_t vertexCount, uint32_t bonesPerVertex, uint32_t channelMask,
                    bool lastThisFrame) override;
+    void ExecuteSkinningJobs(JobFunc function, const SkinningJobSlot* slots, int32_t count) override;
     void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int32_t width, int32_t height, int32_t samples,
                                                  int32_t depth, TextureDimension dimension, int32_t format,

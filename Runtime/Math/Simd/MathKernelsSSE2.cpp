@@ -2,7 +2,9 @@
 // per register. Source fields are read component by component (never past a
 // field); full 16-byte stores with a 12-byte advance let the next field
 // overwrite the spare lane, and the final vertex is stored field by field so
-// nothing is written past the destination.
+// nothing is written past the destination. The skinning kernels read and
+// write whole 16-byte groups instead (MatrixKernels.h), their last vertex
+// through a copy on the stack.
 
 #include "Runtime/Math/Simd/MatrixKernelTable.h"
 
@@ -10,6 +12,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -253,45 +256,61 @@ inline Columns BlendBones(const Matrix4x4f* palette, const uint8_t* influence)
     }
 }
 
-template<int Bones, bool Normal, bool Tangent, bool Last>
-inline void SkinOneVertex(const Matrix4x4f* palette, const uint8_t* src, const uint8_t* influence, uint8_t* out)
+// x, y, z of r with the fourth lane of the source group.
+inline __m128 KeepSourceW(__m128 r, __m128 source)
+{
+    const __m128 maskXYZ = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return _mm_or_ps(_mm_and_ps(r, maskXYZ), _mm_andnot_ps(maskXYZ, source));
+}
+
+// One vertex: the 16-byte groups at the position, normal and tangent
+// offsets, in that order.
+template<int Bones, bool Normal, bool Tangent>
+inline void SkinOneVertex(const Matrix4x4f* palette, const uint8_t* src, const uint8_t* influence, uint8_t* out,
+                          int32_t normalOffset, int32_t tangentOffset)
 {
     const Columns m = BlendBones<Bones>(palette, influence);
-    const __m128 p = TransformPoint(m, src);
-    if (Last && !Normal)
-        Store3(out, p);
-    else
-        Store4(out, p);
+    Store4(out, KeepSourceW(TransformPoint(m, src), Load4(src)));
     if constexpr (Normal)
-    {
-        const __m128 n = TransformDirection(m, src + 12);
-        if (Last && !Tangent)
-            Store3(out + 12, n);
-        else
-            Store4(out + 12, n);
-    }
+        Store4(out + normalOffset, KeepSourceW(TransformDirection(m, src + normalOffset), Load4(src + normalOffset)));
     if constexpr (Tangent)
-        Store4(out + 24, TransformTangent(m, src + 24));
+        Store4(out + tangentOffset, TransformTangent(m, src + tangentOffset));
 }
 
 template<int Bones, bool Normal, bool Tangent>
 void SkinVertices(const Matrix4x4f* palette, const void* srcVertices, const void* srcEnd, const void* influences,
-                  void* dst)
+                  void* dst, const SkinVertexLayout& layout)
 {
-    constexpr int kVertexSize = 12 + (Normal ? 12 : 0) + (Tangent ? 16 : 0);
     constexpr int kInfluenceSize = Bones == 1 ? 4 : Bones * 8;
+    const int32_t extent =
+        Tangent ? layout.tangentOffset + 16 : Normal ? layout.normalOffset + 16 : 16;
     const uint8_t* src = static_cast<const uint8_t*>(srcVertices);
     const uint8_t* end = static_cast<const uint8_t*>(srcEnd);
     const uint8_t* influence = static_cast<const uint8_t*>(influences);
     uint8_t* out = static_cast<uint8_t*>(dst);
-    while (src + kVertexSize < end)
+    while (src + layout.srcStride < end)
     {
-        SkinOneVertex<Bones, Normal, Tangent, false>(palette, src, influence, out);
-        src += kVertexSize;
-        out += kVertexSize;
+        SkinOneVertex<Bones, Normal, Tangent>(palette, src, influence, out, layout.normalOffset, layout.tangentOffset);
+        src += layout.srcStride;
+        out += layout.dstStride;
         influence += kInfluenceSize;
     }
-    SkinOneVertex<Bones, Normal, Tangent, true>(palette, src, influence, out);
+    if (extent <= layout.srcStride && extent <= layout.dstStride)
+    {
+        SkinOneVertex<Bones, Normal, Tangent>(palette, src, influence, out, layout.normalOffset, layout.tangentOffset);
+        return;
+    }
+    // The last vertex's groups would run past a buffer.
+    alignas(16) uint8_t in[kMaxSkinChannelOffset + 16] = {};
+    alignas(16) uint8_t result[kMaxSkinChannelOffset + 16];
+    // Only the first extent bytes of a vertex take part; what no group
+    // covers goes back as it was.
+    const size_t inBytes = size_t(std::min(layout.srcStride, extent));
+    const size_t outBytes = size_t(std::min(layout.dstStride, extent));
+    std::memcpy(in, src, inBytes);
+    std::memcpy(result, out, outBytes);
+    SkinOneVertex<Bones, Normal, Tangent>(palette, in, influence, result, layout.normalOffset, layout.tangentOffset);
+    std::memcpy(out, result, outBytes);
 }
 
 template<bool Normal, bool Tangent, size_t... Extra>

@@ -4,6 +4,7 @@
 
 #include "Runtime/Math/Simd/MatrixKernelTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -182,32 +183,69 @@ inline void BlendBones(const Matrix4x4f* palette, const uint8_t* influence, floa
     }
 }
 
+// One vertex: the 16-byte groups at the position, normal and tangent
+// offsets, in that order.
+template<int Bones, bool Normal, bool Tangent>
+inline void SkinOneVertex(const Matrix4x4f* palette, const uint8_t* src, const uint8_t* influence, uint8_t* out,
+                          int32_t normalOffset, int32_t tangentOffset)
+{
+    float m[16];
+    BlendBones<Bones>(palette, influence, m);
+    float group[4];
+    std::memcpy(group, src, 16);
+    const Vec3 p = TransformPoint(m, Vec3{group[0], group[1], group[2]});
+    group[0] = p.x, group[1] = p.y, group[2] = p.z;
+    std::memcpy(out, group, 16);
+    if constexpr (Normal)
+    {
+        std::memcpy(group, src + normalOffset, 16);
+        const Vec3 n = TransformDirection(m, Vec3{group[0], group[1], group[2]});
+        group[0] = n.x, group[1] = n.y, group[2] = n.z;
+        std::memcpy(out + normalOffset, group, 16);
+    }
+    if constexpr (Tangent)
+    {
+        std::memcpy(group, src + tangentOffset, 16);
+        const Vec3 t = TransformDirection(m, Vec3{group[0], group[1], group[2]});
+        group[0] = t.x, group[1] = t.y, group[2] = t.z;
+        std::memcpy(out + tangentOffset, group, 16);
+    }
+}
+
 template<int Bones, bool Normal, bool Tangent>
 void SkinVertices(const Matrix4x4f* palette, const void* srcVertices, const void* srcEnd, const void* influences,
-                  void* dst)
+                  void* dst, const SkinVertexLayout& layout)
 {
-    constexpr int kVertexSize = 12 + (Normal ? 12 : 0) + (Tangent ? 16 : 0);
     constexpr int kInfluenceSize = Bones == 1 ? 4 : Bones * 8;
+    const int32_t extent =
+        Tangent ? layout.tangentOffset + 16 : Normal ? layout.normalOffset + 16 : 16;
     const uint8_t* src = static_cast<const uint8_t*>(srcVertices);
     const uint8_t* end = static_cast<const uint8_t*>(srcEnd);
     const uint8_t* influence = static_cast<const uint8_t*>(influences);
     uint8_t* out = static_cast<uint8_t*>(dst);
-    do
+    while (src + layout.srcStride < end)
     {
-        float m[16];
-        BlendBones<Bones>(palette, influence, m);
-        Store3(out, TransformPoint(m, Load3(src)));
-        if constexpr (Normal)
-            Store3(out + 12, TransformDirection(m, Load3(src + 12)));
-        if constexpr (Tangent)
-        {
-            Store3(out + 24, TransformDirection(m, Load3(src + 24)));
-            std::memcpy(out + 36, src + 36, 4);
-        }
-        src += kVertexSize;
-        out += kVertexSize;
+        SkinOneVertex<Bones, Normal, Tangent>(palette, src, influence, out, layout.normalOffset, layout.tangentOffset);
+        src += layout.srcStride;
+        out += layout.dstStride;
         influence += kInfluenceSize;
-    } while (src < end);
+    }
+    if (extent <= layout.srcStride && extent <= layout.dstStride)
+    {
+        SkinOneVertex<Bones, Normal, Tangent>(palette, src, influence, out, layout.normalOffset, layout.tangentOffset);
+        return;
+    }
+    // The last vertex's groups would run past a buffer.
+    uint8_t in[kMaxSkinChannelOffset + 16] = {};
+    uint8_t result[kMaxSkinChannelOffset + 16];
+    // Only the first extent bytes of a vertex take part; what no group
+    // covers goes back as it was.
+    const size_t inBytes = size_t(std::min(layout.srcStride, extent));
+    const size_t outBytes = size_t(std::min(layout.dstStride, extent));
+    std::memcpy(in, src, inBytes);
+    std::memcpy(result, out, outBytes);
+    SkinOneVertex<Bones, Normal, Tangent>(palette, in, influence, result, layout.normalOffset, layout.tangentOffset);
+    std::memcpy(out, result, outBytes);
 }
 
 template<bool Normal, bool Tangent, size_t... Extra>

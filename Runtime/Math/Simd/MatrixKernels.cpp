@@ -74,7 +74,7 @@ TransformQuadVerticesFunc GetTransformQuadVerticesKernel(bool normal, bool tange
 SkinVerticesFunc GetSkinVerticesKernel(int bonesPerVertex, bool normal, bool tangent)
 {
     if (tangent && !normal)
-        return nullptr;
+        tangent = false;
     int bones;
     switch (bonesPerVertex)
     {

@@ -63,14 +63,24 @@ typedef void (*TransformQuadVerticesFunc)(const void* src, const void* srcEnd, c
 TransformQuadVerticesFunc GetTransformQuadVerticesKernel(bool normal, bool tangent);
 
 // --- Skinning ------------------------------------------------------------------
-// Source and destination vertices are packed: position (12 bytes), normal
-// (12) when present, tangent (16) when present. Influences per vertex:
+// Vertices of any stride with the position at byte 0 and, when present, the
+// normal and the tangent at their offsets. Each is read and written as a
+// 16-byte group: the position's x, y, z transformed by the blended matrix
+// (translation included) and its fourth float the source's; the normal's
+// x, y, z by the matrix's 3x3 part and its fourth float the source's; the
+// tangent's x, y, z likewise and its w copied. The groups are written in
+// that order, so a group that runs past a vertex only touches bytes a
+// later group or the next vertex writes; the last vertex goes through a
+// copy on the stack when its groups would run past either buffer. Bytes of
+// the output no group covers are left as they were.
+// Influences per vertex:
 //   1 bone:  int32 bone index;
 //   2 bones: float weight0, weight1, int32 index0, index1;
 //   4 bones: float weight0-3, int32 index0-3.
-// The blended matrix is sum(weight_k * palette[index_k]), accumulated in
-// index order, the weights not normalised. The loop stops when the source
-// reaches srcEnd (at least one vertex).
+// The blended matrix is sum(weight_k * palette[index_k]) over all four
+// columns, accumulated in index order, the weights not normalised; nothing
+// is renormalised. The loop stops when the source reaches srcEnd (at least
+// one vertex).
 struct BoneInfluence2
 {
     float weight[2];
@@ -81,10 +91,19 @@ struct BoneInfluence4
     float weight[4];
     int32_t boneIndex[4];
 };
+struct SkinVertexLayout
+{
+    int32_t srcStride;
+    int32_t dstStride;
+    int32_t normalOffset;   // read only by the kernels with normals
+    int32_t tangentOffset;  // read only by the kernels with tangents
+};
+// Offsets at most this far into a vertex (the stack copy's room).
+constexpr int32_t kMaxSkinChannelOffset = 96;
 typedef void (*SkinVerticesFunc)(const Matrix4x4f* palette, const void* src, const void* srcEnd,
-                                 const void* influences, void* dst);
-// Null unless bonesPerVertex is 1, 2 or 4, and for tangents without normals
-// (the caller takes another path then).
+                                 const void* influences, void* dst, const SkinVertexLayout& layout);
+// Null unless bonesPerVertex is 1, 2 or 4. Tangents without normals give
+// the position-only kernel (such tangents are not skinned).
 SkinVerticesFunc GetSkinVerticesKernel(int bonesPerVertex, bool normal, bool tangent);
 
 // "SSE2" or "scalar": the path the functions above run.
