@@ -23,6 +23,26 @@ void AddScaled(uint8_t* target, const Vector3f& delta, float weight)
     std::memcpy(target, value, sizeof(value));
 }
 
+// The deltas of vertices [first, end) at weight v, with the normal and
+// tangent deltas as the template says.
+template<bool Normals, bool Tangents>
+void AddDeltas(const BlendShapeVertex* first, const BlendShapeVertex* end, float v, uint8_t* block, size_t stride,
+               uint32_t vertexCount, int32_t normalOffset, int32_t tangentOffset)
+{
+    for (const BlendShapeVertex* delta = first; delta != end; ++delta)
+    {
+        // A stored index past the mesh's vertices names nothing.
+        if (delta->index >= vertexCount)
+            continue;
+        uint8_t* vertex = block + size_t(delta->index) * stride;
+        AddScaled(vertex, delta->vertex, v);
+        if constexpr (Normals)
+            AddScaled(vertex + normalOffset, delta->normal, v);
+        if constexpr (Tangents)
+            AddScaled(vertex + tangentOffset, delta->tangent, v);
+    }
+}
+
 // One shape (a frame of a channel) at weight v, clamped to at most 1.
 void ApplyShape(const SkinRecord& record, const BlendShapeData& data, uint32_t shapeIndex, float v, uint8_t* block)
 {
@@ -36,19 +56,15 @@ void ApplyShape(const SkinRecord& record, const BlendShapeData& data, uint32_t s
     const bool normals = record.hasNormals != 0 && shape.hasNormals;
     const bool tangents = normals && record.hasTangents != 0 && shape.hasTangents;
     const uint32_t vertexCount = uint32_t(std::max(record.vertexCount, 0));
-    for (uint64_t i = shape.firstVertex; i < end; ++i)
-    {
-        const BlendShapeVertex& delta = data.vertices[size_t(i)];
-        // A stored index past the mesh's vertices names nothing.
-        if (delta.index >= vertexCount)
-            continue;
-        uint8_t* vertex = block + size_t(delta.index) * size_t(record.sourceStride);
-        AddScaled(vertex, delta.vertex, v);
-        if (normals)
-            AddScaled(vertex + record.normalOffset, delta.normal, v);
-        if (tangents)
-            AddScaled(vertex + record.tangentOffset, delta.tangent, v);
-    }
+    const BlendShapeVertex* first = data.vertices.data() + shape.firstVertex;
+    const BlendShapeVertex* last = data.vertices.data() + end;
+    const size_t stride = size_t(record.sourceStride);
+    if (tangents)
+        AddDeltas<true, true>(first, last, v, block, stride, vertexCount, record.normalOffset, record.tangentOffset);
+    else if (normals)
+        AddDeltas<true, false>(first, last, v, block, stride, vertexCount, record.normalOffset, record.tangentOffset);
+    else
+        AddDeltas<false, false>(first, last, v, block, stride, vertexCount, record.normalOffset, record.tangentOffset);
 }
 
 // Whether every channel the record names lies inside a vertex of the
