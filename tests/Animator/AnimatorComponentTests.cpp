@@ -747,3 +747,43 @@ TEST_F(AnimatorComponentTest, AFreshAnimatorStartsUnboundWithItsDefaults)
     EXPECT_FALSE(animator->HasCompleteBindings());
     Object::DestroySingleObject(animator);
 }
+
+TEST_F(AnimatorComponentTest, AHumanoidAnimatorWritesItsRigFromThePoseEveryFrame)
+{
+    Animator* animator = NewAnimator();
+    Transform& own = animator->GetGameObject().GetTransform();
+    // The hierarchy the rig's path IDs name, under the Animator.
+    const std::vector<const char*> names = rig_builder::HumanoidRig::NodeNames();
+    const std::vector<int32_t> parents = rig_builder::HumanoidRig::Parents();
+    std::vector<Transform*> nodes(names.size(), &own);
+    for (size_t i = 1; i < names.size(); ++i)
+    {
+        GameObject* go = CreateGameObjectWithComponents(names[i], "Transform", nullptr);
+        go->GetTransform().SetParent(nodes[size_t(parents[i])]);
+        nodes[i] = &go->GetTransform();
+    }
+    rig_builder::HumanoidRig rig(rig_builder::HumanoidRig::PathIDs());
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), nullptr,
+                                                                    &rig.human(), nullptr, -1, kinovar::xform(), allocator);
+    animator->SetAvatarConstant(avatar);
+    ASSERT_EQ(animator->GetAvatarConstant(), avatar);
+    EXPECT_EQ(animator->GetAvatarData().m_AvatarRoot, &own);
+
+    // A forearm turned by hand goes back to the rest the zero muscles give.
+    Transform& forearm = *nodes[size_t(rig.Node(15))];
+    forearm.SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.38268343f, 0.92387953f));
+    Frame();
+    Frame();
+    const Quaternionf rest = forearm.GetLocalRotation();
+    EXPECT_NEAR(rest.w, 1.0f, 1e-5f);
+    EXPECT_NEAR(forearm.GetLocalPosition().x, -0.3f, 1e-5f) << "the rig's own bone lengths stay";
+    EXPECT_TRUE(animator->HasCompleteBindings());
+    const kinovar::AvatarOutput& output = *animator->GetAvatarData().m_AvatarOutput;
+    ASSERT_NE(output.m_SkeletonPose, nullptr);
+    EXPECT_TRUE(animator->GetAvatarData().m_AvatarMemory->m_SkeletonPoseOutputReady);
+
+    animator->SetAvatarConstant(nullptr);
+    animator->GetAvatarConstant();
+    kinovar::DestroyAvatarConstant(avatar, allocator);
+}

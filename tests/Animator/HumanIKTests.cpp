@@ -102,7 +102,9 @@ TEST(HumanIKTest, StretchGrowsTheLimbByAtMostItsFactorOnlyBeyondReach)
             EXPECT_LE(length, 1.0f + stretch + 1e-6f);
             EXPECT_GE(length, 1.0f);
             if (stretch == 0.0f)
+            {
                 EXPECT_EQ(length, 1.0f);
+            }
         }
     }
     // Within reach nothing changes.

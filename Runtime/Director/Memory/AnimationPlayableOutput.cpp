@@ -1,6 +1,7 @@
 #include "Runtime/Director/Memory/AnimationPlayableOutput.h"
 
-#include <cassert>
+#include "Runtime/Director/Human/HumanPoseOperations.h"
+
 
 namespace kinovar
 {
@@ -51,6 +52,11 @@ void CopyAnimationPlayableOutput(const AnimationPlayableOutput& source, Animatio
         CopyValueArrayMask(*destination.m_ValueMask, *source.m_ValueMask);
     if (source.m_MotionOutput != nullptr && destination.m_MotionOutput != nullptr)
         MotionOutputCopy(*destination.m_MotionOutput, *source.m_MotionOutput, rootMotion, humanoid, humanPoseMask);
-    assert(!humanoid && "human poses copy with the human pose operations");
+    if (!humanoid)
+        return;
+    if (source.m_HumanPose != nullptr && destination.m_HumanPose != nullptr)
+        CopyHumanPoseMasked(*destination.m_HumanPose, *source.m_HumanPose, humanPoseMask);
+    if (source.m_SecondHumanPose != nullptr && destination.m_SecondHumanPose != nullptr)
+        CopyHumanPoseMasked(*destination.m_SecondHumanPose, *source.m_SecondHumanPose, humanPoseMask);
 }
 }

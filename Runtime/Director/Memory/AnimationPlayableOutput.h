@@ -22,9 +22,9 @@ struct AnimationPlayableOutput
 AnimationPlayableOutput* CreateAnimationPlayableOutput(const ValueArrayConstant& constant, bool rootMotion, bool humanoid,
                                                        bool singlePose, memory::Allocator& allocator);
 void DestroyAnimationPlayableOutput(AnimationPlayableOutput* output, memory::Allocator& allocator);
-// Values, mask flags and the motion output's selected groups. Human poses
-// copy through the mask with the human pose operations, which do not exist
-// yet: a humanoid copy copies no pose (asserted).
+// Values, mask flags and the motion output's selected groups; for a humanoid
+// the first human pose and, when both have one, the second, through the
+// mask.
 void CopyAnimationPlayableOutput(const AnimationPlayableOutput& source, AnimationPlayableOutput& destination,
                                  bool rootMotion, bool humanoid, const HumanPoseMask& humanPoseMask);
 }

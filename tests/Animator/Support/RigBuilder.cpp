@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "Runtime/Animation/BindingHashes.h"
+
 namespace rig_builder
 {
 Rig::Rig(const std::vector<int32_t>& parents, const std::vector<uint32_t>& ids) : m_Blocks(1 << 16)
@@ -68,7 +70,33 @@ std::vector<int32_t> HumanoidParents()
 }
 }
 
-HumanoidRig::HumanoidRig() : Rig(HumanoidParents())
+std::vector<const char*> HumanoidRig::NodeNames()
+{
+    return {"",          "Hips",        "LeftUpLeg",  "RightUpLeg", "LeftLeg",  "RightLeg",
+            "LeftFoot",  "RightFoot",   "Spine",      "Chest",      "Neck",     "Head",
+            "LeftArm",   "RightArm",    "LeftForeArm", "RightForeArm", "LeftHand", "RightHand"};
+}
+
+std::vector<int32_t> HumanoidRig::Parents()
+{
+    return HumanoidParents();
+}
+
+std::vector<uint32_t> HumanoidRig::PathIDs()
+{
+    const std::vector<const char*> names = NodeNames();
+    const std::vector<int32_t> parents = HumanoidParents();
+    std::vector<uint32_t> states(names.size(), BeginHashState());
+    std::vector<uint32_t> ids(names.size(), 0u);
+    for (size_t i = 1; i < names.size(); ++i)
+    {
+        states[i] = AppendPathHash(states[size_t(parents[i])], names[i]);
+        ids[i] = EndHashState(states[i]);
+    }
+    return ids;
+}
+
+HumanoidRig::HumanoidRig(const std::vector<uint32_t>& ids) : Rig(HumanoidParents(), ids)
 {
     std::vector<int32_t> bones(kinovar::kHumanBoneCount, -1);
     kinovar::Axes axes;

@@ -47,7 +47,13 @@ protected:
 class HumanoidRig : public Rig
 {
 public:
-    HumanoidRig();
+    // Node i gets ID ids[i] (i + 1 when ids is shorter).
+    explicit HumanoidRig(const std::vector<uint32_t>& ids = {});
+    // The node names a hierarchy for this rig uses ("" for the root), and
+    // the path hashes below the root that match them.
+    static std::vector<const char*> NodeNames();
+    static std::vector<uint32_t> PathIDs();
+    static std::vector<int32_t> Parents();
     // The node of human bone b, -1 when unmapped.
     int32_t Node(uint32_t bone) const;
 };
