@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Lighting/DeferredLightingHooks.h"
+#include "Runtime/Lighting/DeferredLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightingRenderLoop.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
@@ -15,10 +16,12 @@ void InitializeRenderSettingsClass()
     RenderSettings::InitializeClass();
     InstallLightingRenderLoop();
     InstallDeferredLightingHooks();
+    InstallDeferredLights();
 }
 
 void CleanupRenderSettingsClass()
 {
+    UninstallDeferredLights();
     UninstallDeferredLightingHooks();
     UninstallLightingRenderLoop();
     ReleaseDeferredShadingMaterials();

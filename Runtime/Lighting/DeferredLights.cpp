@@ -1,0 +1,517 @@
+#include "Runtime/Lighting/DeferredLights.h"
+
+#include <cmath>
+#include <new>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/LightShaderParameters.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/RenderLoops/RenderLoopContext.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+// Pass index of the material's active subshader.
+const VertexChannelBindings* ApplyActivePass(Material& material, int32_t pass)
+{
+    Shader* shader = material.GetShader();
+    return material.ApplyPass(pass, GetDefaultPassContext(), shader != nullptr ? shader->GetActiveSubShaderIndex() : 0);
+}
+
+enum
+{
+    kCompareAlways = 8,
+    kCompareEqual = 3,
+    kCompareNotEqual = 6,
+    kCompareLessEqual = 4,
+    kCompareGreater = 5,
+    kStencilKeep = 0,
+    kStencilZero = 1,
+    kStencilInvert = 5,
+    kBlendZero = 0,
+    kBlendOne = 1,
+    kBlendDstColor = 2,
+};
+
+Mesh* s_Icosphere = nullptr;
+Mesh* s_Icosahedron = nullptr;
+Mesh* s_Pyramid = nullptr;
+bool s_MeshesOverridden = false;
+
+struct DeferredLightNames
+{
+    ShaderPropertyName lightAsQuad{"_LightAsQuad"};
+    ShaderPropertyName lightPos{"_LightPos"};
+    ShaderPropertyName lightDir{"_LightDir"};
+    ShaderPropertyName lightColor{"_LightColor"};
+    ShaderPropertyName lightTexture0{"_LightTexture0"};
+    ShaderPropertyName lightTextureB0{"_LightTextureB0"};
+    ShaderPropertyName srcBlend{"_SrcBlend"};
+    ShaderPropertyName dstBlend{"_DstBlend"};
+    ShaderPropertyName normals{"_CameraNormalsTexture"};
+    ShaderPropertyName lastNormals{"_LastCameraNormalsTexture"};
+};
+
+const DeferredLightNames& GetLightNames()
+{
+    static const DeferredLightNames s_Names;
+    return s_Names;
+}
+
+void SetStencil(GfxDevice& device, const GfxStencilState& state, uint32_t reference)
+{
+    device.SetStencilState(device.CreateStencilState(state), int32_t(reference));
+}
+
+void SetRasterAndDepth(GfxDevice& device, int32_t cull, int32_t depthFunc)
+{
+    GfxRasterState raster;
+    raster.cullMode = cull;
+    device.SetRasterState(device.CreateRasterState(raster));
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = uint8_t(depthFunc);
+    device.SetDepthState(device.CreateDepthState(depth));
+}
+
+// The shape's draw with the applied pass's channels.
+void DrawShape(DeferredLightShape shape, const ActiveLight& active, const VertexChannelBindings& channels,
+               const Camera& camera)
+{
+    const SharedLightData& light = *active.light;
+    if (shape == kDeferredLightQuad)
+    {
+        const Rectf& r = active.screenRect;
+        DrawScreenRectQuad(camera, channels, r.x, r.x + r.width, r.y, r.y + r.height, camera.GetNear() * 1.001f);
+        return;
+    }
+    if (Mesh* mesh = GetLightVolumeMesh(shape))
+        DrawMeshWithMatrix(channels, *mesh, ComputeLightShapeMatrix(shape, light), -1);
+}
+
+void SetLightCookieTexture(const SharedLightData& light, Material& material)
+{
+    const DeferredLightNames& names = GetLightNames();
+    Texture* cookie = light.hasCookie != 0 ? static_cast<Texture*>(PPtr<Texture>::FromInstanceID(light.cookie)) : nullptr;
+    if (cookie == nullptr && light.type == kLightSpot)
+        if (const RenderSettings* settings = GetRenderSettingsPtr())
+            cookie = settings->GetSpotCookie();
+    if (cookie == nullptr)
+        cookie = GetBuiltinWhiteTexture();
+    if (cookie != nullptr)
+        material.SetTexture(names.lightTexture0.GetID(), cookie, cookie->GetInstanceID());
+}
+
+void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry& entry, const Vector4f& fade)
+{
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    ShaderPropertySheet& globals = passContext.properties;
+    BuiltinParamValues& builtins = device.GetBuiltinParamValues();
+    const DeferredLightNames& names = GetLightNames();
+    const ActiveLight& active = *entry.light;
+    const SharedLightData& light = *active.light;
+    Material& material = *pass.material;
+    Camera& camera = *pass.context->GetCamera();
+
+    // 1.
+    const DeferredLightClass lightClass =
+        ClassifyDeferredLight(light.actuallyLightmapped != 0, light.lightmapping, light.type);
+    const uint32_t layerMask = ComputeLightLayerStencilMask(light.cullingMask, *pass.layers);
+    SetLightKeywords(light, passContext.keywords);
+    Matrix4x4f lightMatrix = builtins.GetMatrixParam(kShaderMatLightMatrix);
+    CalculateLightMatrix(light, lightMatrix);
+    builtins.SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
+    SetLightCookieTexture(light, material);
+
+    // 2.
+    const bool asQuad = (active.crossesNearPlane && active.crossesFarPlane) || light.type == kLightDirectional;
+    const Vector3f position = light.GetPosition();
+    const Vector3f direction = light.GetDirection();
+    globals.SetFloat(names.lightAsQuad.GetID(), false, asQuad ? 1.0f : 0.0f);
+    const float inverseRange2 = light.range > 0.0f ? 1.0f / (light.range * light.range) : 0.0f;
+    globals.SetVector(names.lightPos.GetID(),
+                      Vector4f(position.x, position.y, position.z, light.type == kLightDirectional ? 0.0f : inverseRange2),
+                      false);
+    globals.SetVector(names.lightDir.GetID(), Vector4f(direction.x, direction.y, direction.z, 0.0f), false);
+    globals.SetVector(names.lightColor.GetID(), light.gpuData.color, false);
+    if (Texture2D* attenuation = GetBuiltinAttenuationTexture())
+        material.SetTexture(names.lightTextureB0.GetID(), attenuation, attenuation->GetInstanceID());
+
+    // 3. No shadow maps are drawn for this loop yet: unshadowed.
+    const float strength = light.shadows.m_Strength;
+
+    // 4.
+    RenderTexture* accumulation = pass.gbuffer[3];
+    RenderSurfaceBase* color = accumulation != nullptr ? accumulation->GetColorSurface()
+                                                       : device.GetBackBufferColorSurface().object;
+    RenderSurfaceBase* depth = pass.cameraTarget != nullptr ? pass.cameraTarget->GetDepthSurface()
+                                                            : device.GetBackBufferDepthSurface().object;
+    if (device.GetActiveRenderColorSurface(0).object != color || device.GetActiveRenderDepthSurface().object != depth)
+        RenderTexture::SetActiveMRT(1, &color, depth, &accumulation, 0, -1, kRTActivateNoViewport);
+
+    // 5.
+    const DeferredLightShape shape =
+        asQuad ? kDeferredLightQuad
+               : ChooseDeferredLightShape(light.type, active.crossesNearPlane != 0, active.crossesFarPlane != 0,
+                                          active.screenRect.height);
+    const bool realtime = lightClass.draws == 1 && lightClass.references[0] == kDeferredStencilObject;
+    const bool marked = realtime && shape != kDeferredLightQuad && !active.crossesNearPlane && !active.crossesFarPlane;
+    if (marked)
+    {
+        Material* hidden = GetHiddenDefaultMaterial();
+        const VertexChannelBindings* channels = hidden != nullptr ? ApplyActivePass(*hidden, 0) : nullptr;
+        GfxBlendState noColor;
+        noColor.renderTargetWriteMask = 0;
+        device.SetBlendState(device.CreateBlendState(noColor));
+        SetRasterAndDepth(device, kCullOff, kCompareLessEqual);
+        SetStencil(device, MakeLightMarkingStencil(layerMask), layerMask | 0xC0u);
+        if (channels != nullptr)
+            DrawShape(shape, active, *channels, camera);
+        GfxBlendState writeAll;
+        device.SetBlendState(device.CreateBlendState(writeAll));
+    }
+
+    // 6.
+    const bool hdr = pass.hdr;
+    for (int32_t draw = 0; draw < lightClass.draws; ++draw)
+    {
+        const bool second = lightClass.draws == 2 && draw == 1;
+        if (second)
+        {
+            builtins.SetVectorParam(kShaderVecLightmapFade, fade);
+            builtins.SetVectorParam(kShaderVecLightShadowData, Vector4f(1.0f - strength, fade.y, 0.0f, 0.0f));
+        }
+        else
+        {
+            builtins.SetVectorParam(kShaderVecLightmapFade, Vector4f(fade.x, fade.y, 0.0f, 0.0f));
+            builtins.SetVectorParam(kShaderVecLightShadowData, Vector4f(1.0f - strength, fade.y, fade.z, fade.w));
+        }
+        material.SetFloat(names.srcBlend.GetID(), hdr ? float(kBlendOne) : float(kBlendDstColor));
+        material.SetFloat(names.dstBlend.GetID(), hdr ? float(kBlendOne) : float(kBlendZero));
+        const VertexChannelBindings* channels = ApplyActivePass(material, 0);
+        const uint32_t readMask = lightClass.readMask | layerMask;
+        uint32_t reference = lightClass.references[draw];
+        if (marked)
+            reference |= kDeferredStencilScratch;
+        SetStencil(device, MakeLightDrawStencil(readMask, marked), reference);
+        const bool insideOut = active.crossesNearPlane && !active.crossesFarPlane &&
+                               (light.type == kLightSpot || light.type == kLightPoint);
+        if (insideOut)
+            SetRasterAndDepth(device, kCullFront, kCompareGreater);
+        else
+            SetRasterAndDepth(device, kCullBack, kCompareLessEqual);
+        if (channels != nullptr)
+            DrawShape(shape, active, *channels, camera);
+    }
+}
+}
+
+DeferredLightClass ClassifyDeferredLight(bool actuallyLightmapped, int32_t lightmapping, int32_t type)
+{
+    if (type != kLightArea && !actuallyLightmapped)
+        return DeferredLightClass{1, {0x80, 0x80}, 0x80};
+    if (type != kLightArea && lightmapping == kLightmappingMixed)
+        return DeferredLightClass{1, {0xC0, 0xC0}, 0xC0};
+    return DeferredLightClass{2, {0xC0, 0x80}, 0x80};
+}
+
+uint32_t ComputeLightLayerStencilMask(uint32_t cullingMask, const LayerStencilMap& layers)
+{
+    if (cullingMask == 0xFFFFFFFFu)
+        return 0;
+    uint32_t mask = 0;
+    for (int32_t layer = 0; layer < 32; ++layer)
+        if ((cullingMask & (1u << layer)) == 0 && layers.bits[layer] >= 0)
+            mask |= 1u << layers.bits[layer];
+    return mask;
+}
+
+DeferredLightShape ChooseDeferredLightShape(int32_t type, bool crossesNear, bool crossesFar, float screenHeight)
+{
+    if ((crossesNear && crossesFar) || type == kLightDirectional)
+        return kDeferredLightQuad;
+    if (type == kLightPoint)
+        return screenHeight > 0.25f ? kDeferredLightIcosphere : kDeferredLightIcosahedron;
+    if (type == kLightSpot)
+        return kDeferredLightPyramid;
+    return kDeferredLightQuad;
+}
+
+Matrix4x4f ComputeLightShapeMatrix(DeferredLightShape shape, const SharedLightData& light)
+{
+    Matrix4x4f matrix;
+    if (shape == kDeferredLightPyramid)
+    {
+        const float c = light.spotCotangent != 0.0f ? light.spotCotangent : 1.0f;
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(light.range / c, light.range / c, light.range));
+        matrix = light.localToWorld * scale;
+        return matrix;
+    }
+    matrix.SetScale(Vector3f(light.range, light.range, light.range));
+    matrix.SetPosition(light.GetPosition());
+    return matrix;
+}
+
+void ComputeShadowOffsets(int32_t width, int32_t height, float offsets[4][4])
+{
+    const float a = width > 0 ? 0.5f / float(width) : 0.0f;
+    const float b = height > 0 ? 0.5f / float(height) : 0.0f;
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        offsets[i][0] = signs[i][0] * a;
+        offsets[i][1] = signs[i][1] * b;
+        offsets[i][2] = 0.0f;
+        offsets[i][3] = 0.0f;
+    }
+}
+
+GfxStencilState MakeLightDrawStencil(uint32_t readMask, bool marked)
+{
+    GfxStencilState state;
+    state.stencilEnable = 1;
+    state.readMask = uint8_t(marked ? readMask | kDeferredStencilScratch : readMask);
+    state.writeMask = uint8_t(marked ? uint32_t(kDeferredStencilScratch) : 0xFFu);
+    const uint8_t operation = marked ? kStencilZero : kStencilKeep;
+    state.stencilFuncFront = state.stencilFuncBack = kCompareEqual;
+    state.stencilPassOpFront = state.stencilPassOpBack = operation;
+    state.stencilFailOpFront = state.stencilFailOpBack = operation;
+    state.stencilZFailOpFront = state.stencilZFailOpBack = operation;
+    return state;
+}
+
+GfxStencilState MakeLightMarkingStencil(uint32_t layerMask)
+{
+    GfxStencilState state;
+    state.stencilEnable = 1;
+    state.readMask = 0xFF;
+    state.writeMask = kDeferredStencilScratch;
+    state.stencilFuncFront = state.stencilFuncBack = layerMask != 0 ? kCompareNotEqual : kCompareAlways;
+    state.stencilPassOpFront = state.stencilPassOpBack = kStencilKeep;
+    state.stencilFailOpFront = state.stencilFailOpBack = kStencilKeep;
+    state.stencilZFailOpFront = state.stencilZFailOpBack = kStencilInvert;
+    return state;
+}
+
+void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights)
+{
+    list = DeferredLightList{};
+    if (lights == nullptr || lights->lights.empty())
+        return;
+    const size_t total = lights->lights.size();
+    list.entries = static_cast<DeferredLightEntry*>(
+        TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(DeferredLightEntry) * total, 16));
+    size_t first = 0;
+    if (lights->hasMainLight)
+    {
+        list.mainLight.light = &lights->lights[0];
+        list.hasMainLight = true;
+        first = 1;
+    }
+    for (size_t i = first; i < total; ++i)
+    {
+        const ActiveLight& active = lights->lights[i];
+        if (active.isOffscreen)
+            continue;
+        DeferredLightEntry* entry = new (&list.entries[list.count++]) DeferredLightEntry();
+        entry->light = &active;
+    }
+}
+
+void DestroyDeferredLightList(DeferredLightList& list)
+{
+    if (list.entries != nullptr)
+        TAVIX_FREE(kMemTempAlloc, list.entries);
+    list = DeferredLightList{};
+}
+
+void RenderDeferredLighting(DeferredLightingPass& pass, const DeferredLightList& list)
+{
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    const DeferredLightNames& names = GetLightNames();
+    Camera& camera = *pass.context->GetCamera();
+
+    // 1-2.
+    LoadLightVolumeMeshes();
+    if (pass.gbuffer[2] != nullptr)
+    {
+        passContext.properties.SetTextureByID(names.normals.GetID(), pass.gbuffer[2]->GetTextureID(), kTexDim2D);
+        passContext.properties.SetTextureByID(names.lastNormals.GetID(), pass.gbuffer[2]->GetTextureID(), kTexDim2D);
+    }
+
+    // 3.
+    const bool savedOverride = device.GetWireframe();
+    device.SetWireframe(false);
+    device.SetUserBackfaceMode(false);
+    GfxStencilState disabled;
+    disabled.stencilEnable = 0;
+    const Matrix4x4f world = device.GetWorldMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    device.SetWorldMatrix(Matrix4x4f::identity());
+
+    // 4-5.
+    camera.ExecuteCommandBuffers(Camera::kCameraEventBeforeLighting);
+    if (pass.material != nullptr)
+    {
+        for (int32_t i = 0; i < list.count; ++i)
+            RenderOneDeferredLight(pass, list.entries[i], pass.lightmapFade);
+        if (list.hasMainLight)
+            RenderOneDeferredLight(pass, list.mainLight, pass.lightmapFade);
+    }
+
+    // 6. Matrices and the override back whatever the lights did.
+    for (int32_t k = kKeywordSpot; k <= kKeywordPointCookie; ++k)
+        passContext.keywords.Disable(k);
+    SetStencil(device, disabled, 0);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    device.SetWireframe(savedOverride);
+    camera.ExecuteCommandBuffers(Camera::kCameraEventAfterLighting);
+}
+
+void LoadLightVolumeMeshes()
+{
+    if (s_MeshesOverridden || (s_Icosphere != nullptr && s_Icosahedron != nullptr && s_Pyramid != nullptr))
+        return;
+    // Meshes are above this area: the built-in resource's object becomes
+    // its mesh through the camera's mesh lookup.
+    const CameraSeams& seams = Seam<CameraSeams>();
+    if (seams.findMesh == nullptr)
+        return;
+    BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    auto find = [&](const char* name) -> Mesh* {
+        Object* object = resources.GetResource(kClassMesh, name);
+        return object != nullptr ? seams.findMesh(object->GetInstanceID()) : nullptr;
+    };
+    if (s_Icosahedron == nullptr)
+        s_Icosahedron = find("icosahedron.fbx");
+    if (s_Icosphere == nullptr)
+        s_Icosphere = find("icosphere.fbx");
+    if (s_Pyramid == nullptr)
+        s_Pyramid = find("pyramid.fbx");
+}
+
+Mesh* GetLightVolumeMesh(DeferredLightShape shape)
+{
+    switch (shape)
+    {
+    case kDeferredLightIcosphere: return s_Icosphere;
+    case kDeferredLightIcosahedron: return s_Icosahedron;
+    case kDeferredLightPyramid: return s_Pyramid;
+    default: return nullptr;
+    }
+}
+
+void ForgetLightVolumeMeshes()
+{
+    s_Icosphere = s_Icosahedron = s_Pyramid = nullptr;
+    s_MeshesOverridden = false;
+}
+
+void SetLightVolumeMeshes(Mesh* icosphere, Mesh* icosahedron, Mesh* pyramid)
+{
+    s_Icosphere = icosphere;
+    s_Icosahedron = icosahedron;
+    s_Pyramid = pyramid;
+    s_MeshesOverridden = icosphere != nullptr || icosahedron != nullptr || pyramid != nullptr;
+}
+
+void DrawScreenRectQuad(const Camera& camera, const VertexChannelBindings& channels, float x0, float x1, float y0,
+                        float y1, float depth)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f world = device.GetWorldMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    LoadFullScreenOrthoMatrix(false, device, 0.0f, camera.GetFar());
+    device.ImmediateBegin(kPrimitiveQuads, &channels);
+    const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    for (const auto& corner : corners)
+    {
+        const Vector3f point = camera.ViewportToCameraPoint(Vector3f(corner[0], corner[1], depth));
+        device.ImmediateNormal(point.x, point.y, point.z);
+        device.ImmediateVertex(corner[0], corner[1], 0.0f);
+    }
+    device.ImmediateEnd();
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+}
+
+namespace
+{
+void* BuildListFromPass(DeferredLightingPass& pass)
+{
+    const CullingOutput* output = pass.context != nullptr ? pass.context->GetCullingOutput() : nullptr;
+    const ActiveLights* lights = output != nullptr ? output->activeLights : nullptr;
+    if (lights == nullptr || lights->lights.empty())
+        return nullptr;
+    DeferredLightList* list = static_cast<DeferredLightList*>(
+        TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(DeferredLightList), 16));
+    new (list) DeferredLightList();
+    BuildDeferredLightList(*list, lights);
+    return list;
+}
+
+void RenderLightsOfPass(DeferredLightingPass& pass)
+{
+    if (pass.lightList != nullptr)
+        RenderDeferredLighting(pass, *static_cast<const DeferredLightList*>(pass.lightList));
+}
+
+void DestroyListOfPass(void* lightList)
+{
+    DeferredLightList* list = static_cast<DeferredLightList*>(lightList);
+    DestroyDeferredLightList(*list);
+    TAVIX_FREE(kMemTempAlloc, list);
+}
+
+template<class Entry>
+void PutBackEntry(Entry& entry, Entry ours, Entry fallback)
+{
+    if (entry == ours)
+        entry = fallback;
+}
+}
+
+void InstallDeferredLights()
+{
+    RenderLoopLighting& lighting = GetRenderLoopLighting();
+    lighting.buildDeferredLightList = &BuildListFromPass;
+    lighting.renderDeferredLighting = &RenderLightsOfPass;
+    lighting.destroyDeferredLightList = &DestroyListOfPass;
+}
+
+void UninstallDeferredLights()
+{
+    RenderLoopLighting& lighting = GetRenderLoopLighting();
+    PutBackEntry(lighting.buildDeferredLightList, &BuildListFromPass, decltype(lighting.buildDeferredLightList)(nullptr));
+    PutBackEntry(lighting.renderDeferredLighting, &RenderLightsOfPass, decltype(lighting.renderDeferredLighting)(nullptr));
+    PutBackEntry(lighting.destroyDeferredLightList, &DestroyListOfPass,
+                 decltype(lighting.destroyDeferredLightList)(nullptr));
+    ForgetLightVolumeMeshes();
+}

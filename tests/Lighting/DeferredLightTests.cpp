@@ -1,0 +1,232 @@
+// The deferred lights: their classes and layer bits, shapes, stencil
+// states, and one lighting run on the recording device over lights the
+// camera culled (marking, references, quads, the per-light values, the
+// matrices put back).
+#include <cmath>
+#include <string>
+
+#include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/DeferredLights.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightingRenderLoop.h"
+#include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "tests/Camera/RenderTestSupport.h"
+#include "tests/Lighting/LightingTestSupport.h"
+
+namespace
+{
+class DeferredLightTest : public CameraRenderTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        InstallLightingRenderLoop();
+        camera->SetFov(90.0f);
+        camera->SetNear(0.3f);
+        camera->SetFar(1000.0f);
+        ForgetLightVolumeMeshes();
+        std::string passes = CompiledPass(0, 1);
+        shaders.push_back(MakeShaderAsset(ShaderText("Test/DeferredLighting", {passes + passes}),
+                                          {TestProgram{}, TestProgram{}}));
+        shading = MakeMaterial(shaders.back().get());
+        EnableRenderTextures();
+        accumulation = static_cast<RenderTexture*>(
+            Object::Produce(kClassRenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+        accumulation->SetWidth(64);
+        accumulation->SetHeight(64);
+        ASSERT_TRUE(accumulation->Create());
+    }
+    void TearDown() override
+    {
+        RenderTexture::SetActive(nullptr);
+        Object::DestroySingleObject(accumulation);
+        for (Light* light : lights)
+            DestroyHierarchy(&light->GetGameObject());
+        ForgetLightVolumeMeshes();
+        CameraRenderTest::TearDown();
+        InstallLightingRenderLoop();
+    }
+    Light* AddLight(int32_t type, const Vector3f& position, const Vector3f& forward = Vector3f(0, 0, 1))
+    {
+        lights.push_back(MakeTestLight(type, position, forward));
+        return lights.back();
+    }
+    // Culls the scene's lights and runs the deferred lighting over them.
+    void RunLighting(bool hdr)
+    {
+        CullingOutput output;
+        output.renderingPath = kRenderPathDeferred;
+        camera->CalculateCullingParameters(output.sceneCullingParameters);
+        CullLightsForCamera(output, *camera);
+        LayerStencilMap::Init(layers, (1u << 5) | (1u << 9));  // layer 9: bit 2
+        DeferredLightingPass pass;
+        pass.context = camera->GetRenderLoop();
+        pass.material = shading;
+        pass.gbuffer[3] = accumulation;
+        pass.cameraTarget = accumulation;
+        pass.lightmapFade = Vector4f(0.5f, 0.25f, 0.125f, 1.0f);
+        pass.layers = &layers;
+        pass.hdr = hdr;
+        DeferredLightList list;
+        BuildDeferredLightList(list, output.activeLights);
+        device.ClearLog();
+        device.SetWorldMatrix(worldBefore);
+        // The loop owns the stencil while lights draw.
+        GetDefaultPassContext().applyPassStencil = false;
+        RenderDeferredLighting(pass, list);
+        GetDefaultPassContext().applyPassStencil = true;
+        DestroyDeferredLightList(list);
+        GetRenderLoopLighting().releaseLightingResults(output);
+    }
+    // Stencil reference and state bytes of each SetStencilState, as
+    // "ref/read/write/op" where op is the front pass operation.
+    std::vector<std::string> StencilDraws() const
+    {
+        std::vector<std::string> states;
+        for (const std::string& line : DeviceCalls({"SetStencilState("}))
+            states.push_back(line);
+        return states;
+    }
+    float MaterialFloat(const char* name) { return shading->GetFloat(ShaderPropertyName(name).GetID()); }
+    static Vector4f GlobalVector(const char* name)
+    {
+        const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
+        const int32_t offset = sheet.FindVectorIndex(ShaderPropertyName(name).GetID());
+        return offset >= 0 ? sheet.GetVectorValue(offset) : Vector4f(-1, -1, -1, -1);
+    }
+    static float GlobalFloat(const char* name)
+    {
+        const ShaderPropertySheet& sheet = GetDefaultPassContext().properties;
+        const int32_t offset = sheet.FindFloatIndex(ShaderPropertyName(name).GetID());
+        return offset >= 0 ? sheet.GetFloatValue(offset) : -1.0f;
+    }
+
+    Material* shading = nullptr;
+    RenderTexture* accumulation = nullptr;
+    LayerStencilMap layers;
+    Matrix4x4f worldBefore = Matrix4x4f::identity();
+    std::vector<::Light*> lights;
+};
+}
+
+TEST(DeferredLightValues, ClassesLayerMasksShapesAndOffsets)
+{
+    struct ClassCase
+    {
+        bool lightmapped;
+        int32_t lightmapping;
+        int32_t type;
+        int32_t draws;
+        uint32_t first, second, mask;
+    };
+    const ClassCase classes[] = {
+        {false, kLightmappingRealtimeOnly, kLightPoint, 1, 0x80, 0x80, 0x80},
+        {true, kLightmappingMixed, kLightPoint, 1, 0xC0, 0xC0, 0xC0},
+        {true, kLightmappingBakedOnly, kLightSpot, 2, 0xC0, 0x80, 0x80},
+        {false, kLightmappingRealtimeOnly, kLightArea, 2, 0xC0, 0x80, 0x80},
+    };
+    for (const ClassCase& c : classes)
+    {
+        const DeferredLightClass result = ClassifyDeferredLight(c.lightmapped, c.lightmapping, c.type);
+        EXPECT_EQ(c.draws, result.draws) << c.type << " " << c.lightmapping;
+        EXPECT_EQ(c.first, result.references[0]);
+        EXPECT_EQ(c.second, result.references[1]);
+        EXPECT_EQ(c.mask, result.readMask);
+    }
+
+    LayerStencilMap layers;
+    LayerStencilMap::Init(layers, (1u << 5) | (1u << 9));  // layer 9: bit 2
+    EXPECT_EQ(0x04u, ComputeLightLayerStencilMask(~(1u << 9), layers));
+    EXPECT_EQ(0u, ComputeLightLayerStencilMask(0xFFFFFFFFu, layers));
+    EXPECT_EQ(0x0Cu, ComputeLightLayerStencilMask(~((1u << 9) | (1u << 5)), layers));
+
+    EXPECT_EQ(kDeferredLightIcosphere, ChooseDeferredLightShape(kLightPoint, false, false, 0.4f));
+    EXPECT_EQ(kDeferredLightIcosahedron, ChooseDeferredLightShape(kLightPoint, false, false, 0.1f));
+    EXPECT_EQ(kDeferredLightIcosahedron, ChooseDeferredLightShape(kLightPoint, false, false, 0.25f));
+    EXPECT_EQ(kDeferredLightPyramid, ChooseDeferredLightShape(kLightSpot, true, false, 0.5f));
+    EXPECT_EQ(kDeferredLightQuad, ChooseDeferredLightShape(kLightSpot, true, true, 0.5f));
+    EXPECT_EQ(kDeferredLightQuad, ChooseDeferredLightShape(kLightDirectional, false, false, 1.0f));
+
+    float offsets[4][4];
+    ComputeShadowOffsets(1024, 512, offsets);
+    EXPECT_EQ(-0.00048828125f, offsets[0][0]);
+    EXPECT_EQ(-0.0009765625f, offsets[0][1]);
+    EXPECT_EQ(0.00048828125f, offsets[3][0]);
+    EXPECT_EQ(0.0009765625f, offsets[3][1]);
+
+    const GfxStencilState marking = MakeLightMarkingStencil(0x04);
+    EXPECT_EQ(6, marking.stencilFuncFront);  // not equal with a layer mask
+    EXPECT_EQ(5, marking.stencilZFailOpBack);  // depth fail inverts
+    EXPECT_EQ(0x10, marking.writeMask);
+    EXPECT_EQ(8, MakeLightMarkingStencil(0).stencilFuncBack);
+    const GfxStencilState afterMarking = MakeLightDrawStencil(0x80, true);
+    EXPECT_EQ(0x90, afterMarking.readMask);
+    EXPECT_EQ(0x10, afterMarking.writeMask);
+    EXPECT_EQ(1, afterMarking.stencilPassOpFront);  // zero: the light clears its mark
+    EXPECT_EQ(0xFF, MakeLightDrawStencil(0x84, false).writeMask);
+}
+
+TEST(DeferredLightValues, SpotPyramidScalesByRangeOverTheCotangent)
+{
+    SharedLightData* light = SharedLightData::Create();
+    light->type = kLightSpot;
+    light->range = 10.0f;
+    light->spotAngle = 60.0f;  // half-angle 30 degrees
+    light->Precalc();
+    const Matrix4x4f matrix = ComputeLightShapeMatrix(kDeferredLightPyramid, *light);
+    EXPECT_NEAR(5.7735f, Magnitude(matrix.GetAxisX()), 1e-3f);
+    EXPECT_NEAR(5.7735f, Magnitude(matrix.GetAxisY()), 1e-3f);
+    EXPECT_NEAR(10.0f, Magnitude(matrix.GetAxisZ()), 1e-4f);
+    light->Release();
+}
+
+TEST_F(DeferredLightTest, ARealtimePointLightInsideTheViewMarksItsVolumeThenLightsTheMarkedPixels)
+{
+    ::Light* point = AddLight(kLightPoint, Vector3f(0, 0, 10));
+    point->GetWritableLightData().range = 4.0f;
+    point->GetWritableLightData().cullingMask = ~(1u << 9);
+    point->Precalc();
+    RunLighting(false);
+
+    const std::vector<std::string> states = StencilDraws();
+    // Marking with reference 0x04 | 0xC0, the light's draw with 0x80 | 0x10,
+    // the disabled state at the end.
+    ASSERT_EQ(3u, states.size());
+    EXPECT_NE(std::string::npos, states[0].find(", 196)"));
+    EXPECT_NE(std::string::npos, states[1].find(", 144)"));
+    EXPECT_NE(std::string::npos, states[2].find(", 0)"));
+    EXPECT_FLOAT_EQ(0.0625f, GlobalVector("_LightPos").w);
+    EXPECT_EQ(0.0f, GlobalFloat("_LightAsQuad"));
+    EXPECT_EQ(2.0f, MaterialFloat("_SrcBlend"));
+    EXPECT_EQ(0.0f, MaterialFloat("_DstBlend"));
+    // Single draw: the fade vector's first two values.
+    EXPECT_EQ(Vector4f(0.5f, 0.25f, 0.0f, 0.0f), Builtin(kShaderVecLightmapFade));
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(worldBefore.m_Data[i], device.GetWorldMatrix().m_Data[i]);
+}
+
+TEST_F(DeferredLightTest, ADirectionalLightDrawsAQuadJustBeyondTheNearPlaneWithoutMarking)
+{
+    AddLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 1));
+    RunLighting(true);
+    const std::vector<std::string> states = StencilDraws();
+    ASSERT_EQ(2u, states.size());
+    EXPECT_NE(std::string::npos, states[0].find(", 128)"));
+    EXPECT_EQ(1.0f, GlobalFloat("_LightAsQuad"));
+    EXPECT_EQ(1.0f, MaterialFloat("_SrcBlend"));
+    EXPECT_EQ(1.0f, MaterialFloat("_DstBlend"));
+    // Four corners of the whole viewport in quad order, each with its
+    // camera-space point at depth near x 1.001 in the normal.
+    const std::vector<std::string> vertices = DeviceCalls({"ImmediateVertex(", "ImmediateNormal("});
+    ASSERT_EQ(8u, vertices.size());
+    EXPECT_EQ("ImmediateVertex(0, 0, 0)", vertices[1]);
+    EXPECT_EQ("ImmediateVertex(0, 1, 0)", vertices[3]);
+    EXPECT_EQ("ImmediateVertex(1, 1, 0)", vertices[5]);
+    EXPECT_EQ("ImmediateVertex(1, 0, 0)", vertices[7]);
+    EXPECT_EQ("ImmediateNormal(-0.3, -0.3, 0.3003)", vertices[0]);
+}
