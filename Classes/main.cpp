@@ -36,6 +36,7 @@
 #include "Classes/Tavix/HostGameKit.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostOptions.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/HostTouches.h"
 #include "Classes/Tavix/HostWindow.h"
@@ -197,6 +198,7 @@ int main(int argc, char** argv)
     // device profile's screen, one point a pixel, once launch made the view.
     InstallIPhoneScreenManager();
     InstallHostGraphics();
+    SetGfxForcedThreading(options.gfxThreading);
     InstallHostAdService(options.adOutcome);
     InstallAdWrapperReleases();
     InstallHostGameKit();

@@ -10,6 +10,7 @@
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Settings/BuildSettings.h"
 
 namespace
@@ -155,4 +156,5 @@ void InstallHostGraphics()
     InstallHostMedia();
     InstallDisplaySurfaceGLES();
     InstallGfxDeviceGLES();
+    InstallGfxDeviceClient();
 }

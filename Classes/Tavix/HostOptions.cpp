@@ -391,6 +391,22 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
             }
             ++i;
         }
+        else if (std::strcmp(name, "-gfxThreading") == 0)
+        {
+            static const char* const kModes[] = {"direct", "threaded", "client"};
+            int32_t mode = -1;
+            for (int32_t m = 0; m < 3 && value != nullptr; ++m)
+                if (std::strcmp(value, kModes[m]) == 0)
+                    mode = m;
+            if (mode < 0)
+            {
+                error = FormatString("-gfxThreading: \"%s\" is not a threading (direct, threaded, client)",
+                                     value != nullptr ? value : "");
+                return false;
+            }
+            options.gfxThreading = mode;
+            ++i;
+        }
         else if (std::strcmp(name, "-applicationFolder") == 0 || std::strcmp(name, "-screenshot") == 0 ||
                  std::strcmp(name, "-input") == 0 || std::strcmp(name, "-deviceProfile") == 0)
         {
@@ -466,6 +482,7 @@ const char* GetHostOptionsHelp()
             "                               (default systemVersion=9.3,screen=1024x768, the machine's model)\n"
             "  -adOutcome <outcome>         the local advertising service: unavailable, completed (default),\n"
             "                               skipped or failed\n"
+            "  -gfxThreading <threading>    direct (default), threaded (rendering on its own thread) or client\n"
             "  -help                        this text\n"
             "the engine's own options:";
         size_t count = 0;

@@ -124,6 +124,9 @@ struct HostOptions
     std::string inputFile;
     HostDeviceProfile device;
     HostAdOutcome adOutcome = kHostAdCompleted;
+    // -gfxThreading: 0 direct (the default), 1 threaded (a client device
+    // with its render thread), 2 client (a client device without one).
+    int32_t gfxThreading = 0;
     std::vector<HostInputEvent> events;
 };
 

@@ -583,6 +583,10 @@ public:
     ImmediateModeBuilder& GetImmediateModeBuilder() { return *m_Immediate; }
 
 protected:
+    // The geometry-job handles (a client device keeps the handles while its
+    // real device runs the jobs).
+    HandleAllocator& GetGeometryJobFences() { return m_GeometryJobFences; }
+
     // Back ends set these.
     GfxDeviceRenderer m_Renderer = kGfxRendererNull;
     bool m_InsideFrame = false;

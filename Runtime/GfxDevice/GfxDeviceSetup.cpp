@@ -22,9 +22,10 @@ GfxDevice* s_RealGfxDevice = nullptr;
 // among them) and read by any: atomic.
 std::atomic<ThreadId> s_RealGfxDeviceOwner{};
 GfxThreadingMode s_ThreadingMode = kGfxThreadingModeDirect;
-// 0 automatic, 1 force threaded, 2 force not threaded. Initialisation sets
-// it to 0 before reading it, so only the automatic rule applies.
+// 0 automatic, 1 force threaded, 2 force not threaded (the host option or a
+// test sets it).
 int32_t s_ForcedThreading = 0;
+GfxDeviceClientFactory s_ClientFactory = nullptr;
 
 const int32_t kRendererSlots = 32;
 GfxDeviceFactory s_Factories[kRendererSlots] = {};
@@ -121,7 +122,6 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
 {
     GlobalCallbacks::Get().beforeGfxDeviceCreation.Invoke();
 
-    s_ForcedThreading = 0;
     const bool threaded =
         s_ForcedThreading == 1 || (GetProcessorCount() > 1 && IsInteractiveSession() && s_ForcedThreading != 2);
 
@@ -129,6 +129,8 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     uint32_t deviceFlags = 0;
     if (renderer < 32 && (kDirectOnlyWhenAutomaticMask & (1u << renderer)) != 0)
         deviceFlags = s_ForcedThreading == 0 ? uint32_t(kGfxCreateDirect) : 0u;
+    else if (s_ForcedThreading != 0)
+        deviceFlags = threaded ? uint32_t(kGfxCreateThreaded) : 0u;  // a client, as forced
     else
         deviceFlags = (threaded ? uint32_t(kGfxCreateThreaded) : 0u) | kGfxCreateDirect;
     deviceFlags |= flags;
@@ -152,8 +154,9 @@ GfxDevice* CreateGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
     if ((flags & kGfxCreateDirect) != 0)
         return CreateRealGfxDevice(renderer);
 
-    // The client device that records commands for a render thread is not
-    // part of this build: report it and give up.
+    if (s_ClientFactory != nullptr)
+        return s_ClientFactory(renderer, flags);
+    // Without the threaded device's library: report the client and give up.
     const int32_t threaded = (flags & kGfxCreateThreaded) != 0 ? 1 : 0;
     PrintConsoleMessage("GfxDevice: creating device client; threaded=%i\n", threaded);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
@@ -202,11 +205,14 @@ void DestroyGfxDevice(GfxDevice* device)
 
 void CleanupGfxDevice()
 {
-    if (s_RealGfxDevice != nullptr && s_RealGfxDevice != s_GfxDevice)
+    // A client destroys its real device itself (on its render thread's
+    // exit), so the current device goes first.
+    GfxDevice* current = s_GfxDevice;
+    s_GfxDevice = nullptr;
+    DestroyGfxDevice(current);
+    if (s_RealGfxDevice != nullptr && s_RealGfxDevice != current)
         DestroyRealGfxDevice();
     s_RealGfxDevice = nullptr;
-    DestroyGfxDevice(s_GfxDevice);
-    s_GfxDevice = nullptr;
     DestroyNativeTextureMaps();
     ClearGfxDeviceCallbacks();
 }
@@ -222,6 +228,26 @@ void SetGfxDeviceFactory(GfxDeviceRenderer renderer, GfxDeviceFactory factory)
 GfxDeviceFactory GetGfxDeviceFactory(GfxDeviceRenderer renderer)
 {
     return renderer >= 0 && renderer < kRendererSlots ? s_Factories[renderer] : nullptr;
+}
+
+void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory)
+{
+    s_ClientFactory = factory;
+}
+
+GfxDeviceClientFactory GetGfxDeviceClientFactory()
+{
+    return s_ClientFactory;
+}
+
+void SetGfxForcedThreading(int32_t forced)
+{
+    s_ForcedThreading = forced >= 0 && forced <= 2 ? forced : 0;
+}
+
+int32_t GetGfxForcedThreading()
+{
+    return s_ForcedThreading;
 }
 
 void ClearGfxDeviceFactories()

@@ -83,6 +83,12 @@ void DestroyGfxDevice(GfxDevice* device);
 // the texture-ID maps (engine clean-up).
 void CleanupGfxDevice();
 
+// The threading a test or the host's -gfxThreading option forces: 0 the
+// automatic rule (the device is made directly), 1 a client with a render
+// thread, 2 a client without one. InitializeGfxDevice reads it.
+void SetGfxForcedThreading(int32_t forced);
+int32_t GetGfxForcedThreading();
+
 // --- Back-end table -------------------------------------------------------------
 // A back end's factory: a constructed and initialised device for the
 // renderer (and, for OpenGL ES, the GL level), or null when it cannot make
@@ -91,6 +97,12 @@ typedef GfxDevice* (*GfxDeviceFactory)(GfxDeviceRenderer renderer, int32_t level
 void SetGfxDeviceFactory(GfxDeviceRenderer renderer, GfxDeviceFactory factory);
 GfxDeviceFactory GetGfxDeviceFactory(GfxDeviceRenderer renderer);
 void ClearGfxDeviceFactories();
+// The client device's creation (CreateGfxDevice without kGfxCreateDirect):
+// filled by the threaded device's library at start-up; without it such a
+// creation reports the client and fails.
+typedef GfxDevice* (*GfxDeviceClientFactory)(GfxDeviceRenderer renderer, uint32_t flags);
+void SetGfxDeviceClientFactory(GfxDeviceClientFactory factory);
+GfxDeviceClientFactory GetGfxDeviceClientFactory();
 
 // --- What start-up asks of the shell and the texture layer ---------------------
 // The rendering API the shell selected (2, 3, 4; 0 none): the host's

@@ -98,6 +98,14 @@ public:
         std::memcpy(p, &value, sizeof(T));
         return true;
     }
+    // For a writer that lays out several fields at once: the space from the
+    // write position up to GetWriteFastLimit takes reservations without
+    // overflow handling (no wrap, no wait), so fields placed there exactly
+    // as GetWriteDataPointer would place them need one check in all;
+    // CommitWritePosition then moves the write position past them.
+    uint32_t GetWriteFastLimit() const { return m_Writer.limit; }
+    char* GetWriteBase() const { return m_Buffer; }
+    void CommitWritePosition(uint32_t end) { m_Writer.position = end; }
     // Publishes everything written so far and wakes a waiting reader.
     void WriteSubmitData();
     // Wakes a reader that sleeps waiting for data, publishing nothing.

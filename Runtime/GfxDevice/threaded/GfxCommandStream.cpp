@@ -64,3 +64,15 @@ bool GfxCommandReader::Streamed(void* destination, uint32_t size)
     }
     return true;
 }
+
+void GfxCommandFieldWriter::CommandPtrAtLimit(GfxCommand id, const void* pointer)
+{
+    Command(id);
+    Ptr(pointer);
+}
+
+void GfxCommandFieldWriter::CommandRecAtLimit(GfxCommand id, const void* record, uint32_t size)
+{
+    Command(id);
+    Rec(record, size);
+}

@@ -78,7 +78,48 @@ public:
 
     void Publish() { m_Stream->WriteSubmitData(); }
 
+    // An identifier and a ptr field, or an identifier and a record: the
+    // same bytes at the same positions as Command then Ptr (Rec), checked
+    // against the ring once when both fit before its fast limit.
+    void CommandPtr(GfxCommand id, const void* pointer)
+    {
+        const uint32_t begin = m_Stream->GetWritePosition();
+        const uint32_t at = (begin + 4u + 7u) & ~7u;
+        const uint32_t end = at + 8u;
+        if (end <= m_Stream->GetWriteFastLimit() && end > begin)
+        {
+            char* base = m_Stream->GetWriteBase();
+            const uint32_t id32 = id;
+            const uint64_t bits = reinterpret_cast<uintptr_t>(pointer);
+            std::memcpy(base + begin, &id32, 4);
+            std::memcpy(base + at, &bits, 8);
+            m_Stream->CommitWritePosition(end);
+            return;
+        }
+        CommandPtrAtLimit(id, pointer);
+    }
+    void CommandRec(GfxCommand id, const void* record, uint32_t size)
+    {
+        const uint32_t begin = m_Stream->GetWritePosition();
+        const uint32_t end = begin + 4u + size;
+        if (end <= m_Stream->GetWriteFastLimit() && end > begin)
+        {
+            char* base = m_Stream->GetWriteBase();
+            const uint32_t id32 = id;
+            std::memcpy(base + begin, &id32, 4);
+            std::memcpy(base + begin + 4, record, size);
+            m_Stream->CommitWritePosition(end);
+            return;
+        }
+        CommandRecAtLimit(id, record, size);
+    }
+
 private:
+    // The same fields one reservation each, out of line (the ring wraps or
+    // waits there).
+    void CommandPtrAtLimit(GfxCommand id, const void* pointer);
+    void CommandRecAtLimit(GfxCommand id, const void* record, uint32_t size);
+
     void Put(const void* value, uint32_t size, uint32_t alignment)
     {
         void* p = m_Stream->GetWriteDataPointer(size, alignment);

@@ -85,53 +85,10 @@ void GfxCommandWriter::CreateRasterState(ClientDeviceRasterState* state)
     Publish();
 }
 
-void GfxCommandWriter::SetBlendState(const ClientDeviceBlendState* state)
-{
-    Command(kGfxCmd_SetBlendState);
-    Ptr(state);
-}
-
-void GfxCommandWriter::SetDepthState(const ClientDeviceDepthState* state)
-{
-    Command(kGfxCmd_SetDepthState);
-    Ptr(state);
-}
-
-void GfxCommandWriter::SetStencilState(const ClientDeviceStencilState* state, int32_t stencilRef)
-{
-    Command(kGfxCmd_SetStencilState);
-    Ptr(state);
-    I32(stencilRef);
-}
-
-void GfxCommandWriter::SetRasterState(const ClientDeviceRasterState* state)
-{
-    Command(kGfxCmd_SetRasterState);
-    Ptr(state);
-}
-
 void GfxCommandWriter::SetSRGBWrite(bool enable)
 {
     Command(kGfxCmd_SetSRGBWrite);
     Bool32(enable);
-}
-
-void GfxCommandWriter::SetWorldMatrix(const Matrix4x4f& matrix)
-{
-    Command(kGfxCmd_SetWorldMatrix);
-    Rec(matrix.m_Data, 64);
-}
-
-void GfxCommandWriter::SetViewMatrix(const Matrix4x4f& matrix)
-{
-    Command(kGfxCmd_SetViewMatrix);
-    Rec(matrix.m_Data, 64);
-}
-
-void GfxCommandWriter::SetProjectionMatrix(const Matrix4x4f& matrix)
-{
-    Command(kGfxCmd_SetProjectionMatrix);
-    Rec(matrix.m_Data, 64);
 }
 
 void GfxCommandWriter::SetCrossFadeValue(float value)

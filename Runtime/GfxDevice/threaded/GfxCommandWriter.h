@@ -36,14 +36,19 @@ public:
     void CreateDepthState(ClientDeviceDepthState* state);
     void CreateStencilState(ClientDeviceStencilState* state);
     void CreateRasterState(ClientDeviceRasterState* state);
-    void SetBlendState(const ClientDeviceBlendState* state);
-    void SetDepthState(const ClientDeviceDepthState* state);
-    void SetStencilState(const ClientDeviceStencilState* state, int32_t stencilRef);
-    void SetRasterState(const ClientDeviceRasterState* state);
+    // The commands of every draw's state are written here, inline.
+    void SetBlendState(const ClientDeviceBlendState* state) { CommandPtr(kGfxCmd_SetBlendState, state); }
+    void SetDepthState(const ClientDeviceDepthState* state) { CommandPtr(kGfxCmd_SetDepthState, state); }
+    void SetStencilState(const ClientDeviceStencilState* state, int32_t stencilRef)
+    {
+        CommandPtr(kGfxCmd_SetStencilState, state);
+        I32(stencilRef);
+    }
+    void SetRasterState(const ClientDeviceRasterState* state) { CommandPtr(kGfxCmd_SetRasterState, state); }
     void SetSRGBWrite(bool enable);
-    void SetWorldMatrix(const Matrix4x4f& matrix);
-    void SetViewMatrix(const Matrix4x4f& matrix);
-    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void SetWorldMatrix(const Matrix4x4f& matrix) { CommandRec(kGfxCmd_SetWorldMatrix, matrix.m_Data, 64); }
+    void SetViewMatrix(const Matrix4x4f& matrix) { CommandRec(kGfxCmd_SetViewMatrix, matrix.m_Data, 64); }
+    void SetProjectionMatrix(const Matrix4x4f& matrix) { CommandRec(kGfxCmd_SetProjectionMatrix, matrix.m_Data, 64); }
     void SetCrossFadeValue(float value);
     void SetOddNegativeScale(bool negativeScale);
     void SetViewport(const RectInt& rect);

@@ -38,6 +38,7 @@ void FillGfxCommandTable()
     (void)table;
 }
 
+#ifndef NDEBUG
 // Commands the worker runs while it has lent the device to another thread:
 // they do not touch the device.
 bool RunsWithoutDevice(uint32_t id)
@@ -45,6 +46,7 @@ bool RunsWithoutDevice(uint32_t id)
     return id == kGfxCmd_ReleaseThreadOwnership || id == kGfxCmd_Quit || id == kGfxCmd_InsertCPUFence ||
            id == kGfxCmd_PostFrameStats;
 }
+#endif
 }
 
 GfxDeviceWorker* CreateGfxDeviceWorker(int32_t capacity, ThreadedStreamBuffer* mainStream)

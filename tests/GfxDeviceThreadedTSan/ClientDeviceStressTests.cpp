@@ -1,0 +1,324 @@
+// The client device over the recording device: with its render thread
+// (threaded) and without one (client mode 2, every call direct).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "tests/GfxDeviceThreaded/ThreadedTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace
+{
+GfxDevice* CreateNoRealDeviceForClient(GfxDeviceRenderer, int32_t)
+{
+    return nullptr;
+}
+
+size_t CountClientLogEntries(const std::vector<std::string>& log, const char* prefix)
+{
+    size_t count = 0;
+    for (const std::string& entry : log)
+        count += entry.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+class ClientDeviceFixture : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDeviceFactory(kGfxRendererOpenGLES3x, CreateRecordingGfxDevice);
+        const uint32_t flags = GetParam() ? uint32_t(kGfxCreateThreaded) : 0u;
+        client = static_cast<GfxDeviceClient*>(CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags));
+        ASSERT_NE(client, nullptr);
+        real = static_cast<RecordingGfxDevice*>(client->GetRealDevice());
+        Sync();
+        real->ClearLog();
+    }
+    void TearDown() override
+    {
+        DestroyGfxDevice(client);
+        SetGfxDeviceFactory(kGfxRendererOpenGLES3x, nullptr);
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    // Everything sent so far has executed (the worker then waits for more,
+    // so its device may be read here).
+    void Sync() { client->FinishRendering(); }
+    const std::vector<std::string>& Log()
+    {
+        Sync();
+        return real->GetLog();
+    }
+
+    GfxDeviceClient* client = nullptr;
+    RecordingGfxDevice* real = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClientDeviceFixture, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Threaded" : "WithoutThread";
+                         });
+}
+
+TEST_P(ClientDeviceFixture, StateObjectsAreMadeOncePerDescriptionAndDefaultsNever)
+{
+    GfxBlendState opaque;
+    opaque.renderTargetWriteMask = 5;
+    const DeviceBlendState* defaultBlend = client->CreateBlendState(opaque);
+    EXPECT_EQ(defaultBlend, client->CreateBlendState(opaque));
+
+    GfxBlendState additive;
+    additive.dstBlend = 1;
+    const DeviceBlendState* made = client->CreateBlendState(additive);
+    EXPECT_EQ(made, client->CreateBlendState(additive));
+    EXPECT_NE(made, defaultBlend);
+
+    GfxDepthState depth{0, 3};
+    EXPECT_EQ(client->CreateDepthState(depth), client->CreateDepthState(depth));
+    EXPECT_NE(client->CreateDepthState(depth), client->CreateDepthState(GfxDepthState{1, 3}));
+
+    GfxRasterState biased;
+    biased.depthBias = 0;
+    biased.slopeScaledDepthBias = 0.5f;
+    const DeviceRasterState* raster = client->CreateRasterState(biased);
+    EXPECT_EQ(raster, client->CreateRasterState(biased));
+    GfxRasterState negativeZero;
+    negativeZero.slopeScaledDepthBias = -0.0f;
+    EXPECT_EQ(client->CreateRasterState(negativeZero), client->CreateRasterState(GfxRasterState{}));
+
+    const std::vector<std::string>& log = Log();
+    EXPECT_EQ(CountClientLogEntries(log, "CreateBlendState("), 1u);
+    EXPECT_EQ(CountClientLogEntries(log, "CreateDepthState("), 0u);
+    EXPECT_EQ(CountClientLogEntries(log, "CreateRasterState("), 1u);
+}
+
+TEST_P(ClientDeviceFixture, QueriesAnswerFromTheMirroredState)
+{
+    if (GetParam())
+    {
+        const uint32_t before = client->GetCurrentStream()->GetWritePosition();
+        client->SetInvertProjectionMatrix(false);
+        EXPECT_EQ(client->GetCurrentStream()->GetWritePosition(), before);
+    }
+    EXPECT_FALSE(client->IsScissorEnabled());
+    client->SetScissorRect(RectInt(1, 2, 3, 4));
+    EXPECT_TRUE(client->IsScissorEnabled());
+    client->DisableScissor();
+    EXPECT_FALSE(client->IsScissorEnabled());
+
+    RenderSurfaceHandle color = client->CreateRenderColorSurface(0, 64, 32, 1, 1, kTexDim2D, 0, 0);
+    ASSERT_TRUE(color.IsValid());
+    Sync();
+    color.object->width = 0;
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    client->SetRenderTargets(setup);
+    EXPECT_EQ(client->GetActiveRenderTargetWidth(), 64);
+
+    client->SetBuiltinParamValues(client->GetBuiltinParamValues());
+    EXPECT_EQ(client->GetActiveRenderColorSurface(0).object, color.object);
+    EXPECT_EQ(client->GetActiveRenderTargetCount(), 1);
+
+    setup.color[0] = client->GetBackBufferColorSurface();
+    client->SetRenderTargets(setup);
+    client->DestroyRenderSurface(color);
+    Sync();
+}
+
+TEST_P(ClientDeviceFixture, MismatchedTargetsAreReportedAndBoundAnyway)
+{
+    LogCapture capture;
+    RenderSurfaceHandle color = client->CreateRenderColorSurface(0, 64, 64, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = client->CreateRenderDepthSurface(0, 32, 32, 1, kTexDim2D, 1, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    client->SetRenderTargets(setup);
+    EXPECT_TRUE(capture.Contains("Dimensions of color surface does not match dimensions of depth surface"));
+    Sync();
+    EXPECT_EQ(real->GetActiveRenderTargets().color[0].object, ClientRenderSurface::Real(color.object));
+    EXPECT_EQ(real->GetActiveRenderTargets().depth.object, ClientRenderSurface::Real(depth.object));
+
+    setup.color[0] = client->GetBackBufferColorSurface();
+    setup.depth = client->GetBackBufferDepthSurface();
+    client->SetRenderTargets(setup);
+    client->DestroyRenderSurface(color);
+    client->DestroyRenderSurface(depth);
+    Sync();
+}
+
+TEST_P(ClientDeviceFixture, CPUFencesCountAndRefuseFencesNotYetInserted)
+{
+    LogCapture capture;
+    if (!GetParam())
+    {
+        EXPECT_EQ(client->GetNextCPUFence(), 0u);
+        EXPECT_EQ(client->InsertCPUFence(), 0u);
+        client->WaitOnCPUFence(5);
+        EXPECT_FALSE(capture.Contains("CPU fence is invalid or very old!"));
+        return;
+    }
+    EXPECT_EQ(client->GetNextCPUFence(), 1u);
+    EXPECT_EQ(client->InsertCPUFence(), 1u);
+    EXPECT_EQ(client->GetNextCPUFence(), 2u);
+    client->WaitOnCPUFence(2);
+    EXPECT_TRUE(capture.Contains("CPU fence is invalid or very old!"));
+    client->WaitOnCPUFence(1);
+    client->WaitOnCPUFence(0);
+    EXPECT_EQ(client->GetWorker()->GetCompletedFence(), 1u);
+}
+
+TEST_P(ClientDeviceFixture, TheMainThreadRunsAtMostOneFrameAhead)
+{
+    client->PresentFrame();
+    EXPECT_EQ(client->IsPresentPending(), GetParam());
+    client->BeginFrame();
+    EXPECT_FALSE(client->IsPresentPending());
+    client->PresentFrame();
+    client->PresentFrame();
+    client->BeginFrame();
+    client->BeginFrame();
+    EXPECT_FALSE(client->IsPresentPending());
+    EXPECT_EQ(CountClientLogEntries(Log(), "PresentFrame"), 3u);
+}
+
+TEST_P(ClientDeviceFixture, OwnershipLendsTheDeviceOnceForNestedBrackets)
+{
+    client->AcquireThreadOwnership();
+    client->AcquireThreadOwnership();
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    // A serialising operation goes straight to the device on this thread.
+    client->SetViewport(RectInt(0, 0, 8, 8));
+    EXPECT_EQ(real->GetLog().back(), "SetViewport(0, 0, 8, 8)");
+    client->ReleaseThreadOwnership();
+    EXPECT_FALSE(client->IsSerializing() && !GetParam());
+    client->ReleaseThreadOwnership();
+    EXPECT_EQ(client->IsSerializing(), GetParam());
+    const std::vector<std::string>& log = Log();
+    if (GetParam())
+    {
+        const std::vector<std::string> expected = {"ReleaseThreadOwnership()", "AcquireThreadOwnership()",
+                                                   "SetViewport(0, 0, 8, 8)", "ReleaseThreadOwnership()",
+                                                   "AcquireThreadOwnership()"};
+        EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5), expected);
+        EXPECT_FALSE(IsRealGfxDeviceThreadOwner());
+    }
+    else
+    {
+        EXPECT_EQ(CountClientLogEntries(log, "AcquireThreadOwnership"), 0u);
+    }
+}
+
+// The same operations on the recording device directly and through the
+// client give the same calls.
+TEST_P(ClientDeviceFixture, ThreeHundredOperationsReachTheDeviceAsDirectCalls)
+{
+    RecordingGfxDevice direct;
+    auto run = [](GfxDevice& device) {
+        GfxBlendState blend;
+        blend.dstBlend = 10;
+        const DeviceBlendState* blends[2] = {device.CreateBlendState(GfxBlendState{}), device.CreateBlendState(blend)};
+        const DeviceDepthState* depth = device.CreateDepthState(GfxDepthState{1, 4});
+        const DeviceRasterState* raster = device.CreateRasterState(GfxRasterState{kCullFront, 0, 0.0f});
+        GfxRenderTargetSetup setup;
+        setup.color[0] = device.GetBackBufferColorSurface();
+        setup.depth = device.GetBackBufferDepthSurface();
+        setup.colorCount = 1;
+        for (int32_t i = 0; i < 30; ++i)
+        {
+            Matrix4x4f matrix;
+            matrix.SetIdentity();
+            matrix.Get(0, 3) = float(i);
+            device.BeginFrame();
+            device.SetRenderTargets(setup);
+            device.SetBlendState(blends[i % 2]);
+            device.SetDepthState(depth);
+            device.SetRasterState(raster);
+            device.SetWorldMatrix(matrix);
+            device.SetViewMatrix(matrix);
+            device.Clear(kGfxClearAll, ColorRGBAf{0.1f * float(i % 10), 0, 0, 1}, 1.0f, i);
+            device.EndFrame();
+            device.PresentFrameWithInfo(nullptr);
+        }
+    };
+    run(direct);
+    run(*client);
+    const std::vector<std::string> expected = NormalizedGfxLog(direct.GetLog());
+    std::vector<std::string> got = NormalizedGfxLog(Log());
+    // The client made its state objects at creation; what follows must match.
+    std::vector<std::string> expectedCalls;
+    for (const std::string& entry : expected)
+        if (entry.rfind("Create", 0) != 0)
+            expectedCalls.push_back(entry);
+    std::vector<std::string> gotCalls;
+    for (const std::string& entry : got)
+        if (entry.rfind("Create", 0) != 0 && entry != "FinishRendering()")
+            gotCalls.push_back(entry);
+    EXPECT_EQ(gotCalls.size(), 300u);
+    EXPECT_EQ(gotCalls, expectedCalls);
+}
+
+TEST_P(ClientDeviceFixture, BufferWritesStageWhatTheyWriteAndFreeIt)
+{
+    VertexBuffer* buffer = client->CreateVertexBuffer();
+    std::vector<uint8_t> bytes(640, 7);
+    client->UpdateBuffer(buffer, kGfxBufferUsageDynamic, 0, bytes.size(), bytes.data(), 0);
+    uint8_t* staging = static_cast<uint8_t*>(client->BeginBufferWrite(buffer, 0, 0));
+    ASSERT_NE(staging, nullptr);
+    if (GetParam())
+    {
+        EXPECT_EQ(ThreadedBuffer::From(buffer)->stagingSize, 640u);
+    }
+    const uint32_t before = client->GetCurrentStream()->GetWritePosition();
+    client->EndBufferWrite(buffer, 0);
+    if (GetParam())
+    {
+        EXPECT_EQ(client->GetCurrentStream()->GetWritePosition(), before);
+    }
+    staging = static_cast<uint8_t*>(client->BeginBufferWrite(buffer, 0, 0));
+    ASSERT_NE(staging, nullptr);
+    std::memset(staging, 3, 100);
+    client->EndBufferWrite(buffer, 100);
+    const std::vector<std::string>& log = Log();
+    EXPECT_EQ(CountClientLogEntries(log, "EndBufferWrite("), GetParam() ? 1u : 2u);
+    const std::string& last = log[log.size() - 2];  // before the synchronising FinishRendering
+    EXPECT_EQ(last.substr(0, 15), "EndBufferWrite(");
+    EXPECT_EQ(last.substr(last.size() - 6), ", 100)");
+    client->DeleteBuffer(buffer);
+    Sync();
+}
+
+TEST_P(ClientDeviceFixture, IdenticalLayoutsShareOneDeclaration)
+{
+    ChannelLayoutKey layout{};
+    layout.channels[0].stream = 0;
+    layout.channels[0].format = 0;
+    layout.channels[0].dimension = 3;
+    VertexDeclaration* first = client->GetVertexDeclaration(layout);
+    const uint32_t afterFirst = client->GetCurrentStream()->GetWritePosition();
+    EXPECT_EQ(first, client->GetVertexDeclaration(layout));
+    // The second asks the render thread for nothing.
+    EXPECT_EQ(client->GetCurrentStream()->GetWritePosition(), afterFirst);
+    Sync();
+    EXPECT_EQ(ThreadedVertexDeclaration::Real(first), real->GetVertexDeclaration(layout));
+}
+
+TEST(ClientDeviceCreation, AFailedRealDeviceLeavesNoClient)
+{
+    SetGfxDeviceFactory(kGfxRendererOpenGLES3x, CreateNoRealDeviceForClient);
+    for (uint32_t flags : {uint32_t(kGfxCreateThreaded), 0u})
+    {
+        EXPECT_EQ(CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags), nullptr);
+        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+    }
+    SetGfxDeviceFactory(kGfxRendererOpenGLES3x, nullptr);
+}
