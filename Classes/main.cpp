@@ -36,6 +36,7 @@
 #include "Classes/Tavix/HostGameKit.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/HostOptions.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/HostTouches.h"
@@ -115,6 +116,11 @@ public:
 // surface reads back what reaches the screen).
 void QueueLastFrameScreenshot()
 {
+    // With a render thread the presents run behind this thread: let it
+    // present what was recorded first, so the request is the last frame's
+    // (and is queued while that thread reads no request).
+    if (!s_Screenshot.empty() && GetGfxThreadingMode() == kGfxThreadingModeThreaded && IsGfxDevice())
+        GetGfxDevice().FinishRendering();
     if (!s_Screenshot.empty())
         s_ScreenshotQueued = QueueScreenshot(s_Screenshot);
 }
@@ -128,6 +134,8 @@ void TakeLastFrameScreenshot()
 {
     if (s_Screenshot.empty() || s_ScreenshotTaken)
         return;
+    if (GetGfxThreadingMode() == kGfxThreadingModeThreaded && IsGfxDevice())
+        GetGfxDevice().FinishRendering();
     s_ScreenshotTaken = true;
     if (s_ScreenshotQueued && !IsScreenshotRequested())
         return;

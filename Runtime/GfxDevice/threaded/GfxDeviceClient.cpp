@@ -169,7 +169,8 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     // The dynamic VBO and the immediate geometry delete their buffers
     // through this client's operations, which the base destructor no
-    // longer reaches.
+    // longer reaches; so do the jobs of its own table.
+    GfxDevice::SyncAllGeometryJobs();
     DeleteDynamicVBO();
     ReleaseImmediateGeometry();
     if (m_Threaded && m_RealDevice != nullptr && m_Worker != nullptr)

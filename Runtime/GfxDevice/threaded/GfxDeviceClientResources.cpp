@@ -343,9 +343,15 @@ void GfxDeviceClient::SetDynamicVBOFrameIndex(uint32_t frame)
 
 // --- Geometry jobs and batching --------------------------------------------------------------
 
+// Jobs that fill mapped buffers run on the real device's table (the render
+// thread maps the real buffers); jobs that fill a dynamic-VBO chunk run on
+// this client's table and its dynamic VBO, whose chunk handles the caller
+// draws with. A job's slot is in one table or the other, and ending a slot
+// without a job does nothing, so a sync ends the slot in both.
+
 void GfxDeviceClient::SyncAllGeometryJobs()
 {
-    GetGeometryJobFences().FreeAll();
+    GfxDevice::SyncAllGeometryJobs();
     if (m_Threaded)
         m_Writer.SyncAllGeometryJobs();
     else
@@ -357,6 +363,7 @@ void GfxDeviceClient::SyncGeometryJob(GeometryJobFence fence)
     if (!GetGeometryJobFences().IsValid(fence))
         return;
     GetGeometryJobFences().Free(fence);
+    EndGeometryJobSlot(fence & 0xFFFFFFu);
     if (m_Threaded)
         m_Writer.SyncGeometryJob(fence & 0xFFFFFFu);
     else
@@ -387,15 +394,7 @@ void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc* function, 
                                                      uint32_t count, GfxPrimitiveType topology,
                                                      DynamicVBOChunkHandle* chunkOut)
 {
-    if (!m_Threaded)
-    {
-        m_RealDevice->ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunkOut);
-        return;
-    }
-    DynamicVBOChunkHandle chunk;
-    if (chunkOut != nullptr)
-        *chunkOut = chunk;
-    m_Writer.ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunk);
+    GfxDevice::ScheduleDynamicVBOGeometryJobs(function, jobs, count, topology, chunkOut);
 }
 
 void GfxDeviceClient::AddStaticBatchStats(uint32_t primitives, uint32_t vertices, uint32_t objects)
