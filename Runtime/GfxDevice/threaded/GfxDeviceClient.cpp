@@ -180,15 +180,17 @@ GfxDeviceClient::~GfxDeviceClient()
         WaitForWorker();
     }
     m_Declarations.Clear();
-    m_Contexts[0].stream.Destroy();
-    m_Contexts[1].stream.Destroy();
-    m_CurrentStream = nullptr;
-    m_CurrentContext = nullptr;
+    // The render thread still finishes the quit command after its reply:
+    // it is joined before the ring it reads goes.
     if (m_Worker != nullptr)
     {
         TAVIX_DELETE(m_Worker, kMemGfxThread);
         m_Worker = nullptr;
     }
+    m_Contexts[0].stream.Destroy();
+    m_Contexts[1].stream.Destroy();
+    m_CurrentStream = nullptr;
+    m_CurrentContext = nullptr;
     ClientRenderSurface::Free(m_BackBufferColor.object);
     ClientRenderSurface::Free(m_BackBufferDepth.object);
     m_BackBufferColor.Reset();
