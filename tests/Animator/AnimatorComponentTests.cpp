@@ -313,6 +313,24 @@ TEST_F(AnimatorComponentTest, ADestroyedControllerLeavesTheAnimatorPlayingNothin
     EXPECT_FALSE(animator->HasCompleteBindings());
 }
 
+// Stored data whose game object lost its entry for the Animator: the load's
+// check gives the entry back, so the game object's destruction takes the
+// Animator along instead of leaving it pointing at a freed game object.
+TEST_F(AnimatorComponentTest, TheConsistencyCheckGivesTheGameObjectItsEntryBack)
+{
+    GameObject* go = CreateGameObjectWithComponents("Owner", "Transform", nullptr);
+    Animator* animator =
+        static_cast<Animator*>(Object::Produce(kClassAnimator, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    animator->SetGameObjectInternal(go);
+    LogCapture log;
+    animator->CheckConsistency();
+    EXPECT_NE(go->GetComponentIndex(animator), -1);
+    EXPECT_EQ(log.Count("GameObject does not reference component Animator"), 1);
+    const InstanceID id = animator->GetInstanceID();
+    DestroyObjectHighLevel(go);
+    EXPECT_EQ(FindLiveObject(id), nullptr);
+}
+
 TEST_F(AnimatorComponentTest, TheSettingsRoundTripAndOlderDataChoosesTheUpdateMode)
 {
     Animator* animator = NewAnimator();

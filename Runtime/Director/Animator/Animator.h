@@ -145,7 +145,6 @@ public:
     // ---- Object and behaviour operations ----
     void Reset() override;
     void AwakeFromLoad(int32_t awakeMode) override;
-    void CheckConsistency() override {}
     void CleanupBeforeDestroy() override;
     void Deactivate(int32_t operation) override;
     void AddToManager() override;
