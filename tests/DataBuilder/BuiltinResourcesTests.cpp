@@ -241,3 +241,56 @@ TEST(BuiltinResources, MeshesFromArraysWriteAtTheirCompressionLevel)
     bad.indices.back() = 24;
     EXPECT_EQ(nullptr, PlayerData::MakeMeshFromArrays(builder, "Bad", bad, 0));
 }
+
+TEST(BuiltinResources, LightVolumesEncloseTheUnitSphereAndThePyramidOpensAlongZ)
+{
+    struct Case
+    {
+        PlayerData::LightVolume volume;
+        size_t vertices;
+        size_t triangles;
+    };
+    const Case cases[] = {{PlayerData::LightVolume::kIcosahedron, 12, 20},
+                          {PlayerData::LightVolume::kIcosphere, 162, 320},
+                          {PlayerData::LightVolume::kPyramid, 5, 6}};
+    for (const Case& c : cases)
+    {
+        const PlayerData::MeshArrays arrays = PlayerData::MakeLightVolumeArrays(c.volume);
+        EXPECT_EQ(c.vertices, arrays.positions.size());
+        ASSERT_EQ(c.triangles * 3, arrays.indices.size());
+        // Every face looks outwards (wound as the cube); the spheres' nearest
+        // face plane lies at distance 1.
+        float nearest = 1e30f;
+        Vector3f centre(0, 0, 0);
+        for (const Vector3f& p : arrays.positions)
+            centre += p / float(arrays.positions.size());
+        for (size_t i = 0; i < arrays.indices.size(); i += 3)
+        {
+            const Vector3f& a = arrays.positions[arrays.indices[i]];
+            const Vector3f n = Normalize(Cross(arrays.positions[arrays.indices[i + 1]] - a,
+                                               arrays.positions[arrays.indices[i + 2]] - a));
+            EXPECT_GT(Dot(n, a - centre), 0.0f);
+            nearest = std::min(nearest, Dot(n, a));
+        }
+        if (c.volume != PlayerData::LightVolume::kPyramid)
+            EXPECT_NEAR(1.0f, nearest, 1e-4f);
+    }
+    const PlayerData::MeshArrays pyramid = PlayerData::MakeLightVolumeArrays(PlayerData::LightVolume::kPyramid);
+    EXPECT_EQ(Vector3f(0, 0, 0), pyramid.positions[0]);
+    for (size_t i = 1; i < pyramid.positions.size(); ++i)
+    {
+        EXPECT_EQ(1.0f, pyramid.positions[i].z);
+        EXPECT_EQ(1.0f, std::fabs(pyramid.positions[i].x));
+        EXPECT_EQ(1.0f, std::fabs(pyramid.positions[i].y));
+    }
+
+    // Placed at their rows of the built-in table.
+    FileSet files = BuildDefaultPlayerData();
+    const std::string resources = "library/tavix default resources";
+    files[resources] = files[PlayerData::kBuiltinResourcesFile];
+    files.erase(PlayerData::kBuiltinResourcesFile);
+    DataSetReader data(files);
+    ASSERT_TRUE(data.AllOpened());
+    for (int64_t row : {10211, 10212, 10213})
+        EXPECT_NE(nullptr, data.Find<Mesh>(resources, row)) << row;
+}

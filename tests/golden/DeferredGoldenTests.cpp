@@ -25,10 +25,12 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Lighting/DeferredLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Shaders/ShadersClasses.h"
@@ -367,4 +369,41 @@ TEST_F(DeferredGoldenTest, AnObjectWithoutADeferredPassIsDrawnForwardAfterTheGBu
     GetRendererScene().RemoveRenderer(leftover.GetSceneHandle());
     EXPECT_LE(DeferredProbeDifference(forward, deferred), 6);
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_leftover", deferred, Source("AnObjectWithoutADeferredPassIsDrawnForwardAfterTheGBuffer")));
+}
+
+namespace
+{
+// A light volume of the data builder's as a live mesh.
+Mesh* MakeDeferredGoldenVolume(PlayerData::LightVolume volume)
+{
+    const PlayerData::MeshArrays arrays = PlayerData::MakeLightVolumeArrays(volume);
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->SetVertices(arrays.positions.data(), uint32_t(arrays.positions.size()));
+    mesh->SetTriangles(arrays.indices.data(), uint32_t(arrays.indices.size()), 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+}
+
+TEST_F(DeferredGoldenTest, ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo)
+{
+    Mesh* volumes[3] = {MakeDeferredGoldenVolume(PlayerData::LightVolume::kIcosphere),
+                        MakeDeferredGoldenVolume(PlayerData::LightVolume::kIcosahedron),
+                        MakeDeferredGoldenVolume(PlayerData::LightVolume::kPyramid)};
+    SetLightVolumeMeshes(volumes[0], volumes[1], volumes[2]);
+    AddLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0.6f, -0.5f, 0.6f), ColorRGBAf(1.0f, 0.95f, 0.85f, 1.0f));
+    Light* red = AddLight(kLightPoint, Vector3f(1.4f, 0.3f, -1.2f), Vector3f(0, 0, 1), ColorRGBAf(1.0f, 0.1f, 0.05f, 1.0f));
+    red->GetWritableLightData().range = 2.5f;
+    red->GetWritableLightData().renderMode = kLightRenderModeImportant;
+    red->SetIntensity(2.0f);
+    const GoldenImage forward = RenderPath(kRenderPathForward, false);
+    const GoldenImage ldr = RenderPath(kRenderPathDeferred, false);
+    const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
+    SetLightVolumeMeshes(nullptr, nullptr, nullptr);
+    for (Mesh* mesh : volumes)
+        Object::DestroySingleObject(mesh);
+    EXPECT_LE(DeferredProbeDifference(forward, ldr), 6);
+    EXPECT_LE(DeferredProbeDifference(forward, hdr), 6);
+    EXPECT_TRUE(MatchesGolden("lighting", "deferred_lights", ldr, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
+    EXPECT_TRUE(MatchesGolden("lighting", "deferred_lights_hdr", hdr, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
 }

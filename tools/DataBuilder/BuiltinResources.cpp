@@ -1,6 +1,8 @@
 #include "tools/DataBuilder/BuiltinResources.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -401,6 +403,98 @@ MeshArrays MakeCubeArrays()
     return cube;
 }
 
+namespace
+{
+// Faces wound as the cube's: (b - a) x (c - a) points outwards.
+void AddOutwardTriangle(MeshArrays& arrays, uint32_t a, uint32_t b, uint32_t c, const Vector3f& inside = Vector3f::zero)
+{
+    const Vector3f& pa = arrays.positions[a];
+    const Vector3f normal = Cross(arrays.positions[b] - pa, arrays.positions[c] - pa);
+    const Vector3f centre = (pa + arrays.positions[b] + arrays.positions[c]) / 3.0f;
+    if (Dot(normal, centre - inside) >= 0.0f)
+        arrays.indices.insert(arrays.indices.end(), {a, b, c});
+    else
+        arrays.indices.insert(arrays.indices.end(), {a, c, b});
+}
+
+// Scales a closed convex mesh around the origin until its nearest face
+// plane lies at distance 1: it then encloses the unit sphere.
+void EncloseUnitSphere(MeshArrays& arrays)
+{
+    float nearest = 1e30f;
+    for (size_t i = 0; i + 2 < arrays.indices.size(); i += 3)
+    {
+        const Vector3f& a = arrays.positions[arrays.indices[i]];
+        const Vector3f normal = Normalize(Cross(arrays.positions[arrays.indices[i + 1]] - a,
+                                                arrays.positions[arrays.indices[i + 2]] - a));
+        nearest = std::min(nearest, Dot(normal, a));
+    }
+    for (Vector3f& p : arrays.positions)
+        p = p / nearest;
+}
+}
+
+MeshArrays MakeLightVolumeArrays(LightVolume volume)
+{
+    MeshArrays arrays;
+    if (volume == LightVolume::kPyramid)
+    {
+        // Apex at the origin, opening along +z to z = 1 over x, y in -1..1.
+        arrays.positions = {{0, 0, 0}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+        const Vector3f inside(0.0f, 0.0f, 0.5f);
+        for (uint32_t i = 1; i <= 4; ++i)
+            AddOutwardTriangle(arrays, 0, i, i % 4 + 1, inside);
+        AddOutwardTriangle(arrays, 1, 2, 3, inside);
+        AddOutwardTriangle(arrays, 1, 3, 4, inside);
+        return arrays;
+    }
+    // The icosahedron's twelve corners (golden-ratio rectangles), on the
+    // unit sphere.
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    const Vector3f corners[12] = {{-1, t, 0}, {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (const Vector3f& c : corners)
+        arrays.positions.push_back(Normalize(c));
+    const uint32_t faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                                   {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                                   {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    std::vector<std::array<uint32_t, 3>> triangles;
+    for (const auto& f : faces)
+        triangles.push_back({f[0], f[1], f[2]});
+    if (volume == LightVolume::kIcosphere)
+    {
+        // Two subdivisions, each edge's midpoint pushed onto the sphere.
+        for (int32_t round = 0; round < 2; ++round)
+        {
+            std::map<std::pair<uint32_t, uint32_t>, uint32_t> midpoints;
+            auto midpoint = [&](uint32_t a, uint32_t b) {
+                const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+                auto found = midpoints.find(key);
+                if (found != midpoints.end())
+                    return found->second;
+                arrays.positions.push_back(Normalize(arrays.positions[a] + arrays.positions[b]));
+                const uint32_t index = uint32_t(arrays.positions.size() - 1);
+                midpoints[key] = index;
+                return index;
+            };
+            std::vector<std::array<uint32_t, 3>> finer;
+            for (const auto& tri : triangles)
+            {
+                const uint32_t ab = midpoint(tri[0], tri[1]), bc = midpoint(tri[1], tri[2]), ca = midpoint(tri[2], tri[0]);
+                finer.push_back({tri[0], ab, ca});
+                finer.push_back({tri[1], bc, ab});
+                finer.push_back({tri[2], ca, bc});
+                finer.push_back({ab, bc, ca});
+            }
+            triangles.swap(finer);
+        }
+    }
+    for (const auto& tri : triangles)
+        AddOutwardTriangle(arrays, tri[0], tri[1], tri[2]);
+    EncloseUnitSphere(arrays);
+    return arrays;
+}
+
 bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFolder)
 {
     builder.SetReferencePathName(kBuiltinResourcesFile, kBuiltinResourcesPathName);
@@ -436,6 +530,21 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
     Mesh* cube = MakeMeshFromArrays(builder, "Cube", MakeCubeArrays(), 0);
     if (cube == nullptr || builder.Place(kBuiltinResourcesFile, cube, kCubeMeshIdentifier) != kCubeMeshIdentifier)
         ok = false;
+    // The deferred lights' volumes at their rows of the built-in table.
+    const struct
+    {
+        LightVolume volume;
+        const char* name;
+        int64_t identifier;
+    } volumes[] = {{LightVolume::kIcosphere, "icosphere", 10211},
+                   {LightVolume::kIcosahedron, "icosahedron", 10212},
+                   {LightVolume::kPyramid, "pyramid", 10213}};
+    for (const auto& row : volumes)
+    {
+        Mesh* mesh = MakeMeshFromArrays(builder, row.name, MakeLightVolumeArrays(row.volume), 0);
+        if (mesh == nullptr || builder.Place(kBuiltinResourcesFile, mesh, row.identifier) != row.identifier)
+            ok = false;
+    }
     return ok;
 }
 }

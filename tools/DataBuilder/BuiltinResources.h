@@ -60,6 +60,17 @@ Mesh* MakeMeshFromArrays(PlayerDataBuilder& builder, const char* name, const Mes
 // The unit cube centred on the origin: 4 vertices per face (normals, uv
 // 0..1 over each face), faces clockwise seen from outside.
 MeshArrays MakeCubeArrays();
+// The deferred lights' volumes, wound as the cube: an icosahedron and a
+// twice-subdivided icosphere that both enclose the unit sphere (scaled by
+// a light's range they cover its reach), and a pyramid with its apex at the
+// origin opening along +z to z = 1 over x and y in -1..1.
+enum class LightVolume
+{
+    kIcosphere,
+    kIcosahedron,
+    kPyramid,
+};
+MeshArrays MakeLightVolumeArrays(LightVolume volume);
 
 // Places the built-in shaders, the built-in font, the default GUI skin and the cube mesh
 // ("Cube.fbx") and lists the shaders in the ScriptMapper placed in

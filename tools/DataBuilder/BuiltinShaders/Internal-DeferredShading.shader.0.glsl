@@ -61,7 +61,7 @@ void main()
     {
         vec3 offset = _LightPos.xyz - world;
         float d2 = dot(offset, offset) * _LightPos.w;
-        attenuation = d2 < 1.0 ? (1.0 / (1.0 + 25.0 * d2)) * clamp((1.0 - d2) / 0.36, 0.0, 1.0) : 0.0;
+        attenuation = d2 < 1.0 ? 1.0 / (1.0 + 25.0 * d2) : 0.0;
         toLight = normalize(offset);
     }
     else
