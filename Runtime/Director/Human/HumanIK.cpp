@@ -302,11 +302,12 @@ void RebalanceLimbTwist(const Human& human, SkeletonPose& local, SkeletonPose& g
         // The end keeps its global rotation; the middle bone takes the twist.
         const float4 endGlobal = global.m_X[uint32_t(end)].q;
         DistributeTwist(human, local, global, middleBone, endBone, 1.0f);
-        GlobalRotationChain(skeleton, local, global, middle, 0);
+        // Only the middle bone's global changed above the end.
+        LocalToGlobalChain(skeleton, local, global, middle, middle);
         global.m_X[uint32_t(end)].q = endGlobal;
         LocalRotationChain(skeleton, global, local, end, end);
     }
-    LocalToGlobalChain(skeleton, local, global, end, 0);
+    LocalToGlobalChain(skeleton, local, global, end, end);
 }
 
 void SetLimbEndRotation(const Human& human, const float4& rotation, uint32_t goal, SkeletonPose& local,
@@ -348,16 +349,15 @@ void EvaluateHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& lo
         position.w = 0.0f;
         const float4 endPosition = Position(global, end);
         const float4 target = endPosition + (position - endPosition) * w;
+        // Stretching moves the middle and end only; the solve leaves the
+        // limb's globals up to date for the hint.
         StretchLimb(skeleton, top, middle, end, target, w * (g < 2 ? human.m_LegStretch : human.m_ArmStretch), local,
                     global);
-        LocalToGlobalChain(skeleton, local, global, end, hips);
+        LocalToGlobalChain(skeleton, local, global, end, middle);
         SolveTwoBoneLimb(skeleton, top, middle, end, position, w, local, global);
         const float hintWeight = Clamp01(goal.m_HintWeightT);
         if (hintWeight > 0.0f)
-        {
-            LocalToGlobalChain(skeleton, local, global, end, hips);
             ApplyLimbHint(skeleton, top, middle, end, goal.m_HintT, local, global, hintWeight, 0.05f);
-        }
     }
     for (uint32_t g = 0; g < 4; ++g)
     {

@@ -51,12 +51,24 @@ void WalkChainParentsFirst(const Skeleton& skeleton, int32_t a, int32_t b, Step 
 {
     if (!SkeletonNodeValid(skeleton, a))
         return;
+    // Chains of rigs fit a small array, walked once; longer ones fall back
+    // to walking up again for every node.
+    constexpr int32_t kShortChain = 64;
+    int32_t chain[kShortChain];
     int32_t length = 0;
     for (int32_t node = a; node != -1; node = SkeletonParent(skeleton, node))
     {
+        if (length < kShortChain)
+            chain[length] = node;
         ++length;
         if (node == b)
             break;
+    }
+    if (length <= kShortChain)
+    {
+        for (int32_t depth = length - 1; depth >= 0; --depth)
+            step(chain[depth], SkeletonParent(skeleton, chain[depth]));
+        return;
     }
     for (int32_t depth = length - 1; depth >= 0; --depth)
     {
