@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Lighting/ActiveLights.h"
+#include "Runtime/Lighting/LightShaderParameters.h"
+#include "Runtime/Lighting/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Lighting/ShadowMaps.h"
@@ -117,6 +119,15 @@ void SetForwardShadowSamplingParams(const void* light, const ForwardShadowSampli
     }
 }
 
+RenderTexture* CollectForwardScreenSpaceShadows(Camera& camera, const void* light, ForwardShadowSampling& sampling,
+                                               ShaderPassContext& context)
+{
+    const SharedLightData& data = *static_cast<const ActiveLight*>(light)->light;
+    SetForwardShadowSamplingParams(light, sampling, context);
+    SetupLightColorAndCookie(data, 1.0f);
+    return CollectScreenSpaceShadows(camera, data, sampling.texture, sampling.shadowType, context);
+}
+
 bool ForwardShadowsArePossible()
 {
     return ShadowsEnabled(true);
@@ -184,6 +195,7 @@ void InstallForwardShadows(RenderLoopLighting& lighting)
     lighting.releaseShadowMap = &ReleaseForwardShadowMap;
     lighting.setShadowSamplingParams = &SetForwardShadowSamplingParams;
     lighting.getShadowFadeCenterAndType = &GetShadowFadeCenterAndType;
+    lighting.collectScreenSpaceShadows = &CollectForwardScreenSpaceShadows;
 }
 
 void UninstallForwardShadows(RenderLoopLighting& lighting, const RenderLoopLighting& defaults)
@@ -202,4 +214,7 @@ void UninstallForwardShadows(RenderLoopLighting& lighting, const RenderLoopLight
                               defaults.setShadowSamplingParams);
     RestoreForwardShadowEntry(lighting.getShadowFadeCenterAndType, &GetShadowFadeCenterAndType,
                               defaults.getShadowFadeCenterAndType);
+    RestoreForwardShadowEntry(lighting.collectScreenSpaceShadows, &CollectForwardScreenSpaceShadows,
+                              defaults.collectScreenSpaceShadows);
+    ReleaseScreenSpaceShadowMaterial();
 }

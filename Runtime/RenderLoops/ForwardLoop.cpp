@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -354,6 +355,9 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
     // 3-4. The shadow maps, drawn while the sort runs; then the camera's
     // setup again and its keywords.
     const bool hasShadows = shadows != nullptr && shadows->Any() && lighting.renderShadowMap != nullptr;
+    const CameraSeams& cameraSeams = Seam<CameraSeams>();
+    const bool screenSpaceShadows =
+        cameraSeams.getUseScreenSpaceShadows != nullptr && cameraSeams.getUseScreenSpaceShadows();
     if (hasShadows)
     {
         const ShaderKeywordSet before = keywords;
@@ -362,6 +366,22 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
                 return;
             device.SetViewMatrix(context.GetWorldToCameraMatrix());
             lighting.renderShadowMap(entry.shadowMap, passContext, entry.sampling);
+            keywords = before;
+            // Directional shadows through the screen-space collection.
+            if (!screenSpaceShadows || entry.sampling.texture == nullptr ||
+                entry.sampling.lightType != kShadowKeywordsDirectionalLight ||
+                lighting.collectScreenSpaceShadows == nullptr)
+                return;
+            if (lighting.setShadowKeywords != nullptr)
+                lighting.setShadowKeywords(keywords, kShadowKeywordsDirectionalLight, entry.sampling.shadowType, false,
+                                           entry.sampling.soft);
+            camera.SetupRender(0);
+            if (RenderTexture* collected =
+                    lighting.collectScreenSpaceShadows(camera, entry.light, entry.sampling, passContext))
+            {
+                entry.sampling.texture = collected;
+                entry.sampling.screenSpace = true;
+            }
             keywords = before;
         };
         if (shadows->hasMain)
@@ -379,8 +399,8 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
         if (lighting.setShadowSamplingParams != nullptr)
             lighting.setShadowSamplingParams(entry->light, entry->sampling, passContext);
         if (lighting.setShadowKeywords != nullptr)
-            lighting.setShadowKeywords(keywords, entry->sampling.lightType, entry->sampling.shadowType, false,
-                                       entry->sampling.soft);
+            lighting.setShadowKeywords(keywords, entry->sampling.lightType, entry->sampling.shadowType,
+                                       entry->sampling.screenSpace, entry->sampling.soft);
     };
 
     // 5-7. Lightmap decoding, the view, the clear, the ambient.

@@ -93,6 +93,7 @@ struct ForwardShadowSampling
     int32_t cascadeCount = 1;
     Vector4f lightShadowData;
     bool soft = false;  // soft shadows of a light that asks for them
+    bool screenSpace = false;  // texture: the collected screen-space shadows
 };
 
 struct RenderLoopLighting
@@ -218,6 +219,10 @@ struct RenderLoopLighting
     void* (*prepareShadowMap)(CullingOutput& output, const void* light, const MinMaxAABB& receiverBounds);
     RenderTexture* (*renderShadowMap)(void* shadowMap, ShaderPassContext& context, ForwardShadowSampling& sampling);
     void (*releaseShadowMap)(void* shadowMap);
+    // A directional light's map collected into screen-space shadows (the
+    // map goes back to the pool), or null (the map stays the sampling's).
+    RenderTexture* (*collectScreenSpaceShadows)(Camera& camera, const void* light, ForwardShadowSampling& sampling,
+                                                ShaderPassContext& context);
     // The values a receiver's pass samples the light's map with.
     void (*setShadowSamplingParams)(const void* light, const ForwardShadowSampling& sampling,
                                     ShaderPassContext& context);

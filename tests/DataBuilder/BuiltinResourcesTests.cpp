@@ -76,9 +76,11 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
     ScriptMapper* mapper =
         data.Find<ScriptMapper>(PlayerData::kGlobalGameManagersFile, ManagerContext::kScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
-    // The deferred loops' shaders (GLSL ES 3 programs) come on top.
+    // The deferred loops' and the screen-space shadow collection's shaders
+    // (GLSL ES 3 programs) come on top.
     const Row deferredRows[] = {{65, "Hidden/Internal-CombineDepthNormals"},
-                                {10774, "Hidden/Internal-DeferredShading"}};
+                                {10774, "Hidden/Internal-DeferredShading"},
+                                {64, "Hidden/Internal-PrePassCollectShadows"}};
     EXPECT_EQ(mapper->GetShaders().GetObjectToName().size(), std::size(rows) + std::size(deferredRows));
     for (const Row& row : deferredRows)
     {

@@ -26,9 +26,12 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/ScreenSpaceShadows.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/Shaders/ShadersClasses.h"
@@ -160,6 +163,15 @@ protected:
             if (box->IsInScene())
                 GetRendererScene().RemoveRenderer(box->GetSceneHandle());
         boxes.clear();
+        Seam<CameraSeams>().getUseScreenSpaceShadows = nullptr;
+        ReleaseScreenSpaceShadowMaterial();
+        if (mapper != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+            Object::DestroySingleObject(mapper);
+        }
+        if (collectionShader != nullptr)
+            Object::DestroySingleObject(collectionShader);
         if (quality != nullptr)
         {
             SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
@@ -265,10 +277,22 @@ protected:
     }
 
     // The cube on the plane, the sphere out of the way, the camera above
-    // them, hard shadows in the quality level, the temporary pool.
-    void MakeShadowScene()
+    // them, hard shadows in the quality level, the temporary pool; with
+    // screen-space shadows the collection shader is the script mapper's.
+    void MakeShadowScene(bool screenSpace)
     {
         CreateTempBufferPool();
+        if (screenSpace)
+        {
+            Seam<CameraSeams>().getUseScreenSpaceShadows = [] { return true; };
+            mapper = static_cast<ScriptMapper*>(
+                Object::Produce(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+            collectionShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                                        "Internal-PrePassCollectShadows.shader");
+            ASSERT_NE(nullptr, collectionShader);
+            mapper->AddShader(collectionShader, "Hidden/Internal-PrePassCollectShadows");
+        }
         quality = static_cast<QualitySettings*>(
             Object::Produce(kClassQualitySettings, 0, kMemManager, kCreateObjectDefault));
         quality->Reset();
@@ -350,6 +374,8 @@ protected:
     uint32_t boxVertexCount = 0;
     uint32_t boxIndexCount = 0;
     QualitySettings* quality = nullptr;
+    ScriptMapper* mapper = nullptr;
+    Shader* collectionShader = nullptr;
     std::vector<GameObject*> gameObjects;
 
 private:
@@ -375,7 +401,8 @@ TEST_F(LightingGoldenTest, ARedPointLightBesideItAddsOneScissoredPass)
 
 TEST_F(LightingGoldenTest, ACubeShadowsThePlaneUnderADirectionalLight)
 {
-    MakeShadowScene();
+    // Two stable-fit cascades collected into screen-space shadows.
+    MakeShadowScene(true);
     Light* sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), Normalize(Vector3f(1.0f, -0.9f, -0.2f)),
                           ColorRGBAf(0.6f, 0.57f, 0.5f, 1.0f));
     sun->GetWritableLightData().shadows.m_Type = 1;
@@ -386,7 +413,7 @@ TEST_F(LightingGoldenTest, ACubeShadowsThePlaneUnderADirectionalLight)
 
 TEST_F(LightingGoldenTest, ACubeShadowsThePlaneUnderASpotLight)
 {
-    MakeShadowScene();
+    MakeShadowScene(false);
     Light* spot = AddLight(kLightSpot, Vector3f(-2.0f, 4.0f, -2.5f), Normalize(Vector3f(2.0f, -4.4f, 2.5f)),
                            ColorRGBAf(1.0f, 0.9f, 0.7f, 1.0f));
     SharedLightData& data = spot->GetWritableLightData();

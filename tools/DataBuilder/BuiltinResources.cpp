@@ -74,6 +74,7 @@ const BuiltinShader kBuiltinShaders[] = {
     {"Internal-CubeCopy.shader", kCubeCopyShaderIdentifier}, {"Internal-CubeBlur.shader", kCubeBlurShaderIdentifier},
     {"Internal-Flare.shader", 102},            {"Internal-Halo.shader", 105},
     {"Internal-CombineDepthNormals.shader", 65}, {"Internal-DeferredShading.shader", kDeferredShadingShaderIdentifier},
+    {"Internal-PrePassCollectShadows.shader", 64},
 };
 
 bool ReadTextFile(const std::string& path, std::string& text)

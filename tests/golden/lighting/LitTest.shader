@@ -19,6 +19,10 @@ SubShader {
     Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
     GpuProgramIndex 4
    }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SCREEN" }
+    GpuProgramIndex 10
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -30,6 +34,10 @@ SubShader {
    SubProgram "gles3" {
     Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
     GpuProgramIndex 5
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SCREEN" }
+    GpuProgramIndex 11
    }
   }
  }
@@ -68,7 +76,7 @@ SubShader {
   Tags { "LightMode"="ShadowCaster" }
   ZWrite On
   ZTest LEqual
-  Cull Front
+  Cull Back
   Program "vp" {
    SubProgram "gles" {
     GpuProgramIndex 8

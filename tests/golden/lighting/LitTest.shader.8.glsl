@@ -1,9 +1,18 @@
 #ifdef VERTEX
 attribute vec4 _glesVertex;
-uniform highp mat4 glstate_matrix_mvp;
+attribute vec3 _glesNormal;
+uniform highp mat4 _Object2World;
+uniform highp mat4 tavix_MatrixVP;
+uniform highp vec4 tavix_LightShadowBias;
 void main()
 {
-    gl_Position = glstate_matrix_mvp * _glesVertex;
+    // Directional maps (bias y = 1): the caster moves in along its normal by
+    // the normal bias and back by the depth bias.
+    highp vec4 world = _Object2World * _glesVertex;
+    highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
+    world.xyz -= normal * tavix_LightShadowBias.z;
+    gl_Position = tavix_MatrixVP * world;
+    gl_Position.z += tavix_LightShadowBias.y > 0.5 ? tavix_LightShadowBias.x * gl_Position.w : 0.0;
 }
 #endif
 
