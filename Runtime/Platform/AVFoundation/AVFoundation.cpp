@@ -42,6 +42,7 @@ T* NewAVObject()
 }
 
 void SetAVFoundationHost(const AVFoundationHost* host) { s_Host = host != nullptr ? *host : AVFoundationHost{}; }
+const AVFoundationHost& GetAVFoundationHost() { return s_Host; }
 
 void AVAudioSessionSetActive(bool active) { s_AudioSessionActive = active; }
 bool AVAudioSessionIsActive() { return s_AudioSessionActive; }

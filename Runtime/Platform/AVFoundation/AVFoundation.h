@@ -38,6 +38,7 @@ struct AVFoundationHost
     void (*postNotification)(const char* name, const void* object);
 };
 void SetAVFoundationHost(const AVFoundationHost* host);
+const AVFoundationHost& GetAVFoundationHost();
 
 extern const char* const AVPlayerItemDidPlayToEndTimeNotification;
 extern const char* const AVAudioSessionRouteChangeNotification;

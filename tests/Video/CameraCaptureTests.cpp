@@ -1,0 +1,280 @@
+// Camera capture over the host's test-pattern camera: the preset and
+// frame-rate choices, authorisation, frames reaching the engine's web-cam
+// record on the main thread while running (and only then), stop and set-up
+// again, the frame texture's pattern, and camera frames through the frame
+// converter.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "Classes/CameraCapture.h"
+#include "Classes/Tavix/HostMedia.h"
+#include "Classes/Tavix/HostRunLoop.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
+#include "Runtime/Platform/AVFoundation/CaptureFrameConverter.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Video/VideoTestSupport.h"
+
+namespace
+{
+class CameraCaptureTest : public VideoDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        VideoDeviceTest::SetUp();
+        ResetHostRunLoop();
+        InstallHostMedia();
+        SetCaptureHostSettings(CaptureHostSettings());
+        record = WebCamFrameRecord{0, false, device->CreateTextureID()};
+    }
+    void TearDown() override
+    {
+        controller.stop();
+        // Frames posted before the stop arrive to nothing.
+        for (int i = 0; i < 3; ++i)
+            HostRunLoopRunTurn(false);
+        device->UnregisterNativeTexture(record.textureID);
+        SetCaptureHostSettings(CaptureHostSettings());
+        ResetHostRunLoop();
+        VideoDeviceTest::TearDown();
+    }
+
+    template<class Condition>
+    bool RunUntil(Condition condition)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            HostRunLoopRunTurn(false);
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    AVCaptureDevice* Camera()
+    {
+        AVCaptureDevice* camera = AVCaptureDevice::DefaultDeviceWithMediaType(AVMediaTypeVideo);
+        EXPECT_NE(camera, nullptr);
+        return camera;
+    }
+
+    bool SetUpCapture(int32_t width, float fps)
+    {
+        AVCaptureDevice* camera = Camera();
+        const bool set = controller.initCapture(camera, width, 0, fps);
+        camera->Release();
+        return set;
+    }
+
+    WebCamFrameRecord record{0, false, 0};
+    CameraCaptureController controller{&record};
+};
+}
+
+TEST_F(CameraCaptureTest, ThePresetIsTheStrictlyNearestSettableOne)
+{
+    struct Case
+    {
+        int32_t width;
+        const char* preset;
+    };
+    ASSERT_TRUE(SetUpCapture(640, 30.0f));
+    for (const Case& c : {Case{800, AVCaptureSessionPreset640x480}, Case{960, AVCaptureSessionPreset640x480},
+                          Case{100, AVCaptureSessionPreset352x288}, Case{5000, AVCaptureSessionPreset1920x1080}})
+        EXPECT_STREQ(controller.pickPresetFromWidth(c.width, 0), c.preset) << c.width;
+    EXPECT_EQ(controller.captureSession()->SessionPreset(), AVCaptureSessionPreset640x480);
+
+    CaptureHostSettings none;
+    none.settableWidths.clear();
+    SetCaptureHostSettings(none);
+    ASSERT_TRUE(SetUpCapture(640, 30.0f));
+    LogCapture log;
+    EXPECT_STREQ(controller.pickPresetFromWidth(640, 0), AVCaptureSessionPresetHigh);
+    EXPECT_TRUE(log.Contains("Cannot pick capture preset"));
+}
+
+TEST_F(CameraCaptureTest, TheFrameRateRangeIsTheNearestAndGivesBothDeviceDurations)
+{
+    CaptureHostSettings settings;
+    settings.frameRateRanges = {MakeFrameRateRange(15, 30), MakeFrameRateRange(60, 60)};
+    SetCaptureHostSettings(settings);
+    struct Case
+    {
+        float fps;
+        size_t range;
+    };
+    for (const Case& c : {Case{24, 0}, Case{120, 1}, Case{10, 0}})
+    {
+        ASSERT_TRUE(SetUpCapture(640, c.fps));
+        const AVFrameRateRange& expected = settings.frameRateRanges[c.range];
+        AVCaptureDevice* camera = controller.captureDevice();
+        EXPECT_EQ(CMTimeCompare(camera->ActiveVideoMinFrameDuration(), expected.minFrameDuration), 0) << c.fps;
+        EXPECT_EQ(CMTimeCompare(camera->ActiveVideoMaxFrameDuration(), expected.maxFrameDuration), 0) << c.fps;
+        EXPECT_EQ(controller.pickFrameRateRange(c.fps), &camera->VideoSupportedFrameRateRanges()[c.range]) << c.fps;
+    }
+
+    // Without a range, a rate below 1 keeps the output's default duration
+    // (1/0 would be no duration at all); a whole rate sets 1/rate.
+    settings.frameRateRanges.clear();
+    SetCaptureHostSettings(settings);
+    for (float fps : {0.5f, 24.0f})
+    {
+        LogCapture log;
+        ASSERT_TRUE(SetUpCapture(640, fps));
+        EXPECT_TRUE(log.Contains("Cannot pick frame rate range"));
+        const CMTime duration = controller.captureOutputObject()->MinFrameDuration();
+        EXPECT_TRUE(CMTimeIsValid(duration)) << fps;
+        EXPECT_EQ(CMTimeCompare(duration, fps < 1.0f ? CMTimeMake(1, 30) : CMTimeMake(1, 24)), 0) << fps;
+    }
+}
+
+TEST_F(CameraCaptureTest, AuthorisationRefusesOnlyDeniedOrRestrictedCapture)
+{
+    EXPECT_EQ(CaptureAuthorizationStatus(1), 1) << "a class that does not answer: authorised";
+    for (int32_t kind : {0, 3, -1})
+        EXPECT_EQ(CaptureAuthorizationStatus(kind), 2) << kind;
+    EXPECT_EQ(MediaTypeForCaptureKind(2), AVMediaTypeAudio);
+    struct Case
+    {
+        AVAuthorizationStatus status;
+        int32_t answer;
+        bool setUp;
+    };
+    for (const Case& c : {Case{AVAuthorizationStatusNotDetermined, 0, true}, Case{AVAuthorizationStatusDenied, 2, false},
+                          Case{AVAuthorizationStatusRestricted, 2, false},
+                          Case{AVAuthorizationStatusAuthorized, 1, true}})
+    {
+        CaptureHostSettings settings;
+        settings.answersAuthorization = true;
+        settings.authorization = c.status;
+        SetCaptureHostSettings(settings);
+        EXPECT_EQ(CaptureAuthorizationStatus(1), c.answer) << c.status;
+        EXPECT_EQ(SetUpCapture(640, 30.0f), c.setUp) << c.status;
+        controller.stop();
+    }
+    EXPECT_FALSE(controller.initCapture(nullptr, 640, 480, 30.0f)) << "no device, no input";
+}
+
+TEST_F(CameraCaptureTest, FramesReachTheWebCamRecordOnlyWhileRunningAndShowTheirNumber)
+{
+    ASSERT_TRUE(SetUpCapture(352, 30.0f));
+    controller.start();
+    ASSERT_TRUE(RunUntil([this] { return record.newFrame; }));
+    EXPECT_EQ(controller.width(), 352u);
+    EXPECT_EQ(controller.height(), 288u);
+    ASSERT_NE(record.nativeHandle, 0);
+    EXPECT_EQ(GetTextureNameGLES(record.textureID), GLuint(record.nativeHandle)) << "the texture is registered";
+
+    // The texture's first row holds a frame number; its bars follow.
+    ApiGLES& api = device->GetApi();
+    GLuint framebuffer = 0;
+    api.glGenFramebuffers(1, &framebuffer);
+    api.BindFramebuffer(1, framebuffer);
+    api.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(record.nativeHandle), 0);
+    std::vector<uint8_t> rows(352 * 2 * 4);
+    api.glReadPixels(0, 0, 352, 2, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    api.BindFramebuffer(1, 0);
+    api.DeleteFramebuffer(framebuffer, 0);
+    int64_t number = 0;
+    for (int32_t bit = 0; bit < 40; ++bit)
+        number |= int64_t(rows[size_t(bit * 8) * 4] == 255 ? 1 : 0) << bit;
+    for (int32_t x = 0; x < 352; x += 8)
+    {
+        uint8_t expected[4];
+        GetTestPatternPixel(number, x, 0, 352, expected);
+        ASSERT_EQ(rows[size_t(x) * 4], expected[2]) << "row 0 at " << x << ", frame " << number;
+        GetTestPatternPixel(number, x, 1, 352, expected);
+        ASSERT_EQ(rows[(352 + size_t(x)) * 4], expected[2]) << "row 1 at " << x;
+        ASSERT_EQ(rows[(352 + size_t(x)) * 4 + 1], expected[1]) << "row 1 at " << x;
+        ASSERT_EQ(rows[(352 + size_t(x)) * 4 + 2], expected[0]) << "row 1 at " << x;
+    }
+
+    // Paused: no frame reaches the record.
+    controller.pause();
+    record.newFrame = false;
+    for (int i = 0; i < 20; ++i)
+        HostRunLoopRunTurn(false);
+    EXPECT_FALSE(record.newFrame);
+
+    // Stopped and set up again: frames come again.
+    controller.stop();
+    EXPECT_EQ(controller.captureSession(), nullptr);
+    ASSERT_TRUE(SetUpCapture(640, 30.0f));
+    controller.start();
+    EXPECT_TRUE(RunUntil([this] { return record.newFrame; }));
+    EXPECT_EQ(controller.width(), 640u);
+}
+
+TEST(CaptureFrameConverter, CameraFramesBecomeBGRAAndBadOnesAreDroppedWithOneError)
+{
+    CaptureFrameConverter converter;
+    // A grey YUYV picture: Y 128 with neutral chroma.
+    std::vector<uint8_t> yuyv(16 * 8 * 2);
+    for (size_t i = 0; i < yuyv.size(); i += 2)
+    {
+        yuyv[i] = 128;
+        yuyv[i + 1] = 128;
+    }
+    CVPixelBufferRef image = converter.Convert(kCaptureFrameYUYV, yuyv.data(), yuyv.size(), 16, 8);
+    ASSERT_NE(image, nullptr);
+    const uint8_t* pixel = CVPixelBufferGetBaseAddress(image);
+    EXPECT_NEAR(pixel[0], pixel[2], 2) << "grey";
+    EXPECT_NEAR(pixel[1], 130, 6);
+    EXPECT_EQ(pixel[3], 255);
+    CVPixelBufferRelease(image);
+
+    // A JPEG picture of a flat colour (made here with libavcodec's encoder).
+    {
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+        ASSERT_NE(codec, nullptr);
+        AVCodecContext* encoder = avcodec_alloc_context3(codec);
+        encoder->width = 16;
+        encoder->height = 8;
+        encoder->pix_fmt = AV_PIX_FMT_YUVJ444P;
+        encoder->time_base = AVRational{1, 30};
+        ASSERT_EQ(avcodec_open2(encoder, codec, nullptr), 0);
+        AVFrame* frame = av_frame_alloc();
+        frame->format = encoder->pix_fmt;
+        frame->width = 16;
+        frame->height = 8;
+        av_frame_get_buffer(frame, 0);
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < 8; ++y)
+                std::memset(frame->data[plane] + y * frame->linesize[plane], plane == 0 ? 200 : 128, 16);
+        AVPacket* packet = av_packet_alloc();
+        ASSERT_EQ(avcodec_send_frame(encoder, frame), 0);
+        ASSERT_EQ(avcodec_receive_packet(encoder, packet), 0);
+        CVPixelBufferRef jpeg = converter.Convert(kCaptureFrameMJPEG, packet->data, size_t(packet->size), 16, 8);
+        ASSERT_NE(jpeg, nullptr);
+        const uint8_t* light = CVPixelBufferGetBaseAddress(jpeg);
+        EXPECT_NEAR(light[0], 200, 8);
+        EXPECT_NEAR(light[1], 200, 8);
+        EXPECT_NEAR(light[2], 200, 8);
+        CVPixelBufferRelease(jpeg);
+        // The same picture for a camera of another size is dropped.
+        LogCapture log;
+        EXPECT_EQ(converter.Convert(kCaptureFrameMJPEG, packet->data, size_t(packet->size), 32, 8), nullptr);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&encoder);
+    }
+
+    LogCapture log;
+    const uint8_t garbage[64] = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
+    EXPECT_EQ(converter.Convert(kCaptureFrameYUYV, yuyv.data(), yuyv.size() - 2, 16, 8), nullptr);
+    EXPECT_EQ(converter.Convert(kCaptureFrameYUYV, yuyv.data(), yuyv.size(), 15, 8), nullptr) << "odd width";
+    EXPECT_EQ(converter.Convert(kCaptureFrameMJPEG, garbage, sizeof(garbage), 16, 8), nullptr);
+    EXPECT_EQ(converter.Convert(kCaptureFrameMJPEG, garbage, 0, 16, 8), nullptr);
+    EXPECT_EQ(converter.Convert(CaptureFrameFormat(9), garbage, sizeof(garbage), 16, 8), nullptr);
+    EXPECT_EQ(converter.Convert(kCaptureFrameYUYV, yuyv.data(), yuyv.size(), 0, 8), nullptr);
+    EXPECT_EQ(converter.GetDroppedCount(), 7);
+    EXPECT_EQ(log.Messages().size(), 0u) << "the converter reported its first drop already";
+    EXPECT_EQ(CVPixelBufferGetLiveCount(), 0);
+}
