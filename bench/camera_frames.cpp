@@ -1,0 +1,136 @@
+// Camera capture's frames against the work they stand on, on Mesa (the
+// host's headless EGL context), in the same run: 300 test-pattern frames at
+// 640 x 480 through CameraCaptureController (made by the capture stand-in,
+// taken by the frame sampler on the main thread, handed to the engine's
+// web-cam record), timed from the first frame to the 300th, against making
+// the same pattern and uploading it with glTexImage2D 300 times. The
+// camera runs at 100000 frames a second, so the clock measures the work, not
+// the camera's pace.
+// Goal: the controller at most 1.2 x the direct making and uploading.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "Classes/CameraCapture.h"
+#include "Classes/Tavix/ContextGLES.h"
+#include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/HostMedia.h"
+#include "Classes/Tavix/HostRunLoop.h"
+#include "Classes/Tavix/ShellGlobals.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+
+namespace
+{
+constexpr int kFrames = 300;
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
+GfxDeviceGLES* s_Device = nullptr;
+
+void BM_CameraControllerFrames(benchmark::State& state)
+{
+    CaptureHostSettings settings;
+    settings.frameRateRanges = {MakeFrameRateRange(100000.0, 100000.0)};
+    SetCaptureHostSettings(settings);
+    WebCamFrameRecord record{0, false, s_Device->CreateTextureID()};
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CameraCaptureController controller(&record);
+        AVCaptureDevice* camera = AVCaptureDevice::DefaultDeviceWithMediaType(AVMediaTypeVideo);
+        controller.initCapture(camera, kWidth, kHeight, 100000.0f);
+        camera->Release();
+        state.ResumeTiming();
+        controller.start();
+        int frames = 0;
+        while (frames < kFrames)
+        {
+            HostRunLoopRunTurn(false);
+            if (record.newFrame)
+            {
+                record.newFrame = false;
+                ++frames;
+            }
+            else
+                std::this_thread::yield();
+        }
+        s_Device->GetApi().glFinish();
+        state.PauseTiming();
+        controller.stop();
+        for (int i = 0; i < 3; ++i)
+            HostRunLoopRunTurn(false);
+        state.ResumeTiming();
+    }
+    s_Device->UnregisterNativeTexture(record.textureID);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_CameraControllerFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MakeAndUploadDirectly(benchmark::State& state)
+{
+    ApiGLES& api = s_Device->GetApi();
+    GLuint texture = 0;
+    api.glGenTextures(1, &texture);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    for (auto _ : state)
+    {
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            for (int32_t x = 0; x < kWidth; ++x)
+                GetTestPatternPixel(frame, x, 1, kWidth, &pixels[(size_t(kWidth) + size_t(x)) * 4]);
+            for (int32_t y = 2; y < kHeight; ++y)
+                std::memcpy(&pixels[size_t(y) * kWidth * 4], &pixels[size_t(kWidth) * 4], size_t(kWidth) * 4);
+            for (int32_t x = 0; x < kWidth; ++x)
+                GetTestPatternPixel(frame, x, 0, kWidth, &pixels[size_t(x) * 4]);
+            api.glBindTexture(GL_TEXTURE_2D, texture);
+            api.glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, kWidth, kHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE,
+                             pixels.data());
+        }
+        api.glFinish();
+    }
+    api.glBindTexture(GL_TEXTURE_2D, 0);
+    api.glDeleteTextures(1, &texture);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_MakeAndUploadDirectly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int QuietCameraConsole(int32_t, const char*, va_list) { return 0; }
+}
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    SetConsoleHook(&QuietCameraConsole);
+    InitializeShaderPropertyNames();
+    CreateNativeTextureMaps();
+    InstallHostContextGLES();
+    InstallHostMedia();
+    SetHostSelectedRenderingAPI(apiOpenGLES3);
+    int result = 1;
+    s_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLESBackend(kGfxRendererOpenGLES3x, 2));
+    if (s_Device != nullptr)
+    {
+        SetGfxDevice(s_Device);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        SetGfxDevice(nullptr);
+        DestroyGfxDevice(s_Device);
+        result = 0;
+    }
+    else
+        std::fprintf(stderr, "No OpenGL ES device\n");
+    DestroyNativeTextureMaps();
+    CleanupShaderPropertyNames();
+    SetConsoleHook(nullptr);
+    CleanupMemory();
+    return result;
+}
