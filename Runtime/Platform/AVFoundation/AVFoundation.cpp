@@ -373,6 +373,8 @@ void AVPlayer::WatchForEndOnMainThread(void* object)
             player->m_ReachedEnd = true;
             if (s_Host.postNotification != nullptr)
                 s_Host.postNotification(AVPlayerItemDidPlayToEndTimeNotification, item);
+            if (player->m_EndCallback != nullptr)
+                player->m_EndCallback(player->m_EndContext);
         }
         if (!player->m_ReachedEnd)
             player->ScheduleEndWatch();

@@ -240,6 +240,13 @@ public:
     CMTime CurrentTime() const;
     void SeekToTime(CMTime time);
     void SetAllowsExternalPlayback(bool allows) { m_AllowsExternalPlayback = allows; }
+    // Called at the end of the current item as well as the notification
+    // (the media stand-ins' own observers; null removes it).
+    void SetEndCallback(void (*callback)(void* context), void* context)
+    {
+        m_EndCallback = callback;
+        m_EndContext = context;
+    }
 
 private:
     AVPlayer() = default;
@@ -258,6 +265,8 @@ private:
     bool m_AllowsExternalPlayback = true;
     bool m_WatchingForEnd = false;
     bool m_ReachedEnd = false;
+    void (*m_EndCallback)(void*) = nullptr;
+    void* m_EndContext = nullptr;
 };
 
 enum AVAssetReaderStatus : int32_t
