@@ -3,6 +3,7 @@
 #include "Classes/Tavix/EngineEntries.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/HostTouches.h"
+#include "Runtime/Input/TouchInput.h"
 #include "Classes/VideoPlayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 
@@ -20,6 +21,32 @@ const char* const kObservedWithPlayer[] = {MPMoviePlayerPlaybackDidFinishNotific
                                            MPMoviePlayerDidExitFullscreenNotification,
                                            MPMovieSourceTypeAvailableNotification,
                                            MPMovieMediaTypesAvailableNotification};
+}
+
+CancelOnTouchView::CancelOnTouchView(void (*onTouch)()) : m_OnTouch(onTouch)
+{
+    m_Frame.hidden = false;
+    m_Frame.onTouch = &CancelOnTouchView::OnTouch;
+    m_Frame.touchContext = this;
+    onTavixUpdateViewLayout();
+    RegisterHostOverlayView(&m_Frame);
+}
+
+CancelOnTouchView::~CancelOnTouchView() { UnregisterHostOverlayView(&m_Frame); }
+
+void CancelOnTouchView::onTavixUpdateViewLayout()
+{
+    m_Frame.x = m_Frame.y = 0.0f;
+    m_Frame.width = GetHostMainViewWidth();
+    m_Frame.height = GetHostMainViewHeight();
+}
+
+void CancelOnTouchView::OnTouch(void* object, int32_t phase)
+{
+    // Began, moved and cancelled touches do nothing (and reach no game).
+    CancelOnTouchView* view = static_cast<CancelOnTouchView*>(object);
+    if (phase == kTouchEnded && view->m_OnTouch != nullptr)
+        view->m_OnTouch();
 }
 
 MPVideoPlayback::MPVideoPlayback(const std::string& url, uint32_t bgColor, int64_t controlMode, int64_t scalingMode,
@@ -73,6 +100,8 @@ void MPVideoPlayback::actuallyStartTheMovie(const std::string& url)
     view.width = GetHostMainViewWidth();
     view.height = GetHostMainViewHeight();
     view.shown = true;
+    if (m_CancelOnTouch)
+        m_CancelOnTouchView = TAVIX_NEW(CancelOnTouchView, kMemDefault)(&StopCurrentMPVideoPlayback);
     m_MoviePlayer->Play();
 }
 
@@ -119,6 +148,8 @@ void MPVideoPlayback::viewDidLayoutSubviews(const HostNotification&)
     MPViewFrame& view = m_MoviePlayer->View();
     view.width = GetHostMainViewWidth();
     view.height = GetHostMainViewHeight();
+    if (m_CancelOnTouchView != nullptr)
+        m_CancelOnTouchView->onTavixUpdateViewLayout();
 }
 
 void MPVideoPlayback::finish()
@@ -134,6 +165,11 @@ void MPVideoPlayback::finish()
         m_Observing = false;
     }
     // 2.
+    if (m_CancelOnTouchView != nullptr)
+    {
+        TAVIX_DELETE(m_CancelOnTouchView, kMemDefault);
+        m_CancelOnTouchView = nullptr;
+    }
     if (m_MoviePlayer != nullptr)
     {
         m_MoviePlayer->View().shown = false;

@@ -11,16 +11,36 @@
 // TavixPlayFullScreenMovie starts a playback and records it as the current
 // one, which StopCurrentMPVideoPlayback finishes. The engine's control and
 // scaling modes pass through unchanged (they are the controller's values).
-// Cancel-on-touch is kept as asked but not acted on yet: the host's
-// touches have no per-view callbacks.
+// With cancel-on-touch a CancelOnTouchView over the whole root view takes
+// every touch; one that ends (not one that is cancelled) stops the movie.
 //
 // Main thread only.
 
 #include <cstdint>
 #include <string>
 
+#include "Classes/Tavix/HostTouches.h"
 #include "Classes/UI/ViewControllerNotifications.h"
 #include "Runtime/Platform/AVFoundation/MPMoviePlayer.h"
+
+// A transparent view over the root view that keeps touches from the game
+// and calls its block when one ends.
+class CancelOnTouchView
+{
+public:
+    explicit CancelOnTouchView(void (*onTouch)());
+    ~CancelOnTouchView();
+    CancelOnTouchView(const CancelOnTouchView&) = delete;
+    CancelOnTouchView& operator=(const CancelOnTouchView&) = delete;
+    // The root view's bounds again.
+    void onTavixUpdateViewLayout();
+    const HostOverlayView& frame() const { return m_Frame; }
+
+private:
+    static void OnTouch(void* view, int32_t phase);
+    HostOverlayView m_Frame;
+    void (*m_OnTouch)();
+};
 
 class MPVideoPlayback : public ViewControllerObserver
 {
@@ -36,6 +56,7 @@ public:
     // Idempotent; every step tolerates what is missing.
     void finish();
     MPMoviePlayerController* moviePlayer() const { return m_MoviePlayer; }
+    CancelOnTouchView* cancelOnTouchView() const { return m_CancelOnTouchView; }
 
     uint32_t RespondsTo() const override { return kViewDidLayoutSubviews; }
     void viewDidLayoutSubviews(const HostNotification&) override;
@@ -46,6 +67,7 @@ private:
     static void OnNotification(const HostNotification& notification, void* playback);
 
     MPMoviePlayerController* m_MoviePlayer = nullptr;
+    CancelOnTouchView* m_CancelOnTouchView = nullptr;
     uint32_t m_BgColor;
     int64_t m_ControlMode;
     int64_t m_ScalingMode;

@@ -79,6 +79,14 @@ const HostOverlayView* HitTest(float x, float y)
 
 void Send(HostTouch* touch)
 {
+    // A view that handles its own touches keeps them from the game (while
+    // it is registered: a view that went away may not be reached).
+    for (int32_t i = 0; i < s_OverlayCount; ++i)
+        if (s_Overlays[i] == touch->view && s_Overlays[i]->onTouch != nullptr)
+        {
+            s_Overlays[i]->onTouch(s_Overlays[i]->touchContext, touch->phase);
+            return;
+        }
     HostTouch* event[] = {touch};
     const HostTouchSet touches = {event, 1};
     const HostTouchSet all = {s_Live, s_FingerCount};

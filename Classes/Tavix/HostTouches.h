@@ -13,10 +13,14 @@
 
 // A view of the host's that lies over the game: its frame in main-view
 // points. Hidden views take no touches.
+// A view with a touch callback takes the touches that begin on it for
+// itself: they do not reach the game (phase: kTouchBegan ... kTouchCancelled).
 struct HostOverlayView
 {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     bool hidden = true;
+    void (*onTouch)(void* context, int32_t phase) = nullptr;
+    void* touchContext = nullptr;
 };
 
 void SetHostMainViewSize(float width, float height);

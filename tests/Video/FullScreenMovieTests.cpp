@@ -155,3 +155,24 @@ TEST_F(FullScreenMovieTest, AMovieOfTheScreensShapeSwitchesAspectFitToAspectFill
         RunUntil([] { return AVURLAsset::GetLoadsInFlight() == 0; });
     }
 }
+
+TEST_F(FullScreenMovieTest, WithCancelOnTouchAnEndedTouchEndsTheMovieAndACancelledOneDoesNot)
+{
+    TavixPlayFullScreenMovie(kFullScreenMovieMediaPlayer, FullScreenMoviePath("colours.mkv"), 0x000000FFu, 0, 1, true);
+    ASSERT_TRUE(RunUntil([this] { return Player() != nullptr && Player()->IsPlaying(); }));
+    ASSERT_NE(GetCurrentMPVideoPlayback()->cancelOnTouchView(), nullptr);
+    EXPECT_EQ(GetCurrentMPVideoPlayback()->cancelOnTouchView()->frame().width, 1920.0f);
+
+    HostFingerDown(0, 300.0f, 200.0f, 0.0);
+    HostFingerMove(0, 310.0f, 200.0f, 0.01);
+    HostFingerCancel(0, 0.02);
+    EXPECT_NE(GetCurrentMPVideoPlayback(), nullptr) << "a cancelled touch leaves the movie";
+
+    HostFingerDown(1, 1800.0f, 1000.0f, 0.1);
+    EXPECT_NE(GetCurrentMPVideoPlayback(), nullptr);
+    HostFingerUp(1, 1800.0f, 1000.0f, 0.2);
+    EXPECT_EQ(GetCurrentMPVideoPlayback(), nullptr) << "a touch ending anywhere ends it";
+    EXPECT_FALSE(s_MoviePaused);
+    EXPECT_EQ(HostGetFingerCount(), 0);
+    ResetHostTouches();
+}
