@@ -82,16 +82,6 @@ void SetStencil(GfxDevice& device, const GfxStencilState& state, uint32_t refere
     device.SetStencilState(device.CreateStencilState(state), int32_t(reference));
 }
 
-void SetRasterAndDepth(GfxDevice& device, int32_t cull, int32_t depthFunc)
-{
-    GfxRasterState raster;
-    raster.cullMode = cull;
-    device.SetRasterState(device.CreateRasterState(raster));
-    GfxDepthState depth;
-    depth.depthWrite = 0;
-    depth.depthFunc = uint8_t(depthFunc);
-    device.SetDepthState(device.CreateDepthState(depth));
-}
 
 // The shape's draw with the applied pass's channels.
 void DrawShape(DeferredLightShape shape, const ActiveLight& active, const VertexChannelBindings& channels,
@@ -108,7 +98,9 @@ void DrawShape(DeferredLightShape shape, const ActiveLight& active, const Vertex
         DrawMeshWithMatrix(channels, *mesh, ComputeLightShapeMatrix(shape, light), -1);
 }
 
-void SetLightCookieTexture(const SharedLightData& light, Material& material)
+// The light's cookie (a spot light without one: the render settings' spot
+// cookie) into "_LightTexture0", set only when it changes within a run.
+void SetLightCookieTexture(const SharedLightData& light, Material& material, Texture*& last)
 {
     const DeferredLightNames& names = GetLightNames();
     Texture* cookie = light.hasCookie != 0 ? static_cast<Texture*>(PPtr<Texture>::FromInstanceID(light.cookie)) : nullptr;
@@ -117,11 +109,64 @@ void SetLightCookieTexture(const SharedLightData& light, Material& material)
             cookie = settings->GetSpotCookie();
     if (cookie == nullptr)
         cookie = GetBuiltinWhiteTexture();
-    if (cookie != nullptr)
+    if (cookie != nullptr && cookie != last)
         material.SetTexture(names.lightTexture0.GetID(), cookie, cookie->GetInstanceID());
+    last = cookie;
 }
 
-void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry& entry, const Vector4f& fade)
+// What stays the same for every light of one lighting run.
+struct DeferredLightingRun
+{
+    Material* marking;       // the hidden default material when it has a pass
+    Texture* lastCookie;
+    // The device's state objects, made once per run.
+    const DeviceRasterState* cullOff;
+    const DeviceRasterState* cullBack;
+    const DeviceRasterState* cullFront;
+    const DeviceDepthState* lessEqual;
+    const DeviceDepthState* greater;
+    const DeviceBlendState* noColor;
+    const DeviceBlendState* writeAll;
+    // The last light stencil state and what it was made for.
+    const DeviceStencilState* stencil;
+    uint32_t stencilMask;
+    bool stencilMarked;
+};
+
+const DeviceRasterState* MakeRaster(GfxDevice& device, int32_t cull)
+{
+    GfxRasterState raster;
+    raster.cullMode = cull;
+    return device.CreateRasterState(raster);
+}
+
+const DeviceDepthState* MakeDepth(GfxDevice& device, int32_t depthFunc)
+{
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = uint8_t(depthFunc);
+    return device.CreateDepthState(depth);
+}
+
+DeferredLightingRun MakeLightingRun(GfxDevice& device)
+{
+    DeferredLightingRun run{};
+    Material* hidden = GetHiddenDefaultMaterial();
+    run.marking = hidden != nullptr && hidden->GetPassCount() > 0 ? hidden : nullptr;
+    run.cullOff = MakeRaster(device, kCullOff);
+    run.cullBack = MakeRaster(device, kCullBack);
+    run.cullFront = MakeRaster(device, kCullFront);
+    run.lessEqual = MakeDepth(device, kCompareLessEqual);
+    run.greater = MakeDepth(device, kCompareGreater);
+    GfxBlendState noColor;
+    noColor.renderTargetWriteMask = 0;
+    run.noColor = device.CreateBlendState(noColor);
+    run.writeAll = device.CreateBlendState(GfxBlendState());
+    return run;
+}
+
+void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry& entry, const Vector4f& fade,
+                            DeferredLightingRun& run)
 {
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& passContext = GetDefaultPassContext();
@@ -141,7 +186,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     Matrix4x4f lightMatrix = builtins.GetMatrixParam(kShaderMatLightMatrix);
     CalculateLightMatrix(light, lightMatrix);
     builtins.SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
-    SetLightCookieTexture(light, material);
+    SetLightCookieTexture(light, material, run.lastCookie);
 
     // 2.
     const bool asQuad = (active.crossesNearPlane && active.crossesFarPlane) || light.type == kLightDirectional;
@@ -154,8 +199,6 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
                       false);
     globals.SetVector(names.lightDir.GetID(), Vector4f(direction.x, direction.y, direction.z, 0.0f), false);
     globals.SetVector(names.lightColor.GetID(), light.gpuData.color, false);
-    if (Texture2D* attenuation = GetBuiltinAttenuationTexture())
-        material.SetTexture(names.lightTextureB0.GetID(), attenuation, attenuation->GetInstanceID());
 
     // 3. No shadow maps are drawn for this loop yet: unshadowed.
     const float strength = light.shadows.m_Strength;
@@ -178,21 +221,17 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     const bool marked = realtime && shape != kDeferredLightQuad && !active.crossesNearPlane && !active.crossesFarPlane;
     if (marked)
     {
-        Material* hidden = GetHiddenDefaultMaterial();
-        const VertexChannelBindings* channels = hidden != nullptr ? ApplyActivePass(*hidden, 0) : nullptr;
-        GfxBlendState noColor;
-        noColor.renderTargetWriteMask = 0;
-        device.SetBlendState(device.CreateBlendState(noColor));
-        SetRasterAndDepth(device, kCullOff, kCompareLessEqual);
+        const VertexChannelBindings* channels = run.marking != nullptr ? ApplyActivePass(*run.marking, 0) : nullptr;
+        device.SetBlendState(run.noColor);
+        device.SetRasterState(run.cullOff);
+        device.SetDepthState(run.lessEqual);
         SetStencil(device, MakeLightMarkingStencil(layerMask), layerMask | 0xC0u);
         if (channels != nullptr)
             DrawShape(shape, active, *channels, camera);
-        GfxBlendState writeAll;
-        device.SetBlendState(device.CreateBlendState(writeAll));
+        device.SetBlendState(run.writeAll);
     }
 
     // 6.
-    const bool hdr = pass.hdr;
     for (int32_t draw = 0; draw < lightClass.draws; ++draw)
     {
         const bool second = lightClass.draws == 2 && draw == 1;
@@ -206,20 +245,22 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
             builtins.SetVectorParam(kShaderVecLightmapFade, Vector4f(fade.x, fade.y, 0.0f, 0.0f));
             builtins.SetVectorParam(kShaderVecLightShadowData, Vector4f(1.0f - strength, fade.y, fade.z, fade.w));
         }
-        material.SetFloat(names.srcBlend.GetID(), hdr ? float(kBlendOne) : float(kBlendDstColor));
-        material.SetFloat(names.dstBlend.GetID(), hdr ? float(kBlendOne) : float(kBlendZero));
         const VertexChannelBindings* channels = ApplyActivePass(material, 0);
         const uint32_t readMask = lightClass.readMask | layerMask;
         uint32_t reference = lightClass.references[draw];
         if (marked)
             reference |= kDeferredStencilScratch;
-        SetStencil(device, MakeLightDrawStencil(readMask, marked), reference);
+        if (run.stencil == nullptr || run.stencilMask != readMask || run.stencilMarked != marked)
+        {
+            run.stencil = device.CreateStencilState(MakeLightDrawStencil(readMask, marked));
+            run.stencilMask = readMask;
+            run.stencilMarked = marked;
+        }
+        device.SetStencilState(run.stencil, int32_t(reference));
         const bool insideOut = active.crossesNearPlane && !active.crossesFarPlane &&
                                (light.type == kLightSpot || light.type == kLightPoint);
-        if (insideOut)
-            SetRasterAndDepth(device, kCullFront, kCompareGreater);
-        else
-            SetRasterAndDepth(device, kCullBack, kCompareLessEqual);
+        device.SetRasterState(insideOut ? run.cullFront : run.cullBack);
+        device.SetDepthState(insideOut ? run.greater : run.lessEqual);
         if (channels != nullptr)
             DrawShape(shape, active, *channels, camera);
     }
@@ -376,10 +417,17 @@ void RenderDeferredLighting(DeferredLightingPass& pass, const DeferredLightList&
     camera.ExecuteCommandBuffers(Camera::kCameraEventBeforeLighting);
     if (pass.material != nullptr)
     {
+        // Blend and attenuation are the same for every light of the run.
+        Material& material = *pass.material;
+        material.SetFloat(names.srcBlend.GetID(), pass.hdr ? float(kBlendOne) : float(kBlendDstColor));
+        material.SetFloat(names.dstBlend.GetID(), pass.hdr ? float(kBlendOne) : float(kBlendZero));
+        if (Texture2D* attenuation = GetBuiltinAttenuationTexture())
+            material.SetTexture(names.lightTextureB0.GetID(), attenuation, attenuation->GetInstanceID());
+        DeferredLightingRun run = MakeLightingRun(device);
         for (int32_t i = 0; i < list.count; ++i)
-            RenderOneDeferredLight(pass, list.entries[i], pass.lightmapFade);
+            RenderOneDeferredLight(pass, list.entries[i], pass.lightmapFade, run);
         if (list.hasMainLight)
-            RenderOneDeferredLight(pass, list.mainLight, pass.lightmapFade);
+            RenderOneDeferredLight(pass, list.mainLight, pass.lightmapFade, run);
     }
 
     // 6. Matrices and the override back whatever the lights did.
