@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedResources.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -115,30 +116,65 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
     GfxCommandReader in(stream);
     const uint32_t id = in.U32();
-    const uint32_t lastCommand = s_LastGfxCommand.load(std::memory_order_relaxed);
     if (in.IsBroken())
     {
         Stop();
         return;
     }
-    const uint32_t index = id - kGfxCmd_First;
-    const GfxCommandHandler handler = index < kGfxCommandCount ? s_GfxCommandHandlers[index] : nullptr;
-    if (handler == nullptr)
-    {
-        OnUnhandledCommand(lastCommand, id, stream);
-    }
-    else
-    {
 #ifndef NDEBUG
-        if (!m_OwnsDevice && !RunsWithoutDevice(id))
-        {
-            char message[128];
-            std::snprintf(message, sizeof(message),
-                          "GfxDeviceWorker: command %u reached the render thread while the device is lent out", id);
-            ErrorString(message);
-        }
+    const uint32_t checked = id - kGfxCmd_First;
+    if (checked < kGfxCommandCount && s_GfxCommandHandlers[checked] != nullptr && !m_OwnsDevice &&
+        !RunsWithoutDevice(id))
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message),
+                      "GfxDeviceWorker: command %u reached the render thread while the device is lent out", id);
+        ErrorString(message);
+    }
 #endif
-        handler(*this, in);
+    // The per-draw state sets are most of a frame's commands: they run
+    // here, read and called in place, before the table is consulted.
+    switch (id)
+    {
+    case kGfxCmd_SetBlendState:
+    {
+        const ClientDeviceBlendState* state = in.Ptr<const ClientDeviceBlendState*>();
+        if (!in.IsBroken())
+            m_RealDevice->SetBlendState(state != nullptr ? state->realState : nullptr);
+        break;
+    }
+    case kGfxCmd_SetDepthState:
+    {
+        const ClientDeviceDepthState* state = in.Ptr<const ClientDeviceDepthState*>();
+        if (!in.IsBroken())
+            m_RealDevice->SetDepthState(state != nullptr ? state->realState : nullptr);
+        break;
+    }
+    case kGfxCmd_SetStencilState:
+    {
+        const ClientDeviceStencilState* state = in.Ptr<const ClientDeviceStencilState*>();
+        const int32_t stencilRef = in.I32();
+        if (!in.IsBroken())
+            m_RealDevice->SetStencilState(state != nullptr ? state->realState : nullptr, stencilRef);
+        break;
+    }
+    case kGfxCmd_SetRasterState:
+    {
+        const ClientDeviceRasterState* state = in.Ptr<const ClientDeviceRasterState*>();
+        if (!in.IsBroken())
+            m_RealDevice->SetRasterState(state != nullptr ? state->realState : nullptr);
+        break;
+    }
+    default:
+    {
+        const uint32_t index = id - kGfxCmd_First;
+        const GfxCommandHandler handler = index < kGfxCommandCount ? s_GfxCommandHandlers[index] : nullptr;
+        if (handler == nullptr)
+            OnUnhandledCommand(s_LastGfxCommand.load(std::memory_order_relaxed), id, stream);
+        else
+            handler(*this, in);
+        break;
+    }
     }
     s_LastGfxCommand.store(id, std::memory_order_relaxed);
     if (in.IsBroken())
