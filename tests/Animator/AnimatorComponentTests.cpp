@@ -70,6 +70,9 @@ GenericBinding ActBinding(int32_t classID, uint32_t attribute, uint8_t customTyp
 class AnimatorComponentTest : public ::testing::Test
 {
 protected:
+    // Controllers made from here on have two layers, only the second with
+    // its IK pass set.
+    bool m_IKLayers = false;
     void SetUp() override
     {
         m_Before = LiveInstanceIDs();
@@ -169,6 +172,8 @@ protected:
         machine.states[0].transitions = {toShow};
         description.stateMachines = {machine};
         description.layers = {act::Layer{}};
+        if (m_IKLayers)
+            description.layers = {act::Layer{.ikPass = false}, act::Layer{.defaultWeight = 1.0f, .ikPass = true}};
         AnimatorController* controller = act::NewAnimatorController(description, "Controller", 2);
         controller->GetAnimationClips()[0] = PPtr<AnimationClip>(idleClip);
         controller->GetAnimationClips()[1] = PPtr<AnimationClip>(showClip);
@@ -801,6 +806,28 @@ TEST_F(AnimatorComponentTest, AHumanoidAnimatorWritesItsRigFromThePoseEveryFrame
     ASSERT_NE(output.m_SkeletonPose, nullptr);
     EXPECT_TRUE(animator->GetAvatarData().m_AvatarMemory->m_SkeletonPoseOutputReady);
 
+    animator->SetAvatarConstant(nullptr);
+    animator->GetAvatarConstant();
+    kinovar::DestroyAvatarConstant(avatar, allocator);
+}
+
+TEST_F(AnimatorComponentTest, AHumanoidAnimatorCallsOnAnimatorIKForTheLayersWithAnIKPass)
+{
+    m_IKLayers = true;
+    Animator* animator = NewAnimator();
+    IKRecorder* recorder = static_cast<IKRecorder*>(AddComponent(animator->GetGameObject(), kClassIKRecorder, nullptr));
+    ASSERT_NE(recorder, nullptr);
+    rig_builder::HumanoidRig rig;
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), nullptr,
+                                                                    &rig.human(), nullptr, -1, kinovar::xform(), allocator);
+    Frame();
+    EXPECT_TRUE(recorder->layers.empty()) << "not humanoid: no IK pass";
+    animator->SetAvatarConstant(avatar);
+    Frame();
+    EXPECT_EQ(recorder->layers, std::vector<int32_t>{1});
+    Frame();
+    EXPECT_EQ(recorder->layers, (std::vector<int32_t>{1, 1}));
     animator->SetAvatarConstant(nullptr);
     animator->GetAvatarConstant();
     kinovar::DestroyAvatarConstant(avatar, allocator);

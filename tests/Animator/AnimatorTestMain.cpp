@@ -11,6 +11,7 @@
 
 IMPLEMENT_OBJECT_CLASS(ControllerUser, false)
 IMPLEMENT_OBJECT_CLASS(AnimatedCounter, false)
+IMPLEMENT_OBJECT_CLASS(IKRecorder, false)
 
 template<class TransferFunction>
 void AnimatedCounter::Transfer(TransferFunction& transfer)
@@ -30,6 +31,14 @@ void ControllerUser::InitializeClass()
     RegisterMessageHandler(kClassControllerUser, kDidModifyAnimatorController, record, kMessageNoParameter);
 }
 
+void IKRecorder::InitializeClass()
+{
+    auto record = [](void* receiver, int32_t, MessageData& data) {
+        static_cast<IKRecorder*>(receiver)->layers.push_back(data.GetInt());
+    };
+    RegisterMessageHandler(kClassIKRecorder, kAnimatorIK, record, kMessageIntParameter);
+}
+
 ControllerUser* NewControllerUser(RuntimeAnimatorController* controller)
 {
     ControllerUser* user = static_cast<ControllerUser*>(
@@ -43,6 +52,7 @@ void RegisterAnimatorTestClasses()
 {
     AddClassRegistration<ControllerUser>(&ControllerUser::InitializeClass);
     AddClassRegistration<AnimatedCounter>();
+    AddClassRegistration<IKRecorder>(&IKRecorder::InitializeClass);
 }
 
 int main(int argc, char** argv)

@@ -16,6 +16,7 @@ enum : int32_t
 {
     kClassControllerUser = 7,
     kClassAnimatedCounter = 10,
+    kClassIKRecorder = 11,
 };
 
 class ControllerUser : public NamedObject
@@ -51,6 +52,19 @@ public:
     float speed = 0.0f;
     float weight = 0.0f;
     int animationAwakes = 0;
+};
+
+// A component that handles "OnAnimatorIK" and records the layer of each
+// call, with how many poses its Animator had written by then.
+class IKRecorder : public Component
+{
+    DECLARE_OBJECT_CLASS(IKRecorder, Component, ClassID(kClassIKRecorder))
+public:
+    IKRecorder(int32_t label, int32_t mode) : Component(label, mode) {}
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+    static void InitializeClass();
+
+    std::vector<int32_t> layers;
 };
 
 void RegisterAnimatorTestClasses();
