@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Lighting/DeferredLightingHooks.h"
 #include "Runtime/Lighting/DeferredLights.h"
+#include "Runtime/Lighting/DeferredReflections.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightingRenderLoop.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
@@ -17,10 +18,12 @@ void InitializeRenderSettingsClass()
     InstallLightingRenderLoop();
     InstallDeferredLightingHooks();
     InstallDeferredLights();
+    InstallDeferredReflections();
 }
 
 void CleanupRenderSettingsClass()
 {
+    UninstallDeferredReflections();
     UninstallDeferredLights();
     UninstallDeferredLightingHooks();
     UninstallLightingRenderLoop();

@@ -2,11 +2,13 @@
 // states, and one lighting run on the recording device over lights the
 // camera culled (marking, references, quads, the per-light values, the
 // matrices put back).
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/DeferredLights.h"
+#include "Runtime/Lighting/DeferredReflections.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightingRenderLoop.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "tests/Camera/RenderTestSupport.h"
 #include "tests/Lighting/LightingTestSupport.h"
 
@@ -229,4 +232,73 @@ TEST_F(DeferredLightTest, ADirectionalLightDrawsAQuadJustBeyondTheNearPlaneWitho
     EXPECT_EQ("ImmediateVertex(1, 1, 0)", vertices[5]);
     EXPECT_EQ("ImmediateVertex(1, 0, 0)", vertices[7]);
     EXPECT_EQ("ImmediateNormal(-0.3, -0.3, 0.3003)", vertices[0]);
+}
+
+TEST(DeferredReflectionValues, ProbeOrderAndClipHits)
+{
+    DeferredReflectionProbe big{}, small{}, unimportant{};
+    big.importance = small.importance = 1;
+    big.extents = Vector3f(2, 2, 2);      // half-size squared 12
+    small.extents = Vector3f(1, 1, 1);    // 3
+    unimportant.importance = 0;
+    std::vector<const DeferredReflectionProbe*> order = {&small, &big, &unimportant};
+    std::sort(order.begin(), order.end(), &ReflectionProbeDrawLess);
+    EXPECT_EQ(&unimportant, order[0]);
+    EXPECT_EQ(&big, order[1]);
+    EXPECT_EQ(&small, order[2]);
+    // A missing probe: importance 1, size 0.
+    EXPECT_TRUE(ReflectionProbeDrawLess(&small, nullptr));
+
+    // The camera at the origin looking along +z, near 0.3, far 1000.
+    DeferredReflectionProbe ahead{};
+    ahead.centre = Vector3f(0, 0, 10);
+    ahead.extents = Vector3f(1, 1, 1);
+    ahead.blendDistance = 1.0f;
+    ProbeClipHits hits = ComputeProbeClipHits(0.3f, 1000.0f, Vector3f::zero, Vector3f(0, 0, 1), ahead);
+    EXPECT_FLOAT_EQ(10.0f, hits.distance);
+    EXPECT_NEAR(3.464f, hits.radius, 1e-3f);
+    EXPECT_FALSE(hits.nearHit);
+    EXPECT_FALSE(hits.farHit);
+    DeferredReflectionProbe around{};
+    around.centre = Vector3f(0, 0, 2);
+    around.extents = Vector3f(2, 2, 2);
+    hits = ComputeProbeClipHits(0.3f, 1000.0f, Vector3f::zero, Vector3f(0, 0, 1), around);
+    EXPECT_TRUE(hits.nearHit);
+    EXPECT_FALSE(hits.farHit);
+    // A degenerate camera axis measures every probe at distance 0.
+    hits = ComputeProbeClipHits(0.3f, 1000.0f, Vector3f::zero, Vector3f::zero, ahead);
+    EXPECT_EQ(0.0f, hits.distance);
+    EXPECT_TRUE(hits.nearHit);
+}
+
+TEST_F(DeferredLightTest, ReflectionsWithoutProbesDrawTheDefaultQuadAndAreAddedIntoTheLightBuffer)
+{
+    CreateTempBufferPool();
+    DeferredLightingPass pass;
+    pass.context = camera->GetRenderLoop();
+    pass.cameraTarget = accumulation;
+    pass.gbuffer[3] = accumulation;
+    device.ClearLog();
+    RenderTexture* reflections = RenderDeferredReflections(pass, *shading);
+    ASSERT_NE(nullptr, reflections);
+    EXPECT_EQ(std::string("Deferred Reflections"), reflections->GetName());
+    EXPECT_EQ(reflections, camera->GetRenderLoop()->GetBuiltinTarget(14));
+    // One quad (the default reflection), then the blend for the probes.
+    EXPECT_EQ(1u, DeviceCalls({"ImmediateBegin("}).size());
+    EXPECT_EQ(5.0f, MaterialFloat("_SrcBlend"));
+    EXPECT_EQ(10.0f, MaterialFloat("_DstBlend"));
+    ComposeDeferredReflections(pass, *shading, reflections);
+    EXPECT_EQ(2u, DeviceCalls({"ImmediateBegin("}).size());
+    EXPECT_EQ(2.0f, MaterialFloat("_SrcBlend"));
+    camera->GetRenderLoop()->ReleaseTempTargets();
+    GetTempBufferPool()->ReleaseAll();
+    DestroyTempBufferPool();
+
+    // No texture: logged once, nothing composed.
+    LogCapture log;
+    device.ClearLog();
+    EXPECT_EQ(nullptr, RenderDeferredReflections(pass, *shading));
+    ComposeDeferredReflections(pass, *shading, nullptr);
+    EXPECT_EQ(1, LogCapture::Count("Failed to create RenderTexture with format"));
+    EXPECT_TRUE(DeviceCalls({"ImmediateBegin("}).empty());
 }
