@@ -207,6 +207,7 @@ int main(int argc, char** argv)
     InstallIPhoneScreenManager();
     InstallHostGraphics();
     SetGfxForcedThreading(options.gfxThreading);
+    SetHostMetalAvailable(options.metal);
     InstallHostAdService(options.adOutcome);
     InstallAdWrapperReleases();
     InstallHostGameKit();
@@ -216,7 +217,8 @@ int main(int argc, char** argv)
     InstallHostFolders(applicationFolder);
     PrintConsoleMessage("Player: data folder \"%s\".\n", GetDataFolder().c_str());
 
-    const bool window = !options.headless && HostHasDisplay() &&
+    // Metal frames are read back, never shown: Metal runs headless.
+    const bool window = !options.headless && !options.metal && HostHasDisplay() &&
                         OpenHostWindow("Tavix Arcade", options.device.screenWidth, options.device.screenHeight);
     HostUseFakeClock(!window);
     // The main screen: the window's, or the profile's headless one.

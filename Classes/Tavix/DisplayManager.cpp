@@ -156,6 +156,9 @@ void DisplayConnection::initRendering()
 
 void DisplayConnection::recreateSurface(const RenderingSurfaceParams& p)
 {
+    // On Metal the display is the Metal display's (DisplaySurfaceMetal.h).
+    if (IsRenderingAPISelected() && TavixSelectedRenderingAPI() == apiMetal)
+        return;
     DeviceServicesGLES* device = m_Surface != nullptr && m_Device != nullptr ? m_Device : GetDisplayDeviceGLES();
     if (device == nullptr)
     {

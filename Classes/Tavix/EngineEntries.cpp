@@ -1,8 +1,10 @@
 #include "Classes/Tavix/EngineEntries.h"
 
 #include "Classes/Tavix/DisplayManager.h"
+#include "Classes/Tavix/DisplaySurfaceMetal.h"
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
+#include "Classes/Tavix/ShellGlobals.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
@@ -16,6 +18,11 @@ int32_t LoadedSceneCount()
 
 void BeginMainDisplayFrame()
 {
+    if (IsRenderingAPISelected() && TavixSelectedRenderingAPI() == apiMetal)
+    {
+        TavixBeginMainDisplayFrameMetal();
+        return;
+    }
     const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     if (DeviceServicesGLES* device = main != nullptr ? main->device() : nullptr)
         TavixBeginMainDisplayFrame(*device, main->surfaceGLES()->engineColorBuffer,

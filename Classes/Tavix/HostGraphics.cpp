@@ -4,9 +4,11 @@
 
 #include "Classes/Tavix/ContextGLES.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
+#include "Classes/Tavix/DisplaySurfaceMetal.h"
 #include "Classes/Tavix/HostMedia.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -157,4 +159,7 @@ void InstallHostGraphics()
     InstallDisplaySurfaceGLES();
     InstallGfxDeviceGLES();
     InstallGfxDeviceClient();
+    // Metal's device and display: used only where Metal was turned on.
+    InstallHostMetal();
+    InstallGfxDeviceMetal();
 }

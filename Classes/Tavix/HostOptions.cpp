@@ -372,6 +372,8 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
             options.help = true;
         else if (std::strcmp(name, "-headless") == 0)
             options.headless = true;
+        else if (std::strcmp(name, "-metal") == 0)
+            options.metal = true;
         else if (std::strcmp(name, "-frames") == 0)
         {
             if (!ParseCount(value, options.frames))
@@ -464,6 +466,7 @@ const char* GetHostOptionsHelp()
             "                               (default: the parent of the program's folder)\n"
             "  -frames <count>              frame-timer ticks to run, then quit (default 60)\n"
             "  -headless                    no window, even where a display exists\n"
+            "  -metal                       render with Metal (our stand-in; headless: no window shows it)\n"
             "  -screenshot <file>           write the last presented frame as PNG, however the run ends\n"
             "  -input <file>                events, lines \"at <seconds> <event>\"; the events:\n"
             "                                 resign, active, background, foreground, memorywarning, terminate\n"

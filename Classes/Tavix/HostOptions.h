@@ -118,6 +118,7 @@ struct HostOptions
 {
     bool help = false;
     bool headless = false;
+    bool metal = false;  // -metal: Metal (the stand-in) may be chosen
     int32_t frames = 60;
     std::string applicationFolder;
     std::string screenshot;

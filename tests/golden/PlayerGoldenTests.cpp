@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,8 @@ protected:
 
     // Runs the player with the run command's options and the environment
     // ("NAME=value" entries) and reads its screenshot back.
-    PlayerShot Run(const std::vector<std::string>& environment, const std::string& screen = "128x128")
+    PlayerShot Run(const std::vector<std::string>& environment, const std::string& screen = "128x128",
+                   const std::vector<std::string>& extra = {})
     {
         const fs::path shot = m_Folder / "shot.png";
         fs::remove(shot);
@@ -68,6 +70,7 @@ protected:
         std::vector<std::string> command = {TAVIX_PLAYER_PROGRAM, "-applicationFolder", m_Folder.string()};
         command.insert(command.end(), std::begin(kRunArguments), std::end(kRunArguments));
         command.insert(command.end(), {"-deviceProfile", "screen=" + screen, "-screenshot", shot.string()});
+        command.insert(command.end(), extra.begin(), extra.end());
         const pid_t child = fork();
         if (child == 0)
         {
@@ -153,6 +156,25 @@ TEST_F(PlayerGoldenTest, Level0AtOpenGLES2)
     ASSERT_NE(run.output.find("Creating OpenGL ES 2.0 graphics device"), std::string::npos) << run.output;
     EXPECT_EQ("", GoldenGLErrorLines(run.output)) << "an ES 2 context met calls it does not have";
     EXPECT_TRUE(MatchesGolden("player", "level0_gles2", run.image, run.source));
+}
+
+// With -metal the player starts the Metal device (over our stand-in, whose
+// draws the CPU does not rasterise): the frames it presents hold what the
+// stand-in executes, the camera's clear, which is the background colour of
+// the OpenGL ES golden everywhere.
+TEST_F(PlayerGoldenTest, Level0OnMetalClearsToTheCamerasBackground)
+{
+    const PlayerShot run = Run({}, "128x128", {"-metal"});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    ASSERT_NE(run.output.find("Initializing Metal device caps"), std::string::npos) << run.output;
+    ASSERT_EQ(128, run.image.width) << run.output;
+    ASSERT_EQ(128, run.image.height);
+    GoldenImage es3;
+    ASSERT_TRUE(ReadGoldenPNG(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/player/level0.png", es3));
+    const std::vector<uint8_t> background(es3.rgba.begin(), es3.rgba.begin() + 4);
+    for (size_t i = 0; i < run.image.rgba.size(); i += 4)
+        ASSERT_TRUE(std::equal(background.begin(), background.end(), run.image.rgba.begin() + ptrdiff_t(i)))
+            << "pixel " << i / 4;
 }
 
 // Both levels render single-sampled through the same shaders: their goldens

@@ -171,6 +171,8 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device)
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    if (Seam<ShellSeamsMetal>().destroyMainDisplaySurfaces != nullptr)
+        Seam<ShellSeamsMetal>().destroyMainDisplaySurfaces();
     ReleaseImmediateGeometry();
     DeleteDynamicVBO();
     MetalBackendState& state = GetMetalBackendState();

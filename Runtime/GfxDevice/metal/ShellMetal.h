@@ -50,4 +50,7 @@ TAVIX_SEAMS(ShellSeamsMetal,
     bool (*systemAtLeast81)();
     // Physical memory in MB; without it 1024.
     int32_t (*getPhysicalMemoryMB)();
+    // The device is going: the shell releases the display surfaces it made
+    // with it.
+    void (*destroyMainDisplaySurfaces)();
 )
