@@ -192,17 +192,13 @@ void TavixCommitFrameMTL()
 
 MTLTexture* TavixGetLastPresentedDrawableMTL() { return s_MetalDisplay.lastPresented.Get(); }
 
-void TavixDestroyMainDisplayMTL()
+void TavixDestroyMainDisplayMTL(GfxDevice& device)
 {
-    GfxDevice* device = GetUncheckedRealGfxDevice();
     for (RenderSurfaceBase** surface : {&s_MetalDisplay.colorSurface, &s_MetalDisplay.depthSurface})
         if (*surface != nullptr)
         {
-            if (device != nullptr)
-            {
-                device->DestroyRenderSurfacePlatform(*surface);
-                device->DeallocRenderSurface(*surface);
-            }
+            device.DestroyRenderSurfacePlatform(*surface);
+            device.DeallocRenderSurface(*surface);
             *surface = nullptr;
         }
     s_MetalDisplay.drawable.Reset();

@@ -13,6 +13,7 @@
 struct RenderSurfaceBase;
 class MTLCommandQueue;
 class MTLTexture;
+class GfxDevice;
 
 // Fills the Metal device's shell entries (ShellMetal.h) and the screenshot
 // grab for runs on Metal. Safe when Metal is off: the device is then never
@@ -36,5 +37,6 @@ RenderSurfaceBase* TavixSetDepthSurfaceMTL(RenderSurfaceBase* surface, MTLTextur
                                            int32_t width, int32_t height);
 // The last presented drawable, null before the first present.
 MTLTexture* TavixGetLastPresentedDrawableMTL();
-// Releases the display (device clean-up and tests).
-void TavixDestroyMainDisplayMTL();
+// Releases the display's surfaces, made with the device, and its textures
+// (the device's destruction).
+void TavixDestroyMainDisplayMTL(GfxDevice& device);

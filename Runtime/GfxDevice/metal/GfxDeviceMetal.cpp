@@ -172,7 +172,7 @@ GfxDeviceMetal::GfxDeviceMetal(MTLDevice* device)
 GfxDeviceMetal::~GfxDeviceMetal()
 {
     if (Seam<ShellSeamsMetal>().destroyMainDisplaySurfaces != nullptr)
-        Seam<ShellSeamsMetal>().destroyMainDisplaySurfaces();
+        Seam<ShellSeamsMetal>().destroyMainDisplaySurfaces(*this);
     ReleaseImmediateGeometry();
     DeleteDynamicVBO();
     MetalBackendState& state = GetMetalBackendState();

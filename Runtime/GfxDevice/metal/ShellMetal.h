@@ -16,6 +16,7 @@ class MTLDevice;
 class MTLCommandQueue;
 class MetalBundle;
 struct RenderSurfaceBase;
+class GfxDevice;
 
 // The frame the shell is asked to present: the player loop's timings and
 // the device's statistics of the frame.
@@ -52,5 +53,5 @@ TAVIX_SEAMS(ShellSeamsMetal,
     int32_t (*getPhysicalMemoryMB)();
     // The device is going: the shell releases the display surfaces it made
     // with it.
-    void (*destroyMainDisplaySurfaces)();
+    void (*destroyMainDisplaySurfaces)(GfxDevice& device);
 )
