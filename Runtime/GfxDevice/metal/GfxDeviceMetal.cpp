@@ -314,7 +314,7 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t clearFlags, const float color[4], 
         attachment->slice = slice;
         attachment->level = uint64_t(std::max(m_Setup.mipLevel, 0));
         attachment->clearColor = {color[0], color[1], color[2], color[3]};
-        const uint8_t loadAction = i == 0 ? m_Setup.colorLoadAction : kLoadActionLoad;
+        const uint8_t loadAction = i == 0 ? m_Setup.colorLoadAction : uint8_t(kLoadActionLoad);
         const uint8_t storeAction = i == 0 ? m_Setup.colorStoreAction : 0;
         attachment->loadAction = (clearFlags & kGfxClearColor) != 0     ? MTLLoadActionClear
                                  : loadAction == kLoadActionDontCare ? MTLLoadActionDontCare
