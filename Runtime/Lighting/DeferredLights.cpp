@@ -12,6 +12,7 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/LightShaderParameters.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
@@ -26,10 +27,17 @@
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
+int32_t QualityShadows()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().shadows : 0;
+}
+
 // Pass index of the material's active subshader.
 const VertexChannelBindings* ApplyActivePass(Material& material, int32_t pass)
 {
@@ -200,8 +208,44 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     globals.SetVector(names.lightDir.GetID(), Vector4f(direction.x, direction.y, direction.z, 0.0f), false);
     globals.SetVector(names.lightColor.GetID(), light.gpuData.color, false);
 
-    // 3. No shadow maps are drawn for this loop yet: unshadowed.
+    // 3.
     const float strength = light.shadows.m_Strength;
+    RenderTexture* shadowMap = nullptr;
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    const int32_t qualityShadows = QualityShadows();
+    if (qualityShadows != 0 && entry.shadowJob != nullptr && lighting.renderShadowMap != nullptr)
+    {
+        const int32_t mode = qualityShadows == 1 && light.shadows.m_Type != 0 ? 1 : light.shadows.m_Type;
+        device.SetViewMatrix(pass.context->GetWorldToCameraMatrix());
+        GfxStencilState disabled;
+        disabled.stencilEnable = 0;
+        SetStencil(device, disabled, 0);
+        device.KeepTargetContents();
+        const Matrix4x4f savedView = device.GetViewMatrix();
+        const Matrix4x4f savedProjection = device.GetProjectionMatrix();
+        ForwardShadowSampling sampling;
+        shadowMap = lighting.renderShadowMap(entry.shadowJob, passContext, sampling);
+        device.SetProjectionMatrix(savedProjection);
+        device.SetViewMatrix(savedView);
+        device.SetWorldMatrix(Matrix4x4f::identity());
+        device.SetUserBackfaceMode(false);
+        if (shadowMap != nullptr)
+        {
+            if (lighting.setShadowKeywords != nullptr)
+                lighting.setShadowKeywords(passContext.keywords, light.type, mode, false, mode == 2);
+            if (lighting.setShadowSamplingParams != nullptr)
+                lighting.setShadowSamplingParams(&active, sampling, passContext);
+            float offsets[4][4];
+            ComputeShadowOffsets(shadowMap->GetWidth(), shadowMap->GetHeight(), offsets);
+            for (int32_t i = 0; i < 4; ++i)
+                builtins.SetVectorParam(BuiltinShaderVectorParam(kShaderVecShadowOffsets0 + i),
+                                        Vector4f(offsets[i][0], offsets[i][1], offsets[i][2], offsets[i][3]));
+            static const ShaderPropertyName s_ShadowMapTexture("_ShadowMapTexture");
+            material.SetTexture(s_ShadowMapTexture.GetID(), shadowMap, shadowMap->GetInstanceID());
+        }
+    }
+    if (shadowMap == nullptr)
+        ClearShadowKeywords(passContext.keywords);
 
     // 4.
     RenderTexture* accumulation = pass.gbuffer[3];
@@ -264,6 +308,11 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
         if (channels != nullptr)
             DrawShape(shape, active, *channels, camera);
     }
+
+    // 7. No shadow-map cache holds it: the map goes back to the pool.
+    if (shadowMap != nullptr)
+        if (TempBufferPool* pool = GetTempBufferPool())
+            pool->ReleaseTempBuffer(shadowMap);
 }
 }
 
@@ -355,11 +404,19 @@ GfxStencilState MakeLightMarkingStencil(uint32_t layerMask)
     return state;
 }
 
-void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights)
+void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights, CullingOutput* output,
+                            const MinMaxAABB* receiverBounds)
 {
     list = DeferredLightList{};
     if (lights == nullptr || lights->lights.empty())
         return;
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    const bool shadows = QualityShadows() != 0 && output != nullptr && receiverBounds != nullptr &&
+                         receiverBounds->IsValid() && lighting.prepareShadowMap != nullptr;
+    auto prepare = [&](DeferredLightEntry& entry) {
+        if (shadows && entry.light->shadowedLight != nullptr)
+            entry.shadowJob = lighting.prepareShadowMap(*output, entry.light, *receiverBounds);
+    };
     const size_t total = lights->lights.size();
     list.entries = static_cast<DeferredLightEntry*>(
         TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(DeferredLightEntry) * total, 16));
@@ -368,6 +425,7 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights)
     {
         list.mainLight.light = &lights->lights[0];
         list.hasMainLight = true;
+        prepare(list.mainLight);
         first = 1;
     }
     for (size_t i = first; i < total; ++i)
@@ -377,11 +435,22 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights)
             continue;
         DeferredLightEntry* entry = new (&list.entries[list.count++]) DeferredLightEntry();
         entry->light = &active;
+        prepare(*entry);
     }
 }
 
 void DestroyDeferredLightList(DeferredLightList& list)
 {
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    auto release = [&](DeferredLightEntry& entry) {
+        if (entry.shadowJob != nullptr && lighting.releaseShadowMap != nullptr)
+            lighting.releaseShadowMap(entry.shadowJob);
+        entry.shadowJob = nullptr;
+    };
+    for (int32_t i = 0; i < list.count; ++i)
+        release(list.entries[i]);
+    if (list.hasMainLight)
+        release(list.mainLight);
     if (list.entries != nullptr)
         TAVIX_FREE(kMemTempAlloc, list.entries);
     list = DeferredLightList{};
@@ -521,7 +590,7 @@ void* BuildListFromPass(DeferredLightingPass& pass)
     DeferredLightList* list = static_cast<DeferredLightList*>(
         TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(DeferredLightList), 16));
     new (list) DeferredLightList();
-    BuildDeferredLightList(*list, lights);
+    BuildDeferredLightList(*list, lights, pass.context->GetCullingOutput(), &pass.receiverBounds);
     return list;
 }
 

@@ -13,8 +13,9 @@
 // pyramid ("pyramid.fbx"), otherwise a quad over the light's screen
 // rectangle just beyond the near plane.
 //
-// Shadows come from the shadow side once it draws shadow maps for this
-// loop; until then every light draws unshadowed.
+// Shadows: a light that casts shadows in view gets its shadow map drawn
+// before its draw (soft made hard at quality "shadows" 1, none at 0), its
+// sampling values set, and the map back to the pool after the light.
 //
 // Threads: main thread.
 
@@ -25,6 +26,8 @@
 #include "Runtime/Math/Rect.h"
 
 class Camera;
+class MinMaxAABB;
+struct CullingOutput;
 class Mesh;
 class SharedLightData;
 struct ActiveLight;
@@ -82,7 +85,11 @@ GfxStencilState MakeLightMarkingStencil(uint32_t layerMask);
 
 // The list from the culling output's active lights: every on-screen light
 // but the main one in order, the main light in its own entry.
-void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights);
+// With the output and the receivers' bounds (valid), each light that casts
+// shadows in view gets its shadow map prepared while the quality level has
+// shadows; the maps are given back with the list.
+void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights, CullingOutput* output = nullptr,
+                            const MinMaxAABB* receiverBounds = nullptr);
 void DestroyDeferredLightList(DeferredLightList& list);
 void RenderDeferredLighting(DeferredLightingPass& pass, const DeferredLightList& list);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/DeferredLights.h"
 #include "Runtime/Lighting/DeferredReflections.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Lighting/LightingRenderLoop.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -301,4 +303,117 @@ TEST_F(DeferredLightTest, ReflectionsWithoutProbesDrawTheDefaultQuadAndAreAddedI
     ComposeDeferredReflections(pass, *shading, nullptr);
     EXPECT_EQ(1, LogCapture::Count("Failed to create RenderTexture with format"));
     EXPECT_TRUE(DeviceCalls({"ImmediateBegin("}).empty());
+}
+
+namespace
+{
+// The shadow side as the deferred lights see it: a map of 1024 x 512 from
+// the pool for every prepared light, the mode its keywords were set for.
+struct FakeDeferredShadows
+{
+    int32_t prepared = 0;
+    int32_t released = 0;
+    int32_t keywordsMode = -1;
+};
+FakeDeferredShadows s_FakeShadows;
+int s_FakeShadowJob = 0;
+
+void* FakePrepareShadowMap(CullingOutput&, const void*, const MinMaxAABB&)
+{
+    ++s_FakeShadows.prepared;
+    return &s_FakeShadowJob;
+}
+
+RenderTexture* FakeRenderShadowMap(void*, ShaderPassContext&, ForwardShadowSampling&)
+{
+    return GetTempBufferPool()->GetTempBuffer(1024, 512, 2, 0, 0, 0, 1);
+}
+
+void FakeReleaseShadowMap(void*)
+{
+    ++s_FakeShadows.released;
+}
+
+void FakeShadowKeywords(ShaderKeywordSet&, int32_t, int32_t mode, bool, bool)
+{
+    s_FakeShadows.keywordsMode = mode;
+}
+}
+
+TEST_F(DeferredLightTest, ShadowedLightsDrawTheirMapHardAtQualityOneAndNoneAtZero)
+{
+    CreateTempBufferPool();
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::Produce(QualitySettings::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    RenderLoopLighting& lighting = GetRenderLoopLighting();
+    lighting.prepareShadowMap = &FakePrepareShadowMap;
+    lighting.renderShadowMap = &FakeRenderShadowMap;
+    lighting.releaseShadowMap = &FakeReleaseShadowMap;
+    lighting.setShadowKeywords = &FakeShadowKeywords;
+    lighting.setShadowSamplingParams = nullptr;
+
+    SharedLightData* data = SharedLightData::Create();
+    data->type = kLightDirectional;
+    data->shadows.m_Type = 2;  // soft
+    data->shadows.m_Strength = 0.75f;
+    data->Precalc();
+    ActiveLights lights(kMemTempAlloc);
+    ActiveLight& active = lights.lights.push_back_uninitialized();
+    active = ActiveLight{};
+    active.light = data;
+    active.type = kLightDirectional;
+    active.shadowedLight = &s_FakeShadowJob;
+    active.screenRect = Rectf(0, 0, 1, 1);
+    LayerStencilMap::Init(layers, 0);
+    CullingOutput output;
+    DeferredLightingPass pass;
+    pass.context = camera->GetRenderLoop();
+    pass.material = shading;
+    pass.gbuffer[3] = accumulation;
+    pass.cameraTarget = accumulation;
+    pass.layers = &layers;
+    const MinMaxAABB receivers(Vector3f(-1, -1, -1), Vector3f(1, 1, 1));
+
+    struct Case
+    {
+        int32_t qualityShadows;
+        int32_t prepared;
+        int32_t mode;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{2, 1, 2}, Case{0, 0, -1}})
+    {
+        if (c.qualityShadows == 0)
+        {
+            GetTempBufferPool()->ReleaseAll();
+            GetTempBufferPool()->GarbageCollect(0);
+        }
+        for (QualitySetting& level : quality->GetLevelsForWriting())
+            level.shadows = c.qualityShadows;
+        s_FakeShadows = FakeDeferredShadows{};
+        DeferredLightList list;
+        BuildDeferredLightList(list, &lights, &output, &receivers);
+        RenderDeferredLighting(pass, list);
+        DestroyDeferredLightList(list);
+        EXPECT_EQ(c.prepared, s_FakeShadows.prepared) << c.qualityShadows;
+        EXPECT_EQ(c.prepared, s_FakeShadows.released) << c.qualityShadows;
+        EXPECT_EQ(c.mode, s_FakeShadows.keywordsMode) << c.qualityShadows;
+        // The map went back to the pool after the light.
+        EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount()) << c.qualityShadows;
+        EXPECT_EQ(c.prepared != 0 ? 1 : 0, GetTempBufferPool()->GetFreeCount()) << c.qualityShadows;
+        if (c.prepared != 0)
+        {
+            EXPECT_EQ(0.00048828125f, Builtin(BuiltinShaderVectorParam(kShaderVecShadowOffsets0 + 3)).x);
+            EXPECT_EQ(0.0009765625f, Builtin(BuiltinShaderVectorParam(kShaderVecShadowOffsets0 + 3)).y);
+        }
+        EXPECT_FLOAT_EQ(0.25f, Builtin(kShaderVecLightShadowData).x);
+    }
+
+    data->Release();
+    lights.lights.clear();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+    Object::DestroySingleObject(quality);
+    GetTempBufferPool()->ReleaseAll();
+    DestroyTempBufferPool();
 }
