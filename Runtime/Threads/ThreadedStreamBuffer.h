@@ -133,6 +133,12 @@ public:
         m_Reader.position = end;
         return m_Buffer + begin;
     }
+    // The reader's twin of GetWriteFastLimit: fields that end at or before
+    // GetReadFastLimit were published and need no overflow handling, so a
+    // reader that finds them there itself moves on with CommitReadPosition.
+    uint32_t GetReadFastLimit() const { return m_Reader.limit; }
+    const char* GetReadBase() const { return m_Buffer; }
+    void CommitReadPosition(uint32_t end) { m_Reader.position = end; }
     // The value, or a value-initialised T when nothing can be read.
     template<class T> T ReadValueType(uint32_t alignment = 1)
     {

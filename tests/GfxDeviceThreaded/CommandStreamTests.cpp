@@ -172,6 +172,30 @@ TEST(GfxCommandStream, ARecordPastTheRingEndIsWrittenAndReadWholeAtOffsetZero)
     EXPECT_EQ(ring.device.GetLog()[0], "Clear(1, 1 2 3 4, 0.5, 9)");
 }
 
+// The render thread reads the per-draw state sets straight from the ring
+// when a whole command lies in what was published, and field by field
+// otherwise: at the ring's end both must find the same values.
+TEST(GfxCommandStream, StateSetsNearTheRingEndArriveWhole)
+{
+    ClientDeviceBlendState blend;
+    blend.realState = reinterpret_cast<const DeviceBlendState*>(uintptr_t(0x1230));
+    ClientDeviceStencilState stencil;
+    stencil.realState = reinterpret_cast<const DeviceStencilState*>(uintptr_t(0x4560));
+    for (uint32_t left : {4u, 8u, 12u, 16u, 20u, 24u})
+    {
+        GfxCommandRing ring;
+        AdvanceRingTo(ring, 4096 - left);
+        ring.writer.SetBlendState(&blend);
+        ring.writer.SetStencilState(&stencil, 77);
+        ring.writer.SetBlendState(nullptr);
+        ring.Drain();
+        const std::vector<std::string> expected = {"SetBlendState(0x1230)", "SetStencilState(0x4560, 77)",
+                                                   "SetBlendState((nil))"};
+        EXPECT_EQ(ring.device.GetLog(), expected) << left << " bytes left before the end";
+        EXPECT_EQ(ring.stream.GetReadPosition(), ring.stream.GetWritePosition());
+    }
+}
+
 TEST(GfxCommandStream, FieldsKeepTheirAlignmentRules)
 {
     struct Case

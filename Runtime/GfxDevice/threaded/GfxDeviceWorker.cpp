@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -112,8 +113,80 @@ void GfxDeviceWorker::OnUnhandledCommand(uint32_t lastCommand, uint32_t id, Thre
     ErrorString(message);
 }
 
+__attribute__((always_inline)) inline bool GfxDeviceWorker::RunStateSetInPlace(ThreadedStreamBuffer& stream)
+{
+    const uint32_t begin = stream.GetReadPosition();
+    const uint32_t limit = stream.GetReadFastLimit();
+    if (limit < begin || limit - begin < 16u)
+        return false;
+    const char* base = stream.GetReadBase();
+    uint32_t id;
+    std::memcpy(&id, base + begin, 4);
+    if (id < kGfxCmd_SetBlendState || id > kGfxCmd_SetRasterState)
+        return false;
+    // The identifier, then the pointer at the next multiple of 8 (and the
+    // stencil reference after it): where the field reads would find them.
+    const uint32_t at = (begin + 4u + 7u) & ~7u;
+    const uint32_t end = at + (id == kGfxCmd_SetStencilState ? 12u : 8u);
+    if (end > limit)
+        return false;
+    uint64_t bits;
+    std::memcpy(&bits, base + at, 8);
+    stream.CommitReadPosition(end);
+#ifndef NDEBUG
+    if (!m_OwnsDevice)
+        ErrorString("GfxDeviceWorker: a state command reached the render thread while the device is lent out");
+#endif
+    switch (id)
+    {
+    case kGfxCmd_SetBlendState:
+    {
+        const ClientDeviceBlendState* state = GfxCmdPointer<const ClientDeviceBlendState*>(bits);
+        m_RealDevice->SetBlendState(state != nullptr ? state->realState : nullptr);
+        break;
+    }
+    case kGfxCmd_SetDepthState:
+    {
+        const ClientDeviceDepthState* state = GfxCmdPointer<const ClientDeviceDepthState*>(bits);
+        m_RealDevice->SetDepthState(state != nullptr ? state->realState : nullptr);
+        break;
+    }
+    case kGfxCmd_SetStencilState:
+    {
+        const ClientDeviceStencilState* state = GfxCmdPointer<const ClientDeviceStencilState*>(bits);
+        int32_t stencilRef;
+        std::memcpy(&stencilRef, base + at + 8, 4);
+        m_RealDevice->SetStencilState(state != nullptr ? state->realState : nullptr, stencilRef);
+        break;
+    }
+    default:
+    {
+        const ClientDeviceRasterState* state = GfxCmdPointer<const ClientDeviceRasterState*>(bits);
+        m_RealDevice->SetRasterState(state != nullptr ? state->realState : nullptr);
+        break;
+    }
+    }
+    s_LastGfxCommand.store(id, std::memory_order_relaxed);
+    ReleaseReadBatch(stream);
+    return true;
+}
+
+void GfxDeviceWorker::ReleaseReadBatch(ThreadedStreamBuffer& stream)
+{
+    // What the command used in place has been used. Releasing costs a full
+    // barrier, so the ring's space goes back in batches of a thirty-second
+    // of it (data blocks, streamed pieces and fences release at once): a
+    // writer waiting for space then always finds it once this side has
+    // read everything submitted.
+    if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded &&
+        stream.GetUnreleasedReadBytes() >= stream.GetBufferSize() / 32)
+        stream.ReadReleaseData();
+}
+
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
+    if (RunStateSetInPlace(stream))
+        return;
     GfxCommandReader in(stream);
     const uint32_t id = in.U32();
     if (in.IsBroken())
@@ -182,14 +255,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         Stop();
         return;
     }
-    // What the command used in place has been used. Releasing costs a full
-    // barrier, so the ring's space goes back in batches of a thirty-second
-    // of it (data blocks, streamed pieces and fences release at once): a
-    // writer waiting for space then always finds it once this side has
-    // read everything submitted.
-    if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded &&
-        stream.GetUnreleasedReadBytes() >= stream.GetBufferSize() / 32)
-        stream.ReadReleaseData();
+    ReleaseReadBatch(stream);
 }
 
 const void* GfxDeviceWorker::ReadLargeData(GfxCommandReader& in, uint64_t size, bool byPointer)

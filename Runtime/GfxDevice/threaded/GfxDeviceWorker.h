@@ -109,6 +109,11 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
+    // A state set (10013-10016) read straight from the published bytes
+    // when the whole command lies there; false (nothing read) otherwise.
+    bool RunStateSetInPlace(ThreadedStreamBuffer& stream);
+    // After every command: hands read space back in batches.
+    static void ReleaseReadBatch(ThreadedStreamBuffer& stream);
     // The stream broke: quit and release every waiter once.
     void Stop();
 
