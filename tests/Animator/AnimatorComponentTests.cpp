@@ -832,3 +832,52 @@ TEST_F(AnimatorComponentTest, AHumanoidAnimatorCallsOnAnimatorIKForTheLayersWith
     animator->GetAvatarConstant();
     kinovar::DestroyAvatarConstant(avatar, allocator);
 }
+
+TEST_F(AnimatorComponentTest, TheDefaultSkinningPoseIsHandedOutOnlyUntilTheFramesPoseIsWritten)
+{
+    // A two-node rig whose default pose lifts the child by 2.
+    rig_builder::Rig rig({-1, 0}, {0u, ComputeNameHash("Bone")});
+    kinovar::SkeletonPose* defaults = kinovar::CreateSkeletonPose(rig.skeleton(), rig.blocks());
+    defaults->m_X[0].t = kinovar::float4(1.0f, 0.0f, 0.0f, 0.0f);
+    defaults->m_X[1].t = kinovar::float4(0.0f, 2.0f, 0.0f, 0.0f);
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), defaults, nullptr,
+                                                                    nullptr, -1, kinovar::xform(), allocator);
+    kinovar::memory::KinovarAllocator temporary(kMemTempAlloc);
+
+    // With a transform hierarchy there is no matrix pose to stand in for.
+    Animator* withHierarchy = NewAnimator();
+    withHierarchy->SetAvatarConstant(avatar);
+    withHierarchy->GetAvatarConstant();
+    EXPECT_EQ(withHierarchy->GetDefaultSkinningPose(temporary), nullptr);
+    withHierarchy->SetAvatarConstant(nullptr);
+
+    GameObject* go = CreateGameObjectWithComponents("Optimized", "Transform", "SpriteRenderer", nullptr);
+    Animator* optimized = NewBareAnimator();
+    {
+        OlderAnimatorSettings settings;  // "m_HasTransformHierarchy" false
+        settings.m_CullingMode = 0;
+        const std::vector<uint8_t> bytes = WriteBytes(settings, "Animator");
+        TypeTree tree;
+        GenerateTypeTree(settings, "Animator", tree, 0);
+        tree.GetNodes()[0].m_Version = 2;
+        ReadAnimatorVersioned(*optimized, bytes, tree);
+    }
+    go->AddComponentInternal(optimized);
+    optimized->SetRuntimeAnimatorController(NewController());
+    optimized->SetAvatarConstant(avatar);
+    ASSERT_EQ(optimized->GetAvatarConstant(), avatar);
+    kinovar::SkeletonMatrixPose* pose = optimized->GetDefaultSkinningPose(temporary);
+    ASSERT_NE(pose, nullptr);
+    ASSERT_EQ(pose->m_X.count, 2u);
+    EXPECT_EQ(pose->m_X[1].m_Col[3], kinovar::float4(1.0f, 2.0f, 0.0f, 0.0f)) << "global matrices of the default pose";
+    kinovar::DestroySkeletonMatrixPose(pose, temporary);
+
+    Frame();
+    ASSERT_TRUE(optimized->HasCompleteBindings());
+    EXPECT_TRUE(optimized->GetAvatarData().m_AvatarMemory->m_SkeletonPoseOutputReady);
+    EXPECT_EQ(optimized->GetDefaultSkinningPose(temporary), nullptr) << "the frame's pose is written";
+    optimized->SetAvatarConstant(nullptr);
+    optimized->GetAvatarConstant();
+    kinovar::DestroyAvatarConstant(avatar, allocator);
+}

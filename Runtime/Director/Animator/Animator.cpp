@@ -337,6 +337,31 @@ const dynamic_array<AnimatorControllerPlayable*>& Animator::GetControllerPlayabl
     return m_ControllerPlayables;
 }
 
+kinovar::SkeletonMatrixPose* Animator::GetDefaultSkinningPose(kinovar::memory::Allocator& allocator) const
+{
+    const AnimatorAvatarData& data = m_AvatarData;
+    const kinovar::AvatarConstant* avatar = data.m_AvatarConstant;
+    if (avatar == nullptr || data.m_AvatarOutput == nullptr || data.m_AvatarOutput->m_SkeletonMatrixPose == nullptr ||
+        data.m_AvatarMemory == nullptr || data.m_AvatarMemory->m_SkeletonPoseOutputReady ||
+        avatar->m_AvatarSkeleton.IsNull() || avatar->m_DefaultPose.IsNull())
+        return nullptr;
+    const kinovar::Skeleton& skeleton = *avatar->m_AvatarSkeleton;
+    kinovar::SkeletonMatrixPose* local = kinovar::CreateSkeletonMatrixPose(skeleton, allocator);
+    kinovar::SkeletonMatrixPose* global = kinovar::CreateSkeletonMatrixPose(skeleton, allocator);
+    if (local != nullptr && global != nullptr)
+    {
+        kinovar::SkeletonPoseToMatrices(*avatar->m_DefaultPose, *local);
+        kinovar::LocalToGlobalMatrices(skeleton, *local, *global);
+    }
+    else
+    {
+        kinovar::DestroySkeletonMatrixPose(global, allocator);
+        global = nullptr;
+    }
+    kinovar::DestroySkeletonMatrixPose(local, allocator);
+    return global;
+}
+
 void Animator::SetAvatarConstant(const kinovar::AvatarConstant* constant)
 {
     if (constant == m_CodeAvatarConstant)

@@ -227,6 +227,11 @@ public:
     const AnimationPlayableEvaluationConstant& GetEvaluationConstant() const { return m_EvaluationConstant; }
     // The avatar constant in use (bindings made first when not ready).
     const kinovar::AvatarConstant* GetAvatarConstant();
+    // For an Animator without a transform hierarchy whose frame pose is not
+    // written yet: the avatar's default pose as global matrices, made with
+    // allocator (release it with DestroySkeletonMatrixPose and the same
+    // allocator); null otherwise.
+    kinovar::SkeletonMatrixPose* GetDefaultSkinningPose(kinovar::memory::Allocator& allocator) const;
     JobFence& GetEvaluationFence() { return m_EvaluationFence; }
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }

@@ -103,25 +103,13 @@ void AnimatorSkinningJob(void* jobData)
     const kinovar::AvatarOutput* output = data != nullptr ? data->m_AvatarOutput : nullptr;
     kinovar::memory::KinovarAllocator temporary(kMemTempAlloc);
     const kinovar::SkeletonMatrixPose* pose = nullptr;
-    kinovar::SkeletonMatrixPose* local = nullptr;
-    kinovar::SkeletonMatrixPose* global = nullptr;
+    kinovar::SkeletonMatrixPose* defaultPose = nullptr;
     if (output != nullptr && output->m_SkeletonMatrixPose != nullptr && avatar != nullptr)
     {
         if (data->m_AvatarMemory != nullptr && data->m_AvatarMemory->m_SkeletonPoseOutputReady)
             pose = output->m_SkeletonMatrixPose;
-        else if (!avatar->m_AvatarSkeleton.IsNull() && !avatar->m_DefaultPose.IsNull())
-        {
-            // Not evaluated yet: the avatar's default pose.
-            const kinovar::Skeleton& skeleton = *avatar->m_AvatarSkeleton;
-            local = kinovar::CreateSkeletonMatrixPose(skeleton, temporary);
-            global = kinovar::CreateSkeletonMatrixPose(skeleton, temporary);
-            if (local != nullptr && global != nullptr)
-            {
-                kinovar::SkeletonPoseToMatrices(*avatar->m_DefaultPose, *local);
-                kinovar::LocalToGlobalMatrices(skeleton, *local, *global);
-                pose = global;
-            }
-        }
+        else
+            pose = defaultPose = animator->GetDefaultSkinningPose(temporary);  // not evaluated yet
     }
     if (pose == nullptr)
     {
@@ -153,8 +141,7 @@ void AnimatorSkinningJob(void* jobData)
             kinovar::ToMatrix(bone, job.output[i]);
         }
     }
-    kinovar::DestroySkeletonMatrixPose(local, temporary);
-    kinovar::DestroySkeletonMatrixPose(global, temporary);
+    kinovar::DestroySkeletonMatrixPose(defaultPose, temporary);
     if (job.bindPoses != nullptr && job.releaseBindPoses != nullptr)
         job.releaseBindPoses(job.bindPosesOwner);
     FreeMemory(jobData, kMemTempJobAlloc);
