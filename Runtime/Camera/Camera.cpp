@@ -35,6 +35,7 @@ Camera::Camera(int32_t memoryLabel, int32_t creationMode)
       m_FieldOfView(kDefaultFieldOfView),
       m_RenderLoop(nullptr),
       m_ShadowCache(nullptr),
+      m_DestroyShadowCache(nullptr),
       m_TargetColorSurfaces{},
       m_TargetColorSurfaceCount(1),
       m_TargetDepthSurface(nullptr),
@@ -98,10 +99,18 @@ Camera::Camera(int32_t memoryLabel, int32_t creationMode)
     }
     m_RenderLoop = RenderLoopContext::Create(this, memoryLabel);
     m_IntermediateRenderers = TAVIX_NEW(IntermediateRenderers, memoryLabel)(memoryLabel);
+    const CameraSeams& seams = Seam<CameraSeams>();
+    if (seams.createShadowCache != nullptr && seams.destroyShadowCache != nullptr)
+    {
+        m_ShadowCache = seams.createShadowCache();
+        m_DestroyShadowCache = seams.destroyShadowCache;
+    }
 }
 
 Camera::~Camera()
 {
+    if (m_ShadowCache != nullptr && m_DestroyShadowCache != nullptr)
+        m_DestroyShadowCache(m_ShadowCache);
     TAVIX_DELETE(m_IntermediateRenderers, GetMemoryLabel());
     RenderLoopContext::Delete(m_RenderLoop);
 }

@@ -398,6 +398,8 @@ public:
     int32_t GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int32_t mask) { m_TargetEye = mask; }
     bool GetIsRenderingStereo() const { return m_IsRenderingStereo; }
+    // The shadow maps of this frame by light (null without the lighting's).
+    ShadowCache* GetShadowCache() const { return m_ShadowCache; }
     // Set for the duration of a stereo render.
     void SetIsRenderingStereo(bool stereo) { m_IsRenderingStereo = stereo; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
@@ -477,6 +479,7 @@ private:
     mutable Matrix4x4f m_StereoProjectionMatrices[2];
     RenderLoopContext* m_RenderLoop;
     ShadowCache* m_ShadowCache;
+    void (*m_DestroyShadowCache)(ShadowCache* cache);  // of the seam that made it
     PPtr<RenderTexture> m_TargetTexture;
     RenderSurfaceBase* m_TargetColorSurfaces[kMaxTargetColorSurfaces];
     int32_t m_TargetColorSurfaceCount;

@@ -9,6 +9,7 @@
 
 class Camera;
 class BaseRenderer;
+class ShadowCache;
 class Material;
 class Mesh;
 
@@ -43,4 +44,8 @@ TAVIX_SEAMS(CameraSeams,
     // the material slot when it has at least requiredPasses passes; answers
     // the setting's mode. Null: the slot stays as it is, mode 0.
     int32_t (*loadRenderPathMaterial)(int32_t kind, Material*& material, int32_t requiredPasses);
+    // The camera's shadow-map cache, made with the camera and freed with it;
+    // null: the camera has none (its render loops draw every map).
+    ShadowCache* (*createShadowCache)();
+    void (*destroyShadowCache)(ShadowCache* cache);
 )

@@ -11,6 +11,7 @@
 #include "Runtime/Lighting/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -128,6 +129,31 @@ RenderTexture* CollectForwardScreenSpaceShadows(Camera& camera, const void* ligh
     return CollectScreenSpaceShadows(camera, data, sampling.texture, sampling.shadowType, context);
 }
 
+int32_t ForwardShadowLightID(const void* light)
+{
+    return int32_t(static_cast<const ActiveLight*>(light)->light->ownerInstanceID);
+}
+
+bool FindForwardCachedShadowMap(ShadowCache* cache, const void* light, ForwardShadowSampling& sampling)
+{
+    const CachedShadowMap* found = FindCachedShadowMap(*cache, ForwardShadowLightID(light));
+    if (found == nullptr)
+        return false;
+    sampling = *found;
+    return true;
+}
+
+void StoreForwardCachedShadowMap(ShadowCache* cache, const void* light, const ForwardShadowSampling& sampling)
+{
+    AddCachedShadowMap(*cache, sampling, ForwardShadowLightID(light));
+}
+
+void ClearCameraShadowCache(Camera& camera)
+{
+    if (ShadowCache* cache = camera.GetShadowCache())
+        ClearShadowMapCache(*cache);
+}
+
 bool ForwardShadowsArePossible()
 {
     return ShadowsEnabled(true);
@@ -196,6 +222,9 @@ void InstallForwardShadows(RenderLoopLighting& lighting)
     lighting.setShadowSamplingParams = &SetForwardShadowSamplingParams;
     lighting.getShadowFadeCenterAndType = &GetShadowFadeCenterAndType;
     lighting.collectScreenSpaceShadows = &CollectForwardScreenSpaceShadows;
+    lighting.findCachedShadowMap = &FindForwardCachedShadowMap;
+    lighting.storeCachedShadowMap = &StoreForwardCachedShadowMap;
+    lighting.clearShadowCache = &ClearCameraShadowCache;
 }
 
 void UninstallForwardShadows(RenderLoopLighting& lighting, const RenderLoopLighting& defaults)
@@ -216,5 +245,9 @@ void UninstallForwardShadows(RenderLoopLighting& lighting, const RenderLoopLight
                               defaults.getShadowFadeCenterAndType);
     RestoreForwardShadowEntry(lighting.collectScreenSpaceShadows, &CollectForwardScreenSpaceShadows,
                               defaults.collectScreenSpaceShadows);
+    RestoreForwardShadowEntry(lighting.findCachedShadowMap, &FindForwardCachedShadowMap, defaults.findCachedShadowMap);
+    RestoreForwardShadowEntry(lighting.storeCachedShadowMap, &StoreForwardCachedShadowMap,
+                              defaults.storeCachedShadowMap);
+    RestoreForwardShadowEntry(lighting.clearShadowCache, &ClearCameraShadowCache, defaults.clearShadowCache);
     ReleaseScreenSpaceShadowMaterial();
 }

@@ -4,13 +4,27 @@
 
 ShadowMapCache* CreateShadowMapCache()
 {
-    return TAVIX_NEW(ShadowMapCache, kMemRenderer)();
+    return TAVIX_NEW(ShadowCache, kMemRenderer)();
 }
 
+// Every cache is made as a ShadowCache.
 void DestroyShadowMapCache(ShadowMapCache* cache)
 {
     if (cache != nullptr)
-        TAVIX_DELETE(cache, kMemRenderer);
+    {
+        ShadowCache* made = static_cast<ShadowCache*>(cache);
+        TAVIX_DELETE(made, kMemRenderer);
+    }
+}
+
+ShadowCache* CreateCameraShadowCache()
+{
+    return static_cast<ShadowCache*>(CreateShadowMapCache());
+}
+
+void DestroyCameraShadowCache(ShadowCache* cache)
+{
+    DestroyShadowMapCache(cache);
 }
 
 void ClearShadowMapCache(ShadowMapCache& cache)

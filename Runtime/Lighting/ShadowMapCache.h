@@ -11,21 +11,11 @@
 #include <map>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Vector4.h"
+#include "Runtime/RenderLoops/RenderLoopLighting.h"
 
-class RenderTexture;
-
-// What sampling a light's map needs: the map and its shadow values.
-struct CachedShadowMap
-{
-    RenderTexture* texture = nullptr;
-    Matrix4x4f worldToShadow[4];
-    Vector4f splitSpheres[4];
-    float splitDistances[5] = {};
-    int32_t cascadeCount = 1;
-    Vector4f lightShadowData;
-};
+// What sampling a light's map needs: the map (or its collected screen-space
+// shadows) and its shadow values.
+using CachedShadowMap = ForwardShadowSampling;
 
 class ShadowMapCache
 {
@@ -33,6 +23,11 @@ public:
     using Map = std::map<int32_t, CachedShadowMap, std::less<int32_t>,
                          StlAllocator<std::pair<const int32_t, CachedShadowMap>, kMemRenderer>>;
     Map entries;
+};
+
+// The cache as the camera holds it (it knows the name only).
+class ShadowCache : public ShadowMapCache
+{
 };
 
 ShadowMapCache* CreateShadowMapCache();
@@ -45,3 +40,7 @@ const CachedShadowMap* FindCachedShadowMap(const ShadowMapCache& cache, int32_t 
 // A copy under the light's key when it has none; a present entry stays
 // (the copy's texture is not the cache's then).
 void AddCachedShadowMap(ShadowMapCache& cache, const CachedShadowMap& record, int32_t lightInstanceID);
+
+// The camera's: made with it, freed with it (CameraSeams).
+ShadowCache* CreateCameraShadowCache();
+void DestroyCameraShadowCache(ShadowCache* cache);

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GraphicsSettings/GraphicsSettings.h"
 #include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -340,6 +341,8 @@ void ForEachEntry(Visit visit)
     visit(Seam<CameraSeams>().findMesh, &FindMeshByID);
     visit(Seam<CameraSeams>().findRenderer, &FindRendererByID);
     visit(Seam<CameraSeams>().getUseScreenSpaceShadows, &UseScreenSpaceShadows);
+    visit(Seam<CameraSeams>().createShadowCache, &CreateCameraShadowCache);
+    visit(Seam<CameraSeams>().destroyShadowCache, &DestroyCameraShadowCache);
     visit(Seam<CameraSeams>().loadRenderPathMaterial, &LoadRenderPathMaterialOfKind);
     visit(Seam<CameraSeams>().renderGUILayer, &RenderGUILayerOfCamera);
     visit(Seam<CameraSeams>().renderFlareLayer, &RenderCameraFlareLayer);

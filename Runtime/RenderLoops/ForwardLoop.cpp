@@ -121,7 +121,7 @@ void ReleaseForwardShadows(ForwardShadows& shadows)
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     TempBufferPool* pool = GetTempBufferPool();
     const auto release = [&](ForwardShadowedLight& entry) {
-        if (pool != nullptr && entry.sampling.texture != nullptr)
+        if (pool != nullptr && entry.sampling.texture != nullptr && entry.ownsTexture)
             pool->ReleaseTempBuffer(entry.sampling.texture);
         entry.sampling.texture = nullptr;
         if (entry.shadowMap != nullptr && lighting.releaseShadowMap != nullptr)
@@ -296,7 +296,15 @@ void CullShadowCasters(const RenderLoopContext& context, ForwardShadows& shadows
 {
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     CullingOutput* output = context.GetCullingOutput();
+    ShadowCache* cache = context.GetShadowCache();
     const auto prepare = [&](ForwardShadowedLight& entry) {
+        if (cache != nullptr && lighting.findCachedShadowMap != nullptr &&
+            lighting.findCachedShadowMap(cache, entry.light, entry.sampling))
+        {
+            entry.cached = true;
+            entry.ownsTexture = false;
+            return;
+        }
         const Vector3f pad(0.01f, 0.01f, 0.01f);
         entry.receiverBounds = MinMaxAABB(entry.receiverBounds.GetMin() - pad, entry.receiverBounds.GetMax() + pad);
         entry.shadowMap = output != nullptr && lighting.prepareShadowMap != nullptr
@@ -306,7 +314,7 @@ void CullShadowCasters(const RenderLoopContext& context, ForwardShadows& shadows
     if (shadows.hasMain)
     {
         prepare(shadows.main);
-        shadows.hasMain = shadows.main.shadowMap != nullptr;
+        shadows.hasMain = shadows.main.shadowMap != nullptr || shadows.main.cached;
     }
     for (ForwardShadowedLight& entry : shadows.additional)
         prepare(entry);
@@ -361,9 +369,8 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
     if (hasShadows)
     {
         const ShaderKeywordSet before = keywords;
-        const auto render = [&](ForwardShadowedLight& entry) {
-            if (entry.shadowMap == nullptr)
-                return;
+        ShadowCache* cache = context.GetShadowCache();
+        const auto draw = [&](ForwardShadowedLight& entry) {
             device.SetViewMatrix(context.GetWorldToCameraMatrix());
             lighting.renderShadowMap(entry.shadowMap, passContext, entry.sampling);
             keywords = before;
@@ -383,6 +390,17 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
                 entry.sampling.screenSpace = true;
             }
             keywords = before;
+        };
+        const auto render = [&](ForwardShadowedLight& entry) {
+            if (entry.cached || entry.shadowMap == nullptr)
+                return;
+            draw(entry);
+            // Later passes of this camera's frame take the map from its cache.
+            if (cache != nullptr && entry.sampling.texture != nullptr && lighting.storeCachedShadowMap != nullptr)
+            {
+                lighting.storeCachedShadowMap(cache, entry.light, entry.sampling);
+                entry.ownsTexture = false;
+            }
         };
         if (shadows->hasMain)
             render(shadows->main);

@@ -34,6 +34,8 @@ struct ForwardShadowedLight
     MinMaxAABB receiverBounds;
     void* shadowMap = nullptr;
     ForwardShadowSampling sampling;
+    bool cached = false;  // sampling taken from the camera's shadow cache
+    bool ownsTexture = true;  // the loop gives sampling.texture back (not the cache's)
 };
 
 // The run's main shadowed light (the first shadow-casting main light of a

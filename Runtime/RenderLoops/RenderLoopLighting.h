@@ -19,6 +19,7 @@ class Camera;
 class Material;
 class MinMaxAABB;
 class RenderTexture;
+class ShadowCache;
 class Shader;
 class ShaderKeywordSet;
 template<class T> struct RectT;
@@ -223,6 +224,10 @@ struct RenderLoopLighting
     // map goes back to the pool), or null (the map stays the sampling's).
     RenderTexture* (*collectScreenSpaceShadows)(Camera& camera, const void* light, ForwardShadowSampling& sampling,
                                                 ShaderPassContext& context);
+    // The light's record in the camera's shadow cache (false: none), and a
+    // record stored there (the cache then owns its texture).
+    bool (*findCachedShadowMap)(ShadowCache* cache, const void* light, ForwardShadowSampling& sampling);
+    void (*storeCachedShadowMap)(ShadowCache* cache, const void* light, const ForwardShadowSampling& sampling);
     // The values a receiver's pass samples the light's map with.
     void (*setShadowSamplingParams)(const void* light, const ForwardShadowSampling& sampling,
                                     ShaderPassContext& context);

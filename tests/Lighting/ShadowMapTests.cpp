@@ -7,6 +7,7 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/LightingRenderLoop.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Lighting/ShadowProjections.h"
 #include "Runtime/Lighting/SharedLightData.h"
@@ -326,6 +327,24 @@ TEST_F(ShadowMapDeviceTest, TheForwardLoopDrawsEachShadowedLightsMapAndGivesItBa
     receiver.MoveTo(AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f)));
     receiver.RefreshTransformInfo();
     receiver.SetSceneHandle(GetRendererScene().AddRenderer(&receiver));
+    // A camera that renders twice in a frame takes the maps of its first
+    // render from its cache; clearing the cache gives them back.
+    {
+        ShadowCache* cache = CreateCameraShadowCache();
+        device.ClearLog();
+        CullingOutput output;
+        camera->Cull(output);
+        camera->GetRenderLoop()->Run(kRenderPathForward, output, cache, false);
+        EXPECT_EQ(8, CountLog("Clear(7, 1 1 1 1, 1, 0)"));
+        EXPECT_EQ(3, GetTempBufferPool()->GetTakenCount()) << "the cache holds the three maps";
+        device.ClearLog();
+        camera->GetRenderLoop()->Run(kRenderPathForward, output, cache, false);
+        EXPECT_EQ(0, CountLog("Clear(7, 1 1 1 1, 1, 0)")) << "no map drawn again";
+        CullingOutputSyncJobs(output);
+        ClearShadowMapCache(*cache);
+        EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
+        DestroyCameraShadowCache(cache);
+    }
     for (int32_t frame = 0; frame < 100; ++frame)
     {
         draws.clear();
