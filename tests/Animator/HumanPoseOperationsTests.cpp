@@ -208,4 +208,19 @@ TEST(HumanPoseOperationsTest, PoseFromCurveValuesDefaultsMissingCurves)
     const kinovar::ValueDelta deltas[] = {{2.0f, 9.0f}, {1.0f, 9.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
     kinovar::HumanPoseFromCurveValues(constant, deltas, 4, pose);
     EXPECT_EQ(pose.m_RootX.t.x, 2.0f);
+
+    // An additive clip's reference: its stored reference values, else the
+    // starts of its deltas.
+    kinovar::memory::ChainedAllocator blocks(4096);
+    kinovar::ResizeBlobArray(constant.m_ValueArrayDelta, 4, &blocks);
+    for (uint32_t i = 0; i < 4; ++i)
+        constant.m_ValueArrayDelta[i] = deltas[i];
+    kinovar::HumanPoseFromReference(constant, pose);
+    EXPECT_EQ(pose.m_RootX.t.x, 2.0f);
+    kinovar::ResizeBlobArray(constant.m_ValueArrayReferencePose, 4, &blocks);
+    for (uint32_t i = 0; i < 4; ++i)
+        constant.m_ValueArrayReferencePose[i] = values[i];
+    kinovar::HumanPoseFromReference(constant, pose);
+    EXPECT_EQ(pose.m_RootX.t.x, 0.5f);
+    EXPECT_EQ(pose.m_DoFArray[0], 0.25f);
 }

@@ -1,7 +1,7 @@
 // Hands the human pose operations to the animation playables' humanoid
 // steps at start-up (and takes them back at clean-up), with the humanoid
-// root motion. The additive reference pose and the root-motion bone removal
-// are still empty.
+// root motion and the additive reference pose. The root-motion bone removal
+// is still empty.
 #include "Runtime/Director/Evaluation/HumanoidRootMotion.h"
 #include "Runtime/Director/Human/HumanPoseOperations.h"
 #include "Runtime/Director/Playables/AnimationPlayable.h"
@@ -31,6 +31,7 @@ void SetHumanPoseEvaluationFunctions(bool fill)
     HumanoidEvaluationFunctions& functions = GetHumanoidEvaluationFunctions();
     functions.humanPoseFromCurveValues = fill ? &EvaluationPoseFromCurves : nullptr;
     functions.evaluateHumanoidRootMotion = fill ? &EvaluateHumanoidRootMotion : nullptr;
+    functions.humanPoseFromReference = fill ? &HumanPoseFromReference : nullptr;
     functions.mirrorHumanPose = fill ? &MirrorHumanPose : nullptr;
     functions.subtractHumanPose = fill ? &EvaluationSubtractHumanPose : nullptr;
     functions.resetHumanPose = fill ? &ResetHumanPose : nullptr;

@@ -383,4 +383,12 @@ void HumanPoseFromCurveValues(const ClipMuscleConstant& constant, const ValueDel
 {
     PoseFromCurves(constant, values, count, pose);
 }
+
+void HumanPoseFromReference(const ClipMuscleConstant& constant, HumanPose& pose)
+{
+    if (constant.m_ValueArrayReferencePose.count > 0)
+        PoseFromCurves(constant, constant.m_ValueArrayReferencePose.begin(), constant.m_ValueArrayReferencePose.count, pose);
+    else
+        PoseFromCurves(constant, constant.m_ValueArrayDelta.begin(), constant.m_ValueArrayDelta.count, pose);
+}
 }

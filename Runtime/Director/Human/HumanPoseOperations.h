@@ -66,4 +66,7 @@ void HumanPoseFromCurveValues(const ClipMuscleConstant& constant, const float* v
                               HumanPose& pose);
 void HumanPoseFromCurveValues(const ClipMuscleConstant& constant, const ValueDelta* values, uint32_t count,
                               HumanPose& pose);
+// The reference pose of an additive clip: its stored reference values, else
+// the starts of its value deltas.
+void HumanPoseFromReference(const ClipMuscleConstant& constant, HumanPose& pose);
 }
