@@ -8,6 +8,7 @@
 #include "Classes/Tavix/HostWindow.h"
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
+#include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/ShellMetal.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -28,6 +29,7 @@ struct HostMetalDisplay
     MetalRef<MTLTexture> lastPresented;
     RenderSurfaceBase* colorSurface = nullptr;
     RenderSurfaceBase* depthSurface = nullptr;
+    MetalFinalBlitState blit;
     int32_t width = 0;
     int32_t height = 0;
 };
@@ -190,6 +192,14 @@ void TavixCommitFrameMTL()
         buffer->commit();
 }
 
+void TavixBlitToDisplaySurfaceMTL(RenderSurfaceBase* source, TextureID backBufferTexture)
+{
+    GfxDeviceMetal* device = GetRealGfxDeviceMetal();
+    if (device != nullptr)
+        MetalBlitToDisplaySurface(s_MetalDisplay.blit, *device, source, s_MetalDisplay.colorSurface,
+                                  s_MetalDisplay.depthSurface, backBufferTexture);
+}
+
 MTLTexture* TavixGetLastPresentedDrawableMTL() { return s_MetalDisplay.lastPresented.Get(); }
 
 void TavixDestroyMainDisplayMTL(GfxDevice& device)
@@ -201,6 +211,7 @@ void TavixDestroyMainDisplayMTL(GfxDevice& device)
             device.DeallocRenderSurface(*surface);
             *surface = nullptr;
         }
+    s_MetalDisplay.blit.Reset();
     s_MetalDisplay.drawable.Reset();
     s_MetalDisplay.depth.Reset();
     s_MetalDisplay.lastPresented.Reset();

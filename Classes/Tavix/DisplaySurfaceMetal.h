@@ -35,6 +35,10 @@ RenderSurfaceBase* TavixSetColorSurfaceMTL(RenderSurfaceBase* surface, MTLTextur
                                            int32_t width, int32_t height);
 RenderSurfaceBase* TavixSetDepthSurfaceMTL(RenderSurfaceBase* surface, MTLTexture* texture, MTLTexture* second,
                                            int32_t width, int32_t height);
+// The final blit of an offscreen frame into the display's drawable, on the
+// present path before presentDrawable: (the engine's rendered texture goes
+// under the back-buffer texture's ID).
+void TavixBlitToDisplaySurfaceMTL(RenderSurfaceBase* source, int32_t backBufferTexture);
 // The last presented drawable, null before the first present.
 MTLTexture* TavixGetLastPresentedDrawableMTL();
 // Releases the display's surfaces, made with the device, and its textures
