@@ -185,8 +185,12 @@ void GfxDeviceWorker::ReleaseReadBatch(ThreadedStreamBuffer& stream)
 
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
-    if (RunStateSetInPlace(stream))
-        return;
+    if (!RunStateSetInPlace(stream))
+        RunCommandFields(stream);
+}
+
+__attribute__((noinline)) void GfxDeviceWorker::RunCommandFields(ThreadedStreamBuffer& stream)
+{
     GfxCommandReader in(stream);
     const uint32_t id = in.U32();
     if (in.IsBroken())

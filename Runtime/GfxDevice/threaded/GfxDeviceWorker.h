@@ -112,6 +112,9 @@ private:
     // A state set (10013-10016) read straight from the published bytes
     // when the whole command lies there; false (nothing read) otherwise.
     bool RunStateSetInPlace(ThreadedStreamBuffer& stream);
+    // Any command, field by field through the table (kept out of line, so
+    // the in-place path stays small).
+    void RunCommandFields(ThreadedStreamBuffer& stream);
     // After every command: hands read space back in batches.
     static void ReleaseReadBatch(ThreadedStreamBuffer& stream);
     // The stream broke: quit and release every waiter once.
