@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/Simd/MatrixKernels.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/RenderLoops/DrawBatcher.h"
@@ -43,19 +44,24 @@ enum : uint32_t
 };
 
 // One geometry job's work: up to 64 sprites written one after another. The
-// device fills the leading destination record before the job runs.
+// device fills the leading destination record before the job runs. The job
+// reads each sprite's matrix, colour and flips from its batch instance and
+// renderer itself: the calling thread waits for the draw's jobs before the
+// batch or any renderer can change, and gathering them here would make its
+// walk a copy of everything the workers read.
 struct alignas(16) SpriteJobRecord
 {
     GeometryJobData destination;
     SharedSpriteRenderData* renderData[kSpritesPerJob];
-    ColorRGBAf colors[kSpritesPerJob];
-    uint32_t channelMasks[kSpritesPerJob];
-    Matrix4x4f matrices[kSpritesPerJob];
+    const BatchInstance* instances[kSpritesPerJob];
     uint32_t baseVertex;
     uint32_t count;
+    uint32_t channelMask;
     uint8_t linear;
 };
 static_assert(offsetof(SpriteJobRecord, destination) == 0);
+// The quad kernels read 20-byte position and uv vertices.
+static_assert(sizeof(SpriteVertex) == 20);
 
 struct SpriteVertexSetup
 {
@@ -201,17 +207,41 @@ void SpriteGeometryJob(void* userData)
     SpriteJobRecord* record = static_cast<SpriteJobRecord*>(userData);
     uint8_t* vertices = static_cast<uint8_t*>(record->destination.vertexData);
     uint16_t* indices = record->destination.indexData;
-    const bool write = vertices != nullptr && indices != nullptr;
-    uint32_t baseVertex = record->baseVertex;
-    for (uint32_t i = 0; i < record->count; ++i)
+    if (vertices != nullptr && indices != nullptr)
     {
-        SharedSpriteRenderData* data = record->renderData[i];
-        const uint32_t vertexCount = uint32_t(data->vertices.size());
-        if (write)
-            WriteSpriteGeometry(vertices, indices, record->channelMasks[i], record->matrices[i], data->vertices.data(),
-                                vertexCount, data->indices.data(), uint32_t(data->indices.size()),
-                                PackSpriteColor(record->colors[i], record->linear != 0), baseVertex);
-        baseVertex += vertexCount;
+        const bool linear = record->linear != 0;
+        uint32_t baseVertex = record->baseVertex;
+        // WriteSpriteGeometry's steps with its kernel chosen once per job:
+        // every sprite of a draw has the draw's channel mask.
+        const bool normal = (record->channelMask & (1u << kShaderChannelNormal)) != 0;
+        const bool tangent = normal && (record->channelMask & (1u << kShaderChannelTangent)) != 0;
+        const TransformQuadVerticesFunc kernel = GetTransformQuadVerticesKernel(normal, tangent);
+        const size_t stride = 24 + (normal ? 12 : 0) + (tangent ? 16 : 0);
+        // Neighbouring sprites mostly share a tint: pack it once per run.
+        ColorRGBAf lastColor = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
+        uint32_t packed = 0;
+        for (uint32_t i = 0; i < record->count; ++i)
+        {
+            const BatchInstance& instance = *record->instances[i];
+            const SpriteRenderer& renderer =
+                static_cast<const SpriteRenderer&>(*static_cast<const Renderer*>(instance.renderer));
+            const SharedSpriteRenderData* data = record->renderData[i];
+            const uint32_t vertexCount = uint32_t(data->vertices.size());
+            const ColorRGBAf& color = renderer.GetColor();
+            if (std::memcmp(&color, &lastColor, sizeof(ColorRGBAf)) != 0)
+            {
+                lastColor = color;
+                packed = PackSpriteColor(color, linear);
+            }
+            const Matrix4x4f matrix = ApplyFlips(instance.worldMatrix, renderer.GetFlipX(), renderer.GetFlipY());
+            const uint8_t* source = reinterpret_cast<const uint8_t*>(data->vertices.data());
+            kernel(source, source + size_t(vertexCount) * sizeof(SpriteVertex), &matrix, vertices, packed);
+            vertices += size_t(vertexCount) * stride;
+            const uint32_t indexCount = uint32_t(data->indices.size());
+            CopyIndicesWithOffset(indices, data->indices.data(), indexCount, uint16_t(baseVertex));
+            indices += indexCount;
+            baseVertex += vertexCount;
+        }
     }
     // Released even when the device had no memory for the chunk: the record
     // holds the only references taken for this draw, one per run of equal
@@ -224,13 +254,14 @@ void SpriteGeometryJob(void* userData)
     TAVIX_FREE(kMemTempJobAlloc, record);
 }
 
-SpriteJobRecord* NewJobRecord(uint32_t baseVertex, bool linear)
+SpriteJobRecord* NewJobRecord(uint32_t baseVertex, uint32_t channelMask, bool linear)
 {
     void* memory = TAVIX_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(SpriteJobRecord), 16);
     SpriteJobRecord* record = static_cast<SpriteJobRecord*>(memory);
     record->destination = GeometryJobData{};
     record->baseVertex = baseVertex;
     record->count = 0;
+    record->channelMask = channelMask;
     record->linear = linear ? 1 : 0;
     return record;
 }
@@ -246,6 +277,9 @@ void SpriteRenderer::RenderMultiple(const BatchDrawDescriptor& batch, const Vert
     GeometryJobInstruction* jobs = static_cast<GeometryJobInstruction*>(
         TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(GeometryJobInstruction) * kJobsPerDraw, 16));
 
+    InstanceID lastSpriteID = kInstanceIDNone;
+    SharedSpriteRenderData* lastData = nullptr;
+    bool haveLastSprite = false;
     int32_t next = 0;
     while (next < batch.count)
     {
@@ -278,9 +312,19 @@ void SpriteRenderer::RenderMultiple(const BatchDrawDescriptor& batch, const Vert
                 // An extra material slot: the single draw warns and draws
                 // nothing, and a batch must draw what single draws do.
                 renderer.Render(instance.subsetIndex, bindings);
+                haveLastSprite = false;  // its warning may have run code that changed sprites
                 continue;
             }
-            SharedSpriteRenderData* data = renderer.GetDrawableRenderData();
+            // Sprites of one sheet share their sprite: resolve its reference
+            // once per run rather than once per renderer.
+            const InstanceID spriteID = renderer.m_Sprite.GetInstanceID();
+            if (!haveLastSprite || spriteID != lastSpriteID)
+            {
+                lastSpriteID = spriteID;
+                lastData = renderer.GetDrawableRenderData();
+                haveLastSprite = true;
+            }
+            SharedSpriteRenderData* data = lastData;
             if (data == nullptr)
                 continue;
             const uint32_t vertexCount = uint32_t(data->vertices.size());
@@ -293,6 +337,7 @@ void SpriteRenderer::RenderMultiple(const BatchDrawDescriptor& batch, const Vert
                     // or the walk would stop at it for ever.
                     device.SetWorldMatrixAndType(instance.worldMatrix, int32_t(instance.transformType));
                     renderer.Render(0, bindings);
+                    haveLastSprite = false;
                     continue;
                 }
                 break;
@@ -303,7 +348,7 @@ void SpriteRenderer::RenderMultiple(const BatchDrawDescriptor& batch, const Vert
                 // sprites alone schedules nothing to wait for.
                 if (jobCount == 0)
                     fence = device.CreateGeometryJobFence();
-                record = NewJobRecord(vertexTotal, linear);
+                record = NewJobRecord(vertexTotal, setup.channelMask, linear);
             }
             const uint32_t slot = record->count++;
             // One reference per run of equal meshes in a record: sprites of
@@ -313,9 +358,7 @@ void SpriteRenderer::RenderMultiple(const BatchDrawDescriptor& batch, const Vert
             if (slot == 0 || record->renderData[slot - 1] != data)
                 data->AddRef();
             record->renderData[slot] = data;
-            record->colors[slot] = renderer.m_Color;
-            record->channelMasks[slot] = setup.channelMask;
-            record->matrices[slot] = ApplyFlips(instance.worldMatrix, renderer.m_FlipX, renderer.m_FlipY);
+            record->instances[slot] = &instance;
             recordVertices += vertexCount;
             recordIndices += indexCount;
             vertexTotal += vertexCount;

@@ -370,19 +370,22 @@ TEST_F(SpriteRendererTest, ABatchedDrawWritesWhatEachSingleDrawWritesPlacedByIts
     flipped.SetFlipY(true);
     flipped.SetColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 0.5f));
 
-    BatchInstance instances[2];
+    // The first renderer again after the flipped one: its tint and flips come back.
+    BatchInstance instances[3];
     instances[0].worldMatrix = Matrix4x4f::identity().SetTranslate(Vector3f(10, 0, 0));
     instances[0].renderer = renderer;
     instances[1].worldMatrix = Matrix4x4f::identity().SetTranslate(Vector3f(0, 20, 5));
     instances[1].renderer = &flipped;
-    renderer->RenderMultiple(BatchDrawDescriptor{instances, 2, 0}, Bindings(0x8B));
+    instances[2].worldMatrix = Matrix4x4f::identity().SetTranslate(Vector3f(-3, 0, 1));
+    instances[2].renderer = renderer;
+    renderer->RenderMultiple(BatchDrawDescriptor{instances, 3, 0}, Bindings(0x8B));
     ASSERT_EQ(1u, device.GetDraws().size());
     const RecordedDraw batched = device.GetDraws()[0];
     ASSERT_EQ(52u, batched.stride);
-    ASSERT_EQ(8u, batched.vertexCount);
+    ASSERT_EQ(12u, batched.vertexCount);
 
-    const SpriteRenderer* renderers[2] = {renderer, &flipped};
-    for (int s = 0; s < 2; ++s)
+    const SpriteRenderer* renderers[3] = {renderer, &flipped, renderer};
+    for (int s = 0; s < 3; ++s)
     {
         SCOPED_TRACE(s);
         device.ClearLog();
