@@ -1,4 +1,5 @@
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/ProceduralMaterial.h"
 
 #include <algorithm>
 
@@ -153,7 +154,10 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object& ow
                           owner.GetInstanceID());
     material->BuildIfNeeded();
 
-    Material* copy = Create(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+    // A procedural material's copy keeps its graph: it is the material's clone.
+    Material* copy = material->GetClassID() == ProceduralMaterial::GetClassIDStatic()
+                         ? static_cast<ProceduralMaterial*>(material)->Clone()
+                         : Create(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
     if (copy == nullptr)
         return nullptr;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());

@@ -5,6 +5,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/Materials/ProceduralMaterial.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/GUILayer.h"
@@ -346,6 +347,11 @@ void ForEachEntry(Visit visit)
     visit(Seam<CameraSeams>().loadRenderPathMaterial, &LoadRenderPathMaterialOfKind);
     visit(Seam<CameraSeams>().renderGUILayer, &RenderGUILayerOfCamera);
     visit(Seam<CameraSeams>().renderFlareLayer, &RenderCameraFlareLayer);
+
+    ProceduralTextureSeams& procedural = Seam<ProceduralTextureSeams>();
+    visit(procedural.reloadAllProceduralMaterials, &ReloadAllProceduralMaterials);
+    visit(procedural.isMaterialReadable, &IsProceduralMaterialReadable);
+    visit(procedural.rebindMaterial, &RebindProceduralMaterial);
 
     MeshDrawSeams& meshes = Seam<MeshDrawSeams>();
     visit(meshes.getSubMeshCount, &GetMeshSubMeshCount);

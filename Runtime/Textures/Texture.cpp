@@ -12,6 +12,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "Runtime/Textures/ProceduralTexture.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/TextureIDMap.h"
 
@@ -141,16 +142,24 @@ void Texture::ReloadAll(bool unload, bool load, bool forceUnloadAll)
 {
     std::vector<Object*> textures;
     CollectTextures(textures);
+    bool proceduralSkipped = false;
     for (Object* object : textures)
     {
         if (object->GetClassIDVirtual() == kClassProceduralTexture)
+        {
+            proceduralSkipped = true;
             continue;
+        }
         Texture* texture = static_cast<Texture*>(object);
         if (unload)
             texture->UnloadFromGfxDevice(forceUnloadAll);
         if (load)
             texture->UploadToGfxDevice();
     }
+    // Procedural textures are rebuilt by their materials.
+    ProceduralTextureSeams& procedural = Seam<ProceduralTextureSeams>();
+    if (proceduralSkipped && procedural.reloadAllProceduralMaterials != nullptr)
+        procedural.reloadAllProceduralMaterials(unload, load);
     // Device sizes may have changed: sprites recompute their uv.
     Sprite::MarkAllRenderDataDirty();
     // Texels written on the device directly were not uploaded again.
