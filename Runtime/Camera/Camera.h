@@ -227,8 +227,14 @@ public:
     void StandaloneRender(int32_t renderFlags, Shader* replacementShader, const char* replacementTag);
     void RenderFlaresAndHalos();
     void RenderGUILayer();
-    // Both eyes; nothing until a stereo device exists.
-    void RenderStereo(int32_t renderFlags);
+    // Each eye the target-eye mask names with the VR device's matrices,
+    // culled once for both (single pass) or once per eye; nothing without a
+    // VR device. The camera's matrices, implicit flags and viewport are put
+    // back on every exit.
+    void StereoRender(int32_t renderFlags);
+    // The eye's view and projection installed as the camera's custom
+    // matrices; the parameters with the position from the view's inverse.
+    CameraRenderingParams GetStereoRenderingParams(int32_t eye);
     // Keyword indices made at class initialisation (-1 before).
     static int32_t GetHDRKeyword();
     static int32_t GetGammaColorSpaceKeyword();
@@ -397,6 +403,8 @@ public:
     const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const;
     int32_t GetTargetEye() const { return m_TargetEye; }
     void SetTargetEye(int32_t mask) { m_TargetEye = mask; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
     bool GetIsRenderingStereo() const { return m_IsRenderingStereo; }
     // The shadow maps of this frame by light (null without the lighting's).
     ShadowCache* GetShadowCache() const { return m_ShadowCache; }

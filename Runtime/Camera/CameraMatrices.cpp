@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/RenderLoops/RenderLoopContext.h"
@@ -359,8 +360,8 @@ void Camera::GetShadowDistanceRange(float& nearDistance, float& farDistance) con
 
 bool Camera::GetStereoEnabled() const
 {
-    // A VR device would answer first; none exists here.
-    const bool deviceStereo = false;
+    const IVRDevice* vr = GetVRDevice();
+    const bool deviceStereo = vr != nullptr && vr->IsStereo() && m_TargetEye != 0;
     if (!m_TargetTexture.IsNull() && !m_IsRenderingStereo)
         return false;
     const ScreenManager* screen = GetScreenManagerPtr();
@@ -376,10 +377,16 @@ bool Camera::GetStereoSinglePass() const
 
 const Matrix4x4f& Camera::GetStereoViewMatrix(int32_t eye) const
 {
+    const IVRDevice* vr = GetVRDevice();
+    if (m_ImplicitStereoViewMatrices && vr != nullptr && vr->HasEyeMatrices(eye & 1))
+        vr->GetEyeViewMatrix(eye & 1, m_StereoViewMatrices[eye & 1].m_Data);
     return m_StereoViewMatrices[eye & 1];
 }
 
 const Matrix4x4f& Camera::GetStereoProjectionMatrix(int32_t eye) const
 {
+    const IVRDevice* vr = GetVRDevice();
+    if (m_ImplicitStereoProjectionMatrices && vr != nullptr && vr->HasEyeMatrices(eye & 1))
+        vr->GetEyeProjectionMatrix(eye & 1, m_StereoProjectionMatrices[eye & 1].m_Data);
     return m_StereoProjectionMatrices[eye & 1];
 }

@@ -498,7 +498,107 @@ void Camera::StandaloneRender(int32_t renderFlags, Shader* replacementShader, co
         GetGfxDevice().EndFrame();
 }
 
-void Camera::RenderStereo(int32_t renderFlags)
+CameraRenderingParams Camera::GetStereoRenderingParams(int32_t eye)
 {
-    (void)renderFlags;
+    const Matrix4x4f view = GetStereoViewMatrix(eye);
+    const Matrix4x4f projection = GetStereoProjectionMatrix(eye);
+    SetWorldToCameraMatrix(view);
+    SetProjectionMatrix(projection);
+    CameraRenderingParams params;
+    params.worldToCamera = view;
+    params.projection = projection;
+    Matrix4x4f inverse = view;
+    InvertMatrix4x4General3D(view, inverse);
+    params.position = inverse.GetPosition();
+    return params;
+}
+
+namespace
+{
+// The camera's state a stereo render changes, put back however it ends.
+class StereoRenderScope
+{
+public:
+    explicit StereoRenderScope(Camera& camera) : m_Camera(camera), m_Viewport(camera.GetNormalizedViewportRect())
+    {
+        m_Camera.SetIsRenderingStereo(true);
+        m_Camera.SaveMatrixState(m_State);
+    }
+    ~StereoRenderScope()
+    {
+        m_Camera.RestoreMatrixState(m_State);
+        m_Camera.SetNormalizedViewportRect(m_Viewport);
+        m_Camera.SetIsRenderingStereo(false);
+    }
+    StereoRenderScope(const StereoRenderScope&) = delete;
+    StereoRenderScope& operator=(const StereoRenderScope&) = delete;
+
+private:
+    Camera& m_Camera;
+    Camera::MatrixState m_State;
+    Rectf m_Viewport;
+};
+}
+
+void Camera::StereoRender(int32_t renderFlags)
+{
+    // 1-2.
+    StereoRenderScope scope(*this);
+    IVRDevice* vr = GetVRDevice();
+    if (vr == nullptr)
+        return;
+
+    // 3-4.
+    vr->BeginCamera(*this);
+    const int32_t firstEye = m_StereoMirrorMode ? 0 : ((m_TargetEye & 1) != 0 ? 0 : 1);
+    const int32_t lastEye = m_StereoMirrorMode ? 0 : ((m_TargetEye & 2) != 0 ? 1 : 0);
+
+    // 5-6. The outputs go when the scope ends.
+    CullingOutput outputs[2];
+    const bool singlePass = GetStereoSinglePass();
+    int32_t outputOfEye[2] = {0, 1};
+    if (singlePass)
+    {
+        Matrix4x4f view;
+        Matrix4x4f projection;
+        view.SetIdentity();
+        projection = GetProjectionMatrix();
+        vr->GetSinglePassCullingMatrices(view.m_Data, projection.m_Data);
+        SetWorldToCameraMatrix(view);
+        SetProjectionMatrix(projection);
+        Cull(outputs[0]);
+        outputOfEye[1] = 0;
+    }
+    else
+    {
+        SetIsRenderingStereo(false);
+        for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+        {
+            SetWorldToCameraMatrix(GetStereoViewMatrix(eye));
+            SetProjectionMatrix(GetStereoProjectionMatrix(eye));
+            Cull(outputs[eye]);
+        }
+        SetIsRenderingStereo(true);
+    }
+
+    // 7.
+    for (int32_t eye = firstEye; eye <= lastEye; ++eye)
+    {
+        vr->SetActiveEye(eye);
+        const CameraRenderingParams params = GetStereoRenderingParams(eye);
+        const int32_t flags = eye == lastEye ? renderFlags : renderFlags | kRenderFlagKeepIntermediate;
+        Render(outputs[outputOfEye[eye]], flags, &params);
+        vr->EyeFinished(eye);
+        ResetAspectIfImplicit();
+    }
+
+    // 8.
+    vr->SetActiveEye(0);
+    SetTargetTexture(nullptr);
+    vr->EndCamera(*this);
+    m_CurrentTargetTexture = m_TargetTexture;
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    if (lighting.clearShadowCache != nullptr)
+        lighting.clearShadowCache(*this);
+    ResetAspectIfImplicit();
 }

@@ -318,7 +318,7 @@ void RenderManager::RenderCameras(int32_t displayIndex)
         scene.RebuildIfRequested();
         m_CurrentCamera = entry;
         if (IsActiveAndEnabled(*camera) && camera->GetStereoEnabled())
-            camera->RenderStereo(2);
+            camera->StereoRender(2);
         else
             CullAndRender(*camera);
         scene.ApplyPendingRemovals();

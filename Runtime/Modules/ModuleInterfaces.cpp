@@ -39,6 +39,7 @@ void SetIAudio(IAudio* module) { s_Interfaces[kModuleSlotAudio] = module; }
 IParticleSystem* GetIParticleSystem() { return Get<IParticleSystem>(kModuleSlotParticleSystem); }
 void SetIParticleSystem(IParticleSystem* module) { s_Interfaces[kModuleSlotParticleSystem] = module; }
 IVRDevice* GetVRDevice() { return Get<IVRDevice>(kModuleSlotVRDevice); }
+void SetVRDevice(IVRDevice* device) { s_Interfaces[kModuleSlotVRDevice] = device; }
 
 void* GetModuleInterfaceSlot(int32_t slot)
 {

@@ -321,7 +321,38 @@ public:
     // (the renderer flush before culling among them).
     virtual void SyncJobs() {}
 };
-class IVRDevice { public: virtual ~IVRDevice() = default; };
+// A head-mounted display's side of stereo rendering (Camera::StereoRender).
+// No device exists in this engine (GetVRDevice answers null); every
+// operation has a do-nothing default so that one can be plugged in.
+// Matrices are 16 floats, column-major.
+class Camera;
+class IVRDevice
+{
+public:
+    virtual ~IVRDevice() = default;
+    virtual bool IsActive() const { return false; }
+    virtual bool IsStereo() const { return false; }
+    // False leaves out unchanged.
+    virtual bool HasEyeMatrices(int32_t eye) const { (void)eye; return false; }
+    virtual void GetEyeViewMatrix(int32_t eye, float* out16) const { (void)eye; (void)out16; }
+    virtual void GetEyeProjectionMatrix(int32_t eye, float* out16) const { (void)eye; (void)out16; }
+    // The combined view and projection that cull for both eyes at once.
+    virtual void GetSinglePassCullingMatrices(float* view16, float* projection16) const
+    {
+        (void)view16;
+        (void)projection16;
+    }
+    virtual bool HasFieldOfView() const { return false; }
+    virtual float GetFieldOfView() const { return 60.0f; }
+    virtual bool HasAspect() const { return false; }
+    virtual float GetAspect() const { return 1.0f; }
+    virtual void BeginCamera(Camera& camera) { (void)camera; }
+    virtual void SetActiveEye(int32_t eye) { (void)eye; }
+    virtual void EyeFinished(int32_t eye) { (void)eye; }
+    virtual void EndCamera(Camera& camera) { (void)camera; }
+    // Called before each pass of a stereo camera with its view matrix.
+    virtual void PerPassHook(const float* view16) { (void)view16; }
+};
 class AudioClip;
 class WWW;
 class IAudio
@@ -412,7 +443,9 @@ IAudio* GetIAudio();
 void SetIAudio(IAudio* module);
 IParticleSystem* GetIParticleSystem();
 void SetIParticleSystem(IParticleSystem* module);
-IVRDevice* GetVRDevice();  // no VR device exists: always null
+IVRDevice* GetVRDevice();  // no VR device exists: null in the product
+// Tests plug a device double in (null: none again).
+void SetVRDevice(IVRDevice* device);
 
 // The raw slot, for code that walks the registry (null outside 0-14).
 void* GetModuleInterfaceSlot(int32_t slot);
