@@ -249,8 +249,10 @@ inline void LightItem(uint32_t i)
 // 32-bit indices throughout: a 64-bit index cut to 32 bits per item keeps the
 // compiler from vectorising the loop wherever its bounds are not constants,
 // so a job's loop would run slower than the same loop inline for a reason
-// that has nothing to do with the job system.
-void RunRange(uint32_t start, uint32_t count)
+// that has nothing to do with the job system. Kept out of line, so that the
+// plain loop and the jobs run the very same code rather than a copy inlined
+// with constant bounds against one called with run-time bounds.
+__attribute__((noinline)) void RunRange(uint32_t start, uint32_t count)
 {
     const uint32_t end = start + count;
     for (uint32_t i = start; i < end; ++i)
