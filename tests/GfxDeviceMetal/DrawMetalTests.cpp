@@ -221,3 +221,25 @@ TEST_F(DrawMetalTest, ARefusedPipelineDrawsNothing)
     EXPECT_EQ(0, CountCommands("drawPrimitives:"));
     EXPECT_EQ(0u, m_Device->GetFrameStats().GetDrawStats().drawCalls);
 }
+
+TEST_F(DrawMetalTest, RangesReadingOutsideTheirBuffersAreSkippedAndLoggedOnce)
+{
+    GfxBuffer* indices = m_Device->CreateIndexBuffer();
+    const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+    m_Device->UpdateBuffer(indices, kGfxBufferUsageStatic, 0, sizeof(quad), quad, 0);
+    DrawBuffersRange tooMany = Range(kPrimitiveTriangles, 4);
+    tooMany.indexCount = 9;
+    DrawBuffersRange farBase = Range(kPrimitiveTriangles, 4, 1000);
+    farBase.indexCount = 6;
+    DrawBuffersRange fine = Range(kPrimitiveTriangles, 4);
+    fine.indexCount = 6;
+    fine.firstIndexByte = 0;
+    LogCapture log;
+    const DrawBuffersRange ranges[] = {tooMany, farBase, fine};
+    for (int frame = 0; frame < 2; ++frame)
+        m_Device->DrawBuffers(indices, &m_Stream, 1, ranges, 3, m_Declaration, m_Bindings);
+    EXPECT_EQ(2u, log.Messages().size());  // the index buffer and the stream, once each
+    EXPECT_EQ(2, CountCommands("drawIndexedPrimitives:"));
+    EXPECT_EQ(2u, m_Device->GetFrameStats().GetDrawStats().drawCalls);
+    m_Device->DeleteBuffer(indices);
+}

@@ -221,6 +221,7 @@ private:
 
     RenderStateCachesMetal m_Caches;
     MetalPipelineKey m_PipelineKey;  // built per draw in place
+    dynamic_array<const MTLBuffer*> m_ReportedBuffers{kMemGfxDevice};  // ranges outside them were logged
     VertexDeclarationCacheMetal m_Declarations;
     TextureRegistryMetal m_Textures;
     dynamic_array<uint8_t> m_UploadScratch{kMemTempAlloc};

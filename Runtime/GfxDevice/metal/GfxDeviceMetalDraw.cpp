@@ -504,15 +504,22 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
         // Counts and offsets come from mesh data: Metal would read outside.
         bool inside = indexBuffer == nullptr || (indices != nullptr && range.firstIndexByte <= indexBytes &&
                                                  uint64_t(range.indexCount) * 2 <= indexBytes - range.firstIndexByte);
+        const MTLBuffer* outside = inside ? nullptr : indices;
         for (int32_t k = 0; inside && k < streamCount; ++k)
         {
             MTLBuffer* buffer = GetMetalCurrentBuffer(streams[k].buffer);
             const int64_t offset = int64_t(streams[k].stride) * int64_t(range.baseVertex);
             inside = buffer == nullptr || (offset >= 0 && uint64_t(offset) <= buffer->length());
+            outside = inside ? nullptr : buffer;
         }
         if (!inside)
         {
-            ErrorString(FormatString("Metal: draw range %d reads outside its buffers; skipped", int(r)));
+            // Logged once per buffer: a broken mesh draws every frame.
+            if (std::find(m_ReportedBuffers.begin(), m_ReportedBuffers.end(), outside) == m_ReportedBuffers.end())
+            {
+                m_ReportedBuffers.push_back(outside);
+                ErrorString(FormatString("Metal: draw range %d reads outside its buffers; skipped", int(r)));
+            }
             continue;
         }
         if ((first || range.baseVertex != previousBase) && streamCount > 0)
