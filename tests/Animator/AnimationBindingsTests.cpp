@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationMath.h"
 #include "Runtime/Animation/BindingHashes.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Director/Bindings/AnimationSetBindings.h"
@@ -590,4 +591,63 @@ TEST_F(AnimationBindingsTest, AControllerBuildsItsSetOnceInItsBlob)
     controller->CleanupBeforeDestroy();
     EXPECT_EQ(controller->GetAnimationSet(), nullptr);
     EXPECT_EQ(controller->GetControllerAllocator().GetFirstBlock(), nullptr) << "every block given back";
+}
+
+TEST(ExposedTransformLocalTest, ANodesLocalTransformComesFromTheGlobalMatrices)
+{
+    const auto matrixOf = [](kinovar::float4 t, kinovar::float4 q, kinovar::float4 s) {
+        kinovar::xform x;
+        x.t = t;
+        x.q = q;
+        x.s = s;
+        return kinovar::SkeletonMatrixFromXform(x);
+    };
+    const auto compose = [](const kinovar::SkeletonMatrix& a, const kinovar::SkeletonMatrix& b) {
+        const auto apply = [&a](const kinovar::float4& v) { return a.m_Col[0] * v.x + a.m_Col[1] * v.y + a.m_Col[2] * v.z; };
+        kinovar::SkeletonMatrix r;
+        for (int c = 0; c < 3; ++c)
+            r.m_Col[c] = apply(b.m_Col[c]);
+        r.m_Col[3] = apply(b.m_Col[3]) + a.m_Col[3];
+        return r;
+    };
+    const float h = std::sqrt(0.5f);
+    const kinovar::float4 one(1.0f, 1.0f, 1.0f, 1.0f);
+    const kinovar::float4 turnY(0.0f, h, 0.0f, h);  // 90 degrees about y
+    const kinovar::float4 turnZ(0.0f, 0.0f, h, h);
+    const kinovar::float4 still(0.0f, 0.0f, 0.0f, 1.0f);
+    const kinovar::SkeletonMatrix root = matrixOf(kinovar::float4(5.0f, 1.0f, -2.0f, 0.0f), turnY, kinovar::float4(2.0f, 2.0f, 2.0f, 1.0f));
+    const kinovar::SkeletonMatrix singular = matrixOf(kinovar::float4(5.0f, 1.0f, -2.0f, 0.0f), turnY, kinovar::float4(0.0f, 1.0f, 1.0f, 1.0f));
+    struct Case
+    {
+        const char* name;
+        kinovar::SkeletonMatrix root;
+        kinovar::SkeletonMatrix node;
+        Vector3f position;
+        Quaternionf rotation;
+        Vector3f scale;
+    } cases[] = {
+        {"under a turned, scaled root the local comes back",
+         root, compose(root, matrixOf(kinovar::float4(0.0f, 2.0f, 0.0f, 0.0f), turnZ, kinovar::float4(1.0f, 3.0f, 0.5f, 1.0f))),
+         Vector3f(0.0f, 2.0f, 0.0f), Quaternionf(0.0f, 0.0f, h, h), Vector3f(1.0f, 3.0f, 0.5f)},
+        {"a singular root inverts to the identity",
+         singular, matrixOf(kinovar::float4(6.0f, 1.0f, -2.0f, 0.0f), turnZ, one),
+         Vector3f(1.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, h, h), Vector3f(1.0f, 1.0f, 1.0f)},
+        {"a collapsed first axis gives the unit axes",
+         matrixOf(kinovar::float4(0.0f, 0.0f, 0.0f, 0.0f), still, one),
+         matrixOf(kinovar::float4(0.0f, 0.0f, 3.0f, 0.0f), turnZ, kinovar::float4(0.0f, 2.0f, 1.0f, 1.0f)),
+         Vector3f(0.0f, 0.0f, 3.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, 1.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const kinovar::ExposedLocalTransform local = kinovar::ExposedLocalFromGlobal(c.root, c.node);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(local.position[i], c.position[i], 1e-5f);
+            EXPECT_NEAR(local.scale[i], c.scale[i], 1e-5f);
+        }
+        const float alike = std::fabs(local.rotation.x * c.rotation.x + local.rotation.y * c.rotation.y +
+                                      local.rotation.z * c.rotation.z + local.rotation.w * c.rotation.w);
+        EXPECT_NEAR(alike, 1.0f, 1e-5f);
+    }
 }

@@ -840,9 +840,15 @@ TEST_F(AnimatorComponentTest, TheDefaultSkinningPoseIsHandedOutOnlyUntilTheFrame
     kinovar::SkeletonPose* defaults = kinovar::CreateSkeletonPose(rig.skeleton(), rig.blocks());
     defaults->m_X[0].t = kinovar::float4(1.0f, 0.0f, 0.0f, 0.0f);
     defaults->m_X[1].t = kinovar::float4(0.0f, 2.0f, 0.0f, 0.0f);
+    const float h = std::sqrt(0.5f);
+    defaults->m_X[1].q = kinovar::float4(0.0f, 0.0f, h, h);
     kinovar::memory::KinovarAllocator allocator(kMemAnimation);
     kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), defaults, nullptr,
                                                                     nullptr, -1, kinovar::xform(), allocator);
+    // The names a flattened hierarchy gives its exposed children.
+    kinovar::ResizeBlobArray(avatar->m_SkeletonNameIDArray, 2, &rig.blocks());
+    avatar->m_SkeletonNameIDArray[0] = 0u;
+    avatar->m_SkeletonNameIDArray[1] = ComputeNameHash("Bone");
     kinovar::memory::KinovarAllocator temporary(kMemTempAlloc);
 
     // With a transform hierarchy there is no matrix pose to stand in for.
@@ -853,6 +859,12 @@ TEST_F(AnimatorComponentTest, TheDefaultSkinningPoseIsHandedOutOnlyUntilTheFrame
     withHierarchy->SetAvatarConstant(nullptr);
 
     GameObject* go = CreateGameObjectWithComponents("Optimized", "Transform", "SpriteRenderer", nullptr);
+    go->GetTransform().SetLocalPosition(Vector3f(3.0f, 0.0f, -1.0f));
+    go->GetTransform().SetLocalRotation(Quaternionf(0.0f, h, 0.0f, h));
+    // The flattened rig's bone, exposed directly under the Animator.
+    Transform& bone = CreateGameObjectWithComponents("Bone", "Transform", nullptr)->GetTransform();
+    bone.SetParent(&go->GetTransform());
+    bone.SetLocalPosition(Vector3f(9.0f, 9.0f, 9.0f));
     Animator* optimized = NewBareAnimator();
     {
         OlderAnimatorSettings settings;  // "m_HasTransformHierarchy" false
@@ -877,6 +889,15 @@ TEST_F(AnimatorComponentTest, TheDefaultSkinningPoseIsHandedOutOnlyUntilTheFrame
     ASSERT_TRUE(optimized->HasCompleteBindings());
     EXPECT_TRUE(optimized->GetAvatarData().m_AvatarMemory->m_SkeletonPoseOutputReady);
     EXPECT_EQ(optimized->GetDefaultSkinningPose(temporary), nullptr) << "the frame's pose is written";
+    const Vector3f position = bone.GetLocalPosition();
+    const Quaternionf rotation = bone.GetLocalRotation();
+    EXPECT_NEAR(position.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(position.y, 2.0f, 1e-5f) << "the exposed bone's local from the global matrices";
+    EXPECT_NEAR(position.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(rotation.z * h + rotation.w * h), 1.0f, 1e-5f);
+    const kinovar::SkeletonMatrixPose& global = *optimized->GetAvatarData().m_AvatarOutput->m_SkeletonMatrixPose;
+    EXPECT_NEAR(global.m_X[1].m_Col[3].x, 3.0f, 1e-5f) << "the skinning pose is global, under the character";
+    EXPECT_NEAR(global.m_X[1].m_Col[3].y, 2.0f, 1e-5f);
     optimized->SetAvatarConstant(nullptr);
     optimized->GetAvatarConstant();
     kinovar::DestroyAvatarConstant(avatar, allocator);

@@ -278,6 +278,7 @@ private:
     bool SendBehaviourMessages(uint32_t mask);
     void RootMotionStep();
     void WritePose();
+    void WriteFlattenedPose();
     // "OnAnimatorIK" with the layer, then the IK behaviour messages.
     void IKCallback(int32_t layer);
     void WriteProperties(float deltaTime);

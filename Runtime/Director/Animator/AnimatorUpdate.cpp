@@ -511,9 +511,64 @@ void Animator::WritePose()
     if (m_HasTransformHierarchy)
         kinovar::WriteTransformCurves(*m_ControllerBindings.m_Bindings, *m_AvatarData.m_AvatarOutput->m_Values,
                                       *m_AvatarData.m_AvatarRoot);
-    // Without a hierarchy the exposed transforms come from the skeleton's
-    // global pose, which only a rig has (none can be built yet).
+    else
+        WriteFlattenedPose();
     m_AvatarData.m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+void Animator::WriteFlattenedPose()
+{
+    // Without a hierarchy the output's matrix pose is the skeleton's: its
+    // bound nodes from the values, the root from the character (a human
+    // skeleton's output step set it), then made global for the skinning job
+    // and the exposed transforms.
+    const kinovar::AvatarConstant& avatar = *m_AvatarData.m_AvatarConstant;
+    const kinovar::AvatarOutput& output = *m_AvatarData.m_AvatarOutput;
+    if (output.m_SkeletonMatrixPose == nullptr || avatar.m_AvatarSkeleton.IsNull())
+        return;
+    const kinovar::Skeleton& skeleton = *avatar.m_AvatarSkeleton;
+    kinovar::SkeletonMatrixPose& matrices = *output.m_SkeletonMatrixPose;
+    const uint32_t nodes = skeleton.m_Node.count < matrices.m_X.count ? skeleton.m_Node.count : matrices.m_X.count;
+    const kinovar::SkeletonPose* defaults = avatar.m_DefaultPose.IsNull() ? nullptr : avatar.m_DefaultPose.Get();
+    const bool human = avatar.IsHuman();
+    if (!human && defaults != nullptr)
+        kinovar::SkeletonPoseToMatrices(*defaults, matrices);
+    const kinovar::BoundCurveSet* bindings = m_ControllerBindings.m_Bindings;
+    const kinovar::BoundValueMemory* bound = bindings != nullptr ? bindings->valueMemory : nullptr;
+    if (bound != nullptr && bound->skeletonIndices != nullptr)
+    {
+        const kinovar::ValueArray& values = *output.m_Values;
+        const kinovar::BlobArray<kinovar::float4>* parts[3] = {&values.m_PositionValues, &values.m_QuaternionValues,
+                                                               &values.m_ScaleValues};
+        const uint32_t boundNodes = nodes < bound->skeletonNodeCount ? nodes : bound->skeletonNodeCount;
+        for (uint32_t node = 0; node < boundNodes; ++node)
+        {
+            kinovar::xform x = defaults != nullptr && node < defaults->m_X.count ? defaults->m_X[node] : kinovar::xform();
+            kinovar::float4* components[3] = {&x.t, &x.q, &x.s};
+            bool any = false;
+            for (uint32_t kind = 0; kind < 3; ++kind)
+            {
+                const int32_t index = bound->skeletonIndices[node * 3 + kind];
+                if (index >= 0 && uint32_t(index) < parts[kind]->count)
+                {
+                    *components[kind] = (*parts[kind])[uint32_t(index)];
+                    any = true;
+                }
+            }
+            if (any)
+            {
+                x.q = kinovar::math::normalize4(x.q);
+                matrices.m_X[node] = kinovar::SkeletonMatrixFromXform(x);
+            }
+        }
+    }
+    if (!human && nodes > 0)
+        matrices.m_X[0] = kinovar::SkeletonMatrixFromXform(m_AvatarData.m_AvatarMemory->m_AvatarX);
+    kinovar::LocalToGlobalMatrices(skeleton, matrices, matrices);
+    if (m_AvatarData.m_SkeletonBindings != nullptr)
+        kinovar::WriteExposedTransforms(*m_AvatarData.m_SkeletonBindings, matrices,
+                                        bindings != nullptr ? bindings->scaleUnder : nullptr,
+                                        bindings != nullptr ? bindings->scaleUnderCount : 0);
 }
 
 void Animator::WriteProperties(float deltaTime)

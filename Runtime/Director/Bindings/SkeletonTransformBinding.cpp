@@ -1,5 +1,7 @@
 #include "Runtime/Director/Bindings/SkeletonTransformBinding.h"
 
+#include <cmath>
+
 #include "Runtime/Animation/AnimationMath.h"
 #include "Runtime/Animation/BindingHashes.h"
 #include "Runtime/Director/Human/Human.h"
@@ -257,6 +259,69 @@ void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding, cons
             const float4 q = math::normalize4(x.q);
             transform->StoreLocalRotationPending(Quaternionf(q.x, q.y, q.z, q.w));
         }
+    }
+}
+
+ExposedLocalTransform ExposedLocalFromGlobal(const SkeletonMatrix& root, const SkeletonMatrix& node)
+{
+    SkeletonMatrix rootFrame = root;
+    rootFrame.m_Col[3] = float4(0.0f, 0.0f, 0.0f, 0.0f);
+    const SkeletonMatrix inverse = InverseSkeletonMatrix(rootFrame);
+    const auto apply = [&inverse](const float4& v) {
+        return inverse.m_Col[0] * v.x + inverse.m_Col[1] * v.y + inverse.m_Col[2] * v.z;
+    };
+    const float4 axes[3] = {apply(node.m_Col[0]), apply(node.m_Col[1]), apply(node.m_Col[2])};
+    const auto length = [](const float4& v) { return std::sqrt(math::dot3(v, v)); };
+    constexpr float kShortest = 0.000001f;
+    float4 x(1.0f, 0.0f, 0.0f, 0.0f);
+    float4 y(0.0f, 1.0f, 0.0f, 0.0f);
+    const float xLength = length(axes[0]);
+    if (xLength > kShortest)
+    {
+        const float4 unitX = axes[0] * (1.0f / xLength);
+        const float4 across = axes[1] - unitX * math::dot3(axes[1], unitX);
+        const float acrossLength = length(across);
+        if (acrossLength > kShortest)
+        {
+            x = unitX;
+            y = across * (1.0f / acrossLength);
+        }
+    }
+    const float4 z(x.y * y.z - x.z * y.y, x.z * y.x - x.x * y.z, x.x * y.y - x.y * y.x, 0.0f);
+
+    ExposedLocalTransform local;
+    Matrix3x3f frame;
+    const float4* columns[3] = {&x, &y, &z};
+    for (int c = 0; c < 3; ++c)
+    {
+        frame.Get(0, c) = columns[c]->x;
+        frame.Get(1, c) = columns[c]->y;
+        frame.Get(2, c) = columns[c]->z;
+    }
+    MatrixToQuaternion(frame, local.rotation);
+    const float4 position = apply(node.m_Col[3] - root.m_Col[3]);
+    local.position = Vector3f(position.x, position.y, position.z);
+    local.scale = Vector3f(math::dot3(axes[0], x), math::dot3(axes[1], y), math::dot3(axes[2], z));
+    return local;
+}
+
+void WriteExposedTransforms(const SkeletonTransformBinding& binding, const SkeletonMatrixPose& global,
+                            const uint8_t* scaleUnder, uint32_t scaleUnderCount)
+{
+    if (global.m_X.count == 0)
+        return;
+    const SkeletonMatrix& root = global.m_X[0];
+    for (uint32_t i = 0; i < binding.exposedCount; ++i)
+    {
+        const ExposedTransform& exposed = binding.exposed[i];
+        if (exposed.transform == nullptr || exposed.writeNodeIndex < 0 ||
+            uint32_t(exposed.writeNodeIndex) >= global.m_X.count)
+            continue;
+        const ExposedLocalTransform local = ExposedLocalFromGlobal(root, global.m_X[uint32_t(exposed.writeNodeIndex)]);
+        exposed.transform->StoreLocalPositionPending(local.position);
+        exposed.transform->StoreLocalRotationPending(local.rotation);
+        if (scaleUnder != nullptr && i < scaleUnderCount && scaleUnder[i] != 0)
+            exposed.transform->StoreLocalScalePending(local.scale);
     }
 }
 }

@@ -22,7 +22,10 @@
 
 #include "Runtime/BaseClasses/InstanceID.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Director/Human/Skeleton.h"
 #include "Runtime/Director/Memory/AvatarMemory.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 
 class Transform;
 
@@ -85,4 +88,27 @@ void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding, memory::
 // with their change flags; the caller announces them (ApplyTransformChanges).
 // Per frame: no allocation.
 void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding, const SkeletonPose& pose, uint32_t firstNode);
+
+struct ExposedLocalTransform
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+};
+
+// A node's transform under the skeleton root from their global matrices:
+// local = inverse(root 3x3) x node (a root of determinant below 0.000001 in
+// size inverts to the identity), its first two axes made orthonormal (the
+// unit axes when either is not longer than 0.000001) and the third their
+// cross product; the rotation is that frame, the position the inverse
+// applied to the node's translation less the root's, the scale the local
+// matrix measured along the frame's axes.
+ExposedLocalTransform ExposedLocalFromGlobal(const SkeletonMatrix& root, const SkeletonMatrix& node);
+
+// Each exposed transform takes its write node's local position and rotation
+// under node 0 of the global pose, and its scale too where scaleUnder (one
+// flag per exposed transform, null for none) is set; stored with their
+// change flags, the caller announces them. Per frame: no allocation.
+void WriteExposedTransforms(const SkeletonTransformBinding& binding, const SkeletonMatrixPose& global,
+                            const uint8_t* scaleUnder, uint32_t scaleUnderCount);
 }

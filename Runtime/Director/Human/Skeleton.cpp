@@ -198,16 +198,24 @@ void SkeletonPoseToMatrices(const SkeletonPose& source, SkeletonMatrixPose& dest
 {
     const uint32_t count = source.m_X.count < destination.m_X.count ? source.m_X.count : destination.m_X.count;
     for (uint32_t i = 0; i < count; ++i)
-    {
-        const xform& x = source.m_X[i];
-        SkeletonMatrix& m = destination.m_X[i];
-        m.m_Col[0] = math::quatRotate(x.q, float4(1.0f, 0.0f, 0.0f, 0.0f)) * x.s.x;
-        m.m_Col[1] = math::quatRotate(x.q, float4(0.0f, 1.0f, 0.0f, 0.0f)) * x.s.y;
-        m.m_Col[2] = math::quatRotate(x.q, float4(0.0f, 0.0f, 1.0f, 0.0f)) * x.s.z;
-        m.m_Col[3] = float4(x.t.x, x.t.y, x.t.z, 0.0f);
-        for (int c = 0; c < 3; ++c)
-            m.m_Col[c].w = 0.0f;
-    }
+        destination.m_X[i] = SkeletonMatrixFromXform(source.m_X[i]);
+}
+
+SkeletonMatrix SkeletonMatrixFromXform(const xform& x)
+{
+    SkeletonMatrix m;
+    m.m_Col[0] = math::quatRotate(x.q, float4(1.0f, 0.0f, 0.0f, 0.0f)) * x.s.x;
+    m.m_Col[1] = math::quatRotate(x.q, float4(0.0f, 1.0f, 0.0f, 0.0f)) * x.s.y;
+    m.m_Col[2] = math::quatRotate(x.q, float4(0.0f, 0.0f, 1.0f, 0.0f)) * x.s.z;
+    m.m_Col[3] = float4(x.t.x, x.t.y, x.t.z, 0.0f);
+    for (int c = 0; c < 3; ++c)
+        m.m_Col[c].w = 0.0f;
+    return m;
+}
+
+SkeletonMatrix InverseSkeletonMatrix(const SkeletonMatrix& matrix)
+{
+    return MatrixInverse(matrix);
 }
 
 void CopySkeletonPoseToIndices(const SkeletonPose& source, SkeletonPose& destination, uint32_t count,

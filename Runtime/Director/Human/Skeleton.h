@@ -84,6 +84,10 @@ void DestroySkeletonMatrixPose(SkeletonMatrixPose* pose, memory::Allocator& allo
 // The first min(source, destination) elements.
 void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination);
 void SkeletonPoseToMatrices(const SkeletonPose& source, SkeletonMatrixPose& destination);
+SkeletonMatrix SkeletonMatrixFromXform(const xform& x);
+// The affine inverse; a 3x3 part whose determinant is below 0.000001 in
+// size inverts to the identity.
+SkeletonMatrix InverseSkeletonMatrix(const SkeletonMatrix& matrix);
 // Element i of the source goes to element indices[i] of the destination
 // (negative or out-of-range targets are skipped).
 void CopySkeletonPoseToIndices(const SkeletonPose& source, SkeletonPose& destination, uint32_t count,
