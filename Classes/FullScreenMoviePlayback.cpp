@@ -200,8 +200,13 @@ void MPVideoPlayback::finish()
 bool TavixPlayFullScreenMovie(int32_t kind, const std::string& url, uint32_t bgColor, int64_t controls,
                               int64_t scaling, bool cancelOnTouch)
 {
-    if (kind != kFullScreenMovieMediaPlayer)
+    if (kind != kFullScreenMovieMediaPlayer && kind != kFullScreenMovieAVKit)
         return false;
+    if (kind == kFullScreenMovieAVKit && AVKitVideoPlayback::IsSupported())
+    {
+        StartAVKitFullScreenMovie(url, bgColor, controls, scaling, cancelOnTouch);
+        return true;
+    }
     StopCurrentMPVideoPlayback();
     MPVideoPlayback* playback =
         TAVIX_NEW(MPVideoPlayback, kMemDefault)(url, bgColor, controls, scaling, cancelOnTouch);

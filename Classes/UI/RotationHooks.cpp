@@ -6,6 +6,7 @@
 const char* const kWillRotateSelector = "willRotateToInterfaceOrientation:duration:";
 const char* const kDidRotateSelector = "didRotateFromInterfaceOrientation:";
 const char* const kSizeTransitionSelector = "viewWillTransitionToSize:withTransitionCoordinator:";
+const char* const kSupportedOrientationsSelector = "supportedInterfaceOrientations";
 
 namespace
 {
@@ -33,6 +34,8 @@ ShellClass& GetUIViewControllerClass()
         klass.AddMethod(kDidRotateSelector, AsShellMethod(&UIViewControllerDidRotate), "v24@0:8q16");
         klass.AddMethod(kSizeTransitionSelector, AsShellMethod(&UIViewControllerSizeTransition),
                         "v48@0:8{CGSize=dd}16@32");
+        klass.AddMethod(kSupportedOrientationsSelector, AsShellMethod(&UIViewControllerSupportedOrientations),
+                        "Q16@0:8");
         return true;
     }();
     (void)filled;
@@ -43,6 +46,10 @@ ShellClass& GetUIViewControllerClass()
 // orientation it turned to itself (SystemRotateController).
 void UIViewControllerWillRotate(TavixViewControllerBase*, int32_t, double) {}
 void UIViewControllerDidRotate(TavixViewControllerBase*, int32_t) {}
+int32_t UIViewControllerSupportedOrientations(const void*)
+{
+    return (1 << 1) | (1 << 3) | (1 << 4);
+}
 void UIViewControllerSizeTransition(TavixViewControllerBase*, float, float, const TransitionCoordinator*) {}
 
 void InstallRotationHooks(ShellClass* klass, WillRotateMethod willRotate, DidRotateMethod didRotate,

@@ -33,11 +33,17 @@ typedef void (*SizeTransitionMethod)(TavixViewControllerBase* self, float width,
 extern const char* const kWillRotateSelector;      // "willRotateToInterfaceOrientation:duration:"
 extern const char* const kDidRotateSelector;       // "didRotateFromInterfaceOrientation:"
 extern const char* const kSizeTransitionSelector;  // "viewWillTransitionToSize:withTransitionCoordinator:"
+extern const char* const kSupportedOrientationsSelector;  // "supportedInterfaceOrientations"
+
+// A controller's supported-orientation mask (bit o for orientation o).
+typedef int32_t (*SupportedOrientationsMethod)(const void* self);
 
 // The system's view controller class and its rotation methods.
 ShellClass& GetUIViewControllerClass();
 void UIViewControllerWillRotate(TavixViewControllerBase* self, int32_t toOrientation, double duration);
 void UIViewControllerDidRotate(TavixViewControllerBase* self, int32_t fromOrientation);
+// The system's default: every orientation but upside down.
+int32_t UIViewControllerSupportedOrientations(const void* self);
 void UIViewControllerSizeTransition(TavixViewControllerBase* self, float width, float height,
                                     const TransitionCoordinator* coordinator);
 

@@ -2,7 +2,10 @@
 // paused from creation to the end, the movie started on the next run-loop
 // turn, every way it ends (its end, an unknown source, no media types,
 // leaving full screen) resuming the engine only when it is still paused,
-// the route change that keeps it playing, and the aspect-fill switch.
+// the route change that keeps it playing, and the aspect-fill switch. The
+// AVKit kind: presented by the top-most controller once ready, its gravity
+// switch, every end dismissing it, and the framework lookup. Cancel on touch
+// keeps every touch from the engine's touch table.
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -13,6 +16,10 @@
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/HostTouches.h"
 #include "Classes/Tavix/NotificationCenter.h"
+#include "Classes/Tavix/ObjCRuntime.h"
+#include "Classes/UI/PresentedViewController.h"
+#include "Classes/UI/RotationHooks.h"
+#include "Runtime/Input/TouchInput.h"
 #include "tests/Video/MovieColours.h"
 #include "tests/Video/VideoTestSupport.h"
 
@@ -43,14 +50,24 @@ protected:
         GetHostEngineEntries().setPaused = &RecordMoviePause;
         GetHostEngineEntries().isPaused = &ReadMoviePause;
         SetHostMainViewSize(1920.0f, 1080.0f);
+        ResetHostPresentation();
+        SetAVKitFrameworkHostSetting(kAVKitFrameworkPresent);
+        AVKitVideoPlayback::ResetClass();
+        ResetHostTouches();
+        TavixInputInit();
     }
     void TearDown() override
     {
         StopCurrentMPVideoPlayback();
+        StopCurrentAVKitVideoPlayback();
         RunUntil([] { return AVURLAsset::GetLoadsInFlight() == 0; });
         for (int i = 0; i < 3; ++i)
             HostRunLoopRunTurn(false);
         GetDefaultNotificationCenter().RemoveAllObservers();
+        ResetHostPresentation();
+        EXPECT_EQ(AVPlayerViewController::liveCount(), 0) << "every player view controller released";
+        TavixInputShutdown();
+        ResetHostTouches();
         ResetHostEngineEntries();
         HostUseFakeClock(false);
         ResetHostRunLoop();
@@ -75,6 +92,19 @@ protected:
     {
         MPVideoPlayback* playback = GetCurrentMPVideoPlayback();
         return playback != nullptr ? playback->moviePlayer() : nullptr;
+    }
+
+    static AVPlayerViewController* MovieController()
+    {
+        AVKitVideoPlayback* playback = GetCurrentAVKitVideoPlayback();
+        return playback != nullptr ? playback->videoViewController() : nullptr;
+    }
+
+    // An AVKit movie started and presented.
+    bool StartAVKitAndWaitForPresented(const std::string& url, int64_t scaling = 1, bool cancelOnTouch = false)
+    {
+        TavixPlayFullScreenMovie(kFullScreenMovieAVKit, url, 0x000000FFu, 1, scaling, cancelOnTouch);
+        return RunUntil([] { return MovieController() != nullptr && MovieController()->isPresented(); });
     }
 
     // Started, and playing once its keys loaded.
@@ -175,4 +205,159 @@ TEST_F(FullScreenMovieTest, WithCancelOnTouchAnEndedTouchEndsTheMovieAndACancell
     EXPECT_FALSE(s_MoviePaused);
     EXPECT_EQ(HostGetFingerCount(), 0);
     ResetHostTouches();
+}
+
+TEST_F(FullScreenMovieTest, CancelOnTouchKeepsEveryTouchFromTheEnginesTouchTable)
+{
+    TavixPlayFullScreenMovie(kFullScreenMovieMediaPlayer, FullScreenMoviePath("colours.mkv"), 0x000000FFu, 0, 1, true);
+    ASSERT_TRUE(RunUntil([this] { return Player() != nullptr && Player()->IsPlaying(); }));
+    HostFingerDown(0, 300.0f, 200.0f, 0.0);
+    HostFingerMove(0, 320.0f, 200.0f, 0.01);
+    TavixUpdateTouches();
+    EXPECT_EQ(TavixGetTouchCount(), 0) << "the cancel view keeps its touches";
+    HostFingerUp(0, 320.0f, 200.0f, 0.02);
+    TavixUpdateTouches();
+    EXPECT_EQ(TavixGetTouchCount(), 0);
+    ASSERT_EQ(GetCurrentMPVideoPlayback(), nullptr);
+
+    // With the movie gone the game has its touches again.
+    HostFingerDown(1, 300.0f, 200.0f, 0.1);
+    TavixUpdateTouches();
+    EXPECT_EQ(TavixGetTouchCount(), 1);
+}
+
+TEST_F(FullScreenMovieTest, AVKitMovieIsPresentedWhenReadyAndItsEndDismissesIt)
+{
+    ASSERT_TRUE(TavixPlayFullScreenMovie(kFullScreenMovieAVKit, FullScreenMoviePath("colours.mkv"), 0x203040FFu, 1, 1,
+                                         false));
+    ASSERT_NE(GetCurrentAVKitVideoPlayback(), nullptr);
+    EXPECT_EQ(GetCurrentMPVideoPlayback(), nullptr);
+    EXPECT_TRUE(s_MoviePaused) << "creation pauses the engine";
+    EXPECT_EQ(MovieController(), nullptr) << "the movie starts on the next turn";
+    HostRunLoopRunTurn(false);
+    ASSERT_NE(MovieController(), nullptr);
+    AVPlayerViewController* controller = MovieController();
+    EXPECT_TRUE(controller->showsPlaybackControls());
+    EXPECT_EQ(controller->backgroundColor(), 0x203040FFu);
+    EXPECT_EQ(controller->transitioningDelegate(), GetCurrentAVKitVideoPlayback());
+    EXPECT_EQ(GetHostPresentedViewController(), nullptr) << "not shown before the player is ready";
+
+    ASSERT_TRUE(RunUntil([] { return MovieController() != nullptr && MovieController()->isPresented(); }));
+    EXPECT_TRUE(IsHostTopMostController(controller));
+    EXPECT_TRUE(controller->isBeingPresented());
+    EXPECT_EQ(controller->player(), GetCurrentAVKitVideoPlayback()->videoPlayer()->player());
+    EXPECT_TRUE(GetCurrentAVKitVideoPlayback()->videoPlayer()->isPlaying());
+    EXPECT_EQ(controller->videoGravity(), AVLayerVideoGravityResizeAspect) << "a 2:1 movie on a 16:9 view";
+    EXPECT_EQ(controller->view().width, 1920.0f);
+    HostRunLoopRunTurn(false);
+    EXPECT_FALSE(controller->isBeingPresented());
+    // A second readiness does not present it twice.
+    GetCurrentAVKitVideoPlayback()->onPlayerReady();
+    EXPECT_TRUE(IsHostTopMostController(controller));
+
+    HostAdvanceFakeClock(150);
+    ASSERT_TRUE(RunUntil([] { return GetCurrentAVKitVideoPlayback() == nullptr; }));
+    EXPECT_EQ(GetHostPresentedViewController(), nullptr) << "the end dismissed it";
+    EXPECT_FALSE(s_MoviePaused) << "and resumed the engine";
+}
+
+TEST_F(FullScreenMovieTest, AVKitMovieOfTheScreensShapeSwitchesOnlyAspectFitToAspectFill)
+{
+    SetHostMainViewSize(float(kTestMovieWidth) * 20.0f, float(kTestMovieHeight) * 20.0f);
+    struct
+    {
+        int64_t scaling;
+        const char* gravity;
+    } const cases[] = {{1, AVLayerVideoGravityResizeAspectFill},
+                       {0, AVLayerVideoGravityResizeAspectFill},
+                       {2, AVLayerVideoGravityResizeAspectFill},
+                       {3, AVLayerVideoGravityResize}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(StartAVKitAndWaitForPresented(FullScreenMoviePath("colours.mkv"), c.scaling)) << c.scaling;
+        EXPECT_EQ(MovieController()->videoGravity(), c.gravity) << c.scaling;
+        StopCurrentAVKitVideoPlayback();
+        EXPECT_EQ(GetHostPresentedViewController(), nullptr) << c.scaling;
+        RunUntil([] { return AVURLAsset::GetLoadsInFlight() == 0; });
+    }
+}
+
+TEST_F(FullScreenMovieTest, AVKitMovieEndsOnAPlayerErrorADismissalOrACancellingTouch)
+{
+    // Errors: a missing file, a file that holds no movie.
+    const std::string text = ::testing::TempDir() + "full_screen_avkit_text.txt";
+    std::ofstream(text) << "no movie here\n";
+    for (const std::string& url : {FullScreenMoviePath("missing.mkv"), text})
+    {
+        TavixPlayFullScreenMovie(kFullScreenMovieAVKit, url, 0x000000FFu, 0, 1, false);
+        ASSERT_TRUE(RunUntil([] { return GetCurrentAVKitVideoPlayback() == nullptr; })) << url;
+        EXPECT_EQ(GetHostPresentedViewController(), nullptr) << url;
+        EXPECT_FALSE(s_MoviePaused) << url;
+    }
+
+    // The system dismisses the controller (its Done button).
+    ASSERT_TRUE(StartAVKitAndWaitForPresented(FullScreenMoviePath("colours.mkv")));
+    HostDismissPresentedViewController(false);
+    EXPECT_EQ(GetCurrentAVKitVideoPlayback(), nullptr);
+    EXPECT_FALSE(s_MoviePaused);
+
+    // A tap ends it only with cancel-on-touch and only once it ended.
+    ASSERT_TRUE(StartAVKitAndWaitForPresented(FullScreenMoviePath("colours.mkv")));
+    GetCurrentAVKitVideoPlayback()->handleTap(3);
+    EXPECT_NE(GetCurrentAVKitVideoPlayback(), nullptr) << "no cancel-on-touch";
+    StopCurrentAVKitVideoPlayback();
+    RunUntil([] { return AVURLAsset::GetLoadsInFlight() == 0; });
+
+    ASSERT_TRUE(StartAVKitAndWaitForPresented(FullScreenMoviePath("colours.mkv"), 1, true));
+    ASSERT_NE(GetCurrentAVKitVideoPlayback()->cancelOnTouchView(), nullptr);
+    GetCurrentAVKitVideoPlayback()->handleTap(1);
+    EXPECT_NE(GetCurrentAVKitVideoPlayback(), nullptr) << "a tap that only began";
+    HostFingerDown(0, 100.0f, 100.0f, 0.0);
+    HostFingerCancel(0, 0.01);
+    EXPECT_NE(GetCurrentAVKitVideoPlayback(), nullptr) << "a cancelled touch";
+    HostFingerDown(1, 1900.0f, 1000.0f, 0.1);
+    HostFingerUp(1, 1900.0f, 1000.0f, 0.2);
+    EXPECT_EQ(GetCurrentAVKitVideoPlayback(), nullptr) << "a touch ending anywhere";
+    EXPECT_EQ(GetHostPresentedViewController(), nullptr);
+    EXPECT_FALSE(s_MoviePaused);
+}
+
+TEST_F(FullScreenMovieTest, AVKitLookupDecidesSupportAndTheKindFallsBackToTheMoviePlayer)
+{
+    const char* const framework = "/System/Library/Frameworks/AVKit.framework";
+    struct
+    {
+        AVKitFrameworkSetting setting;
+        bool supported;
+    } const cases[] = {{kAVKitFrameworkPresent, true},
+                       {kAVKitFrameworkWithoutPlayerClass, false},
+                       {kAVKitFrameworkMissing, false}};
+    for (const auto& c : cases)
+    {
+        SetAVKitFrameworkHostSetting(c.setting);
+        AVKitVideoPlayback::ResetClass();
+        EXPECT_EQ(AVKitVideoPlayback::IsSupported(), c.supported) << c.setting;
+        EXPECT_EQ(IsFrameworkBundleLoaded(framework), c.supported) << "a bundle without the class is unloaded";
+    }
+
+    // Found, the controller class answers the root controller's orientations
+    // (the system's default without a running application).
+    SetAVKitFrameworkHostSetting(kAVKitFrameworkPresent);
+    AVKitVideoPlayback::ResetClass();
+    ASSERT_TRUE(AVKitVideoPlayback::IsSupported());
+    ShellClass* klass = AVKitVideoPlayback::PlayerViewControllerClass();
+    ASSERT_NE(klass, nullptr);
+    const ShellMethod own = klass->GetOwnMethod(kSupportedOrientationsSelector);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, GetUIViewControllerClass().GetOwnMethod(kSupportedOrientationsSelector));
+    EXPECT_EQ(reinterpret_cast<SupportedOrientationsMethod>(own)(nullptr), UIViewControllerSupportedOrientations(nullptr));
+
+    // Without it the AVKit kind plays the movie with the movie player.
+    SetAVKitFrameworkHostSetting(kAVKitFrameworkMissing);
+    AVKitVideoPlayback::ResetClass();
+    ASSERT_TRUE(TavixPlayFullScreenMovie(kFullScreenMovieAVKit, FullScreenMoviePath("colours.mkv"), 0x000000FFu, 0, 1,
+                                         false));
+    EXPECT_EQ(GetCurrentAVKitVideoPlayback(), nullptr);
+    ASSERT_NE(GetCurrentMPVideoPlayback(), nullptr);
+    EXPECT_FALSE(TavixPlayFullScreenMovie(7, FullScreenMoviePath("colours.mkv"), 0x000000FFu, 0, 1, false));
 }
