@@ -15,11 +15,15 @@
 #include "Runtime/Director/Evaluation/ClipSampling.h"
 #include "Runtime/Director/Evaluation/ClipTime.h"
 #include "Runtime/Director/Evaluation/HumanoidRootMotion.h"
+#include "Runtime/Director/Evaluation/RootMotionBone.h"
 #include "Runtime/Animation/HumanPose.h"
 #include "Runtime/Director/Evaluation/GenericPropertyTable.h"
+#include "Runtime/Director/Constant/ControllerConstant.h"
 #include "Runtime/Director/Memory/AnimationAllocators.h"
+#include "Runtime/Director/Memory/AvatarMemory.h"
 #include "Runtime/Director/Memory/MotionOutput.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "tests/Animator/Support/RigBuilder.h"
 
 using kinovar::float4;
 using kinovar::xform;
@@ -661,4 +665,68 @@ TEST(RootMotion, HumanoidMirrorFlipsTheDeltaButNotTheMotionTransform)
     const HumanoidMotionRun twice = RunHumanoidRootMotion(twiceClip, mirrored, true);
     EXPECT_NEAR(twice.output.velocity.x, plain.output.velocity.x, 1e-6f);
     EXPECT_NEAR(twice.output.angularVelocity.y, plain.output.angularVelocity.y, 1e-6f);
+}
+
+TEST(RootMotion, TheRootMotionBoneKeepsOnlyWhatItDoesRelativeToTheMotion)
+{
+    const float h = std::sqrt(0.5f);
+    const kinovar::float4 turnY(0.0f, h, 0.0f, h);  // 90 degrees about y
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> parents;
+        kinovar::float4 motionT, motionQ;
+        kinovar::float4 boneT;
+        bool rotationBound;
+        kinovar::float4 boneQ;
+        kinovar::float4 expectedT, expectedQ;
+    } cases[] = {
+        {"the bone under the root, moved and turned", {-1, 0}, {1, 0, 1, 0}, turnY, {2, 0, 3, 0}, true, turnY,
+         {-2, 0, 1, 0}, {0, 0, 0, 1}},
+        {"an unbound parent from the default pose", {-1, 0, 1}, {1, 0, 0, 0}, {0, 0, 0, 1}, {0.5f, 0, 0, 0}, false,
+         {0, 0, 0, 1}, {0.5f, 0, -1, 0}, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const uint32_t count = uint32_t(c.parents.size());
+        rig_builder::Rig rig(c.parents);
+        kinovar::SkeletonPose* defaults = kinovar::CreateSkeletonPose(rig.skeleton(), rig.blocks());
+        if (count > 2)
+        {
+            // The parent stands 1 up, turned about y.
+            defaults->m_X[1].t = kinovar::float4(0.0f, 1.0f, 0.0f, 0.0f);
+            defaults->m_X[1].q = turnY;
+        }
+        kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+        kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), defaults, nullptr,
+                                                                        &rig.skeleton(), int32_t(count - 1), kinovar::xform(),
+                                                                        allocator);
+        ASSERT_NE(avatar, nullptr);
+        // Only the bone's position (and rotation) are animated.
+        std::vector<int32_t> indices(count * 3, -1);
+        indices[(count - 1) * 3] = 0;
+        if (c.rotationBound)
+            indices[(count - 1) * 3 + 1] = 0;
+        kinovar::ValueArray values;
+        kinovar::ResizeBlobArray(values.m_PositionValues, 1, &rig.blocks());
+        kinovar::ResizeBlobArray(values.m_QuaternionValues, c.rotationBound ? 1 : 0, &rig.blocks());
+        values.m_PositionValues[0] = c.boneT;
+        if (c.rotationBound)
+            values.m_QuaternionValues[0] = c.boneQ;
+        kinovar::xform motion;
+        motion.t = c.motionT;
+        motion.q = c.motionQ;
+        kinovar::memory::KinovarAllocator scratch(kMemTempAlloc);
+        kinovar::RemoveRootMotionBoneMotion(*avatar, indices.data(), count, motion, values, scratch);
+        const kinovar::float4 t = values.m_PositionValues[0];
+        EXPECT_NEAR(t.x, c.expectedT.x, 1e-5f);
+        EXPECT_NEAR(t.y, c.expectedT.y, 1e-5f);
+        EXPECT_NEAR(t.z, c.expectedT.z, 1e-5f);
+        if (c.rotationBound)
+        {
+            EXPECT_NEAR(std::fabs(kinovar::math::dot(values.m_QuaternionValues[0], c.expectedQ)), 1.0f, 1e-5f);
+        }
+        kinovar::DestroyAvatarConstant(avatar, allocator);
+    }
 }

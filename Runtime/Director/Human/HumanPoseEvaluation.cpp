@@ -1,8 +1,9 @@
 // Hands the human pose operations to the animation playables' humanoid
 // steps at start-up (and takes them back at clean-up), with the humanoid
-// root motion and the additive reference pose. The root-motion bone removal
-// is still empty.
+// root motion, the additive reference pose and the generic root-motion
+// bone's motion removal.
 #include "Runtime/Director/Evaluation/HumanoidRootMotion.h"
+#include "Runtime/Director/Evaluation/RootMotionBone.h"
 #include "Runtime/Director/Human/HumanPoseOperations.h"
 #include "Runtime/Director/Playables/AnimationPlayable.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
@@ -42,6 +43,7 @@ void SetHumanPoseEvaluationFunctions(bool fill)
     functions.applyHumanPoseMask = fill ? &ApplyHumanPoseMask : nullptr;
     functions.blendHumanPoseLayer = fill ? &BlendHumanPoseLayer : nullptr;
     functions.addHumanPoseLayer = fill ? &AddHumanPoseLayer : nullptr;
+    functions.removeRootMotionBoneMotion = fill ? &RemoveRootMotionBoneMotion : nullptr;
 }
 
 RuntimeInitializeAndCleanup s_HumanPoseEvaluationLifetime([](void*) { SetHumanPoseEvaluationFunctions(true); },
