@@ -157,6 +157,7 @@ void ProceduralTexture::UploadBakedData()
     m_UploadedHeight = baked.height;
     m_UploadedMipCount = baked.mipLevels;
     m_UploadedFormat = baked.textureFormat;
+    m_UploadedByteSize = CalculateImageMipMapSize(baked.width, baked.height, baked.textureFormat, baked.mipLevels);
     SetMipCount(baked.mipLevels);
     ApplyUploadSettings(baked.mipLevels != 1);
     // The device has them now; the storage stays for a later CPU copy.
@@ -210,6 +211,7 @@ void ProceduralTexture::ForgetUploadedSize()
     m_UploadedHeight = 0;
     m_UploadedMipCount = 0;
     m_UploadedFormat = kProceduralNoFormat;
+    m_UploadedByteSize = 0;
 }
 
 void ProceduralTexture::UploadGeneratedData(const SubstanceGeneratedTexture& record)
@@ -222,19 +224,22 @@ void ProceduralTexture::UploadGeneratedData(const SubstanceGeneratedTexture& rec
     const int32_t mipCount = record.mipCount == 0 || record.mipCount > fullChain ? fullChain : record.mipCount;
     const int32_t format = m_Output.textureFormat;
     uint32_t uploadFlags = 0;
-    if (width != m_UploadedWidth || height != m_UploadedHeight || mipCount != m_UploadedMipCount ||
-        format != m_UploadedFormat)
+    const bool sameShape = width == m_UploadedWidth && height == m_UploadedHeight && mipCount == m_UploadedMipCount &&
+                           format == m_UploadedFormat;
+    if (!sameShape)
     {
         UnloadFromGfxDevice(false);
         uploadFlags = kUploadFlagsReplace;
+        m_UploadedByteSize = CalculateImageMipMapSize(width, height, format, mipCount);
     }
     if (!IsGfxDevice())
         return;
-    const size_t size = CalculateImageMipMapSize(width, height, format, mipCount);
     SetTexelSize(1.0f / float(width), 1.0f / float(height));
-    ::UploadTexture2D(m_TexID, record.pixels, size, width, height, mipCount, format, uploadFlags, m_LightmapFormat,
-                      GetActiveStoredColorSpace(), GetMasterTextureLimit(), GetGfxDevice());
-    TextureIDMap::Insert(m_TexID, this);
+    ::UploadTexture2D(m_TexID, record.pixels, m_UploadedByteSize, width, height, mipCount, format, uploadFlags,
+                      m_LightmapFormat, GetActiveStoredColorSpace(), GetMasterTextureLimit(), GetGfxDevice());
+    // Registered once per device texture: outputs of every frame allocate nothing here.
+    if ((m_Output.flags & kSubstanceOutputOnDevice) == 0)
+        TextureIDMap::Insert(m_TexID, this);
     m_Output.flags |= kSubstanceOutputOnDevice;
     m_UploadedWidth = width;
     m_UploadedHeight = height;

@@ -178,6 +178,7 @@ private:
     int32_t m_UploadedHeight = 0;
     int32_t m_UploadedMipCount = 0;
     int32_t m_UploadedFormat = kProceduralNoFormat;
+    size_t m_UploadedByteSize = 0; // the chain of the uploaded shape
     std::vector<uint8_t> m_BakedData;
     TextureParameters m_BakedParameters;
     int32_t m_SourceTextureID = 0;
