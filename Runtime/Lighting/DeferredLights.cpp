@@ -139,6 +139,10 @@ struct DeferredLightingRun
     const DeviceStencilState* stencil;
     uint32_t stencilMask;
     bool stencilMarked;
+    // The light pre-pass: the light buffer made at the first light, the
+    // lighting material's pass (1 in HDR, 0 otherwise).
+    bool prePass;
+    int32_t materialPass;
 };
 
 const DeviceRasterState* MakeRaster(GfxDevice& device, int32_t cull)
@@ -171,6 +175,44 @@ DeferredLightingRun MakeLightingRun(GfxDevice& device)
     run.noColor = device.CreateBlendState(noColor);
     run.writeAll = device.CreateBlendState(GfxBlendState());
     return run;
+}
+
+// No light: (1, 1, 1, 1) in the LDR light buffer's encoding, 0 in HDR.
+ColorRGBAf NoLightValue(bool hdr)
+{
+    return hdr ? ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f) : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+RenderTexture* MakeLightBufferTexture(DeferredLightingPass& pass, int32_t width, int32_t height, int32_t format,
+                                      const char* name)
+{
+    TempBufferPool* pool = GetTempBufferPool();
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(width, height, 0, format, 0, kTempBufferReadWriteLinear, 1) : nullptr;
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName(name);
+    texture->SetFilterMode(0);
+    if (RenderTexture::GetCreated(texture) == nullptr)
+    {
+        pool->ReleaseTempBuffer(texture);
+        return nullptr;
+    }
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* color = texture->GetColorSurface();
+    RenderSurfaceBase* depth = pass.cameraTarget != nullptr ? pass.cameraTarget->GetDepthSurface()
+                                                            : device.GetBackBufferDepthSurface().object;
+    RenderTexture::SetActiveMRT(1, &color, depth, &texture, 0, -1, kRTActivateDontCareColor);
+    device.Clear(kGfxClearColor, NoLightValue(pass.hdr), 1.0f, 0);
+    return texture;
+}
+
+RenderTexture* MakePrePassLightBuffer(DeferredLightingPass& pass)
+{
+    const int32_t format = pass.hdr ? GetGfxDevice().GetDefaultHDRRenderTextureFormat() : 0;
+    return MakeLightBufferTexture(pass, pass.cameraTarget != nullptr ? pass.cameraTarget->GetWidth() : -1,
+                                  pass.cameraTarget != nullptr ? pass.cameraTarget->GetHeight() : -1, format,
+                                  "Light Buffer");
 }
 
 void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry& entry, const Vector4f& fade,
@@ -247,7 +289,9 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     if (shadowMap == nullptr)
         ClearShadowKeywords(passContext.keywords);
 
-    // 4.
+    // 4. (The pre-pass makes its light buffer at the first light.)
+    if (run.prePass && pass.gbuffer[3] == nullptr)
+        pass.gbuffer[3] = MakePrePassLightBuffer(pass);
     RenderTexture* accumulation = pass.gbuffer[3];
     RenderSurfaceBase* color = accumulation != nullptr ? accumulation->GetColorSurface()
                                                        : device.GetBackBufferColorSurface().object;
@@ -289,7 +333,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
             builtins.SetVectorParam(kShaderVecLightmapFade, Vector4f(fade.x, fade.y, 0.0f, 0.0f));
             builtins.SetVectorParam(kShaderVecLightShadowData, Vector4f(1.0f - strength, fade.y, fade.z, fade.w));
         }
-        const VertexChannelBindings* channels = ApplyActivePass(material, 0);
+        const VertexChannelBindings* channels = ApplyActivePass(material, run.materialPass);
         const uint32_t readMask = lightClass.readMask | layerMask;
         uint32_t reference = lightClass.references[draw];
         if (marked)
@@ -456,7 +500,24 @@ void DestroyDeferredLightList(DeferredLightList& list)
     list = DeferredLightList{};
 }
 
+namespace
+{
+void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& list, bool prePass);
+}
+
 void RenderDeferredLighting(DeferredLightingPass& pass, const DeferredLightList& list)
+{
+    RenderLightsOfList(pass, list, false);
+}
+
+void RenderPrePassLighting(DeferredLightingPass& pass, const DeferredLightList& list)
+{
+    RenderLightsOfList(pass, list, true);
+}
+
+namespace
+{
+void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& list, bool prePass)
 {
     GfxDevice& device = GetGfxDevice();
     ShaderPassContext& passContext = GetDefaultPassContext();
@@ -488,11 +549,16 @@ void RenderDeferredLighting(DeferredLightingPass& pass, const DeferredLightList&
     {
         // Blend and attenuation are the same for every light of the run.
         Material& material = *pass.material;
-        material.SetFloat(names.srcBlend.GetID(), pass.hdr ? float(kBlendOne) : float(kBlendDstColor));
-        material.SetFloat(names.dstBlend.GetID(), pass.hdr ? float(kBlendOne) : float(kBlendZero));
+        if (!prePass)
+        {
+            material.SetFloat(names.srcBlend.GetID(), pass.hdr ? float(kBlendOne) : float(kBlendDstColor));
+            material.SetFloat(names.dstBlend.GetID(), pass.hdr ? float(kBlendOne) : float(kBlendZero));
+        }
         if (Texture2D* attenuation = GetBuiltinAttenuationTexture())
             material.SetTexture(names.lightTextureB0.GetID(), attenuation, attenuation->GetInstanceID());
         DeferredLightingRun run = MakeLightingRun(device);
+        run.prePass = prePass;
+        run.materialPass = prePass && pass.hdr ? 1 : 0;
         for (int32_t i = 0; i < list.count; ++i)
             RenderOneDeferredLight(pass, list.entries[i], pass.lightmapFade, run);
         if (list.hasMainLight)
@@ -507,7 +573,21 @@ void RenderDeferredLighting(DeferredLightingPass& pass, const DeferredLightList&
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);
     device.SetWireframe(savedOverride);
+    if (prePass && pass.material != nullptr)
+    {
+        device.GetBuiltinParamValues().SetVectorParam(
+            kShaderVecLightmapFade, Vector4f(pass.lightmapFade.x, pass.lightmapFade.y, 1.0f, 1.0f));
+        // Lights ran but none drew: a small buffer that says "no light".
+        if (pass.gbuffer[3] == nullptr)
+        {
+            pass.gbuffer[3] = MakeLightBufferTexture(pass, 16, 16, 0, "Fake Light Buffer");
+            if (pass.gbuffer[3] != nullptr && pass.cameraTarget != nullptr)
+                device.KeepTargetContents();
+        }
+        pass.context->SetTempTarget(8, pass.gbuffer[3]);
+    }
     camera.ExecuteCommandBuffers(Camera::kCameraEventAfterLighting);
+}
 }
 
 void LoadLightVolumeMeshes()
@@ -615,9 +695,20 @@ void PutBackEntry(Entry& entry, Entry ours, Entry fallback)
 }
 }
 
+namespace
+{
+void RenderPrePassLightsOfPass(DeferredLightingPass& pass)
+{
+    static const DeferredLightList s_NoLights;
+    RenderPrePassLighting(pass, pass.lightList != nullptr ? *static_cast<const DeferredLightList*>(pass.lightList)
+                                                          : s_NoLights);
+}
+}
+
 void InstallDeferredLights()
 {
     RenderLoopLighting& lighting = GetRenderLoopLighting();
+    lighting.renderPrePassLighting = &RenderPrePassLightsOfPass;
     lighting.buildDeferredLightList = &BuildListFromPass;
     lighting.renderDeferredLighting = &RenderLightsOfPass;
     lighting.destroyDeferredLightList = &DestroyListOfPass;
@@ -628,6 +719,8 @@ void UninstallDeferredLights()
     RenderLoopLighting& lighting = GetRenderLoopLighting();
     PutBackEntry(lighting.buildDeferredLightList, &BuildListFromPass, decltype(lighting.buildDeferredLightList)(nullptr));
     PutBackEntry(lighting.renderDeferredLighting, &RenderLightsOfPass, decltype(lighting.renderDeferredLighting)(nullptr));
+    PutBackEntry(lighting.renderPrePassLighting, &RenderPrePassLightsOfPass,
+                 decltype(lighting.renderPrePassLighting)(nullptr));
     PutBackEntry(lighting.destroyDeferredLightList, &DestroyListOfPass,
                  decltype(lighting.destroyDeferredLightList)(nullptr));
     ForgetLightVolumeMeshes();

@@ -92,6 +92,11 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights,
                             const MinMaxAABB* receiverBounds = nullptr);
 void DestroyDeferredLightList(DeferredLightList& list);
 void RenderDeferredLighting(DeferredLightingPass& pass, const DeferredLightList& list);
+// The light pre-pass form: pass.material is the pre-pass lighting material
+// (pass 1 in HDR, 0 otherwise, its own blending), the "Light Buffer" is made
+// at the first light into pass.gbuffer[3] (cleared to no light), a 16 x 16
+// "Fake Light Buffer" when no light drew; temporary slot 8.
+void RenderPrePassLighting(DeferredLightingPass& pass, const DeferredLightList& list);
 
 // The built-in light-volume meshes, looked up once (null while missing).
 void LoadLightVolumeMeshes();

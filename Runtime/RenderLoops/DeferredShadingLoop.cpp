@@ -12,6 +12,7 @@
 #include "Runtime/RenderLoops/DeferredDepthTextures.h"
 #include "Runtime/RenderLoops/DeferredGeometryPass.h"
 #include "Runtime/RenderLoops/DrawBatcher.h"
+#include "Runtime/RenderLoops/PrePassLoop.h"
 #include "Runtime/RenderLoops/RenderLoopContext.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
 #include "Runtime/RenderLoops/RenderOrdering.h"
@@ -323,4 +324,5 @@ void ReleaseDeferredShadingMaterials()
         *slot = nullptr;
     }
     ReleaseCombineDepthNormalsMaterial();
+    ReleasePrePassLightingMaterial();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Modules/ModuleInterfaces.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/RenderLoops/PrePassLoop.h"
 #include "Runtime/RenderLoops/ForwardLoop.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
 #include "Runtime/RenderLoops/ReplacementPass.h"
@@ -183,19 +184,21 @@ void RenderLoopContext::Run(int32_t renderingPath, CullingOutput& output, Shadow
 
     m_QueueLow = 0;
     m_QueueHigh = kFirstTransparentQueue;
-    if (renderingPath == kRenderPathDeferred)
+    if (renderingPath == kRenderPathDeferred || renderingPath == kRenderPathPrePass)
     {
         RenderTexture* depthTexture = nullptr;
         RenderTexture* depthNormals = nullptr;
         bool depthCopied = false;
         m_LeftoverItems.clear();
-        DeferredShadingRenderLoop(*this, m_OpaqueItems, m_LeftoverItems, depthTexture, depthNormals, depthCopied);
+        if (renderingPath == kRenderPathDeferred)
+            DeferredShadingRenderLoop(*this, m_OpaqueItems, m_LeftoverItems, depthTexture, depthNormals, depthCopied);
+        else
+            PrePassRenderLoop(*this, m_OpaqueItems, m_LeftoverItems, depthTexture, depthNormals, depthCopied);
         RenderForwardLeftovers(renderingPath, depthCopied, depthTexture, depthNormals, m_LeftoverItems);
         m_LeftoverItems.clear();
     }
     else
     {
-        // The light pre-pass loop is not part of this engine yet.
         s_ForwardRenderLoop(*this, m_OpaqueItems, true, true);
     }
     // The sky fills what opaque geometry left at the far plane.

@@ -7,9 +7,9 @@
 // Item lists are kept from frame to frame (emptied, not freed).
 //
 // Rendering path 3 draws the opaque half with the deferred shading loop
-// (DeferredShadingLoop.h), whose leftovers (items without a deferred pass)
-// the forward loop draws after it; the light pre-pass path still draws its
-// opaque half forward. Both halves of the other paths are drawn by the
+// (DeferredShadingLoop.h), path 2 with the light pre-pass loop
+// (PrePassLoop.h); their leftovers (items without a pass of the loop) the
+// forward loop draws after them. Both halves of the other paths are drawn by the
 // forward loop (ForwardLoop.h), reached through a settable function
 // (SetForwardRenderLoop). The image filters (ImageFilters.h) run after the
 // opaque half and, called by the camera, after everything.

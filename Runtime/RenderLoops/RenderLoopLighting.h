@@ -204,6 +204,10 @@ struct RenderLoopLighting
     void (*renderDeferredLighting)(DeferredLightingPass& pass);
     void (*renderDeferredReflections)(DeferredLightingPass& pass, Material* reflectionsMaterial);
     void (*destroyDeferredLightList)(void* lightList);
+    // The light pre-pass lighting into pass.gbuffer[3] (the light buffer,
+    // made there; null: no light drew and no buffer could be made) with
+    // pass.material, the pre-pass lighting material. Default: no lights.
+    void (*renderPrePassLighting)(DeferredLightingPass& pass);
     // Switches the render settings' fog and answers what it was (the
     // forward draw of the deferred loop's leftovers runs without fog).
     // Default: no fog, nothing switched.

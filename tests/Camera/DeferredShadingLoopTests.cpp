@@ -8,7 +8,9 @@
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "tests/Camera/RenderTestSupport.h"
 
@@ -434,4 +436,40 @@ TEST_F(DeferredShadingLoopTest, WithoutTheShadingMaterialNothingIsDrawnOrHandedB
     EXPECT_TRUE(draws.empty());
     EXPECT_EQ(0, s_Seen.listBuilds);
     EXPECT_EQ(nullptr, camera->GetRenderLoop()->GetBuiltinTarget(10));
+}
+
+TEST_F(DeferredShadingLoopTest, ThePrePassLoopDrawsBaseAndFinalPassesAndHandsBackTheRest)
+{
+    CreateBuiltinTextures();
+    for (int32_t event : {4, 5, 8, 9})
+        RecordEvent(event);
+    Material* prePass = MakeMaterial(MakeShaderFromPasses(
+        {CompiledPass(0, 1, "Tags { \"LightMode\" = \"PrePassBase\" }"),
+         CompiledPass(0, 1, "Tags { \"LightMode\" = \"PrePassFinal\" }")}));
+    DrawRecorder& lit = MakeRecorder("lit", prePass);
+    DrawRecorder& forward = MakeRecorder("forward", MakeMaterial(MakeShader({"ForwardBase"})));
+    CullingOutput output;
+    AddVisible(output, lit, Vector3f(0, 0, 10));
+    AddVisible(output, forward, Vector3f(0, 0, 12));
+    output.renderingPath = kRenderPathPrePass;
+    LogCapture log;
+    camera->GetRenderLoop()->Run(kRenderPathPrePass, output, nullptr, false);
+
+    // Base pass, final pass, then the forward-only item from the leftovers.
+    EXPECT_EQ((std::vector<std::string>{"lit", "lit", "forward"}), draws);
+    EXPECT_EQ((std::vector<int32_t>{4, 5, 8, 9}), s_DeferredEvents);
+    RenderTexture* normals = camera->GetRenderLoop()->GetBuiltinTarget(7);
+    ASSERT_NE(nullptr, normals);
+    EXPECT_EQ(std::string("Deferred NormalsSpec"), normals->GetName());
+    // The full fade vector before the base pass (the list is built after it).
+    EXPECT_EQ(s_DeferredFade, s_Seen.fadeAtList);
+    // No lighting material: the final pass reads the built-in white texture.
+    EXPECT_EQ(GetBuiltinWhiteTexture()->GetTextureID(), GlobalTextureID("_LightBuffer"));
+    EXPECT_EQ(0, LogCapture::Count("Material"));
+
+    camera->SetUsingHDR(true);
+    camera->GetRenderLoop()->ReleaseTempTargets();
+    camera->GetRenderLoop()->Run(kRenderPathPrePass, output, nullptr, false);
+    EXPECT_EQ(GetBuiltinBlackTexture()->GetTextureID(), GlobalTextureID("_LightBuffer"));
+    DestroyBuiltinTextures();
 }

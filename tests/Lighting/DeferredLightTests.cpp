@@ -417,3 +417,57 @@ TEST_F(DeferredLightTest, ShadowedLightsDrawTheirMapHardAtQualityOneAndNoneAtZer
     GetTempBufferPool()->ReleaseAll();
     DestroyTempBufferPool();
 }
+
+TEST_F(DeferredLightTest, PrePassLightingMakesItsLightBufferAtTheFirstLightAndAFakeOneWithoutLights)
+{
+    CreateTempBufferPool();
+    DeferredLightingPass pass;
+    pass.context = camera->GetRenderLoop();
+    pass.material = shading;
+    pass.cameraTarget = accumulation;
+    pass.layers = &layers;
+    pass.lightmapFade = Vector4f(0.5f, 0.25f, 0.125f, 1.0f);
+    LayerStencilMap::Init(layers, 0);
+    const DeferredLightList none;
+    for (bool hdr : {false, true})
+    {
+        pass.hdr = hdr;
+        pass.gbuffer[3] = nullptr;
+        device.ClearLog();
+        RenderPrePassLighting(pass, none);
+        RenderTexture* fake = camera->GetRenderLoop()->GetBuiltinTarget(8);
+        ASSERT_NE(nullptr, fake);
+        EXPECT_EQ(std::string("Fake Light Buffer"), fake->GetName());
+        EXPECT_EQ(16, fake->GetWidth());
+        const std::vector<std::string> clears = DeviceCalls({"Clear("});
+        ASSERT_FALSE(clears.empty());
+        EXPECT_NE(std::string::npos, clears.back().find(hdr ? "Clear(1, 0 0 0 0" : "Clear(1, 1 1 1 1")) << clears.back();
+        RenderTexture::SetActive(nullptr);
+        camera->GetRenderLoop()->ReleaseTempTargets();
+    }
+
+    // A light: the "Light Buffer" of the camera target's size.
+    AddLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 1));
+    CullingOutput output;
+    output.renderingPath = kRenderPathPrePass;
+    camera->CalculateCullingParameters(output.sceneCullingParameters);
+    CullLightsForCamera(output, *camera);
+    DeferredLightList list;
+    BuildDeferredLightList(list, output.activeLights);
+    pass.hdr = false;
+    pass.gbuffer[3] = nullptr;
+    GetDefaultPassContext().applyPassStencil = false;
+    RenderPrePassLighting(pass, list);
+    GetDefaultPassContext().applyPassStencil = true;
+    DestroyDeferredLightList(list);
+    GetRenderLoopLighting().releaseLightingResults(output);
+    ASSERT_NE(nullptr, pass.gbuffer[3]);
+    EXPECT_EQ(std::string("Light Buffer"), pass.gbuffer[3]->GetName());
+    EXPECT_EQ(64, pass.gbuffer[3]->GetWidth());
+    EXPECT_EQ(pass.gbuffer[3], camera->GetRenderLoop()->GetBuiltinTarget(8));
+    EXPECT_EQ(Vector4f(0.5f, 0.25f, 1.0f, 1.0f), Builtin(kShaderVecLightmapFade)) << "after lighting";
+    RenderTexture::SetActive(nullptr);
+    camera->GetRenderLoop()->ReleaseTempTargets();
+    GetTempBufferPool()->ReleaseAll();
+    DestroyTempBufferPool();
+}
