@@ -1,6 +1,7 @@
 #include "Classes/FullScreenMoviePlayback.h"
 
 #include "Classes/Tavix/EngineEntries.h"
+#include "Classes/Tavix/HostMovieLayers.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/ObjCRuntime.h"
 #include "Classes/TavixAppController.h"
@@ -29,6 +30,25 @@ ShellClass& AVKitPlayerViewControllerClassTable()
 {
     static ShellClass klass("AVPlayerViewController", &GetUIViewControllerClass());
     return klass;
+}
+
+// The player view controller's view as the present draws it: the gravity
+// as a scaling.
+void DescribePlayerViewControllerLayer(const void* owner, HostMovieLayerState& state)
+{
+    AVPlayerViewController* controller = static_cast<const AVKitVideoPlayback*>(owner)->videoViewController();
+    if (controller == nullptr)
+        return;
+    const MPViewFrame& view = controller->view();
+    state.x = view.x;
+    state.y = view.y;
+    state.width = view.width;
+    state.height = view.height;
+    const std::string& gravity = controller->videoGravity();
+    state.scaling = gravity == AVLayerVideoGravityResizeAspectFill ? 2 : gravity == AVLayerVideoGravityResize ? 3 : 1;
+    state.backgroundColor = controller->backgroundColor();
+    state.player = controller->player();
+    state.shown = view.shown;
 }
 
 void FreeAVKitPlayback(void* object)
@@ -112,6 +132,7 @@ void AVKitVideoPlayback::actuallyStartTheMovie(const std::string& url)
     m_VideoViewController->setTransitioningDelegate(this);
     if (m_CancelOnTouch)
         m_CancelOnTouchView = TAVIX_NEW(CancelOnTouchView, kMemDefault)(&StopCurrentAVKitVideoPlayback);
+    RegisterHostMovieLayer(this, &DescribePlayerViewControllerLayer);
     m_VideoPlayer = TAVIX_NEW(VideoPlayer, kMemDefault)();
     m_VideoPlayer->setDelegate(this);
     // A URL the player cannot even open is an error like any other.
@@ -159,6 +180,7 @@ void AVKitVideoPlayback::finish()
     if (m_VideoViewController != nullptr && IsHostTopMostController(m_VideoViewController) &&
         !m_VideoViewController->isBeingDismissed())
         HostDismissPresentedViewController(false);
+    UnregisterHostMovieLayer(this);
     if (m_CancelOnTouchView != nullptr)
     {
         TAVIX_DELETE(m_CancelOnTouchView, kMemDefault);

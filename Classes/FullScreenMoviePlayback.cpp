@@ -1,6 +1,7 @@
 #include "Classes/FullScreenMoviePlayback.h"
 
 #include "Classes/Tavix/EngineEntries.h"
+#include "Classes/Tavix/HostMovieLayers.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/HostTouches.h"
 #include "Runtime/Input/TouchInput.h"
@@ -10,6 +11,23 @@
 namespace
 {
 MPVideoPlayback* s_CurrentMPVideoPlayback = nullptr;
+
+// The movie player's view as the present draws it.
+void DescribeMoviePlayerLayer(const void* owner, HostMovieLayerState& state)
+{
+    MPMoviePlayerController* player = static_cast<const MPVideoPlayback*>(owner)->moviePlayer();
+    if (player == nullptr)
+        return;
+    const MPViewFrame& view = player->View();
+    state.x = view.x;
+    state.y = view.y;
+    state.width = view.width;
+    state.height = view.height;
+    state.scaling = int32_t(player->ScalingMode());
+    state.backgroundColor = player->BackgroundColor();
+    state.player = player->Player();
+    state.shown = view.shown;
+}
 
 void FreePlayback(void* object)
 {
@@ -100,6 +118,7 @@ void MPVideoPlayback::actuallyStartTheMovie(const std::string& url)
     view.width = GetHostMainViewWidth();
     view.height = GetHostMainViewHeight();
     view.shown = true;
+    RegisterHostMovieLayer(this, &DescribeMoviePlayerLayer);
     if (m_CancelOnTouch)
         m_CancelOnTouchView = TAVIX_NEW(CancelOnTouchView, kMemDefault)(&StopCurrentMPVideoPlayback);
     m_MoviePlayer->Play();
@@ -170,6 +189,7 @@ void MPVideoPlayback::finish()
         TAVIX_DELETE(m_CancelOnTouchView, kMemDefault);
         m_CancelOnTouchView = nullptr;
     }
+    UnregisterHostMovieLayer(this);
     if (m_MoviePlayer != nullptr)
     {
         m_MoviePlayer->View().shown = false;

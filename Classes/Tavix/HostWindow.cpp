@@ -9,6 +9,7 @@
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/DisplaySurfaceGLES.h"
 #include "Classes/Tavix/HostInput.h"
+#include "Classes/Tavix/HostMovieLayers.h"
 #include "Classes/Tavix/RenderPluginDelegate.h"
 #include "Classes/TavixAppController.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -170,6 +171,9 @@ void PresentHostLayer(DeviceServicesGLES& device, TavixDisplaySurfaceGLES& surfa
     if (!ReadDisplayFramebufferGLES(device, surface.screenFramebuffer, width, height, layer->frame))
         return;
     SDL_Window* window = static_cast<SDL_Window*>(layer->window);
+    // Full-screen movies lie over the game's view in the main window.
+    if (window == s_Window)
+        ComposeHostMovieLayers(layer->frame.data(), width, height);
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (target == nullptr)
         return;

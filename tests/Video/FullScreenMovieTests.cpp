@@ -9,10 +9,12 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "Classes/FullScreenMoviePlayback.h"
 #include "Classes/Tavix/EngineEntries.h"
 #include "Classes/Tavix/HostMedia.h"
+#include "Classes/Tavix/HostMovieLayers.h"
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/HostTouches.h"
 #include "Classes/Tavix/NotificationCenter.h"
@@ -55,6 +57,7 @@ protected:
         AVKitVideoPlayback::ResetClass();
         ResetHostTouches();
         TavixInputInit();
+        ResetHostMovieLayers();
     }
     void TearDown() override
     {
@@ -65,6 +68,7 @@ protected:
             HostRunLoopRunTurn(false);
         GetDefaultNotificationCenter().RemoveAllObservers();
         ResetHostPresentation();
+        ResetHostMovieLayers();
         EXPECT_EQ(AVPlayerViewController::liveCount(), 0) << "every player view controller released";
         TavixInputShutdown();
         ResetHostTouches();
@@ -360,4 +364,86 @@ TEST_F(FullScreenMovieTest, AVKitLookupDecidesSupportAndTheKindFallsBackToTheMov
     EXPECT_EQ(GetCurrentAVKitVideoPlayback(), nullptr);
     ASSERT_NE(GetCurrentMPVideoPlayback(), nullptr);
     EXPECT_FALSE(TavixPlayFullScreenMovie(7, FullScreenMoviePath("colours.mkv"), 0x000000FFu, 0, 1, false));
+}
+
+namespace
+{
+uint32_t MovieFramePixel(const std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32_t y)
+{
+    const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint32_t MovieColourRGBA(int32_t frame)
+{
+    const TestMovieColour c = GetTestMovieColour(frame);
+    return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | 255u;
+}
+}
+
+TEST(MoviePictureDrawing, EachScalingPlacesThePictureOnTheBackground)
+{
+    // A 2 x 1 picture (A | B) over an 8 x 8 frame.
+    const uint8_t picture[8] = {0x11, 0x22, 0x33, 0xFF, 0x44, 0x55, 0x66, 0xFF};  // BGRA
+    const uint32_t a = 0x332211FFu, b = 0x665544FFu, bg = 0x0A0B0CFFu;
+    struct Probe
+    {
+        int32_t x, y;
+        uint32_t rgba;
+    };
+    struct
+    {
+        int32_t scaling;
+        float rx, rw;
+        std::vector<Probe> probes;
+    } const cases[] = {
+        {1, 0.0f, 8.0f, {{0, 1, bg}, {0, 2, a}, {3, 5, a}, {4, 2, b}, {7, 5, b}, {7, 6, bg}}},  // aspect fit
+        {2, 0.0f, 8.0f, {{0, 0, a}, {3, 7, a}, {4, 0, b}, {7, 7, b}}},                          // aspect fill
+        {3, 0.0f, 8.0f, {{0, 0, a}, {3, 7, a}, {4, 0, b}, {7, 7, b}}},                          // fill
+        {0, 0.0f, 8.0f, {{2, 3, bg}, {3, 3, a}, {4, 3, b}, {5, 3, bg}, {3, 4, bg}}},            // natural size
+        {2, -4.0f, 16.0f, {{0, 0, a}, {3, 7, a}, {4, 7, b}, {7, 0, b}}},  // a view reaching past the frame
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> frame(8 * 8 * 4, 0);
+        DrawMoviePicture(frame.data(), 8, 8, c.rx, 0.0f, c.rw, 8.0f, c.scaling, bg, picture, 2, 1, 8, 1.0f);
+        for (const Probe& probe : c.probes)
+            EXPECT_EQ(MovieFramePixel(frame, 8, probe.x, probe.y), probe.rgba)
+                << "scaling " << c.scaling << " at " << probe.x << "," << probe.y;
+    }
+    std::vector<uint8_t> frame(8 * 8 * 4, 0);
+    DrawMoviePicture(frame.data(), 8, 8, 0.0f, 0.0f, 8.0f, 8.0f, 1, bg, nullptr, 0, 0, 0, 1.0f);
+    EXPECT_EQ(MovieFramePixel(frame, 8, 4, 4), bg) << "no picture yet: the background";
+}
+
+TEST_F(FullScreenMovieTest, ThePresentDrawsTheMoviesCurrentFrameOverTheGame)
+{
+    SetHostMainViewSize(64.0f, 36.0f);
+    const uint32_t game = 0x00FF00FFu;
+    std::vector<uint8_t> frame(64 * 36 * 4);
+    auto present = [&frame, game] {
+        for (size_t i = 0; i < frame.size(); i += 4)
+            frame[i] = 0, frame[i + 1] = 0xFF, frame[i + 2] = 0, frame[i + 3] = 0xFF;
+        ComposeHostMovieLayers(frame.data(), 64, 36);
+    };
+    TavixPlayFullScreenMovie(kFullScreenMovieMediaPlayer, FullScreenMoviePath("colours.mkv"), 0x102030FFu, 0, 1, false);
+    ASSERT_TRUE(RunUntil([this] { return Player() != nullptr && Player()->IsPlaying(); }));
+    present();
+    EXPECT_EQ(MovieFramePixel(frame, 64, 32, 0), 0x102030FFu) << "the background above the fitted movie";
+    EXPECT_EQ(MovieFramePixel(frame, 64, 32, 18), MovieColourRGBA(0));
+    HostAdvanceFakeClock(9);  // 0.15 s
+    present();
+    EXPECT_EQ(MovieFramePixel(frame, 64, 32, 18), MovieColourRGBA(1));
+    Player()->Player()->SeekToTime(kCMTimeZero);
+    present();
+    EXPECT_EQ(MovieFramePixel(frame, 64, 32, 18), MovieColourRGBA(0)) << "a jump back";
+    StopCurrentMPVideoPlayback();
+    present();
+    EXPECT_EQ(MovieFramePixel(frame, 64, 32, 18), game) << "the game once the movie is gone";
+
+    // The AVKit kind's gravity: aspect fill covers the whole view.
+    ASSERT_TRUE(StartAVKitAndWaitForPresented(FullScreenMoviePath("colours.mkv"), 2));
+    present();
+    EXPECT_EQ(MovieFramePixel(frame, 64, 32, 0), MovieColourRGBA(0));
+    EXPECT_EQ(MovieFramePixel(frame, 64, 0, 35), MovieColourRGBA(0));
 }
