@@ -833,6 +833,56 @@ TEST_F(AnimatorComponentTest, AHumanoidAnimatorCallsOnAnimatorIKForTheLayersWith
     kinovar::DestroyAvatarConstant(avatar, allocator);
 }
 
+TEST_F(AnimatorComponentTest, AGoalSetInOnAnimatorIKMovesTheHandInTheSameFrame)
+{
+    m_IKLayers = true;
+    Animator* animator = NewAnimator();
+    Transform& own = animator->GetGameObject().GetTransform();
+    const std::vector<const char*> names = rig_builder::HumanoidRig::NodeNames();
+    const std::vector<int32_t> parents = rig_builder::HumanoidRig::Parents();
+    std::vector<Transform*> nodes(names.size(), &own);
+    for (size_t i = 1; i < names.size(); ++i)
+    {
+        GameObject* go = CreateGameObjectWithComponents(names[i], "Transform", nullptr);
+        go->GetTransform().SetParent(nodes[size_t(parents[i])]);
+        nodes[i] = &go->GetTransform();
+    }
+    IKRecorder* recorder = static_cast<IKRecorder*>(AddComponent(animator->GetGameObject(), kClassIKRecorder, nullptr));
+    ASSERT_NE(recorder, nullptr);
+    rig_builder::HumanoidRig rig(rig_builder::HumanoidRig::PathIDs());
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), nullptr,
+                                                                    &rig.human(), nullptr, -1, kinovar::xform(), allocator);
+    animator->SetAvatarConstant(avatar);
+    ASSERT_EQ(animator->GetAvatarConstant(), avatar);
+    Transform& hand = *nodes[size_t(rig.Node(17))];  // the left hand
+    Frame();
+    Frame();
+    const Vector3f rest = hand.GetPosition();
+
+    // The callback puts the left hand's goal 0.1 below where it rests
+    // (the character stands at the origin), fully weighted.
+    const kinovar::float4 target(rest.x, rest.y - 0.1f, rest.z, 0.0f);
+    recorder->onIK = [&](int32_t) {
+        kinovar::HumanGoal& goal = animator->GetAvatarData().m_AvatarOutput->m_GoalHumanPose->m_GoalArray[2];
+        goal.m_X.t = target;
+        goal.m_WeightT = 1.0f;
+    };
+    Frame();
+    const Vector3f moved = hand.GetPosition();
+    const float off = std::sqrt((moved.x - target.x) * (moved.x - target.x) + (moved.y - target.y) * (moved.y - target.y) +
+                                (moved.z - target.z) * (moved.z - target.z));
+    // Within a centimetre: ten times nearer than where it rested.
+    EXPECT_LT(off, 0.01f) << "the arm bends towards the goal in the frame the callback set it";
+    recorder->onIK = nullptr;
+    Frame();
+    EXPECT_NEAR(hand.GetPosition().y, rest.y, 1e-4f) << "without a goal the hand goes back";
+
+    animator->SetAvatarConstant(nullptr);
+    animator->GetAvatarConstant();
+    kinovar::DestroyAvatarConstant(avatar, allocator);
+}
+
 TEST_F(AnimatorComponentTest, TheDefaultSkinningPoseIsHandedOutOnlyUntilTheFramesPoseIsWritten)
 {
     // A two-node rig whose default pose lifts the child by 2.

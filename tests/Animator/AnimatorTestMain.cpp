@@ -34,7 +34,10 @@ void ControllerUser::InitializeClass()
 void IKRecorder::InitializeClass()
 {
     auto record = [](void* receiver, int32_t, MessageData& data) {
-        static_cast<IKRecorder*>(receiver)->layers.push_back(data.GetInt());
+        IKRecorder* recorder = static_cast<IKRecorder*>(receiver);
+        recorder->layers.push_back(data.GetInt());
+        if (recorder->onIK)
+            recorder->onIK(data.GetInt());
     };
     RegisterMessageHandler(kClassIKRecorder, kAnimatorIK, record, kMessageIntParameter);
 }

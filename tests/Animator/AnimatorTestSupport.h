@@ -4,6 +4,7 @@
 // the "OnDidModifyAnimatorController" notices it gets, with the controller
 // constant it finds while handling each.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Runtime/BaseClasses/UserList.h"
@@ -65,6 +66,8 @@ public:
     static void InitializeClass();
 
     std::vector<int32_t> layers;
+    // Called after recording, with the layer (a test's IK goals).
+    std::function<void(int32_t)> onIK;
 };
 
 void RegisterAnimatorTestClasses();
