@@ -615,4 +615,13 @@ void Material::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SavedProperties, "m_SavedProperties");
 }
 
+// Classes derived from the material call its transfer from their own files;
+// an optimised build may inline this file's uses and emit none of them.
+template void Material::Transfer<BinaryWrite>(BinaryWrite&);
+template void Material::Transfer<BinaryRead>(BinaryRead&);
+template void Material::Transfer<ReferenceRemap>(ReferenceRemap&);
+template void Material::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);
+template void Material::Transfer<BinaryReadSwapped>(BinaryReadSwapped&);
+template void Material::Transfer<VersionedRead>(VersionedRead&);
+
 IMPLEMENT_OBJECT_CLASS(Material, false)
