@@ -322,3 +322,83 @@ TEST(ClientDeviceCreation, AFailedRealDeviceLeavesNoClient)
     }
     SetGfxDeviceFactory(kGfxRendererOpenGLES3x, nullptr);
 }
+
+TEST_P(ClientDeviceFixture, DynamicChunksReachTheRealDynamicVBOByValue)
+{
+    DynamicVBO& vbo = client->GetDynamicVBO();
+    VertexChannelBindings bindings{};
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(24, 16, 24, kPrimitiveTriangles, &chunk));
+    std::memset(chunk.vertexData, 5, 24 * 12);
+    for (uint16_t i = 0; i < 18; ++i)
+        chunk.indexData[i] = i;
+    vbo.ReleaseChunk(chunk, 12, 18);
+    const uint32_t before = client->GetCurrentStream()->GetWritePosition();
+    vbo.DrawChunk(chunk, bindings, 1u, nullptr);
+    if (GetParam())
+    {
+        // The draw's record carries the released counts and no parameters.
+        const uint32_t after = client->GetCurrentStream()->GetWritePosition();
+        ASSERT_GT(after, before);
+        const char* base = client->GetCurrentStream()->GetWriteBase();
+        uint32_t id = 0;
+        std::memcpy(&id, base + before, 4);
+        EXPECT_EQ(id, uint32_t(kGfxCmd_DynamicVBOChunkDraw));
+        GfxCmdDynamicVBODrawRecord record;
+        std::memcpy(&record, base + ((before + 4u + 7u) & ~7u), sizeof(record));
+        const uint32_t values[5] = {record.params.stride, record.params.firstVertexByte, record.params.vertexCount,
+                                    record.params.firstIndexByte, record.params.indexCount};
+        EXPECT_EQ(std::vector<uint32_t>(values, values + 5), (std::vector<uint32_t>{24, 0, 12, 0, 18}));
+        EXPECT_EQ(record.hasParams, 0);
+        EXPECT_EQ(record.chunk.chunkNumber, chunk.chunkNumber);
+    }
+    // The real dynamic VBO saw one chunk, its release and its draw, in order;
+    // the render thread reserves only what was released.
+    std::vector<std::string> calls;
+    for (const std::string& entry : Log())
+        if (entry.rfind("DynamicVBO::", 0) == 0)
+            calls.push_back(entry.substr(0, entry.rfind(',')));
+    EXPECT_EQ(calls, (std::vector<std::string>{GetParam() ? "DynamicVBO::GetChunk(24, 12, 18" : "DynamicVBO::GetChunk(24, 16, 24",
+                                               "DynamicVBO::ReleaseChunk(12",
+                                               "DynamicVBO::DrawChunk(12, 18"}));
+}
+
+TEST_P(ClientDeviceFixture, EmptyOrOversizedChunksSendNothing)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "without a thread every call goes to the real dynamic VBO";
+    DynamicVBO& vbo = client->GetDynamicVBO();
+    VertexChannelBindings bindings{};
+    const uint32_t start = client->GetCurrentStream()->GetWritePosition();
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.GetChunk(24, 4, 0, kPrimitiveTriangles, &chunk));
+    vbo.ReleaseChunk(chunk, 0, 0);
+    // An indexed chunk released without indices.
+    ASSERT_TRUE(vbo.GetChunk(24, 4, 6, kPrimitiveTriangles, &chunk));
+    vbo.ReleaseChunk(chunk, 4, 0);
+    const DynamicVBODrawParams noVertices{24, 0, 0, 0, 6};
+    vbo.DrawChunk(chunk, bindings, 1u, nullptr, &noVertices);
+    // stride × vertices past 32 bits fails before anything is allocated.
+    EXPECT_FALSE(vbo.GetChunk(0x10000u, 0x10000u, 0, kPrimitiveTriangles, &chunk));
+    EXPECT_EQ(client->GetCurrentStream()->GetWritePosition(), start);
+}
+
+TEST_P(ClientDeviceFixture, AChunkTheRenderThreadCannotHaveIsDroppedAndTheStreamStaysInStep)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "the data crosses only to a render thread";
+    real->SetFailDynamicVBOChunks(true);
+    DynamicVBO& vbo = client->GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    // More than one streamed piece of vertices, then indices.
+    ASSERT_TRUE(vbo.GetChunk(48, 100, 30, kPrimitiveTriangles, &chunk));
+    std::memset(chunk.vertexData, 1, 48 * 100);
+    std::memset(chunk.indexData, 0, 30 * 2);
+    vbo.ReleaseChunk(chunk, 100, 30);
+    client->SetViewport(RectInt(3, 4, 5, 6));
+    const std::vector<std::string>& log = Log();
+    EXPECT_EQ(CountClientLogEntries(log, "DynamicVBO::GetChunk(48, 100, 30, "), 1u);
+    EXPECT_EQ(CountClientLogEntries(log, "DynamicVBO::ReleaseChunk("), 0u);
+    EXPECT_EQ(CountClientLogEntries(log, "SetViewport(3, 4, 5, 6)"), 1u);
+    real->SetFailDynamicVBOChunks(false);
+}

@@ -272,6 +272,32 @@ static_assert(sizeof(GfxCmdDrawBuffersRecord) == 64 && offsetof(GfxCmdDrawBuffer
 static_assert(sizeof(DrawBuffersRange) == 28 && sizeof(GfxTextureBinding) == 12 && sizeof(ChannelLayoutKey) == 32 &&
               sizeof(GeometryJobInstruction) == 80 && sizeof(DynamicVBOChunkHandle) == 24);
 
+// A released dynamic-geometry chunk; its vertex bytes, then its index
+// bytes (when indexCount is not 0), follow as streamed blocks.
+struct GfxCmdDynamicVBOChunkRecord  // 10102
+{
+    uint32_t stride;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    uint32_t topology;
+    DynamicVBOChunkHandle chunk;
+};
+static_assert(sizeof(GfxCmdDynamicVBOChunkRecord) == 40 && offsetof(GfxCmdDynamicVBOChunkRecord, chunk) == 16);
+
+struct GfxCmdDynamicVBODrawRecord  // 10103
+{
+    VertexChannelBindings bindings;
+    uint32_t channelMask;
+    uint64_t declaration;  // ThreadedVertexDeclaration*
+    DynamicVBOChunkHandle chunk;
+    DynamicVBODrawParams params;
+    uint8_t hasParams;
+    uint8_t padding[3];
+};
+static_assert(sizeof(GfxCmdDynamicVBODrawRecord) == 96 && offsetof(GfxCmdDynamicVBODrawRecord, declaration) == 40 &&
+              offsetof(GfxCmdDynamicVBODrawRecord, chunk) == 48 && offsetof(GfxCmdDynamicVBODrawRecord, params) == 72 &&
+              offsetof(GfxCmdDynamicVBODrawRecord, hasParams) == 92);
+
 struct GfxCmdResolveResourcesRecord  // 10137
 {
     uint64_t program;    // ComputeProgramRecord*

@@ -200,6 +200,12 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& bindings);
+    // A released dynamic-geometry chunk carried by value (vertexCount ×
+    // stride vertex bytes, then indexCount × 2 index bytes when there are
+    // indices), then published; and a draw of it.
+    void DynamicVBOChunkRelease(const GfxCmdDynamicVBOChunkRecord& record, const void* vertices,
+                                const uint16_t* indices);
+    void DynamicVBOChunkDraw(const GfxCmdDynamicVBODrawRecord& record);
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount);
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID buffer, uint32_t byteOffset);
 

@@ -320,6 +320,24 @@ void GfxCommandWriter::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSou
     Publish();
 }
 
+void GfxCommandWriter::DynamicVBOChunkRelease(const GfxCmdDynamicVBOChunkRecord& record, const void* vertices,
+                                              const uint16_t* indices)
+{
+    Command(kGfxCmd_DynamicVBOChunkRelease);
+    Rec8(record);
+    Streamed(vertices, uint32_t(uint64_t(record.vertexCount) * record.stride));
+    if (record.indexCount != 0)
+        Streamed(indices, record.indexCount * 2u);
+    Publish();
+}
+
+void GfxCommandWriter::DynamicVBOChunkDraw(const GfxCmdDynamicVBODrawRecord& record)
+{
+    Command(kGfxCmd_DynamicVBOChunkDraw);
+    Rec8(record);
+    Publish();
+}
+
 void GfxCommandWriter::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount)
 {
     Command(kGfxCmd_DrawNullGeometry);

@@ -70,6 +70,8 @@ public:
     bool IsSerializing() const { return m_Serialize; }
     int32_t GetThreadOwnershipDepth() const { return m_OwnershipDepth; }
     ThreadedStreamBuffer* GetCurrentStream() const { return m_CurrentStream; }
+    // The stream's writer, for the client's own dynamic VBO.
+    GfxCommandWriter& GetWriter() { return m_Writer; }
     bool IsPresentPending() const { return m_PresentPending; }
     // Surface-contents tracking (the states 1-3 of bound records); off by default.
     void SetSurfaceContentsTracking(bool enable) { m_TrackSurfaceContents = enable; }

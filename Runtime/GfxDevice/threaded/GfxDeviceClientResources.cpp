@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Shaders/GpuProgram.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderProgram.h"
@@ -328,8 +328,9 @@ void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, Comput
 
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
-    // Chunks packed into shared buffers made through this client.
-    return TAVIX_NEW(GenericDynamicVBO, kMemGfxDevice)(*this, 2, 32 * 1024, 8 * 1024);
+    // Chunks cross to the render thread by value; without serialising they
+    // go to the real device's own dynamic VBO.
+    return TAVIX_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this);
 }
 
 void GfxDeviceClient::SetDynamicVBOFrameIndex(uint32_t frame)

@@ -122,6 +122,42 @@ void CmdDrawBuffers(GfxDeviceWorker& w, GfxCommandReader& in)
                               r.bindings);
 }
 
+// The chunk keeps the client's id and frame: the draw that follows finds
+// it again by the handle the client sends with it.
+void CmdDynamicVBOChunkRelease(GfxDeviceWorker& w, GfxCommandReader& in)
+{
+    GfxCmdDynamicVBOChunkRecord r{};
+    in.Rec8(r);
+    if (in.IsBroken())
+        return;
+    DynamicVBO& vbo = RealDevice(w).GetDynamicVBO();
+    DynamicVBOChunkHandle chunk = r.chunk;
+    if (!vbo.GetChunk(r.stride, r.vertexCount, r.indexCount, GfxPrimitiveType(r.topology), &chunk))
+    {
+        // No room: the data is read and dropped so the stream stays in step.
+        chunk.vertexData = nullptr;
+        chunk.indexData = nullptr;
+    }
+    const bool haveChunk = chunk.vertexData != nullptr || chunk.indexData != nullptr;
+    if (!in.Streamed(chunk.vertexData, uint32_t(uint64_t(r.vertexCount) * r.stride)))
+        return;
+    if (r.indexCount != 0 && !in.Streamed(chunk.indexData, r.indexCount * 2u))
+        return;
+    if (haveChunk)
+        vbo.ReleaseChunk(chunk, r.vertexCount, r.indexCount);
+}
+
+void CmdDynamicVBOChunkDraw(GfxDeviceWorker& w, GfxCommandReader& in)
+{
+    GfxCmdDynamicVBODrawRecord r{};
+    if (!in.Rec8(r))
+        return;
+    RealDevice(w).GetDynamicVBO().DrawChunk(
+        r.chunk, r.bindings, r.channelMask,
+        ThreadedVertexDeclaration::Real(GfxCmdPointer<VertexDeclaration*>(r.declaration)),
+        r.hasParams != 0 ? &r.params : nullptr);
+}
+
 void CmdDrawNullGeometry(GfxDeviceWorker& w, GfxCommandReader& in)
 {
     const GfxPrimitiveType topology = GfxPrimitiveType(in.I32());
@@ -656,6 +692,8 @@ void RegisterGfxResourceCommands(GfxCommandHandler* t)
     SetGfxCommandHandler(t, kGfxCmd_SetBufferName, CmdSetBufferName);
     SetGfxCommandHandler(t, kGfxCmd_GetVertexDeclaration, CmdGetVertexDeclaration);
     SetGfxCommandHandler(t, kGfxCmd_DrawBuffers, CmdDrawBuffers);
+    SetGfxCommandHandler(t, kGfxCmd_DynamicVBOChunkRelease, CmdDynamicVBOChunkRelease);
+    SetGfxCommandHandler(t, kGfxCmd_DynamicVBOChunkDraw, CmdDynamicVBOChunkDraw);
     SetGfxCommandHandler(t, kGfxCmd_DrawNullGeometry, CmdDrawNullGeometry);
     SetGfxCommandHandler(t, kGfxCmd_DrawNullGeometryIndirect, CmdDrawNullGeometryIndirect);
     SetGfxCommandHandler(t, kGfxCmd_CreateGPUSkinPoseBuffer, CmdCreateGPUSkinPoseBuffer);
