@@ -2,7 +2,8 @@
 // a material with a clamped, an enumeration and a time input over one
 // output texture; a texture with baked pixels; a material in the old
 // single-size layout. Each file is the selector byte, then the object as
-// the engine's own transfer writes it.
+// the engine's own transfer writes it. Into <corpus>/fuzz_procedural_cache/:
+// one cache file the engine wrote, behind its selector byte.
 //   procedural_fuzz_seeds fuzz/corpus
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Materials/ProceduralCacheFile.h"
 #include "Runtime/Materials/ProceduralMaterial.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -121,6 +123,35 @@ int main(int argc, char** argv)
     bool ok = WriteSeed(folder + "material", 0x00, [&](BinaryWrite& t) { material->VirtualRedirectTransfer(t); });
     ok &= WriteSeed(folder + "texture-baked", 0x01, [&](BinaryWrite& t) { texture->VirtualRedirectTransfer(t); });
     ok &= WriteSeed(folder + "material-old-layout", 0x02, [&](BinaryWrite& t) { old.Transfer(t); });
+    // fuzz_procedural_cache: a 16 x 16 RGBA32 output with its chain, as cached
+    // (selector 0: RGBA32).
+    const std::string cacheFolder = std::string(argv[1]) + "/fuzz_procedural_cache";
+    SubstanceTextureOutput output;
+    output.textureFormat = kTexFormatRGBA32;
+    output.substanceTextureUID = uint64_t(1) << 32;
+    std::vector<uint8_t> pixels(ProceduralCacheRawSize(16, 16, 0, kTexFormatRGBA32));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i % 13);
+    SubstanceGeneratedTexture record;
+    record.pixels = pixels.data();
+    record.width = 16;
+    record.height = 16;
+    std::string cachePath;
+    ok &= WriteProceduralCacheFile(cachePath, cacheFolder, output, record, nullptr);
+    if (ok)
+    {
+        FILE* in = std::fopen(cachePath.c_str(), "rb");
+        std::vector<uint8_t> bytes(1, 0);
+        for (int c; in != nullptr && (c = std::fgetc(in)) != EOF;)
+            bytes.push_back(uint8_t(c));
+        if (in != nullptr)
+            std::fclose(in);
+        std::remove(cachePath.c_str());
+        FILE* out = std::fopen((cacheFolder + "/rgba32-chain").c_str(), "wb");
+        ok &= out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (out != nullptr)
+            ok &= std::fclose(out) == 0;
+    }
     Object::DestroySingleObject(material);
     Object::DestroySingleObject(texture);
     if (!ok)

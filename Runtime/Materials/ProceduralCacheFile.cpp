@@ -116,12 +116,13 @@ bool ReadProceduralCacheFile(std::string& path, SubstanceResults& results, const
     const uint32_t rawSize = ReadCacheU32(header + 16);
     const uint32_t expected = ProceduralCacheRawSize(record.width, record.height, record.mipCount, output.textureFormat);
     bool read = compressedSize != 0 && rawSize != 0 && rawSize == expected;
-    std::vector<uint8_t> block;
+    // Not zero-filled: every byte is read from the file before use.
+    uint8_t* block = nullptr;
     uint8_t* pixels = nullptr;
     if (read)
     {
-        block.resize(compressedSize);
-        read = std::fread(block.data(), 1, compressedSize, file) == compressedSize;
+        block = static_cast<uint8_t*>(TAVIX_MALLOC_ALIGNED(kMemTempAlloc, compressedSize, 16));
+        read = block != nullptr && std::fread(block, 1, compressedSize, file) == compressedSize;
     }
     if (read)
     {
@@ -132,8 +133,10 @@ bool ReadProceduralCacheFile(std::string& path, SubstanceResults& results, const
     {
         uint32_t inputSize = compressedSize;
         uint32_t outputSize = rawSize;
-        read = Lz4Decompressor().Decompress(block.data(), &inputSize, pixels, &outputSize) && outputSize == rawSize;
+        read = Lz4Decompressor().Decompress(block, &inputSize, pixels, &outputSize) && outputSize == rawSize;
     }
+    if (block != nullptr)
+        TAVIX_FREE(kMemTempAlloc, block);
     std::fclose(file);
     if (!read)
     {
