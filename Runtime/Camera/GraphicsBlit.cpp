@@ -118,7 +118,7 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
     const RenderTexture* active = RenderTexture::GetActive(0);
     const bool multisampled = active != nullptr && active->GetAntiAliasing() > 1;
     if (multisampled || setRenderTarget || device.HasPendingRenderTarget())
-        SetRenderTargetForBlit(destination, multisampled ? kRTActivateDeviceFlag : 0, cubeFace);
+        SetRenderTargetForBlit(destination, multisampled ? uint32_t(kRTActivateDeviceFlag) : 0u, cubeFace);
 
     // 3.
     const int32_t mainTex = MainTexName();
