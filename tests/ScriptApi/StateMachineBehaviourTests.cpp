@@ -10,11 +10,14 @@
 #include "Runtime/Director/Animator/Animator.h"
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
+#include "Runtime/Director/Memory/AnimationAllocators.h"
+#include "Runtime/Director/Memory/AvatarMemory.h"
 #include "Runtime/Director/PlayableConnectionsPool.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "tests/Animator/Support/ControllerBuilder.h"
+#include "tests/Animator/Support/RigBuilder.h"
 #include "tests/ScriptApi/ScriptFramesTest.h"
 #include "tests/Support/LogCapture.h"
 
@@ -174,7 +177,7 @@ protected:
         clip->AwakeFromLoad(kDefaultAwakeFromLoad);
         return clip;
     }
-    static AnimatorController* EventController(AnimationClip* clip)
+    static AnimatorController* EventController(AnimationClip* clip, bool ikLayer = false)
     {
         controller_builder::Controller description;
         controller_builder::StateMachine machine;
@@ -188,6 +191,9 @@ protected:
         machine.states = {state};
         description.stateMachines = {machine};
         description.layers = {controller_builder::Layer{}};
+        if (ikLayer)
+            description.layers = {controller_builder::Layer{.ikPass = false},
+                                  controller_builder::Layer{.defaultWeight = 1.0f, .ikPass = true}};
         AnimatorController* controller = controller_builder::NewAnimatorController(description, "Events", 1);
         controller->GetAnimationClips()[0] = PPtr<AnimationClip>(clip);
         controller->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -328,5 +334,32 @@ TEST_F(AnimatorEventTest, RootMotionMovesTheObjectUnlessAScriptTakesItOver)
     EXPECT_GT(moved->GetTransform().GetPosition().x, 0.2f);
     EXPECT_FLOAT_EQ(taken->GetTransform().GetPosition().x, 0.0f);
     EXPECT_NE(TakeCalls().find("move"), std::string::npos);
+}
+
+TEST_F(AnimatorEventTest, AScriptGetsOnAnimatorIKForTheLayerWithAnIKPass)
+{
+    AnimatorController* controller = EventController(EventClip(), true);
+    GameObject* go = nullptr;
+    AddBehaviour("IKLayerRecorder", &go);
+    Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+    animator->SetRuntimeAnimatorController(controller);
+    Frame(0.1);
+    EXPECT_EQ(TakeCalls().find("ik"), std::string::npos) << "not humanoid: no IK pass";
+
+    rig_builder::HumanoidRig rig;
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), nullptr,
+                                                                    &rig.human(), nullptr, -1, kinovar::xform(), allocator);
+    animator->SetAvatarConstant(avatar);
+    Frame(0.1);
+    Frame(0.1);
+    const std::string calls = TakeCalls();
+    const size_t first = calls.find("ik 1");
+    ASSERT_NE(first, std::string::npos) << calls;
+    EXPECT_NE(calls.find("ik 1", first + 1), std::string::npos) << "once a frame: " << calls;
+    EXPECT_EQ(calls.find("ik 0"), std::string::npos) << "the first layer has no IK pass: " << calls;
+    animator->SetAvatarConstant(nullptr);
+    animator->GetAvatarConstant();
+    kinovar::DestroyAvatarConstant(avatar, allocator);
 }
 }

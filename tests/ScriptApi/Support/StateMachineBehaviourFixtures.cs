@@ -108,6 +108,15 @@ namespace TavixEngine.Tests
 
 namespace TavixEngine.Tests
 {
+    // Records the layer of each IK callback.
+    public class IKLayerRecorder : MonoBehaviour
+    {
+        void OnAnimatorIK(int layerIndex)
+        {
+            CallLog.Add("ik " + layerIndex);
+        }
+    }
+
     // Takes the root motion over: the Animator then moves nothing itself.
     public class MoveTaker : MonoBehaviour
     {
