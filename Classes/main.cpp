@@ -5,12 +5,16 @@
 // events from the window or a scripted input file, and clean-up at the end.
 //
 //   tavix_player [-applicationFolder <folder>] [-frames <count>] [-headless]
-//                [-screenshot <file>] [-input <file>] [-deviceProfile <profile>] [-help]
+//                [-screenshot <file>] [-input <file>] [-deviceProfile <profile>]
+//                [-adOutcome <outcome>] [-shots <folder>] [-randomSeed <n>] [-help]
 //
 // The application folder defaults to the parent of the program's folder;
 // the player's data set is its "Data" folder (where the build writes it).
 // Without a display (DISPLAY, WAYLAND_DISPLAY) or with -headless the run is
-// headless on a fake clock; otherwise frames are shown in a window. With
+// headless on a fake clock; otherwise frames are shown in a window, until
+// the window is closed unless -frames is given. -randomSeed seeds the
+// engine's random generator before anything runs; the input file's shot
+// events write the frames they name into the -shots folder. With
 // -screenshot the last presented frame is read back from the display and
 // written as PNG however the run ends (its frames done, a terminate, a
 // window closed, the game's quit), at the start of the engine's clean-up
@@ -23,6 +27,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +41,7 @@
 #include "Classes/Tavix/HostFolders.h"
 #include "Classes/Tavix/HostGameKit.h"
 #include "Classes/Tavix/HostGraphics.h"
+#include "Classes/Tavix/HostInput.h"
 #include "Classes/Tavix/HostOptions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -50,6 +57,7 @@
 #include "Classes/iPhone_Sensors.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Player/EngineServices.h"
@@ -189,6 +197,21 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (options.randomSeedGiven)
+        GetGlobalRandom().SetSeed(options.randomSeed);
+    if (!options.shotsFolder.empty())
+    {
+        std::error_code made;
+        std::filesystem::create_directories(options.shotsFolder, made);
+        if (made)
+        {
+            std::fprintf(stderr, "tavix_player: the shots folder \"%s\" cannot be made: %s\n",
+                         options.shotsFolder.c_str(), made.message().c_str());
+            return 1;
+        }
+        SetHostShotsFolder(options.shotsFolder);
+    }
+
     TavixSetFeatureFlags();
     TavixInitShellGlobals(options.device.systemVersion.c_str());
     InstallHostDevice(options.device);
@@ -224,15 +247,20 @@ int main(int argc, char** argv)
     // The main screen: the window's, or the profile's headless one.
     RegisterHostMainScreen(options.device.screenWidth, options.device.screenHeight);
     InstallDisplayManager();
-    PrintConsoleMessage(window ? "Player: in a window on the display, %d frame-timer ticks.\n"
-                               : "Player: headless (no window), %d frame-timer ticks on a fake clock.\n",
-                        options.frames);
+    // A window shows the game until it is closed, unless a count was given.
+    const int32_t ticks = window && !options.framesGiven ? INT32_MAX : options.frames;
+    if (ticks == INT32_MAX)
+        PrintConsoleMessage("Player: in a window on the display, until the window is closed.\n");
+    else
+        PrintConsoleMessage(window ? "Player: in a window on the display, %d frame-timer ticks.\n"
+                                   : "Player: headless (no window), %d frame-timer ticks on a fake clock.\n",
+                            ticks);
 
     PlayerAppController controller;
     controller.setQuitHandler([] { EndHostApplicationRun(); });
     s_Screenshot = options.screenshot;
     GlobalCallbacks::Get().playerCleanup.Register(&TakeLastFrameScreenshot);
-    const HostRunEnd end = RunHostApplication(controller, applicationFolder.c_str(), options.frames, options.events,
+    const HostRunEnd end = RunHostApplication(controller, applicationFolder.c_str(), ticks, options.events,
                                               &QueueLastFrameScreenshot);
     s_FramesRun = int32_t(HostGetDisplayLinkTickCount());
     // Its reports stop before the engine's message loop goes.

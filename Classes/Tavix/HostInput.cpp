@@ -12,6 +12,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/SensorInput.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
@@ -104,6 +105,16 @@ void HostSetKeyState(int32_t keyCode, bool down)
         input->SetKeyState(keyCode, down);
 }
 
+namespace
+{
+std::string s_HostShotsFolder;
+}
+
+void SetHostShotsFolder(const std::string& folder)
+{
+    s_HostShotsFolder = folder;
+}
+
 void ApplyHostPlayerInput(const HostInputEvent& event)
 {
     const double* v = event.values;
@@ -156,6 +167,11 @@ void ApplyHostPlayerInput(const HostInputEvent& event)
     case kHostEventGameCenter:
         if (!GameKitDismissPresentedView())
             LogString("Input file: no game-services view is shown; the gamecenter line is ignored");
+        break;
+    case kHostEventShot:
+        // The name was checked when the file was read: it stays in the folder.
+        if (!s_HostShotsFolder.empty())
+            QueueScreenshot(s_HostShotsFolder + "/" + event.text + ".png");
         break;
     default: break;
     }

@@ -8,11 +8,16 @@
 // Main thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "Classes/Tavix/HostOptions.h"
 
-// An input-file event other than a life-cycle one.
+// An input-file event other than a life-cycle one. A shot event asks for
+// the next presented frame as <shots folder>/<name>.png (nothing is read
+// back on frames no shot names).
 void ApplyHostPlayerInput(const HostInputEvent& event);
+// The folder of the shot events' frames (HostOptions::shotsFolder).
+void SetHostShotsFolder(const std::string& folder);
 
 // A window event (an SDL_Event); true when it was input and was handled.
 bool HandleHostWindowInputEvent(const void* sdlEvent);

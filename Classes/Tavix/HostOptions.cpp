@@ -86,6 +86,33 @@ bool ParseCount(const char* text, int32_t& count)
     return true;
 }
 
+// A shot's name becomes a file name in the shots folder: letters, digits,
+// "_" and "-" only, so that it can never name another folder or file kind.
+bool IsShotName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (char c : name)
+    {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+bool ParseSeed(const char* text, uint32_t& seed)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > UINT32_MAX)
+        return false;
+    seed = uint32_t(value);
+    return true;
+}
+
 bool ParseNumber(const std::string& text, double& value)
 {
     if (text.empty() || text.size() > 32)
@@ -225,8 +252,16 @@ const char* ParseEventWords(const std::vector<std::string>& words, HostInputEven
             return "expected \"gamecenter done\"";
         return nullptr;
     }
+    if (name == "shot")
+    {
+        event.kind = kHostEventShot;
+        if (words.size() != 4 || !IsShotName(words[3]))
+            return "expected \"shot <name>\" (1-64 of A-Z, a-z, 0-9, \"_\" and \"-\")";
+        event.text = words[3];
+        return nullptr;
+    }
     return "unknown event (resign, active, background, foreground, memorywarning, terminate, touch, key, kbd, "
-           "accel, location, heading, screen, rotate, gamecenter)";
+           "accel, location, heading, screen, rotate, gamecenter, shot)";
 }
 
 // A profile entry ends at a comma only where a key ("<letters>=") follows:
@@ -381,6 +416,17 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
                 error = FormatString("-frames: \"%s\" is not a count of frames (0 or more)", value != nullptr ? value : "");
                 return false;
             }
+            options.framesGiven = true;
+            ++i;
+        }
+        else if (std::strcmp(name, "-randomSeed") == 0)
+        {
+            if (!ParseSeed(value, options.randomSeed))
+            {
+                error = FormatString("-randomSeed: \"%s\" is not a seed (0-4294967295)", value != nullptr ? value : "");
+                return false;
+            }
+            options.randomSeedGiven = true;
             ++i;
         }
         else if (std::strcmp(name, "-adOutcome") == 0)
@@ -410,7 +456,8 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
             ++i;
         }
         else if (std::strcmp(name, "-applicationFolder") == 0 || std::strcmp(name, "-screenshot") == 0 ||
-                 std::strcmp(name, "-input") == 0 || std::strcmp(name, "-deviceProfile") == 0)
+                 std::strcmp(name, "-input") == 0 || std::strcmp(name, "-deviceProfile") == 0 ||
+                 std::strcmp(name, "-shots") == 0)
         {
             if (value == nullptr || value[0] == '\0')
             {
@@ -424,6 +471,8 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
                 options.screenshot = value;
             else if (std::strcmp(name, "-input") == 0)
                 options.inputFile = value;
+            else if (std::strcmp(name, "-shots") == 0)
+                options.shotsFolder = MakeAbsoluteFolder(value);
             else if (!ParseHostDeviceProfile(value, options.device, error))
                 return false;
         }
@@ -442,6 +491,17 @@ bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& option
     }
     if (!options.inputFile.empty() && !LoadHostInputScript(options.inputFile, options.events, error))
         return false;
+    if (options.shotsFolder.empty())
+    {
+        for (const HostInputEvent& event : options.events)
+        {
+            if (event.kind == kHostEventShot)
+            {
+                error = FormatString("%s: shot events need -shots <folder>", options.inputFile.c_str());
+                return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -464,7 +524,8 @@ const char* GetHostOptionsHelp()
             "usage: tavix_player [options]\n"
             "  -applicationFolder <folder>  the application folder; its \"Data\" folder holds the data set\n"
             "                               (default: the parent of the program's folder)\n"
-            "  -frames <count>              frame-timer ticks to run, then quit (default 60)\n"
+            "  -frames <count>              frame-timer ticks to run, then quit (default 60 headless; in a\n"
+            "                               window the run goes on until the window is closed)\n"
             "  -headless                    no window, even where a display exists\n"
             "  -metal                       render with Metal (our stand-in; headless: no window shows it)\n"
             "  -screenshot <file>           write the last presented frame as PNG, however the run ends\n"
@@ -481,11 +542,16 @@ const char* GetHostOptionsHelp()
             "                                 screen disconnect <screen 1-7>\n"
             "                                 rotate <orientation 1-4>\n"
             "                                 gamecenter done\n"
+            "                                 shot <name>   (the frame as <shots folder>/<name>.png; name of\n"
+            "                                               1-64 letters, digits, \"_\" and \"-\")\n"
             "  -deviceProfile <profile>     systemVersion=<version>,model=<name>,screen=<width>x<height>\n"
             "                               (default systemVersion=9.3,screen=1024x768, the machine's model)\n"
             "  -adOutcome <outcome>         the local advertising service: unavailable, completed (default),\n"
             "                               skipped or failed\n"
             "  -gfxThreading <threading>    direct (default), threaded (rendering on its own thread) or client\n"
+            "  -shots <folder>              where the input file's shot events write their frames\n"
+            "  -randomSeed <n>              seeds the engine's random generator (0-4294967295) before any script\n"
+            "                               runs (otherwise from the clock)\n"
             "  -help                        this text\n"
             "the engine's own options:";
         size_t count = 0;

@@ -11,6 +11,9 @@
 //   -deviceProfile <profile>     systemVersion=<v>,model=<name>,screen=<w>x<h>
 //   -adOutcome <outcome>         what the local advertising service answers:
 //                                unavailable, completed (default), skipped, failed
+//   -shots <folder>              where the input file's shot events write their frames
+//   -randomSeed <n>              seeds the engine's global random generator (0-4294967295)
+//                                before any script runs
 //   -help                        prints these options
 //
 // The input file is untrusted: each line is empty, a comment ("#"), or
@@ -31,6 +34,9 @@
 //   rotate <orientation 1-4>   portrait, upside down, landscape left, landscape right
 // and the player done with a game-services view on screen (sign-in, Game Center):
 //   gamecenter done
+// and the frame presented at that time written as <shots folder>/<name>.png:
+//   shot <name>      name: 1-64 of A-Z, a-z, 0-9, "_" and "-" (nothing that
+//                    leaves the folder); needs -shots
 // A bad line is refused naming the file and the line.
 
 #include <cstdint>
@@ -63,7 +69,8 @@ enum HostInputEventKind : int32_t
     kHostEventScreen,
     kHostEventRotate,
     kHostEventGameCenter,
-    kHostEventLastKind = kHostEventGameCenter,
+    kHostEventShot,
+    kHostEventLastKind = kHostEventShot,
 };
 
 // Actions of touch, key and keyboard events.
@@ -87,7 +94,7 @@ struct HostInputEvent
     HostInputAction action = kHostActionDown;
     int32_t finger = 0;  // the finger, the screen of a screen event, or the orientation of a rotation
     double values[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
-    std::string text;  // the key name or the keyboard's text
+    std::string text;  // the key name, the keyboard's text or the shot's name
 };
 
 // Parses the input file's text into events sorted by time (stable: events
@@ -128,12 +135,20 @@ struct HostOptions
     // -gfxThreading: 0 direct (the default), 1 threaded (a client device
     // with its render thread), 2 client (a client device without one).
     int32_t gfxThreading = 0;
+    // Whether -frames was given: a run in a window goes on until the window
+    // is closed unless it was.
+    bool framesGiven = false;
+    // The folder of the shot events' frames (absolute; empty without -shots).
+    std::string shotsFolder;
+    bool randomSeedGiven = false;
+    uint32_t randomSeed = 0;
     std::vector<HostInputEvent> events;
 };
 
 // Reads the host's options from the arguments; the engine's own options
 // (GetEngineCommandLineOptions) and their values are passed over. False
-// with a message for a bad value, an unknown option or a stray argument.
+// with a message for a bad value, an unknown option or a stray argument
+// (and for shot events without -shots).
 // A relative application folder is made absolute against the current
 // directory.
 bool ParseHostOptions(int32_t argc, const char* const* argv, HostOptions& options, std::string& error);

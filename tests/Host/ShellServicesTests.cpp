@@ -252,6 +252,10 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage)
         {{"tavix_player", "-deviceProfile", "model=iPhone7,1,colour=red"}, "-deviceProfile: bad entry \"colour=red\""},
         {{"tavix_player", "-adOutcome", "maybe"}, "-adOutcome: \"maybe\" is not an outcome"},
         {{"tavix_player", "-adOutcome"}, "-adOutcome: \"\" is not an outcome"},
+        {{"tavix_player", "-randomSeed", "-1"}, "-randomSeed: \"-1\" is not a seed"},
+        {{"tavix_player", "-randomSeed", "4294967296"}, "-randomSeed: \"4294967296\" is not a seed"},
+        {{"tavix_player", "-randomSeed", "7x"}, "-randomSeed: \"7x\" is not a seed"},
+        {{"tavix_player", "-shots"}, "-shots needs a value"},
     };
     for (const auto& c : cases)
     {
@@ -336,6 +340,7 @@ TEST(HostOptions, TheHelpListsEveryInputEvent)
         {"at 0 screen connect 1 64 64", "screen connect"},
         {"at 0 screen disconnect 1", "screen disconnect"},
         {"at 0 rotate 2", "rotate"},
+        {"at 0 shot title", "shot <name>"},
     };
     for (const auto& e : events)
     {
@@ -373,4 +378,58 @@ TEST(HostInputScript, AGameCenterLineClosesTheViewOnScreen)
     EXPECT_EQ(events[0].kind, kHostEventGameCenter);
     for (const char* bad : {"at 1 gamecenter\n", "at 1 gamecenter close\n", "at 1 gamecenter done now\n"})
         EXPECT_EQ(ParseError(bad).rfind("in.txt:1: expected \"gamecenter done\"", 0), 0u) << bad;
+}
+
+// A shot names a file of the shots folder: its name can neither leave the
+// folder nor choose another kind of file, and a file with shots needs the
+// folder.
+TEST(HostInputScript, AShotLineNamesAFrameByASafeName)
+{
+    const std::string text = "at 1.5 shot round-over_2\nat 0.5 shot A\n";
+    std::vector<HostInputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseHostInputScript(text.data(), text.size(), "in.txt", events, error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, kHostEventShot);
+    EXPECT_EQ(events[0].text, "A");
+    EXPECT_EQ(events[1].text, "round-over_2");
+    const std::string longest(64, 'x');
+    const std::string tooLong(65, 'x');
+    ASSERT_TRUE(ParseHostInputScript(("at 0 shot " + longest).c_str(), 10 + longest.size(), "in.txt", events, error));
+    for (const std::string& bad : {std::string("at 1 shot\n"), std::string("at 1 shot ../up\n"),
+                                   std::string("at 1 shot a/b\n"), std::string("at 1 shot a.png\n"),
+                                   std::string("at 1 shot two words\n"), "at 1 shot " + tooLong + "\n",
+                                   std::string("at 1 shot caf\xc3\xa9\n")})
+        EXPECT_EQ(ParseError(bad).rfind("in.txt:1: expected \"shot <name>\"", 0), 0u) << bad;
+}
+
+TEST(HostOptions, ShotsNeedTheirFolderAndTheSeedAndFramesAreKept)
+{
+    char pattern[] = "/tmp/tavix_host_shots_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string input = std::string(pattern) + "/input.txt";
+    {
+        std::ofstream out(input);
+        out << "at 0.5 shot title\n";
+    }
+    const char* withoutFolder[] = {"tavix_player", "-input", input.c_str()};
+    HostOptions refused;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(3, withoutFolder, refused, error));
+    EXPECT_NE(error.find("shot events need -shots <folder>"), std::string::npos) << error;
+
+    const char* arguments[] = {"tavix_player", "-input", input.c_str(), "-shots", "frames/./e2e", "-randomSeed",
+                               "4294967295"};
+    HostOptions options;
+    ASSERT_TRUE(ParseHostOptions(7, arguments, options, error)) << error;
+    EXPECT_EQ(options.shotsFolder, (std::filesystem::current_path() / "frames/e2e").string());
+    EXPECT_TRUE(options.randomSeedGiven);
+    EXPECT_EQ(options.randomSeed, 4294967295u);
+    EXPECT_FALSE(options.framesGiven);
+    const char* counted[] = {"tavix_player", "-frames", "0"};
+    HostOptions frames;
+    ASSERT_TRUE(ParseHostOptions(3, counted, frames, error)) << error;
+    EXPECT_TRUE(frames.framesGiven);
+    EXPECT_FALSE(frames.randomSeedGiven);
+    std::filesystem::remove_all(pattern);
 }

@@ -241,6 +241,23 @@ std::vector<Picture> MakePictures()
                             c.Rect(12, 21, 15, 26, kGrey);
                             c.Circle(15, 26, 2, kOrange);
                         }});
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const Rgba fill = i == 0 ? kRed : kYellow, edge = i == 0 ? kRedDark : kYellowDark;
+        pictures.push_back({i == 0 ? "bomb-red" : "bomb-yellow", 28, 28, 0, [fill, edge](Cell& c) {
+                                c.Circle(13, 12, 10.5f, edge);
+                                c.Circle(13, 12, 8.5f, fill);
+                                c.Circle(10, 15, 2.5f, kWhite);
+                                c.Rect(12, 21, 15, 26, kGrey);
+                                c.Circle(15, 26, 2, kOrange);
+                            }});
+    }
+    pictures.push_back({"shadow", 32, 16, 0, [](Cell& c) {
+                            c.Fill({0, 0, 0, 90}, [](float x, float y) {
+                                const float dx = (x - 16) / 14, dy = (y - 8) / 6;
+                                return dx * dx + dy * dy <= 1;
+                            });
+                        }});
     pictures.push_back({"fuse-bar", 32, 6, 0, [](Cell& c) { c.RoundRect(0, 0, 32, 6, 3, kOrange); }});
     pictures.push_back({"base", 48, 24, 0, [](Cell& c) {
                             c.RoundRect(1, 1, 47, 16, 4, kGrey);

@@ -41,7 +41,7 @@ extern const char* const kSceneAssemblyName; // "TavixGameScenes.dll"
 
 // Scenes in the build list: 0 the first scene, 1 the first play scene, then
 // the levels of the rotation.
-constexpr int32_t kSceneCount = 2;
+constexpr int32_t kSceneCount = 8;
 
 struct Options
 {

@@ -47,7 +47,7 @@ namespace TavixGameScenes
                 PlayScenes.BuildFirstPlayScene();
                 break;
             default:
-                PlayScenes.BuildLevel(index);
+                Levels.Build(index);
                 break;
             }
         }

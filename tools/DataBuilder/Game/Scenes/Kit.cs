@@ -129,9 +129,12 @@ namespace TavixGameScenes
                                           0.6f, 0.18f, colour.r, colour.g, colour.b, colour.a, 0.3f, 24);
         }
 
-        internal static void Animate(GameObject gameObject, string controller)
+        // The object's Animator playing the controller, or null while the
+        // engine has no Animator class (the scenes then carry none).
+        internal static Animator Animate(GameObject gameObject, string controller)
         {
             GameBuild.AddAnimator(gameObject, controller, 0);
+            return gameObject.GetComponent<Animator>();
         }
 
         // ---- The canvas ----

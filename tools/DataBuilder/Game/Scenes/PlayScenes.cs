@@ -13,6 +13,7 @@ namespace TavixGameScenes
         internal GameObject canvas;
         internal GameObject field;
         internal ItemSpawner spawner;
+        internal GameObject home;
         internal AudioSource buttonSound;
     }
 
@@ -30,15 +31,12 @@ namespace TavixGameScenes
 
         internal static void BuildFirstPlayScene()
         {
-            Build(Kit.fieldColour);
+            Build(Kit.fieldColour, false);
         }
 
-        internal static void BuildLevel(int index)
-        {
-            Build(Kit.fieldColour);
-        }
-
-        internal static PlayScene Build(Color background)
+        // pairs: the level of pairs, whose pair spawner takes the item
+        // spawner's place (on the game-flow object, Levels).
+        internal static PlayScene Build(Color background, bool pairs)
         {
             var scene = new PlayScene();
             scene.camera = Common.MainCamera(background);
@@ -58,7 +56,7 @@ namespace TavixGameScenes
             steering.AddComponent<FingerUpDetector>();
 
             scene.field = Common.Bumpers(halfWidth, halfHeight);
-            Items(scene);
+            Items(scene, pairs);
             flow.hitMarkerA = Common.HitMarker("HitMarkerA", Common.redParticles);
             flow.hitMarkerB = Common.HitMarker("HitMarkerB", Common.yellowParticles);
 
@@ -74,9 +72,10 @@ namespace TavixGameScenes
         // The spawner and its pool: items on a grid away from where the
         // characters start, hidden until spawned; a wheel of two carriers that
         // takes hidden items round; an eater on each side.
-        static void Items(PlayScene scene)
+        static void Items(PlayScene scene, bool pairs)
         {
             GameObject home = Kit.Obj(GameTexts.homeHolderName, null);
+            scene.home = home;
             float[] columns = { -4.6f, -1.5f, 1.5f, 4.6f };
             float[] rows = { -1.2f, 0.9f, 2.8f };
             foreach (float y in rows)
@@ -102,6 +101,8 @@ namespace TavixGameScenes
             bigEater.transform.localEulerAngles = new Vector3(0f, 0f, 180f);
             Kit.Box(bigEater, 1f, 1f, true);
 
+            if (pairs)
+                return;
             GameObject spawnerObject = Kit.Obj("Spawner", null);
             ItemSpawner spawner = spawnerObject.AddComponent<ItemSpawner>();
             spawner.itemPool = home;
@@ -138,7 +139,7 @@ namespace TavixGameScenes
 
             GameObject newBest = Kit.Ui("NewBest", canvas, 0.5f, 1f, 0f, -120f, 400f, 50f);
             Kit.Label(newBest, "", 34, new Color(1f, 0.85f, 0.3f, 1f));
-            Kit.Animate(newBest, "newbest");
+            flow.newBestAnimator = Kit.Animate(newBest, "newbest");
             flow.newBestEffect = Kit.Sparkle(newBest, new Color(1f, 0.85f, 0.3f, 1f), false);
 
             Image end = Kit.Picture(Kit.Fill("EndGraphic", canvas), "white", new Color(1f, 1f, 1f, 0f));

@@ -20,6 +20,10 @@ namespace TavixGameScenes
 
         internal static GameObject RestartMarker;
         internal static GameObject SoundKeeper;
+        // The wall shooter's shot and burst, and the faller's pool copy.
+        internal static GameObject Shot;
+        internal static GameObject Burst;
+        internal static GameObject PoolCopy;
 
         internal static void Build()
         {
@@ -39,6 +43,22 @@ namespace TavixGameScenes
             Kit.Sound(SoundKeeper, "click");
             SoundKeeper.AddComponent<KeepAlive>();
             GameBuild.AddResource(soundKeeperPath, SoundKeeper);
+
+            Shot = Kit.Obj("WallShot", null);
+            SpriteRenderer shotSprite = Kit.Draw(Shot, "shot-red", Kit.orderEffect);
+            GameBuild.AddBody(Shot, true);
+            Collider2D shotBox = Kit.Box(Shot, 0.35f, 0.35f, true);
+            Kit.Sound(Shot, "shot-hit");
+            WallShot wallShot = Shot.AddComponent<WallShot>();
+            wallShot.shotSprite = shotSprite;
+            wallShot.hitSprite = Kit.SpriteNamed("burst");
+            wallShot.hitBehaviour = shotBox;
+
+            Burst = Kit.Piece("ShotBurst", null, "burst", 0f, 0f, Kit.orderEffect);
+            Kit.Scale(Burst, 0.1f, 0.1f);
+
+            PoolCopy = Kit.Piece("PoolCopy", null, "faller", 0f, 0f, Kit.orderItem);
+            Kit.Scale(PoolCopy, 0.5f, 0.5f);
         }
 
         // The resource path's last part is the prefab's name: it carries the
@@ -71,12 +91,16 @@ namespace TavixGameScenes
             internal GameObject body, finA, finB, flash;
         }
 
-        // A character's visible parts under root: the body (which turns to
-        // the heading), two fins on its sides and a flash over it.
+        // A character's visible parts under root: a shadow (child 0), the
+        // body (child 1, which turns to the heading) whose first child is the
+        // anchor a wildcard charm's mark rides on, two fins on its sides and a
+        // flash over it.
         internal static CharacterParts Parts(GameObject root, string key, string colour)
         {
             var parts = new CharacterParts();
+            Kit.Piece("Shadow", root, "shadow", 0f, -0.35f, Kit.orderCharacter - 2);
             parts.body = Kit.Piece("Body", root, "body-" + key + "-" + colour, 0f, 0f, Kit.orderCharacter);
+            Kit.Obj("Anchor", parts.body, 0f, 0f);
             parts.finA = Kit.Piece("FinA", parts.body, "fin-" + key + "-" + colour, -0.42f, -0.2f,
                                    Kit.orderCharacter - 1);
             parts.finB = Kit.Piece("FinB", parts.body, "fin-" + key + "-" + colour, 0.42f, -0.2f,

@@ -64,7 +64,7 @@ namespace TavixGameScenes
 
             // ---- The field ----
             GameObject hints = Kit.Obj("Hints", null);
-            Kit.Animate(hints, "hints");
+            manager.hintAnimator = Kit.Animate(hints, "hints");
             manager.hintZeroA = Hint("HintZeroA", hints, -kCorner + 0.9f, 0f, 180f, true);
             manager.hintZeroB = Hint("HintZeroB", hints, kCorner - 0.9f, 0f, 0f, true);
             manager.hintOneA = Hint("HintOneA", hints, 0f, -kRow + 0.9f, -90f, false);
