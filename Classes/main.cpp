@@ -62,6 +62,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
+#include "Runtime/PersistentManager/AwakeQueue.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Utilities/DeviceInfo.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -158,6 +160,16 @@ void TakeLastFrameScreenshot()
         return;
     }
     CaptureScreenshot();
+}
+
+// Every scene a run loads, in order, by build index and name (a run's log
+// tells which scenes it went through).
+void ReportSceneLoad(int32_t sceneHandle, AwakeQueue&, int32_t)
+{
+    const RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    const RuntimeScene* scene = scenes != nullptr ? scenes->GetSceneByHandle(sceneHandle) : nullptr;
+    if (scene != nullptr)
+        PrintConsoleMessage("Player: scene %d \"%s\" loaded.\n", scene->GetBuildIndex(), scene->GetName().c_str());
 }
 
 // Where the screenshot went, or why there is none (false).
@@ -260,6 +272,7 @@ int main(int argc, char** argv)
     controller.setQuitHandler([] { EndHostApplicationRun(); });
     s_Screenshot = options.screenshot;
     GlobalCallbacks::Get().playerCleanup.Register(&TakeLastFrameScreenshot);
+    GlobalCallbacks::Get().sceneLoadedAfterAwake.Register(&ReportSceneLoad);
     const HostRunEnd end = RunHostApplication(controller, applicationFolder.c_str(), ticks, options.events,
                                               &QueueLastFrameScreenshot);
     s_FramesRun = int32_t(HostGetDisplayLinkTickCount());

@@ -2,8 +2,8 @@
 // (<build>/GameData), copied as "level0" of a temporary data set, runs
 // headless with no error, warning or managed exception in the log, and the
 // frames at named moments match their goldens (tests/golden/game/, 128 x
-// 128, llvmpipe; the run has folders and preferences of its own,
-// GoldenPlayerRun.h).
+// 128, llvmpipe, a fixed seed of the engine's random generator; the run has
+// folders and preferences of its own, GoldenPlayerRun.h).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -94,7 +94,7 @@ protected:
         fs::remove(shot);
         std::vector<std::string> command = {TAVIX_PLAYER_PROGRAM, "-applicationFolder", m_Folder.string(), "-headless",
                                             "-frames", std::to_string(frames), "-deviceProfile", "screen=128x128",
-                                            "-screenshot", shot.string()};
+                                            "-randomSeed", "1", "-screenshot", shot.string()};
         if (!input.empty())
         {
             std::ofstream out(inputFile);
@@ -126,7 +126,7 @@ protected:
         run.output = text.str();
         ReadGoldenPNG(shot.string(), run.image);
         std::string line = "tools/run.sh -headless -frames " + std::to_string(frames) +
-                           " -deviceProfile screen=128x128 -screenshot <file>";
+                           " -deviceProfile screen=128x128 -randomSeed 1 -screenshot <file>";
         if (!input.empty())
             line += " -input <file> (tests/golden/GameGoldenTests.cpp)";
         run.source = GoldenSource{GameOutputLine(run.output, "Renderer: "), GameOutputLine(run.output, "Version:  "),
@@ -140,6 +140,22 @@ protected:
         ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
         EXPECT_EQ("", GameFaultLines(run.output)) << run.output;
     }
+
+    // The same while the engine's Animator script calls are not built: a run
+    // that meets one is only required to end cleanly (its log holds the
+    // calls' exceptions); the first such call is returned for the report.
+    std::string ExpectCleanRunOrAnimatorWait(const GameRun& run)
+    {
+        const size_t wait = run.output.find(kAnimatorWait);
+        if (wait == std::string::npos)
+        {
+            ExpectCleanRun(run);
+            return "";
+        }
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+        return run.output.substr(wait, run.output.find('\n', wait) - wait);
+    }
+    static constexpr const char* kAnimatorWait = "The internal call TavixEngine.Animator::";
 
     fs::path m_Folder;
 };
@@ -184,4 +200,48 @@ TEST_F(GameGoldenTest, TheFirstPlaySceneAtItsStart)
     ExpectCleanRun(run);
     ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
     EXPECT_TRUE(MatchesGolden("game", "play_scene", run.image, run.source));
+}
+
+// Each level of the rotation as the first scene, 300 frames. While the
+// Animator's script calls are stubs the levels' scripts meet them at once;
+// the test then checks that the runs end cleanly and says what they wait for.
+TEST_F(GameGoldenTest, TheLevelsRun300FramesCleanly)
+{
+    std::string waits;
+    for (int32_t index = 2; index <= 7; ++index)
+    {
+        SCOPED_TRACE("level " + std::to_string(index));
+        UseSceneAsFirst(index);
+        const std::string wait = ExpectCleanRunOrAnimatorWait(Run(300));
+        if (!wait.empty())
+            waits += "level " + std::to_string(index) + ": " + wait + "\n";
+    }
+    if (!waits.empty())
+        GTEST_SKIP() << "the levels wait for the Animator's script calls:\n" << waits;
+}
+
+// Each level at frame 5: its help panel over the paused field.
+TEST_F(GameGoldenTest, TheLevelsAtTheirStart)
+{
+    for (int32_t index = 2; index <= 7; ++index)
+    {
+        SCOPED_TRACE("level " + std::to_string(index));
+        UseSceneAsFirst(index);
+        const GameRun run = Run(5);
+        ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+        ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
+        EXPECT_TRUE(MatchesGolden("game", "level" + std::to_string(index), run.image, run.source));
+    }
+}
+
+// Level 4 after its help is confirmed: the first character runs up through
+// the three targets in its column and the wall shooter fires at it.
+TEST_F(GameGoldenTest, TheWallShootersShotInFlight)
+{
+    UseSceneAsFirst(4);
+    const GameRun run = Run(185, {"at 0.20 touch down 0 64 74", "at 0.25 touch up 0 64 74"});
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("Help closed: " + std::string("Help5"))) << run.output;
+    ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
+    EXPECT_TRUE(MatchesGolden("game", "level4_shot", run.image, run.source));
 }

@@ -326,7 +326,7 @@ ScriptingObject* BuildAddParticles(ScriptingObject* gameObject, ScriptingObject*
 
 // The Animator with the controller, when this build has the Animator class;
 // nothing otherwise (scenes built before it exists carry no animators).
-void BuildAddAnimator(ScriptingObject* gameObject, ScriptingString* controller, int32_t updateMode);
+ScriptingObject* BuildAddAnimator(ScriptingObject* gameObject, ScriptingString* controller, int32_t updateMode);
 
 struct BuildCall
 {
@@ -430,14 +430,14 @@ void ApplyAnimatorSettings(Object& animator, StoredAnimatorSettings& settings)
     animator.VirtualRedirectTransfer(read);
 }
 
-void BuildAddAnimator(ScriptingObject* gameObject, ScriptingString* controller, int32_t updateMode)
+ScriptingObject* BuildAddAnimator(ScriptingObject* gameObject, ScriptingString* controller, int32_t updateMode)
 {
     GameObject* go = Required<GameObject>(gameObject, "AddAnimator");
     if (go == nullptr)
-        return;
+        return nullptr;
     const Object::RTTI* rtti = Object::ClassIDToRTTI(kClassAnimator);
     if (rtti == nullptr || rtti->isAbstract || rtti->factory == nullptr)
-        return;
+        return nullptr;
     const std::string name = ScriptingStringToUTF8(controller);
     Object* asset = s_Assets ? s_Assets("controller", name) : nullptr;
     Component* animator = s_Builder->AddComponent(go, kClassAnimator);
@@ -445,12 +445,13 @@ void BuildAddAnimator(ScriptingObject* gameObject, ScriptingString* controller, 
     {
         ErrorString(FormatString("GameBuild.AddAnimator: no animator for the controller \"%s\".", name.c_str()));
         s_Failed = true;
-        return;
+        return nullptr;
     }
     StoredAnimatorSettings settings;
     settings.controller = PPtr<Object>(asset);
     settings.updateMode = updateMode;
     ApplyAnimatorSettings(*animator, settings);
+    return GetOrCreateScriptingWrapper(animator);
 }
 }
 

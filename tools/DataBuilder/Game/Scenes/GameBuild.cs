@@ -54,6 +54,6 @@ namespace TavixGameScenes
         [MethodImpl(MethodImplOptions.InternalCall)]
         // The Animator playing the named controller (GameAnimation), when this
         // build of the engine has the Animator component; nothing otherwise.
-        internal static extern void AddAnimator(GameObject gameObject, string controller, int updateMode);
+        internal static extern Animator AddAnimator(GameObject gameObject, string controller, int updateMode);
     }
 }

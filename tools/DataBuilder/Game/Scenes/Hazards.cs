@@ -182,11 +182,25 @@ namespace TavixGameScenes
             shooter.poolSize = 2;
             for (int i = 0; i < count; ++i)
             {
-                float angle = 2f * Mathf.PI * i / count;
-                float x = 4.8f * Mathf.Cos(angle), y = 2.8f * Mathf.Sin(angle);
+                // The first four stand close in the first character's starting
+                // column, so that its first run up hits them within a second
+                // (hits decay by a third a second) and the shooter fires; the
+                // others on an arc on the right.
+                float x, y;
+                if (i < 4)
+                {
+                    x = -Prefabs.startX;
+                    y = -1.2f + 0.7f * i;
+                }
+                else
+                {
+                    float angle = Mathf.PI * (-0.4f + 0.8f * (i - 4) / Mathf.Max(1, count - 5));
+                    x = 4.4f * Mathf.Cos(angle);
+                    y = 2.8f * Mathf.Sin(angle);
+                }
                 GameObject group = Kit.Obj("TargetGroup" + i, null, x, y);
                 // One passive target: its face plays its animator instead.
-                bool passive = i == 1;
+                bool passive = i == count - 1;
                 GameObject face = Kit.Piece(passive ? GameTexts.passiveTargetName : "Face", group, "target", 0f, 0f,
                                             Kit.orderField + 1);
                 face.GetComponent<SpriteRenderer>().color = new Color(1f, 1f, 1f, passive ? 1f : 0.6f);
@@ -194,7 +208,7 @@ namespace TavixGameScenes
                     Kit.Animate(face, "target");
                 GameObject trigger = Kit.Obj(GameTexts.shotPlaceNames[i], group);
                 Kit.Box(trigger, 0.7f, 0.7f, true);
-                if (i % 4 == 3)
+                if (i % 4 == 2 && i > 4)
                 {
                     TouchFlash flash = trigger.AddComponent<TouchFlash>();
                     flash.shooter = shooter;

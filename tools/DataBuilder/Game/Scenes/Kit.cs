@@ -133,8 +133,7 @@ namespace TavixGameScenes
         // engine has no Animator class (the scenes then carry none).
         internal static Animator Animate(GameObject gameObject, string controller)
         {
-            GameBuild.AddAnimator(gameObject, controller, 0);
-            return gameObject.GetComponent<Animator>();
+            return GameBuild.AddAnimator(gameObject, controller, 0);
         }
 
         // ---- The canvas ----
