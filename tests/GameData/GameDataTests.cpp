@@ -27,6 +27,8 @@
 #include "Runtime/Advertisements/TavixAdsSettings.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/banks/SampleBank.h"
+#include "Runtime/Director/Animator/Animator.h"
+#include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/TagManager.h"
@@ -249,6 +251,25 @@ TEST_F(GameDataSet, EveryButtonCallNamesAPublicMethodTakingItsArgument)
         EXPECT_EQ("", ScriptingStringToUTF8(reinterpret_cast<ScriptingString*>(result))) << file;
     }
     EXPECT_EQ(size_t(GameData::kSceneCount), buttons);
+}
+
+// The builder hands each Animator its controller by the stored names, so
+// every animated object plays one whose names the scripts use.
+TEST_F(GameDataSet, EveryAnimatorHoldsItsController)
+{
+    size_t animators = 0;
+    for (const std::string& file : GameSceneFiles())
+    {
+        for (Animator* animator : All<Animator>(file))
+        {
+            ++animators;
+            const AnimatorController* controller =
+                dynamic_object_cast<AnimatorController>(animator->GetRuntimeAnimatorController());
+            ASSERT_NE(nullptr, controller) << file << ": " << animator->GetGameObject().GetName();
+            EXPECT_NE(nullptr, controller->GetControllerConstant()) << controller->GetName();
+        }
+    }
+    EXPECT_GT(animators, 20u);
 }
 
 TEST_F(GameDataSet, EveryClipsBankOpensAndDecodesToItsTone)
