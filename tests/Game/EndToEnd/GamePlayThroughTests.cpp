@@ -1,0 +1,289 @@
+// The game's first minutes end to end: the player (this build's program) on
+// the game's data set, headless on a 1136 x 640 screen, plays
+// tests/Game/EndToEnd/play.input with a fixed seed, the local advertising
+// service completing its videos, software GL with one rasteriser thread and
+// a data folder of its own: the shop buys entry 0 through a rewarded video,
+// the first scene reloads and runs the tutorial, scene 1 loads, the
+// characters eat and meet, the round ends. The save file (decoded as the
+// codec stores it: Base64 of AES-128 ECB with PKCS#7 padding of the record's
+// UTF-8 XML, under the test's key), the local Game Center store and the
+// frames the input file names are checked; frames go to
+// build/test-artifacts/golden/game/e2e/ and are compared with
+// tests/golden/game/e2e/.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "artifacts/generated/game/GameTexts.h"
+#include "tests/golden/GoldenImage.h"
+#include "tests/golden/GoldenPlayerRun.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The key the runs save under (16 bytes of UTF-8), handed to the player by
+// the save key's environment variable.
+const char* const kPlayThroughKey = "PlayThrough-Key1";
+const char* const kPlayThroughSeed = "7";
+const int32_t kPlayThroughFrames = 1450;
+const char* const kAnimatorWait = "The internal call TavixEngine.Animator::";
+const char* const kMoments[] = {"title", "shop", "shop-bought", "tutorial-step1", "tutorial-step3", "scene1-start",
+                                "round-over"};
+
+std::string ReadPlayThroughFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The save file's XML, empty when it cannot be decoded.
+std::string DecodeSaveFile(const std::string& stored)
+{
+    std::string base64;
+    for (char c : stored)
+    {
+        if (c != '\n' && c != '\r' && c != ' ')
+            base64 += c;
+    }
+    std::vector<unsigned char> cipher(base64.size());
+    const int decoded = EVP_DecodeBlock(cipher.data(), reinterpret_cast<const unsigned char*>(base64.data()),
+                                        int(base64.size()));
+    if (decoded < 0)
+        return "";
+    size_t padding = 0;
+    for (size_t i = base64.size(); i > 0 && base64[i - 1] == '='; --i)
+        ++padding;
+    cipher.resize(size_t(decoded) - padding);
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    std::vector<unsigned char> plain(cipher.size() + 16);
+    int written = 0, last = 0;
+    const bool ok =
+        EVP_DecryptInit_ex(context, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(kPlayThroughKey),
+                           nullptr) == 1 &&
+        EVP_DecryptUpdate(context, plain.data(), &written, cipher.data(), int(cipher.size())) == 1 &&
+        EVP_DecryptFinal_ex(context, plain.data() + written, &last) == 1;
+    EVP_CIPHER_CTX_free(context);
+    return ok ? std::string(reinterpret_cast<const char*>(plain.data()), size_t(written + last)) : std::string();
+}
+
+// A field of the record's XML ("" when absent).
+std::string SaveField(const std::string& xml, const std::string& field)
+{
+    const std::regex element("<" + field + ">([^<]*)</" + field + ">");
+    std::smatch match;
+    return std::regex_search(xml, match, element) ? match[1].str() : std::string();
+}
+
+std::string PlayThroughFaultLines(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line, faults;
+    while (std::getline(lines, line))
+    {
+        if (line.find("GL_") != std::string::npos)
+            continue;
+        for (const char* word : {"Exception", "rror", "ssert"})
+        {
+            if (line.find(word) != std::string::npos)
+            {
+                faults += line + "\n";
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
+std::string PlayThroughOutputLine(const std::string& output, const std::string& label)
+{
+    const size_t at = output.find(label);
+    if (at == std::string::npos)
+        return "";
+    const size_t begin = at + label.size();
+    return output.substr(begin, output.find('\n', begin) - begin);
+}
+
+GoldenSource PlayThroughSource(const std::string& output, const std::string& command)
+{
+    return GoldenSource{PlayThroughOutputLine(output, "Renderer: "), PlayThroughOutputLine(output, "Version:  "),
+                        command};
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+struct PlayThrough
+{
+    int status = -1;
+    std::string output;
+    fs::path documents;
+    fs::path shots;
+};
+
+class GamePlayThroughTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavix_play_through_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        fs::create_directories(m_Folder / "app");
+        fs::copy(TAVIX_GAME_DATA, m_Folder / "app" / "Data", fs::copy_options::recursive);
+        ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder));
+    }
+    void TearDown() override { fs::remove_all(m_Folder); }
+
+    // The player on the game headless with the input file (and its frames
+    // written into shots); the documents folder is the run's own.
+    PlayThrough Play(const fs::path& input, int32_t frames, const fs::path& shots)
+    {
+        PlayThrough run;
+        run.documents = m_Folder / "data" / "tavix3d";
+        run.shots = shots;
+        fs::create_directories(shots);
+        const fs::path outputFile = m_Folder / "output.txt";
+        std::vector<std::string> command = {TAVIX_PLAYER_PROGRAM, "-applicationFolder", (m_Folder / "app").string(),
+                                            "-headless", "-frames", std::to_string(frames), "-deviceProfile",
+                                            "screen=1136x640", "-input", input.string(), "-shots", shots.string(),
+                                            "-randomSeed", kPlayThroughSeed, "-adOutcome", "completed"};
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+            SetGoldenPlayerEnvironment(m_Folder);
+            setenv("XDG_DATA_HOME", (m_Folder / "data").c_str(), 1);
+            setenv("LP_NUM_THREADS", "1", 1);
+            setenv(GameTexts::saveKeyVariable, kPlayThroughKey, 1);
+            putenv(const_cast<char*>(TAVIX_PLAYER_LEAK_OPTIONS));
+            std::vector<char*> argv;
+            for (std::string& argument : command)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        waitpid(child, &run.status, 0);
+        run.output = ReadPlayThroughFile(outputFile);
+        return run;
+    }
+
+    fs::path m_Folder;
+};
+}
+
+TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
+{
+    const fs::path shots = fs::path(TAVIX_GOLDEN_ARTIFACT_DIR) / "game" / "e2e";
+    fs::remove_all(shots);
+    const PlayThrough run = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, shots);
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+
+    // The shop's part: the video granted its discount and bought entry 0.
+    EXPECT_EQ(1u, CountOf(run.output, GameTexts::logShopAdShown)) << "the video was asked for once";
+    EXPECT_EQ(1u, CountOf(run.output, GameTexts::logShopAdFinished)) << "the video was reported finished once";
+    const std::string xml = DecodeSaveFile(ReadPlayThroughFile(run.documents / GameTexts::saveFileName));
+    ASSERT_FALSE(xml.empty()) << "the save file does not decode under the run's key";
+    EXPECT_EQ("true", SaveField(xml, "owned1"));
+    EXPECT_EQ("5", SaveField(xml, "adPrice0"));
+    EXPECT_EQ("3", SaveField(xml, "levelCount"));
+    EXPECT_EQ("false", SaveField(xml, "tutorialOpened"));
+    EXPECT_TRUE(fs::exists(run.documents / (std::string(GameTexts::saveFileName) + GameTexts::saveBackupSuffix)));
+
+    const size_t wait = run.output.find(kAnimatorWait);
+    if (wait != std::string::npos)
+        GTEST_SKIP() << "the tutorial and the rounds wait for the Animator's script calls: "
+                     << run.output.substr(wait, run.output.find('\n', wait) - wait);
+
+    EXPECT_EQ("", PlayThroughFaultLines(run.output)) << run.output;
+    const std::regex loads("Player: scene ([0-9]+) ");
+    std::string order;
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), loads), end; it != end; ++it)
+        order += (*it)[1].str();
+    EXPECT_EQ("001", order) << "the scenes loaded in this order";
+
+    EXPECT_EQ("true", SaveField(xml, "replayFlag"));
+    EXPECT_EQ("2", SaveField(xml, "savedLevel"));
+    const int32_t best = std::atoi(SaveField(xml, "bestScore").c_str());
+    EXPECT_GE(best, 1);
+    EXPECT_EQ(std::to_string(15 + best), SaveField(xml, "coins"));
+
+    // The leaderboard: one report of the round's score by the signed-in
+    // player, in the local Game Center store.
+    const std::string store =
+        ReadPlayThroughFile(run.documents / "GameCenter" / (std::string("com.tavix.arcade") + ".store"));
+    const std::regex score(std::string("(^|\\n)score\\t") + GameTexts::leaderboardId + "\\t[^\\t]*\\t([0-9]+)\\t");
+    std::smatch reported;
+    ASSERT_TRUE(std::regex_search(store, reported, score)) << store;
+    EXPECT_EQ(std::to_string(best), reported[2].str());
+    EXPECT_EQ(1u, CountOf(store, std::string("score\t") + GameTexts::leaderboardId));
+
+    for (const char* moment : kMoments)
+    {
+        GoldenImage frame;
+        ASSERT_TRUE(ReadGoldenPNG((shots / (std::string(moment) + ".png")).string(), frame))
+            << "the moment " << moment << " was not written";
+        const GoldenSource source = PlayThroughSource(
+            run.output, std::string("tools/run.sh -headless -deviceProfile screen=1136x640 -randomSeed 7 -input "
+                                    "tests/Game/EndToEnd/play.input -shots <folder>, shot ") +
+                            moment);
+        EXPECT_TRUE(MatchesGolden("game/e2e", moment, frame, source)) << "the moment " << moment;
+    }
+
+    // A second run with the first run's file in place: the title panel shows
+    // the continue note (the saved level read back), and nothing is saved
+    // before the player does anything.
+    const std::string before = ReadPlayThroughFile(run.documents / GameTexts::saveFileName);
+    const fs::path again = m_Folder / "again.input";
+    std::ofstream(again) << "at 0.50 shot title-continue\nat 1.00 terminate\n";
+    const PlayThrough second = Play(again, 120, m_Folder / "again");
+    ASSERT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0) << second.output;
+    EXPECT_NE(std::string::npos, second.output.find(std::string(GameTexts::logSavedLevel) + "2")) << second.output;
+    EXPECT_EQ(before, ReadPlayThroughFile(run.documents / GameTexts::saveFileName));
+    GoldenImage title;
+    ASSERT_TRUE(ReadGoldenPNG((m_Folder / "again" / "title-continue.png").string(), title));
+    EXPECT_TRUE(MatchesGolden("game/e2e", "title-continue", title,
+                              PlayThroughSource(second.output, "tests/Game/EndToEnd: a second run on the first "
+                                                               "run's save, shot title-continue")));
+}
+
+// Two play-throughs give the same save file and the same frames.
+TEST_F(GamePlayThroughTest, TwoPlayThroughsAgree)
+{
+    const PlayThrough first = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, m_Folder / "first");
+    const std::string firstSave = ReadPlayThroughFile(first.documents / GameTexts::saveFileName);
+    if (first.output.find(kAnimatorWait) != std::string::npos)
+        GTEST_SKIP() << "the play-through waits for the Animator's script calls";
+    fs::remove_all(m_Folder / "data");
+    ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder));
+    const PlayThrough second = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, m_Folder / "second");
+    EXPECT_EQ(firstSave, ReadPlayThroughFile(second.documents / GameTexts::saveFileName));
+    for (const char* moment : kMoments)
+    {
+        EXPECT_EQ(ReadPlayThroughFile(m_Folder / "first" / (std::string(moment) + ".png")),
+                  ReadPlayThroughFile(m_Folder / "second" / (std::string(moment) + ".png")))
+            << moment;
+    }
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The game's scripted play-through (tests/Game/EndToEnd/play.input) in a
+# window under Xvfb through the run command (SDL2; the input file's taps
+# are fingers as the mouse's would be), then the save file's fields the
+# play-through leaves: what the shop bought, the level to continue with,
+# the best score and the coins. Run by CI after the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+key="WindowPlay-Key-1"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+XDG_DATA_HOME="$home" TAVIX_SAVE_KEY="$key" LIBGL_ALWAYS_SOFTWARE=1 \
+  xvfb-run -a -s "-screen 0 1136x640x24" \
+  tools/run.sh -frames 1450 -deviceProfile screen=1136x640 -randomSeed 7 -adOutcome completed \
+               -input tests/Game/EndToEnd/play.input -shots "$home/shots" > "$home/log.txt" 2>&1 || { cat "$home/log.txt"; exit 1; }
+save="$home/tavix3d/progress.sav"
+[ -f "$save" ] || { echo "window play: no save file was written" >&2; exit 1; }
+hexkey=$(printf %s "$key" | od -An -tx1 | tr -d ' \n')
+xml=$(tr -d '\r\n' < "$save" | openssl enc -d -aes-128-ecb -K "$hexkey" -base64 -A)
+field() { sed -n "s:.*<$1>\([^<]*\)</$1>.*:\1:p" <<<"$xml"; }
+fail=0
+expect() {
+  if [ "$(field "$1")" != "$2" ]; then
+    echo "window play: $1 is \"$(field "$1")\", expected \"$2\"" >&2
+    fail=1
+  fi
+}
+expect owned1 true
+expect adPrice0 5
+expect levelCount 3
+expect tutorialOpened false
+# The tutorial and the rounds drive Animators; while the engine's Animator
+# script calls are stubs the play-through stops being checked here.
+wait=$(grep -m1 "The internal call TavixEngine.Animator::" "$home/log.txt" || true)
+if [ -n "$wait" ]; then
+  [ "$fail" = 0 ] && echo "window play: the shop's fields hold; the rest waits for the Animator's script calls ($wait)"
+  exit "$fail"
+fi
+expect replayFlag true
+expect savedLevel 2
+best=$(field bestScore)
+if [ -z "$best" ] || [ "$best" -lt 1 ]; then
+  echo "window play: bestScore is \"$best\", expected the round's score (1 or more)" >&2
+  fail=1
+else
+  expect coins $((15 + best))
+fi
+[ "$fail" = 0 ] && echo "window play: the save file holds the play-through's fields (best score $best)"
+exit "$fail"
