@@ -145,6 +145,9 @@ namespace TavixGameScenes
             Image end = Kit.Picture(Kit.Fill("EndGraphic", canvas), "white", new Color(1f, 1f, 1f, 0f));
             end.raycastTarget = false;
             flow.endGraphic = end;
+            // The end fade shows it; until then it would be drawn transparent
+            // over the whole screen every frame.
+            Kit.Inactive(end.gameObject);
 
             GameObject endPanel = Kit.Panel("EndPanel", canvas, 0f, 140f, 560f, 140f, Kit.panelColour);
             Kit.LabelObject("Label", endPanel, "Round over", 54, Kit.white, 0.5f, 0.5f, 0f, 0f, 560f, 140f);
