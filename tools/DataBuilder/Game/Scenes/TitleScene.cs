@@ -92,7 +92,9 @@ namespace TavixGameScenes
                 Kit.Scale(tile, 0.6f, 0.6f);
                 Kit.Box(tile, 1f, 1f, true);
             }
-            GameObject danger = Kit.Piece(GameTexts.dangerText, null, "danger", 0f, 3.2f, Kit.orderField);
+            // Above the top lane: a character gliding along it (its box reaches
+            // y 2.94 where the glide stops) must not touch it.
+            GameObject danger = Kit.Piece(GameTexts.dangerText, null, "danger", 0f, 3.45f, Kit.orderField);
             Kit.Scale(danger, 0.6f, 0.6f);
             Kit.Box(danger, 0.8f, 0.8f, true);
 
