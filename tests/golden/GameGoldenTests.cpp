@@ -75,13 +75,26 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_Folder); }
 
-    // The scene of the build index as the data set's first scene.
-    void UseSceneAsFirst(int32_t index)
+    // The scene of the build index as the data set's first scene (and,
+    // when given, as the scene of another index too).
+    void UseSceneAsFirst(int32_t index, int32_t alsoAt = -1)
     {
-        if (index == 0)
-            return;
-        fs::copy_file(m_Folder / "Data" / ("level" + std::to_string(index)), m_Folder / "Data" / "level0",
-                      fs::copy_options::overwrite_existing);
+        for (int32_t at : {0, alsoAt})
+        {
+            if (at >= 0 && at != index)
+                fs::copy_file(m_Folder / "Data" / ("level" + std::to_string(index)),
+                              m_Folder / "Data" / ("level" + std::to_string(at)), fs::copy_options::overwrite_existing);
+        }
+    }
+
+    fs::path ShotsFolder() const { return m_Folder / "shots"; }
+
+    // A frame the input's "shot <name>" line wrote.
+    GoldenImage Shot(const std::string& name) const
+    {
+        GoldenImage image;
+        ReadGoldenPNG((ShotsFolder() / (name + ".png")).string(), image);
+        return image;
     }
 
     // Runs the player headless for the frames on a 128 x 128 screen, with
@@ -92,9 +105,11 @@ protected:
         const fs::path outputFile = m_Folder / "output.txt";
         const fs::path inputFile = m_Folder / "input.txt";
         fs::remove(shot);
+        fs::remove_all(ShotsFolder());
         std::vector<std::string> command = {TAVIX_PLAYER_PROGRAM, "-applicationFolder", m_Folder.string(), "-headless",
                                             "-frames", std::to_string(frames), "-deviceProfile", "screen=128x128",
-                                            "-randomSeed", "1", "-screenshot", shot.string()};
+                                            "-randomSeed", "1", "-screenshot", shot.string(), "-shots",
+                                            ShotsFolder().string()};
         if (!input.empty())
         {
             std::ofstream out(inputFile);
@@ -141,21 +156,6 @@ protected:
         EXPECT_EQ("", GameFaultLines(run.output)) << run.output;
     }
 
-    // The same while the engine's Animator script calls are not built: a run
-    // that meets one is only required to end cleanly (its log holds the
-    // calls' exceptions); the first such call is returned for the report.
-    std::string ExpectCleanRunOrAnimatorWait(const GameRun& run)
-    {
-        const size_t wait = run.output.find(kAnimatorWait);
-        if (wait == std::string::npos)
-        {
-            ExpectCleanRun(run);
-            return "";
-        }
-        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
-        return run.output.substr(wait, run.output.find('\n', wait) - wait);
-    }
-    static constexpr const char* kAnimatorWait = "The internal call TavixEngine.Animator::";
 
     fs::path m_Folder;
 };
@@ -202,22 +202,15 @@ TEST_F(GameGoldenTest, TheFirstPlaySceneAtItsStart)
     EXPECT_TRUE(MatchesGolden("game", "play_scene", run.image, run.source));
 }
 
-// Each level of the rotation as the first scene, 300 frames. While the
-// Animator's script calls are stubs the levels' scripts meet them at once;
-// the test then checks that the runs end cleanly and says what they wait for.
+// Each level of the rotation as the first scene, 300 frames.
 TEST_F(GameGoldenTest, TheLevelsRun300FramesCleanly)
 {
-    std::string waits;
     for (int32_t index = 2; index <= 7; ++index)
     {
         SCOPED_TRACE("level " + std::to_string(index));
         UseSceneAsFirst(index);
-        const std::string wait = ExpectCleanRunOrAnimatorWait(Run(300));
-        if (!wait.empty())
-            waits += "level " + std::to_string(index) + ": " + wait + "\n";
+        ExpectCleanRun(Run(300));
     }
-    if (!waits.empty())
-        GTEST_SKIP() << "the levels wait for the Animator's script calls:\n" << waits;
 }
 
 // Each level at frame 5: its help panel over the paused field.
@@ -231,6 +224,34 @@ TEST_F(GameGoldenTest, TheLevelsAtTheirStart)
         ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
         ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
         EXPECT_TRUE(MatchesGolden("game", "level" + std::to_string(index), run.image, run.source));
+    }
+}
+
+// Levels 2 and 3 (help panels of the first five keys) as the scenes of
+// indices 0 and 1: the help is confirmed and the goal reached in the first
+// load; the second load, with the restart marker the first left, skips the
+// seen help and plays at once (two frames half a second apart differ: the
+// characters run).
+TEST_F(GameGoldenTest, ASecondLoadSkipsTheSeenHelpAndPlaysAtOnce)
+{
+    const std::vector<std::string> input = {
+        // The help's OK button, then the goal button (bottom left).
+        "at 0.20 touch down 0 64 74", "at 0.25 touch up 0 64 74", "at 0.40 touch down 0 12 121",
+        "at 0.45 touch up 0 12 121", "at 4.00 shot again-a", "at 4.50 shot again-b"};
+    for (int32_t index : {2, 3})
+    {
+        SCOPED_TRACE("level " + std::to_string(index));
+        UseSceneAsFirst(index, 1);
+        const GameRun run = Run(300, input);
+        ExpectCleanRun(run);
+        const std::string help = index == 2 ? "Help0" : "Help1";
+        const size_t second = run.output.find("Player: scene 1 ");
+        ASSERT_NE(std::string::npos, second) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.rfind("Help already seen, skipped: ", second)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("Help already seen, skipped: " + help, second)) << run.output;
+        const GoldenImage again = Shot("again-a");
+        ASSERT_FALSE(again.rgba.empty());
+        EXPECT_NE(again.rgba, Shot("again-b").rgba);
     }
 }
 

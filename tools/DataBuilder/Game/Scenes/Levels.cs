@@ -88,8 +88,11 @@ namespace TavixGameScenes
             Kit.LabelObject("Text", panel, text, 34, Kit.white, 0.5f, 1f, 0f, -90f, 600f, 80f);
             flow.helpPanel = panel;
             flow.helpAnimator = Kit.Animate(panel, "help");
+            // The level panel pops in (it stops the game when it appears):
+            // on the help panel it would stop a level whose seen help was
+            // skipped.
             if (popsIn)
-                panel.AddComponent<PanelPopIn>();
+                flow.levelPanel.AddComponent<PanelPopIn>();
 
             Button pause = Kit.ButtonObject("PauseButton", scene.canvas, null, 1f, 0f, -60f, 60f, 72f, 72f);
             pause.gameObject.GetComponent<Image>().sprite = Kit.SpriteNamed("ui-pause");
