@@ -255,7 +255,10 @@ int main(int argc, char** argv)
     // Metal frames are read back, never shown: Metal runs headless.
     const bool window = !options.headless && !options.metal && HostHasDisplay() &&
                         OpenHostWindow("Tavix Arcade", options.device.screenWidth, options.device.screenHeight);
-    HostUseFakeClock(!window);
+    // A scripted run follows the frame-timer ticks in a window too: its
+    // events and the game's frame-counted steps stay together however fast
+    // the window is drawn, so it plays as the same run headless does.
+    HostUseFakeClock(!window || !options.events.empty());
     // The main screen: the window's, or the profile's headless one.
     RegisterHostMainScreen(options.device.screenWidth, options.device.screenHeight);
     InstallDisplayManager();

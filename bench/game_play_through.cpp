@@ -18,7 +18,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const int32_t kPlayThroughBenchFrames = 1450;
+const int32_t kPlayThroughBenchFrames = 1300;
 
 // One player run with the application folder's data set; false when it
 // did not end with 0.

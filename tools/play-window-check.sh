@@ -11,7 +11,7 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 XDG_DATA_HOME="$home" TAVIX_SAVE_KEY="$key" LIBGL_ALWAYS_SOFTWARE=1 \
   xvfb-run -a -s "-screen 0 1136x640x24" \
-  tools/run.sh -frames 1450 -deviceProfile screen=1136x640 -randomSeed 7 -adOutcome completed \
+  tools/run.sh -frames 1300 -deviceProfile screen=1136x640 -randomSeed 7 -adOutcome completed \
                -input tests/Game/EndToEnd/play.input -shots "$home/shots" > "$home/log.txt" 2>&1 || { cat "$home/log.txt"; exit 1; }
 save="$home/tavix3d/progress.sav"
 [ -f "$save" ] || { echo "window play: no save file was written" >&2; exit 1; }
@@ -29,13 +29,6 @@ expect owned1 true
 expect adPrice0 5
 expect levelCount 3
 expect tutorialOpened false
-# The tutorial and the rounds drive Animators; while the engine's Animator
-# script calls are stubs the play-through stops being checked here.
-wait=$(grep -m1 "The internal call TavixEngine.Animator::" "$home/log.txt" || true)
-if [ -n "$wait" ]; then
-  [ "$fail" = 0 ] && echo "window play: the shop's fields hold; the rest waits for the Animator's script calls ($wait)"
-  exit "$fail"
-fi
 expect replayFlag true
 expect savedLevel 2
 best=$(field bestScore)

@@ -8,8 +8,8 @@
 // codec stores it: Base64 of AES-128 ECB with PKCS#7 padding of the record's
 // UTF-8 XML, under the test's key), the local Game Center store and the
 // frames the input file names are checked; frames go to
-// build/test-artifacts/golden/game/e2e/ and are compared with
-// tests/golden/game/e2e/.
+// build/test-artifacts/golden/game/e2e/ and are compared, reduced to 128 x
+// 72, with tests/golden/game/e2e/.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -37,8 +37,7 @@ namespace fs = std::filesystem;
 // the save key's environment variable.
 const char* const kPlayThroughKey = "PlayThrough-Key1";
 const char* const kPlayThroughSeed = "7";
-const int32_t kPlayThroughFrames = 1450;
-const char* const kAnimatorWait = "The internal call TavixEngine.Animator::";
+const int32_t kPlayThroughFrames = 1300;
 const char* const kMoments[] = {"title", "shop", "shop-bought", "tutorial-step1", "tutorial-step3", "scene1-start",
                                 "round-over"};
 
@@ -131,6 +130,43 @@ size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// A 1136 x 640 frame reduced to 128 x 72 for its golden (the harness keeps
+// goldens small): each pixel the mean of the source pixels its area covers.
+GoldenImage ShrinkPlayThroughFrame(const GoldenImage& frame)
+{
+    GoldenImage small;
+    if (frame.width <= 128 && frame.height <= 128)
+        return frame;
+    small.width = 128;
+    small.height = int32_t(int64_t(frame.height) * 128 / frame.width);
+    small.rgba.resize(size_t(small.width) * size_t(small.height) * 4);
+    for (int32_t y = 0; y < small.height; ++y)
+    {
+        const int32_t top = int32_t(int64_t(y) * frame.height / small.height);
+        const int32_t bottom = int32_t(int64_t(y + 1) * frame.height / small.height);
+        for (int32_t x = 0; x < small.width; ++x)
+        {
+            const int32_t left = int32_t(int64_t(x) * frame.width / small.width);
+            const int32_t right = int32_t(int64_t(x + 1) * frame.width / small.width);
+            uint64_t sums[4] = {0, 0, 0, 0};
+            for (int32_t sy = top; sy < bottom; ++sy)
+            {
+                for (int32_t sx = left; sx < right; ++sx)
+                {
+                    const uint8_t* pixel = &frame.rgba[(size_t(sy) * size_t(frame.width) + size_t(sx)) * 4];
+                    for (int c = 0; c < 4; ++c)
+                        sums[c] += pixel[c];
+                }
+            }
+            const uint64_t count = uint64_t(bottom - top) * uint64_t(right - left);
+            for (int c = 0; c < 4; ++c)
+                small.rgba[(size_t(y) * size_t(small.width) + size_t(x)) * 4 + size_t(c)] =
+                    uint8_t((sums[c] + count / 2) / count);
+        }
+    }
+    return small;
+}
+
 struct PlayThrough
 {
     int status = -1;
@@ -212,11 +248,6 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
     EXPECT_EQ("false", SaveField(xml, "tutorialOpened"));
     EXPECT_TRUE(fs::exists(run.documents / (std::string(GameTexts::saveFileName) + GameTexts::saveBackupSuffix)));
 
-    const size_t wait = run.output.find(kAnimatorWait);
-    if (wait != std::string::npos)
-        GTEST_SKIP() << "the tutorial and the rounds wait for the Animator's script calls: "
-                     << run.output.substr(wait, run.output.find('\n', wait) - wait);
-
     EXPECT_EQ("", PlayThroughFaultLines(run.output)) << run.output;
     const std::regex loads("Player: scene ([0-9]+) ");
     std::string order;
@@ -238,7 +269,7 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
     std::smatch reported;
     ASSERT_TRUE(std::regex_search(store, reported, score)) << store;
     EXPECT_EQ(std::to_string(best), reported[2].str());
-    EXPECT_EQ(1u, CountOf(store, std::string("score\t") + GameTexts::leaderboardId));
+    EXPECT_EQ(1u, CountOf(store, std::string("\nscore\t") + GameTexts::leaderboardId + "\t"));
 
     for (const char* moment : kMoments)
     {
@@ -249,7 +280,8 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
             run.output, std::string("tools/run.sh -headless -deviceProfile screen=1136x640 -randomSeed 7 -input "
                                     "tests/Game/EndToEnd/play.input -shots <folder>, shot ") +
                             moment);
-        EXPECT_TRUE(MatchesGolden("game/e2e", moment, frame, source)) << "the moment " << moment;
+        EXPECT_TRUE(MatchesGolden("game/e2e", moment, ShrinkPlayThroughFrame(frame), source))
+            << "the moment " << moment;
     }
 
     // A second run with the first run's file in place: the title panel shows
@@ -264,7 +296,7 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
     EXPECT_EQ(before, ReadPlayThroughFile(run.documents / GameTexts::saveFileName));
     GoldenImage title;
     ASSERT_TRUE(ReadGoldenPNG((m_Folder / "again" / "title-continue.png").string(), title));
-    EXPECT_TRUE(MatchesGolden("game/e2e", "title-continue", title,
+    EXPECT_TRUE(MatchesGolden("game/e2e", "title-continue", ShrinkPlayThroughFrame(title),
                               PlayThroughSource(second.output, "tests/Game/EndToEnd: a second run on the first "
                                                                "run's save, shot title-continue")));
 }
@@ -274,8 +306,6 @@ TEST_F(GamePlayThroughTest, TwoPlayThroughsAgree)
 {
     const PlayThrough first = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, m_Folder / "first");
     const std::string firstSave = ReadPlayThroughFile(first.documents / GameTexts::saveFileName);
-    if (first.output.find(kAnimatorWait) != std::string::npos)
-        GTEST_SKIP() << "the play-through waits for the Animator's script calls";
     fs::remove_all(m_Folder / "data");
     ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder));
     const PlayThrough second = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, m_Folder / "second");
