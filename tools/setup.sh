@@ -15,7 +15,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libmicrohttpd-dev libenet-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libsdl2-dev libmpg123-dev libvorbis-dev libogg-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
-  xvfb
+  xvfb xauth openssl
 )
 
 missing=()
