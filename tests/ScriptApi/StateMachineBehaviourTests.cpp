@@ -292,7 +292,9 @@ namespace
 {
 // A looping 1 s clip whose motion curves move 1 unit along x per second
 // (dense, 10 samples per second; the rotation stays the identity).
-AnimationClip* RootMotionClip()
+// Motion curves carrying the character 1 along x (along z when forward) a
+// second.
+AnimationClip* RootMotionClip(bool forward = false)
 {
     AnimationClip* clip = static_cast<AnimationClip*>(
         Object::Produce(kClassAnimationClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
@@ -310,7 +312,7 @@ AnimationClip* RootMotionClip()
     kinovar::ResizeBlobArray(dense.m_SampleArray, 77, &blocks);
     for (uint32_t f = 0; f < 11; ++f)
         for (uint32_t c = 0; c < 7; ++c)
-            dense.m_SampleArray[f * 7 + c] = c == 0 ? 0.1f * float(f) : c == 6 ? 1.0f : 0.0f;
+            dense.m_SampleArray[f * 7 + c] = c == (forward ? 2u : 0u) ? 0.1f * float(f) : c == 6 ? 1.0f : 0.0f;
     for (int32_t i = 0; i < 7; ++i)
         muscle.m_IndexArray[uint32_t(i)] = i;
     clip->AwakeFromLoad(kDefaultAwakeFromLoad);
@@ -334,6 +336,30 @@ TEST_F(AnimatorEventTest, RootMotionMovesTheObjectUnlessAScriptTakesItOver)
     EXPECT_GT(moved->GetTransform().GetPosition().x, 0.2f);
     EXPECT_FLOAT_EQ(taken->GetTransform().GetPosition().x, 0.0f);
     EXPECT_NE(TakeCalls().find("move"), std::string::npos);
+}
+
+TEST_F(AnimatorEventTest, AHumanoidAnimatorWalksForwardByTheClipsMotion)
+{
+    AnimatorController* controller = EventController(RootMotionClip(true));
+    GameObject* go = CreateGameObjectWithComponents("Walker", "Transform", nullptr);
+    Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+    rig_builder::HumanoidRig rig;
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), nullptr,
+                                                                    &rig.human(), nullptr, -1, kinovar::xform(), allocator);
+    animator->SetApplyRootMotion(true);
+    animator->SetRuntimeAnimatorController(controller);
+    animator->SetAvatarConstant(avatar);
+    ASSERT_EQ(animator->GetAvatarConstant(), avatar);
+    for (int i = 0; i < 5; ++i)
+        Frame(0.1);
+    const Vector3f position = go->GetTransform().GetPosition();
+    EXPECT_GT(position.z, 0.2f) << "forward by the motion curves";
+    EXPECT_NEAR(position.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(position.y, 0.0f, 1e-4f);
+    animator->SetAvatarConstant(nullptr);
+    animator->GetAvatarConstant();
+    kinovar::DestroyAvatarConstant(avatar, allocator);
 }
 
 TEST_F(AnimatorEventTest, AScriptGetsOnAnimatorIKForTheLayerWithAnIKPass)
