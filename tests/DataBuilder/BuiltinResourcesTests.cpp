@@ -80,6 +80,7 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
     // (GLSL ES 3 programs) come on top.
     const Row deferredRows[] = {{65, "Hidden/Internal-CombineDepthNormals"},
                                 {10774, "Hidden/Internal-DeferredShading"},
+                                {10775, "Hidden/Internal-PrePassLighting"},
                                 {64, "Hidden/Internal-PrePassCollectShadows"}};
     EXPECT_EQ(mapper->GetShaders().GetObjectToName().size(), std::size(rows) + std::size(deferredRows));
     for (const Row& row : deferredRows)
@@ -95,6 +96,8 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(data.Find<Shader>(resources, 10774),
               static_cast<Shader*>(settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader));
+    EXPECT_EQ(data.Find<Shader>(resources, 10775),
+              static_cast<Shader*>(settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).m_Shader));
     for (const Row& row : rows)
     {
         Shader* shader = data.Find<Shader>(resources, row.localIdentifier);

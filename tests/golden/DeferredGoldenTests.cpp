@@ -46,11 +46,14 @@ namespace
 {
 Shader* s_DeferredGoldenShader = nullptr;
 
+Shader* s_PrePassGoldenShader = nullptr;
+
 int32_t LoadDeferredGoldenMaterial(int32_t kind, Material*& slot, int32_t)
 {
-    if (kind == 0 && slot == nullptr && s_DeferredGoldenShader != nullptr)
-        slot = Material::CreateFromShader(s_DeferredGoldenShader, 61);
-    return kind == 0 ? 1 : 0;
+    Shader* shader = kind == 0 ? s_DeferredGoldenShader : kind == 2 ? s_PrePassGoldenShader : nullptr;
+    if (slot == nullptr && shader != nullptr)
+        slot = Material::CreateFromShader(shader, 61);
+    return kind == 1 ? 0 : 1;
 }
 
 // The largest channel difference over the pixels of a grid (every eighth
@@ -143,6 +146,7 @@ protected:
         savedCaps = GetGraphicsCaps();
         GetGraphicsCaps().hasDeferredRenderLoop = true;
         GetGraphicsCaps().hasHDRDeferred = true;
+        GetGraphicsCaps().hasPrePassRenderLoop = true;
         CreateTempBufferPool();
         ReleaseDeferredShadingMaterials();
         deferredShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
@@ -150,6 +154,11 @@ protected:
         ASSERT_NE(nullptr, deferredShader);
         deferredShader->ParseIfNeeded();
         s_DeferredGoldenShader = deferredShader;
+        prePassShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                                 "Internal-PrePassLighting.shader");
+        ASSERT_NE(nullptr, prePassShader);
+        prePassShader->ParseIfNeeded();
+        s_PrePassGoldenShader = prePassShader;
         Seam<CameraSeams>().loadRenderPathMaterial = &LoadDeferredGoldenMaterial;
 
         shader = PlayerData::MakeBuiltinShaderFromSources(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/lighting",
@@ -223,6 +232,8 @@ protected:
         ReleaseDeferredShadingMaterials();
         if (deferredShader != nullptr)
             Object::DestroySingleObject(deferredShader);
+        if (prePassShader != nullptr)
+            Object::DestroySingleObject(prePassShader);
         if (forwardShader != nullptr)
             Object::DestroySingleObject(forwardShader);
         if (forwardMaterial != nullptr)
@@ -308,8 +319,11 @@ protected:
         camera->SetHDR(hdr);
         GoldenImage image = Render();
         // The G-buffer's targets are back in the pool once the camera is done.
+        EXPECT_EQ(path, camera->GetRenderingPath());
         if (path == kRenderPathDeferred)
+        {
             EXPECT_LE(hdr ? 3 : 4, GetTempBufferPool()->GetFreeCount());
+        }
         GetTempBufferPool()->GarbageCollect(0);
         return image;
     }
@@ -320,6 +334,7 @@ protected:
 
     GraphicsCaps savedCaps;
     Shader* deferredShader = nullptr;
+    Shader* prePassShader = nullptr;
     Shader* forwardShader = nullptr;
     Material* forwardMaterial = nullptr;
     GfxDeviceGLES* device = nullptr;
@@ -399,6 +414,8 @@ TEST_F(DeferredGoldenTest, ADirectionalAndAPointLightLightTheGBufferAsTheForward
     const GoldenImage forward = RenderPath(kRenderPathForward, false);
     const GoldenImage ldr = RenderPath(kRenderPathDeferred, false);
     const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
+    const GoldenImage prePass = RenderPath(kRenderPathPrePass, false);
+    const GoldenImage prePassHDR = RenderPath(kRenderPathPrePass, true);
     SetLightVolumeMeshes(nullptr, nullptr, nullptr);
     for (Mesh* mesh : volumes)
         Object::DestroySingleObject(mesh);
@@ -406,4 +423,9 @@ TEST_F(DeferredGoldenTest, ADirectionalAndAPointLightLightTheGBufferAsTheForward
     EXPECT_LE(DeferredProbeDifference(forward, hdr), 6);
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_lights", ldr, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_lights_hdr", hdr, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
+    // The light pre-pass path over the same scene.
+    EXPECT_LE(DeferredProbeDifference(forward, prePass), 6);
+    EXPECT_LE(DeferredProbeDifference(forward, prePassHDR), 6);
+    EXPECT_TRUE(MatchesGolden("lighting", "prepass_lights", prePass, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
+    EXPECT_TRUE(MatchesGolden("lighting", "prepass_lights_hdr", prePassHDR, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
 }

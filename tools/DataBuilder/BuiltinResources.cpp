@@ -63,6 +63,8 @@ const int64_t kCubeBlurShaderIdentifier = 10773;
 // The deferred shading loop's lighting shader, named by the graphics
 // settings' "m_Deferred".
 const int64_t kDeferredShadingShaderIdentifier = 10774;
+// The light pre-pass loop's lighting shader, named by "m_LegacyDeferred".
+const int64_t kPrePassLightingShaderIdentifier = 10775;
 const BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},       {"Internal-Clear.shader", 68},
     {"Internal-BlitCopy.shader", 66},          {"Internal-Colored.shader", 69},
@@ -74,6 +76,7 @@ const BuiltinShader kBuiltinShaders[] = {
     {"Internal-CubeCopy.shader", kCubeCopyShaderIdentifier}, {"Internal-CubeBlur.shader", kCubeBlurShaderIdentifier},
     {"Internal-Flare.shader", 102},            {"Internal-Halo.shader", 105},
     {"Internal-CombineDepthNormals.shader", 65}, {"Internal-DeferredShading.shader", kDeferredShadingShaderIdentifier},
+    {"Internal-PrePassLighting.shader", kPrePassLightingShaderIdentifier},
     {"Internal-PrePassCollectShadows.shader", 64},
 };
 
@@ -517,12 +520,16 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
             mapper->AddShader(shader, shader->NamedObject::GetName());
         if (row.localIdentifier == kSpritesDefaultShaderIdentifier && !AddSpritesDefaultMaterial(builder, shader))
             ok = false;
-        if (row.localIdentifier == kDeferredShadingShaderIdentifier)
+        if (row.localIdentifier == kDeferredShadingShaderIdentifier ||
+            row.localIdentifier == kPrePassLightingShaderIdentifier)
         {
             GraphicsSettings* settings = dynamic_object_cast<GraphicsSettings>(
                 builder.FindPlaced(kGlobalGameManagersFile, int64_t(ManagerContext::kGraphicsSettings) + 1));
+            const int32_t kind = row.localIdentifier == kDeferredShadingShaderIdentifier
+                                     ? GraphicsSettings::kDeferredShading
+                                     : GraphicsSettings::kLegacyDeferredLighting;
             if (settings != nullptr)
-                settings->GetBuiltinShaderSettingsForWriting(GraphicsSettings::kDeferredShading).m_Shader = shader;
+                settings->GetBuiltinShaderSettingsForWriting(kind).m_Shader = shader;
         }
     }
     Font* font = AddBuiltinFont(builder, fontShader);

@@ -73,6 +73,47 @@ SubShader {
    }
   }
  }
+
+ Pass {
+  Tags { "LightMode"="PrePassBase" }
+  ZWrite On
+  ZTest LEqual
+  Cull Back
+  Program "vp" {
+   SubProgram "gles3" {
+    GpuProgramIndex 8
+   }
+  }
+  Program "fp" {
+   SubProgram "gles3" {
+    GpuProgramIndex 9
+   }
+  }
+ }
+ Pass {
+  Tags { "LightMode"="PrePassFinal" }
+  ZWrite Off
+  ZTest LEqual
+  Cull Back
+  Program "vp" {
+   SubProgram "gles3" {
+    GpuProgramIndex 10
+   }
+   SubProgram "gles3" {
+    Keywords { "TAVIX_HDR_ON" }
+    GpuProgramIndex 12
+   }
+  }
+  Program "fp" {
+   SubProgram "gles3" {
+    GpuProgramIndex 11
+   }
+   SubProgram "gles3" {
+    Keywords { "TAVIX_HDR_ON" }
+    GpuProgramIndex 13
+   }
+  }
+ }
 }
 Fallback Off
 }
