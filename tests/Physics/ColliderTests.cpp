@@ -174,7 +174,8 @@ TEST_F(ColliderTest, LayersWhoseBitIsClearAndBodiesWithoutDetectionFallThrough)
 TEST(PhysicsFilterShader, DecidesPairsByLayersTriggersAndDetectionModes)
 {
     const PxFilterObjectAttributes solid = PxFilterObjectType::eRIGID_DYNAMIC;
-    const PxFilterObjectAttributes trigger = PxFilterObjectType::eRIGID_STATIC | PxFilterObjectFlag::eTRIGGER;
+    const PxFilterObjectAttributes trigger =
+        PxFilterObjectAttributes(PxFilterObjectType::eRIGID_STATIC) | PxFilterObjectAttributes(PxFilterObjectFlag::eTRIGGER);
     const struct
     {
         PxFilterObjectAttributes a0, a1;
@@ -206,7 +207,9 @@ TEST(PhysicsFilterShader, DecidesPairsByLayersTriggersAndDetectionModes)
                                                          PxFilterData(c.word0b, 0, c.word2b, 0), flags, nullptr, 0);
         EXPECT_EQ((uint16_t(result) & PxFilterFlag::eSUPPRESS) != 0, c.suppressed) << c.word2a << " " << c.word2b;
         if (!c.suppressed)
+        {
             EXPECT_EQ(uint16_t(flags), c.flags) << c.word0a << " " << c.word2a << " " << c.word2b;
+        }
     }
 }
 

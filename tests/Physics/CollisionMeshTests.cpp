@@ -44,7 +44,9 @@ protected:
         mesh->SetVertices(positions, vertexCount);
         mesh->SetSubMeshCount(1, false);
         if (indexCount > 0)
+        {
             EXPECT_TRUE(mesh->SetIndices(indices, indexCount, 0, topology, Mesh::kIndices16Bit));
+        }
         return mesh;
     }
     Mesh* NewQuad()
