@@ -33,6 +33,8 @@ public:
     void AddAnimatedMaterial(ProceduralMaterial&) override { ++calls; }
     void RemoveAnimatedMaterial(InstanceID) override { ++calls; }
     void UnregisterMaterial(void*, InstanceID) override { ++calls; }
+    void UnregisterLinkedData(SubstanceLinkedData&) override { ++calls; }
+    void ReleaseEngineHandle(void*) override { ++calls; }
     void WaitForAll() override { ++calls; }
     int32_t GetLoadOperationCount() const override { return 0; }
     int32_t calls = 0;

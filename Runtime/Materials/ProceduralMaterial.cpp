@@ -595,6 +595,32 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_CLASS(ProceduralMaterial, false)
 
+void ApplySubstanceLinkedIdentifier(ProceduralMaterialState& state, int32_t kind, uint32_t oldIdentifier,
+                                    uint32_t newIdentifier)
+{
+    if (kind == 0)
+    {
+        for (SubstanceTextureOutput& output : state.outputs)
+        {
+            if (output.GetOutputIdentifier() == oldIdentifier)
+                output.substanceTextureUID = (output.substanceTextureUID & ~uint64_t(0xffffffffu)) | newIdentifier;
+            if (output.GetAlphaSourceIdentifier() == oldIdentifier)
+                output.alphaSourceUID = (output.alphaSourceUID & ~uint64_t(0xffffffffu)) | newIdentifier;
+        }
+    }
+    else if (kind == 1)
+    {
+        for (SubstanceInput& input : state.inputs)
+        {
+            if (input.internalIdentifier == oldIdentifier)
+            {
+                input.linkedIdentifier = newIdentifier;
+                break;
+            }
+        }
+    }
+}
+
 // --- Global reload ------------------------------------------------------------------------
 
 void ReloadAllProceduralMaterials(bool unloadOutputs, bool regenerate)

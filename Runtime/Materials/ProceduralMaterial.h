@@ -252,6 +252,14 @@ private:
     int32_t m_LoadCounterAtCreation = 0;
 };
 
+// The linker's identifier callback on the state being pushed: kind 0 gives
+// the outputs (and alpha sources) whose graph identifier is oldIdentifier
+// newIdentifier as their linked half; kind 1 gives the first input whose
+// internalIdentifier is oldIdentifier its linked identifier. Other kinds do
+// nothing.
+void ApplySubstanceLinkedIdentifier(ProceduralMaterialState& state, int32_t kind, uint32_t oldIdentifier,
+                                    uint32_t newIdentifier);
+
 // Rebuilds every procedural material's outputs: unloading what they show
 // first (unloadOutputs) and regenerating them (regenerate); waits for the
 // processing system before and after.

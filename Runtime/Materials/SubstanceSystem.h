@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/InstanceID.h"
 
 class ProceduralMaterial;
+class SubstanceLinkedData;
 
 class SubstanceSystem
 {
@@ -26,6 +27,9 @@ public:
     virtual void RemoveAnimatedMaterial(InstanceID material) = 0;
     // Forgets the material under the generator handle of its linked data.
     virtual void UnregisterMaterial(void* engineHandle, InstanceID material) = 0;
+    // A linked graph's last reference went: forget it, and release its handle.
+    virtual void UnregisterLinkedData(SubstanceLinkedData& linkedData) = 0;
+    virtual void ReleaseEngineHandle(void* engineHandle) = 0;
     // Runs until nothing is processing.
     virtual void WaitForAll() = 0;
     // Load operations started so far.

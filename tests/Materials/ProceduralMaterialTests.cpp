@@ -216,7 +216,7 @@ TEST_F(ProceduralTest, TheOutputSizeOfAGraphWithFixedConstantsReLinksItAndIsOrdi
     EXPECT_EQ(0u, material->GetFlags() & kSubstanceConstantOutputSize);
     EXPECT_EQ(nullptr, material->GetState().linkedData);
     EXPECT_NE(nullptr, material->GetState().packageData);
-    EXPECT_EQ((std::vector<std::string>{"Unregister", "Link Fixed"}), system.calls);
+    EXPECT_EQ((std::vector<std::string>{"Unregister", "UnregisterLinked", "Link Fixed"}), system.calls);
 
     // A clone never fixes the constants: the same input is only a value.
     material->SetFlags(material->GetFlags() | kSubstanceConstantOutputSize);

@@ -28,6 +28,8 @@ public:
     }
     void RemoveAnimatedMaterial(InstanceID) override { calls.push_back("StopAnimating"); }
     void UnregisterMaterial(void*, InstanceID) override { calls.push_back("Unregister"); }
+    void UnregisterLinkedData(SubstanceLinkedData&) override { calls.push_back("UnregisterLinked"); }
+    void ReleaseEngineHandle(void*) override { calls.push_back("ReleaseHandle"); }
     void WaitForAll() override { calls.push_back("Wait"); }
     int32_t GetLoadOperationCount() const override { return 7; }
 
