@@ -12,6 +12,8 @@
 #include "Classes/TavixAppController.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/iPhone_Sensors.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerSettingsEntries.h"
 #include "Runtime/Settings/QualitySettings.h"
 
@@ -139,12 +141,21 @@ void TavixView::recreateGLESSurface()
     if (delegate != nullptr && delegate->Declares(LifeCycleListener::kOnBeforeMainDisplaySurfaceRecreate))
         delegate->onBeforeMainDisplaySurfaceRecreate(&params);
 
+    // The surface's buffers are made with GL calls on this thread: with a
+    // render thread the device (and its context) is borrowed for them,
+    // else they would be made without a current context and the device
+    // would keep drawing into the old framebuffer.
+    GfxDevice* gfx = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    if (gfx != nullptr)
+        gfx->AcquireThreadOwnership();
     if (void* context = TavixGetMainScreenContextGLES())
         TavixMakeContextCurrentGLES(context);
     main->recreateSurface(params);
     const TavixDisplaySurfaceGLES* surface = main->surfaceGLES();
     if (DeviceServicesGLES* device = main->device())
         TavixOnDisplaySurfaceRecreated(*device, surface->engineColorBuffer, surface->engineDepthBuffer);
+    if (gfx != nullptr)
+        gfx->ReleaseThreadOwnership();
 
     if (delegate != nullptr && delegate->Declares(LifeCycleListener::kOnAfterMainDisplaySurfaceRecreate))
         delegate->onAfterMainDisplaySurfaceRecreate();
