@@ -185,7 +185,7 @@ AudioEffectDescription* BuildDescription(const AudioEffectDefinition& definition
     description->definition = definition;
     FMOD_DSP_DESCRIPTION& unit = description->unitDescription;
     memset(&unit, 0, sizeof(unit));
-    strncpy(unit.name, definition.name, sizeof(unit.name) - 1);
+    memcpy(unit.name, definition.name, strnlen(definition.name, sizeof(unit.name) - 1));
     const int32_t count = int32_t(definition.numParameters);
     unit.numparameters = count;
     unit.paramdesc = static_cast<FMOD_DSP_PARAMETERDESC*>(

@@ -36,7 +36,7 @@ TextureRecordMetal* TextureRecordPoolMetal::Allocate()
         block = static_cast<Block*>(TAVIX_MALLOC(kMemGfxDevice, sizeof(Block)));
         std::memset(static_cast<void*>(block), 0, sizeof(Block));
         for (uint32_t i = 0; i < kRecordsPerBlock; ++i)
-            block->records[i].nextFree = i + 1 < kRecordsPerBlock ? i + 1 : kNoRecord;
+            block->records[i].nextFree = i + 1 < kRecordsPerBlock ? i + 1 : uint32_t(kNoRecord);
         block->firstFree = 0;
         block->freeCount = kRecordsPerBlock;
         block->next = m_First;

@@ -258,9 +258,9 @@ void PxActor::release()
         PxSceneImpl* impl = PxLayerAccess::Impl(*m_Scene);
         for (uint32_t i = 0; i < actor.getNbShapes(); ++i)
         {
-            PxShape* shape;
-            actor.getShapes(&shape, 1, i);
-            impl->ForgetShapePairs(*shape, true);
+            PxShape* shape = nullptr;
+            if (actor.getShapes(&shape, 1, i) == 1 && shape != nullptr)
+                impl->ForgetShapePairs(*shape, true);
         }
         m_Scene->removeActor(*this, true);
     }
