@@ -14,18 +14,18 @@ namespace
 namespace fs = std::filesystem;
 
 // The best built-in quality level that renders single-sampled.
-int32_t SingleSampledQualityLevel()
+int32_t GoldenQualityLevel(bool multisampled)
 {
     const std::vector<QualitySetting> levels = QualitySettings::GetDefaultLevels();
     int32_t chosen = 0;
     for (int32_t i = 0; i < int32_t(levels.size()); ++i)
-        if (levels[size_t(i)].antiAliasing <= 1)
+        if ((levels[size_t(i)].antiAliasing > 1) == multisampled)
             chosen = i;
     return chosen;
 }
 }
 
-bool PrepareGoldenPlayerFolders(const fs::path& folder)
+bool PrepareGoldenPlayerFolders(const fs::path& folder, bool multisampled)
 {
     const fs::path user = folder / "user";
     // The player keeps preferences in <data>/tavix3d/Library/Preferences.
@@ -37,7 +37,7 @@ bool PrepareGoldenPlayerFolders(const fs::path& folder)
     PreferenceEntries entries;
     PreferenceValue quality;
     quality.kind = PreferenceValue::kInt;
-    quality.intValue = SingleSampledQualityLevel();
+    quality.intValue = GoldenQualityLevel(multisampled);
     entries[QualitySettings::kPreferenceKey] = quality;
     std::ofstream file(preferences / (std::string(PlayerData::kBundleIdentifier) + ".prefs"), std::ios::binary);
     file << SerializePreferences(entries);

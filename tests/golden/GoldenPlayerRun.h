@@ -10,8 +10,9 @@
 #include <string>
 
 // Makes <folder>/user with its folders and writes the run's preferences
-// where the player reads them. False when it could not.
-bool PrepareGoldenPlayerFolders(const std::filesystem::path& folder);
+// where the player reads them: a single-sampled quality level, or a
+// multisampled one. False when it could not.
+bool PrepareGoldenPlayerFolders(const std::filesystem::path& folder, bool multisampled = false);
 // In the child, before it starts the player: software GL, no display, the
 // user folders of PrepareGoldenPlayerFolders.
 void SetGoldenPlayerEnvironment(const std::filesystem::path& folder);

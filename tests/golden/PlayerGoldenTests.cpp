@@ -201,4 +201,35 @@ TEST_F(PlayerGoldenTest, OneRasteriserThreadDrawsTheSamePixelsAsTheDefault)
     ASSERT_EQ(128, one.image.width);
     EXPECT_TRUE(one.image.rgba == threads.image.rgba);
 }
+// A render thread changes where the device's calls run, never what they
+// draw: each golden scene, threaded, is pixel for pixel the direct frame.
+TEST_F(PlayerGoldenTest, RenderingOnItsOwnThreadDrawsTheDirectPixels)
+{
+    // Multisampling rebuilds the display's framebuffers on the main thread
+    // while the render thread holds the context.
+    const struct
+    {
+        const char* screen;
+        std::vector<std::string> environment;
+        bool multisampled;
+    } cases[] = {{"128x128", {}, false},
+                 {"128x72", {}, false},
+                 {"72x128", {}, false},
+                 {"128x128", {"MESA_GLES_VERSION_OVERRIDE=2.0"}, false},
+                 {"128x128", {}, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.screen) + (c.environment.empty() ? "" : " " + c.environment[0]) +
+                     (c.multisampled ? " multisampled" : ""));
+        ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder, c.multisampled));
+        const PlayerShot direct = Run(c.environment, c.screen, {"-gfxThreading", "direct"});
+        const PlayerShot threaded = Run(c.environment, c.screen, {"-gfxThreading", "threaded"});
+        ASSERT_TRUE(WIFEXITED(direct.status) && WEXITSTATUS(direct.status) == 0) << direct.output;
+        ASSERT_TRUE(WIFEXITED(threaded.status) && WEXITSTATUS(threaded.status) == 0) << threaded.output;
+        ASSERT_TRUE(GoldenRendererIsLlvmpipe(threaded.source)) << threaded.output;
+        EXPECT_EQ("", GoldenGLErrorLines(threaded.output));
+        ASSERT_FALSE(direct.image.rgba.empty());
+        EXPECT_TRUE(threaded.image.rgba == direct.image.rgba);
+    }
+}
 }
