@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
 #include "Runtime/BaseClasses/ScriptingWrapperSeam.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -251,6 +252,10 @@ void Object::DetachBeforeDelete(Object* object)
     }
     EraseFromMap(object);
     object->CleanupBeforeDestroy();
+    // A game manager empties its own slots; an object of another class that a
+    // corrupt file put in a slot must not leave the slot pointing at freed
+    // memory either.
+    ForgetManagerInContext(object);
     object->m_InstanceID = kInstanceIDNone;
     if (object->m_CachedScriptingObject != nullptr)
     {

@@ -120,6 +120,15 @@ void SetManagerPtrInContext(int32_t slot, Object* manager)
     s_ManagerContext.m_Managers[slot] = manager;
 }
 
+void ForgetManagerInContext(const Object* object)
+{
+    for (Object*& manager : s_ManagerContext.m_Managers)
+    {
+        if (manager == object)
+            manager = nullptr;
+    }
+}
+
 std::string LoadEarlyGlobalGameManagers(const char* path)
 {
     static const int32_t kEarlySlots[] = {

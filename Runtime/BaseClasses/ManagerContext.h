@@ -71,6 +71,9 @@ inline Object* GetManagerIfExists(int32_t slot) { return GetManagerFromContext(s
 bool HasManagerInContext(int32_t slot);
 // Stores a manager (null empties the slot).
 void SetManagerPtrInContext(int32_t slot, Object* manager);
+// Empties every slot that holds the object (called as any object is
+// destroyed: a corrupt file can put an object of any class in a slot).
+void ForgetManagerInContext(const Object* object);
 
 // Loads the six managers needed before graphics exist (slots 0, 1, 10, 6, 11,
 // 19, in that order) from "globalgamemanagers". Returns "" on success, else

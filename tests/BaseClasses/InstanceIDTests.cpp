@@ -26,7 +26,9 @@ TEST(InstanceIDs, RunTimeIDsStartBelowMinusTenAndStepDownByTwo)
     EXPECT_LE(gInitialInstanceIDCounter, -10);
     EXPECT_EQ((-10 - gInitialInstanceIDCounter) % 2, 0);
     if (gInitialInstanceIDCounter < -10)
+    {
         EXPECT_NE(InstanceIDToObject(-12), nullptr);
+    }
     const InstanceID counter = GetLowestInstanceIDCounter();
     Object* first = ProduceRuntime(kClassGameObject);
     Object* second = ProduceRuntime(kClassTransform);

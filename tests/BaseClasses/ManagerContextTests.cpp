@@ -75,6 +75,18 @@ TEST_F(ManagerContextTest, DestroyingAManagerEmptiesEverySlotHoldingIt)
     EXPECT_FALSE(HasManagerInContext(ManagerContext::kAudioManager));
 }
 
+// A corrupt file can put any object in a slot; destroying it (the engine's
+// clean-up deletes every non-manager first) must empty the slot too.
+TEST_F(ManagerContextTest, DestroyingAnObjectOfAnotherClassInASlotEmptiesTheSlot)
+{
+    Object* mesh = Object::Produce(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerPtrInContext(ManagerContext::kNetworkManager, mesh);
+    Object::DestroySingleObject(mesh);
+    EXPECT_FALSE(HasManagerInContext(ManagerContext::kNetworkManager));
+    LogCapture capture;
+    EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kNetworkManager));
+}
+
 TEST_F(ManagerContextTest, GettersRefuseAManagerOfTheWrongClass)
 {
     Object* tags = Object::Produce(kClassTagManager, 0, kMemBaseObject, kCreateObjectDefault);
