@@ -8,11 +8,7 @@ IMPLEMENT_OBJECT_CLASS(LevelGameManager, true)
 
 void GameManager::CleanupBeforeDestroy()
 {
-    for (int32_t slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-    {
-        if (GetManagerContext().m_Managers[slot] == this)
-            SetManagerPtrInContext(slot, nullptr);
-    }
+    ForgetManagerInContext(this);
     Super::CleanupBeforeDestroy();
 }
 
