@@ -53,11 +53,34 @@ InstanceID InstanceIDOf(const GameObject* gameObject)
     return gameObject != nullptr ? gameObject->GetInstanceID() : kInstanceIDNone;
 }
 
-int32_t QualityBonesPerVertex()
+// The renderer's own 1, 2 or 4 bones per vertex, else the quality setting's.
+int32_t BonesPerVertex(int32_t skinQuality)
 {
+    if (skinQuality == 1 || skinQuality == 2 || skinQuality == 4)
+        return skinQuality;
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int32_t bones = quality != nullptr ? quality->GetCurrent().blendWeights : 4;
     return bones == 1 || bones == 2 ? bones : 4;
+}
+
+// The source vertices of stream 0, skinned in place of their own stride.
+void SetSourceVertices(SkinRecord& record, const VertexData& vertices)
+{
+    const StreamInfo& stream = vertices.GetStream(0);
+    record.sourceVertices = vertices.GetData() != nullptr ? vertices.GetData() + stream.offset : nullptr;
+    record.sourceStride = stream.stride;
+    record.outputStride = stream.stride;
+}
+
+// The normal and tangent the CPU kernels skin: those of stream 0.
+void SetSkinnedChannels(SkinRecord& record, const VertexData& vertices)
+{
+    const ChannelInfo& normal = vertices.GetChannel(kShaderChannelNormal);
+    const ChannelInfo& tangent = vertices.GetChannel(kShaderChannelTangent);
+    record.hasNormals = normal.IsValid() && normal.stream == 0 ? 1 : 0;
+    record.hasTangents = tangent.IsValid() && tangent.stream == 0 ? 1 : 0;
+    record.normalOffset = normal.offset;
+    record.tangentOffset = tangent.offset;
 }
 }
 
@@ -337,8 +360,7 @@ SkinRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
 
     // Influences first: building a reduced cache may copy the shared data,
     // and the source pointer below must name the data that stays.
-    const int32_t quality = m_SkinQuality == 1 || m_SkinQuality == 2 || m_SkinQuality == 4 ? m_SkinQuality
-                                                                                            : QualityBonesPerVertex();
+    const int32_t quality = BonesPerVertex(m_SkinQuality);
     const void* influences = skinned ? mesh->GetBoneInfluences(quality) : nullptr;
 
     // 4.
@@ -384,9 +406,7 @@ SkinRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
     // 7.
     const VertexData& vertices = mesh->GetVertexData();
     const StreamInfo& stream = vertices.GetStream(0);
-    record->sourceVertices = vertices.GetData() != nullptr ? vertices.GetData() + stream.offset : nullptr;
-    record->sourceStride = stream.stride;
-    record->outputStride = stream.stride;
+    SetSourceVertices(*record, vertices);
 
     // 8.
     const uint32_t bytes = uint32_t(stream.stride) * uint32_t(record->vertexCount);
@@ -397,12 +417,7 @@ SkinRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
     record->deviceSkinning = gpuPath ? 1 : 0;
     if (gpuPath)
         return record;
-    const ChannelInfo& normal = vertices.GetChannel(kShaderChannelNormal);
-    const ChannelInfo& tangent = vertices.GetChannel(kShaderChannelTangent);
-    record->hasNormals = normal.IsValid() && normal.stream == 0 ? 1 : 0;
-    record->hasTangents = tangent.IsValid() && tangent.stream == 0 ? 1 : 0;
-    record->normalOffset = normal.offset;
-    record->tangentOffset = tangent.offset;
+    SetSkinnedChannels(*record, vertices);
     if ((flags & kSkinPrepareCPUOutput) != 0)
     {
         m_CPUOutput.resize_uninitialized(bytes);
@@ -435,8 +450,7 @@ SkinRecord* SkinnedMeshRenderer::PrepareSkinForEmission(const Matrix4x4f& rootMa
         return nullptr;
     if (m_Bones.size() < size_t(boneCount))
         return nullptr;
-    const int32_t quality = m_SkinQuality == 1 || m_SkinQuality == 2 || m_SkinQuality == 4 ? m_SkinQuality
-                                                                                            : QualityBonesPerVertex();
+    const int32_t quality = BonesPerVertex(m_SkinQuality);
     const void* influences = mesh->GetBoneInfluences(quality);
     SkinRecord* record = AllocateSkinRecord(boneCount, 0);
     if (record == nullptr || influences == nullptr || !CalculateBoneMatrices(record->boneMatrices, boneCount))
@@ -446,21 +460,12 @@ SkinRecord* SkinnedMeshRenderer::PrepareSkinForEmission(const Matrix4x4f& rootMa
     }
     MultiplyMatrixArraysWithBase4x4(&rootMatrix, record->boneMatrices, mesh->GetBindPoses().data(),
                                     record->boneMatrices, size_t(boneCount));
-    const VertexData& vertices = mesh->GetVertexData();
-    const StreamInfo& stream = vertices.GetStream(0);
-    const ChannelInfo& normal = vertices.GetChannel(kShaderChannelNormal);
-    const ChannelInfo& tangent = vertices.GetChannel(kShaderChannelTangent);
     record->bonesPerVertex = quality;
     record->influences = influences;
     record->boneCount = boneCount;
     record->vertexCount = int32_t(mesh->GetVertexCount());
-    record->sourceVertices = vertices.GetData() != nullptr ? vertices.GetData() + stream.offset : nullptr;
-    record->sourceStride = stream.stride;
-    record->outputStride = stream.stride;
-    record->hasNormals = normal.IsValid() && normal.stream == 0 ? 1 : 0;
-    record->hasTangents = tangent.IsValid() && tangent.stream == 0 ? 1 : 0;
-    record->normalOffset = normal.offset;
-    record->tangentOffset = tangent.offset;
+    SetSourceVertices(*record, mesh->GetVertexData());
+    SetSkinnedChannels(*record, mesh->GetVertexData());
     return record;
 }
 
