@@ -38,15 +38,6 @@ Vector3f ClipToWorld(const Matrix4x4f& invViewProj, const Vector3f& clip)
     return out;
 }
 
-// Box fully on the outer side of the plane.
-bool BoxOutsidePlane(const AABB& box, const Plane& plane)
-{
-    const Vector3f& n = plane.normal;
-    const Vector3f& e = box.GetExtent();
-    const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-    return plane.GetDistanceToPoint(box.GetCenter()) + radius < 0.0f;
-}
-
 struct ShadowSilhouetteInput
 {
     const Plane* planes;
@@ -401,7 +392,7 @@ int32_t ComputeShadowCasterCullingPlanes(bool orthographic, const Plane* planes,
 bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
 {
     if (!data.useStableFit)
-        return !BoxOutsidePlane(bounds, data.shadowPlanes[5]);
+        return IntersectAABBPlaneBounds(bounds, &data.shadowPlanes[5], 1);
     const Vector3f centre(data.shadowCullSphere.x, data.shadowCullSphere.y, data.shadowCullSphere.z);
     if (SqrMagnitude(bounds.GetCenter() - centre) < data.shadowCullSquareRadius)
         return true;
@@ -443,7 +434,8 @@ bool AcceptShadowCaster(const ShadowCasterTest& test, const SceneNode& node, con
         return true;
     if (data.sphericalLayerCulling)
         return SqrMagnitude(data.eyePosition - bounds.GetCenter()) <= distance * distance;
-    return !BoxOutsidePlane(bounds, Plane(data.shadowPlanes[5].normal, distance + data.farPlaneBase));
+    const Plane layerFar(data.shadowPlanes[5].normal, distance + data.farPlaneBase);
+    return IntersectAABBPlaneBounds(bounds, &layerFar, 1);
 }
 
 void ScheduleShadowCasterCulling(int32_t count, const SceneCullingParameters& parameters, CullingOutput& output)
