@@ -203,8 +203,7 @@ void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID buffer, const void* dat
         BarrierForRead(record->lastWrite, kBarrierKindBufferUpdateGLES);
     record->buffer->Upload(0, bytes, data);
     record->lastWrite = m_State.barrierCounter;
-    if (m_State.lastBarrierTimes[kBarrierKindBufferUpdateGLES] < record->lastWrite)
-        m_State.pendingBarriers |= TranslateGLES::GetMemoryBarrier(kBarrierKindBufferUpdateGLES);
+    m_State.RequireBarrier(record->lastWrite, kBarrierKindBufferUpdateGLES);
 }
 
 void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)
@@ -369,8 +368,7 @@ void GfxDeviceGLES::BindImageTexture(TextureID texture, int32_t unit)
         WarningString("Bad render texture format for random writes: Not supported as GL image unit format.");
         return;
     }
-    if (record->lastWrite > m_State.lastBarrierTimes[kBarrierKindShaderImageAccessGLES])
-        m_State.pendingBarriers |= TranslateGLES::GetMemoryBarrier(kBarrierKindShaderImageAccessGLES);
+    m_State.RequireBarrier(record->lastWrite, kBarrierKindShaderImageAccessGLES);
     record->lastWrite = m_State.barrierCounter + 1;
     // Image units take the plain (not sRGB) format of the surface.
     const TranslateGLES& translate = m_Api.GetTranslate();
@@ -393,11 +391,9 @@ void GfxDeviceGLES::BindStorageBuffer(ComputeBufferID buffer, int32_t binding, i
     if (markUsed)
         record->buffer->MarkUsed();
     // 2.
-    if (record->lastWrite > m_State.lastBarrierTimes[kBarrierKindShaderStorageGLES])
-        m_State.pendingBarriers |= TranslateGLES::GetMemoryBarrier(kBarrierKindShaderStorageGLES);
-    if ((record->flags & kComputeBufferIndirectArgsGLES) != 0 &&
-        record->lastWrite > m_State.lastBarrierTimes[kBarrierKindCommandGLES])
-        m_State.pendingBarriers |= TranslateGLES::GetMemoryBarrier(kBarrierKindCommandGLES);
+    m_State.RequireBarrier(record->lastWrite, kBarrierKindShaderStorageGLES);
+    if ((record->flags & kComputeBufferIndirectArgsGLES) != 0)
+        m_State.RequireBarrier(record->lastWrite, kBarrierKindCommandGLES);
     // 3.
     if (markWritten)
     {
@@ -737,8 +733,8 @@ void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings& bindin
         if (binding.texture == 0)
             continue;
         const TextureRecordGLES* record = FindTextureRecordGLES(binding.texture);
-        if (record != nullptr && record->lastWrite > m_State.lastBarrierTimes[kBarrierKindTextureFetchGLES])
-            m_State.pendingBarriers |= TranslateGLES::GetMemoryBarrier(kBarrierKindTextureFetchGLES);
+        if (record != nullptr)
+            m_State.RequireBarrier(record->lastWrite, kBarrierKindTextureFetchGLES);
         m_State.SetTexture(record != nullptr ? record->name : 0, record != nullptr ? record->target : kTexDim2D,
                            binding.unit, binding.samplerKind);
     }
@@ -784,8 +780,7 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeB
     m_State.allowedBarriers = kBarrierMaskIndirectDrawGLES;
     // The arguments may come from a shader's writes: only a command barrier
     // makes them visible to the draw.
-    if (record->lastWrite > m_State.lastBarrierTimes[kBarrierKindCommandGLES])
-        m_State.pendingBarriers |= TranslateGLES::GetMemoryBarrier(kBarrierKindCommandGLES);
+    m_State.RequireBarrier(record->lastWrite, kBarrierKindCommandGLES);
     BeforeDrawCall();
     m_Api.BindDrawIndirectBuffer(record->buffer->GetBuffer());
     m_Api.DrawArraysIndirect(topology, byteOffset);

@@ -137,6 +137,13 @@ public:
     uint32_t lastBarrierTimes[kBarrierKindCountGLES] = {};
     uint32_t pendingBarriers = 0;
     uint32_t allowedBarriers = kBarrierMaskDrawGLES;
+    // Adds the kind's GL bit to the pending ones when data written at
+    // writeTime has not been behind a barrier of that kind since.
+    void RequireBarrier(uint32_t writeTime, int32_t kind)
+    {
+        if (writeTime > lastBarrierTimes[kind])
+            pendingBarriers |= TranslateGLES::GetMemoryBarrier(kind);
+    }
 
 private:
     GLuint GetBuiltinSampler(int32_t kind);

@@ -33,8 +33,8 @@ void GfxDeviceGLES::SetTextures(ShaderType, int32_t count, const GfxTextureBindi
     {
         const TextureRecordGLES* record = FindTextureRecordGLES(textures[i].texture);
         // A shader wrote it since the last texture-fetch barrier.
-        if (record != nullptr && record->lastWrite > m_State.lastBarrierTimes[kBarrierKindTextureFetchGLES])
-            m_State.pendingBarriers |= TranslateGLES::GetMemoryBarrier(kBarrierKindTextureFetchGLES);
+        if (record != nullptr)
+            m_State.RequireBarrier(record->lastWrite, kBarrierKindTextureFetchGLES);
         m_State.SetTexture(record != nullptr ? record->name : 0, record != nullptr ? record->target : kTexDim2D,
                            textures[i].textureUnit, kSamplerKindNoneGLES);
     }
