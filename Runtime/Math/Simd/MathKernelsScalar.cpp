@@ -4,7 +4,6 @@
 
 #include "Runtime/Math/Simd/MatrixKernelTable.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -216,36 +215,11 @@ template<int Bones, bool Normal, bool Tangent>
 void SkinVertices(const Matrix4x4f* palette, const void* srcVertices, const void* srcEnd, const void* influences,
                   void* dst, const SkinVertexLayout& layout)
 {
-    constexpr int kInfluenceSize = Bones == 1 ? 4 : Bones * 8;
-    const int32_t extent =
-        Tangent ? layout.tangentOffset + 16 : Normal ? layout.normalOffset + 16 : 16;
-    const uint8_t* src = static_cast<const uint8_t*>(srcVertices);
-    const uint8_t* end = static_cast<const uint8_t*>(srcEnd);
-    const uint8_t* influence = static_cast<const uint8_t*>(influences);
-    uint8_t* out = static_cast<uint8_t*>(dst);
-    while (src + layout.srcStride < end)
-    {
-        SkinOneVertex<Bones, Normal, Tangent>(palette, src, influence, out, layout.normalOffset, layout.tangentOffset);
-        src += layout.srcStride;
-        out += layout.dstStride;
-        influence += kInfluenceSize;
-    }
-    if (extent <= layout.srcStride && extent <= layout.dstStride)
-    {
-        SkinOneVertex<Bones, Normal, Tangent>(palette, src, influence, out, layout.normalOffset, layout.tangentOffset);
-        return;
-    }
-    // The last vertex's groups would run past a buffer.
-    uint8_t in[kMaxSkinChannelOffset + 16] = {};
-    uint8_t result[kMaxSkinChannelOffset + 16];
-    // Only the first extent bytes of a vertex take part; what no group
-    // covers goes back as it was.
-    const size_t inBytes = size_t(std::min(layout.srcStride, extent));
-    const size_t outBytes = size_t(std::min(layout.dstStride, extent));
-    std::memcpy(in, src, inBytes);
-    std::memcpy(result, out, outBytes);
-    SkinOneVertex<Bones, Normal, Tangent>(palette, in, influence, result, layout.normalOffset, layout.tangentOffset);
-    std::memcpy(out, result, outBytes);
+    SkinVertexRange<Bones, Normal, Tangent>(
+        srcVertices, srcEnd, influences, dst, layout, [&](const uint8_t* src, const uint8_t* influence, uint8_t* out) {
+            SkinOneVertex<Bones, Normal, Tangent>(palette, src, influence, out, layout.normalOffset,
+                                                  layout.tangentOffset);
+        });
 }
 
 template<bool Normal, bool Tangent, size_t... Extra>

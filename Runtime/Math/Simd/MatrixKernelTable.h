@@ -5,6 +5,10 @@
 
 #include "Runtime/Math/Simd/MatrixKernels.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 struct MathKernelTable
 {
     const char* name;
@@ -45,3 +49,41 @@ TAVIX_DECLARE_MATRIX_KERNELS
 #undef TAVIX_DECLARE_MATRIX_KERNELS
 // Null where the SSE2 build is not available (other processors).
 const MathKernelTable* GetSSE2MathKernels();
+
+// The skinning loop of both builds. skinOne(src, influence, out) skins one
+// vertex's 16-byte groups; the last vertex goes through a copy on the stack
+// when its groups would run past either buffer (MatrixKernels.h).
+template<int Bones, bool Normal, bool Tangent, class SkinOne>
+inline void SkinVertexRange(const void* srcVertices, const void* srcEnd, const void* influences, void* dst,
+                            const SkinVertexLayout& layout, SkinOne skinOne)
+{
+    constexpr int kInfluenceSize = Bones == 1 ? 4 : Bones * 8;
+    const int32_t extent =
+        Tangent ? layout.tangentOffset + 16 : Normal ? layout.normalOffset + 16 : 16;
+    const uint8_t* src = static_cast<const uint8_t*>(srcVertices);
+    const uint8_t* end = static_cast<const uint8_t*>(srcEnd);
+    const uint8_t* influence = static_cast<const uint8_t*>(influences);
+    uint8_t* out = static_cast<uint8_t*>(dst);
+    while (src + layout.srcStride < end)
+    {
+        skinOne(src, influence, out);
+        src += layout.srcStride;
+        out += layout.dstStride;
+        influence += kInfluenceSize;
+    }
+    if (extent <= layout.srcStride && extent <= layout.dstStride)
+    {
+        skinOne(src, influence, out);
+        return;
+    }
+    alignas(16) uint8_t in[kMaxSkinChannelOffset + 16] = {};
+    alignas(16) uint8_t result[kMaxSkinChannelOffset + 16];
+    // Only the first extent bytes of a vertex take part; what no group
+    // covers goes back as it was.
+    const size_t inBytes = size_t(std::min(layout.srcStride, extent));
+    const size_t outBytes = size_t(std::min(layout.dstStride, extent));
+    std::memcpy(in, src, inBytes);
+    std::memcpy(result, out, outBytes);
+    skinOne(in, influence, result);
+    std::memcpy(out, result, outBytes);
+}
