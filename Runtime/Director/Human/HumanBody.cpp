@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationMath.h"
 #include "Runtime/Animation/HumanPose.h"
 #include "Runtime/Director/Human/MuscleSpace.h"
+#include "Runtime/Director/Human/RotationMath.h"
 
 namespace kinovar
 {
@@ -46,17 +47,6 @@ float4 Normalize3(const float4& v)
         return float4();
     const float r = math::rsqrt(lengthSquared);
     return float4(v.x * r, v.y * r, v.z * r, 0.0f);
-}
-
-float4 Cross(const float4& a, const float4& b)
-{
-    return float4(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
-}
-
-// A zero quaternion becomes the identity.
-float4 NormalizeRotation(const float4& q)
-{
-    return math::dot(q, q) > 0.0f ? math::normalize4(q) : math::quatIdentity();
 }
 
 float Muscle(const HumanPose& pose, int32_t index)

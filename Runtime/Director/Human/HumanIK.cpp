@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationMath.h"
 #include "Runtime/Animation/HumanPose.h"
 #include "Runtime/Director/Human/MuscleSpace.h"
+#include "Runtime/Director/Human/RotationMath.h"
 
 namespace kinovar
 {
@@ -24,27 +25,17 @@ float Length3(const float4& v)
     return squared > 0.0f ? std::sqrt(squared) : 0.0f;
 }
 
-float4 Cross(const float4& a, const float4& b)
-{
-    return float4(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
-}
-
 float4 Position(const SkeletonPose& global, int32_t node)
 {
     const float4& t = global.m_X[uint32_t(node)].t;
     return float4(t.x, t.y, t.z, 0.0f);
 }
 
-float4 SafeNormalize(const float4& q)
-{
-    return math::dot(q, q) > 0.0f ? math::normalize4(q) : math::quatIdentity();
-}
-
 // The shortest-arc rotation turning a onto b (identity when either is 0).
 float4 ShortestArc(const float4& a, const float4& b)
 {
     const float4 c = Cross(a, b);
-    return SafeNormalize(float4(c.x, c.y, c.z, math::dot3(a, b) + Length3(a) * Length3(b)));
+    return NormalizeRotation(float4(c.x, c.y, c.z, math::dot3(a, b) + Length3(a) * Length3(b)));
 }
 
 int32_t BoneNode(const Human& human, uint32_t bone)
@@ -59,13 +50,13 @@ int32_t BoneNode(const Human& human, uint32_t bone)
 float4 AimFrame(const Skeleton& skeleton, const SkeletonPose& global, int32_t node)
 {
     const Axes* axes = skeleton.GetAxes(node);
-    return SafeNormalize(math::quatMul(global.m_X[uint32_t(node)].q, axes != nullptr ? axes->m_PostQ : math::quatIdentity()));
+    return NormalizeRotation(math::quatMul(global.m_X[uint32_t(node)].q, axes != nullptr ? axes->m_PostQ : math::quatIdentity()));
 }
 
 void TurnGlobal(SkeletonPose& global, int32_t node, const float4& rotation)
 {
     float4& q = global.m_X[uint32_t(node)].q;
-    q = SafeNormalize(math::quatMul(rotation, q));
+    q = NormalizeRotation(math::quatMul(rotation, q));
 }
 
 // The Head's position, moved to between the eyes when both are mapped.
@@ -189,7 +180,7 @@ float4 AimBone(const float4& pivot, const float4& lookingPoint, const float4& fr
     const float distance = Length3(target - lookingPoint);
     const float4 aim = lookingPoint - math::quatRotate(frame, axis * distance) - pivot;
     const float4 q = ShortestArc(aim, target - pivot);
-    return SafeNormalize(float4(weights.x * q.x, weights.x * q.y, weights.x * q.z, q.w));
+    return NormalizeRotation(float4(weights.x * q.x, weights.x * q.y, weights.x * q.z, q.w));
 }
 
 void StretchLimb(const Skeleton&, int32_t top, int32_t middle, int32_t end, const float4& target, float stretch,
@@ -248,7 +239,7 @@ void SolveTwoBoneLimb(const Skeleton& skeleton, int32_t top, int32_t middle, int
         GlobalToLocalChain(skeleton, global, local, middle, middle);
     }
     float4& middleQ = local.m_X[uint32_t(middle)].q;
-    middleQ = SafeNormalize(math::lerp(math::alignSign(middleQ, middleBefore), middleQ, w));
+    middleQ = NormalizeRotation(math::lerp(math::alignSign(middleQ, middleBefore), middleQ, w));
     LocalToGlobalChain(skeleton, local, global, end, middle);
 
     TurnGlobal(global, top, ShortestArc(Position(global, end) - t, toGoal));
@@ -256,7 +247,7 @@ void SolveTwoBoneLimb(const Skeleton& skeleton, int32_t top, int32_t middle, int
     // The swing fades by (1 - w)^4, so a half weight swings most of the way.
     const float k = (1.0f - w) * (1.0f - w) * (1.0f - w) * (1.0f - w);
     float4& topQ = local.m_X[uint32_t(top)].q;
-    topQ = SafeNormalize(math::lerp(topQ, math::alignSign(topQ, topBefore), k));
+    topQ = NormalizeRotation(math::lerp(topQ, math::alignSign(topQ, topBefore), k));
     LocalToGlobalChain(skeleton, local, global, end, top);
 }
 
@@ -280,7 +271,7 @@ void ApplyLimbHint(const Skeleton& skeleton, int32_t top, int32_t middle, int32_
         return;
     const float k = fLength > 2.0f * minimum ? weight : weight * (1.0f - (2.0f * minimum - fLength) / minimum);
     const float4 cross = Cross(f, toHint) * k;
-    TurnGlobal(global, top, SafeNormalize(float4(cross.x, cross.y, cross.z, math::dot3(f, toHint) + fLength * hLength)));
+    TurnGlobal(global, top, NormalizeRotation(float4(cross.x, cross.y, cross.z, math::dot3(f, toHint) + fLength * hLength)));
     GlobalToLocalChain(skeleton, global, local, top, top);
     LocalToGlobalChain(skeleton, local, global, end, top);
 }
@@ -320,8 +311,8 @@ void SetLimbEndRotation(const Human& human, const float4& rotation, uint32_t goa
         return;
     const int32_t parent = human.m_Skeleton->m_Node[uint32_t(end)].m_ParentId;
     const float4 parentQ = parent >= 0 && parent < end ? global.m_X[uint32_t(parent)].q : math::quatIdentity();
-    local.m_X[uint32_t(end)].q = SafeNormalize(math::quatMul(math::quatConj(parentQ), rotation));
-    global.m_X[uint32_t(end)].q = SafeNormalize(rotation);
+    local.m_X[uint32_t(end)].q = NormalizeRotation(math::quatMul(math::quatConj(parentQ), rotation));
+    global.m_X[uint32_t(end)].q = NormalizeRotation(rotation);
     RebalanceLimbTwist(human, local, global, kLimbBones[goal][1], kLimbBones[goal][2], 1, 0.05f);
 }
 
@@ -369,10 +360,10 @@ void EvaluateHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& lo
         LocalToGlobalChain(skeleton, local, global, end, hips);
         const float4 frame = AimFrame(skeleton, global, end);
         const float4 wanted = math::alignSign(frame, goal.m_X.q);
-        const float4 blended = SafeNormalize(math::lerp(frame, wanted, r));
+        const float4 blended = NormalizeRotation(math::lerp(frame, wanted, r));
         const Axes* axes = skeleton.GetAxes(end);
         const float4 rotation =
-            SafeNormalize(math::quatMul(blended, math::quatConj(axes != nullptr ? axes->m_PostQ : math::quatIdentity())));
+            NormalizeRotation(math::quatMul(blended, math::quatConj(axes != nullptr ? axes->m_PostQ : math::quatIdentity())));
         SetLimbEndRotation(human, rotation, g, local, global);
     }
 }
