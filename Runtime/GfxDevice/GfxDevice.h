@@ -182,8 +182,18 @@ public:
     bool HasPendingRenderTarget() const { return m_PendingRenderTarget; }
     void SetPendingRenderTarget(bool pending) { m_PendingRenderTarget = pending; }
     // The bound colour and depth surfaces keep their contents (a render loop
-    // draws on without clearing); the devices here keep them anyway.
-    void KeepTargetContents() {}
+    // draws on without clearing): the threaded client forgets what it knew
+    // of their contents; the other devices keep them anyway.
+    void KeepTargetContents() { ClearActiveSurfaceMarks(); }
+    // The same for one surface (null ignored).
+    void KeepSurfaceContents(RenderSurfaceBase* surface) { ClearSurfaceMark(surface); }
+    // A usage hint for one surface, forwarded by the threaded client; no
+    // back end here acts on it. Render loops pass (0, -4) for a buffer whose
+    // use ended for this camera.
+    void SetSurfaceHint(RenderSurfaceBase* surface, int32_t hint, int32_t value)
+    {
+        PrepareRenderSurface(surface, hint, value);
+    }
     // Work prepared on jobs and drawn by the device: waits for the fence,
     // then runs the callback. No device here has a render thread, so the
     // calling thread runs it at once.
@@ -340,8 +350,8 @@ public:
     virtual void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
     // 102. Base: both sizes within the capabilities' maximum render-texture size.
     virtual bool CanCreateRenderTexture(int32_t width, int32_t height, int32_t format) const;
-    // 103.
-    virtual void PrepareRenderSurface(RenderSurfaceBase* surface) = 0;
+    // 103. A surface hint (SetSurfaceHint): the surface and two values.
+    virtual void PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value) = 0;
 
     // --- Textures ------------------------------------------------------------------
     // 104-105. Base: the next process-wide texture ID (the first is 11); none.

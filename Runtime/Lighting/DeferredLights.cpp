@@ -581,8 +581,11 @@ void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& lis
         if (pass.gbuffer[3] == nullptr)
         {
             pass.gbuffer[3] = MakeLightBufferTexture(pass, 16, 16, 0, "Fake Light Buffer");
-            if (pass.gbuffer[3] != nullptr && pass.cameraTarget != nullptr)
-                device.KeepTargetContents();
+            // The camera's depth was bound with the small buffer but is
+            // still the scene's depth for the final pass.
+            if (pass.gbuffer[3] != nullptr)
+                device.KeepSurfaceContents(pass.cameraTarget != nullptr ? pass.cameraTarget->GetDepthSurface()
+                                                                        : device.GetBackBufferDepthSurface().object);
         }
         pass.context->SetTempTarget(8, pass.gbuffer[3]);
     }

@@ -422,8 +422,13 @@ void PrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderItem>& op
     if (camera.GetClearStencilAfterLighting())
         device.Clear(kGfxClearStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
 
-    // 10-12.
+    // 10-12. After the final pass the light buffer's surfaces get their hints.
     RenderPrePassFinal(state, cameraTarget, pass.gbuffer[3], pass.hdr);
+    if (pass.gbuffer[3] != nullptr)
+    {
+        device.SetSurfaceHint(pass.gbuffer[3]->GetColorSurface(), 0, -4);
+        device.SetSurfaceHint(pass.gbuffer[3]->GetDepthSurface(), 0, -4);
+    }
     if ((camera.GetDepthTextureMode() & 2) != 0)
     {
         depthNormals = CombineDepthNormals(context);

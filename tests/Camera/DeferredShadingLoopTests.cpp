@@ -1,6 +1,9 @@
 // The deferred shading loop on the recording device: the layer stencil map,
 // the stencil byte of the geometry pass, the built-in values it sets, the
 // G-buffer's temporaries, the final pass, the depth copy and the leftovers.
+#include <algorithm>
+#include <cstdio>
+
 #include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -52,6 +55,24 @@ void* CaptureLightList(DeferredLightingPass& pass)
 void CaptureLighting(DeferredLightingPass& pass)
 {
     s_Seen.fadeAtLighting = GetGfxDevice().GetBuiltinParamValues().GetVectorParam(kShaderVecLightmapFade);
+    s_Seen.lightBuffer = pass.gbuffer[3];
+}
+
+// Pre-pass lighting that makes a light buffer as the first light does.
+Material* s_PrePassTestMaterial = nullptr;
+int32_t LoadPrePassTestMaterials(int32_t kind, Material*& slot, int32_t passes)
+{
+    if (kind != 2)
+        return LoadDeferredTestMaterial(kind, slot, passes);
+    slot = s_PrePassTestMaterial;
+    return slot != nullptr ? 1 : 0;
+}
+
+void MakePrePassTestLightBuffer(DeferredLightingPass& pass)
+{
+    pass.gbuffer[3] = GetTempBufferPool()->GetTempBuffer(64, 32, 0, 0, 0, kTempBufferReadWriteLinear, 1);
+    RenderTexture::GetCreated(pass.gbuffer[3]);
+    pass.context->SetTempTarget(8, pass.gbuffer[3]);
     s_Seen.lightBuffer = pass.gbuffer[3];
 }
 
@@ -146,6 +167,7 @@ protected:
             Object::DestroySingleObject(s_DeferredTestMaterial);
         ReleaseDeferredShadingMaterials();
         s_DeferredTestMaterial = nullptr;
+        s_PrePassTestMaterial = nullptr;
         GetTempBufferPool()->ReleaseAll();
         DestroyTempBufferPool();
         GetDefaultPassContext().properties.Clear(false);
@@ -466,10 +488,43 @@ TEST_F(DeferredShadingLoopTest, ThePrePassLoopDrawsBaseAndFinalPassesAndHandsBac
     // No lighting material: the final pass reads the built-in white texture.
     EXPECT_EQ(GetBuiltinWhiteTexture()->GetTextureID(), GlobalTextureID("_LightBuffer"));
     EXPECT_EQ(0, LogCapture::Count("Material"));
+    EXPECT_TRUE(DeviceCalls({"PrepareRenderSurface("}).empty()) << "no light buffer, no hints";
 
     camera->SetUsingHDR(true);
     camera->GetRenderLoop()->ReleaseTempTargets();
     camera->GetRenderLoop()->Run(kRenderPathPrePass, output, nullptr, false);
     EXPECT_EQ(GetBuiltinBlackTexture()->GetTextureID(), GlobalTextureID("_LightBuffer"));
     DestroyBuiltinTextures();
+}
+
+TEST_F(DeferredShadingLoopTest, ThePrePassLoopHintsBothSurfacesOfItsLightBufferAfterTheFinalPass)
+{
+    Material* prePass = MakeMaterial(MakeShaderFromPasses(
+        {CompiledPass(0, 1, "Tags { \"LightMode\" = \"PrePassBase\" }"),
+         CompiledPass(0, 1, "Tags { \"LightMode\" = \"PrePassFinal\" }")}));
+    s_PrePassTestMaterial = Material::CreateFromShader(MakeShaderFromPasses({CompiledPass(0, 1), CompiledPass(0, 1)}), 61);
+    Seam<CameraSeams>().loadRenderPathMaterial = &LoadPrePassTestMaterials;
+    GetRenderLoopLighting().renderPrePassLighting = &MakePrePassTestLightBuffer;
+    RecordEvent(9);
+    DrawRecorder& lit = MakeRecorder("lit", prePass);
+    CullingOutput output;
+    AddVisible(output, lit, Vector3f(0, 0, 10));
+    output.renderingPath = kRenderPathPrePass;
+    device.ClearLog();
+    camera->GetRenderLoop()->Run(kRenderPathPrePass, output, nullptr, false);
+
+    RenderTexture* buffer = s_Seen.lightBuffer;
+    ASSERT_NE(nullptr, buffer);
+    char color[64], depth[64];
+    std::snprintf(color, sizeof(color), "PrepareRenderSurface(%p, 0, -4)",
+                  static_cast<const void*>(buffer->GetColorSurface()));
+    std::snprintf(depth, sizeof(depth), "PrepareRenderSurface(%p, 0, -4)",
+                  static_cast<const void*>(buffer->GetDepthSurface()));
+    EXPECT_EQ((std::vector<std::string>{color, depth}), DeviceCalls({"PrepareRenderSurface("}));
+    // After the final pass, whose end runs the event-9 command buffers.
+    const std::vector<std::string>& calls = device.GetLog();
+    const auto finalEnd = std::find(calls.begin(), calls.end(), std::string("IssuePluginEventWithCallback(9)"));
+    ASSERT_NE(calls.end(), finalEnd);
+    EXPECT_NE(calls.end(), std::find(finalEnd, calls.end(), std::string(color)));
+    EXPECT_EQ((std::vector<std::string>{"lit", "lit"}), draws);
 }

@@ -2,6 +2,7 @@
 // (threaded) and without one (client mode 2, every call direct).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -147,6 +148,53 @@ TEST_P(ClientDeviceFixture, MismatchedTargetsAreReportedAndBoundAnyway)
     Sync();
     EXPECT_EQ(real->GetActiveRenderTargets().color[0].object, ClientRenderSurface::Real(color.object));
     EXPECT_EQ(real->GetActiveRenderTargets().depth.object, ClientRenderSurface::Real(depth.object));
+
+    setup.color[0] = client->GetBackBufferColorSurface();
+    setup.depth = client->GetBackBufferDepthSurface();
+    client->SetRenderTargets(setup);
+    client->DestroyRenderSurface(color);
+    client->DestroyRenderSurface(depth);
+    Sync();
+}
+
+TEST_P(ClientDeviceFixture, KeptContentsForgetTheirStateAndSurfaceHintsReachTheDevice)
+{
+    client->SetSurfaceContentsTracking(true);
+    RenderSurfaceHandle color = client->CreateRenderColorSurface(0, 32, 32, 1, 1, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = client->CreateRenderDepthSurface(0, 32, 32, 1, kTexDim2D, 1, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    client->SetRenderTargets(setup);
+    client->Clear(kGfxClearAll, ColorRGBAf{0, 0, 0, 0}, 1.0f, 0);
+    ASSERT_EQ(GfxDeviceClient::GetContentsState(color.object), uint32_t(kClientSurfaceContentsCleared));
+    ASSERT_EQ(GfxDeviceClient::GetContentsState(depth.object), uint32_t(kClientSurfaceContentsCleared));
+
+    // One surface, then every bound one; null is ignored.
+    client->KeepSurfaceContents(depth.object);
+    client->KeepSurfaceContents(nullptr);
+    EXPECT_EQ(GfxDeviceClient::GetContentsState(depth.object), uint32_t(kClientSurfaceContentsUnknown));
+    EXPECT_EQ(GfxDeviceClient::GetContentsState(color.object), uint32_t(kClientSurfaceContentsCleared));
+    client->Clear(kGfxClearDepth, ColorRGBAf{0, 0, 0, 0}, 1.0f, 0);
+    client->KeepTargetContents();
+    EXPECT_EQ(GfxDeviceClient::GetContentsState(color.object), uint32_t(kClientSurfaceContentsUnknown));
+    EXPECT_EQ(GfxDeviceClient::GetContentsState(depth.object), uint32_t(kClientSurfaceContentsUnknown));
+
+    // The hint and both its values cross to the real device's surfaces.
+    real->ClearLog();
+    client->SetSurfaceHint(color.object, 0, -4);
+    client->SetSurfaceHint(depth.object, 0, -4);
+    std::vector<std::string> hints;
+    for (const std::string& entry : Log())
+        if (entry.rfind("PrepareRenderSurface(", 0) == 0)
+            hints.push_back(entry);
+    char expected[2][64];
+    std::snprintf(expected[0], sizeof(expected[0]), "PrepareRenderSurface(%p, 0, -4)",
+                  static_cast<const void*>(ClientRenderSurface::Real(color.object)));
+    std::snprintf(expected[1], sizeof(expected[1]), "PrepareRenderSurface(%p, 0, -4)",
+                  static_cast<const void*>(ClientRenderSurface::Real(depth.object)));
+    EXPECT_EQ(hints, (std::vector<std::string>{expected[0], expected[1]}));
 
     setup.color[0] = client->GetBackBufferColorSurface();
     setup.depth = client->GetBackBufferDepthSurface();

@@ -4,6 +4,7 @@
 // matrices put back).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -442,6 +443,12 @@ TEST_F(DeferredLightTest, PrePassLightingMakesItsLightBufferAtTheFirstLightAndAF
         const std::vector<std::string> clears = DeviceCalls({"Clear("});
         ASSERT_FALSE(clears.empty());
         EXPECT_NE(std::string::npos, clears.back().find(hdr ? "Clear(1, 0 0 0 0" : "Clear(1, 1 1 1 1")) << clears.back();
+        // The camera's depth, bound beside the small buffer, keeps its contents.
+        ASSERT_NE(nullptr, accumulation->GetDepthSurface());
+        char keep[64];
+        std::snprintf(keep, sizeof(keep), "ClearSurfaceMark(%p)",
+                      static_cast<const void*>(accumulation->GetDepthSurface()));
+        EXPECT_EQ(std::vector<std::string>{keep}, DeviceCalls({"ClearSurfaceMark("}));
         RenderTexture::SetActive(nullptr);
         camera->GetRenderLoop()->ReleaseTempTargets();
     }

@@ -146,7 +146,7 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
-    void PrepareRenderSurface(RenderSurfaceBase* surface) override;
+    void PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;
     void UnregisterNativeTexture(TextureID texture) override;
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const uint8_t* data, size_t dataSize,

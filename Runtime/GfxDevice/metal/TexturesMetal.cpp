@@ -454,7 +454,7 @@ void GfxDeviceMetal::CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const
     MetalRelease(oldSecond);
 }
 
-void GfxDeviceMetal::PrepareRenderSurface(RenderSurfaceBase*) {}
+void GfxDeviceMetal::PrepareRenderSurface(RenderSurfaceBase*, int32_t, int32_t) {}
 
 void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {

@@ -216,7 +216,7 @@ public:
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void PrepareRenderSurface(RenderSurfaceBase* surface) override;
+    void PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value) override;
 
     // --- Texture uploads (GfxDeviceGLESTextures.cpp) ------------------------------
     // The data's byte count bounds every upload: levels past it are not sent.

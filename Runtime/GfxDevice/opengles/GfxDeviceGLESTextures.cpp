@@ -314,7 +314,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     GetTargets().DestroySurface(AsSurfaceGLES(surface), m_ContextStates);
 }
 
-void GfxDeviceGLES::PrepareRenderSurface(RenderSurfaceBase*) {}
+void GfxDeviceGLES::PrepareRenderSurface(RenderSurfaceBase*, int32_t, int32_t) {}
 
 void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {

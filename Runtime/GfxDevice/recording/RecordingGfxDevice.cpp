@@ -811,9 +811,9 @@ bool RecordingGfxDevice::CanCreateRenderTexture(int32_t width, int32_t height, i
     return GfxDevice::CanCreateRenderTexture(width, height, format);
 }
 
-void RecordingGfxDevice::PrepareRenderSurface(RenderSurfaceBase* surface)
+void RecordingGfxDevice::PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value)
 {
-    RECORD("PrepareRenderSurface(%p)", static_cast<const void*>(surface));
+    RECORD("PrepareRenderSurface(%p, %d, %d)", static_cast<const void*>(surface), hint, value);
 }
 
 // --- Textures ---------------------------------------------------------------------------

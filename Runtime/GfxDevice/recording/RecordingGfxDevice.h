@@ -196,7 +196,7 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     bool CanCreateRenderTexture(int32_t width, int32_t height, int32_t format) const override;
-    void PrepareRenderSurface(RenderSurfaceBase* surface) override;
+    void PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value) override;
     TextureID CreateTextureID() override;
     void FreeTextureID(TextureID texture) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;

@@ -118,7 +118,7 @@ public:
     void SetRenderTargets(const GfxRenderTargetSetup& setup);
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination);
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-    void PrepareRenderSurface(RenderSurfaceBase* surface);
+    void PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value);
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y,
                                int32_t width, int32_t height);
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name);

@@ -124,10 +124,10 @@ void GfxCommandWriter::ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderS
     Rec8(GfxCmdTwoPointers{GfxCmdPointerBits(color), GfxCmdPointerBits(depth)});
 }
 
-void GfxCommandWriter::PrepareRenderSurface(RenderSurfaceBase* surface)
+void GfxCommandWriter::PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value)
 {
     Command(kGfxCmd_PrepareRenderSurface);
-    Rec8(GfxCmdSurfaceOptionRecord{GfxCmdPointerBits(surface), 0, 0});
+    Rec8(GfxCmdSurfaceOptionRecord{GfxCmdPointerBits(surface), uint32_t(hint), uint32_t(value)});
 }
 
 void GfxCommandWriter::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x,

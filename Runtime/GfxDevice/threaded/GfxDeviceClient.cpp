@@ -812,12 +812,12 @@ bool GfxDeviceClient::CanCreateRenderTexture(int32_t width, int32_t height, int3
                                    : GfxDevice::CanCreateRenderTexture(width, height, format);
 }
 
-void GfxDeviceClient::PrepareRenderSurface(RenderSurfaceBase* surface)
+void GfxDeviceClient::PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value)
 {
     if (Serializing())
-        m_Writer.PrepareRenderSurface(surface);
+        m_Writer.PrepareRenderSurface(surface, hint, value);
     else
-        m_RealDevice->PrepareRenderSurface(ClientRenderSurface::Real(surface));
+        m_RealDevice->PrepareRenderSurface(ClientRenderSurface::Real(surface), hint, value);
 }
 
 void GfxDeviceClient::SetBuiltinParamValues(const BuiltinParamValues& values)

@@ -197,7 +197,7 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
     bool CanCreateRenderTexture(int32_t width, int32_t height, int32_t format) const override;
-    void PrepareRenderSurface(RenderSurfaceBase* surface) override;
+    void PrepareRenderSurface(RenderSurfaceBase* surface, int32_t hint, int32_t value) override;
 
     // --- Textures ------------------------------------------------------------------------
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dimension) override;

@@ -321,7 +321,7 @@ void CmdPrepareRenderSurface(GfxDeviceWorker& w, GfxCommandReader& in)
 {
     GfxCmdSurfaceOptionRecord r{};
     in.Rec8(r);
-    RealDevice(w).PrepareRenderSurface(RealHandle(r.surface).object);
+    RealDevice(w).PrepareRenderSurface(RealHandle(r.surface).object, int32_t(r.value0), int32_t(r.value1));
 }
 
 void CmdGrabIntoRenderTexture(GfxDeviceWorker& w, GfxCommandReader& in)
