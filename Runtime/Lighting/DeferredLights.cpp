@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/LightShaderParameters.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
@@ -143,6 +144,10 @@ struct DeferredLightingRun
     // lighting material's pass (1 in HDR, 0 otherwise).
     bool prePass;
     int32_t materialPass;
+    // The camera's shadow cache (null: none); the shadow textures of the
+    // current light that no cache holds.
+    ShadowCache* shadowCache;
+    RenderTexture* releaseAfterLight[2];
 };
 
 const DeviceRasterState* MakeRaster(GfxDevice& device, int32_t cull)
@@ -215,6 +220,108 @@ RenderTexture* MakePrePassLightBuffer(DeferredLightingPass& pass)
                                   "Light Buffer");
 }
 
+// Step 3 of a light: its shadow map drawn (or its cached record taken), the
+// keywords and values its draw samples the map with. A map drawn here has
+// one owner: the camera's shadow cache, or the pool after the light
+// (run.releaseAfterLight).
+void RenderLightShadows(DeferredLightingPass& pass, const DeferredLightEntry& entry, DeferredLightingRun& run)
+{
+    GfxDevice& device = GetGfxDevice();
+    ShaderPassContext& passContext = GetDefaultPassContext();
+    BuiltinParamValues& builtins = device.GetBuiltinParamValues();
+    const ActiveLight& active = *entry.light;
+    const SharedLightData& light = *active.light;
+    Camera& camera = *pass.context->GetCamera();
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    const int32_t qualityShadows = QualityShadows();
+    const CachedShadowMap* cached = static_cast<const CachedShadowMap*>(entry.cachedShadow);
+    const bool drawsMap = cached == nullptr && entry.shadowJob != nullptr && lighting.renderShadowMap != nullptr;
+    if (qualityShadows == 0 || (cached == nullptr && !drawsMap))
+    {
+        ClearShadowKeywords(passContext.keywords);
+        return;
+    }
+
+    // 3.1-3.2.
+    const int32_t mode = qualityShadows == 1 && light.shadows.m_Type != 0 ? 1 : light.shadows.m_Type;
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedProjection = device.GetProjectionMatrix();
+    device.SetViewMatrix(pass.context->GetWorldToCameraMatrix());
+    GfxStencilState disabled;
+    disabled.stencilEnable = 0;
+    SetStencil(device, disabled, 0);
+    ForwardShadowSampling sampling;
+    if (cached != nullptr)
+        sampling = *cached;
+    else
+    {
+        device.KeepTargetContents();
+        sampling.texture = lighting.renderShadowMap(entry.shadowJob, passContext, sampling);
+    }
+    const auto setKeywords = [&](bool screenSpace) {
+        if (lighting.setShadowKeywords != nullptr)
+            lighting.setShadowKeywords(passContext.keywords, light.type, mode, screenSpace, mode == 2);
+    };
+
+    // 3.3.
+    RenderTexture* bound = sampling.texture;
+    if (bound != nullptr)
+    {
+        setKeywords(sampling.screenSpace);
+        if (lighting.setShadowSamplingParams != nullptr)
+            lighting.setShadowSamplingParams(&active, sampling, passContext);
+        const bool stereo = camera.GetIsRenderingStereo();
+        if (light.type == kLightDirectional && (stereo || cached == nullptr) && !sampling.screenSpace &&
+            lighting.collectScreenSpaceShadows != nullptr)
+        {
+            // The collection gives the map back to the pool unless the
+            // camera renders in stereo (the other eye collects it again).
+            if (RenderTexture* collected = lighting.collectScreenSpaceShadows(camera, &active, sampling, passContext))
+            {
+                bound = collected;
+                if (stereo)
+                    run.releaseAfterLight[1] = collected;
+                else
+                {
+                    sampling.texture = collected;
+                    sampling.screenSpace = true;
+                }
+            }
+            else
+                setKeywords(false);
+        }
+        if (cached == nullptr)
+        {
+            const CameraSeams& seams = Seam<CameraSeams>();
+            const bool screenSpaceShadows =
+                seams.getUseScreenSpaceShadows != nullptr && seams.getUseScreenSpaceShadows();
+            bool store = run.shadowCache != nullptr && lighting.storeCachedShadowMap != nullptr;
+            if (store && !stereo &&
+                ((!screenSpaceShadows && light.type == kLightDirectional) || pass.hasReceivers == 0))
+                store = false;
+            if (store)
+                lighting.storeCachedShadowMap(run.shadowCache, &active, sampling);
+            else
+                run.releaseAfterLight[0] = sampling.texture;
+        }
+        float offsets[4][4];
+        ComputeShadowOffsets(bound->GetWidth(), bound->GetHeight(), offsets);
+        for (int32_t i = 0; i < 4; ++i)
+            builtins.SetVectorParam(BuiltinShaderVectorParam(kShaderVecShadowOffsets0 + i),
+                                    Vector4f(offsets[i][0], offsets[i][1], offsets[i][2], offsets[i][3]));
+        static const ShaderPropertyName s_ShadowMapTexture("_ShadowMapTexture");
+        pass.material->SetTexture(s_ShadowMapTexture.GetID(), bound, bound->GetInstanceID());
+    }
+    else
+        ClearShadowKeywords(passContext.keywords);
+
+    // 3.4.
+    device.SetProjectionMatrix(savedProjection);
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(Matrix4x4f::identity());
+    device.SetUserBackfaceMode(false);
+}
+
 void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry& entry, const Vector4f& fade,
                             DeferredLightingRun& run)
 {
@@ -252,42 +359,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
 
     // 3.
     const float strength = light.shadows.m_Strength;
-    RenderTexture* shadowMap = nullptr;
-    const RenderLoopLighting& lighting = GetRenderLoopLighting();
-    const int32_t qualityShadows = QualityShadows();
-    if (qualityShadows != 0 && entry.shadowJob != nullptr && lighting.renderShadowMap != nullptr)
-    {
-        const int32_t mode = qualityShadows == 1 && light.shadows.m_Type != 0 ? 1 : light.shadows.m_Type;
-        device.SetViewMatrix(pass.context->GetWorldToCameraMatrix());
-        GfxStencilState disabled;
-        disabled.stencilEnable = 0;
-        SetStencil(device, disabled, 0);
-        device.KeepTargetContents();
-        const Matrix4x4f savedView = device.GetViewMatrix();
-        const Matrix4x4f savedProjection = device.GetProjectionMatrix();
-        ForwardShadowSampling sampling;
-        shadowMap = lighting.renderShadowMap(entry.shadowJob, passContext, sampling);
-        device.SetProjectionMatrix(savedProjection);
-        device.SetViewMatrix(savedView);
-        device.SetWorldMatrix(Matrix4x4f::identity());
-        device.SetUserBackfaceMode(false);
-        if (shadowMap != nullptr)
-        {
-            if (lighting.setShadowKeywords != nullptr)
-                lighting.setShadowKeywords(passContext.keywords, light.type, mode, false, mode == 2);
-            if (lighting.setShadowSamplingParams != nullptr)
-                lighting.setShadowSamplingParams(&active, sampling, passContext);
-            float offsets[4][4];
-            ComputeShadowOffsets(shadowMap->GetWidth(), shadowMap->GetHeight(), offsets);
-            for (int32_t i = 0; i < 4; ++i)
-                builtins.SetVectorParam(BuiltinShaderVectorParam(kShaderVecShadowOffsets0 + i),
-                                        Vector4f(offsets[i][0], offsets[i][1], offsets[i][2], offsets[i][3]));
-            static const ShaderPropertyName s_ShadowMapTexture("_ShadowMapTexture");
-            material.SetTexture(s_ShadowMapTexture.GetID(), shadowMap, shadowMap->GetInstanceID());
-        }
-    }
-    if (shadowMap == nullptr)
-        ClearShadowKeywords(passContext.keywords);
+    RenderLightShadows(pass, entry, run);
 
     // 4. (The pre-pass makes its light buffer at the first light.)
     if (run.prePass && pass.gbuffer[3] == nullptr)
@@ -353,10 +425,14 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
             DrawShape(shape, active, *channels, camera);
     }
 
-    // 7. No shadow-map cache holds it: the map goes back to the pool.
-    if (shadowMap != nullptr)
-        if (TempBufferPool* pool = GetTempBufferPool())
-            pool->ReleaseTempBuffer(shadowMap);
+    // 7. What no shadow cache holds goes back to the pool.
+    if (TempBufferPool* pool = GetTempBufferPool())
+        for (RenderTexture*& texture : run.releaseAfterLight)
+        {
+            if (texture != nullptr)
+                pool->ReleaseTempBuffer(texture);
+            texture = nullptr;
+        }
 }
 }
 
@@ -449,16 +525,20 @@ GfxStencilState MakeLightMarkingStencil(uint32_t layerMask)
 }
 
 void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights, CullingOutput* output,
-                            const MinMaxAABB* receiverBounds)
+                            ShadowCache* cache, const MinMaxAABB* receiverBounds)
 {
     list = DeferredLightList{};
+    list.shadowCache = cache;
     if (lights == nullptr || lights->lights.empty())
         return;
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     const bool shadows = QualityShadows() != 0 && output != nullptr && receiverBounds != nullptr &&
                          receiverBounds->IsValid() && lighting.prepareShadowMap != nullptr;
     auto prepare = [&](DeferredLightEntry& entry) {
-        if (shadows && entry.light->shadowedLight != nullptr)
+        // A map this camera drew earlier in the frame (the other eye's).
+        if (cache != nullptr)
+            entry.cachedShadow = FindCachedShadowMap(*cache, int32_t(entry.light->light->ownerInstanceID));
+        if (entry.cachedShadow == nullptr && shadows && entry.light->shadowedLight != nullptr)
             entry.shadowJob = lighting.prepareShadowMap(*output, entry.light, *receiverBounds);
     };
     const size_t total = lights->lights.size();
@@ -559,6 +639,7 @@ void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& lis
         DeferredLightingRun run = MakeLightingRun(device);
         run.prePass = prePass;
         run.materialPass = prePass && pass.hdr ? 1 : 0;
+        run.shadowCache = list.shadowCache;
         for (int32_t i = 0; i < list.count; ++i)
             RenderOneDeferredLight(pass, list.entries[i], pass.lightmapFade, run);
         if (list.hasMainLight)
@@ -673,8 +754,18 @@ void* BuildListFromPass(DeferredLightingPass& pass)
     DeferredLightList* list = static_cast<DeferredLightList*>(
         TAVIX_MALLOC_ALIGNED(kMemTempAlloc, sizeof(DeferredLightList), 16));
     new (list) DeferredLightList();
-    BuildDeferredLightList(*list, lights, pass.context->GetCullingOutput(), &pass.receiverBounds);
+    BuildDeferredLightList(*list, lights, pass.context->GetCullingOutput(), pass.context->GetShadowCache(),
+                           &pass.receiverBounds);
     return list;
+}
+
+// The loop draws the depth of its leftovers for such a light's
+// screen-space shadows.
+bool MainLightHasShadows(const void* lightList)
+{
+    const DeferredLightList& list = *static_cast<const DeferredLightList*>(lightList);
+    return list.hasMainLight && list.mainLight.light->light->type == kLightDirectional &&
+           (list.mainLight.shadowJob != nullptr || list.mainLight.cachedShadow != nullptr);
 }
 
 void RenderLightsOfPass(DeferredLightingPass& pass)
@@ -715,6 +806,7 @@ void InstallDeferredLights()
     lighting.buildDeferredLightList = &BuildListFromPass;
     lighting.renderDeferredLighting = &RenderLightsOfPass;
     lighting.destroyDeferredLightList = &DestroyListOfPass;
+    lighting.deferredMainLightHasShadows = &MainLightHasShadows;
 }
 
 void UninstallDeferredLights()
@@ -726,5 +818,7 @@ void UninstallDeferredLights()
                  decltype(lighting.renderPrePassLighting)(nullptr));
     PutBackEntry(lighting.destroyDeferredLightList, &DestroyListOfPass,
                  decltype(lighting.destroyDeferredLightList)(nullptr));
+    PutBackEntry(lighting.deferredMainLightHasShadows, &MainLightHasShadows,
+                 decltype(lighting.deferredMainLightHasShadows)(nullptr));
     ForgetLightVolumeMeshes();
 }

@@ -14,8 +14,13 @@
 // rectangle just beyond the near plane.
 //
 // Shadows: a light that casts shadows in view gets its shadow map drawn
-// before its draw (soft made hard at quality "shadows" 1, none at 0), its
-// sampling values set, and the map back to the pool after the light.
+// before its draw (soft made hard at quality "shadows" 1, none at 0; a
+// directional light's collected into screen-space shadows) and its
+// sampling values set. The map then belongs to the camera's shadow cache,
+// for the camera's later passes of the frame, or goes back to the pool
+// after the light: a directional light's without screen-space shadows, and
+// any light's when no receiver lies within the shadow distance, are not
+// kept (a stereo camera keeps every map, its eyes share them).
 //
 // Threads: main thread.
 
@@ -29,6 +34,7 @@ class Camera;
 class MinMaxAABB;
 struct CullingOutput;
 class Mesh;
+class ShadowCache;
 class SharedLightData;
 struct ActiveLight;
 struct ActiveLights;
@@ -49,6 +55,7 @@ struct DeferredLightList
     DeferredLightEntry* entries = nullptr;  // TempAlloc, 16-byte aligned
     DeferredLightEntry mainLight;
     bool hasMainLight = false;
+    ShadowCache* shadowCache = nullptr;  // the camera's, where drawn maps are kept
 };
 
 // How a light draws: one or two draws with their references, the read mask.
@@ -85,11 +92,12 @@ GfxStencilState MakeLightMarkingStencil(uint32_t layerMask);
 
 // The list from the culling output's active lights: every on-screen light
 // but the main one in order, the main light in its own entry.
-// With the output and the receivers' bounds (valid), each light that casts
-// shadows in view gets its shadow map prepared while the quality level has
-// shadows; the maps are given back with the list.
+// A light the camera's shadow cache holds takes its record from there;
+// otherwise, with the output and the receivers' bounds (valid), each light
+// that casts shadows in view gets its shadow map prepared while the quality
+// level has shadows; the maps are given back with the list.
 void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights, CullingOutput* output = nullptr,
-                            const MinMaxAABB* receiverBounds = nullptr);
+                            ShadowCache* cache = nullptr, const MinMaxAABB* receiverBounds = nullptr);
 void DestroyDeferredLightList(DeferredLightList& list);
 void RenderDeferredLighting(DeferredLightingPass& pass, const DeferredLightList& list);
 // The light pre-pass form: pass.material is the pre-pass lighting material

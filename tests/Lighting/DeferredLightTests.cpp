@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/DeferredReflections.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightingRenderLoop.h"
+#include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -309,12 +310,14 @@ TEST_F(DeferredLightTest, ReflectionsWithoutProbesDrawTheDefaultQuadAndAreAddedI
 namespace
 {
 // The shadow side as the deferred lights see it: a map of 1024 x 512 from
-// the pool for every prepared light, the mode its keywords were set for.
+// the pool for every drawn light, the mode its keywords were set for.
 struct FakeDeferredShadows
 {
     int32_t prepared = 0;
+    int32_t rendered = 0;
     int32_t released = 0;
     int32_t keywordsMode = -1;
+    const RenderTexture* sampled = nullptr;
 };
 FakeDeferredShadows s_FakeShadows;
 int s_FakeShadowJob = 0;
@@ -325,9 +328,11 @@ void* FakePrepareShadowMap(CullingOutput&, const void*, const MinMaxAABB&)
     return &s_FakeShadowJob;
 }
 
-RenderTexture* FakeRenderShadowMap(void*, ShaderPassContext&, ForwardShadowSampling&)
+RenderTexture* FakeRenderShadowMap(void*, ShaderPassContext&, ForwardShadowSampling& sampling)
 {
-    return GetTempBufferPool()->GetTempBuffer(1024, 512, 2, 0, 0, 0, 1);
+    ++s_FakeShadows.rendered;
+    sampling.texture = GetTempBufferPool()->GetTempBuffer(1024, 512, 2, 0, 0, 0, 1);
+    return sampling.texture;
 }
 
 void FakeReleaseShadowMap(void*)
@@ -339,44 +344,93 @@ void FakeShadowKeywords(ShaderKeywordSet&, int32_t, int32_t mode, bool, bool)
 {
     s_FakeShadows.keywordsMode = mode;
 }
+
+void FakeShadowSampling(const void*, const ForwardShadowSampling& sampling, ShaderPassContext&)
+{
+    s_FakeShadows.sampled = sampling.texture;
 }
 
-TEST_F(DeferredLightTest, ShadowedLightsDrawTheirMapHardAtQualityOneAndNoneAtZero)
+// One shadowed light (directional, soft, strength 0.75) over the fake
+// shadow side, with a quality level and the temporary pool.
+class DeferredShadowTest : public DeferredLightTest
 {
-    CreateTempBufferPool();
-    QualitySettings* quality = static_cast<QualitySettings*>(
-        Object::Produce(QualitySettings::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
-    quality->Reset();
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
-    RenderLoopLighting& lighting = GetRenderLoopLighting();
-    lighting.prepareShadowMap = &FakePrepareShadowMap;
-    lighting.renderShadowMap = &FakeRenderShadowMap;
-    lighting.releaseShadowMap = &FakeReleaseShadowMap;
-    lighting.setShadowKeywords = &FakeShadowKeywords;
-    lighting.setShadowSamplingParams = nullptr;
+protected:
+    void SetUp() override
+    {
+        DeferredLightTest::SetUp();
+        CreateTempBufferPool();
+        quality = static_cast<QualitySettings*>(
+            Object::Produce(QualitySettings::GetClassIDStatic(), 0, kMemManager, kCreateObjectDefault));
+        quality->Reset();
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        RenderLoopLighting& lighting = GetRenderLoopLighting();
+        lighting.prepareShadowMap = &FakePrepareShadowMap;
+        lighting.renderShadowMap = &FakeRenderShadowMap;
+        lighting.releaseShadowMap = &FakeReleaseShadowMap;
+        lighting.setShadowKeywords = &FakeShadowKeywords;
+        lighting.setShadowSamplingParams = &FakeShadowSampling;
+        lighting.collectScreenSpaceShadows = nullptr;
+        s_FakeShadows = FakeDeferredShadows{};
 
-    SharedLightData* data = SharedLightData::Create();
-    data->type = kLightDirectional;
-    data->shadows.m_Type = 2;  // soft
-    data->shadows.m_Strength = 0.75f;
-    data->Precalc();
-    ActiveLights lights(kMemTempAlloc);
-    ActiveLight& active = lights.lights.push_back_uninitialized();
-    active = ActiveLight{};
-    active.light = data;
-    active.type = kLightDirectional;
-    active.shadowedLight = &s_FakeShadowJob;
-    active.screenRect = Rectf(0, 0, 1, 1);
-    LayerStencilMap::Init(layers, 0);
+        data = SharedLightData::Create();
+        data->type = kLightDirectional;
+        data->shadows.m_Type = 2;  // soft
+        data->shadows.m_Strength = 0.75f;
+        data->ownerInstanceID = 4242;
+        data->Precalc();
+        ActiveLight& active = lights.lights.push_back_uninitialized();
+        active = ActiveLight{};
+        active.light = data;
+        active.type = kLightDirectional;
+        active.shadowedLight = &s_FakeShadowJob;
+        active.screenRect = Rectf(0, 0, 1, 1);
+        LayerStencilMap::Init(layers, 0);
+        pass.context = camera->GetRenderLoop();
+        pass.material = shading;
+        pass.gbuffer[3] = accumulation;
+        pass.cameraTarget = accumulation;
+        pass.layers = &layers;
+    }
+    void TearDown() override
+    {
+        if (cache != nullptr)
+        {
+            ClearShadowMapCache(*cache);
+            DestroyCameraShadowCache(cache);
+        }
+        data->Release();
+        lights.lights.clear();
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+        Object::DestroySingleObject(quality);
+        GetTempBufferPool()->ReleaseAll();
+        DestroyTempBufferPool();
+        DeferredLightTest::TearDown();
+    }
+    void SetQualityShadows(int32_t shadows)
+    {
+        for (QualitySetting& level : quality->GetLevelsForWriting())
+            level.shadows = shadows;
+    }
+    void Run()
+    {
+        DeferredLightList list;
+        BuildDeferredLightList(list, &lights, &output, cache, &receivers);
+        RenderDeferredLighting(pass, list);
+        DestroyDeferredLightList(list);
+    }
+
+    QualitySettings* quality = nullptr;
+    SharedLightData* data = nullptr;
+    ActiveLights lights{kMemTempAlloc};
     CullingOutput output;
     DeferredLightingPass pass;
-    pass.context = camera->GetRenderLoop();
-    pass.material = shading;
-    pass.gbuffer[3] = accumulation;
-    pass.cameraTarget = accumulation;
-    pass.layers = &layers;
-    const MinMaxAABB receivers(Vector3f(-1, -1, -1), Vector3f(1, 1, 1));
+    ShadowCache* cache = nullptr;
+    const MinMaxAABB receivers{Vector3f(-1, -1, -1), Vector3f(1, 1, 1)};
+};
+}
 
+TEST_F(DeferredShadowTest, ShadowedLightsDrawTheirMapHardAtQualityOneAndNoneAtZero)
+{
     struct Case
     {
         int32_t qualityShadows;
@@ -390,13 +444,9 @@ TEST_F(DeferredLightTest, ShadowedLightsDrawTheirMapHardAtQualityOneAndNoneAtZer
             GetTempBufferPool()->ReleaseAll();
             GetTempBufferPool()->GarbageCollect(0);
         }
-        for (QualitySetting& level : quality->GetLevelsForWriting())
-            level.shadows = c.qualityShadows;
+        SetQualityShadows(c.qualityShadows);
         s_FakeShadows = FakeDeferredShadows{};
-        DeferredLightList list;
-        BuildDeferredLightList(list, &lights, &output, &receivers);
-        RenderDeferredLighting(pass, list);
-        DestroyDeferredLightList(list);
+        Run();
         EXPECT_EQ(c.prepared, s_FakeShadows.prepared) << c.qualityShadows;
         EXPECT_EQ(c.prepared, s_FakeShadows.released) << c.qualityShadows;
         EXPECT_EQ(c.mode, s_FakeShadows.keywordsMode) << c.qualityShadows;
@@ -410,13 +460,53 @@ TEST_F(DeferredLightTest, ShadowedLightsDrawTheirMapHardAtQualityOneAndNoneAtZer
         }
         EXPECT_FLOAT_EQ(0.25f, Builtin(kShaderVecLightShadowData).x);
     }
+}
 
-    data->Release();
-    lights.lights.clear();
-    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
-    Object::DestroySingleObject(quality);
-    GetTempBufferPool()->ReleaseAll();
-    DestroyTempBufferPool();
+// A drawn map has one owner: the camera's shadow cache (a spot light with
+// receivers in the shadow distance), or the pool after the light (no
+// receivers; a directional light without screen-space shadows).
+TEST_F(DeferredShadowTest, ADrawnMapIsKeptInTheShadowCacheOrGoesBackToThePool)
+{
+    SetQualityShadows(2);
+    cache = CreateCameraShadowCache();
+    struct Case
+    {
+        int32_t type;
+        uint8_t receivers;
+        bool cached;
+    };
+    for (const Case& c : {Case{kLightSpot, 1, true}, Case{kLightSpot, 0, false}, Case{kLightDirectional, 1, false}})
+    {
+        data->type = c.type;
+        lights.lights[0].type = c.type;
+        pass.hasReceivers = c.receivers;
+        s_FakeShadows = FakeDeferredShadows{};
+        Run();
+        EXPECT_EQ(1, s_FakeShadows.rendered) << c.type << " " << int(c.receivers);
+        const CachedShadowMap* record = FindCachedShadowMap(*cache, 4242);
+        EXPECT_EQ(c.cached, record != nullptr) << c.type << " " << int(c.receivers);
+        EXPECT_EQ(c.cached ? 1 : 0, GetTempBufferPool()->GetTakenCount()) << c.type << " " << int(c.receivers);
+        if (!c.cached)
+            continue;
+
+        // The camera's next pass takes the map from the cache: nothing is
+        // prepared or drawn, the cached map is sampled, and it stays taken.
+        s_FakeShadows = FakeDeferredShadows{};
+        Run();
+        EXPECT_EQ(0, s_FakeShadows.prepared);
+        EXPECT_EQ(0, s_FakeShadows.rendered);
+        EXPECT_EQ(2, s_FakeShadows.keywordsMode);
+        EXPECT_EQ(record->texture, s_FakeShadows.sampled);
+        EXPECT_EQ(1, GetTempBufferPool()->GetTakenCount());
+        // Quality "shadows" 0 draws it unshadowed, cached data included.
+        SetQualityShadows(0);
+        s_FakeShadows = FakeDeferredShadows{};
+        Run();
+        EXPECT_EQ(-1, s_FakeShadows.keywordsMode);
+        SetQualityShadows(2);
+        ClearShadowMapCache(*cache);
+        EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
+    }
 }
 
 TEST_F(DeferredLightTest, PrePassLightingMakesItsLightBufferAtTheFirstLightAndAFakeOneWithoutLights)
