@@ -18,6 +18,11 @@
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
+#if defined(TAVIX_SIMD_SSE2)
+#include <xmmintrin.h>
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Position, normal and tangent in stream 0; colour and uv sets in stream 1.
@@ -37,14 +42,16 @@ AABB BoxFromMinMax(const Vector3f& minimum, const Vector3f& maximum)
 
 // Running minimum and maximum of points, compared per component with plain
 // comparisons (the library's fmin is a call per component on this path).
-// Scalar members, not arrays, so a local box stays in registers.
+// Scalar members, not arrays, so a local box stays in registers; the adds
+// are forced inline, since a call keeps the box in memory and every compare
+// then waits on the previous store.
 struct MinMax
 {
     float loX = std::numeric_limits<float>::infinity(), loY = loX, loZ = loX;
     float hiX = -loX, hiY = -loX, hiZ = -loX;
     bool any = false;
 
-    void AddPoint(float x, float y, float z)
+    [[gnu::always_inline]] void AddPoint(float x, float y, float z)
     {
         loX = x < loX ? x : loX;
         loY = y < loY ? y : loY;
@@ -55,11 +62,14 @@ struct MinMax
         any = true;
     }
     // A stored position: vertex layouts may leave it unaligned.
-    void Add(const uint8_t* bytes)
+    // One load per component: a single 12-byte copy goes through the stack.
+    [[gnu::always_inline]] void Add(const uint8_t* bytes)
     {
-        float p[3];
-        std::memcpy(p, bytes, sizeof(p));
-        AddPoint(p[0], p[1], p[2]);
+        float x, y, z;
+        std::memcpy(&x, bytes, 4);
+        std::memcpy(&y, bytes + 4, 4);
+        std::memcpy(&z, bytes + 8, 4);
+        AddPoint(x, y, z);
     }
     void Merge(const MinMax& other)
     {
@@ -431,14 +441,62 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
     const StrideIterator<Vector3f> position = GetChannelBegin3(kShaderChannelVertex);
     const uint32_t vertexCount = GetVertexCount();
     const uint64_t end = uint64_t(s.firstByte) + 2ull * s.indexCount;
-    // Two running boxes (even and odd indices) halve the dependency chains
-    // of the comparisons; kept as separate locals so they live in registers
-    // (a box picked by index parity would go through memory every step).
-    MinMax even, odd;
+    bool any = false;
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     if (s.indexCount != 0 && indices != nullptr && !position.IsNull() && end <= m_SharedData->m_IndexBuffer.size())
     {
         const uint8_t* const base = position.address;
         const size_t stride = position.stride;
+#if defined(TAVIX_SIMD_SSE2)
+        // One minps and one maxps per index, on two running boxes (even and
+        // odd indices) so that the two dependency chains overlap. min(p, lo)
+        // keeps lo for a NaN component, like the scalar compares.
+        const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        __m128 lo0 = inf, lo1 = inf, hi0 = _mm_sub_ps(_mm_setzero_ps(), inf), hi1 = hi0;
+        const auto load = [](const uint8_t* p) {
+            // Unaligned loads: vertex layouts may leave a position unaligned.
+            const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+            float z;
+            std::memcpy(&z, p + 8, 4);
+            return _mm_movelh_ps(xy, _mm_set_ss(z));
+        };
+        uint32_t i = 0;
+        for (; i + 1 < s.indexCount; i += 2)
+        {
+            const uint32_t a = indices[i], b = indices[i + 1];
+            if (a < vertexCount)
+            {
+                const __m128 p = load(base + size_t(a) * stride);
+                lo0 = _mm_min_ps(p, lo0);
+                hi0 = _mm_max_ps(p, hi0);
+                any = true;
+            }
+            if (b < vertexCount)
+            {
+                const __m128 p = load(base + size_t(b) * stride);
+                lo1 = _mm_min_ps(p, lo1);
+                hi1 = _mm_max_ps(p, hi1);
+                any = true;
+            }
+        }
+        if (i < s.indexCount && indices[i] < vertexCount)
+        {
+            const __m128 p = load(base + size_t(indices[i]) * stride);
+            lo0 = _mm_min_ps(p, lo0);
+            hi0 = _mm_max_ps(p, hi0);
+            any = true;
+        }
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, _mm_min_ps(lo1, lo0));
+        _mm_store_ps(h, _mm_max_ps(hi1, hi0));
+        std::memcpy(lo, l, sizeof(lo));
+        std::memcpy(hi, h, sizeof(hi));
+#else
+        // Two running boxes (even and odd indices) halve the dependency
+        // chains of the comparisons; kept as separate locals so they live in
+        // registers (a box picked by index parity would go through memory
+        // every step).
+        MinMax even, odd;
         uint32_t i = 0;
         for (; i + 1 < s.indexCount; i += 2)
         {
@@ -450,9 +508,13 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
         }
         if (i < s.indexCount && indices[i] < vertexCount)
             even.Add(base + size_t(indices[i]) * stride);
+        even.Merge(odd);
+        any = even.any;
+        lo[0] = even.loX, lo[1] = even.loY, lo[2] = even.loZ;
+        hi[0] = even.hiX, hi[1] = even.hiY, hi[2] = even.hiZ;
+#endif
     }
-    even.Merge(odd);
-    s.localAABB = even.Box();
+    s.localAABB = any ? BoxFromMinMax(Vector3f(lo[0], lo[1], lo[2]), Vector3f(hi[0], hi[1], hi[2])) : kZeroBox;
 }
 
 void Mesh::RecalculateBounds()

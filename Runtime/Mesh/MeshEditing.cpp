@@ -2,6 +2,7 @@
 // before it changes anything, makes the mesh the only holder of its data,
 // and ends by marking what changed and telling the users.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,30 @@ void CopyIntoChannel(uint8_t* out, uint32_t stride, const uint8_t* in, uint32_t 
 {
     for (uint32_t i = 0; i < count; ++i, out += stride, in += kSize)
         std::memcpy(out, in, kSize);
+}
+
+// The lowest and highest of a list of indices, on four running pairs so the
+// compares do not wait on each other.
+template<class Index>
+void IndexRange(const Index* indices, uint32_t count, uint32_t& lowest, uint32_t& highest)
+{
+    uint32_t low[4] = {~0u, ~0u, ~0u, ~0u}, high[4] = {0, 0, 0, 0};
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int k = 0; k < 4; ++k)
+        {
+            const uint32_t v = indices[i + k];
+            low[k] = v < low[k] ? v : low[k];
+            high[k] = v > high[k] ? v : high[k];
+        }
+    for (; i < count; ++i)
+    {
+        const uint32_t v = indices[i];
+        low[0] = v < low[0] ? v : low[0];
+        high[0] = v > high[0] ? v : high[0];
+    }
+    lowest = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+    highest = std::max(std::max(high[0], high[1]), std::max(high[2], high[3]));
 }
 
 // Tightly packed values into a strided channel; the usual sizes get loops
@@ -204,11 +229,16 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int32_t subMesh, int3
     }
     const bool is16Bit = (flags & kIndices16Bit) != 0;
     const uint32_t vertexCount = GetVertexCount();
-    for (uint32_t i = 0; i < count; ++i)
+    // One branch-free pass finds the lowest and highest index: the highest
+    // checks the whole list, and both are the submesh's vertex range.
+    uint32_t lowest = 0, highest = 0;
+    if (count != 0)
     {
-        const uint32_t index =
-            is16Bit ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
-        if (index >= vertexCount)
+        if (is16Bit)
+            IndexRange(static_cast<const uint16_t*>(indices), count, lowest, highest);
+        else
+            IndexRange(static_cast<const uint32_t*>(indices), count, lowest, highest);
+        if (highest >= vertexCount)
         {
             ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
                                            "vertices. IndexCount: %d, VertexCount: %d",
@@ -219,7 +249,9 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int32_t subMesh, int3
     }
 
     SetIndexData(subMesh, indices, count, topology, is16Bit);
-    UpdateSubMeshVertexRange(subMesh);
+    SubMesh& range = m_SharedData->m_SubMeshes[subMesh];
+    range.firstVertex = lowest;
+    range.vertexCount = count != 0 ? highest - lowest + 1 : 0;
     RecalculateSubMeshBounds(subMesh);
     NotifyBoundsChanged();
     if ((flags & kMarkCollisionStale) != 0)

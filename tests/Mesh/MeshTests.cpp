@@ -80,7 +80,16 @@ TEST_F(MeshTest, BoundsTakeBlendShapeDeltasButNotWithoutVertices)
     // Positions (0,0,0) (1,2,-1) (2,4,-2) and (1,12,-1).
     EXPECT_EQ(mesh->GetBounds().GetMin(), Vector3f(0, 0, -2));
     EXPECT_EQ(mesh->GetBounds().GetMax(), Vector3f(2, 12, 0));
+    EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetMin(), Vector3f(0, 0, -2));
     EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetMax(), Vector3f(2, 4, 0));
+
+    // A submesh's box holds only the vertices its indices name.
+    const uint32_t lastTwo[6] = {2, 1, 2, 1, 2, 2};
+    ASSERT_TRUE(mesh->SetTriangles(lastTwo, 6, 0));
+    EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetMin(), Vector3f(1, 2, -2));
+    EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetMax(), Vector3f(2, 4, -1));
+    EXPECT_EQ(mesh->GetSubMesh(0).firstVertex, 1u);
+    EXPECT_EQ(mesh->GetSubMesh(0).vertexCount, 2u);
 }
 
 TEST_F(MeshTest, ClearKeepingTheLayoutLeavesChannelsAndFormatsWithNoVertices)
