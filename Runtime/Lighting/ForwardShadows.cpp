@@ -187,6 +187,16 @@ bool HasShadowCastingMainLight(const CullingOutput& output)
            ForwardLightCastsShadows(&lights->lights[0]);
 }
 
+bool GetForwardShadowCullingMatrices(const CullingOutput& output, Matrix4x4f& worldToCamera, Matrix4x4f& projection)
+{
+    const ShadowCullData* data = static_cast<const ShadowCullData*>(output.shadowCullingData);
+    if (data == nullptr)
+        return false;
+    worldToCamera = data->worldToCameraMatrix;
+    projection = data->projectionMatrix;
+    return true;
+}
+
 template<class Entry>
 void RestoreForwardShadowEntry(Entry& entry, Entry ours, Entry fallback)
 {
@@ -225,6 +235,7 @@ void InstallForwardShadows(RenderLoopLighting& lighting)
     lighting.findCachedShadowMap = &FindForwardCachedShadowMap;
     lighting.storeCachedShadowMap = &StoreForwardCachedShadowMap;
     lighting.clearShadowCache = &ClearCameraShadowCache;
+    lighting.getShadowCullingMatrices = &GetForwardShadowCullingMatrices;
 }
 
 void UninstallForwardShadows(RenderLoopLighting& lighting, const RenderLoopLighting& defaults)
@@ -249,5 +260,7 @@ void UninstallForwardShadows(RenderLoopLighting& lighting, const RenderLoopLight
     RestoreForwardShadowEntry(lighting.storeCachedShadowMap, &StoreForwardCachedShadowMap,
                               defaults.storeCachedShadowMap);
     RestoreForwardShadowEntry(lighting.clearShadowCache, &ClearCameraShadowCache, defaults.clearShadowCache);
+    RestoreForwardShadowEntry(lighting.getShadowCullingMatrices, &GetForwardShadowCullingMatrices,
+                              defaults.getShadowCullingMatrices);
     ReleaseScreenSpaceShadowMaterial();
 }

@@ -224,6 +224,8 @@ void SetupShadowCullData(Camera& camera, const Vector3f& eye, Shader* replacemen
     d.distanceRatio = d.projectionFar != 0.0f ? d.shadowDistance / d.projectionFar : 0.0f;
     const Rectf viewport = camera.GetScreenViewportRect();
     d.viewportSize = Vector2f(viewport.width, viewport.height);
+    d.worldToCameraMatrix = camera.GetWorldToCameraMatrix();
+    d.projectionMatrix = camera.GetProjectionMatrix();
 
     // 2. A projection that is no plain perspective from the eye (an
     // off-centre one) culls through a symmetric one.

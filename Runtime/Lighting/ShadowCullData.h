@@ -45,6 +45,10 @@ struct ShadowCullData
     float distanceRatio = 0.0f;  // shadow distance / projection far
     float cameraNear = 0.0f;     // clip values
     float cameraFar = 0.0f;
+    // The camera's matrices when it culled: for a stereo camera the centre
+    // eye both eyes were culled with, which draws its shadow maps.
+    Matrix4x4f worldToCameraMatrix;
+    Matrix4x4f projectionMatrix;
     const SceneCullingParameters* cullingParameters = nullptr;
     Shader* replacementShader = nullptr;
     int32_t replacementTag = -1;

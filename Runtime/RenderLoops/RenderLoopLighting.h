@@ -235,6 +235,9 @@ struct RenderLoopLighting
     // The values a receiver's pass samples the light's map with.
     void (*setShadowSamplingParams)(const void* light, const ForwardShadowSampling& sampling,
                                     ShaderPassContext& context);
+    // The camera's view and projection when it culled (a stereo camera's
+    // centre eye, from which its shadow maps are drawn); false: none kept.
+    bool (*getShadowCullingMatrices)(const CullingOutput& output, Matrix4x4f& worldToCamera, Matrix4x4f& projection);
 };
 
 RenderLoopLighting& GetRenderLoopLighting();

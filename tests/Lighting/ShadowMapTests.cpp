@@ -2,6 +2,8 @@
 // device capabilities; cascade splits; the device pass per light type (cube
 // faces, cascade viewports, bias values, the light's command buffers).
 
+#include <algorithm>
+
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Lighting/ActiveLights.h"
@@ -361,5 +363,81 @@ TEST_F(ShadowMapDeviceTest, TheForwardLoopDrawsEachShadowedLightsMapAndGivesItBa
     }
     EXPECT_FLOAT_EQ(0.2f, Builtin(kShaderVecLightShadowData).x);
     EXPECT_EQ(1.0f, Builtin(kShaderVecShadowFadeCenterAndType).w == 0.0f ? 1.0f : 0.0f) << "close fit: type 0";
+    GetRendererScene().RemoveRenderer(receiver.GetSceneHandle());
+}
+
+namespace
+{
+// The camera's matrices while its shadow maps are drawn.
+struct ShadowMapCameraSeen
+{
+    int32_t calls = 0;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+};
+ShadowMapCameraSeen s_ShadowMapCameraSeen;
+Camera* s_ShadowMapCamera = nullptr;
+RenderTexture* (*s_RealRenderShadowMap)(void*, ShaderPassContext&, ForwardShadowSampling&) = nullptr;
+
+RenderTexture* RenderShadowMapWatchingTheCamera(void* map, ShaderPassContext& context, ForwardShadowSampling& sampling)
+{
+    ++s_ShadowMapCameraSeen.calls;
+    s_ShadowMapCameraSeen.view = s_ShadowMapCamera->GetWorldToCameraMatrix();
+    s_ShadowMapCameraSeen.projection = s_ShadowMapCamera->GetProjectionMatrix();
+    return s_RealRenderShadowMap(map, context, sampling);
+}
+
+bool ShadowMapSameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::equal(a.GetPtr(), a.GetPtr() + 16, b.GetPtr());
+}
+}
+
+TEST_F(ShadowMapDeviceTest, AStereoCameraDrawsItsShadowMapsFromTheEyeItCulledWithAndGoesBackToItsEye)
+{
+    Light* sun = MakeTestLight(kLightDirectional, Vector3f(0, 0, 0), Normalize(Vector3f(0.2f, -1, 0.3f)));
+    sun->GetWritableLightData().shadows.m_Type = 1;
+    sun->Precalc();
+    DrawRecorder& receiver = MakeRecorder("receiver", MakeMaterial(MakeShader({"ForwardBase", "ShadowCaster"})));
+    receiver.MoveTo(AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f)));
+    receiver.RefreshTransformInfo();
+    receiver.SetSceneHandle(GetRendererScene().AddRenderer(&receiver));
+    RenderLoopLighting& lighting = GetRenderLoopLighting();
+    s_RealRenderShadowMap = lighting.renderShadowMap;
+    lighting.renderShadowMap = &RenderShadowMapWatchingTheCamera;
+    s_ShadowMapCamera = camera;
+
+    // Culled with the centre; rendered with an eye beside it, off-centre.
+    const Matrix4x4f centreView = camera->GetWorldToCameraMatrix();
+    const Matrix4x4f centreProjection = camera->GetProjectionMatrix();
+    Matrix4x4f eyeView = centreView;
+    eyeView.Get(0, 3) += 0.1f;
+    Matrix4x4f eyeProjection = centreProjection;
+    eyeProjection.Get(0, 2) = 0.1f;
+    for (bool stereo : {true, false})
+    {
+        s_ShadowMapCameraSeen = ShadowMapCameraSeen{};
+        CullingOutput output;
+        camera->Cull(output);
+        camera->SetWorldToCameraMatrix(eyeView);
+        camera->SetProjectionMatrix(eyeProjection);
+        camera->SetIsRenderingStereo(stereo);
+        camera->GetRenderLoop()->Run(kRenderPathForward, output, nullptr, false);
+        camera->SetIsRenderingStereo(false);
+        CullingOutputSyncJobs(output);
+
+        ASSERT_EQ(1, s_ShadowMapCameraSeen.calls) << stereo;
+        EXPECT_TRUE(ShadowMapSameMatrix(stereo ? centreView : eyeView, s_ShadowMapCameraSeen.view)) << stereo;
+        EXPECT_TRUE(ShadowMapSameMatrix(stereo ? centreProjection : eyeProjection, s_ShadowMapCameraSeen.projection))
+            << stereo;
+        // The eye's own matrices afterwards, still custom ones.
+        EXPECT_TRUE(ShadowMapSameMatrix(eyeView, camera->GetWorldToCameraMatrix())) << stereo;
+        EXPECT_TRUE(ShadowMapSameMatrix(eyeProjection, camera->GetProjectionMatrix())) << stereo;
+        camera->ResetWorldToCameraMatrix();
+        camera->ResetProjectionMatrix();
+        EXPECT_TRUE(ShadowMapSameMatrix(centreView, camera->GetWorldToCameraMatrix())) << "implicit again";
+        EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount()) << stereo;
+    }
+    lighting.renderShadowMap = s_RealRenderShadowMap;
     GetRendererScene().RemoveRenderer(receiver.GetSceneHandle());
 }
