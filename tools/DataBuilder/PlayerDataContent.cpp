@@ -254,7 +254,7 @@ bool AddGlobalGameManagers(PlayerDataBuilder& builder)
     return ok;
 }
 
-bool AddFirstScene(PlayerDataBuilder& builder)
+bool AddLevelManagers(PlayerDataBuilder& builder)
 {
     bool ok = true;
     for (int32_t slot = ManagerContext::kGlobalManagerCount; slot < ManagerContext::kManagerCount; ++slot)
@@ -263,6 +263,17 @@ bool AddFirstScene(PlayerDataBuilder& builder)
         if (manager != nullptr)
             ok &= builder.Place(kFirstSceneFile, manager) != 0;
     }
+    return ok;
+}
+
+bool AddFirstSharedAssetsPreloadData(PlayerDataBuilder& builder)
+{
+    return AddPreloadData(builder, kFirstSharedAssetsFile);
+}
+
+bool AddFirstScene(PlayerDataBuilder& builder)
+{
+    bool ok = AddLevelManagers(builder);
 
     const std::vector<SceneObject>& objects = GetFirstSceneObjects();
     std::vector<GameObject*> made(objects.size(), nullptr);

@@ -97,6 +97,10 @@ const std::vector<SceneObject>& GetFirstSceneObjects();
 bool AddPlayerData(PlayerDataBuilder& builder);
 bool AddGlobalGameManagers(PlayerDataBuilder& builder);
 bool AddFirstScene(PlayerDataBuilder& builder);
+// The level managers of the build's classes, at the start of "level0".
+bool AddLevelManagers(PlayerDataBuilder& builder);
+// The PreloadData of "sharedassets0.assets" (local identifier 1).
+bool AddFirstSharedAssetsPreloadData(PlayerDataBuilder& builder);
 bool AddTextures(PlayerDataBuilder& builder);
 // The checker sprite, given to the scene's sprite renderers with the default
 // sprite material (after AddFirstScene, AddTextures and the resources).

@@ -1,8 +1,11 @@
-// tavix_build_player_data <folder> [--game] [--no-type-trees] [--big-endian] [--graphics-apis <n,n,...>]
+// tavix_build_player_data <folder> [--game | --sprites <count>] [--no-type-trees] [--big-endian]
+//                         [--graphics-apis <n,n,...>]
 // Writes the player data set into the folder (created when missing), with
 // the script assemblies of this build in its "Managed" folder.
 // --game: the game's data set (tools/DataBuilder/Game/GameData.h) instead of
 // the sample scene; the builder runs the script runtime for it.
+// --sprites: the sprite field of <count> sprite renderers
+// (tools/DataBuilder/SpriteField.h) instead of the sample scene.
 // --graphics-apis: the build settings' rendering-API list (renderer numbers,
 // 16 Metal, 11 OpenGL ES 3, 8 OpenGL ES 2; default 16,11,8; "8" runs the
 // player at OpenGL ES 2).
@@ -23,6 +26,7 @@
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/LaunchImage.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "tools/DataBuilder/SpriteField.h"
 
 // The game's build runs the script runtime, whose own allocations live as
 // long as the process (leak checking, where it is on, skips them).
@@ -40,8 +44,8 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: tavix_build_player_data <folder> [--game] [--no-type-trees] [--big-endian] "
-                         "[--graphics-apis <n,n,...>]\n");
+    std::fprintf(stderr, "usage: tavix_build_player_data <folder> [--game | --sprites <count>] [--no-type-trees] "
+                         "[--big-endian] [--graphics-apis <n,n,...>]\n");
     return 2;
 }
 
@@ -60,6 +64,17 @@ bool ParseRendererList(const char* text, std::vector<int32_t>& renderers)
     }
     return true;
 }
+
+// A whole decimal count from 1 to the sprite field's limit.
+bool ParseSpriteCount(const char* text, int32_t& count)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > PlayerData::kSpriteFieldMaxCount)
+        return false;
+    count = int32_t(value);
+    return true;
+}
 }
 
 int main(int argc, char** argv)
@@ -68,6 +83,7 @@ int main(int argc, char** argv)
     std::vector<int32_t> graphicsAPIs = {16, 11, 8};
     PlayerDataBuilder::Options options;
     bool game = false;
+    int32_t sprites = 0;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--game") == 0)
@@ -76,6 +92,11 @@ int main(int argc, char** argv)
             options.typeTrees = false;
         else if (std::strcmp(argv[i], "--big-endian") == 0)
             options.bigEndian = true;
+        else if (std::strcmp(argv[i], "--sprites") == 0 && i + 1 < argc)
+        {
+            if (!ParseSpriteCount(argv[++i], sprites))
+                return Usage();
+        }
         else if (std::strcmp(argv[i], "--graphics-apis") == 0 && i + 1 < argc)
         {
             if (!ParseRendererList(argv[++i], graphicsAPIs))
@@ -86,7 +107,7 @@ int main(int argc, char** argv)
         else
             folder = argv[i];
     }
-    if (folder.empty())
+    if (folder.empty() || (game && sprites != 0))
         return Usage();
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
     {
@@ -117,7 +138,7 @@ int main(int argc, char** argv)
     else
     {
         PlayerDataBuilder builder(options);
-        ok = PlayerData::AddPlayerData(builder) && builder.WriteAll(folder) &&
+        ok = (sprites != 0 ? PlayerData::AddSpriteFieldData(builder, sprites) : PlayerData::AddPlayerData(builder)) && builder.WriteAll(folder) &&
              PlayerData::WriteApplicationInfo(builder, folder) && PlayerData::WriteLaunchImage(folder) &&
              PlayerData::CopyScriptAssemblies(TAVIX_ASSEMBLY_FOLDER, folder);
         fileCount = builder.GetFileNames().size();
