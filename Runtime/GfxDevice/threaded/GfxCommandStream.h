@@ -206,9 +206,12 @@ private:
 };
 
 // Pieces of 4096 bytes, or of half the ring when that is smaller (a piece
-// must fit in the ring beside the command that carries it).
+// must fit in the ring beside the command that carries it). A recording
+// and the view that replays it always use 4096: their buffer sizes differ.
 inline uint32_t GfxStreamedPieceSize(const ThreadedStreamBuffer& stream)
 {
+    if (stream.GetMode() != ThreadedStreamBuffer::kModeThreaded)
+        return kGfxStreamedPieceSize;
     const uint32_t half = stream.GetMaxChunkSize();
     return half != 0 && half < kGfxStreamedPieceSize ? half : kGfxStreamedPieceSize;
 }

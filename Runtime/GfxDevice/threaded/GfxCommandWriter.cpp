@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandWriter.h"
 
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 // Fields of each command: GfxCommandRecords.h and the worker's readers
@@ -183,7 +184,8 @@ void GfxCommandWriter::CreateGpuProgram(int32_t programType, const char* source,
 }
 
 void GfxCommandWriter::SetShaders(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
-                                  const uint8_t* const* values, const uint32_t* valueLengths)
+                                  const uint8_t* const* values, const uint32_t* valueLengths,
+                                  uint64_t* valuePositions)
 {
     Command(kGfxCmd_SetShaders);
     GfxCmdShadersRecord record{};
@@ -198,6 +200,8 @@ void GfxCommandWriter::SetShaders(GpuProgram* const* programs, const GpuProgramP
         if (programs[stage] == nullptr)
             continue;
         U32(valueLengths[stage]);
+        if (valuePositions != nullptr)
+            valuePositions[stage] = GetStream()->GetWritePosition();
         Bytes(values[stage], valueLengths[stage]);
     }
 }
@@ -580,5 +584,31 @@ void GfxCommandWriter::ReadbackImage(ImageReference* image, int32_t left, int32_
     Command(kGfxCmd_ReadbackImage);
     Rec8(GfxCmdReadbackRecord{GfxCmdPointerBits(image), left, bottom, width, height, destX, destY,
                               GfxCmdPointerBits(result)});
+    Publish();
+}
+
+// --- Display lists ---------------------------------------------------------------------
+
+void GfxCommandWriter::CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties,
+                                       const BuiltinParamValues* builtins)
+{
+    Command(kGfxCmd_CallDisplayList);
+    Ptr(&list);
+    const ParameterPatchList& patches = list.GetPatches();
+    for (int32_t kind = 0; kind < ParameterPatchList::kKindCount; ++kind)
+    {
+        const dynamic_array<ParameterPatch>& records = patches.patches[kind];
+        if (records.empty())
+            continue;
+        const uint32_t size = kDisplayListPatchValueSize[kind];
+        uint8_t* out = static_cast<uint8_t*>(Reserve(uint32_t(records.size()) * size, 1));
+        if (out == nullptr)
+            continue;
+        for (const ParameterPatch& patch : records)
+        {
+            ComputeDisplayListPatchValue(kind, patch, properties, builtins, out);
+            out += size;
+        }
+    }
     Publish();
 }

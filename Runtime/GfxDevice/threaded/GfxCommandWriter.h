@@ -19,6 +19,9 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/ThreadedResources.h"
 
+class BuiltinParamValues;
+class ThreadedDisplayList;
+
 class GfxCommandWriter : public GfxCommandFieldWriter
 {
 public:
@@ -71,8 +74,10 @@ public:
     // Per stage (kShaderTypeCount entries, entry 0 unused): the program, its
     // parameters and its packed values (length 0 for none); a stage's
     // values travel only when it has a program.
+    // valuePositions (optional): receives each written stage's stream
+    // position of its values (where a recording's patches point).
     void SetShaders(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
-                    const uint8_t* const* values, const uint32_t* valueLengths);
+                    const uint8_t* const* values, const uint32_t* valueLengths, uint64_t* valuePositions = nullptr);
     void DestroySubProgram(Tessary::SubProgram* subProgram);
     void DestroyGpuProgram(GpuProgram* program);
     void SetConstantBufferInfo(int32_t bufferID, int32_t size);
@@ -165,6 +170,13 @@ public:
     void RestoreFrameStats();
     void PostFrameStats();
     void SetDynamicVBOFrameIndex(uint32_t frame);
+    // A call of a recorded list (the caller added the reference the worker
+    // drops at the list's end), then the current value of every patch, one
+    // reservation per non-empty patch list; published.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties,
+                         const BuiltinParamValues* builtins);
+    // The last command of every recorded list.
+    void EndDisplayList() { Command(kGfxCmd_EndDisplayList); }
     bool SetActiveDisplay(uint32_t displayIndex);
     void AsyncResourceUpload(int32_t timeSliceMS, int32_t bufferSizeMB);
     void SyncAsyncResourceUpload(void* request, uint32_t completionCountSeen, int32_t bufferSizeMB);

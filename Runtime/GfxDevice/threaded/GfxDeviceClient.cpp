@@ -93,10 +93,9 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t creationFlags)
         state.sourceState = GfxRasterState{kCullBack, 0, 0.0f};
 
     if (threaded)
-    {
         m_Contexts[0].stream.Create(ThreadedStreamBuffer::kModeThreaded, kRingSize);
-        m_Contexts[1].stream.Create(ThreadedStreamBuffer::kModeGrowable, 0);
-    }
+    // Display lists are recorded with or without a render thread.
+    m_Contexts[1].stream.Create(ThreadedStreamBuffer::kModeGrowable, 0);
     m_CurrentStream = &m_Contexts[0].stream;
     m_Writer.SetStream(m_CurrentStream);
 

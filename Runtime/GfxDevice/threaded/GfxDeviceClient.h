@@ -32,21 +32,12 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWriter.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedResources.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 class GfxDeviceWorker;
 class GfxThreadableDevice;
-
-// The stream a client writes into and what a recording gathers beside it.
-struct ClientRecordingContext
-{
-    ThreadedStreamBuffer stream;
-    bool failed = false;
-    bool shadersSet = false;
-    bool stageActive[kShaderTypeCount] = {};
-    int32_t stencilRefBits = 0;
-};
 
 class GfxDeviceClient : public GfxDevice
 {
@@ -309,15 +300,47 @@ public:
     void SetBuiltinParamValues(const BuiltinParamValues& values) override;
     DynamicVBO* CreateDynamicVBO() override;
 
-    // 199-200. Display-list recording (the commands go to the growable
-    // stream until EndRecording). Not available in this build: false / null.
+    // 199-200. Display-list recording: from BeginRecording every operation
+    // gated on serialising is recorded into context 1's growable stream,
+    // with or without a render thread (synchronous operations excepted:
+    // their results cannot wait for a replay). EndRecording closes the
+    // list, returns to context 0, plays the list once with properties and
+    // hands it out (one reference, the caller's), or releases it and gives
+    // false and null when a recorded operation cannot be replayed. One list
+    // is recorded at a time: BeginRecording while recording is refused.
     virtual bool BeginRecording();
-    virtual bool EndRecording(void** outList);
+    virtual bool EndRecording(GfxDisplayList** outList, const ShaderPropertySheet* properties);
+    bool IsRecording() const { return m_RecordingDepth != 0; }
+    // After a call of a list that set shaders: the stages it left active.
+    void SetRecordedStageFlags(const bool* stageActive);
+    // A list called while recording: the recording holds its reference.
+    void KeepCalledList(ThreadedDisplayList* list) { m_CurrentContext->calledLists.push_back(list); }
 
 private:
     // The gates of the forwarding rule.
     bool Serializing() const { return m_Serialize; }
     bool Either() const { return m_Serialize || m_Threaded; }
+    // The gate of the synchronous operations: never recorded (the reply
+    // would come at a replay, into a caller's stack long gone); while
+    // recording they go to the ring (threaded, device not lent) or to the
+    // real device.
+    bool SerializingSync() const { return m_RecordingDepth == 0 ? m_Serialize : m_Threaded && m_OwnershipDepth == 0; }
+    // Points the writer at the ring for one synchronous command.
+    struct RingWriterScope
+    {
+        explicit RingWriterScope(GfxDeviceClient& client) : self(client)
+        {
+            self.m_Writer.SetStream(&self.m_Contexts[0].stream);
+        }
+        ~RingWriterScope() { self.m_Writer.SetStream(self.m_CurrentStream); }
+        GfxDeviceClient& self;
+    };
+    // An operation that cannot be replayed was recorded.
+    void MarkNotReplayable()
+    {
+        if (m_RecordingDepth != 0)
+            m_CurrentContext->failed = true;
+    }
     // Waits for the worker's reply to a synchronous command (not without a
     // worker, nor with kGfxCreateDontInstall's no-wait bit).
     void WaitForWorker();
@@ -354,8 +377,8 @@ private:
     bool m_Serialize;
     int32_t m_RecordingDepth = 0;
     ThreadedStreamBuffer* m_CurrentStream = nullptr;
-    ClientRecordingContext m_Contexts[2];
-    ClientRecordingContext* m_CurrentContext;
+    DisplayListContext m_Contexts[2];
+    DisplayListContext* m_CurrentContext;
     GfxCommandWriter m_Writer;
     StateCache<ClientDeviceBlendState> m_BlendCache;
     StateCache<ClientDeviceStencilState> m_StencilCache;

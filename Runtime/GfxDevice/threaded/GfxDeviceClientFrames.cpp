@@ -5,6 +5,8 @@
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <cstring>
+
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -105,11 +107,12 @@ void GfxDeviceClient::InvokeRealDeviceHook()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!Serializing())
+    if (!SerializingSync())
     {
         m_RealDevice->FinishRendering();
         return;
     }
+    RingWriterScope ring(*this);
     m_Writer.FinishRendering();
     WaitForWorker();
 }
@@ -385,11 +388,12 @@ void GfxDeviceClient::SyncAsyncResourceUpload(void* request, uint32_t completion
 
 void GfxDeviceClient::SetActiveContext(void* context)
 {
-    if (!Serializing())
+    if (!SerializingSync())
     {
         m_RealDevice->SetActiveContext(context);
         return;
     }
+    RingWriterScope ring(*this);
     m_Writer.SetActiveContext(context);
     WaitForWorker();
 }
@@ -455,9 +459,10 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* rgba32)
 {
-    if (!Serializing())
+    if (!SerializingSync())
         return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
     bool result = false;
+    RingWriterScope ring(*this);
     m_Writer.CaptureScreenshot(left, bottom, width, height, rgba32, &result);
     WaitForWorker();
     return result;
@@ -466,9 +471,10 @@ bool GfxDeviceClient::CaptureScreenshot(int32_t left, int32_t bottom, int32_t wi
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int32_t left, int32_t bottom, int32_t width,
                                     int32_t height, int32_t destX, int32_t destY)
 {
-    if (!Serializing())
+    if (!SerializingSync())
         return m_RealDevice->ReadbackImage(image, left, bottom, width, height, destX, destY);
     bool result = false;
+    RingWriterScope ring(*this);
     m_Writer.ReadbackImage(&image, left, bottom, width, height, destX, destY, &result);
     WaitForWorker();
     return result;
@@ -489,12 +495,57 @@ void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSur
 
 bool GfxDeviceClient::BeginRecording()
 {
-    return false;
+    if (m_RecordingDepth != 0)
+    {
+        ErrorString("GfxDeviceClient: a display list is being recorded already; end it before beginning the next");
+        return false;
+    }
+    m_RecordingDepth = 1;
+    DisplayListContext& recording = m_Contexts[1];
+    std::memcpy(recording.stageActive, m_Contexts[0].stageActive, sizeof(recording.stageActive));
+    recording.shadersSet = false;
+    recording.stencilRefBits = 0;
+    recording.failed = false;
+    m_CurrentContext = &recording;
+    m_CurrentStream = &recording.stream;
+    m_Writer.SetStream(m_CurrentStream);
+    m_Serialize = true;
+    return true;
 }
 
-bool GfxDeviceClient::EndRecording(void** outList)
+bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const ShaderPropertySheet* properties)
 {
     if (outList != nullptr)
         *outList = nullptr;
-    return false;
+    if (m_RecordingDepth == 0)
+    {
+        ErrorString("GfxDeviceClient: EndRecording without BeginRecording");
+        return false;
+    }
+    DisplayListContext& recording = m_Contexts[1];
+    m_Writer.EndDisplayList();
+    const bool failed = recording.failed;
+    ThreadedDisplayList* list = ThreadedDisplayList::Create(*this, recording.stream.GetBuffer(),
+                                                            recording.stream.GetCurrentSize(), recording);
+    recording.Reset();
+    m_RecordingDepth = 0;
+    m_Serialize = m_Threaded && m_OwnershipDepth == 0;
+    m_CurrentContext = &m_Contexts[0];
+    m_CurrentStream = &m_Contexts[0].stream;
+    m_Writer.SetStream(m_CurrentStream);
+
+    // What was recorded runs once in any case.
+    list->Call(properties);
+    if (failed || outList == nullptr)
+    {
+        list->Release();
+        return false;
+    }
+    *outList = list;
+    return true;
+}
+
+void GfxDeviceClient::SetRecordedStageFlags(const bool* stageActive)
+{
+    std::memcpy(m_CurrentContext->stageActive, stageActive, sizeof(m_CurrentContext->stageActive));
 }

@@ -79,7 +79,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* s
 void GfxDeviceClient::SetShadersMainThread(Tessary::SubProgram* const* programs, const ShaderPropertySheet* values,
                                            const ShaderPropertySheet* extraValues)
 {
-    ClientRecordingContext& context = *m_CurrentContext;
+    DisplayListContext& context = *m_CurrentContext;
     for (bool& active : context.stageActive)
         active = false;
     GpuProgram* gpuPrograms[kShaderTypeCount] = {};
@@ -105,26 +105,64 @@ void GfxDeviceClient::SetShadersMainThread(Tessary::SubProgram* const* programs,
         m_RealDevice->SetShadersMainThread(programs, values, extraValues);
         return;
     }
-    // The stages' values, one after another in the scratch buffer.
+    // The stages' values, one after another in the scratch buffer. While
+    // recording, the values a later call must refresh get patch records;
+    // their positions, relative to the scratch buffer until the values are
+    // written, then become positions in the recorded stream.
+    ParameterPatchList* patches = m_RecordingDepth != 0 && Serializing() ? &context.patches : nullptr;
     size_t offsets[kShaderTypeCount] = {};
     uint32_t lengths[kShaderTypeCount] = {};
+    uint32_t firstPatch[kShaderTypeCount][ParameterPatchList::kKindCount] = {};
     m_ValueScratch.clear();
     for (int32_t stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
     {
         offsets[stage] = m_ValueScratch.size();
         if (programs == nullptr || programs[stage] == nullptr)
             continue;
-        programs[stage]->GetParameters().PrepareValues(values, extraValues, m_ValueScratch, 0, nullptr, nullptr);
+        // Only the values of a stage with a program are written.
+        ParameterPatchList* stagePatches = gpuPrograms[stage] != nullptr ? patches : nullptr;
+        if (stagePatches != nullptr)
+            for (int32_t kind = 0; kind < ParameterPatchList::kKindCount; ++kind)
+                firstPatch[stage][kind] = uint32_t(stagePatches->patches[kind].size());
+        bool missingTexture = false;
+        programs[stage]->GetParameters().PrepareValues(values, extraValues, m_ValueScratch, 0, stagePatches,
+                                                       stagePatches != nullptr ? &missingTexture : nullptr);
+        // A texture found nowhere could not be refreshed by a replay.
+        if (missingTexture)
+            context.failed = true;
         lengths[stage] = uint32_t(m_ValueScratch.size() - offsets[stage]);
     }
     const uint8_t* stageValues[kShaderTypeCount] = {};
     for (int32_t stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
         if (programs != nullptr && programs[stage] != nullptr)
             stageValues[stage] = m_ValueScratch.data() + offsets[stage];
-    if (Serializing())
-        m_Writer.SetShaders(gpuPrograms, parameters, stageValues, lengths);
-    else
+    if (!Serializing())
+    {
         m_RealThreadable->SetShadersThreadable(gpuPrograms, parameters, stageValues);
+        return;
+    }
+    uint64_t positions[kShaderTypeCount] = {};
+    m_Writer.SetShaders(gpuPrograms, parameters, stageValues, lengths, patches != nullptr ? positions : nullptr);
+    if (patches == nullptr)
+        return;
+    for (int32_t kind = 0; kind < ParameterPatchList::kKindCount; ++kind)
+    {
+        dynamic_array<ParameterPatch>& list = patches->patches[kind];
+        for (int32_t stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+        {
+            if (programs == nullptr || programs[stage] == nullptr || gpuPrograms[stage] == nullptr)
+                continue;
+            uint32_t end = uint32_t(list.size());
+            for (int32_t next = stage + 1; next < kShaderTypeCount; ++next)
+                if (programs[next] != nullptr && gpuPrograms[next] != nullptr)
+                {
+                    end = firstPatch[next][kind];
+                    break;
+                }
+            for (uint32_t i = firstPatch[stage][kind]; i < end; ++i)
+                list[i].position = list[i].position - offsets[stage] + positions[stage];
+        }
+    }
 }
 
 bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
@@ -134,6 +172,7 @@ bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
 
 void GfxDeviceClient::DestroySubProgram(Tessary::SubProgram* subProgram)
 {
+    MarkNotReplayable();
     if (Serializing())
         m_Writer.DestroySubProgram(subProgram);
     else
@@ -158,6 +197,7 @@ void GfxDeviceClient::SetConstantBufferInfo(int32_t bufferID, int32_t size)
 
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
 {
+    MarkNotReplayable();
     if (Serializing())
         m_Writer.SetGpuProgramName(program, name);
     else
@@ -264,6 +304,7 @@ void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
 
 void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
 {
+    MarkNotReplayable();
     if (Serializing())
         m_Writer.SetBufferName(buffer, name);
     else
@@ -555,6 +596,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
                                       size_t dataSize, int32_t width, int32_t height, int32_t format,
                                       int32_t mipCount, uint32_t uploadFlags, int32_t textureKind, int32_t colorSpace)
 {
+    MarkNotReplayable();
     if (Either())
     {
         CheckNotLent("UploadTexture2D");
@@ -570,6 +612,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
                                              int32_t mipLevel, int32_t x, int32_t y, int32_t width, int32_t height,
                                              int32_t format, int32_t colorSpace)
 {
+    MarkNotReplayable();
     if (Either())
     {
         CheckNotLent("UploadTextureSubData2D");
@@ -584,6 +627,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, 
                                         int32_t size, int32_t format, int32_t mipCount, uint32_t uploadFlags,
                                         int32_t colorSpace)
 {
+    MarkNotReplayable();
     if (Either())
     {
         CheckNotLent("UploadTextureCube");
@@ -599,6 +643,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, si
                                       int32_t height, int32_t depth, int32_t format, int32_t mipCount,
                                       uint32_t uploadFlags)
 {
+    MarkNotReplayable();
     if (Either())
     {
         CheckNotLent("UploadTexture3D");
@@ -619,11 +664,13 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
 SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int32_t width, int32_t height,
                                                        int32_t format, int32_t mipCount, int32_t colorSpace)
 {
-    if (!Serializing())
+    MarkNotReplayable();
+    if (!SerializingSync())
         return m_RealDevice->CreateSparseTexture(texture, width, height, format, mipCount, colorSpace);
     SparseTextureInfo result;
     result.tileWidth = 1;
     result.tileHeight = 1;
+    RingWriterScope ring(*this);
     m_Writer.CreateSparseTexture(texture, width, height, format, mipCount, colorSpace, &result);
     WaitForWorker();
     return result;
@@ -632,6 +679,7 @@ SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, int32_
 void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int32_t tileX, int32_t tileY, int32_t mipLevel,
                                               const uint8_t* data, int32_t dataSize, int32_t dataPitch)
 {
+    MarkNotReplayable();
     if (Serializing())
         m_Writer.UploadSparseTextureTile(texture, tileX, tileY, mipLevel, data, dataSize, dataPitch);
     else
@@ -640,6 +688,7 @@ void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int32_t tileX, 
 
 void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 {
+    MarkNotReplayable();
     if (Serializing())
         m_Writer.SetTextureName(texture, name);
     else
@@ -648,6 +697,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
 
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
+    MarkNotReplayable();
     if (Serializing())
         m_Writer.SetRenderSurfaceName(surface, name);
     else
@@ -658,6 +708,7 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
 
 void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size)
 {
+    MarkNotReplayable();
     if (Serializing())
         m_Writer.SetComputeBufferData(buffer, data, size);
     else
@@ -666,11 +717,12 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* d
 
 void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size)
 {
-    if (!Serializing())
+    if (!SerializingSync())
     {
         m_RealDevice->GetComputeBufferData(buffer, destination, size);
         return;
     }
+    RingWriterScope ring(*this);
     m_Writer.GetComputeBufferData(buffer, destination, size);
     WaitForWorker();
 }
@@ -718,6 +770,7 @@ bool GfxDeviceClient::HasRandomWriteTargets() const
 
 ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* source, size_t sourceLength)
 {
+    MarkNotReplayable();
     ComputeProgramRecord* record = TAVIX_NEW(ComputeProgramRecord, kMemGfxThread)();
     if (Serializing())
         m_Writer.CreateComputeProgram(record, source, sourceLength);
@@ -747,11 +800,12 @@ void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle progra
 {
     if (program == nullptr)
         return;
-    if (!Serializing())
+    if (!SerializingSync())
     {
         m_RealDevice->ResolveComputeProgramResources(ComputeProgramRecord::Real(program), resources, keepExisting);
         return;
     }
+    RingWriterScope ring(*this);
     m_Writer.ResolveComputeProgramResources(static_cast<ComputeProgramRecord*>(program), &resources, keepExisting);
     WaitForWorker();
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedResources.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
@@ -31,6 +32,7 @@ struct GfxCommandTable
         RegisterGfxStateCommands(s_GfxCommandHandlers);
         RegisterGfxResourceCommands(s_GfxCommandHandlers);
         RegisterGfxFrameCommands(s_GfxCommandHandlers);
+        RegisterGfxDisplayListCommands(s_GfxCommandHandlers);
     }
 };
 
@@ -291,6 +293,60 @@ const void* GfxDeviceWorker::ReadLargeData(GfxCommandReader& in, uint64_t size, 
     }
     in.Release();
     return in.Bytes(uint32_t(size));
+}
+
+// --- Display lists ----------------------------------------------------------------------
+
+bool GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
+{
+    if (m_DisplayListDepth >= m_Capacity)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message),
+                      "GfxDeviceWorker: display lists nested deeper than %d; the inner list is skipped", m_Capacity);
+        ErrorString(message);
+        return false;
+    }
+    ThreadedStreamBuffer& stream = m_DisplayListStreams[m_DisplayListDepth];
+    stream.CreateReadOnly(list->GetData(), list->GetSize());
+    m_DisplayListStack[m_DisplayListDepth] = list;
+    ++m_DisplayListDepth;
+    m_CurrentStream = &stream;
+    return true;
+}
+
+void GfxDeviceWorker::PopDisplayList()
+{
+    if (m_DisplayListDepth <= 0)
+    {
+        ErrorString("GfxDeviceWorker: a display list ends where none was called");
+        return;
+    }
+    --m_DisplayListDepth;
+    ThreadedDisplayList* list = m_DisplayListStack[m_DisplayListDepth];
+    m_DisplayListStack[m_DisplayListDepth] = nullptr;
+    m_DisplayListStreams[m_DisplayListDepth].CreateReadOnly(nullptr, 0);
+    m_CurrentStream = m_DisplayListDepth == 0 ? m_MainStream : &m_DisplayListStreams[m_DisplayListDepth - 1];
+    if (list != nullptr)
+        list->Release();
+}
+
+void GfxDeviceWorker::CallDisplayList(ThreadedDisplayList* list)
+{
+    if (list == nullptr)
+        return;
+    list->AddRef();
+    const int32_t outer = m_DisplayListDepth;
+    if (!PushDisplayList(list))
+    {
+        list->Release();
+        return;
+    }
+    while (m_DisplayListDepth > outer && !HasQuit())
+        RunCommand(*m_CurrentStream);
+    // A list that broke off leaves its streams: drop them and their references.
+    while (m_DisplayListDepth > outer)
+        PopDisplayList();
 }
 
 // --- Blocking points ----------------------------------------------------------------

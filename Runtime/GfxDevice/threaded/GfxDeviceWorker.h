@@ -93,6 +93,20 @@ public:
     // The identifier the interpreter executed last (any worker).
     static uint32_t GetLastCommand();
 
+    // --- Display lists ---
+    // Plays a recorded list, already patched, on the calling thread (a
+    // client without a render thread): takes a reference, pushes the list
+    // and runs commands until its end command popped it.
+    void CallDisplayList(ThreadedDisplayList* list);
+    // The call command's half: the list becomes the current stream (a
+    // read-only view over its bytes) at the next depth. False, logged, when
+    // every display-list stream is in use (the caller drops the list).
+    bool PushDisplayList(ThreadedDisplayList* list);
+    // The end command's half: releases the innermost list and returns to
+    // the stream below it (the main stream at depth 0).
+    void PopDisplayList();
+    int32_t GetDisplayListCapacity() const { return m_Capacity; }
+
     // --- For the command handlers ---
     dynamic_array<uint8_t>& GetScratch() { return m_Scratch; }
     // Frees the scratch array's storage (after texture uploads).

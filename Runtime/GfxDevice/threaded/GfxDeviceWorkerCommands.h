@@ -16,6 +16,7 @@ typedef void (*GfxCommandHandler)(GfxDeviceWorker& worker, GfxCommandReader& in)
 void RegisterGfxStateCommands(GfxCommandHandler* table);
 void RegisterGfxResourceCommands(GfxCommandHandler* table);
 void RegisterGfxFrameCommands(GfxCommandHandler* table);
+void RegisterGfxDisplayListCommands(GfxCommandHandler* table);
 
 inline void SetGfxCommandHandler(GfxCommandHandler* table, GfxCommand id, GfxCommandHandler handler)
 {
