@@ -649,6 +649,7 @@ void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& lis
     // 6. Matrices and the override back whatever the lights did.
     for (int32_t k = kKeywordSpot; k <= kKeywordPointCookie; ++k)
         passContext.keywords.Disable(k);
+    ClearShadowKeywords(passContext.keywords);
     SetStencil(device, disabled, 0);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);

@@ -28,11 +28,14 @@
 #include "Runtime/Lighting/DeferredLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/ScreenSpaceShadows.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
@@ -82,15 +85,17 @@ int32_t DeferredProbeDifference(const GoldenImage& expected, const GoldenImage& 
 
 constexpr int32_t kDeferredSide = 128;
 
-// A unit sphere of positions and normals, drawn with the device's current
-// world matrix.
+// A unit sphere (or cube) of positions and normals, drawn with the
+// device's current world matrix.
 class DeferredGoldenSphere : public BaseRenderer
 {
 public:
     DeferredGoldenSphere(GfxDevice& device, VertexBuffer* vertices, IndexBuffer* indices, uint32_t indexCount,
-                      uint32_t vertexCount, VertexDeclaration* declaration, Material* material, const Vector3f& centre)
+                      uint32_t vertexCount, VertexDeclaration* declaration, Material* material, const Vector3f& centre,
+                      const Vector3f& extents = Vector3f(1, 1, 1))
         : BaseRenderer(0), m_Device(&device), m_Vertices(vertices), m_Indices(indices), m_IndexCount(indexCount),
-          m_VertexCount(vertexCount), m_Declaration(declaration), m_Material(material), m_Centre(centre)
+          m_VertexCount(vertexCount), m_Declaration(declaration), m_Material(material), m_Centre(centre),
+          m_Extents(extents)
     {
     }
     void Render(int32_t, const VertexChannelBindings& bindings) override
@@ -108,9 +113,13 @@ public:
     PPtr<Material> GetMaterial(int32_t) const override { return m_Material; }
     void UpdateTransformInfo() override
     {
-        m_TransformInfo.worldMatrix.SetTranslate(m_Centre);
+        Matrix4x4f scale;
+        scale.SetScale(m_Extents);
+        Matrix4x4f translate;
+        translate.SetTranslate(m_Centre);
+        m_TransformInfo.worldMatrix = translate * scale;
         m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
-        m_TransformInfo.worldAABB = AABB(m_Centre, Vector3f(1, 1, 1));
+        m_TransformInfo.worldAABB = AABB(m_Centre, m_Extents);
         m_TransformInfo.transformType = 0;
     }
 
@@ -123,6 +132,7 @@ private:
     VertexDeclaration* m_Declaration;
     PPtr<Material> m_Material;
     Vector3f m_Centre;
+    Vector3f m_Extents;
 };
 
 class DeferredGoldenTest : public testing::Test
@@ -208,6 +218,24 @@ protected:
         if (sphere != nullptr && sphere->IsInScene())
             GetRendererScene().RemoveRenderer(sphere->GetSceneHandle());
         sphere.reset();
+        for (std::unique_ptr<DeferredGoldenSphere>& box : boxes)
+            if (box->IsInScene())
+                GetRendererScene().RemoveRenderer(box->GetSceneHandle());
+        boxes.clear();
+        Seam<CameraSeams>().getUseScreenSpaceShadows = nullptr;
+        ReleaseScreenSpaceShadowMaterial();
+        if (mapper != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+            Object::DestroySingleObject(mapper);
+        }
+        if (collectionShader != nullptr)
+            Object::DestroySingleObject(collectionShader);
+        if (quality != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
+            Object::DestroySingleObject(quality);
+        }
         for (GameObject* go : gameObjects)
             DestroyObjectHighLevel(go);
         SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
@@ -220,7 +248,7 @@ protected:
         }
         if (device != nullptr)
         {
-            for (GfxBuffer* buffer : std::vector<GfxBuffer*>{vertices, indices})
+            for (GfxBuffer* buffer : std::vector<GfxBuffer*>{vertices, indices, boxVertices, boxIndices})
                 if (buffer != nullptr)
                     device->DeleteBuffer(buffer);
         }
@@ -283,6 +311,80 @@ protected:
         layout.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
         layout.channels[kShaderChannelNormal] = ChannelInfo{0, 12, kChannelFormatFloat, 3};
         declaration = device->GetVertexDeclaration(layout);
+    }
+
+    // A unit cube of positions and normals (24 vertices, 12 triangles).
+    void MakeBox()
+    {
+        std::vector<float> data;
+        std::vector<uint16_t> triangles;
+        for (int32_t axis = 0; axis < 3; ++axis)
+            for (const float sign : {1.0f, -1.0f})
+            {
+                Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
+                n[axis] = sign;
+                u[(axis + 1) % 3] = 1.0f;
+                v[(axis + 2) % 3] = 1.0f;
+                if (sign < 0)
+                    std::swap(u, v);
+                const uint16_t first = uint16_t(data.size() / 6);
+                for (const float a : {-1.0f, 1.0f})
+                    for (const float b : {-1.0f, 1.0f})
+                    {
+                        const Vector3f p = n + u * a + v * b;
+                        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+                    }
+                triangles.insert(triangles.end(), {first, uint16_t(first + 2), uint16_t(first + 1),
+                                                   uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 3)});
+            }
+        boxVertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(boxVertices, kGfxBufferUsageStatic, 0, data.size() * sizeof(float), data.data(), 0);
+        boxIndices = device->CreateIndexBuffer();
+        device->UpdateBuffer(boxIndices, kGfxBufferUsageStatic, 0, triangles.size() * sizeof(uint16_t),
+                             triangles.data(), 0);
+        for (const auto& c : {std::pair{Vector3f(0, -1.1f, 0), Vector3f(4, 0.1f, 4)},
+                              std::pair{Vector3f(0, -0.4f, 0), Vector3f(0.6f, 0.6f, 0.6f)}})
+        {
+            boxes.push_back(std::make_unique<DeferredGoldenSphere>(*device, boxVertices, boxIndices,
+                                                                   uint32_t(triangles.size()),
+                                                                   uint32_t(data.size() / 6), declaration, material,
+                                                                   c.first, c.second));
+            DeferredGoldenSphere& box = *boxes.back();
+            box.RefreshTransformInfo();
+            box.SetSceneHandle(GetRendererScene().AddRenderer(&box));
+        }
+    }
+
+    // A cube on a plane seen from above, in place of the sphere, with hard
+    // two-cascade shadows collected into screen space (the collection
+    // shader is the script mapper's).
+    void MakeShadowScene()
+    {
+        Seam<CameraSeams>().getUseScreenSpaceShadows = [] { return true; };
+        mapper = static_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+        collectionShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                                    "Internal-PrePassCollectShadows.shader");
+        ASSERT_NE(nullptr, collectionShader);
+        mapper->AddShader(collectionShader, "Hidden/Internal-PrePassCollectShadows");
+        quality = static_cast<QualitySettings*>(
+            Object::Produce(kClassQualitySettings, 0, kMemManager, kCreateObjectDefault));
+        quality->Reset();
+        QualitySetting& level = quality->GetLevelsForWriting()[size_t(quality->GetCurrentIndex())];
+        level.shadows = 1;
+        level.shadowProjection = 1;
+        level.shadowDistance = 20.0f;
+        level.shadowCascades = 2;
+        level.shadowResolution = 3;
+        level.pixelLightCount = 2;
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        GetRendererScene().RemoveRenderer(sphere->GetSceneHandle());
+        MakeBox();
+        Transform& eye = camera->GetGameObject().GetTransform();
+        eye.SetPosition(Vector3f(0, 4, -6));
+        Quaternionf rotation;
+        if (LookRotationToQuaternion(Normalize(Vector3f(0, -4.4f, 6)), Vector3f(0, 1, 0), rotation))
+            eye.SetRotation(rotation);
     }
 
     Light* AddLight(int32_t type, const Vector3f& position, const Vector3f& forward, const ColorRGBAf& color)
@@ -349,6 +451,12 @@ protected:
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
     std::unique_ptr<DeferredGoldenSphere> sphere;
+    std::vector<std::unique_ptr<DeferredGoldenSphere>> boxes;
+    VertexBuffer* boxVertices = nullptr;
+    IndexBuffer* boxIndices = nullptr;
+    QualitySettings* quality = nullptr;
+    ScriptMapper* mapper = nullptr;
+    Shader* collectionShader = nullptr;
     std::vector<GameObject*> gameObjects;
 
 private:
@@ -428,4 +536,22 @@ TEST_F(DeferredGoldenTest, ADirectionalAndAPointLightLightTheGBufferAsTheForward
     EXPECT_LE(DeferredProbeDifference(forward, prePassHDR), 6);
     EXPECT_TRUE(MatchesGolden("lighting", "prepass_lights", prePass, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
     EXPECT_TRUE(MatchesGolden("lighting", "prepass_lights_hdr", prePassHDR, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
+}
+
+TEST_F(DeferredGoldenTest, ACubeShadowsThePlaneUnderADirectionalLightAsOnTheForwardPath)
+{
+    MakeShadowScene();
+    Light* sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), Normalize(Vector3f(1.0f, -0.9f, -0.2f)),
+                          ColorRGBAf(0.6f, 0.57f, 0.5f, 1.0f));
+    sun->GetWritableLightData().shadows.m_Type = 1;
+    const GoldenImage forward = RenderPath(kRenderPathForward, false);
+    const GoldenImage ldr = RenderPath(kRenderPathDeferred, false);
+    // The shadow cache gave every map back with the camera's frame.
+    EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
+    const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
+    EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
+    EXPECT_LE(DeferredProbeDifference(forward, ldr), 6);
+    EXPECT_LE(DeferredProbeDifference(forward, hdr), 6);
+    EXPECT_TRUE(MatchesGolden("lighting", "deferred_shadow", ldr,
+                              Source("ACubeShadowsThePlaneUnderADirectionalLightAsOnTheForwardPath")));
 }

@@ -15,6 +15,10 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SCREEN" }
+    GpuProgramIndex 14
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -22,6 +26,10 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SCREEN" }
+    GpuProgramIndex 15
    }
   }
  }
@@ -111,6 +119,28 @@ SubShader {
    SubProgram "gles3" {
     Keywords { "TAVIX_HDR_ON" }
     GpuProgramIndex 13
+   }
+  }
+ }
+ Pass {
+  Tags { "LightMode"="ShadowCaster" }
+  ZWrite On
+  ZTest LEqual
+  Cull Back
+  Program "vp" {
+   SubProgram "gles" {
+    GpuProgramIndex 16
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 16
+   }
+  }
+  Program "fp" {
+   SubProgram "gles" {
+    GpuProgramIndex 17
+   }
+   SubProgram "gles3" {
+    GpuProgramIndex 17
    }
   }
  }

@@ -14,10 +14,50 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "gles3" {
+    Keywords { "SPOT" }
+    GpuProgramIndex 4
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_DEPTH" }
+    GpuProgramIndex 6
+   }
+   SubProgram "gles3" {
+    Keywords { "SPOT" "SHADOWS_DEPTH" }
+    GpuProgramIndex 8
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SCREEN" }
+    GpuProgramIndex 10
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_CUBE" }
+    GpuProgramIndex 12
+   }
   }
   Program "fp" {
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "gles3" {
+    Keywords { "SPOT" }
+    GpuProgramIndex 5
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_DEPTH" }
+    GpuProgramIndex 7
+   }
+   SubProgram "gles3" {
+    Keywords { "SPOT" "SHADOWS_DEPTH" }
+    GpuProgramIndex 9
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SCREEN" }
+    GpuProgramIndex 11
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_CUBE" }
+    GpuProgramIndex 13
    }
   }
  }
