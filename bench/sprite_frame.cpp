@@ -105,6 +105,7 @@ struct SpriteFramePlayer
         // the sprites among it.
         for (int frame = 0; frame < 10; ++frame)
             HostRunLoopRunTurn(false);
+        glFinish();
         if (mover != nullptr)
             mover->SetEnabled(false);
     }
@@ -146,6 +147,7 @@ void RunPlayerFrames(benchmark::State& state, bool moving)
     TavixMakeContextCurrentGLES(TavixGetMainScreenContextGLES());
     if (player.mover != nullptr)
         player.mover->SetEnabled(moving);
+    glFinish();
     const double processBefore = ProcessCPUSeconds();
     for (auto _ : state)
     {

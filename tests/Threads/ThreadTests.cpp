@@ -358,8 +358,14 @@ TEST(Semaphore, WakesAWaitingThread)
     thread.WaitForExit();
 }
 
-TEST(ProcessorCount, MatchesTheSystemAndIsAtLeastOne)
+// The test runs are pinned to some of the machine's cores: the count is
+// those, not the machine's.
+TEST(ProcessorCount, CountsTheProcessorsTheProcessMayRunOn)
 {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
     EXPECT_GE(GetProcessorCount(), 1);
-    EXPECT_EQ(GetProcessorCount(), static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN)));
+    EXPECT_EQ(GetProcessorCount(), CPU_COUNT(&allowed));
+    EXPECT_LE(GetProcessorCount(), static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN)));
 }
