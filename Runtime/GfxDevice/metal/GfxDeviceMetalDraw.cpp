@@ -246,6 +246,8 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const* programs, const Gpu
                                 ? static_cast<GpuProgramMetal*>(program)
                                 : nullptr;
         m_Parameters[stage] = m_Programs[stage] != nullptr && parameters != nullptr ? parameters[stage] : nullptr;
+        if (m_Parameters[stage] != nullptr)
+            m_Programs[stage]->DescribeArguments(*m_Parameters[stage]);
         if (m_Programs[stage] != nullptr && m_Parameters[stage] != nullptr &&
             !m_Parameters[stage]->GetConstantBuffers().empty())
             m_ConstantBuffers.ReserveStage(stage, uint32_t(std::max(m_Parameters[stage]->GetConstantBuffers()[0].size, 0)));

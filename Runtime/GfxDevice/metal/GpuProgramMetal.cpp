@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/FloatToHalf.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
+#include "Runtime/Shaders/Vocabulary/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 
 const char kMetalEntryFunctionName[] = "xlatMtlMain";
 
@@ -158,6 +161,48 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& parameters, co
     GfxDevice* device = GetUncheckedRealGfxDevice();
     if (device != nullptr)
         ApplyTextureBlock(at, *device, ShaderType(m_Stage));
+}
+
+void GpuProgramMetal::DescribeArguments(const GpuProgramParameters& parameters)
+{
+    if (m_DescribedFrom == &parameters || !m_Function)
+        return;
+    m_DescribedFrom = &parameters;
+    MetalFunctionArguments& arguments = m_Function->arguments;
+    arguments = MetalFunctionArguments();
+    if (!parameters.GetConstantBuffers().empty())
+        for (const GpuProgramParameters::ValueParameter& p : parameters.GetConstantBuffers()[0].values)
+        {
+            MetalFunctionValue value;
+            value.name = ShaderPropertyName::GetName(p.name);
+            value.offset = uint32_t(std::max(p.index, 0));
+            value.type = uint32_t(p.type);
+            value.matrix = p.isMatrix != 0 || p.arraySize > 1;
+            value.count = value.matrix ? 16u : uint32_t(std::clamp<int32_t>(p.columnCount, 1, 4));
+            arguments.values.push_back(value);
+        }
+    for (int32_t which = 0; which < kShaderInstanceMatCount; ++which)
+    {
+        const GpuProgramParameters::BuiltinMatrixParam& slot =
+            parameters.GetBuiltinMatrixParam(BuiltinShaderInstanceMatrixParam(which));
+        if (slot.index < 0)
+            continue;
+        MetalFunctionValue value;
+        value.name = GetBuiltinInstanceMatrixName(which);
+        value.offset = uint32_t(slot.index);
+        value.type = kMetalValueFloat;
+        value.count = 16;
+        value.matrix = true;
+        arguments.values.push_back(value);
+    }
+    for (const GpuProgramParameters::TextureParameter& t : parameters.GetTextureParams())
+    {
+        MetalFunctionTexture texture;
+        texture.name = ShaderPropertyName::GetName(t.name);
+        texture.index = uint32_t(std::max(t.index, 0));
+        texture.samplerIndex = t.samplerIndex;
+        arguments.textures.push_back(texture);
+    }
 }
 
 GpuProgram* CreateGpuProgramMetal(int32_t programType, const GpuProgramSource& source, GpuProgramCreationOutput&)

@@ -37,9 +37,15 @@ public:
     MTLFunction* GetFunction() const { return m_Function.Get(); }
     const std::string& GetLabel() const { return m_Label; }
     void SetLabel(const char* label) { m_Label = label != nullptr ? label : ""; }
+    // Gives the function its argument names (MetalFunctionArguments) from
+    // the program's parameters: the values of the first constant buffer,
+    // the built-in instance matrices and the textures. Done again only for
+    // other parameters.
+    void DescribeArguments(const GpuProgramParameters& parameters);
 
 private:
     std::string m_Label;
+    const GpuProgramParameters* m_DescribedFrom = nullptr;
     MetalRef<MTLFunction> m_Function;
     int32_t m_Stage;
 };

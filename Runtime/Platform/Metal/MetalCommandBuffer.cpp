@@ -8,12 +8,12 @@
 namespace
 {
 MetalCommandExecutor s_MetalExecutor = &MetalExecuteCommandBuffer;
-MetalCommitObserver s_MetalCommitObserver = nullptr;
+MetalRenderPassObserver s_MetalRenderPassObserver = nullptr;
 }
 
 void SetMetalCommandExecutor(MetalCommandExecutor executor) { s_MetalExecutor = executor; }
-void SetMetalCommitObserver(MetalCommitObserver observer) { s_MetalCommitObserver = observer; }
-MetalCommitObserver GetMetalCommitObserver() { return s_MetalCommitObserver; }
+void SetMetalRenderPassObserver(MetalRenderPassObserver observer) { s_MetalRenderPassObserver = observer; }
+MetalRenderPassObserver GetMetalRenderPassObserver() { return s_MetalRenderPassObserver; }
 
 // --- Encoders ------------------------------------------------------------------------
 
@@ -287,8 +287,6 @@ void MTLCommandBuffer::commit()
     m_Status = MTLCommandBufferStatusCommitted;
     if (s_MetalExecutor != nullptr)
         s_MetalExecutor(*this);
-    if (s_MetalCommitObserver != nullptr)
-        s_MetalCommitObserver(*this);
     if (!DeferMetalCompletion(this))
         Complete();
 }

@@ -5,11 +5,13 @@
 // retained by the list. A committed buffer runs its list on the CPU where
 // the CPU can (the executor installed with SetMetalCommandExecutor, then
 // the commit observer), then its completion handlers, unless a test
-// defers completion (MetalTestHooks.h).
+// defers completion (MetalTestHooks.h). The executor hands each render
+// pass to the pass observer between its load and store actions.
 //
 // Threads: a command buffer is encoded on one thread; completion handlers
 // run on the committing thread (or the test's).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -168,8 +170,10 @@ public:
 // store actions, blits). Null: nothing runs.
 typedef void (*MetalCommandExecutor)(MTLCommandBuffer& buffer);
 void SetMetalCommandExecutor(MetalCommandExecutor executor);
-// Called after the executor for every committed buffer (the OpenGL ES
-// replay of draws). Null: none.
-typedef void (*MetalCommitObserver)(MTLCommandBuffer& buffer);
-void SetMetalCommitObserver(MetalCommitObserver observer);
-MetalCommitObserver GetMetalCommitObserver();
+// Called by the executor for every render pass, after its load actions and
+// before its store actions (the OpenGL ES replay of its draws): the
+// commands from the pass's begin to its endEncoding, both included.
+// Null: none.
+typedef void (*MetalRenderPassObserver)(MTLCommandBuffer& buffer, size_t begin, size_t end);
+void SetMetalRenderPassObserver(MetalRenderPassObserver observer);
+MetalRenderPassObserver GetMetalRenderPassObserver();

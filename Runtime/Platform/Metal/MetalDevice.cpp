@@ -96,12 +96,16 @@ uint8_t* MTLTexture::LevelBytes(uint64_t level, uint64_t slice)
 {
     if (level >= m_LevelCount || slice >= SliceCount())
         return nullptr;
+    // Write access: whoever mirrors the contents must take them again.
+    ++m_ContentVersion;
     return m_Levels[slice * m_LevelCount + level].data();
 }
 
 const uint8_t* MTLTexture::LevelBytes(uint64_t level, uint64_t slice) const
 {
-    return const_cast<MTLTexture*>(this)->LevelBytes(level, slice);
+    if (level >= m_LevelCount || slice >= SliceCount())
+        return nullptr;
+    return m_Levels[slice * m_LevelCount + level].data();
 }
 
 bool MTLTexture::CheckRegion(const MTLRegion& region, uint64_t level, uint64_t slice, const char* call) const

@@ -48,6 +48,32 @@ private:
     uint64_t m_Length;
 };
 
+// What Metal's compiler knows of a function's arguments and this stand-in
+// cannot: the values of the buffer at argument index 0 by name (byte offset,
+// value type 0 float, 1 int, 2 bool, 3 half, 4 short, element count, matrix
+// flag) and the textures by name with their texture and sampler index. The program that
+// made the function fills it from its shader data; the OpenGL ES replay
+// reads it.
+struct MetalFunctionValue
+{
+    std::string name;
+    uint32_t offset = 0;
+    uint32_t type = 0;
+    uint32_t count = 0;
+    bool matrix = false;
+};
+struct MetalFunctionTexture
+{
+    std::string name;
+    uint32_t index = 0;
+    int32_t samplerIndex = -1;  // -1: the texture's own index
+};
+struct MetalFunctionArguments
+{
+    std::vector<MetalFunctionValue> values;
+    std::vector<MetalFunctionTexture> textures;
+};
+
 class MTLFunction : public MTLObject
 {
 public:
@@ -55,6 +81,7 @@ public:
     const std::string& name() const { return m_Name; }
     // The text of the library the function came from.
     const std::string& source() const { return m_Source; }
+    MetalFunctionArguments arguments;
 
 private:
     std::string m_Name;
@@ -119,11 +146,14 @@ public:
     // depth lives inside a level).
     uint64_t SliceCount() const;
     // The bytes of one level of one slice (all depth planes, all samples),
-    // null outside.
+    // null outside. The writable form counts as a change of the contents.
     uint8_t* LevelBytes(uint64_t level, uint64_t slice);
     const uint8_t* LevelBytes(uint64_t level, uint64_t slice) const;
     uint64_t LevelByteCount(uint64_t level) const;
     uint64_t RowBytes(uint64_t level) const;
+    // Grows with every write access to the contents (copies of the texture
+    // elsewhere compare it with the one they copied).
+    uint64_t ContentVersion() const { return m_ContentVersion; }
 
 private:
     bool CheckRegion(const MTLRegion& region, uint64_t level, uint64_t slice, const char* call) const;
@@ -133,6 +163,7 @@ private:
     uint64_t m_Width, m_Height, m_Depth, m_LevelCount, m_SampleCount, m_ArrayLength, m_Usage;
     // At slice * level count + level.
     std::vector<std::vector<uint8_t>> m_Levels;
+    uint64_t m_ContentVersion = 1;
 };
 
 class MTLRenderPipelineState : public MTLObject

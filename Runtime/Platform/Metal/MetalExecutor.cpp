@@ -407,16 +407,23 @@ void MetalGenerateMipmaps(MTLTexture& texture)
 void MetalExecuteCommandBuffer(MTLCommandBuffer& buffer)
 {
     const MTLRenderPassDescriptor* pass = nullptr;
-    for (const MetalCommand& command : buffer.commands())
+    size_t passBegin = 0;
+    const MetalRenderPassObserver observer = GetMetalRenderPassObserver();
+    // Indexed: the observer reads the list by position.
+    for (size_t index = 0; index < buffer.commands().size(); ++index)
     {
+        const MetalCommand& command = buffer.commands()[index];
         switch (command.kind)
         {
         case kMetalCmdBeginRenderPass:
             pass = command.Object<MTLRenderPassDescriptor>(0);
+            passBegin = index;
             if (pass != nullptr)
                 MetalRunPassAttachments(*pass, true);
             break;
         case kMetalCmdEndEncoding:
+            if (pass != nullptr && observer != nullptr)
+                observer(buffer, passBegin, index);
             if (pass != nullptr)
                 MetalRunPassAttachments(*pass, false);
             pass = nullptr;

@@ -6,8 +6,9 @@
 // its store actions at its end (Store keeps, DontCare poisons,
 // MultisampleResolve averages each pixel's samples into the resolve
 // texture); blit passes (texture copies, mip generation with a 2x2 box
-// filter). Draws are recorded, not rasterised. Invalid copies are refused
-// with a logged error.
+// filter). Draws are not rasterised here: between a pass's load and store
+// actions the render-pass observer (MetalCommandBuffer.h) may replay them.
+// Invalid copies are refused with a logged error.
 
 #include <cstdint>
 
