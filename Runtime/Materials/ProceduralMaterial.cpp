@@ -18,8 +18,6 @@
 
 namespace
 {
-SubstanceSystem* s_SubstanceSystem = nullptr;
-
 constexpr int32_t kSubstanceComponentCounts[11] = {1, 2, 3, 4, 1, 0, 0, 0, 2, 3, 4};
 
 bool CachesOutputs(int32_t loadingBehavior)
@@ -63,16 +61,6 @@ void RebindProceduralMaterial(Object& object, ProceduralTexture& texture)
     }
     for (int32_t name : names)
         material.SetTexture(name, &texture, texture.GetInstanceID());
-}
-
-SubstanceSystem* GetSubstanceSystem()
-{
-    return s_SubstanceSystem;
-}
-
-void SetSubstanceSystem(SubstanceSystem* system)
-{
-    s_SubstanceSystem = system;
 }
 
 int32_t GetSubstanceComponentCount(int32_t internalType)

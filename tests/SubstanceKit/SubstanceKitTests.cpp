@@ -222,9 +222,4 @@ TEST_F(SubstanceKitTest, HooksCountCallsAndFailTheChosenOne)
     EXPECT_EQ(0, Push());
     EXPECT_EQ(3, SubstanceKitCallCount(kSubstanceCallPushAssembly));
     EXPECT_EQ(kSubstanceErrorBadGraph, substanceLinkerHandlePushAssemblyMemory(linker, "graphs 1\n", 9));
-    EXPECT_EQ(kSubstanceErrorNothingSelected, [&] {
-        const uint8_t* bytes = nullptr;
-        size_t size = 0;
-        return substanceLinkerHandleLink(linker, &bytes, &size);
-    }());
 }

@@ -19,7 +19,6 @@ enum SubstanceKitError : int32_t
     kSubstanceErrorIndexOutOfRange = 4,
     kSubstanceErrorUnsupportedFormat = 5,
     kSubstanceErrorOutOfMemory = 6,
-    kSubstanceErrorNothingSelected = 7,
 };
 
 // --- Linker ----------------------------------------------------------------------------
@@ -73,7 +72,8 @@ int32_t substanceLinkerHandleRelease(SubstanceLinkerHandle* handle);
 int32_t substanceLinkerHandlePushAssemblyMemory(SubstanceLinkerHandle* handle, const void* bytes, size_t size);
 // A new output whose channels come from pushed outputs, in the format code
 // (0 RGBA32; 1, 7, 11, 17 compressed) with the mip setting (0 the full
-// chain, n levels). Its base is the first channel's source. mode must be 2.
+// chain, n levels). Its base is the source most of its channels read (the
+// first of them on a tie). mode must be 2.
 int32_t substanceLinkerHandleSetOutputFormat(SubstanceLinkerHandle* handle, uint32_t* newIdentifier,
                                              uint32_t formatCode, int32_t mipSetting, uint32_t mode,
                                              const SubstanceLinkerShuffle* shuffle);
@@ -132,7 +132,8 @@ int32_t substanceHandleInit(SubstanceHandle** handle, SubstanceContext* context,
 int32_t substanceHandleRelease(SubstanceHandle* handle);
 int32_t substanceHandleGetInputDesc(SubstanceHandle* handle, uint32_t index, SubstanceInputDesc* desc);
 // value: four floats (types 0-3), four ints (4, 8-10), an image descriptor
-// (5); a hint (flag 2048) may give none.
+// (5, may be null: the stand-in reads no images); a hint (flag 2048) may
+// give none.
 int32_t substanceHandlePushSetInput(SubstanceHandle* handle, uint32_t flags, uint32_t index, uint32_t type,
                                     const void* value, void* reserved);
 // Queues the outputs whose base is each identifier.

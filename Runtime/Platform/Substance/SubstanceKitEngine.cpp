@@ -258,7 +258,8 @@ int32_t substanceHandlePushSetInput(SubstanceHandle* handle, uint32_t flags, uin
     if (input.input->type != type)
         return kSubstanceErrorInvalidArgument;
     if (value == nullptr)
-        return (flags & kSubstanceInputFlagHint) != 0 ? kSubstanceErrorNone : kSubstanceErrorInvalidArgument;
+        return (flags & kSubstanceInputFlagHint) != 0 || type == 5 ? kSubstanceErrorNone
+                                                                   : kSubstanceErrorInvalidArgument;
     // Image inputs take a descriptor the stand-in does not read; constants
     // of the linked graph keep their values.
     if (type != 5 && !input.input->constant)

@@ -134,7 +134,18 @@ int32_t substanceLinkerHandleSetOutputFormat(SubstanceLinkerHandle* handle, uint
             return kSubstanceErrorUnknownIdentifier;
     SubstanceKitLinkedOutput output;
     output.identifier = handle->Claim(0, kSubstanceLinkerOutputIdentifier);
-    output.base = shuffle->channels[0].sourceIdentifier;
+    int32_t bestCount = 0;
+    for (const SubstanceLinkerChannel& channel : shuffle->channels)
+    {
+        int32_t count = 0;
+        for (const SubstanceLinkerChannel& other : shuffle->channels)
+            count += other.sourceIdentifier == channel.sourceIdentifier ? 1 : 0;
+        if (count > bestCount)
+        {
+            bestCount = count;
+            output.base = channel.sourceIdentifier;
+        }
+    }
     output.formatCode = formatCode;
     output.mipSetting = mipSetting;
     output.shuffle = *shuffle;
@@ -191,8 +202,6 @@ int32_t substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const uint8_t**
         return failure;
     if (handle == nullptr || bytes == nullptr || size == nullptr)
         return kSubstanceErrorInvalidArgument;
-    if (handle->selected.empty())
-        return kSubstanceErrorNothingSelected;
     SubstanceKitLinkedGraph linked;
     linked.instances = handle->graph.instances;
     for (uint32_t index : handle->selected)
