@@ -8,14 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/Material.h"
@@ -45,17 +51,44 @@ struct SpriteSpec
     ColorRGBAf color;
 };
 
+GfxDevice* CreateSpriteGoldenDeviceGLES(GfxDeviceRenderer, int32_t)
+{
+    GfxDeviceGLES* device = TAVIX_NEW(GfxDeviceGLES, kMemGfxDevice)();
+    if (!device->Init(2))
+    {
+        DestroyGfxDevice(device);
+        return nullptr;
+    }
+    return device;
+}
+
 class SpriteGoldenTest : public testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Start(false); }
+    void TearDown() override { Stop(); }
+
+    // The scene's objects on a new device: the OpenGL ES device itself, or
+    // the client device whose render thread drives it (threaded).
+    void Start(bool threaded)
     {
         CreateNativeTextureMaps();
-        device = TAVIX_NEW(GfxDeviceGLES, kMemGfxDevice)();
-        ASSERT_TRUE(device->Init(2));
+        threadedDevice = threaded;
+        if (threaded)
+        {
+            savedFactory = GetGfxDeviceFactory(kGfxRendererOpenGLES3x);
+            SetGfxDeviceFactory(kGfxRendererOpenGLES3x, &CreateSpriteGoldenDeviceGLES);
+            device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxCreateThreaded);
+        }
+        else
+        {
+            device = CreateSpriteGoldenDeviceGLES(kGfxRendererOpenGLES3x, 2);
+        }
+        ASSERT_NE(device, nullptr);
         SetGfxDevice(device);
         InstallShaderServices();
-        ASSERT_TRUE(GoldenRendererIsLlvmpipe(CurrentGoldenSource("")));
+        if (!threaded)
+            ASSERT_TRUE(GoldenRendererIsLlvmpipe(CurrentGoldenSource("")));
 
         shader.reset(PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
                                                               "Sprites-Default.shader"));
@@ -126,10 +159,9 @@ protected:
         ASSERT_TRUE(target.IsValid());
     }
 
-    void TearDown() override
+    void Stop()
     {
-        for (GameObject* gameObject : gameObjects)
-            DestroyObjectHighLevel(gameObject);
+        ClearSprites();
         if (target.IsValid())
         {
             device->DestroyRenderSurface(target);
@@ -143,10 +175,30 @@ protected:
             Object::DestroySingleObject(material);
         if (texture != nullptr)
             Object::DestroySingleObject(texture);
+        sprite = polygon = nullptr;
+        material = nullptr;
+        texture = nullptr;
+        target = RenderSurfaceHandle();
         shader.reset();
         SetGfxDevice(nullptr);
         DestroyGfxDevice(device);
+        device = nullptr;
+        if (threadedDevice)
+        {
+            SetGfxDeviceFactory(kGfxRendererOpenGLES3x, savedFactory);
+            SetGfxThreadingMode(kGfxThreadingModeDirect);
+            threadedDevice = false;
+        }
         DestroyNativeTextureMaps();
+    }
+
+    void ClearSprites()
+    {
+        for (GameObject* gameObject : gameObjects)
+            DestroyObjectHighLevel(gameObject);
+        gameObjects.clear();
+        renderers.clear();
+        matrices.clear();
     }
 
     void AddSprites(const std::vector<SpriteSpec>& specs, Sprite* shape = nullptr)
@@ -222,7 +274,9 @@ protected:
         return CurrentGoldenSource(std::string("ctest -R SpriteGoldenTest.") + scene);
     }
 
-    GfxDeviceGLES* device = nullptr;
+    GfxDevice* device = nullptr;
+    bool threadedDevice = false;
+    GfxDeviceFactory savedFactory = nullptr;
     ShaderAssetPtr shader;
     Material* material = nullptr;
     Texture2D* texture = nullptr;
@@ -343,4 +397,69 @@ TEST_F(SpriteGoldenTest, TwoMaterialSlotsDrawSeeThroughSpritesOnce)
     EXPECT_TRUE(batched.rgba == single.rgba);
     EXPECT_TRUE(batched.rgba == once.rgba);
     EXPECT_TRUE(MatchesGolden("sprites", "two_materials", batched, Source("TwoMaterialSlotsDrawSeeThroughSpritesOnce")));
+}
+
+namespace
+{
+// The names of this process's threads, as the system lists them.
+std::vector<std::string> SpriteGoldenThreadNames()
+{
+    std::vector<std::string> names;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (const dirent* entry = readdir(tasks))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            if (std::getline(comm, name))
+                names.push_back(name);
+        }
+        closedir(tasks);
+    }
+    return names;
+}
+}
+
+// The scenes above drawn by the render thread through the client device
+// equal the frames the device draws directly, pixel for pixel.
+TEST_F(SpriteGoldenTest, TheRenderThreadDrawsTheDirectFrames)
+{
+    const auto drawScenes = [this]() {
+        std::vector<GoldenImage> frames;
+        AddSprites(kFlips);
+        frames.push_back(Draw(false));
+        ClearSprites();
+        AddSprites(kTints);
+        frames.push_back(Draw(false));
+        material->SetColor(InternShaderPropertyName("_Color"), ColorRGBAf(0.5f, 0.75f, 1.0f, 0.75f));
+        frames.push_back(Draw(false));
+        material->SetColor(InternShaderPropertyName("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+        ClearSprites();
+        AddSprites(Crowd());
+        frames.push_back(Draw(true));
+        ClearSprites();
+        AddSprites(kTints);
+        AddSprites(kFlips, polygon);
+        frames.push_back(Draw(true));
+        ClearSprites();
+        return frames;
+    };
+    const std::vector<GoldenImage> direct = drawScenes();
+    Stop();
+    Start(true);
+    const GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+    ASSERT_TRUE(client != nullptr && client->IsThreaded());
+    const std::vector<std::string> threads = SpriteGoldenThreadNames();
+    EXPECT_NE(std::find(threads.begin(), threads.end(), "TavixGfxDeviceW"), threads.end())
+        << "the render thread, named within the system's 15 characters";
+    const std::vector<GoldenImage> threaded = drawScenes();
+    ASSERT_EQ(direct.size(), threaded.size());
+    const char* const scenes[] = {"flips", "tints", "material tint", "crowd", "polygons"};
+    for (size_t i = 0; i < direct.size(); ++i)
+    {
+        ASSERT_EQ(direct[i].rgba.size(), size_t(kSide) * kSide * 4) << scenes[i];
+        EXPECT_TRUE(direct[i].rgba == threaded[i].rgba) << scenes[i];
+    }
 }
