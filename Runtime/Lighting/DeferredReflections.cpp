@@ -76,8 +76,12 @@ const VertexChannelBindings* ApplyMaterialPass(Material& material, int32_t pass)
     return material.ApplyPass(pass, GetDefaultPassContext(), shader != nullptr ? shader->GetActiveSubShaderIndex() : 0);
 }
 
+Mesh* s_CubeOverride = nullptr;
+
 Mesh* FindCubeMesh()
 {
+    if (s_CubeOverride != nullptr)
+        return s_CubeOverride;
     const CameraSeams& seams = Seam<CameraSeams>();
     if (seams.findMesh == nullptr)
         return nullptr;
@@ -330,6 +334,11 @@ void RenderAndComposeReflections(DeferredLightingPass& pass, Material* material)
     RenderTexture* reflections = RenderDeferredReflections(pass, *material);
     ComposeDeferredReflections(pass, *material, reflections);
 }
+}
+
+void SetDeferredReflectionsCubeMesh(Mesh* cube)
+{
+    s_CubeOverride = cube;
 }
 
 void InstallDeferredReflections()

@@ -14,6 +14,7 @@
 #include "Runtime/Math/Vector4.h"
 
 class Material;
+class Mesh;
 class RenderTexture;
 struct DeferredLightingPass;
 
@@ -52,6 +53,9 @@ RenderTexture* RenderDeferredReflections(DeferredLightingPass& pass, Material& m
 // The texture added into the light accumulation target; nothing without a
 // texture or without the material's second pass.
 void ComposeDeferredReflections(DeferredLightingPass& pass, Material& material, RenderTexture* reflections);
+
+// Puts a mesh in place of the built-in "Cube.fbx" (tests; null: look it up).
+void SetDeferredReflectionsCubeMesh(Mesh* cube);
 
 void InstallDeferredReflections();
 void UninstallDeferredReflections();

@@ -81,6 +81,7 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
     const Row deferredRows[] = {{65, "Hidden/Internal-CombineDepthNormals"},
                                 {10774, "Hidden/Internal-DeferredShading"},
                                 {10775, "Hidden/Internal-PrePassLighting"},
+                                {10776, "Hidden/Internal-DeferredReflections"},
                                 {64, "Hidden/Internal-PrePassCollectShadows"}};
     EXPECT_EQ(mapper->GetShaders().GetObjectToName().size(), std::size(rows) + std::size(deferredRows));
     for (const Row& row : deferredRows)
@@ -98,6 +99,8 @@ TEST(BuiltinResources, BuiltinShadersCarryTheirProgramsAndTheScriptMapperListsTh
               static_cast<Shader*>(settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredShading).m_Shader));
     EXPECT_EQ(data.Find<Shader>(resources, 10775),
               static_cast<Shader*>(settings->GetBuiltinShaderSettings(GraphicsSettings::kLegacyDeferredLighting).m_Shader));
+    EXPECT_EQ(data.Find<Shader>(resources, 10776),
+              static_cast<Shader*>(settings->GetBuiltinShaderSettings(GraphicsSettings::kDeferredReflections).m_Shader));
     for (const Row& row : rows)
     {
         Shader* shader = data.Find<Shader>(resources, row.localIdentifier);

@@ -3,16 +3,21 @@
 // the camera) with time slicing off, and a mirror sphere at the origin
 // reads the probe's cube as "tavix_SpecCube0" along the reflected view
 // ray (lighting/ProbeMirror.shader) into a 64x64 render texture. The
-// sphere sits on a layer the probe does not render.
+// sphere sits on a layer the probe does not render. On the deferred path
+// the mirror writes white specular into the G-buffer and the deferred
+// reflections draw the probe's box over it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -22,14 +27,18 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Lighting/DeferredReflections.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/BaseRenderer.h"
+#include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShadersClasses.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
@@ -42,6 +51,43 @@ namespace
 {
 constexpr int32_t kProbeGoldenSide = 64;
 constexpr int32_t kProbeGoldenMirrorLayer = 1;
+
+// The deferred loop's materials: the built-in lighting and reflections
+// shaders (reflections on).
+Shader* s_ProbeGoldenShadingShader = nullptr;
+Shader* s_ProbeGoldenReflectionsShader = nullptr;
+
+int32_t LoadProbeGoldenMaterial(int32_t kind, Material*& slot, int32_t)
+{
+    Shader* shader = kind == 0 ? s_ProbeGoldenShadingShader : kind == 1 ? s_ProbeGoldenReflectionsShader : nullptr;
+    if (slot == nullptr && shader != nullptr)
+        slot = Material::CreateFromShader(shader, 61);
+    return 1;
+}
+
+// The largest channel difference over every fourth pixel of the frame, two
+// pixels away from any colour edge of the expected image.
+int32_t ProbeGoldenGridDifference(const GoldenImage& expected, const GoldenImage& actual)
+{
+    int32_t worst = 0;
+    auto at = [](const GoldenImage& image, int32_t x, int32_t y, int32_t c) {
+        return int32_t(image.rgba[(size_t(y) * image.width + x) * 4 + c]);
+    };
+    for (int32_t y = 2; y < expected.height - 2; y += 4)
+        for (int32_t x = 2; x < expected.width - 2; x += 4)
+        {
+            bool edge = false;
+            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
+                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
+                    for (int32_t c = 0; c < 3; ++c)
+                        edge |= std::abs(at(expected, x + dx, y + dy, c) - at(expected, x, y, c)) > 16;
+            if (edge)
+                continue;
+            for (int32_t c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(at(expected, x, y, c) - at(actual, x, y, c)));
+        }
+    return worst;
+}
 
 // Positions (and normals) drawn with the device's current world matrix.
 class ProbeGoldenMesh : public BaseRenderer
@@ -281,6 +327,64 @@ protected:
         meshes.back()->SetReflectionProbeUsage(1);
     }
 
+    // Three quads around a realtime probe at the origin (rendered once), the
+    // mirror sphere inside it, and a camera looking at the sphere.
+    Camera* MakeProbeScene()
+    {
+        AddQuad(ColorRGBAf(0.9f, 0.15f, 0.1f, 1), Vector3f(4, 0, 0));
+        AddQuad(ColorRGBAf(0.1f, 0.8f, 0.2f, 1), Vector3f(-4, 0, 0));
+        AddQuad(ColorRGBAf(0.15f, 0.3f, 0.95f, 1), Vector3f(0, 0, -8));
+        AddMirrorSphere();
+
+        GameObject* probeObject = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+        gameObjects.push_back(probeObject);
+        ReflectionProbe* probe = probeObject->QueryComponent<ReflectionProbe>();
+        probe->m_Mode = kReflectionProbeRealtime;
+        probe->m_Resolution = 32;
+        probe->m_HDR = false;
+        probe->m_BoxSize = Vector3f(20, 20, 20);
+        probe->m_NearClip = 0.1f;
+        probe->m_FarClip = 50.0f;
+        probe->m_ClearFlags = kCameraClearSolidColor;
+        probe->m_BackgroundColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1);
+        probe->m_CullingMask = ~(1u << kProbeGoldenMirrorLayer);
+        ReflectionProbeManager* manager = GetReflectionProbeManager();
+        if (manager == nullptr)
+            return nullptr;
+        manager->RenderProbe(*probe, kReflectionProbeNoTimeSlicing, 0, false);
+        time->Update();
+        manager->Update();
+        if (!probe->m_RealtimeTextureValid)
+            return nullptr;
+
+        GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+        gameObjects.push_back(cameraObject);
+        cameraObject->GetTransform().SetPosition(Vector3f(0, 0, -3));
+        Camera* camera = cameraObject->QueryComponent<Camera>();
+        camera->SetTargetTexture(target);
+        camera->SetFov(50.0f);
+        camera->SetNear(0.3f);
+        camera->SetFar(50.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        return camera;
+    }
+
+    GoldenImage RenderProbeCamera(Camera& camera)
+    {
+        {
+            CullingOutput output;
+            camera.Cull(output);
+            camera.Render(output, 2);
+        }
+        RenderTexture::SetActive(target);
+        std::vector<uint8_t> pixels(size_t(kProbeGoldenSide) * kProbeGoldenSide * 4);
+        ImageReference image(kProbeGoldenSide, kProbeGoldenSide, kProbeGoldenSide * 4, kTexFormatRGBA32,
+                             pixels.data());
+        EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kProbeGoldenSide, kProbeGoldenSide, 0, 0));
+        return GoldenImage::FromBottomUp(kProbeGoldenSide, kProbeGoldenSide, pixels);
+    }
+
     GfxDeviceGLES* device = nullptr;
     ScriptMapper* mapper = nullptr;
     TimeManager* time = nullptr;
@@ -299,50 +403,54 @@ private:
 
 TEST_F(ReflectionProbeGoldenTest, AMirrorSphereShowsTheQuadsAroundARealtimeProbe)
 {
-    AddQuad(ColorRGBAf(0.9f, 0.15f, 0.1f, 1), Vector3f(4, 0, 0));
-    AddQuad(ColorRGBAf(0.1f, 0.8f, 0.2f, 1), Vector3f(-4, 0, 0));
-    AddQuad(ColorRGBAf(0.15f, 0.3f, 0.95f, 1), Vector3f(0, 0, -8));
-    AddMirrorSphere();
-
-    GameObject* probeObject = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
-    gameObjects.push_back(probeObject);
-    ReflectionProbe* probe = probeObject->QueryComponent<ReflectionProbe>();
-    probe->m_Mode = kReflectionProbeRealtime;
-    probe->m_Resolution = 32;
-    probe->m_HDR = false;
-    probe->m_BoxSize = Vector3f(20, 20, 20);
-    probe->m_NearClip = 0.1f;
-    probe->m_FarClip = 50.0f;
-    probe->m_ClearFlags = kCameraClearSolidColor;
-    probe->m_BackgroundColor = ColorRGBAf(0.2f, 0.2f, 0.2f, 1);
-    probe->m_CullingMask = ~(1u << kProbeGoldenMirrorLayer);
-    ReflectionProbeManager* manager = GetReflectionProbeManager();
-    ASSERT_NE(nullptr, manager);
-    manager->RenderProbe(*probe, kReflectionProbeNoTimeSlicing, 0, false);
-    time->Update();
-    manager->Update();
-    ASSERT_TRUE(probe->m_RealtimeTextureValid);
-
-    GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
-    gameObjects.push_back(cameraObject);
-    cameraObject->GetTransform().SetPosition(Vector3f(0, 0, -3));
-    Camera* camera = cameraObject->QueryComponent<Camera>();
-    camera->SetTargetTexture(target);
-    camera->SetFov(50.0f);
-    camera->SetNear(0.3f);
-    camera->SetFar(50.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-    {
-        CullingOutput output;
-        camera->Cull(output);
-        camera->Render(output, 2);
-    }
-    RenderTexture::SetActive(target);
-    std::vector<uint8_t> pixels(size_t(kProbeGoldenSide) * kProbeGoldenSide * 4);
-    ImageReference image(kProbeGoldenSide, kProbeGoldenSide, kProbeGoldenSide * 4, kTexFormatRGBA32, pixels.data());
-    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, kProbeGoldenSide, kProbeGoldenSide, 0, 0));
+    Camera* camera = MakeProbeScene();
+    ASSERT_NE(nullptr, camera);
     EXPECT_TRUE(MatchesGolden(
-        "lighting", "probe_mirror", GoldenImage::FromBottomUp(kProbeGoldenSide, kProbeGoldenSide, pixels),
+        "lighting", "probe_mirror", RenderProbeCamera(*camera),
         CurrentGoldenSource("ctest -R ReflectionProbeGoldenTest.AMirrorSphereShowsTheQuadsAroundARealtimeProbe")));
+}
+
+TEST_F(ReflectionProbeGoldenTest, TheDeferredReflectionsDrawTheProbeOnTheMirrorAsTheForwardPassDoes)
+{
+    Camera* camera = MakeProbeScene();
+    ASSERT_NE(nullptr, camera);
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().hasDeferredRenderLoop = true;
+    GetGraphicsCaps().hasHDRDeferred = true;
+    ReleaseDeferredShadingMaterials();
+    s_ProbeGoldenShadingShader =
+        PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(), "Internal-DeferredShading.shader");
+    s_ProbeGoldenReflectionsShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                                              "Internal-DeferredReflections.shader");
+    ASSERT_NE(nullptr, s_ProbeGoldenShadingShader);
+    ASSERT_NE(nullptr, s_ProbeGoldenReflectionsShader);
+    objects.push_back(s_ProbeGoldenShadingShader);
+    objects.push_back(s_ProbeGoldenReflectionsShader);
+    for (Shader* shader : {s_ProbeGoldenShadingShader, s_ProbeGoldenReflectionsShader})
+        shader->ParseIfNeeded();
+    Seam<CameraSeams>().loadRenderPathMaterial = &LoadProbeGoldenMaterial;
+    const PlayerData::MeshArrays arrays = PlayerData::MakeCubeArrays();
+    Mesh* cube = static_cast<Mesh*>(Object::Produce(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
+    cube->SetVertices(arrays.positions.data(), uint32_t(arrays.positions.size()));
+    cube->SetTriangles(arrays.indices.data(), uint32_t(arrays.indices.size()), 0);
+    cube->RecalculateBounds();
+    SetDeferredReflectionsCubeMesh(cube);
+
+    const GoldenImage forward = RenderProbeCamera(*camera);
+    camera->SetRenderingPath(kRenderPathDeferred);
+    const GoldenImage ldr = RenderProbeCamera(*camera);
+    camera->SetHDR(true);
+    const GoldenImage hdr = RenderProbeCamera(*camera);
+
+    SetDeferredReflectionsCubeMesh(nullptr);
+    Object::DestroySingleObject(cube);
+    Seam<CameraSeams>().loadRenderPathMaterial = nullptr;
+    ReleaseDeferredShadingMaterials();
+    GetGraphicsCaps() = savedCaps;
+    EXPECT_LE(ProbeGoldenGridDifference(forward, ldr), 6);
+    EXPECT_LE(ProbeGoldenGridDifference(forward, hdr), 6);
+    EXPECT_TRUE(MatchesGolden(
+        "lighting", "deferred_reflections", ldr,
+        CurrentGoldenSource(
+            "ctest -R ReflectionProbeGoldenTest.TheDeferredReflectionsDrawTheProbeOnTheMirrorAsTheForwardPassDoes")));
 }

@@ -65,6 +65,9 @@ const int64_t kCubeBlurShaderIdentifier = 10773;
 const int64_t kDeferredShadingShaderIdentifier = 10774;
 // The light pre-pass loop's lighting shader, named by "m_LegacyDeferred".
 const int64_t kPrePassLightingShaderIdentifier = 10775;
+// The deferred shading loop's reflections shader, named by
+// "m_DeferredReflections".
+const int64_t kDeferredReflectionsShaderIdentifier = 10776;
 const BuiltinShader kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},       {"Internal-Clear.shader", 68},
     {"Internal-BlitCopy.shader", 66},          {"Internal-Colored.shader", 69},
@@ -77,6 +80,7 @@ const BuiltinShader kBuiltinShaders[] = {
     {"Internal-Flare.shader", 102},            {"Internal-Halo.shader", 105},
     {"Internal-CombineDepthNormals.shader", 65}, {"Internal-DeferredShading.shader", kDeferredShadingShaderIdentifier},
     {"Internal-PrePassLighting.shader", kPrePassLightingShaderIdentifier},
+    {"Internal-DeferredReflections.shader", kDeferredReflectionsShaderIdentifier},
     {"Internal-PrePassCollectShadows.shader", 64},
 };
 
@@ -521,13 +525,15 @@ bool AddBuiltinResources(PlayerDataBuilder& builder, const std::string& sourceFo
         if (row.localIdentifier == kSpritesDefaultShaderIdentifier && !AddSpritesDefaultMaterial(builder, shader))
             ok = false;
         if (row.localIdentifier == kDeferredShadingShaderIdentifier ||
-            row.localIdentifier == kPrePassLightingShaderIdentifier)
+            row.localIdentifier == kPrePassLightingShaderIdentifier ||
+            row.localIdentifier == kDeferredReflectionsShaderIdentifier)
         {
             GraphicsSettings* settings = dynamic_object_cast<GraphicsSettings>(
                 builder.FindPlaced(kGlobalGameManagersFile, int64_t(ManagerContext::kGraphicsSettings) + 1));
-            const int32_t kind = row.localIdentifier == kDeferredShadingShaderIdentifier
-                                     ? GraphicsSettings::kDeferredShading
-                                     : GraphicsSettings::kLegacyDeferredLighting;
+            const int32_t kind = row.localIdentifier == kDeferredShadingShaderIdentifier ? GraphicsSettings::kDeferredShading
+                                 : row.localIdentifier == kPrePassLightingShaderIdentifier
+                                     ? GraphicsSettings::kLegacyDeferredLighting
+                                     : GraphicsSettings::kDeferredReflections;
             if (settings != nullptr)
                 settings->GetBuiltinShaderSettingsForWriting(kind).m_Shader = shader;
         }

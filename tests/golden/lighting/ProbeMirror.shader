@@ -22,6 +22,30 @@ SubShader {
    }
   }
  }
+ Pass {
+  Tags { "LightMode"="Deferred" }
+  ZWrite On
+  ZTest LEqual
+  Cull Back
+  Program "vp" {
+   SubProgram "gles3" {
+    GpuProgramIndex 2
+   }
+   SubProgram "gles3" {
+    Keywords { "TAVIX_HDR_ON" }
+    GpuProgramIndex 4
+   }
+  }
+  Program "fp" {
+   SubProgram "gles3" {
+    GpuProgramIndex 3
+   }
+   SubProgram "gles3" {
+    Keywords { "TAVIX_HDR_ON" }
+    GpuProgramIndex 5
+   }
+  }
+ }
 }
 Fallback Off
 }
