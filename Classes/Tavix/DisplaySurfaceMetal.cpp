@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/ShellMetal.h"
+#include "Runtime/Platform/Metal/ReplayGLES/ReplayGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Player/PlayerEntries.h"
@@ -85,6 +86,9 @@ RenderSurfaceBase* SetMetalDisplaySurface(RenderSurfaceBase* surface, bool isCol
 
 void InitMetalMainDisplay()
 {
+    // Nothing here runs Metal's shaders: the frames' draws are replayed on
+    // Mesa's OpenGL ES, so presented frames hold their pixels.
+    StartMetalReplayGLES();
     if (!s_MetalDisplay.queue)
         s_MetalDisplay.queue.Adopt(GetMetalSystemDefaultDevice()->newCommandQueue());
     MetalDisplaySize(s_MetalDisplay.width, s_MetalDisplay.height);
@@ -216,6 +220,7 @@ void TavixDestroyMainDisplayMTL(GfxDevice& device)
     s_MetalDisplay.depth.Reset();
     s_MetalDisplay.lastPresented.Reset();
     s_MetalDisplay.queue.Reset();
+    StopMetalReplayGLES();
 }
 
 void InstallHostMetal()
