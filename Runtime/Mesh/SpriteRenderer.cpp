@@ -103,7 +103,11 @@ void SpriteRenderer::UpdateTransformInfo()
     }
     if (m_BoundsDirty)
         UpdateLocalAABB();
-    TransformAABBByCorners(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);
+    // A transform's matrix is affine: the centre moved and the extent through
+    // the matrix's absolute values bound the box as tightly as its eight
+    // moved corners do, at a fraction of the work (a renderer per sprite
+    // does this every frame it moves).
+    m_TransformInfo.worldAABB = TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix);
 }
 
 SharedSpriteRenderData* SpriteRenderer::GetDrawableRenderData() const
