@@ -701,8 +701,29 @@ void Mesh::ConvertColorsFromDeviceOrder(bool)
 
 void Mesh::Clear(bool keepVertexLayout)
 {
-    UnshareMeshData();
     const uint32_t oldChannels = GetChannelMask();
+    // A block someone else holds (a canvas renderer's last mesh) is not
+    // copied only to be emptied: the mesh takes a new block with the same
+    // vertex layout, bind poses and skin tables, and no vertices.
+    if (m_SharedData->GetRefCount() != 1)
+    {
+        const SharedMeshData& old = *m_SharedData;
+        SharedMeshData* fresh = NewSharedMeshData();
+        if (keepVertexLayout && old.GetVertexCount() != 0)
+        {
+            uint16_t formats[kShaderChannelCount];
+            old.m_VertexData.GetChannelFormats(formats);
+            uint32_t streams[kMaxVertexStreams];
+            GetStreamsLayout(streams);
+            fresh->m_VertexData.Resize(0, old.m_VertexData.GetChannelMask(), 0, streams, formats);
+        }
+        fresh->m_BindPose = dynamic_array<Matrix4x4f>(old.m_BindPose, old.m_BindPose.get_memory_label());
+        fresh->m_Skin2 = dynamic_array<BoneInfluence2>(old.m_Skin2, old.m_Skin2.get_memory_label());
+        fresh->m_Skin1 = dynamic_array<int32_t>(old.m_Skin1, old.m_Skin1.get_memory_label());
+        m_SharedData->Release();
+        m_SharedData = fresh;
+    }
+    UnshareMeshData();
     m_SharedData->m_SubMeshes.clear();
     m_SharedData->m_SubMeshes.push_back(SubMesh());
     m_Shapes.Clear();

@@ -52,7 +52,9 @@ void FillScriptingArrayWithWrappers(ScriptingArray* array, Object* const* object
 // long as the runtime's domain).
 bool GetScriptingListLayout(ScriptingClass* klass, ScriptingListLayout& layout)
 {
-    static thread_local KeptAnswers<ScriptingClass*, ScriptingListLayout, 4> s_Kept;
+    // Room for every list type one UI rebuild passes (vertex records, the
+    // six channel lists, indices): fewer slots would evict each other.
+    static thread_local KeptAnswers<ScriptingClass*, ScriptingListLayout, 16> s_Kept;
     if (const ScriptingListLayout* kept = s_Kept.Find(klass))
     {
         layout = *kept;

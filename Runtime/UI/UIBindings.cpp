@@ -19,6 +19,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mono/InternalCallConventions.h"
+#include "Runtime/Mono/KeptAnswers.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingFields.h"
@@ -111,21 +112,25 @@ bool OpenList(ScriptingObject* list, ScriptingClass* elementClass, int32_t eleme
         RaiseCorlib("ArgumentNullException", "Value cannot be null.\nParameter name: %s", name);
         return false;
     }
+    // The layout and the array class come from small per-thread caches: the
+    // vertex helpers open the same few list types several times a rebuild,
+    // and the runtime's own look-ups compare field names and take a lock.
     ScriptingClass* klass = ScriptingObjectGetClass(list);
-    ScriptingField* items = nullptr;
-    ScriptingField* size = nullptr;
-    ScriptingField* version = nullptr;
-    if (klass != nullptr && ScriptingClassIsGenericList(klass))
+    ScriptingListLayout layout;
+    const bool isList = klass != nullptr && GetScriptingListLayout(klass, layout) && layout.versionOffset >= 0;
+    ScriptingClass* arrayClass = nullptr;
+    if (isList && elementClass != nullptr)
     {
-        items = ScriptingClassGetField(klass, "_items");
-        size = ScriptingClassGetField(klass, "_size");
-        version = ScriptingClassGetField(klass, "_version");
+        static thread_local KeptAnswers<ScriptingClass*, ScriptingClass*, 8> s_ArrayClasses;
+        if (ScriptingClass* const* kept = s_ArrayClasses.Find(elementClass))
+            arrayClass = *kept;
+        else if ((arrayClass = ScriptingClassGetArrayClass(elementClass, 1)) != nullptr)
+            s_ArrayClasses.Keep(elementClass, arrayClass);
     }
-    ScriptingClass* arrayClass = elementClass != nullptr ? ScriptingClassGetArrayClass(elementClass, 1) : nullptr;
     ScriptingArray* array = nullptr;
-    if (items != nullptr)
-        std::memcpy(&array, reinterpret_cast<uint8_t*>(list) + ScriptingFieldGetOffset(items), sizeof(array));
-    if (size == nullptr || version == nullptr || array == nullptr || arrayClass == nullptr ||
+    if (isList)
+        std::memcpy(&array, reinterpret_cast<uint8_t*>(list) + layout.itemsOffset, sizeof(array));
+    if (array == nullptr || arrayClass == nullptr ||
         ScriptingObjectGetClass(reinterpret_cast<ScriptingObject*>(array)) != arrayClass)
     {
         RaiseArgumentException("%s is not a list of the expected element type", name);
@@ -134,9 +139,9 @@ bool OpenList(ScriptingObject* list, ScriptingClass* elementClass, int32_t eleme
     out.list = list;
     out.elementClass = elementClass;
     out.elementSize = elementSize;
-    out.itemsOffset = ScriptingFieldGetOffset(items);
-    out.sizeOffset = ScriptingFieldGetOffset(size);
-    out.versionOffset = ScriptingFieldGetOffset(version);
+    out.itemsOffset = layout.itemsOffset;
+    out.sizeOffset = layout.sizeOffset;
+    out.versionOffset = layout.versionOffset;
     out.items = array;
     int32_t count = 0;
     std::memcpy(&count, out.Field(out.sizeOffset), sizeof(count));

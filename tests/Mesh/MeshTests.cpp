@@ -94,22 +94,37 @@ TEST_F(MeshTest, BoundsTakeBlendShapeDeltasButNotWithoutVertices)
 
 TEST_F(MeshTest, ClearKeepingTheLayoutLeavesChannelsAndFormatsWithNoVertices)
 {
-    ScopedMesh mesh;
-    Fill(*mesh, 3, {0, 1, 2});
-    const float uvs[9] = {};
-    mesh->SetUVs(1, uvs, 3, 3);
-    const uint32_t mask = mesh->GetChannelMask();
+    // Alone, and with the block held elsewhere (a canvas renderer's), which
+    // the clear must leave whole.
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held ? "held" : "alone");
+        ScopedMesh mesh;
+        Fill(*mesh, 3, {0, 1, 2});
+        const float uvs[9] = {};
+        mesh->SetUVs(1, uvs, 3, 3);
+        const uint32_t mask = mesh->GetChannelMask();
+        SharedMeshData* holder = held ? mesh->AcquireSharedMeshData() : nullptr;
 
-    mesh->Clear(true);
-    EXPECT_EQ(mesh->GetVertexCount(), 0u);
-    EXPECT_EQ(mesh->GetChannelMask(), mask);
-    EXPECT_EQ(mesh->GetVertexData().GetChannel(kShaderChannelTexCoord1).dimension, 3);
-    EXPECT_EQ(mesh->GetSubMeshCount(), 1);
-    EXPECT_TRUE(mesh->GetIndexBuffer().empty());
+        mesh->Clear(true);
+        EXPECT_EQ(mesh->GetVertexCount(), 0u);
+        EXPECT_EQ(mesh->GetChannelMask(), mask);
+        EXPECT_EQ(mesh->GetVertexData().GetChannel(kShaderChannelTexCoord1).dimension, 3);
+        EXPECT_EQ(mesh->GetSubMeshCount(), 1);
+        EXPECT_TRUE(mesh->GetIndexBuffer().empty());
+        EXPECT_NE(mesh->GetState() & Mesh::kVertexDataChanged, 0);
 
-    Fill(*mesh, 3, {0, 1, 2});
-    mesh->Clear(false);
-    EXPECT_EQ(mesh->GetChannelMask(), 0u);
+        Fill(*mesh, 3, {0, 1, 2});
+        mesh->Clear(false);
+        EXPECT_EQ(mesh->GetChannelMask(), 0u);
+        if (holder != nullptr)
+        {
+            EXPECT_EQ(holder->GetVertexCount(), 3u);
+            EXPECT_EQ(holder->GetIndexCount(), 3u);
+            EXPECT_EQ(holder->m_VertexData.GetChannelMask(), mask);
+            holder->Release();
+        }
+    }
 }
 
 TEST_F(MeshTest, UsersHearChangesAndTheDeleteBeforeTheListIsEmptied)

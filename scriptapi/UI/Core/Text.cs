@@ -381,10 +381,17 @@ namespace TavixEngine.UI
             int vertCount = quads * 4;
 
             // The quads go over as one stream with their two triangles each
-            // (the split of AddUIVertexQuad): one pooled list and one native
-            // copy into the helper's channels instead of six list appends per
-            // vertex.
+            // (the split of AddUIVertexQuad) in one native copy; the end quad
+            // is dropped and the positions placed afterwards, so no 76-byte
+            // record is copied in managed code (each such copy is a call).
             float unitsPerPixel = 1f / pixelsPerUnit;
+            List<UIVertex> generated = verts as List<UIVertex>;
+            if (generated != null)
+            {
+                toFill.AddUIVertexStream(generated, QuadIndices(quads));
+                toFill.KeepVerticesAndPlace(vertCount, unitsPerPixel, roundingOffset);
+                return;
+            }
             bool offset = roundingOffset != Vector2.zero;
             List<UIVertex> stream = ListPool<UIVertex>.Get();
             if (stream.Capacity < vertCount)
