@@ -294,12 +294,12 @@ struct CanvasVertex
 };
 static_assert(sizeof(CanvasVertex) == kCanvasVertexSize);
 
+// 0 for NaN and at or below 0, 255 at or above 1. Branch-free (max, then
+// min): the geometry job packs four of these a vertex.
 uint8_t PackChannel(float v)
 {
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 1.0f)
-        return 255;
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 1.0f ? v : 1.0f;
     return uint8_t(v * 255.0f + 0.5f);
 }
 
@@ -312,12 +312,18 @@ bool IndicesInRange(const uint16_t* indices, uint32_t count, uint32_t firstVerte
     return true;
 }
 
+bool IsPlainFloats(const ChannelReader& channel, uint32_t want)
+{
+    return channel.address != nullptr && channel.format == kChannelFormatFloat && channel.dimension >= want;
+}
+
 // The six channels of one mesh, found once for the run of items that
 // share it (most of a canvas draws a few meshes many times).
 struct MeshChannels
 {
     const SharedMeshData* mesh = nullptr;
     ChannelReader position, normal, color, uv0, uv1, tangent;
+    bool plain = false;
 
     void Use(const SharedMeshData& source)
     {
@@ -331,13 +337,19 @@ struct MeshChannels
         uv0 = ChannelReader(data, kShaderChannelTexCoord0);
         uv1 = ChannelReader(data, kShaderChannelTexCoord1);
         tangent = ChannelReader(data, kShaderChannelTangent);
+        plain = IsPlainFloats(position, 3) && IsPlainFloats(normal, 3) && IsPlainFloats(tangent, 4) &&
+                IsPlainFloats(uv0, 2) && IsPlainFloats(uv1, 2) && color.address != nullptr &&
+                color.format == kChannelFormatColor;
     }
 };
 
-void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out, uint16_t* outIndices,
-               uint64_t v, bool linear)
+// The vertices of one item. kPlain: every channel is present in the formats
+// the canvas reads (floats of at least the wanted dimension, bytes for the
+// colour), so each read is one fixed-size copy with no default to keep.
+template<bool kPlain>
+void WriteVertices(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out, const float* m,
+                   const float* nm, const float* rgbTable, const float* alphaTable)
 {
-    const SharedMeshData& mesh = *item.sharedMesh;
     const uint32_t n = item.vertexCount;
     const ChannelReader& position = channels.position;
     const ChannelReader& normal = channels.normal;
@@ -345,7 +357,61 @@ void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasV
     const ChannelReader& uv0 = channels.uv0;
     const ChannelReader& uv1 = channels.uv1;
     const ChannelReader& tangent = channels.tangent;
+    const ColorRGBAf& tint = item.color;
 
+    for (uint32_t r = 0; r < n; ++r)
+    {
+        const uint32_t source = item.firstVertex + r;
+        float p[3] = {0, 0, 0};
+        float nr[3] = {0, 0, -1};
+        float t[4] = {1, 0, 0, -1};
+        float uv[4] = {0, 0, 0, 0};
+        ColorRGBA32 c;
+        if constexpr (kPlain)
+        {
+            std::memcpy(p, position.address + size_t(source) * position.stride, sizeof(p));
+            std::memcpy(nr, normal.address + size_t(source) * normal.stride, sizeof(nr));
+            std::memcpy(t, tangent.address + size_t(source) * tangent.stride, sizeof(t));
+            std::memcpy(uv, uv0.address + size_t(source) * uv0.stride, 2 * sizeof(float));
+            std::memcpy(uv + 2, uv1.address + size_t(source) * uv1.stride, 2 * sizeof(float));
+            std::memcpy(&c, color.address + size_t(source) * color.stride, sizeof(c));
+        }
+        else
+        {
+            position.ReadFloats<3>(source, p);
+            normal.ReadFloats<3>(source, nr);
+            tangent.ReadFloats<4>(source, t);
+            uv0.ReadFloats<2>(source, uv);
+            uv1.ReadFloats<2>(source, uv + 2);
+            c = color.ReadColor(source);
+        }
+        const float position3[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+                                    m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                                    m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+        const float normal3[3] = {nm[0] * nr[0] + nm[3] * nr[1] + nm[6] * nr[2],
+                                  nm[1] * nr[0] + nm[4] * nr[1] + nm[7] * nr[2],
+                                  nm[2] * nr[0] + nm[5] * nr[1] + nm[8] * nr[2]};
+        const float tangent4[4] = {nm[0] * t[0] + nm[3] * t[1] + nm[6] * t[2],
+                                   nm[1] * t[0] + nm[4] * t[1] + nm[7] * t[2],
+                                   nm[2] * t[0] + nm[5] * t[1] + nm[8] * t[2], t[3]};
+        const ColorRGBA32 packed(PackChannel(rgbTable[c.r] * tint.r), PackChannel(rgbTable[c.g] * tint.g),
+                                 PackChannel(rgbTable[c.b] * tint.b), PackChannel(alphaTable[c.a] * tint.a));
+        // Field by field into the output: a vertex built in a local and
+        // copied whole is read back in wide loads over narrow stores, which
+        // stall.
+        uint8_t* target = reinterpret_cast<uint8_t*>(out + r);
+        std::memcpy(target + offsetof(CanvasVertex, position), position3, sizeof(position3));
+        std::memcpy(target + offsetof(CanvasVertex, normal), normal3, sizeof(normal3));
+        std::memcpy(target + offsetof(CanvasVertex, color), &packed, sizeof(packed));
+        std::memcpy(target + offsetof(CanvasVertex, uv0), uv, sizeof(uv));
+        std::memcpy(target + offsetof(CanvasVertex, tangent), tangent4, sizeof(tangent4));
+    }
+}
+
+void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out, uint16_t* outIndices,
+               uint64_t v, bool linear)
+{
+    const SharedMeshData& mesh = *item.sharedMesh;
     const float* m = item.matrix.GetPtr();
     // Normals and tangents lose the matrix's scale (its first column's
     // length); a degenerate matrix keeps them as they come out.
@@ -357,36 +423,11 @@ void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasV
             nm[c * 3 + row] = m[c * 4 + row] * scale;
     const ByteToFloatTables& tables = GetByteToFloatTables();
     const float* rgbTable = linear ? tables.linear : tables.gamma;
-    const ColorRGBAf& tint = item.color;
 
-    for (uint32_t r = 0; r < n; ++r)
-    {
-        const uint32_t source = item.firstVertex + r;
-        float p[3] = {0, 0, 0};
-        float nr[3] = {0, 0, -1};
-        float t[4] = {1, 0, 0, -1};
-        CanvasVertex vertex;
-        position.ReadFloats<3>(source, p);
-        normal.ReadFloats<3>(source, nr);
-        tangent.ReadFloats<4>(source, t);
-        vertex.uv0[0] = vertex.uv0[1] = vertex.uv1[0] = vertex.uv1[1] = 0.0f;
-        uv0.ReadFloats<2>(source, vertex.uv0);
-        uv1.ReadFloats<2>(source, vertex.uv1);
-        vertex.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-        vertex.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-        vertex.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
-        vertex.normal[0] = nm[0] * nr[0] + nm[3] * nr[1] + nm[6] * nr[2];
-        vertex.normal[1] = nm[1] * nr[0] + nm[4] * nr[1] + nm[7] * nr[2];
-        vertex.normal[2] = nm[2] * nr[0] + nm[5] * nr[1] + nm[8] * nr[2];
-        vertex.tangent[0] = nm[0] * t[0] + nm[3] * t[1] + nm[6] * t[2];
-        vertex.tangent[1] = nm[1] * t[0] + nm[4] * t[1] + nm[7] * t[2];
-        vertex.tangent[2] = nm[2] * t[0] + nm[5] * t[1] + nm[8] * t[2];
-        vertex.tangent[3] = t[3];
-        const ColorRGBA32 c = color.ReadColor(source);
-        vertex.color = ColorRGBA32(PackChannel(rgbTable[c.r] * tint.r), PackChannel(rgbTable[c.g] * tint.g),
-                                   PackChannel(rgbTable[c.b] * tint.b), PackChannel(tables.gamma[c.a] * tint.a));
-        std::memcpy(&out[v + r], &vertex, sizeof(vertex));
-    }
+    if (channels.plain)
+        WriteVertices<true>(item, channels, out + v, m, nm, rgbTable, tables.gamma);
+    else
+        WriteVertices<false>(item, channels, out + v, m, nm, rgbTable, tables.gamma);
 
     const uint16_t* source = mesh.GetIndices() + item.firstByte / 2;
     const uint32_t offset = uint32_t(v - item.subBatchFirstVertex);

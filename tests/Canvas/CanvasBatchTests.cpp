@@ -532,6 +532,27 @@ TEST_F(CanvasBuildTest, ColourIsTintedAndConvertedInLinearSpace)
     }
 }
 
+TEST_F(CanvasBuildTest, ChannelsAMeshLacksGetTheirDefaults)
+{
+    // Positions only: white, normal (0, 0, -1), tangent (1, 0, 0, -1), uvs 0.
+    Mesh* mesh = MakeQuads(1);
+    mesh->SetNormals(nullptr, 0);
+    mesh->SetTangents(nullptr, 0);
+    mesh->SetColors32(nullptr, 0);
+    mesh->SetUV(0, nullptr, 0);
+    mesh->SetUV(1, nullptr, 0);
+    AddEntry(mesh, 0, {material});
+    Build();
+    ASSERT_EQ(DrawnVertices(), 4u);
+    const float expected[15] = {2, 1, 2, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, -1};
+    float actual[15];
+    std::memcpy(actual, VertexBytes() + 2 * kCanvasVertexSize, sizeof(actual));
+    for (int32_t f = 0; f < 15; ++f)
+        if (f != 6)
+            EXPECT_EQ(actual[f], expected[f]) << f;
+    EXPECT_EQ(VertexColor(2), ColorRGBA32(255, 255, 255, 255));
+}
+
 TEST_F(CanvasBuildTest, GeometryOutsideItsMeshOrTheBuffersIsSkippedCountedAndLoggedOnce)
 {
     Mesh* mesh = MakeQuads(2);
