@@ -96,6 +96,36 @@ void DestroySubstanceSystem()
     SetSubstanceSystem(nullptr);
 }
 
+void UpdateSubstanceSystemForFrame()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->Update(false);
+}
+
+bool IsSubstanceSystemProcessing()
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    return system != nullptr && system->IsProcessing();
+}
+
+void UpdateSubstanceSystem(bool skipAnimation)
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->Update(skipAnimation);
+}
+
+void CountSubstanceLoadOperation()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->CountLoadOperation();
+}
+
+void WaitForSubstanceSystem()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->WaitForAll();
+}
+
 SubstanceSystem::SubstanceSystem() = default;
 
 SubstanceSystem::~SubstanceSystem()

@@ -241,3 +241,12 @@ void SetSubstanceSystem(SubstanceSystem* system);
 // the kit or the thread cannot start. DestroySubstanceSystem stops it.
 SubstanceSystem* CreateSubstanceSystem();
 void DestroySubstanceSystem();
+
+// The system's entries for its callers below (each does nothing without a
+// system): the player loop's frame update, the load operations' pending
+// work, update and load count, and the wait after a script's resource load.
+void UpdateSubstanceSystemForFrame();
+bool IsSubstanceSystemProcessing();
+void UpdateSubstanceSystem(bool skipAnimation);
+void CountSubstanceLoadOperation();
+void WaitForSubstanceSystem();

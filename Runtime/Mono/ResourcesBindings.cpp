@@ -1,5 +1,6 @@
 // The native side of TavixEngine.Resources.Load: the first object stored
 // under a path that is, or whose game object carries, the asked-for type.
+// Procedural outputs the load started are finished before it returns.
 // Main thread.
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 
@@ -11,9 +12,12 @@
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Preload/PreloadManagerHooks.h"
 #include "Runtime/Resources/ResourceManager.h"
 
-ScriptingObject* Resources_Load(ScriptingString* path, ScriptingSystemType* systemTypeInstance)
+namespace
+{
+ScriptingObject* LoadResourceOfType(ScriptingString* path, ScriptingSystemType* systemTypeInstance)
 {
     if (RaiseIfNull(systemTypeInstance) == nullptr)
         return nullptr;
@@ -50,4 +54,14 @@ ScriptingObject* Resources_Load(ScriptingString* path, ScriptingSystemType* syst
         }
     }
     return nullptr;
+}
+}
+
+ScriptingObject* Resources_Load(ScriptingString* path, ScriptingSystemType* systemTypeInstance)
+{
+    ScriptingObject* loaded = LoadResourceOfType(path, systemTypeInstance);
+    const PreloadManagerHooks& hooks = Seam<PreloadManagerHooks>();
+    if (hooks.proceduralWaitForAll != nullptr)
+        hooks.proceduralWaitForAll();
+    return loaded;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Materials/ProceduralMaterial.h"
+#include "Runtime/Materials/SubstanceSystem.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraSeams.h"
 #include "Runtime/Camera/GUILayer.h"
@@ -50,6 +51,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Preload/PreloadManagerHooks.h"
 #include "Runtime/Player/SendMessageQueue.h"
 #include "Runtime/Player/ShellEvents.h"
 #include "Runtime/SceneManager/SceneManagerSeams.h"
@@ -323,6 +325,7 @@ void ForEachEntry(Visit visit)
     visit(loop.deliverApplicationEvents, &TavixDispatchShellEvents);
     visit(loop.deliverSendMessageQueue, &DeliverSendMessageQueue);
     visit(loop.gameCenterInvokeQueuedCallback, &DeliverGameCenterCallback);
+    visit(loop.updateProceduralMaterials, &UpdateSubstanceSystemForFrame);
     visit(Seam<GameCenterSeams>().sendApplicationFocus, &SendOnApplicationFocus);
 
     SceneManagerSeams& scenes = Seam<SceneManagerSeams>();
@@ -352,6 +355,11 @@ void ForEachEntry(Visit visit)
     visit(procedural.reloadAllProceduralMaterials, &ReloadAllProceduralMaterials);
     visit(procedural.isMaterialReadable, &IsProceduralMaterialReadable);
     visit(procedural.rebindMaterial, &RebindProceduralMaterial);
+    PreloadManagerHooks& preload = Seam<PreloadManagerHooks>();
+    visit(preload.proceduralHasPendingWork, &IsSubstanceSystemProcessing);
+    visit(preload.proceduralUpdate, &UpdateSubstanceSystem);
+    visit(preload.proceduralAddPendingLoad, &CountSubstanceLoadOperation);
+    visit(preload.proceduralWaitForAll, &WaitForSubstanceSystem);
 
     MeshDrawSeams& meshes = Seam<MeshDrawSeams>();
     visit(meshes.getSubMeshCount, &GetMeshSubMeshCount);

@@ -20,8 +20,10 @@ TAVIX_SEAMS(PreloadManagerHooks,
     void (*asyncUploadTimeSlicedUpdate)();
 
     // Procedural materials: pending generation work, the main-thread update
-    // (stopping flag) and the count of loads in flight.
+    // (stopping flag), the count of loads started, and waiting until all
+    // work is done (after a script's resource load).
     bool (*proceduralHasPendingWork)();
     void (*proceduralUpdate)(bool stopping);
     void (*proceduralAddPendingLoad)();
+    void (*proceduralWaitForAll)();
 )
