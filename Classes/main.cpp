@@ -289,6 +289,8 @@ int main(int argc, char** argv)
                             s_FramesRun, time != nullptr ? time->GetCurTime() : 0.0,
                             time != nullptr ? time->GetFrameCount() : 0, GetHostPresentedFrameCount(),
                             window ? FormatString(", %u shown in the window", GetHostWindowFrameCount()).c_str() : "");
+        if (IsGfxDevice())
+            PrintConsoleMessage("Player: the last frame made %u draw calls.\n", GetGfxDevice().GetLastFrameStats().drawCalls);
         controller.applicationWillTerminate();
     }
     else if (end == kHostRunQuit)

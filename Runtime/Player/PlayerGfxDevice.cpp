@@ -50,7 +50,12 @@ void InstallHooks()
     hooks.getPerDrawStateSwitch = [] { return int32_t(GetGfxDevice().GetWireframe() ? 1 : 0); };
     hooks.setPerDrawStateSwitch = [](int32_t value) { GetGfxDevice().SetWireframe(value != 0); };
     hooks.setDynamicGeometryFrame = [](uint32_t frame) { GetGfxDevice().SetDynamicVBOFrameIndex(frame); };
-    hooks.resetFrameStats = [] { GetGfxDevice().ResetFrameStats(); };
+    // The frame's statistics become the last frame's (presentation and the
+    // player's report read those) before the next frame counts anew.
+    hooks.resetFrameStats = [] {
+        GetGfxDevice().EndFrameStats();
+        GetGfxDevice().ResetFrameStats();
+    };
     hooks.asyncUploadTimeSlice = &AsyncUploadTimeSlice;
     hooks.resetCachedState = [] { GetGfxDevice().InvalidateState(); };
     // Clean-up runs it too, possibly after the device is gone.
