@@ -94,6 +94,8 @@ struct ShadowBench
     QualitySettings* quality = nullptr;
     CullingOutput output;
     MinMaxAABB receivers;
+    // The cull data points at them for the whole run.
+    SceneCullingParameters parameters;
 
     void Create(Scene& scene)
     {
@@ -132,7 +134,6 @@ struct ShadowBench
         sun->type = kLightDirectional;
         sun->shadows.m_Type = 1;
         sun->Precalc();
-        SceneCullingParameters parameters;
         scene.camera->SetFar(200.0f);
         SetupShadowCullData(*scene.camera, scene.camera->GetPosition(), nullptr, -1, parameters, cullData);
         output.shadowCullingData = &cullData;

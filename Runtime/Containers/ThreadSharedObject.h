@@ -19,6 +19,14 @@ public:
         if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             DeleteSelf();
     }
+    // Several references at once (count above 0): one atomic step for a
+    // run of holders.
+    void AddRef(int32_t count) { m_RefCount.fetch_add(count, std::memory_order_relaxed); }
+    void Release(int32_t count)
+    {
+        if (m_RefCount.fetch_sub(count, std::memory_order_acq_rel) == count)
+            DeleteSelf();
+    }
     // Acquire: a count of 1 seen here also shows every read the other
     // holders made before their Release, so the sole holder may write.
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }

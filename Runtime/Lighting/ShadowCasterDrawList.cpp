@@ -162,6 +162,20 @@ void BuildShadowCasterDrawList(ShadowMapJobHeader& header)
     const SceneCullingParameters* parameters = cullData.cullingParameters;
     const bool directional = header.lightType == kLightDirectional;
     RenderNodeQueue& queue = header.nodeQueue;
+    const SceneNodeList* nodeLists = parameters != nullptr ? parameters->nodeLists : nullptr;
+    Vector4f viewPlanes[8];
+    const int32_t viewPlaneCount = PrepareOptimizedPlanes(cullData.cameraPlanes, 6, viewPlanes);
+    header.casterEntries.reserve(header.casterEntries.size() + size_t(queue.GetNodeCount()));
+    header.casterDraws.reserve(header.casterDraws.size() + size_t(queue.GetNodeCount()));
+    // Casters mostly share materials: the last one's draw, looked up once.
+    const SharedMaterialData* lastMaterial = nullptr;
+    int32_t lastTagValue = 0;
+    Shader* lastShader = nullptr;
+    int32_t lastSubshader = -1;
+    // The in-view box grows here by plain comparisons (a NaN bound is left
+    // out, as the box's own min and max leave it).
+    Vector3f inViewMin = header.inViewCasterBox.m_Min;
+    Vector3f inViewMax = header.inViewCasterBox.m_Max;
     for (int32_t k = 0; k < queue.GetNodeCount(); ++k)
     {
         // 1. The node names its list and index: the bounds culling used.
@@ -169,11 +183,11 @@ void BuildShadowCasterDrawList(ShadowMapJobHeader& header)
         const uint32_t list = node.callerValues[0];
         const uint32_t index = node.callerValues[1];
         const AABB* bounds = &node.worldBounds;
-        if (parameters != nullptr && list < uint32_t(kCullingNodeListCount) &&
-            index < uint32_t(parameters->nodeLists[list].count) && parameters->nodeLists[list].bounds != nullptr)
-            bounds = &parameters->nodeLists[list].bounds[index];
+        if (nodeLists != nullptr && list < uint32_t(kCullingNodeListCount) &&
+            index < uint32_t(nodeLists[list].count) && nodeLists[list].bounds != nullptr)
+            bounds = &nodeLists[list].bounds[index];
         // 2.
-        const bool inView = directional && IntersectAABBFrustum(*bounds, cullData.cameraPlanes, 6);
+        const bool inView = directional && IntersectAABBOptimizedPlanes(*bounds, viewPlanes, viewPlaneCount);
         // 3.
         const RenderNodeMaterial* materials = queue.DataAt<RenderNodeMaterial>(node.materialTableOffset);
         const int32_t* subsets = queue.DataAt<int32_t>(node.subsetTableOffset);
@@ -184,23 +198,40 @@ void BuildShadowCasterDrawList(ShadowMapJobHeader& header)
             Shader* materialShader = material != nullptr ? material->shader : nullptr;
             if (materialShader == nullptr)
                 continue;
-            Shader* shader = cullData.replacementShader != nullptr ? cullData.replacementShader : materialShader;
-            const int32_t subshader = GetReplacementSubshaderIndex(materialShader, cullData.replacementShader,
-                                                                   cullData.replacementTag, materials[m].tagValue);
-            if (subshader < 0)
+            if (material != lastMaterial || materials[m].tagValue != lastTagValue)
+            {
+                lastMaterial = material;
+                lastTagValue = materials[m].tagValue;
+                lastShader = cullData.replacementShader != nullptr ? cullData.replacementShader : materialShader;
+                lastSubshader = GetReplacementSubshaderIndex(materialShader, cullData.replacementShader,
+                                                             cullData.replacementTag, materials[m].tagValue);
+                int32_t passIndex = 0;
+                if (lastSubshader >= 0 && lastShader->GetShadowCasterPass(lastSubshader, &passIndex) == nullptr)
+                    lastSubshader = -1;
+            }
+            if (lastSubshader < 0)
                 continue;
-            int32_t passIndex = 0;
-            if (shader->GetShadowCasterPass(subshader, &passIndex) == nullptr)
-                continue;
-            header.casterDraws.push_back(ShadowCasterDraw{subsets[m], subshader, shader, material});
+            header.casterDraws.push_back(ShadowCasterDraw{subsets[m], lastSubshader, lastShader, material});
         }
         // 4.
         if (header.casterDraws.size() == firstDraw)
             continue;
         header.casterEntries.push_back(ShadowCasterEntry{bounds, 0.0f, k, 1, firstDraw, header.casterDraws.size()});
         if (inView)
-            header.inViewCasterBox.Encapsulate(MinMaxAABB(*bounds));
+        {
+            const Vector3f low = bounds->GetCenter() - bounds->GetExtent();
+            const Vector3f high = bounds->GetCenter() + bounds->GetExtent();
+            for (int32_t a = 0; a < 3; ++a)
+            {
+                if (low[a] < inViewMin[a])
+                    inViewMin[a] = low[a];
+                if (high[a] > inViewMax[a])
+                    inViewMax[a] = high[a];
+            }
+        }
     }
+    header.inViewCasterBox.m_Min = inViewMin;
+    header.inViewCasterBox.m_Max = inViewMax;
 }
 
 void SortShadowCasterItems(ShadowCasterSortControl& control, ShadowCasterSortItem* first, ShadowCasterSortItem* last,

@@ -303,13 +303,17 @@ ShadowMapJobHeader* PrepareShadowMap(CullingOutput& output, ActiveLight& light, 
     }
     header->nodeQueue.Reserve(count, size_t(count) * kShadowNodeDataPerCaster);
     const int32_t tag = cullData.replacementShader != nullptr ? cullData.replacementTag : -1;
-    for (int32_t l = 0; l < kCullingNodeListCount; ++l)
-        for (int32_t i = 0; i < shadowed.casters[l].size; ++i)
-        {
-            const int32_t index = shadowed.casters[l].indices[i];
-            if (BaseRenderer* renderer = nodeLists[l].nodes[index].renderer)
-                renderer->AddAsRenderNode(header->nodeQueue, uint32_t(l), uint32_t(index), tag);
-        }
+    {
+        // Its references are all taken when it goes, before any node may be released.
+        RenderNodeMaterialCache materials;
+        for (int32_t l = 0; l < kCullingNodeListCount; ++l)
+            for (int32_t i = 0; i < shadowed.casters[l].size; ++i)
+            {
+                const int32_t index = shadowed.casters[l].indices[i];
+                if (BaseRenderer* renderer = nodeLists[l].nodes[index].renderer)
+                    renderer->AddAsRenderNode(header->nodeQueue, uint32_t(l), uint32_t(index), tag, &materials);
+            }
+    }
     DispatchShadowCasterCallbacks(shadowed.casters, nodeLists);
 
     // 8-10.

@@ -341,7 +341,8 @@ void ComputeCascadeCasterMasks(dynamic_array<ShadowCasterEntry>& entries, const 
     struct CascadeTest
     {
         float lx, ly, radius;
-        Plane planes[kMaxShadowCasterCullingPlanes];
+        // The planes in blocks of four, tested four at a time.
+        Vector4f planes[(kMaxShadowCasterCullingPlanes + 3) / 4 * 4];
         int32_t planeCount;
     };
     CascadeTest tests[kMaxShadowCascades] = {};
@@ -367,10 +368,12 @@ void ComputeCascadeCasterMasks(dynamic_array<ShadowCasterEntry>& entries, const 
             planes[4].distance = -(eyeDepth + cascade.splitNear);
             planes[5].distance = eyeDepth + cascade.splitFar;
             const bool skip[6] = {true, true, true, true, c == 0, c == cascadeCount - 1};
-            test.planeCount = ComputeShadowCasterCullingPlanes(
+            Plane casterPlanes[kMaxShadowCasterCullingPlanes];
+            const int32_t count = ComputeShadowCasterCullingPlanes(
                 orthographic, planes, cullData.invViewProjMatrix, cullData.eyePosition, true, lightDirection,
-                test.planes, skip, cascade.splitNear / cullData.projectionNear,
+                casterPlanes, skip, cascade.splitNear / cullData.projectionNear,
                 cascade.splitFar / cullData.projectionFar);
+            test.planeCount = PrepareOptimizedPlanes(casterPlanes, count, test.planes);
         }
     }
     const int32_t all = (1 << cascadeCount) - 1;
@@ -378,6 +381,10 @@ void ComputeCascadeCasterMasks(dynamic_array<ShadowCasterEntry>& entries, const 
     {
         entry.mask = all;
         const AABB& bounds = *entry.bounds;
+        // The box's place across the light and its reach, once per caster.
+        const float x = Dot(bounds.GetCenter(), right);
+        const float y = Dot(bounds.GetCenter(), up);
+        const float extent = stableFit ? Magnitude(bounds.GetExtent()) : 0.0f;  // sqrt once per caster
         for (int32_t c = 0; c < cascadeCount; ++c)
         {
             if (!cascades[c].valid)
@@ -385,14 +392,16 @@ void ComputeCascadeCasterMasks(dynamic_array<ShadowCasterEntry>& entries, const 
             const CascadeTest& test = tests[c];
             if (stableFit)
             {
-                const float dx = Dot(bounds.GetCenter(), right) - test.lx;
-                const float dy = Dot(bounds.GetCenter(), up) - test.ly;
-                const float reach = Magnitude(bounds.GetExtent()) + test.radius;
+                const float dx = x - test.lx;
+                const float dy = y - test.ly;
+                const float reach = extent + test.radius;
                 if (dx * dx + dy * dy > reach * reach)
+                {
                     entry.mask &= ~(1 << c);
+                    continue;
+                }
             }
-            if (cascadeCount > 1 && (entry.mask & (1 << c)) != 0 &&
-                !IntersectAABBFrustum(bounds, test.planes, test.planeCount))
+            if (cascadeCount > 1 && !IntersectAABBOptimizedPlanes(bounds, test.planes, test.planeCount))
                 entry.mask &= ~(1 << c);
         }
     }

@@ -19,12 +19,35 @@
 
 class Material;
 class RenderNodeQueue;
+class SharedMaterialData;
 class ShaderPropertySheet;
 class Transform;
 class VertexChannelBindings;
 struct BatchDrawDescriptor;
 
 // The transform data culling copies into its visible list as one block.
+// The material a run of AddAsRenderNode calls looked up last: renderers that
+// share it (most casters of a scene do) skip the object lookup, the build
+// check and the tag search. Their references on its data are taken
+// together, when the material changes and when the cache goes: let it go
+// before anything may release the nodes. For one run on one thread that
+// changes no material.
+struct RenderNodeMaterialCache
+{
+    RenderNodeMaterialCache() = default;
+    RenderNodeMaterialCache(const RenderNodeMaterialCache&) = delete;
+    RenderNodeMaterialCache& operator=(const RenderNodeMaterialCache&) = delete;
+    ~RenderNodeMaterialCache() { Flush(); }
+    // Takes the references owed and forgets the material.
+    void Flush();
+
+    InstanceID instanceID = kInstanceIDNone;
+    int32_t tagID = -1;
+    int32_t tagValue = -1;
+    int32_t owedReferences = 0;
+    SharedMaterialData* sharedData = nullptr;
+};
+
 struct TransformInfo
 {
     Matrix4x4f worldMatrix;
@@ -68,7 +91,8 @@ public:
     // value for the tag; the hidden default material and -1 for an empty
     // slot), the subset table, the flags and one reference on the custom
     // property sheet. The queue's Clear gives the references back.
-    virtual void AddAsRenderNode(RenderNodeQueue& queue, uint32_t value1, uint32_t value2, int32_t tagID);
+    virtual void AddAsRenderNode(RenderNodeQueue& queue, uint32_t value1, uint32_t value2, int32_t tagID,
+                                 RenderNodeMaterialCache* cache = nullptr);
     // Whether the draw batcher may draw this renderer with others of its kind.
     virtual bool CanBatch() const { return false; }
     // Draws several batched instances at once (renderers that can batch).

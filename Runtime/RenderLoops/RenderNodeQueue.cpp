@@ -46,6 +46,9 @@ RenderNode& RenderNodeQueue::AddNode()
 
 void RenderNodeQueue::Clear()
 {
+    // Nodes in a row mostly share a material: its references go together.
+    SharedMaterialData* run = nullptr;
+    int32_t runLength = 0;
     for (size_t i = 0; i < m_Nodes.size(); ++i)
     {
         RenderNode& node = m_Nodes[i];
@@ -56,10 +59,22 @@ void RenderNodeQueue::Clear()
         node.customProperties = nullptr;
         RenderNodeMaterial* materials = DataAt<RenderNodeMaterial>(node.materialTableOffset);
         for (int32_t m = 0; m < node.materialCount; ++m)
-            if (materials[m].sharedData != nullptr)
-                materials[m].sharedData->Release();
+        {
+            SharedMaterialData* data = materials[m].sharedData;
+            if (data == run)
+            {
+                ++runLength;
+                continue;
+            }
+            if (run != nullptr)
+                run->Release(runLength);
+            run = data;
+            runLength = 1;
+        }
         node.materialCount = 0;
     }
+    if (run != nullptr)
+        run->Release(runLength);
     m_Nodes.clear_dealloc();
     if (m_Data != nullptr)
         TAVIX_FREE(m_Label, m_Data);

@@ -105,6 +105,8 @@ public:
     template<class T> const T* DataAt(size_t offset) const { return reinterpret_cast<const T*>(m_Data + offset); }
 
     RenderNode& AddNode();
+    // A node whose every field the caller writes (no clearing first).
+    RenderNode& AddUninitializedNode() { return m_Nodes.push_back_uninitialized(); }
     // Room for nodes more nodes and bytes more data bytes.
     void Reserve(int32_t nodes, size_t bytes);
     int32_t GetNodeCount() const { return int32_t(m_Nodes.size()); }

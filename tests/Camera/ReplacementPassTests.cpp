@@ -12,10 +12,11 @@ class NodeCountingRecorder : public DrawRecorder
 {
 public:
     using DrawRecorder::DrawRecorder;
-    void AddAsRenderNode(RenderNodeQueue& queue, uint32_t value1, uint32_t value2, int32_t tagID) override
+    void AddAsRenderNode(RenderNodeQueue& queue, uint32_t value1, uint32_t value2, int32_t tagID,
+                         RenderNodeMaterialCache* cache) override
     {
         ++nodes;
-        DrawRecorder::AddAsRenderNode(queue, value1, value2, tagID);
+        DrawRecorder::AddAsRenderNode(queue, value1, value2, tagID, cache);
     }
     int32_t nodes = 0;
 };

@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/ShadowCasterDrawList.h"
 #include "Runtime/Lighting/ShadowProjections.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Materials/SharedMaterialData.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "tests/Camera/RenderTestSupport.h"
 #include "tests/Lighting/LightingTestSupport.h"
@@ -350,4 +351,48 @@ TEST_F(ShadowProjectionTest, StableFitSnapsTheCascadeCentreToWholeTexels)
         const float moved = (b.x - a.x) * 2048.0f;
         EXPECT_NEAR(std::round(moved), moved, 0.05f) << step;
     }
+}
+
+TEST_F(ShadowProjectionTest, CastersSharingAMaterialHoldOneReferenceEachAndKeepTheirDraws)
+{
+    Material* a = MakeMaterial(casterShader);
+    Material* b = MakeMaterial(MakeShader({""}));  // no shadow-caster pass
+    std::vector<DrawRecorder*> casters = {&Caster("a0", Vector3f(0, 0, 5), a), &Caster("a1", Vector3f(0, 0, 6), a),
+                                          &Caster("b", Vector3f(0, 0, 7), b), &Caster("a2", Vector3f(0, 0, 8), a)};
+    casters[1]->materials.push_back(PPtr<Material>(a));  // two slots of one material
+    const auto references = [](Material* material) {
+        SharedMaterialData* data = material->AcquireSharedMaterialData();
+        const int32_t count = data->GetRefCount() - 1;
+        data->Release();
+        return count;
+    };
+    const int32_t baseA = references(a);
+    const int32_t baseB = references(b);
+    ShadowMapJobHeader& header = MakeHeader(kLightSpot, Vector3f(0, 10, 10), Vector3f(0, -1, 0), {});
+    {
+        RenderNodeMaterialCache cache;
+        for (size_t k = 0; k < casters.size(); ++k)
+            casters[k]->AddAsRenderNode(header.nodeQueue, uint32_t(kCullingNodeListCount), uint32_t(k), -1, &cache);
+    }
+    EXPECT_EQ(baseA + 4, references(a));
+    EXPECT_EQ(baseB + 1, references(b));
+    ASSERT_EQ(4, header.nodeQueue.GetNodeCount());
+    const RenderNode& second = header.nodeQueue.GetNode(1);
+    ASSERT_EQ(2, second.materialCount);
+    SharedMaterialData* dataA = a->AcquireSharedMaterialData();
+    EXPECT_EQ(dataA, header.nodeQueue.DataAt<RenderNodeMaterial>(second.materialTableOffset)[1].sharedData);
+    dataA->Release();
+
+    // Material a, then b without a caster pass, then a again.
+    header.lightType = kLightSpot;
+    BuildShadowCasterDrawList(header);
+    ASSERT_EQ(3u, header.casterEntries.size());
+    EXPECT_EQ(3, header.casterEntries[2].node);
+    EXPECT_EQ(4u, header.casterDraws.size());
+    for (const ShadowCasterDraw& draw : header.casterDraws)
+        EXPECT_EQ(casterShader, draw.shader);
+
+    header.nodeQueue.Clear();
+    EXPECT_EQ(baseA, references(a));
+    EXPECT_EQ(baseB, references(b));
 }
