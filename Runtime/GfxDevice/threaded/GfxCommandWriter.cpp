@@ -610,5 +610,4 @@ void GfxCommandWriter::CallDisplayList(ThreadedDisplayList& list, const ShaderPr
             out += size;
         }
     }
-    Publish();
 }

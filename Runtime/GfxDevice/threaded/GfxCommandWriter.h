@@ -172,7 +172,8 @@ public:
     void SetDynamicVBOFrameIndex(uint32_t frame);
     // A call of a recorded list (the caller added the reference the worker
     // drops at the list's end), then the current value of every patch, one
-    // reservation per non-empty patch list; published.
+    // reservation per non-empty patch list. Not published: like the draws
+    // it stands for, it rides along until the next publishing command.
     void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties,
                          const BuiltinParamValues* builtins);
     // The last command of every recorded list.
