@@ -15,8 +15,9 @@
 // buffer every frame with the same offset.
 //
 // Real time is the frame's wall time, CPU time the main thread's;
-// "process_cpu_ms" adds Mesa's rasteriser threads. Run it as bench/README.md
-// says (pinned, LP_NUM_THREADS fixed).
+// "process_cpu_ms" adds Mesa's rasteriser threads; "main_page_faults" counts
+// the main thread's minor page faults a frame (memory mapped anew). Run it
+// through tools/bench-sprite-frame.sh (pinned, LP_NUM_THREADS fixed).
 #include <benchmark/benchmark.h>
 
 #include <EGL/egl.h>
@@ -24,6 +25,8 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/appdomain.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -63,6 +66,14 @@ constexpr int32_t kSpriteFrameHeight = 768;
 int SpriteFrameQuietConsole(int32_t, const char*, va_list)
 {
     return 0;
+}
+
+// Minor page faults of the calling thread so far: memory a frame maps anew.
+double MainThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_minflt);
 }
 
 double ProcessCPUSeconds()
@@ -149,12 +160,14 @@ void RunPlayerFrames(benchmark::State& state, bool moving)
         player.mover->SetEnabled(moving);
     glFinish();
     const double processBefore = ProcessCPUSeconds();
+    const double faultsBefore = MainThreadPageFaults();
     for (auto _ : state)
     {
         HostRunLoopRunTurn(false);
         glFinish();
     }
     state.counters["process_cpu_ms"] = (ProcessCPUSeconds() - processBefore) * 1e3 / double(state.iterations());
+    state.counters["main_page_faults"] = (MainThreadPageFaults() - faultsBefore) / double(state.iterations());
     if (player.mover != nullptr)
         player.mover->SetEnabled(false);
 }
@@ -237,6 +250,12 @@ struct PlainQuads
         if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
             return;
         ok = CreateTarget() && CreateProgram() && CreateQuads();
+        // Past Mesa's first-draw work (its shader compilation) on both paths.
+        if (ok)
+        {
+            Frame(false);
+            Frame(true);
+        }
     }
 
     // The display surface's buffers: drawn into at the quality level's
@@ -410,8 +429,10 @@ void RunPlainQuads(benchmark::State& state, bool rewrite)
     }
     eglMakeCurrent(s_Quads->display, EGL_NO_SURFACE, EGL_NO_SURFACE, s_Quads->context);
     const double processBefore = ProcessCPUSeconds();
+    const double faultsBefore = MainThreadPageFaults();
     for (auto _ : state)
         s_Quads->Frame(rewrite);
+    state.counters["main_page_faults"] = (MainThreadPageFaults() - faultsBefore) / double(state.iterations());
     state.counters["samples"] = s_Quads->samples;
     state.counters["process_cpu_ms"] = (ProcessCPUSeconds() - processBefore) * 1e3 / double(state.iterations());
     // Back to the player's context for its rows.
@@ -431,6 +452,11 @@ BENCHMARK(BM_PlainQuadsRewritten_Baseline)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char** argv)
 {
+    // The C heap keeps what it was given (Mesa's per-frame buffers): trimmed
+    // and mapped anew, they cost either row page faults by the order the rows
+    // happen to run in.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     RunInterleavedBenchmarks(argc, argv);
     // The engine's threads are still running: no exit-time destructors.
     std::fflush(stdout);
