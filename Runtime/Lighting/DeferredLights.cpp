@@ -22,6 +22,7 @@
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/ShaderKeywords.h"
@@ -39,12 +40,36 @@ int32_t QualityShadows()
     return quality != nullptr ? quality->GetCurrent().shadows : 0;
 }
 
-// Pass index of the material's active subshader.
-const VertexChannelBindings* ApplyActivePass(Material& material, int32_t pass)
+// A material's pass of its shader's active subshader, found once per run.
+struct ResolvedPass
 {
-    Shader* shader = material.GetShader();
-    return material.ApplyPass(pass, GetDefaultPassContext(), shader != nullptr ? shader->GetActiveSubShaderIndex() : 0);
-}
+    Material* material = nullptr;
+    Shader* shader = nullptr;
+    Tessary::Pass* pass = nullptr;
+    int32_t index = 0;
+
+    void Resolve(Material* owner, int32_t passIndex)
+    {
+        material = owner;
+        index = passIndex;
+        shader = owner != nullptr ? owner->GetShader() : nullptr;
+        const Tessary::Shader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+        const int32_t subshader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+        pass = parsed != nullptr && subshader >= 0 && subshader < parsed->GetSubShaderCount() &&
+                       passIndex < parsed->GetSubShader(subshader).GetPassCount()
+                   ? parsed->GetSubShader(subshader).GetPass(passIndex)
+                   : nullptr;
+    }
+    // Null (logged by the material) when the shader has no such pass.
+    const VertexChannelBindings* Apply() const
+    {
+        if (pass != nullptr)
+            return material->ApplyPassWithShader(*pass, GetDefaultPassContext(), shader, index);
+        return material != nullptr ? material->ApplyPass(index, GetDefaultPassContext(),
+                                                          shader != nullptr ? shader->GetActiveSubShaderIndex() : 0)
+                                   : nullptr;
+    }
+};
 
 enum
 {
@@ -103,8 +128,16 @@ void DrawShape(DeferredLightShape shape, const ActiveLight& active, const Vertex
         DrawScreenRectQuad(camera, channels, r.x, r.x + r.width, r.y, r.y + r.height, camera.GetNear() * 1.001f);
         return;
     }
-    if (Mesh* mesh = GetLightVolumeMesh(shape))
-        DrawMeshWithMatrix(channels, *mesh, ComputeLightShapeMatrix(shape, light), -1);
+    Mesh* mesh = GetLightVolumeMesh(shape);
+    if (mesh == nullptr)
+        return;
+    // The whole mesh at the shape's matrix (the run keeps the camera's view).
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(ComputeLightShapeMatrix(shape, light), kUniformScaleTransform);
+    const int32_t subMeshes =
+        Seam<MeshDrawSeams>().getSubMeshCount != nullptr ? Seam<MeshDrawSeams>().getSubMeshCount(mesh) : 0;
+    for (int32_t i = 0; i < subMeshes; ++i)
+        DrawMeshRaw(channels, *mesh, i);
 }
 
 // The light's cookie (a spot light without one: the render settings' spot
@@ -127,6 +160,10 @@ void SetLightCookieTexture(const SharedLightData& light, Material& material, Tex
 struct DeferredLightingRun
 {
     Material* marking;       // the hidden default material when it has a pass
+    ResolvedPass markingPass;
+    ResolvedPass lightPass;  // the lighting material's
+    int32_t qualityShadows;
+    int32_t lastAsQuad;  // -1 before the first light
     Texture* lastCookie;
     // The device's state objects, made once per run.
     const DeviceRasterState* cullOff;
@@ -136,10 +173,13 @@ struct DeferredLightingRun
     const DeviceDepthState* greater;
     const DeviceBlendState* noColor;
     const DeviceBlendState* writeAll;
-    // The last light stencil state and what it was made for.
+    // The last light stencil state and what it was made for; the last
+    // marking state and its layer mask.
     const DeviceStencilState* stencil;
     uint32_t stencilMask;
     bool stencilMarked;
+    const DeviceStencilState* markingStencil;
+    uint32_t markingMask;
     // The light pre-pass: the light buffer made at the first light, the
     // lighting material's pass (1 in HDR, 0 otherwise).
     bool prePass;
@@ -170,6 +210,9 @@ DeferredLightingRun MakeLightingRun(GfxDevice& device)
     DeferredLightingRun run{};
     Material* hidden = GetHiddenDefaultMaterial();
     run.marking = hidden != nullptr && hidden->GetPassCount() > 0 ? hidden : nullptr;
+    run.markingPass.Resolve(run.marking, 0);
+    run.qualityShadows = QualityShadows();
+    run.lastAsQuad = -1;
     run.cullOff = MakeRaster(device, kCullOff);
     run.cullBack = MakeRaster(device, kCullBack);
     run.cullFront = MakeRaster(device, kCullFront);
@@ -233,7 +276,7 @@ void RenderLightShadows(DeferredLightingPass& pass, const DeferredLightEntry& en
     const SharedLightData& light = *active.light;
     Camera& camera = *pass.context->GetCamera();
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
-    const int32_t qualityShadows = QualityShadows();
+    const int32_t qualityShadows = run.qualityShadows;
     const CachedShadowMap* cached = static_cast<const CachedShadowMap*>(entry.cachedShadow);
     const bool drawsMap = cached == nullptr && entry.shadowJob != nullptr && lighting.renderShadowMap != nullptr;
     if (qualityShadows == 0 || (cached == nullptr && !drawsMap))
@@ -340,16 +383,23 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
         ClassifyDeferredLight(light.actuallyLightmapped != 0, light.lightmapping, light.type);
     const uint32_t layerMask = ComputeLightLayerStencilMask(light.cullingMask, *pass.layers);
     SetLightKeywords(light, passContext.keywords);
-    Matrix4x4f lightMatrix = builtins.GetMatrixParam(kShaderMatLightMatrix);
-    CalculateLightMatrix(light, lightMatrix);
-    builtins.SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
+    if (light.type == kLightSpot)
+        builtins.SetMatrixParam(kShaderMatLightMatrix, ComputeDeferredSpotLightMatrix(light));
+    else if (light.type != kLightArea)
+    {
+        Matrix4x4f lightMatrix = builtins.GetMatrixParam(kShaderMatLightMatrix);
+        CalculateLightMatrix(light, lightMatrix);
+        builtins.SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
+    }
     SetLightCookieTexture(light, material, run.lastCookie);
 
     // 2.
     const bool asQuad = (active.crossesNearPlane && active.crossesFarPlane) || light.type == kLightDirectional;
     const Vector3f position = light.GetPosition();
     const Vector3f direction = light.GetDirection();
-    globals.SetFloat(names.lightAsQuad.GetID(), false, asQuad ? 1.0f : 0.0f);
+    if (run.lastAsQuad != int32_t(asQuad))
+        globals.SetFloat(names.lightAsQuad.GetID(), false, asQuad ? 1.0f : 0.0f);
+    run.lastAsQuad = int32_t(asQuad);
     const float inverseRange2 = light.range > 0.0f ? 1.0f / (light.range * light.range) : 0.0f;
     globals.SetVector(names.lightPos.GetID(),
                       Vector4f(position.x, position.y, position.z, light.type == kLightDirectional ? 0.0f : inverseRange2),
@@ -381,11 +431,16 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     const bool marked = realtime && shape != kDeferredLightQuad && !active.crossesNearPlane && !active.crossesFarPlane;
     if (marked)
     {
-        const VertexChannelBindings* channels = run.marking != nullptr ? ApplyActivePass(*run.marking, 0) : nullptr;
+        const VertexChannelBindings* channels = run.marking != nullptr ? run.markingPass.Apply() : nullptr;
         device.SetBlendState(run.noColor);
         device.SetRasterState(run.cullOff);
         device.SetDepthState(run.lessEqual);
-        SetStencil(device, MakeLightMarkingStencil(layerMask), layerMask | 0xC0u);
+        if (run.markingStencil == nullptr || run.markingMask != layerMask)
+        {
+            run.markingStencil = device.CreateStencilState(MakeLightMarkingStencil(layerMask));
+            run.markingMask = layerMask;
+        }
+        device.SetStencilState(run.markingStencil, int32_t(layerMask | 0xC0u));
         if (channels != nullptr)
             DrawShape(shape, active, *channels, camera);
         device.SetBlendState(run.writeAll);
@@ -405,7 +460,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
             builtins.SetVectorParam(kShaderVecLightmapFade, Vector4f(fade.x, fade.y, 0.0f, 0.0f));
             builtins.SetVectorParam(kShaderVecLightShadowData, Vector4f(1.0f - strength, fade.y, fade.z, fade.w));
         }
-        const VertexChannelBindings* channels = ApplyActivePass(material, run.materialPass);
+        const VertexChannelBindings* channels = run.lightPass.Apply();
         const uint32_t readMask = lightClass.readMask | layerMask;
         uint32_t reference = lightClass.references[draw];
         if (marked)
@@ -481,6 +536,17 @@ Matrix4x4f ComputeLightShapeMatrix(DeferredLightShape shape, const SharedLightDa
     matrix.SetScale(Vector3f(light.range, light.range, light.range));
     matrix.SetPosition(light.GetPosition());
     return matrix;
+}
+
+Matrix4x4f ComputeDeferredSpotLightMatrix(const SharedLightData& light)
+{
+    Matrix4x4f translate;
+    translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotangent(light.spotCotangent, 0.0f, light.range);
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+    return translate * projection * flip * light.worldToLocal;
 }
 
 void ComputeShadowOffsets(int32_t width, int32_t height, float offsets[4][4])
@@ -622,6 +688,13 @@ void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& lis
     const Matrix4x4f view = device.GetViewMatrix();
     const Matrix4x4f projection = device.GetProjectionMatrix();
     device.SetWorldMatrix(Matrix4x4f::identity());
+    // The light volumes draw in the current camera's view, set once here.
+    if (const RenderCameraSeams& cameras = Seam<RenderCameraSeams>(); cameras.getCurrentCameraWorldToCamera != nullptr)
+    {
+        Matrix4x4f worldToCamera;
+        if (cameras.getCurrentCameraWorldToCamera(&worldToCamera))
+            device.SetViewMatrix(worldToCamera);
+    }
 
     // 4-5.
     camera.ExecuteCommandBuffers(Camera::kCameraEventBeforeLighting);
@@ -639,6 +712,7 @@ void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& lis
         DeferredLightingRun run = MakeLightingRun(device);
         run.prePass = prePass;
         run.materialPass = prePass && pass.hdr ? 1 : 0;
+        run.lightPass.Resolve(pass.material, run.materialPass);
         run.shadowCache = list.shadowCache;
         for (int32_t i = 0; i < list.count; ++i)
             RenderOneDeferredLight(pass, list.entries[i], pass.lightmapFade, run);

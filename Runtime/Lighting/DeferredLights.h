@@ -82,6 +82,11 @@ enum DeferredLightShape : int32_t
 DeferredLightShape ChooseDeferredLightShape(int32_t type, bool crossesNear, bool crossesFar, float screenHeight);
 // The world matrix of a sphere or pyramid shape.
 Matrix4x4f ComputeLightShapeMatrix(DeferredLightShape shape, const SharedLightData& light);
+// A spot light's "_LightMatrix0": T(0.5, 0.5, 0) * P * S(-0.5, -0.5, 1) *
+// worldToLight, P the light's perspective (its cotangent, near 0, far the
+// range). A point in the cone projects into 0..1 with w < 0 (w = -depth
+// along the light).
+Matrix4x4f ComputeDeferredSpotLightMatrix(const SharedLightData& light);
 // "_ShadowOffsets0".."3" of a shadow texture of that size.
 void ComputeShadowOffsets(int32_t width, int32_t height, float offsets[4][4]);
 

@@ -98,10 +98,12 @@ void CalculateLightMatrix(const SharedLightData& light, Matrix4x4f& matrix)
     {
     case kLightPoint:
     {
-        Matrix4x4f scale;
+        // S(1/range) * worldToLocal: the first three rows scaled.
         const float s = 1.0f / light.range;
-        scale.SetScale(Vector3f(s, s, s));
-        matrix = scale * worldToLocal;
+        matrix = worldToLocal;
+        for (int32_t column = 0; column < 4; ++column)
+            for (int32_t row = 0; row < 3; ++row)
+                matrix.Get(row, column) *= s;
         break;
     }
     case kLightDirectional:

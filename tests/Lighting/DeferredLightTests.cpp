@@ -192,6 +192,36 @@ TEST(DeferredLightValues, SpotPyramidScalesByRangeOverTheCotangent)
     light->Release();
 }
 
+// The spot light's cookie projection: the cone's axis at the cookie's
+// centre, its edge at the border, w negative in front of the light only.
+TEST(DeferredLightValues, SpotLightMatrixProjectsTheConeIntoTheCookie)
+{
+    SharedLightData* light = SharedLightData::Create();
+    light->type = kLightSpot;
+    light->range = 10.0f;
+    light->spotAngle = 90.0f;  // cotangent 1
+    light->Precalc();
+    const Matrix4x4f matrix = ComputeDeferredSpotLightMatrix(*light);
+    struct Case
+    {
+        Vector3f point;
+        float u, v;
+        bool inFront;
+    };
+    for (const Case& c : {Case{Vector3f(0, 0, 5), 0.5f, 0.5f, true}, Case{Vector3f(5, 0, 5), 1.0f, 0.5f, true},
+                          Case{Vector3f(0, -2, 2), 0.5f, 0.0f, true}, Case{Vector3f(0, 0, -5), 0.5f, 0.5f, false}})
+    {
+        float p[4];
+        for (int32_t row = 0; row < 4; ++row)
+            p[row] = matrix.Get(row, 0) * c.point.x + matrix.Get(row, 1) * c.point.y + matrix.Get(row, 2) * c.point.z +
+                     matrix.Get(row, 3);
+        EXPECT_EQ(c.inFront, p[3] < 0.0f) << c.point.x << " " << c.point.y << " " << c.point.z;
+        EXPECT_NEAR(c.u, p[0] / p[3], 1e-5f) << c.point.x << " " << c.point.y << " " << c.point.z;
+        EXPECT_NEAR(c.v, p[1] / p[3], 1e-5f) << c.point.x << " " << c.point.y << " " << c.point.z;
+    }
+    light->Release();
+}
+
 TEST_F(DeferredLightTest, ARealtimePointLightInsideTheViewMarksItsVolumeThenLightsTheMarkedPixels)
 {
     ::Light* point = AddLight(kLightPoint, Vector3f(0, 0, 10));

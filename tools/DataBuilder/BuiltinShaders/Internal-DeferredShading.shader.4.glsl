@@ -63,10 +63,10 @@ void main()
         toLight = -_LightDir.xyz;
     }
     // The cone: the cookie (or the spot cookie) over the light's projection,
-    // nothing behind the light or beyond the cone's circle.
+    // nothing behind the light (w = -depth there) or beyond the cone's circle.
     vec4 cookieCoord = _LightMatrix0 * vec4(world, 1.0);
     vec2 cookieUV = cookieCoord.xy / cookieCoord.w;
-    float inCone = cookieCoord.w > 0.0 && length(cookieUV - 0.5) <= 0.5 ? 1.0 : 0.0;
+    float inCone = cookieCoord.w < 0.0 && length(cookieUV - 0.5) <= 0.5 ? 1.0 : 0.0;
     attenuation *= inCone * texture(_LightTexture0, cookieUV).w;
     vec3 light = _LightColor.rgb * albedo * max(0.0, dot(normal, toLight)) * attenuation;
     // _SrcBlend 2 (DstColor): the multiplied encoding of a light buffer
