@@ -214,12 +214,13 @@ void SubstanceSystem::EmptyList(dynamic_array<SubstanceCommand>& list)
 void SubstanceSystem::ExecuteCommands(dynamic_array<SubstanceCommand>& list)
 {
     // Executing may push onto other lists, never onto this one.
-    for (size_t i = 0; i < list.size(); ++i)
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i)
     {
         ExecuteCommand(list[i]);
         m_PendingCommands.fetch_sub(1);
     }
-    if (list.capacity() > kSubstanceListKeepCapacity)
+    if (count > kSubstanceListKeepCapacity)
         list.clear_dealloc();
     else
         list.clear();

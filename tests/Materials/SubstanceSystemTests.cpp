@@ -528,3 +528,18 @@ TEST_F(SubstanceSystemTest, OutputsSkipTheCacheWhenItIsFullOrInputsChanged)
     EXPECT_LT(pushes, SubstanceKitCallCount(kSubstanceCallPushOutputs)); // generated
     EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+TEST_F(SubstanceSystemTest, ACompressedOutputReportsTheGeneratorsCode)
+{
+    ProceduralMaterial& material = NewMaterial("Tiles", {20, 21}, 2);
+    TextureOf(material, 0).GetOutput().format = 0; // PVRTC_RGBA4: not generated here
+    TextureOf(material, 0).UpdateTextureFormat();
+    LogCapture log;
+    material.AwakeFromLoad(kDidLoadFromDisk);
+    Finish();
+    EXPECT_EQ(1, CountOccurrences(log.Stop(), "Failed to start substance computation Material(Tiles) Error Code (5)"));
+    // The uncompressed output still arrives.
+    EXPECT_EQ(kProceduralUploadGenerated, TextureOf(material, 1).GetOutput().uploadState);
+    EXPECT_NE(kProceduralUploadGenerated, TextureOf(material, 0).GetOutput().uploadState);
+    EXPECT_EQ(0, material.GetPendingGenerationCount());
+}
