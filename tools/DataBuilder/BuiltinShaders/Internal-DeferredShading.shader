@@ -34,6 +34,26 @@ SubShader {
     Keywords { "SHADOWS_CUBE" }
     GpuProgramIndex 12
    }
+   SubProgram "gles3" {
+    Keywords { "POINT_COOKIE" }
+    GpuProgramIndex 14
+   }
+   SubProgram "gles3" {
+    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" }
+    GpuProgramIndex 16
+   }
+   SubProgram "gles3" {
+    Keywords { "DIRECTIONAL_COOKIE" }
+    GpuProgramIndex 18
+   }
+   SubProgram "gles3" {
+    Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" }
+    GpuProgramIndex 20
+   }
+   SubProgram "gles3" {
+    Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_DEPTH" }
+    GpuProgramIndex 22
+   }
   }
   Program "fp" {
    SubProgram "gles3" {
@@ -58,6 +78,26 @@ SubShader {
    SubProgram "gles3" {
     Keywords { "SHADOWS_CUBE" }
     GpuProgramIndex 13
+   }
+   SubProgram "gles3" {
+    Keywords { "POINT_COOKIE" }
+    GpuProgramIndex 15
+   }
+   SubProgram "gles3" {
+    Keywords { "POINT_COOKIE" "SHADOWS_CUBE" }
+    GpuProgramIndex 17
+   }
+   SubProgram "gles3" {
+    Keywords { "DIRECTIONAL_COOKIE" }
+    GpuProgramIndex 19
+   }
+   SubProgram "gles3" {
+    Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" }
+    GpuProgramIndex 21
+   }
+   SubProgram "gles3" {
+    Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_DEPTH" }
+    GpuProgramIndex 23
    }
   }
  }
