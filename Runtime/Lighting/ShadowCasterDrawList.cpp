@@ -221,13 +221,12 @@ void BuildShadowCasterDrawList(ShadowMapJobHeader& header)
         {
             const Vector3f low = bounds->GetCenter() - bounds->GetExtent();
             const Vector3f high = bounds->GetCenter() + bounds->GetExtent();
-            for (int32_t a = 0; a < 3; ++a)
-            {
-                if (low[a] < inViewMin[a])
-                    inViewMin[a] = low[a];
-                if (high[a] > inViewMax[a])
-                    inViewMax[a] = high[a];
-            }
+            inViewMin.x = low.x < inViewMin.x ? low.x : inViewMin.x;
+            inViewMin.y = low.y < inViewMin.y ? low.y : inViewMin.y;
+            inViewMin.z = low.z < inViewMin.z ? low.z : inViewMin.z;
+            inViewMax.x = high.x > inViewMax.x ? high.x : inViewMax.x;
+            inViewMax.y = high.y > inViewMax.y ? high.y : inViewMax.y;
+            inViewMax.z = high.z > inViewMax.z ? high.z : inViewMax.z;
         }
     }
     header.inViewCasterBox.m_Min = inViewMin;

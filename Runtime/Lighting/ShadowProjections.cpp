@@ -384,7 +384,7 @@ void ComputeCascadeCasterMasks(dynamic_array<ShadowCasterEntry>& entries, const 
         // The box's place across the light and its reach, once per caster.
         const float x = Dot(bounds.GetCenter(), right);
         const float y = Dot(bounds.GetCenter(), up);
-        const float extent = stableFit ? Magnitude(bounds.GetExtent()) : 0.0f;  // sqrt once per caster
+        float extent = -1.0f;  // its length, found when a centre lies beyond a sphere
         for (int32_t c = 0; c < cascadeCount; ++c)
         {
             if (!cascades[c].valid)
@@ -394,11 +394,18 @@ void ComputeCascadeCasterMasks(dynamic_array<ShadowCasterEntry>& entries, const 
             {
                 const float dx = x - test.lx;
                 const float dy = y - test.ly;
-                const float reach = extent + test.radius;
-                if (dx * dx + dy * dy > reach * reach)
+                const float distance2 = dx * dx + dy * dy;
+                // A centre within the sphere keeps the caster whatever its size.
+                if (!(test.radius >= 0.0f && distance2 <= test.radius * test.radius))
                 {
-                    entry.mask &= ~(1 << c);
-                    continue;
+                    if (extent < 0.0f)
+                        extent = Magnitude(bounds.GetExtent());
+                    const float reach = extent + test.radius;
+                    if (distance2 > reach * reach)
+                    {
+                        entry.mask &= ~(1 << c);
+                        continue;
+                    }
                 }
             }
             if (cascadeCount > 1 && !IntersectAABBOptimizedPlanes(bounds, test.planes, test.planeCount))

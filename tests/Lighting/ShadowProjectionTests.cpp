@@ -396,3 +396,36 @@ TEST_F(ShadowProjectionTest, CastersSharingAMaterialHoldOneReferenceEachAndKeepT
     EXPECT_EQ(baseA, references(a));
     EXPECT_EQ(baseB, references(b));
 }
+
+TEST(ShadowCascadeMasks, StableFitKeepsCastersWhoseBoxesReachTheSphereAcrossTheLight)
+{
+    ShadowCascadeInfo cascade;
+    cascade.valid = true;
+    cascade.sphereCentre = Vector3f(0, 0, 0);
+    cascade.sphereRadius = 2.0f;
+    struct Case
+    {
+        const char* name;
+        Vector3f centre;
+        float halfSize;
+        int32_t mask;
+    };
+    const Case cases[] = {
+        {"centre inside", Vector3f(1, 0, 0), 0.1f, 1},
+        {"centre outside, box reaching in", Vector3f(2.5f, 0, 0), 0.5f, 1},
+        {"beyond its reach", Vector3f(3, 0, 0), 0.5f, 0},
+        {"far along the light only", Vector3f(0, 1, 50), 0.1f, 1},
+        {"beyond on both axes", Vector3f(1.5f, 1.5f, 0), 0.05f, 0},
+    };
+    std::vector<AABB> boxes;
+    for (const Case& c : cases)
+        boxes.push_back(AABB(c.centre, Vector3f(c.halfSize, c.halfSize, c.halfSize)));
+    dynamic_array<ShadowCasterEntry> entries(kMemTempAlloc);
+    for (const AABB& box : boxes)
+        entries.push_back(ShadowCasterEntry{&box, 0.0f, 0, 0, 0, 0});
+    ShadowCullData cullData;
+    ComputeCascadeCasterMasks(entries, &cascade, 1, Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), cullData,
+                              true);
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(cases[i].mask, entries[i].mask) << cases[i].name;
+}
