@@ -262,9 +262,10 @@ TEST_F(ReplayGLESTest, ADrawOfAFunctionWithoutATwinIsRefusedAndReported)
 namespace
 {
 // One triangle over the top-left corner of a 4 x 4 target, encoded by hand
-// with the coloured program (identity matrix, white tint): Metal clockwise
-// as seen on the target.
-bool ReplayDrawsTopLeftTriangle(MTLCullMode cull, MTLWinding winding)
+// with the coloured program (white tint): Metal clockwise as seen on the
+// target, at depth 0.5. With a clear depth, the pass has a depth target
+// cleared to it and the draw tests less-than.
+bool ReplayDrawsTopLeftTriangle(MTLCullMode cull, MTLWinding winding, double clearDepth = -1.0)
 {
     MTLDevice* device = GetMetalSystemDefaultDevice();
     MetalRef<MTLLibrary> library;
@@ -301,7 +302,7 @@ bool ReplayDrawsTopLeftTriangle(MTLCullMode cull, MTLWinding winding)
     MetalRef<MTLRenderPipelineState> pipeline;
     pipeline.Adopt(device->newRenderPipelineStateWithDescriptor(pipelineDescriptor.Get(), nullptr));
 
-    float constants[20] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+    float constants[20] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 1, 1, 1, 1, 1};
     MetalRef<MTLBuffer> constantBuffer, vertexBuffer;
     constantBuffer.Adopt(device->newBufferWithBytes(constants, sizeof(constants), 0));
     vertexBuffer.Adopt(device->newBufferWithBytes(kReplayTriangles, sizeof(kReplayTriangles), 0));
@@ -316,6 +317,22 @@ bool ReplayDrawsTopLeftTriangle(MTLCullMode cull, MTLWinding winding)
     pass->colorAttachments[0]->texture.Set(target.Get());
     pass->colorAttachments[0]->loadAction = MTLLoadActionClear;
     pass->colorAttachments[0]->storeAction = MTLStoreActionStore;
+    MetalRef<MTLTexture> depth;
+    MetalRef<MTLDepthStencilState> depthTest;
+    if (clearDepth >= 0.0)
+    {
+        textureDescriptor->pixelFormat = MTLPixelFormatDepth32Float;
+        depth.Adopt(device->newTextureWithDescriptor(textureDescriptor.Get()));
+        pass->depthAttachment.Adopt(new MTLRenderPassDepthAttachmentDescriptor());
+        pass->depthAttachment->texture.Set(depth.Get());
+        pass->depthAttachment->loadAction = MTLLoadActionClear;
+        pass->depthAttachment->clearDepth = clearDepth;
+        MetalRef<MTLDepthStencilDescriptor> less;
+        less.Adopt(new MTLDepthStencilDescriptor());
+        less->depthCompareFunction = MTLCompareFunctionLess;
+        less->depthWriteEnabled = true;
+        depthTest.Adopt(device->newDepthStencilStateWithDescriptor(less.Get()));
+    }
 
     MetalRef<MTLCommandQueue> queue;
     queue.Adopt(device->newCommandQueue());
@@ -326,6 +343,8 @@ bool ReplayDrawsTopLeftTriangle(MTLCullMode cull, MTLWinding winding)
     encoder->setVertexBuffer(vertexBuffer.Get(), 0, 1);
     encoder->setCullMode(cull);
     encoder->setFrontFacingWinding(winding);
+    if (depthTest)
+        encoder->setDepthStencilState(depthTest.Get());
     encoder->drawPrimitives(MTLPrimitiveTypeTriangle, 0, 3, 1);
     encoder->endEncoding();
     buffer->commit();
@@ -355,4 +374,12 @@ TEST_F(ReplayGLESTest, CullingFollowsMetalsWindingOnTheTarget)
         EXPECT_EQ(c.drawn, ReplayDrawsTopLeftTriangle(c.cull, c.winding)) << c.cull << " " << c.winding;
         EXPECT_EQ(1, GetMetalReplayStats().draws);
     }
+}
+
+// Metal's depth runs 0 to 1: a triangle at 0.5 passes a less-than test
+// against 0.6 and fails against 0.4.
+TEST_F(ReplayGLESTest, DepthIsComparedInMetalsRange)
+{
+    EXPECT_TRUE(ReplayDrawsTopLeftTriangle(MTLCullModeNone, MTLWindingClockwise, 0.6));
+    EXPECT_FALSE(ReplayDrawsTopLeftTriangle(MTLCullModeNone, MTLWindingClockwise, 0.4));
 }
