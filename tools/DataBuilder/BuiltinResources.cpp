@@ -111,19 +111,25 @@ void AppendPadded(std::vector<uint8_t>& bytes, const std::string& text)
         bytes.push_back(0);
 }
 
-// A GPU program blob (GpuProgramBlob.h) without bindings or parameters:
-// the GL device reads those back from the linked program.
-std::vector<uint8_t> MakeProgramBlob(const std::vector<std::string>& keywords, const std::string& text)
+void AppendProgramHeader(std::vector<uint8_t>& bytes, uint32_t programType, const std::vector<std::string>& keywords,
+                         const std::string& text)
 {
-    std::vector<uint8_t> bytes;
     AppendWord(bytes, kGpuProgramBlobMagic);
-    AppendWord(bytes, kGlslProgramType);
+    AppendWord(bytes, programType);
     for (int i = 0; i < 3; ++i)
         AppendWord(bytes, 0);
     AppendWord(bytes, uint32_t(keywords.size()));
     for (const std::string& keyword : keywords)
         AppendPadded(bytes, keyword);
     AppendPadded(bytes, text);
+}
+
+// A GPU program blob (GpuProgramBlob.h) without bindings or parameters:
+// the GL device reads those back from the linked program.
+std::vector<uint8_t> MakeProgramBlob(const std::vector<std::string>& keywords, const std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    AppendProgramHeader(bytes, kGlslProgramType, keywords, text);
     AppendWord(bytes, 0); // channel mask
     AppendWord(bytes, 0); // bindings
     AppendWord(bytes, 0); // parameter groups
@@ -131,8 +137,120 @@ std::vector<uint8_t> MakeProgramBlob(const std::vector<std::string>& keywords, c
     return bytes;
 }
 
-// Entry i: the keywords of the subprograms naming GpuProgramIndex i.
-bool CollectProgramKeywords(const Tessary::ParserShader& tree, std::map<int32_t, std::vector<std::string>>& entries)
+// --- Metal programs ----------------------------------------------------------------------
+
+const uint32_t kMetalVertexProgramType = 23;
+const uint32_t kMetalFragmentProgramType = 24;
+const char kMetalTwinLine[] = "// twin: ";
+
+void AppendValueParameters(std::vector<uint8_t>& bytes, const Tessary::ParserList<Tessary::ParserValueParameter>& values,
+                           const Tessary::ParserList<Tessary::ParserMatrixParameter>& matrices)
+{
+    AppendWord(bytes, uint32_t(values.size() + matrices.size()));
+    // {name, index (byte offset), rows, columns, matrix switch, skipped, value type}
+    for (const Tessary::ParserValueParameter& value : values)
+    {
+        AppendPadded(bytes, value.name);
+        for (uint32_t word : {uint32_t(value.index), 1u, uint32_t(value.columns), 0u, 0u, uint32_t(value.baseType)})
+            AppendWord(bytes, word);
+    }
+    for (const Tessary::ParserMatrixParameter& matrix : matrices)
+    {
+        AppendPadded(bytes, matrix.name);
+        const uint32_t rows = matrix.rows > 0 ? uint32_t(matrix.rows) : 4u;
+        for (uint32_t word : {uint32_t(matrix.index), rows, 4u, 1u, 0u, uint32_t(matrix.baseType)})
+            AppendWord(bytes, word);
+    }
+}
+
+// Metal has no reflection: the blob carries what the subprogram declares
+// (channel bindings, value parameters by byte offset, textures, constant
+// buffers and their bind points) for the device's program record.
+void AppendDeclaredTables(std::vector<uint8_t>& bytes, const Tessary::ParserSubProgram& parsed)
+{
+    AppendWord(bytes, 0); // channel mask: the bindings say which are used
+    std::vector<std::pair<uint32_t, uint32_t>> bindings;
+    for (int32_t slot = 0; slot < Tessary::ParserChannelBindings::kSlotCount; ++slot)
+        if ((parsed.channels.boundSlots & (1u << slot)) != 0 && parsed.channels.source[slot] >= 0)
+            bindings.emplace_back(uint32_t(parsed.channels.source[slot]), uint32_t(slot));
+    AppendWord(bytes, uint32_t(bindings.size()));
+    for (const auto& binding : bindings)
+    {
+        AppendWord(bytes, binding.first);
+        AppendWord(bytes, binding.second);
+    }
+
+    // Group 0, the program's own block, then one group per constant buffer.
+    AppendWord(bytes, uint32_t(1 + parsed.constantBuffers.size()));
+    AppendPadded(bytes, "");
+    AppendWord(bytes, 0);
+    AppendValueParameters(bytes, parsed.valueParams, parsed.matrixParams);
+    for (const Tessary::ParserConstantBuffer& buffer : parsed.constantBuffers)
+    {
+        AppendPadded(bytes, buffer.name);
+        AppendWord(bytes, uint32_t(buffer.size));
+        AppendValueParameters(bytes, buffer.valueParams, buffer.matrixParams);
+    }
+
+    // Resources {name, kind, index, extra}: 0 texture (dimension | sampler << 8),
+    // 1 constant buffer bind point, 2 buffer.
+    AppendWord(bytes, uint32_t(parsed.textureParams.size() + parsed.constantBufferBindings.size() +
+                               parsed.bufferParams.size()));
+    for (const Tessary::ParserTextureParameter& texture : parsed.textureParams)
+    {
+        AppendPadded(bytes, texture.name);
+        AppendWord(bytes, 0);
+        AppendWord(bytes, uint32_t(texture.index));
+        AppendWord(bytes, (uint32_t(texture.dimension) & 0xFFu) | (uint32_t(texture.samplerIndex) << 8));
+    }
+    for (const Tessary::ParserConstantBufferBinding& binding : parsed.constantBufferBindings)
+    {
+        AppendPadded(bytes, binding.name);
+        AppendWord(bytes, 1);
+        AppendWord(bytes, uint32_t(binding.index));
+        AppendWord(bytes, 0);
+    }
+    for (const Tessary::ParserBufferParameter& buffer : parsed.bufferParams)
+    {
+        AppendPadded(bytes, buffer.name);
+        AppendWord(bytes, 2);
+        AppendWord(bytes, uint32_t(buffer.index));
+        AppendWord(bytes, 0);
+    }
+}
+
+bool IsAsciiText(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+// The name on the text's "// twin: <file>" line; empty when it has none.
+std::string FindMetalTwinName(const std::string& text)
+{
+    for (size_t at = text.find(kMetalTwinLine); at != std::string::npos; at = text.find(kMetalTwinLine, at + 1))
+    {
+        if (at != 0 && text[at - 1] != '\n')
+            continue;
+        const size_t begin = at + std::strlen(kMetalTwinLine);
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        while (end > begin && (text[end - 1] == '\r' || text[end - 1] == ' ' || text[end - 1] == '\t'))
+            --end;
+        return text.substr(begin, end - begin);
+    }
+    return std::string();
+}
+
+// Each compiled program of a built-in shader, by GpuProgramIndex.
+struct ProgramEntry
+{
+    std::vector<std::string> keywords;
+    int32_t kind = -1;  // ParserProgramKind of the program naming it
+    const Tessary::ParserSubProgram* parsed = nullptr;
+};
+
+bool CollectProgramEntries(const Tessary::ParserShader& tree, std::map<int32_t, ProgramEntry>& entries)
 {
     for (const Tessary::ParserPtr<Tessary::ParserSubShader>& subShader : tree.subShaders)
     {
@@ -141,15 +259,19 @@ bool CollectProgramKeywords(const Tessary::ParserShader& tree, std::map<int32_t,
             if (base->kind != Tessary::kParserPassNormal)
                 continue;
             const Tessary::ParserPass& pass = static_cast<const Tessary::ParserPass&>(*base);
-            for (const Tessary::ParserPtr<Tessary::ParserProgram>& program : pass.programs)
+            for (int32_t kind = 0; kind < Tessary::kParserProgramKindCount; ++kind)
             {
+                const Tessary::ParserPtr<Tessary::ParserProgram>& program = pass.programs[kind];
                 if (program == nullptr)
                     continue;
                 for (const Tessary::ParserSubProgram& subProgram : program->subPrograms)
                 {
                     if (subProgram.gpuProgramIndex < 0)
                         return false;
-                    entries[subProgram.gpuProgramIndex] = subProgram.keywords.ToNames();
+                    ProgramEntry& entry = entries[subProgram.gpuProgramIndex];
+                    entry.keywords = subProgram.keywords.ToNames();
+                    entry.kind = kind;
+                    entry.parsed = &subProgram;
                 }
             }
         }
@@ -157,23 +279,88 @@ bool CollectProgramKeywords(const Tessary::ParserShader& tree, std::map<int32_t,
     return true;
 }
 
-// The decompressed blob of every entry 0..N-1 (N past the highest index).
+// Entry index's Metal program blob from "<resource>.<index>.metal": its text
+// with the GLSL twin the text names appended as the closing block comment
+// "/*@glsl-twin <file>\n<GLSL text>\n@*/", and the subprogram's declared
+// tables. False (logged) when the program cannot be made.
+bool MakeMetalProgramBlob(const std::string& sourceFolder, const std::string& resourceName, int32_t index,
+                          const std::string& metalText, const ProgramEntry& entry, std::vector<uint8_t>& bytes)
+{
+    const std::string fileName = resourceName + "." + std::to_string(index) + ".metal";
+    const char* problem = nullptr;
+    const std::string twinName = FindMetalTwinName(metalText);
+    std::string twinText;
+    if (entry.parsed == nullptr)
+        problem = "is named by no subprogram";
+    else if (entry.kind != Tessary::kParserProgramVertex && entry.kind != Tessary::kParserProgramFragment)
+        problem = "is neither a vertex nor a fragment program";
+    else if (twinName.empty())
+        problem = "names no GLSL twin (a \"// twin: <file>\" line)";
+    else if (!ReadTextFile(sourceFolder + "/" + twinName, twinText))
+        problem = "names a GLSL twin that cannot be read";
+    else if (twinText.find("*/") != std::string::npos)
+        problem = "names a GLSL twin holding \"*/\", which would end the twin's comment";
+    else if (!IsAsciiText(metalText) || !IsAsciiText(twinText))
+        problem = "is not ASCII text (the device reads its source as ASCII)";
+    if (problem != nullptr)
+    {
+        ErrorString(FormatString("Data builder: the Metal program \"%s\" %s.", fileName.c_str(), problem));
+        return false;
+    }
+    std::string text = metalText;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    text += "/*@glsl-twin " + twinName + "\n" + twinText + "\n@*/";
+    AppendProgramHeader(bytes,
+                        entry.kind == Tessary::kParserProgramVertex ? kMetalVertexProgramType : kMetalFragmentProgramType,
+                        entry.keywords, text);
+    AppendDeclaredTables(bytes, *entry.parsed);
+    return true;
+}
+
+// The decompressed sub-program blob of the entries.
+std::vector<uint8_t> PackSubProgramEntries(const std::vector<std::vector<uint8_t>>& entries)
+{
+    std::vector<uint8_t> blob;
+    AppendWord(blob, uint32_t(entries.size()));
+    uint32_t offset = uint32_t(4 + 8 * entries.size());
+    for (const std::vector<uint8_t>& entry : entries)
+    {
+        AppendWord(blob, offset);
+        AppendWord(blob, uint32_t(entry.size()));
+        offset += uint32_t(entry.size());
+    }
+    for (const std::vector<uint8_t>& entry : entries)
+        blob.insert(blob.end(), entry.begin(), entry.end());
+    return blob;
+}
+
+// The decompressed blob of every entry 0..N-1 (N past the highest index):
+// a Metal program where "<resource>.<i>.metal" exists, else GLSL.
 bool MakeSubProgramData(const std::string& sourceFolder, const std::string& resourceName,
                         const Tessary::ParserShader& tree, std::vector<uint8_t>& blob)
 {
-    std::map<int32_t, std::vector<std::string>> keywords;
-    if (!CollectProgramKeywords(tree, keywords))
+    std::map<int32_t, ProgramEntry> programs;
+    if (!CollectProgramEntries(tree, programs))
         return false;
-    const uint32_t count = keywords.empty() ? 0 : uint32_t(keywords.rbegin()->first + 1);
-    std::vector<GlslProgramSource> programs(count);
-    for (uint32_t i = 0; i < count; ++i)
+    const int32_t count = programs.empty() ? 0 : programs.rbegin()->first + 1;
+    std::vector<std::vector<uint8_t>> entries(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
     {
-        ReadTextFile(sourceFolder + "/" + resourceName + "." + std::to_string(i) + ".glsl", programs[i].text);
-        auto found = keywords.find(int32_t(i));
-        if (found != keywords.end())
-            programs[i].keywords = found->second;
+        const std::string stem = sourceFolder + "/" + resourceName + "." + std::to_string(i);
+        auto found = programs.find(i);
+        const ProgramEntry entry = found != programs.end() ? found->second : ProgramEntry();
+        std::string text;
+        if (ReadTextFile(stem + ".metal", text))
+        {
+            if (!MakeMetalProgramBlob(sourceFolder, resourceName, i, text, entry, entries[size_t(i)]))
+                return false;
+            continue;
+        }
+        ReadTextFile(stem + ".glsl", text);
+        entries[size_t(i)] = MakeProgramBlob(entry.keywords, text);
     }
-    blob = MakeGlslSubProgramBlob(programs);
+    blob = PackSubProgramEntries(entries);
     return true;
 }
 
@@ -217,18 +404,7 @@ std::vector<uint8_t> MakeGlslSubProgramBlob(const std::vector<GlslProgramSource>
     std::vector<std::vector<uint8_t>> entries;
     for (const GlslProgramSource& program : programs)
         entries.push_back(MakeProgramBlob(program.keywords, program.text));
-    std::vector<uint8_t> blob;
-    AppendWord(blob, uint32_t(entries.size()));
-    uint32_t offset = uint32_t(4 + 8 * entries.size());
-    for (const std::vector<uint8_t>& entry : entries)
-    {
-        AppendWord(blob, offset);
-        AppendWord(blob, uint32_t(entry.size()));
-        offset += uint32_t(entry.size());
-    }
-    for (const std::vector<uint8_t>& entry : entries)
-        blob.insert(blob.end(), entry.begin(), entry.end());
-    return blob;
+    return PackSubProgramEntries(entries);
 }
 
 bool WriteShaderWithPrograms(Shader& shader, const std::vector<uint8_t>& blob, std::vector<uint8_t>& bytes)

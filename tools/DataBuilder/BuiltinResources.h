@@ -11,9 +11,16 @@
 // entry i of the shader's compiled programs: a GLSL program blob (type 5,
 // the keywords of the subprograms naming it) whose text is the file
 // "<resource name>.<i>.glsl", or empty when that file does not exist (the
-// fragment programs: the vertex program's text holds both stages). The
-// engine's own write of a shader drops these programs, so the builder
-// writes shader objects itself.
+// fragment programs: the vertex program's text holds both stages). Where
+// "<resource name>.<i>.metal" exists, entry i is a Metal program instead
+// (type 23 in a "vp" program, 24 in an "fp" one; entry function
+// "xlatMtlMain"): the file's text, which names its GLSL twin on a line
+// "// twin: <GLSL file>", followed by the block comment
+// "/*@glsl-twin <GLSL file>\n<that file's text>\n@*/" that ends the source,
+// and, since Metal has no reflection, the tables its subprogram declares
+// ("Bind", "ConstBuffer", "Matrix", "Vector", "SetTexture", "BindCB") in
+// the blob. The engine's own write of a shader drops these programs, so the
+// builder writes shader objects itself.
 
 #include <cstdint>
 #include <string>

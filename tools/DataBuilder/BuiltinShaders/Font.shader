@@ -18,6 +18,16 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    Bind "texcoord" ATTR2
+    ConstBuffer "Uniforms" 80
+    Matrix 0 [glstate_matrix_mvp]
+    Vector 64 [_Color]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -25,6 +35,10 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
+    SetTexture 0 [_MainTex] 2D 0
    }
   }
  }

@@ -15,6 +15,14 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -22,6 +30,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }
@@ -37,6 +48,14 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -44,6 +63,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }
@@ -59,6 +81,14 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -66,6 +96,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }
@@ -81,6 +114,14 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -88,6 +129,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }
@@ -110,6 +154,14 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -117,6 +169,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }
@@ -139,6 +194,14 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -146,6 +209,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }
@@ -168,6 +234,14 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -175,6 +249,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }
@@ -197,6 +274,14 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -204,6 +289,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }

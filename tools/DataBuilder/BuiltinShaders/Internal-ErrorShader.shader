@@ -8,6 +8,13 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "metal" {
+    GpuProgramIndex 2
+    Bind "vertex" ATTR0
+    ConstBuffer "Uniforms" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "Uniforms" 0
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -15,6 +22,9 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "metal" {
+    GpuProgramIndex 3
    }
   }
  }

@@ -1,0 +1,28 @@
+// twin: Internal-Clear.shader.0.glsl
+#include <metal_stdlib>
+using namespace metal;
+
+struct VertexInput
+{
+    float4 _glesVertex [[attribute(0)]];
+    float4 _glesColor [[attribute(1)]];
+};
+
+struct VertexOutput
+{
+    float4 position [[position]];
+    float4 xlv_COLOR [[user(xlv_COLOR)]];
+};
+
+struct Uniforms
+{
+    float4x4 glstate_matrix_mvp;
+};
+
+vertex VertexOutput xlatMtlMain(VertexInput input [[stage_in]], constant Uniforms& uniforms [[buffer(0)]])
+{
+    VertexOutput output;
+    output.position = uniforms.glstate_matrix_mvp * input._glesVertex;
+    output.xlv_COLOR = input._glesColor;
+    return output;
+}

@@ -1,0 +1,18 @@
+// twin: Sprites-Default.shader.0.glsl
+#include <metal_stdlib>
+using namespace metal;
+
+struct FragmentInput
+{
+    float4 position [[position]];
+    float4 xlv_COLOR [[user(xlv_COLOR)]];
+    float2 xlv_TEXCOORD0 [[user(xlv_TEXCOORD0)]];
+};
+
+fragment float4 xlatMtlMain(FragmentInput input [[stage_in]], texture2d<float> _MainTex [[texture(0)]],
+                            sampler _MainTexSampler [[sampler(0)]])
+{
+    float4 color = _MainTex.sample(_MainTexSampler, input.xlv_TEXCOORD0) * input.xlv_COLOR;
+    color.rgb *= color.a;
+    return color;
+}
