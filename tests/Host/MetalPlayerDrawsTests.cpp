@@ -21,6 +21,7 @@
 #include "Classes/Tavix/ScreenManagerHeadless.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Platform/Metal/MetalCommandBuffer.h"
+#include "Runtime/Platform/Metal/ReplayGLES/ReplayGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -36,7 +37,7 @@ struct MetalRunRecord
 };
 MetalRunRecord s_MetalRun;
 void (*s_MetalRunReset)() = nullptr;
-MetalCommitObserver s_MetalRunObserver = nullptr;
+MetalRenderPassObserver s_MetalRunObserver = nullptr;
 
 int MetalRunConsole(int32_t, const char* format, va_list args)
 {
@@ -52,16 +53,16 @@ void MetalRunResetStats()
         s_MetalRunReset();
 }
 
-void MetalRunCommit(MTLCommandBuffer& buffer)
+void MetalRunPass(MTLCommandBuffer& buffer, size_t begin, size_t end)
 {
-    for (const MetalCommand& command : buffer.commands())
+    for (size_t i = begin; i <= end && i < buffer.commands().size(); ++i)
     {
-        const std::string line = DescribeMetalCommand(command);
+        const std::string line = DescribeMetalCommand(buffer.commands()[i]);
         if (line.rfind("setRenderPipelineState: ", 0) == 0)
             s_MetalRun.pipelines.insert(line.substr(24));
     }
     if (s_MetalRunObserver != nullptr)
-        s_MetalRunObserver(buffer);
+        s_MetalRunObserver(buffer, begin, end);
 }
 
 // In a child process: level0 for some frames on Metal or OpenGL ES, the
@@ -82,11 +83,13 @@ void MetalRunCommit(MTLCommandBuffer& buffer)
         PlayerGfxDeviceHooks& hooks = Seam<PlayerGfxDeviceHooks>();
         s_MetalRunReset = hooks.resetFrameStats;
         hooks.resetFrameStats = &MetalRunResetStats;
-        s_MetalRunObserver = GetMetalCommitObserver();
-        SetMetalCommitObserver(&MetalRunCommit);
+        s_MetalRunObserver = GetMetalRenderPassObserver();
+        SetMetalRenderPassObserver(&MetalRunPass);
         TavixLoadFirstScene();
         for (int frame = 0; frame < 4; ++frame)
             TavixPlayerLoop();
+        const MetalReplayStats replay = GetMetalReplayStats();
+        s_MetalRun.console += FormatString("replayed %d refused %d\n", replay.draws, replay.refusedDraws);
         code = 0;
     }
     TavixCleanup();
@@ -151,6 +154,10 @@ TEST(MetalPlayer, Level0DrawsEveryDrawOfTheOpenGLESRunWithoutProgramErrors)
     const std::string pipelines = MetalRunLine(metal, "pipelines");
     EXPECT_NE(pipelines.find("[pipeline 'Sprites/Default']"), std::string::npos) << pipelines;
     EXPECT_EQ(pipelines.find("InternalErrorShader"), std::string::npos) << pipelines;
+    // The replay onto OpenGL ES found a twin for every function and drew.
+    const std::string replay = MetalRunLine(metal, "replayed");
+    EXPECT_NE(replay.find(" refused 0"), std::string::npos) << metal;
+    EXPECT_EQ(replay.find("replayed 0 "), std::string::npos) << metal;
     for (const char* error : {"Metal:", "GpuProgram", "shader entry point", "without twin", "rror"})
         EXPECT_EQ(metal.find(error), std::string::npos) << error << "\n" << metal;
     std::filesystem::remove_all(folder);
