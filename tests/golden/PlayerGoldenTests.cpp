@@ -158,11 +158,11 @@ TEST_F(PlayerGoldenTest, Level0AtOpenGLES2)
     EXPECT_TRUE(MatchesGolden("player", "level0_gles2", run.image, run.source));
 }
 
-// With -metal the player starts the Metal device (over our stand-in, whose
-// draws the CPU does not rasterise): the frames it presents hold what the
-// stand-in executes, the camera's clear, which is the background colour of
-// the OpenGL ES golden everywhere.
-TEST_F(PlayerGoldenTest, Level0OnMetalClearsToTheCamerasBackground)
+// With -metal the player starts the Metal device over our stand-in; the
+// host replays its draws onto OpenGL ES, so the frames hold the camera's
+// clear (the background colour of the OpenGL ES golden, in every corner) and
+// the sprites drawn over it.
+TEST_F(PlayerGoldenTest, Level0OnMetalDrawsItsSpritesOverTheCamerasBackground)
 {
     const PlayerShot run = Run({}, "128x128", {"-metal"});
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
@@ -172,9 +172,15 @@ TEST_F(PlayerGoldenTest, Level0OnMetalClearsToTheCamerasBackground)
     GoldenImage es3;
     ASSERT_TRUE(ReadGoldenPNG(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/player/level0.png", es3));
     const std::vector<uint8_t> background(es3.rgba.begin(), es3.rgba.begin() + 4);
-    for (size_t i = 0; i < run.image.rgba.size(); i += 4)
-        ASSERT_TRUE(std::equal(background.begin(), background.end(), run.image.rgba.begin() + ptrdiff_t(i)))
-            << "pixel " << i / 4;
+    auto isBackground = [&](size_t pixel) {
+        return std::equal(background.begin(), background.end(), run.image.rgba.begin() + ptrdiff_t(pixel * 4));
+    };
+    for (size_t corner : {size_t(0), size_t(127), size_t(127 * 128), size_t(128 * 128 - 1)})
+        EXPECT_TRUE(isBackground(corner)) << "pixel " << corner;
+    size_t drawn = 0;
+    for (size_t pixel = 0; pixel < run.image.rgba.size() / 4; ++pixel)
+        drawn += isBackground(pixel) ? 0 : 1;
+    EXPECT_GT(drawn, 1000u) << "the sprites cover thousands of pixels";
 }
 
 // Both levels render single-sampled through the same shaders: their goldens
