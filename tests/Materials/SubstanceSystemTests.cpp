@@ -3,14 +3,17 @@
 // memory budgets, linking and the output cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sched.h>
+#include <thread>
 
 #include "Runtime/AssetCache/AssetCache.h"
 #include "Runtime/AssetCache/CacheInfoFiles.h"
 #include "Runtime/AssetCache/CachingManager.h"
+#include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Materials/SubstanceHardwareResources.h"
 #include "Runtime/Materials/SubstanceLinking.h"
@@ -245,6 +248,8 @@ TEST_F(SubstanceSystemTest, TwoRequestsInAFrameMergeAndWaitingRunsTheFence)
 {
     ProceduralMaterial& material = NewMaterial("Tiles", {20}, 4);
     material.AwakeFromLoad(kDidLoadFromDisk);
+    substance->AddToLinkList(material);
+    EXPECT_EQ(1, CountIncoming(kSubstanceCommandAddToLinkList));
     Finish();
     ASSERT_EQ(0, material.GetPendingGenerationCount());
 
@@ -542,4 +547,26 @@ TEST_F(SubstanceSystemTest, ACompressedOutputReportsTheGeneratorsCode)
     EXPECT_EQ(kProceduralUploadGenerated, TextureOf(material, 1).GetOutput().uploadState);
     EXPECT_NE(kProceduralUploadGenerated, TextureOf(material, 0).GetOutput().uploadState);
     EXPECT_EQ(0, material.GetPendingGenerationCount());
+}
+
+TEST_F(SubstanceSystemTest, ATextureInputOfAMissingTextureIsServedRed)
+{
+    std::vector<uint8_t> pixels(4 * 4 * 4, 7);
+    ImageReference image(4, 4, 16, kTexFormatRGBA32, pixels.data());
+    std::atomic<bool> served{false};
+    std::thread worker([&] {
+        substance->RequestTextureInput(kInstanceIDNone, kInstanceIDNone, &image);
+        served.store(true);
+    });
+    while (!served.load())
+    {
+        substance->Update(false);
+        sched_yield();
+    }
+    worker.join();
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        const uint8_t red[4] = {255, 0, 0, 255};
+        ASSERT_EQ(0, std::memcmp(pixels.data() + i, red, 4)) << i;
+    }
 }
