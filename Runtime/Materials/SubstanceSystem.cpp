@@ -198,6 +198,10 @@ void SubstanceSystem::DisposeCommand(SubstanceCommand& command)
     case kSubstanceCommandOutput:
         FreeSubstancePixels(command.second.record.pixels);
         break;
+    case kSubstanceCommandReleaseHandle:
+        // Only once the worker has stopped: nothing uses the handle any more.
+        substanceHandleRelease(static_cast<SubstanceHandle*>(command.first.pointer));
+        break;
     default:
         break;
     }
