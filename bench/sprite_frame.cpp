@@ -7,7 +7,8 @@
 // plain OpenGL ES program on a context of its own on the same display: the
 // same 10,000 quads (the field's positions, texture and shader text, the
 // same blending) from one prebuilt vertex buffer, one draw a frame, into a
-// framebuffer of the display surface's formats (RGBA8, depth 24 + stencil 8),
+// framebuffer of the display surface's formats (RGBA8, depth 24 + stencil 8)
+// at the data set's quality level's samples (resolved as the present does),
 // then glFinish.
 //
 // The moving rows: a script (Managed/SpriteFrameBench.cs) writes every
