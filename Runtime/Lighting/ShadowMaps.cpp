@@ -217,12 +217,13 @@ void ComputeShadowCascadeSplits(ShadowMapJobHeader& header, int32_t n, float nea
         header.worldToShadow[k].SetZero();
 }
 
-void DispatchShadowCasterCallbacks(const CullingIndexList* casters, const SceneNodeList* nodeLists)
+void DispatchShadowCasterCallbacks(const CullingIndexList* casters, const SceneNodeList* nodeLists,
+                                   uint32_t casterKinds)
 {
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     bool any = false;
     for (int32_t k = 0; k < GlobalCallbacks::kRendererKindCount; ++k)
-        any |= callbacks.rendererBecameVisible[k].GetCount() != 0;
+        any |= callbacks.rendererBecameVisible[k].GetCount() != 0 && (casterKinds & (1u << k)) != 0;
     if (!any)
         return;
     dynamic_array<BaseRenderer*> lists[GlobalCallbacks::kRendererKindCount] = {
@@ -303,6 +304,7 @@ ShadowMapJobHeader* PrepareShadowMap(CullingOutput& output, ActiveLight& light, 
     }
     header->nodeQueue.Reserve(count, size_t(count) * kShadowNodeDataPerCaster);
     const int32_t tag = cullData.replacementShader != nullptr ? cullData.replacementTag : -1;
+    uint32_t casterKinds = 0;  // the renderer kinds among the casters, for the callbacks
     {
         // Its references are all taken when it goes, before any node may be released.
         RenderNodeMaterialCache materials;
@@ -311,10 +313,13 @@ ShadowMapJobHeader* PrepareShadowMap(CullingOutput& output, ActiveLight& light, 
             {
                 const int32_t index = shadowed.casters[l].indices[i];
                 if (BaseRenderer* renderer = nodeLists[l].nodes[index].renderer)
+                {
                     renderer->AddAsRenderNode(header->nodeQueue, uint32_t(l), uint32_t(index), tag, &materials);
+                    casterKinds |= renderer->GetRendererKind() < 32 ? 1u << renderer->GetRendererKind() : 0u;
+                }
             }
     }
-    DispatchShadowCasterCallbacks(shadowed.casters, nodeLists);
+    DispatchShadowCasterCallbacks(shadowed.casters, nodeLists, casterKinds);
 
     // 8-10.
     const GraphicsCaps& caps = GetGraphicsCaps();

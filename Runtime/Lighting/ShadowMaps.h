@@ -63,4 +63,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
 void RenderShadowMapOnDevice(GfxDeviceAsyncCommand::Arg* header);
 
 // The per-renderer-kind visibility callbacks with the light's casters.
-void DispatchShadowCasterCallbacks(const CullingIndexList* casters, const SceneNodeList* nodeLists);
+// casterKinds: bit k set when a caster of kind k may be among them (the
+// casters are not looked at when no kind with callbacks is).
+void DispatchShadowCasterCallbacks(const CullingIndexList* casters, const SceneNodeList* nodeLists,
+                                   uint32_t casterKinds = ~0u);

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "tests/Camera/RenderTestSupport.h"
 #include "tests/Lighting/LightingTestSupport.h"
 
@@ -440,4 +441,52 @@ TEST_F(ShadowMapDeviceTest, AStereoCameraDrawsItsShadowMapsFromTheEyeItCulledWit
     }
     lighting.renderShadowMap = s_RealRenderShadowMap;
     GetRendererScene().RemoveRenderer(receiver.GetSceneHandle());
+}
+
+namespace
+{
+std::vector<const BaseRenderer*> s_ShadowCallbackRenderers;
+void RecordShadowCasterVisibility(const void* list, int32_t count, Camera&)
+{
+    const BaseRenderer* const* renderers = static_cast<const BaseRenderer* const*>(list);
+    s_ShadowCallbackRenderers.insert(s_ShadowCallbackRenderers.end(), renderers, renderers + count);
+}
+}
+
+TEST_F(ShadowMapDeviceTest, CastersOfAKindWithVisibilityCallbacksAreReportedWhenTheirMapIsPrepared)
+{
+    Light* sun = MakeTestLight(kLightDirectional, Vector3f(0, 0, 0), Normalize(Vector3f(0.2f, -1, 0.3f)));
+    sun->GetWritableLightData().shadows.m_Type = 1;
+    sun->Precalc();
+    Material* material = MakeMaterial(MakeShader({"ForwardBase", "ShadowCaster"}));
+    DrawRecorder& plain = MakeRecorder("plain", material);
+    plain.MoveTo(AABB(Vector3f(0, 0, 10), Vector3f(0.5f, 0.5f, 0.5f)));
+    DrawRecorder& special = MakeRecorder("special", material);
+    special.MoveTo(AABB(Vector3f(1, 0, 12), Vector3f(0.5f, 0.5f, 0.5f)));
+    special.SetKind(5);
+    for (DrawRecorder* recorder : {&plain, &special})
+    {
+        recorder->RefreshTransformInfo();
+        recorder->SetSceneHandle(GetRendererScene().AddRenderer(recorder));
+    }
+    CallbackArray<GlobalCallbacks::RendererVisibilityCallback>& callbacks =
+        GlobalCallbacks::Get().rendererBecameVisible[5];
+    GetRenderManager().SetCurrentCamera(camera);
+    for (bool withSpecial : {true, false})
+    {
+        if (!withSpecial)
+            GetRendererScene().RemoveRenderer(special.GetSceneHandle());
+        CullingOutput output;
+        camera->Cull(output);
+        // Registered after culling: only the shadow map reports from here.
+        s_ShadowCallbackRenderers.clear();
+        callbacks.Register(&RecordShadowCasterVisibility);
+        camera->GetRenderLoop()->Run(kRenderPathForward, output, nullptr, false);
+        callbacks.Unregister(&RecordShadowCasterVisibility);
+        CullingOutputSyncJobs(output);
+        EXPECT_EQ(withSpecial ? std::vector<const BaseRenderer*>{&special} : std::vector<const BaseRenderer*>{},
+                  s_ShadowCallbackRenderers);
+    }
+    GetRendererScene().RemoveRenderer(plain.GetSceneHandle());
+    GetRenderManager().SetCurrentCamera(nullptr);
 }
