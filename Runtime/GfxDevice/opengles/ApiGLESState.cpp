@@ -309,7 +309,9 @@ BufferTargetGLES ApiGLES::GetUploadTarget(BufferTargetGLES target) const
 {
     if (m_Caps->gles.isMali)
         return target;
-    return m_Caps->gles.hasCopyBuffer ? kBufferTargetCopyWrite : kBufferTargetArray;
+    if (!m_Caps->gles.hasCopyBuffer)
+        return kBufferTargetArray;
+    return target == kBufferTargetCopyRead ? kBufferTargetCopyRead : kBufferTargetCopyWrite;
 }
 
 void ApiGLES::BindBufferTarget(BufferTargetGLES target, GLuint buffer)

@@ -22,9 +22,12 @@ BufferTargetGLES GetUsageTarget(int32_t usage, const GraphicsCapsGLES& gles)
     const BufferTargetGLES copyOrArray = gles.hasCopyBuffer ? kBufferTargetCopyWrite : kBufferTargetArray;
     if (usage >= 0 && usage <= 2)
         return gles.isMali ? kBufferTargetArray : copyOrArray;
+    // Index buffers upload through the other copy target: chunks written in
+    // turn into a vertex and an index buffer (the dynamic VBO's) then keep
+    // their bindings instead of rebinding one target four times a chunk.
     if (usage >= 4 && usage <= 6)
         return gles.isMali ? kBufferTargetElementArray
-                           : (gles.hasCopyBuffer ? kBufferTargetCopyWrite : kBufferTargetElementArray);
+                           : (gles.hasCopyBuffer ? kBufferTargetCopyRead : kBufferTargetElementArray);
     return copyOrArray;
 }
 }
