@@ -1,4 +1,7 @@
 #include "Classes/Tavix/ContextGLES.h"
+
+#include <atomic>
+
 #include "Classes/Tavix/RenderSurfaceEntries.h"
 
 #include <EGL/egl.h>
@@ -16,7 +19,9 @@ EGLDisplay s_Display = EGL_NO_DISPLAY;
 EGLContext s_MainContext = EGL_NO_CONTEXT;
 int32_t s_MainContextMajor = 0;
 bool s_Available = true;
-uint32_t s_PresentedFrames = 0;
+// Counted by the thread that presents (the render thread when threaded),
+// read by the main thread.
+std::atomic<uint32_t> s_PresentedFrames{0};
 thread_local void* s_ShellCurrentContext = nullptr;
 
 bool InitDisplay()
@@ -114,9 +119,9 @@ bool TavixCheckContextGLES(bool* recreated)
 }
 
 void TavixPresentFrameGLES(const ShellPresentGLES& frame) { TavixPresentWithFrameStats(frame.stats); }
-void CountHostPresentedFrame() { ++s_PresentedFrames; }
+void CountHostPresentedFrame() { s_PresentedFrames.fetch_add(1, std::memory_order_relaxed); }
 
-uint32_t GetHostPresentedFrameCount() { return s_PresentedFrames; }
+uint32_t GetHostPresentedFrameCount() { return s_PresentedFrames.load(std::memory_order_relaxed); }
 
 void SetHostContextAvailableGLES(bool available) { s_Available = available; }
 

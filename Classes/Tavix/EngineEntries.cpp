@@ -5,6 +5,8 @@
 #include "Classes/Tavix/HostGraphics.h"
 #include "Classes/Tavix/RenderSurfaceEntries.h"
 #include "Classes/Tavix/ShellGlobals.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
@@ -16,6 +18,14 @@ int32_t LoadedSceneCount()
     return scenes != nullptr ? scenes->GetLoadedSceneCount() : 0;
 }
 
+void BeginMainDisplayFrameGLES(int32_t)
+{
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    if (DeviceServicesGLES* device = main != nullptr ? main->device() : nullptr)
+        TavixBeginMainDisplayFrame(*device, main->surfaceGLES()->engineColorBuffer,
+                                   main->surfaceGLES()->engineDepthBuffer);
+}
+
 void BeginMainDisplayFrame()
 {
     if (IsRenderingAPISelected() && TavixSelectedRenderingAPI() == apiMetal)
@@ -23,10 +33,14 @@ void BeginMainDisplayFrame()
         TavixBeginMainDisplayFrameMetal();
         return;
     }
-    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
-    if (DeviceServicesGLES* device = main != nullptr ? main->device() : nullptr)
-        TavixBeginMainDisplayFrame(*device, main->surfaceGLES()->engineColorBuffer,
-                                   main->surfaceGLES()->engineDepthBuffer);
+    // The frame's targets are bound with GL calls on the device: with a
+    // render thread they run there, in order with the frame's commands.
+    if (GetGfxThreadingMode() == kGfxThreadingModeThreaded && IsGfxDevice())
+    {
+        GetGfxDevice().IssuePluginEventWithCallback(&BeginMainDisplayFrameGLES, 0);
+        return;
+    }
+    BeginMainDisplayFrameGLES(0);
 }
 
 bool InitApplicationFromBundle(const char* bundlePath)

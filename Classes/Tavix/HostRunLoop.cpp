@@ -1,6 +1,7 @@
 #include "Classes/Tavix/HostRunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -36,12 +37,14 @@ DisplayLink s_DisplayLink;
 bool s_FakeClock = false;
 // In sixtieths of a second, so that tick times are exact (tick 24 at two
 // sixtieths is 0.8 s, not a sum of 24 rounded thirtieths).
-int64_t s_FakeSixtieths = 0;
+// Advanced by the main thread; read by every thread that asks the time
+// (the render thread times its frames too).
+std::atomic<int64_t> s_FakeSixtieths{0};
 int32_t s_PendingWindowEvent = kHostWindowNoEvent;
 
 double FakeClock()
 {
-    return double(s_FakeSixtieths) / 60.0;
+    return double(s_FakeSixtieths.load(std::memory_order_relaxed)) / 60.0;
 }
 
 double TickLength()
@@ -124,13 +127,13 @@ double HostGetClockTime()
 void HostAdvanceFakeClock(int32_t sixtieths)
 {
     if (sixtieths > 0)
-        s_FakeSixtieths += sixtieths;
+        s_FakeSixtieths.fetch_add(sixtieths, std::memory_order_relaxed);
 }
 
 double HostGetNextTickTime()
 {
     if (s_FakeClock)
-        return double(s_FakeSixtieths + s_DisplayLink.frameInterval) / 60.0;
+        return double(s_FakeSixtieths.load(std::memory_order_relaxed) + s_DisplayLink.frameInterval) / 60.0;
     return std::max(s_DisplayLink.nextTick, GetTimeSinceStartup());
 }
 
@@ -152,7 +155,7 @@ bool HostRunLoopRunTurn(bool waitForTick)
     if (!timerRunning || s_DisplayLink.paused)
         return false;
     if (s_FakeClock)
-        s_FakeSixtieths += s_DisplayLink.frameInterval;
+        s_FakeSixtieths.fetch_add(s_DisplayLink.frameInterval, std::memory_order_relaxed);
     else
     {
         double now = GetTimeSinceStartup();

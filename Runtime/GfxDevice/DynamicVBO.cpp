@@ -22,7 +22,13 @@ uint32_t DynamicVBO::AdvanceFrame()
 
 uint32_t DynamicVBO::GetCurrentFrame() { return s_CurrentFrame.load(std::memory_order_relaxed); }
 
-void DynamicVBO::NewFrame(uint32_t) { s_OffThreadChunkCounter = 0; }
+// Only the off-main-thread buffer numbers its chunks with that counter:
+// another buffer's new frame (the client's, on the main thread) leaves it.
+void DynamicVBO::NewFrame(uint32_t)
+{
+    if (m_OffMainThread)
+        s_OffThreadChunkCounter = 0;
+}
 
 DynamicVBOChunkHandle DynamicVBO::AllocateChunkHandle()
 {

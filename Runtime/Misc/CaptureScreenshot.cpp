@@ -105,7 +105,10 @@ private:
 RuntimeStatic<ScreenshotThread> s_ScreenshotThread(kMemThread, 16, "ScreenshotThread", "", kRuntimeStaticCreateNow);
 
 // Main thread only.
+// Queued by the main thread, taken by the thread that presents (the render
+// thread when rendering is threaded).
 std::deque<ScreenshotRequest> s_Requests;
+Mutex s_RequestsMutex;
 std::string s_Folder;
 
 bool HasExtension(const std::string& fileName)
@@ -147,21 +150,28 @@ bool QueueScreenshot(const std::string& fileName, int32_t superSize)
         ErrorString("Screenshot supersize factors above 16 are not supported.");
         return false;
     }
-    s_Requests.push_back(ScreenshotRequest{MakeScreenshotPath(fileName), superSize});
+    ScreenshotRequest request{MakeScreenshotPath(fileName), superSize};
+    Mutex::AutoLock lock(s_RequestsMutex);
+    s_Requests.push_back(std::move(request));
     return true;
 }
 
 bool IsScreenshotRequested()
 {
+    Mutex::AutoLock lock(s_RequestsMutex);
     return !s_Requests.empty();
 }
 
 void CaptureScreenshot()
 {
-    if (s_Requests.empty())
-        return;
-    ScreenshotRequest request = std::move(s_Requests.front());
-    s_Requests.pop_front();
+    ScreenshotRequest request;
+    {
+        Mutex::AutoLock lock(s_RequestsMutex);
+        if (s_Requests.empty())
+            return;
+        request = std::move(s_Requests.front());
+        s_Requests.pop_front();
+    }
 
     ScreenshotJob job;
     job.path = std::move(request.path);
@@ -179,7 +189,10 @@ void CaptureScreenshot()
 
 void WaitForScreenshotThread()
 {
-    s_Requests.clear();
+    {
+        Mutex::AutoLock lock(s_RequestsMutex);
+        s_Requests.clear();
+    }
     if (s_ScreenshotThread.Exists())
         s_ScreenshotThread->WaitForExit();
 }

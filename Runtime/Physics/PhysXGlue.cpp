@@ -62,7 +62,13 @@ uint32_t PhysxJobDispatcher::getWorkerCount() const { return uint32_t(GetJobQueu
 
 CompletionTask::~CompletionTask() { mCont = nullptr; }
 
-void CompletionTask::run() { m_Done.store(1, std::memory_order_release); }
+void CompletionTask::run() {}
+
+void CompletionTask::release()
+{
+    PxLightCpuTask::release();
+    m_Done.store(1, std::memory_order_release);
+}
 
 void CompletionTask::Prepare(PxScene& scene)
 {

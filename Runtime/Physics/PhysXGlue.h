@@ -48,6 +48,9 @@ class CompletionTask : public PxLightCpuTask
 public:
     ~CompletionTask() override;
     void run() override;
+    // Done only once the job that ran it let go of it: the next Prepare
+    // may then reuse it.
+    void release() override;
     const char* getName() const override { return "Completion Task"; }
 
     // Before a step: the scene's task manager, one reference, no

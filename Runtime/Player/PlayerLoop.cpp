@@ -30,13 +30,13 @@ int32_t s_TargetFrameRate = -1;
 class PhaseTimer
 {
 public:
-    explicit PhaseTimer(uint64_t& field) : m_Field(field), m_Start(GetPlayerLoopTicks()) {}
-    ~PhaseTimer() { m_Field += GetPlayerLoopTicks() - m_Start; }
+    explicit PhaseTimer(std::atomic<uint64_t>& field) : m_Field(field), m_Start(GetPlayerLoopTicks()) {}
+    ~PhaseTimer() { m_Field.fetch_add(GetPlayerLoopTicks() - m_Start, std::memory_order_relaxed); }
     PhaseTimer(const PhaseTimer&) = delete;
     PhaseTimer& operator=(const PhaseTimer&) = delete;
 
 private:
-    uint64_t& m_Field;
+    std::atomic<uint64_t>& m_Field;
     uint64_t m_Start;
 };
 
@@ -178,7 +178,11 @@ void PresentFrame()
     if (device.setInvertProjection != nullptr)
         device.setInvertProjection(false);
     Call(device.presentFrame);
-    s_Timings = PlayerLoopTimings();
+    for (std::atomic<uint64_t>* sum : {&s_Timings.fixedBehaviourUpdate, &s_Timings.fixedPhysicsUpdate,
+                                       &s_Timings.behaviourUpdate, &s_Timings.delayedCalls, &s_Timings.skinnedMeshes,
+                                       &s_Timings.directorStages, &s_Timings.renderingAndPresent})
+        sum->store(0, std::memory_order_relaxed);
+    s_Timings.fixedStepCount.store(0, std::memory_order_relaxed);
 }
 
 void PlayerLoop()
@@ -277,7 +281,7 @@ void PlayerLoop()
         DelayedCalls(kDelayedCallRunFixedFrameRate);
         ++fixedSteps;
     }
-    s_Timings.fixedStepCount = fixedSteps;
+    s_Timings.fixedStepCount.store(fixedSteps, std::memory_order_relaxed);
 
     if (playing)
     {
@@ -363,7 +367,7 @@ void PlayerLoop()
         PostRenderUpdate();
         Call(device.endFrame);
         PresentFrame();
-        s_Timings.renderingAndPresent += GetPlayerLoopTicks() - renderStart;
+        s_Timings.renderingAndPresent.fetch_add(GetPlayerLoopTicks() - renderStart, std::memory_order_relaxed);
     }
 
     // 52-58. End of frame.

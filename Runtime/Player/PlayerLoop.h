@@ -25,22 +25,24 @@
 //
 // Main thread only. The loop allocates nothing itself.
 
+#include <atomic>
 #include <cstdint>
 
 // Host-clock ticks (nanoseconds of the monotonic clock) spent in each phase
 // since the record was last cleared. PresentFrame clears it; the rendering
 // time of a frame is added after that, so it is reported with the next
 // frame's other sums.
+// The render thread reads them when it presents: each sum is an atomic.
 struct PlayerLoopTimings
 {
-    uint64_t fixedBehaviourUpdate;  // FixedUpdate and Director stage 0
-    uint64_t fixedPhysicsUpdate;    // 3D and 2D physics steps
-    uint64_t behaviourUpdate;       // Update and LateUpdate with their stages
-    uint64_t delayedCalls;          // every delayed-call pass of the frame
-    uint64_t skinnedMeshes;
-    uint64_t directorStages;        // hook 10 and Director stages 3 and 4
-    uint64_t renderingAndPresent;
-    int32_t fixedStepCount;         // fixed steps run in the current frame
+    std::atomic<uint64_t> fixedBehaviourUpdate{0};  // FixedUpdate and Director stage 0
+    std::atomic<uint64_t> fixedPhysicsUpdate{0};    // 3D and 2D physics steps
+    std::atomic<uint64_t> behaviourUpdate{0};       // Update and LateUpdate with their stages
+    std::atomic<uint64_t> delayedCalls{0};          // every delayed-call pass of the frame
+    std::atomic<uint64_t> skinnedMeshes{0};
+    std::atomic<uint64_t> directorStages{0};        // hook 10 and Director stages 3 and 4
+    std::atomic<uint64_t> renderingAndPresent{0};
+    std::atomic<int32_t> fixedStepCount{0};         // fixed steps run in the current frame
 };
 
 // Delayed-call mode bits the loop runs.

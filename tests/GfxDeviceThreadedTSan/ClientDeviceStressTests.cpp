@@ -182,6 +182,7 @@ TEST_P(ClientDeviceFixture, KeptContentsForgetTheirStateAndSurfaceHintsReachTheD
     EXPECT_EQ(GfxDeviceClient::GetContentsState(depth.object), uint32_t(kClientSurfaceContentsUnknown));
 
     // The hint and both its values cross to the real device's surfaces.
+    Sync();
     real->ClearLog();
     client->SetSurfaceHint(color.object, 0, -4);
     client->SetSurfaceHint(depth.object, 0, -4);
