@@ -174,6 +174,20 @@ std::string ScriptingStringToUTF8(ScriptingString* string)
     const uint16_t* chars = reinterpret_cast<const uint16_t*>(mono_string_chars(string));
     // Names, tags and keys that scripts pass many times a frame are ASCII:
     // their units are their bytes, so they skip the conversion and its buffer.
+    // A short one is narrowed and tested in one branch-free pass (the OR of
+    // its units is below 0x80 only if every unit is).
+    if (units <= 64)
+    {
+        char bytes[64];
+        uint16_t any = 0;
+        for (int i = 0; i < units; ++i)
+        {
+            bytes[i] = char(chars[i]);
+            any |= chars[i];
+        }
+        if (any < 0x80)
+            return std::string(bytes, size_t(units));
+    }
     int ascii = 0;
     while (ascii < units && chars[ascii] < 0x80)
         ++ascii;

@@ -331,6 +331,11 @@ TEST(ScriptingStrings, RoundTripsAndReplacesInvalidBytes)
     EXPECT_EQ(ScriptingStringToUTF8(nullptr), "");
     EXPECT_TRUE(ICallString{nullptr}.IsNull());
 
+    // Around the short-text pass's 64 units: a non-ASCII last unit, and one
+    // ASCII unit too many for it.
+    for (const std::string& edge : {std::string(63, 'a') + "\xC3\xA9", std::string(65, 'a')})
+        EXPECT_EQ(ScriptingStringToUTF8(ScriptingStringNewWithLength(edge.data(), edge.size())), edge);
+
     // Long texts convert outside the stack buffer.
     const std::string longText(10000, 'q');
     EXPECT_EQ(ScriptingStringToUTF8(ScriptingStringNew(longText.c_str())), longText);
