@@ -184,9 +184,11 @@ struct DeferredLightingRun
     // lighting material's pass (1 in HDR, 0 otherwise).
     bool prePass;
     int32_t materialPass;
-    // The camera's shadow cache (null: none); the shadow textures of the
-    // current light that no cache holds.
+    // The camera's shadow cache (null: none), the culling output the maps
+    // were prepared from; the shadow textures of the current light that no
+    // cache holds.
     ShadowCache* shadowCache;
+    const CullingOutput* output;
     RenderTexture* releaseAfterLight[2];
 };
 
@@ -298,8 +300,24 @@ void RenderLightShadows(DeferredLightingPass& pass, const DeferredLightEntry& en
         sampling = *cached;
     else
     {
+        // A stereo camera draws its maps from the centre eye it culled with,
+        // then goes back to the eye being rendered.
+        Matrix4x4f centreView;
+        Matrix4x4f centreProjection;
+        const bool centreEye = camera.GetIsRenderingStereo() && run.output != nullptr &&
+                               lighting.getShadowCullingMatrices != nullptr &&
+                               lighting.getShadowCullingMatrices(*run.output, centreView, centreProjection);
+        Camera::MatrixState eye;
+        if (centreEye)
+        {
+            camera.SaveMatrixState(eye);
+            camera.SetWorldToCameraMatrix(centreView);
+            camera.SetProjectionMatrix(centreProjection);
+        }
         device.KeepTargetContents();
         sampling.texture = lighting.renderShadowMap(entry.shadowJob, passContext, sampling);
+        if (centreEye)
+            camera.RestoreMatrixState(eye);
     }
     const auto setKeywords = [&](bool screenSpace) {
         if (lighting.setShadowKeywords != nullptr)
@@ -595,6 +613,7 @@ void BuildDeferredLightList(DeferredLightList& list, const ActiveLights* lights,
 {
     list = DeferredLightList{};
     list.shadowCache = cache;
+    list.output = output;
     if (lights == nullptr || lights->lights.empty())
         return;
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
@@ -714,6 +733,7 @@ void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& lis
         run.materialPass = prePass && pass.hdr ? 1 : 0;
         run.lightPass.Resolve(pass.material, run.materialPass);
         run.shadowCache = list.shadowCache;
+        run.output = list.output;
         for (int32_t i = 0; i < list.count; ++i)
             RenderOneDeferredLight(pass, list.entries[i], pass.lightmapFade, run);
         if (list.hasMainLight)

@@ -56,6 +56,7 @@ struct DeferredLightList
     DeferredLightEntry mainLight;
     bool hasMainLight = false;
     ShadowCache* shadowCache = nullptr;  // the camera's, where drawn maps are kept
+    const CullingOutput* output = nullptr;  // what the maps were prepared from
 };
 
 // How a light draws: one or two draws with their references, the read mask.

@@ -281,7 +281,9 @@ TEST(BuiltinResources, LightVolumesEncloseTheUnitSphereAndThePyramidOpensAlongZ)
             nearest = std::min(nearest, Dot(n, a));
         }
         if (c.volume != PlayerData::LightVolume::kPyramid)
+        {
             EXPECT_NEAR(1.0f, nearest, 1e-4f);
+        }
     }
     const PlayerData::MeshArrays pyramid = PlayerData::MakeLightVolumeArrays(PlayerData::LightVolume::kPyramid);
     EXPECT_EQ(Vector3f(0, 0, 0), pyramid.positions[0]);

@@ -348,9 +348,22 @@ struct FakeDeferredShadows
     int32_t released = 0;
     int32_t keywordsMode = -1;
     const RenderTexture* sampled = nullptr;
+    // The camera's matrices while the map was drawn.
+    Matrix4x4f viewAtRender;
+    Matrix4x4f projectionAtRender;
 };
 FakeDeferredShadows s_FakeShadows;
 int s_FakeShadowJob = 0;
+Camera* s_FakeShadowsCamera = nullptr;
+Matrix4x4f s_FakeCullingView;
+Matrix4x4f s_FakeCullingProjection;
+
+bool FakeShadowCullingMatrices(const CullingOutput&, Matrix4x4f& view, Matrix4x4f& projection)
+{
+    view = s_FakeCullingView;
+    projection = s_FakeCullingProjection;
+    return true;
+}
 
 void* FakePrepareShadowMap(CullingOutput&, const void*, const MinMaxAABB&)
 {
@@ -361,6 +374,11 @@ void* FakePrepareShadowMap(CullingOutput&, const void*, const MinMaxAABB&)
 RenderTexture* FakeRenderShadowMap(void*, ShaderPassContext&, ForwardShadowSampling& sampling)
 {
     ++s_FakeShadows.rendered;
+    if (s_FakeShadowsCamera != nullptr)
+    {
+        s_FakeShadows.viewAtRender = s_FakeShadowsCamera->GetWorldToCameraMatrix();
+        s_FakeShadows.projectionAtRender = s_FakeShadowsCamera->GetProjectionMatrix();
+    }
     sampling.texture = GetTempBufferPool()->GetTempBuffer(1024, 512, 2, 0, 0, 0, 1);
     return sampling.texture;
 }
@@ -400,7 +418,9 @@ protected:
         lighting.setShadowKeywords = &FakeShadowKeywords;
         lighting.setShadowSamplingParams = &FakeShadowSampling;
         lighting.collectScreenSpaceShadows = nullptr;
+        lighting.getShadowCullingMatrices = &FakeShadowCullingMatrices;
         s_FakeShadows = FakeDeferredShadows{};
+        s_FakeShadowsCamera = camera;
 
         data = SharedLightData::Create();
         data->type = kLightDirectional;
@@ -428,6 +448,7 @@ protected:
             ClearShadowMapCache(*cache);
             DestroyCameraShadowCache(cache);
         }
+        s_FakeShadowsCamera = nullptr;
         data->Release();
         lights.lights.clear();
         SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
@@ -536,6 +557,40 @@ TEST_F(DeferredShadowTest, ADrawnMapIsKeptInTheShadowCacheOrGoesBackToThePool)
         SetQualityShadows(2);
         ClearShadowMapCache(*cache);
         EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
+    }
+}
+
+// A stereo camera draws its maps from the matrices it culled with (the
+// centre eye) and goes back to the eye it renders; a mono one keeps its own.
+TEST_F(DeferredShadowTest, AStereoCameraDrawsItsShadowMapFromTheCentreEyeAndGoesBackToItsEye)
+{
+    SetQualityShadows(2);
+    Matrix4x4f eyeView = camera->GetWorldToCameraMatrix();
+    eyeView.Get(0, 3) += 0.1f;
+    Matrix4x4f eyeProjection = camera->GetProjectionMatrix();
+    eyeProjection.Get(0, 2) = 0.1f;
+    s_FakeCullingView = camera->GetWorldToCameraMatrix();
+    s_FakeCullingProjection = camera->GetProjectionMatrix();
+    const auto same = [](const Matrix4x4f& a, const Matrix4x4f& b) {
+        return std::equal(a.GetPtr(), a.GetPtr() + 16, b.GetPtr());
+    };
+    for (bool stereo : {true, false})
+    {
+        camera->SetWorldToCameraMatrix(eyeView);
+        camera->SetProjectionMatrix(eyeProjection);
+        camera->SetIsRenderingStereo(stereo);
+        s_FakeShadows = FakeDeferredShadows{};
+        Run();
+        camera->SetIsRenderingStereo(false);
+        ASSERT_EQ(1, s_FakeShadows.rendered) << stereo;
+        EXPECT_TRUE(same(stereo ? s_FakeCullingView : eyeView, s_FakeShadows.viewAtRender)) << stereo;
+        EXPECT_TRUE(same(stereo ? s_FakeCullingProjection : eyeProjection, s_FakeShadows.projectionAtRender))
+            << stereo;
+        EXPECT_TRUE(same(eyeView, camera->GetWorldToCameraMatrix())) << stereo;
+        EXPECT_TRUE(same(eyeProjection, camera->GetProjectionMatrix())) << stereo;
+        camera->ResetWorldToCameraMatrix();
+        camera->ResetProjectionMatrix();
+        GetTempBufferPool()->ReleaseAll();
     }
 }
 

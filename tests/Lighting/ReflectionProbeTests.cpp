@@ -319,7 +319,9 @@ TEST_F(ReflectionProbeTest, TimeSlicedRendersTakeEightOrThreeFramesOneStepPerFra
             NextFrame();
             ++frames;
             if (frames == 1)
+            {
                 EXPECT_EQ(scheduled, manager->RenderProbe(*probe, c.slicing, 0, false)) << "kept while scheduled";
+            }
         }
         EXPECT_EQ(c.frames, frames) << "slicing " << c.slicing;
         EXPECT_EQ(c.faceRenders, s_ProbeFaceRenders);

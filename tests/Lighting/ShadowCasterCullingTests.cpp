@@ -211,7 +211,9 @@ TEST_F(ShadowCasterCullingTest, APointLightOnAFrustumPlaneKeepsItButAddsNoSilhou
         for (const Plane& plane : data.shadowPlanes)
             frustum = frustum || Dot(plane.normal, planes[1][i].normal) > 0.9999f;
         if (!frustum)
+        {
             EXPECT_NEAR(0.0f, planes[1][i].GetDistanceToPoint(inside), 1e-3f) << i;
+        }
     }
 }
 

@@ -88,7 +88,9 @@ protected:
         SetGfxDevice(device);
         InstallShaderServices();
         if (!threaded)
+        {
             ASSERT_TRUE(GoldenRendererIsLlvmpipe(CurrentGoldenSource("")));
+        }
 
         shader.reset(PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
                                                               "Sprites-Default.shader"));
