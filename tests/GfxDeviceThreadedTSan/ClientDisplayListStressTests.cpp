@@ -63,9 +63,17 @@ public:
                               const uint8_t* const* values) override
     {
         RecordingGfxDevice::SetShadersThreadable(programs, parameters, values);
+        calls.push_back(ReadStage(values[kShaderVertex], parameters[kShaderVertex]));
+        fragmentCalls.push_back(ReadStage(values[kShaderFragment], parameters[kShaderFragment]));
+    }
+
+    std::vector<ListStageValues> calls;
+    std::vector<ListStageValues> fragmentCalls;
+
+private:
+    static ListStageValues ReadStage(const uint8_t* at, const GpuProgramParameters* params)
+    {
         ListStageValues stage;
-        const uint8_t* at = values[kShaderVertex];
-        const GpuProgramParameters* params = parameters[kShaderVertex];
         if (at != nullptr && params != nullptr)
         {
             // The default block {position, value} closed by -1 (no constant
@@ -86,10 +94,8 @@ public:
                 stage.textures.push_back(texture);
             }
         }
-        calls.push_back(stage);
+        return stage;
     }
-
-    std::vector<ListStageValues> calls;
 };
 
 GfxDevice* CreateListTestDevice(GfxDeviceRenderer renderer, int32_t level)
@@ -312,6 +318,38 @@ TEST_P(DisplayListFixture, PatchesFollowTheSheetOfTheCall)
     ASSERT_EQ(called.textures.size(), 1u);
     EXPECT_EQ(recorded.textures[0], 7);
     EXPECT_EQ(called.textures[0], ListDefaultTexture(kTexDim2D));
+}
+
+TEST_P(DisplayListFixture, EachStagesPatchesRefreshItsOwnValues)
+{
+    // The stages' values sit one after another in the recorded bytes: each
+    // stage's patches must land in its own part.
+    Tessary::SubProgram* vertex = MakeProgram({"_Color"});
+    Tessary::SubProgram* fragment = MakeProgram({"_Color", "_Tint"});
+    sheet.SetVector(ListName("_Color"), Vector4f(1, 0, 0, 1), false);
+    sheet.SetVector(ListName("_Tint"), Vector4f(0, 1, 0, 1), false);
+    ASSERT_TRUE(client->BeginRecording());
+    Tessary::SubProgram* stages[kShaderTypeCount] = {};
+    stages[kShaderVertex] = vertex;
+    stages[kShaderFragment] = fragment;
+    client->SetShadersMainThread(stages, nullptr, &sheet);
+    client->DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list, &sheet));
+
+    sheet.SetVector(ListName("_Color"), Vector4f(0, 0, 1, 1), false);
+    sheet.SetVector(ListName("_Tint"), Vector4f(1, 1, 0, 1), false);
+    list->Call(&sheet);
+    list->Release();
+    Sync();
+
+    ASSERT_EQ(real->calls.size(), 2u);
+    ASSERT_EQ(real->fragmentCalls.size(), 2u);
+    ASSERT_EQ(real->calls[1].vectors.size(), 1u);
+    ASSERT_EQ(real->fragmentCalls[1].vectors.size(), 2u);
+    EXPECT_EQ(real->calls[1].vectors[0], Vector4f(0, 0, 1, 1));
+    EXPECT_EQ(real->fragmentCalls[1].vectors[0], Vector4f(0, 0, 1, 1));
+    EXPECT_EQ(real->fragmentCalls[1].vectors[1], Vector4f(1, 1, 0, 1));
 }
 
 TEST_P(DisplayListFixture, AListCalledInsideAListPlaysWithItsOwnValuesAtEveryReplay)

@@ -112,7 +112,9 @@ void GfxDeviceClient::SetShadersMainThread(Tessary::SubProgram* const* programs,
     ParameterPatchList* patches = m_RecordingDepth != 0 && Serializing() ? &context.patches : nullptr;
     size_t offsets[kShaderTypeCount] = {};
     uint32_t lengths[kShaderTypeCount] = {};
+    // Each stage's patch records: [first, end) per patch list.
     uint32_t firstPatch[kShaderTypeCount][ParameterPatchList::kKindCount] = {};
+    uint32_t endPatch[kShaderTypeCount][ParameterPatchList::kKindCount] = {};
     m_ValueScratch.clear();
     for (int32_t stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
     {
@@ -127,6 +129,9 @@ void GfxDeviceClient::SetShadersMainThread(Tessary::SubProgram* const* programs,
         bool missingTexture = false;
         programs[stage]->GetParameters().PrepareValues(values, extraValues, m_ValueScratch, 0, stagePatches,
                                                        stagePatches != nullptr ? &missingTexture : nullptr);
+        if (stagePatches != nullptr)
+            for (int32_t kind = 0; kind < ParameterPatchList::kKindCount; ++kind)
+                endPatch[stage][kind] = uint32_t(stagePatches->patches[kind].size());
         // A texture found nowhere could not be refreshed by a replay.
         if (missingTexture)
             context.failed = true;
@@ -149,19 +154,8 @@ void GfxDeviceClient::SetShadersMainThread(Tessary::SubProgram* const* programs,
     {
         dynamic_array<ParameterPatch>& list = patches->patches[kind];
         for (int32_t stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
-        {
-            if (programs == nullptr || programs[stage] == nullptr || gpuPrograms[stage] == nullptr)
-                continue;
-            uint32_t end = uint32_t(list.size());
-            for (int32_t next = stage + 1; next < kShaderTypeCount; ++next)
-                if (programs[next] != nullptr && gpuPrograms[next] != nullptr)
-                {
-                    end = firstPatch[next][kind];
-                    break;
-                }
-            for (uint32_t i = firstPatch[stage][kind]; i < end; ++i)
+            for (uint32_t i = firstPatch[stage][kind]; i < endPatch[stage][kind]; ++i)
                 list[i].position = list[i].position - offsets[stage] + positions[stage];
-        }
     }
 }
 
