@@ -103,6 +103,20 @@ GfxDevice* CreateListTestDevice(GfxDeviceRenderer renderer, int32_t level)
     return TAVIX_NEW(ListTestDevice, kMemGfxDevice)(renderer, level);
 }
 
+// A list without bytes (no end command either) that tells when it goes.
+class ListTestWatchedList : public ThreadedDisplayList
+{
+public:
+    ListTestWatchedList(GfxDeviceClient& client, const DisplayListContext& context, bool& gone)
+        : ThreadedDisplayList(client, nullptr, 0, context), m_Gone(gone)
+    {
+    }
+    ~ListTestWatchedList() override { m_Gone = true; }
+
+private:
+    bool& m_Gone;
+};
+
 size_t CountListLogEntries(const std::vector<std::string>& log, const std::string& prefix)
 {
     size_t count = 0;
@@ -132,12 +146,14 @@ protected:
     void TearDown() override
     {
         // Commands still queued read the programs' parameters.
-        Sync();
+        if (client != nullptr)
+            Sync();
         for (Tessary::SubProgram* program : programs)
             TAVIX_DELETE(program, kMemShader);
         programs.clear();
         SetGfxDevice(nullptr);
-        DestroyGfxDevice(client);
+        if (client != nullptr)
+            DestroyGfxDevice(client);
         SetGfxDeviceFactory(kGfxRendererOpenGLES3x, nullptr);
         SetGfxThreadingMode(kGfxThreadingModeDirect);
         SetShaderTextureServices(nullptr);
@@ -423,6 +439,26 @@ TEST_P(DisplayListFixture, NestingPastTheWorkersStreamsIsLoggedAndTheInnerListSk
     for (GfxDisplayList* list : lists)
         list->Release();
     Sync();
+}
+
+TEST_P(DisplayListFixture, AListTheStreamBreaksOffInsideIsStillReleased)
+{
+    // Reading the list fails at once: the render thread stops with the list
+    // still its current stream, and the device's end must drop it.
+    bool gone = false;
+    const DisplayListContext context;
+    GfxDisplayList* list = TAVIX_NEW(ListTestWatchedList, kMemGfxDevice)(*client, context, gone);
+    {
+        LogCapture broken;
+        list->Call(nullptr);
+        list->Release();
+        Sync();
+        EXPECT_NE(broken.Stop().find("out of step"), std::string::npos);
+    }
+    SetGfxDevice(nullptr);
+    DestroyGfxDevice(client);
+    client = nullptr;
+    EXPECT_TRUE(gone);
 }
 
 TEST_P(DisplayListFixture, PatchValuesComeFromTheBuiltinBlockTheSheetOrTheirDefaults)

@@ -93,6 +93,10 @@ GfxDeviceWorker::~GfxDeviceWorker()
         DestroyRealGfxDevice();
     }
     m_RealDevice = nullptr;
+    // A stream that broke off inside called lists left them pushed: their
+    // references go with the streams.
+    while (m_DisplayListDepth > 0)
+        PopDisplayList();
     for (int32_t i = 0; i < m_Capacity; ++i)
         m_DisplayListStreams[i].~ThreadedStreamBuffer();
     if (m_DisplayListStreams != nullptr)
