@@ -150,12 +150,8 @@ ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& client, const void* da
 
 ThreadedDisplayList::~ThreadedDisplayList()
 {
-    for (dynamic_array<ParameterPatch>& list : m_Patches.patches)
-        list.clear_dealloc();
-    m_Data.clear_dealloc();
     for (ThreadedDisplayList* called : m_CalledLists)
         called->Release();
-    m_CalledLists.clear_dealloc();
 }
 
 void ThreadedDisplayList::DeleteSelf()
