@@ -6,9 +6,14 @@ namespace TavixEngine
     // collider's z is accepted.
     public static partial class Physics2D
     {
+        // Straight to the internal call: each managed step between would copy
+        // the hit record once more.
         public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask)
         {
-            return Raycast(origin, direction, distance, layerMask, Single.NegativeInfinity, Single.PositiveInfinity);
+            RaycastHit2D hit = default(RaycastHit2D);
+            INTERNAL_CALL_Internal_Raycast(ref origin, ref direction, distance, layerMask, Single.NegativeInfinity,
+                                           Single.PositiveInfinity, out hit);
+            return hit;
         }
 
         // The first hit; a miss is a record of zeros with a null collider.
@@ -16,7 +21,7 @@ namespace TavixEngine
                                            float minDepth, float maxDepth)
         {
             RaycastHit2D hit = default(RaycastHit2D);
-            Internal_Raycast(origin, direction, distance, layerMask, minDepth, maxDepth, out hit);
+            INTERNAL_CALL_Internal_Raycast(ref origin, ref direction, distance, layerMask, minDepth, maxDepth, out hit);
             return hit;
         }
 
