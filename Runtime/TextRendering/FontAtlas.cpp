@@ -130,15 +130,19 @@ bool Font::WalkCharactersIntoAtlas(AtlasWalk& walk)
         walk.largestSize = std::max(walk.largestSize, size);
         const bool tableKeys = size == 0 && walk.style == 0;
         const uint32_t offset = uint32_t(m_AsciiStartOffset);
+        // Locals for the table and the text: the stamps are stores the
+        // compiler cannot tell from the walk's own fields.
+        CharacterInfo* const table = m_AsciiTable;
+        const auto* const text = walk.text;
         for (int32_t e = 0; e < count; ++e)
         {
-            const int32_t character = walk.text[e];
+            const int32_t character = text[e];
             if (character < 32)
                 continue;
             const uint32_t index = uint32_t(character) - offset;
-            if (tableKeys && index < uint32_t(kAsciiTableSize) && m_AsciiTable[index].advance != 0.0f)
+            if (tableKeys && index < uint32_t(kAsciiTableSize) && table[index].advance != 0.0f) [[likely]]
             {
-                m_AsciiTable[index].lastUsedInFrame = frame;
+                table[index].lastUsedInFrame = frame;
                 continue;
             }
             if (!MarkCharacterUsed(character, size, walk.style) && !PlaceGlyphInAtlas(character, size, walk.style, walk.scale))
