@@ -20,16 +20,6 @@ namespace
 {
 constexpr int32_t kSubstanceComponentCounts[11] = {1, 2, 3, 4, 1, 0, 0, 0, 2, 3, 4};
 
-bool CachesOutputs(int32_t loadingBehavior)
-{
-    return loadingBehavior == kSubstanceLoadCache || loadingBehavior == kSubstanceLoadDoNothingAndCache;
-}
-
-bool GeneratesOnRequestOnly(int32_t loadingBehavior)
-{
-    return loadingBehavior == kSubstanceLoadDoNothing || loadingBehavior == kSubstanceLoadDoNothingAndCache;
-}
-
 ProceduralTexture* ResolveProceduralTexture(InstanceID instanceID)
 {
     return dynamic_object_cast<ProceduralTexture>(InstanceIDToObject(instanceID));
@@ -209,7 +199,7 @@ void ProceduralMaterial::AwakeFromLoad(int32_t awakeMode)
     SetupOutputs();
     ResolveAlphaSources();
     SubstanceSystem* system = GetSubstanceSystem();
-    if (!GeneratesOnRequestOnly(m_State.loadingBehavior) && !IsBroken())
+    if (!IsSubstanceRequestOnlyBehavior(m_State.loadingBehavior) && !IsBroken())
     {
         if (!IsBakedWhilePlaying())
             m_PendingGenerationCount = 1;
@@ -352,7 +342,7 @@ void ProceduralMaterial::CreateTextures()
     }
     MarkAllInputsMustApply();
     SetupOutputs();
-    if (GeneratesOnRequestOnly(m_State.loadingBehavior))
+    if (IsSubstanceRequestOnlyBehavior(m_State.loadingBehavior))
         m_State.flags |= kSubstanceGenerateAfterLink;
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->AddToLinkList(*this);
@@ -442,7 +432,7 @@ void ProceduralMaterial::SetInputValue(SubstanceInput& input, const SubstanceVal
         }
     }
 
-    const bool cachesOutputs = CachesOutputs(m_State.loadingBehavior);
+    const bool cachesOutputs = CachesSubstanceOutputs(m_State.loadingBehavior);
     if (input.type == kSubstanceInputTypeTexture)
     {
         if (input.value.texture != value.texture)
@@ -468,7 +458,7 @@ void ProceduralMaterial::SetInputValue(SubstanceInput& input, const SubstanceVal
         SubstanceArchive* package = m_SubstancePackage;
         m_State.SetPackageData(package != nullptr ? package->GetPackageData() : nullptr);
         SubstanceSystem* system = GetSubstanceSystem();
-        if (!GeneratesOnRequestOnly(m_State.loadingBehavior) && system != nullptr)
+        if (!IsSubstanceRequestOnlyBehavior(m_State.loadingBehavior) && system != nullptr)
             system->AddToLinkList(*this);
     }
 }

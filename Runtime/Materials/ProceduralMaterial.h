@@ -55,6 +55,18 @@ enum ProceduralLoadingBehavior : int32_t
     kSubstanceLoadDoNothingAndCache = 5,
 };
 
+// Outputs are generated only when asked for (not at load).
+inline bool IsSubstanceRequestOnlyBehavior(int32_t loadingBehavior)
+{
+    return loadingBehavior == kSubstanceLoadDoNothing || loadingBehavior == kSubstanceLoadDoNothingAndCache;
+}
+
+// Generated outputs go to the output cache.
+inline bool CachesSubstanceOutputs(int32_t loadingBehavior)
+{
+    return loadingBehavior == kSubstanceLoadCache || loadingBehavior == kSubstanceLoadDoNothingAndCache;
+}
+
 // SubstanceInput flags.
 enum SubstanceInputFlags : uint32_t
 {

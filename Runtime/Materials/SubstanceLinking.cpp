@@ -20,11 +20,6 @@ void OnSubstanceLinkerIdentifier(int32_t kind, uint32_t oldIdentifier, uint32_t 
         ApplySubstanceLinkedIdentifier(*s_LinkingState, kind, oldIdentifier, newIdentifier);
 }
 
-bool IsLinkedGraphConstant(const SubstanceInput& input)
-{
-    return input.name == "$outputsize" || input.name == "$randomseed";
-}
-
 int32_t TruncatedInt(float value)
 {
     return std::isfinite(value) && std::fabs(value) < 2.0e9f ? int32_t(value) : 0;
@@ -112,6 +107,11 @@ bool LearnInputIdentifiers(ProceduralMaterialState& state, SubstanceContext* eng
 }
 }
 
+bool IsSubstanceLinkedGraphConstant(const SubstanceInput& input)
+{
+    return input.name == "$outputsize" || input.name == "$randomseed";
+}
+
 uint32_t GetSubstanceLinkerFormatCode(int32_t textureFormat)
 {
     switch (textureFormat)
@@ -152,10 +152,11 @@ SubstanceLinkerShuffle MakeSubstanceOutputShuffle(const SubstanceTextureOutput& 
         const uint32_t alphaLinked = uint32_t(output.alphaSourceUID);
         const uint32_t source = output.alphaSource != 0 && alphaLinked != 0 ? alphaLinked : id;
         levelsUsed = output.alphaSourceIsInverted ? 1 : 0;
-        const float a = output.alphaSourceIsInverted ? 0.0f : 0.0f;
+        // The colour channels map straight through (levels read only for an
+        // inverted alpha).
         const float b = output.alphaSourceIsInverted ? 1.0f : 0.0f;
         for (uint32_t c = 0; c < 3; ++c)
-            channels[c] = {id, c, a, b};
+            channels[c] = {id, c, 0.0f, b};
         channels[3] = {source, output.alphaSourceIsGrayscale ? 0u : 3u, output.alphaSourceIsInverted ? 1.0f : 0.0f,
                        0.0f};
     }
@@ -264,7 +265,7 @@ void PackSubstances(std::vector<ProceduralMaterialState*>& states, SubstanceCont
         {
             for (const SubstanceInput& input : state->inputs)
             {
-                if (!IsLinkedGraphConstant(input))
+                if (!IsSubstanceLinkedGraphConstant(input))
                     continue;
                 const int32_t values[4] = {TruncatedInt(input.value.scalar[0]), TruncatedInt(input.value.scalar[1]),
                                            TruncatedInt(input.value.scalar[2]), TruncatedInt(input.value.scalar[3])};
@@ -371,7 +372,7 @@ void PackSubstances(std::vector<ProceduralMaterialState*>& states, SubstanceCont
                 }
             }
             if (input.internalIndex == 0xffffffffu &&
-                !((state->flags & kSubstanceConstantOutputSize) != 0 && IsLinkedGraphConstant(input)))
+                !((state->flags & kSubstanceConstantOutputSize) != 0 && IsSubstanceLinkedGraphConstant(input)))
                 error = true;
         }
         if (error)

@@ -19,6 +19,9 @@ struct SubstanceInput;
 // The linker's format code of a texture format: DXT1 1, DXT5 17, PVRTC 7,
 // ETC 11, anything else 0.
 uint32_t GetSubstanceLinkerFormatCode(int32_t textureFormat);
+// "$outputsize" and "$randomseed": the inputs a linked graph can hold as
+// constants.
+bool IsSubstanceLinkedGraphConstant(const SubstanceInput& input);
 // The shuffle record of an output (id: its linked identifier).
 SubstanceLinkerShuffle MakeSubstanceOutputShuffle(const SubstanceTextureOutput& output, uint32_t id);
 // Sets every output's shuffle and format; 0 or the linker's first error.

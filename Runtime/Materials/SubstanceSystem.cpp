@@ -30,11 +30,6 @@ ProceduralMaterial* FindLiveProceduralMaterial(InstanceID instanceID)
     return dynamic_object_cast<ProceduralMaterial>(InstanceIDToObject(instanceID));
 }
 
-bool IsRequestOnlyBehavior(int32_t loadingBehavior)
-{
-    return loadingBehavior == kSubstanceLoadDoNothing || loadingBehavior == kSubstanceLoadDoNothingAndCache;
-}
-
 ProceduralMaterialState* CommandState(const SubstanceCommand& command)
 {
     return static_cast<ProceduralMaterialState*>(command.first.pointer);
@@ -364,7 +359,7 @@ void SubstanceSystem::QueueSubstance(ProceduralMaterial& material, bool finish)
     ProceduralMaterialState& own = material.GetState();
     if (own.linkedData == nullptr || own.linkedData->engineHandle == nullptr)
     {
-        if (IsWorldPlaying() && IsRequestOnlyBehavior(own.loadingBehavior))
+        if (IsWorldPlaying() && IsSubstanceRequestOnlyBehavior(own.loadingBehavior))
             own.flags |= kSubstanceGenerateAfterLink;
         AddToLinkList(material);
         return;

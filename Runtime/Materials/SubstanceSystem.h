@@ -213,7 +213,6 @@ private:
     std::atomic<int32_t> m_WaiterFlag{0};
     std::atomic<int32_t> m_LinkRequests{0};
     std::vector<ProceduralMaterialState*> m_LinkList;
-    ProceduralMaterialState* m_CurrentState = nullptr;
     SubstanceResults m_Results;
     std::map<InstanceID, OutputBatch> m_OutputBatches;
     std::atomic<int32_t> m_PendingOutputEntries{0};

@@ -15,8 +15,7 @@ namespace
 {
 bool UsesOutputCache(const ProceduralMaterialState& state)
 {
-    return (state.loadingBehavior == kSubstanceLoadCache || state.loadingBehavior == kSubstanceLoadDoNothingAndCache) &&
-           (state.flags & kSubstanceInputChangedSinceCache) == 0;
+    return CachesSubstanceOutputs(state.loadingBehavior) && (state.flags & kSubstanceInputChangedSinceCache) == 0;
 }
 
 void RemoveCacheFolder(const std::string& folder)

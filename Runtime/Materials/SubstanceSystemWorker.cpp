@@ -22,8 +22,7 @@ SubstanceHandle* EngineHandleOf(const SubstanceLinkedData* linkedData)
 
 bool IsConstantOfLinkedGraph(const ProceduralMaterialState& state, const SubstanceInput& input)
 {
-    return (state.flags & kSubstanceConstantOutputSize) != 0 &&
-           (input.name == "$outputsize" || input.name == "$randomseed");
+    return (state.flags & kSubstanceConstantOutputSize) != 0 && IsSubstanceLinkedGraphConstant(input);
 }
 
 void PostStateCommand(SubstanceSystem& system, int32_t kind, ProceduralMaterialState* state)
@@ -44,8 +43,7 @@ void SubstanceSystem::LinkPending()
     const bool playing = IsWorldPlaying();
     for (ProceduralMaterialState* state : m_LinkList)
     {
-        const bool requestOnly = state->loadingBehavior == kSubstanceLoadDoNothing ||
-                                 state->loadingBehavior == kSubstanceLoadDoNothingAndCache;
+        const bool requestOnly = IsSubstanceRequestOnlyBehavior(state->loadingBehavior);
         if ((state->flags & kSubstanceBroken) == 0 && state->linkedData != nullptr &&
             state->linkedData->engineHandle != nullptr)
         {
@@ -83,7 +81,6 @@ void SubstanceSystem::ProcessMaterial(ProceduralMaterialState* state)
         TAVIX_DELETE(state, kMemSubstance);
         return;
     }
-    m_CurrentState = state;
     FreeResults(m_Results);
     const bool ok = ComputeMaterial(*state, m_Results);
 
@@ -116,7 +113,6 @@ void SubstanceSystem::ProcessMaterial(ProceduralMaterialState* state)
     ReleaseResultLock();
     if (!ok)
         FreeResults(m_Results);
-    m_CurrentState = nullptr;
 }
 
 bool SubstanceSystem::ComputeMaterial(ProceduralMaterialState& state, SubstanceResults& results)

@@ -104,11 +104,11 @@ private:
 
 RuntimeStatic<ScreenshotThread> s_ScreenshotThread(kMemThread, 16, "ScreenshotThread", "", kRuntimeStaticCreateNow);
 
-// Main thread only.
 // Queued by the main thread, taken by the thread that presents (the render
 // thread when rendering is threaded).
 std::deque<ScreenshotRequest> s_Requests;
 Mutex s_RequestsMutex;
+// Main thread only.
 std::string s_Folder;
 
 bool HasExtension(const std::string& fileName)
