@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(TAVIX_SIMD_SSE2)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -346,6 +350,63 @@ struct MeshChannels
 // The vertices of one item. kPlain: every channel is present in the formats
 // the canvas reads (floats of at least the wanted dimension, bytes for the
 // colour), so each read is one fixed-size copy with no default to keep.
+#if defined(TAVIX_SIMD_SSE2)
+// The plain case with the three transforms in vector registers: each lane
+// sums the same products in the same order as the scalar code, so the bits
+// are the same. The stores go in layout order, each 16 bytes wide within the
+// vertex's 60; a later store rewrites the lane an earlier one spilled into.
+void WritePlainVerticesSSE2(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out,
+                            const float* m, const float* nm, const float* rgbTable, const float* alphaTable)
+{
+    const uint32_t n = item.vertexCount;
+    const ChannelReader& position = channels.position;
+    const ChannelReader& normal = channels.normal;
+    const ChannelReader& color = channels.color;
+    const ChannelReader& uv0 = channels.uv0;
+    const ChannelReader& uv1 = channels.uv1;
+    const ChannelReader& tangent = channels.tangent;
+    const ColorRGBAf& tint = item.color;
+    const __m128 m0 = _mm_loadu_ps(m), m1 = _mm_loadu_ps(m + 4), m2 = _mm_loadu_ps(m + 8), m3 = _mm_loadu_ps(m + 12);
+    const __m128 n0 = _mm_setr_ps(nm[0], nm[1], nm[2], 0.0f), n1 = _mm_setr_ps(nm[3], nm[4], nm[5], 0.0f),
+                 n2 = _mm_setr_ps(nm[6], nm[7], nm[8], 0.0f);
+    for (uint32_t r = 0; r < n; ++r)
+    {
+        const size_t source = item.firstVertex + r;
+        float p[3], nr[3], t[4];
+        std::memcpy(p, position.address + source * position.stride, sizeof(p));
+        std::memcpy(nr, normal.address + source * normal.stride, sizeof(nr));
+        std::memcpy(t, tangent.address + source * tangent.stride, sizeof(t));
+        ColorRGBA32 c;
+        std::memcpy(&c, color.address + source * color.stride, sizeof(c));
+        const __m128 transformed = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, _mm_set1_ps(p[0])), _mm_mul_ps(m1, _mm_set1_ps(p[1]))),
+                       _mm_mul_ps(m2, _mm_set1_ps(p[2]))),
+            m3);
+        const __m128 turned = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(n0, _mm_set1_ps(nr[0])), _mm_mul_ps(n1, _mm_set1_ps(nr[1]))),
+            _mm_mul_ps(n2, _mm_set1_ps(nr[2])));
+        const __m128 tangent4 = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(n0, _mm_set1_ps(t[0])), _mm_mul_ps(n1, _mm_set1_ps(t[1]))),
+            _mm_mul_ps(n2, _mm_set1_ps(t[2])));
+        // The tangent's w goes over unchanged, into lane 3: (z, z, w, w), then
+        // (x, y, z, w).
+        const __m128 zw = _mm_shuffle_ps(tangent4, _mm_set_ss(t[3]), _MM_SHUFFLE(0, 0, 2, 2));
+        const __m128 tangentOut = _mm_shuffle_ps(tangent4, zw, _MM_SHUFFLE(2, 0, 1, 0));
+        const ColorRGBA32 packed(PackChannel(rgbTable[c.r] * tint.r), PackChannel(rgbTable[c.g] * tint.g),
+                                 PackChannel(rgbTable[c.b] * tint.b), PackChannel(alphaTable[c.a] * tint.a));
+        float uv[4];
+        std::memcpy(uv, uv0.address + source * uv0.stride, 2 * sizeof(float));
+        std::memcpy(uv + 2, uv1.address + source * uv1.stride, 2 * sizeof(float));
+        uint8_t* target = reinterpret_cast<uint8_t*>(out + r);
+        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, position)), transformed);
+        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, normal)), turned);
+        std::memcpy(target + offsetof(CanvasVertex, color), &packed, sizeof(packed));
+        std::memcpy(target + offsetof(CanvasVertex, uv0), uv, sizeof(uv));
+        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, tangent)), tangentOut);
+    }
+}
+#endif
+
 template<bool kPlain>
 void WriteVertices(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out, const float* m,
                    const float* nm, const float* rgbTable, const float* alphaTable)
@@ -425,7 +486,11 @@ void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasV
     const float* rgbTable = linear ? tables.linear : tables.gamma;
 
     if (channels.plain)
+#if defined(TAVIX_SIMD_SSE2)
+        WritePlainVerticesSSE2(item, channels, out + v, m, nm, rgbTable, tables.gamma);
+#else
         WriteVertices<true>(item, channels, out + v, m, nm, rgbTable, tables.gamma);
+#endif
     else
         WriteVertices<false>(item, channels, out + v, m, nm, rgbTable, tables.gamma);
 
