@@ -300,24 +300,8 @@ void RenderLightShadows(DeferredLightingPass& pass, const DeferredLightEntry& en
         sampling = *cached;
     else
     {
-        // A stereo camera draws its maps from the centre eye it culled with,
-        // then goes back to the eye being rendered.
-        Matrix4x4f centreView;
-        Matrix4x4f centreProjection;
-        const bool centreEye = camera.GetIsRenderingStereo() && run.output != nullptr &&
-                               lighting.getShadowCullingMatrices != nullptr &&
-                               lighting.getShadowCullingMatrices(*run.output, centreView, centreProjection);
-        Camera::MatrixState eye;
-        if (centreEye)
-        {
-            camera.SaveMatrixState(eye);
-            camera.SetWorldToCameraMatrix(centreView);
-            camera.SetProjectionMatrix(centreProjection);
-        }
         device.KeepTargetContents();
-        sampling.texture = lighting.renderShadowMap(entry.shadowJob, passContext, sampling);
-        if (centreEye)
-            camera.RestoreMatrixState(eye);
+        sampling.texture = RenderShadowMapForCamera(camera, run.output, entry.shadowJob, passContext, sampling);
     }
     const auto setKeywords = [&](bool screenSpace) {
         if (lighting.setShadowKeywords != nullptr)

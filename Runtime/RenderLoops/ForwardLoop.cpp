@@ -372,24 +372,7 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
         ShadowCache* cache = context.GetShadowCache();
         const auto draw = [&](ForwardShadowedLight& entry) {
             device.SetViewMatrix(context.GetWorldToCameraMatrix());
-            // A stereo camera draws its maps from the centre eye it culled
-            // with, then goes back to the eye being rendered.
-            Matrix4x4f centreView;
-            Matrix4x4f centreProjection;
-            const CullingOutput* output = context.GetCullingOutput();
-            const bool centreEye = camera.GetIsRenderingStereo() && output != nullptr &&
-                                   lighting.getShadowCullingMatrices != nullptr &&
-                                   lighting.getShadowCullingMatrices(*output, centreView, centreProjection);
-            Camera::MatrixState eye;
-            if (centreEye)
-            {
-                camera.SaveMatrixState(eye);
-                camera.SetWorldToCameraMatrix(centreView);
-                camera.SetProjectionMatrix(centreProjection);
-            }
-            lighting.renderShadowMap(entry.shadowMap, passContext, entry.sampling);
-            if (centreEye)
-                camera.RestoreMatrixState(eye);
+            RenderShadowMapForCamera(camera, context.GetCullingOutput(), entry.shadowMap, passContext, entry.sampling);
             keywords = before;
             // Directional shadows through the screen-space collection.
             if (!screenSpaceShadows || entry.sampling.texture == nullptr ||

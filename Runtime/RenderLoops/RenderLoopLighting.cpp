@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/RenderLoops/DrawBatcher.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -130,6 +131,28 @@ RenderLoopLighting& GetRenderLoopLighting()
 void ResetRenderLoopLighting()
 {
     s_Lighting = kDefaultLighting;
+}
+
+RenderTexture* RenderShadowMapForCamera(Camera& camera, const CullingOutput* output, void* shadowMap,
+                                        ShaderPassContext& context, ForwardShadowSampling& sampling)
+{
+    const RenderLoopLighting& lighting = GetRenderLoopLighting();
+    Matrix4x4f centreView;
+    Matrix4x4f centreProjection;
+    const bool centreEye = camera.GetIsRenderingStereo() && output != nullptr &&
+                           lighting.getShadowCullingMatrices != nullptr &&
+                           lighting.getShadowCullingMatrices(*output, centreView, centreProjection);
+    Camera::MatrixState eye;
+    if (centreEye)
+    {
+        camera.SaveMatrixState(eye);
+        camera.SetWorldToCameraMatrix(centreView);
+        camera.SetProjectionMatrix(centreProjection);
+    }
+    RenderTexture* texture = lighting.renderShadowMap(shadowMap, context, sampling);
+    if (centreEye)
+        camera.RestoreMatrixState(eye);
+    return texture;
 }
 
 int32_t GetReplacementSubshaderIndex(Shader* shader, Shader* replacementShader, int32_t tagID, int32_t tagValue)

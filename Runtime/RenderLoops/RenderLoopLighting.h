@@ -243,6 +243,13 @@ struct RenderLoopLighting
 RenderLoopLighting& GetRenderLoopLighting();
 void ResetRenderLoopLighting();
 
+// Draws a light's shadow map through renderShadowMap and returns it. A
+// stereo camera draws it from the centre eye it culled with (the output's
+// shadow culling matrices; output may be null) and goes back to the eye
+// being rendered.
+RenderTexture* RenderShadowMapForCamera(Camera& camera, const CullingOutput* output, void* shadowMap,
+                                        ShaderPassContext& context, ForwardShadowSampling& sampling);
+
 // Without a replacement shader: the shader's active subshader. With a
 // negative tag: 0. A negative tag value is looked up in the tags of the
 // shader's active subshader (-1 when it has none); then the replacement

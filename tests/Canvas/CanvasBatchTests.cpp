@@ -548,8 +548,12 @@ TEST_F(CanvasBuildTest, ChannelsAMeshLacksGetTheirDefaults)
     float actual[15];
     std::memcpy(actual, VertexBytes() + 2 * kCanvasVertexSize, sizeof(actual));
     for (int32_t f = 0; f < 15; ++f)
+    {
         if (f != 6)
+        {
             EXPECT_EQ(actual[f], expected[f]) << f;
+        }
+    }
     EXPECT_EQ(VertexColor(2), ColorRGBA32(255, 255, 255, 255));
 }
 
