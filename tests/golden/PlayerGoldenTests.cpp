@@ -183,6 +183,26 @@ TEST_F(PlayerGoldenTest, Level0OnMetalDrawsItsSpritesOverTheCamerasBackground)
     EXPECT_GT(drawn, 1000u) << "the sprites cover thousands of pixels";
 }
 
+// The same run matches the OpenGL ES 3 golden within its tolerances, and
+// its last frame is made of as many draw calls as the OpenGL ES run's.
+TEST_F(PlayerGoldenTest, Level0OnMetalMatchesTheOpenGLES3Golden)
+{
+    const PlayerShot metal = Run({}, "128x128", {"-metal"});
+    ASSERT_TRUE(WIFEXITED(metal.status) && WEXITSTATUS(metal.status) == 0) << metal.output;
+    EXPECT_EQ(metal.output.find("Metal replay:"), std::string::npos) << metal.output;  // nothing refused
+    GoldenImage es3;
+    ASSERT_TRUE(ReadGoldenPNG(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/player/level0.png", es3));
+    const GoldenDifference difference = CompareGoldenImages(es3, metal.image, GoldenTolerance());
+    EXPECT_TRUE(difference.passed) << "within " << difference.within << ", largest " << difference.maximum
+                                   << ", mean " << difference.mean;
+    const PlayerShot gles = Run({});
+    ASSERT_TRUE(WIFEXITED(gles.status) && WEXITSTATUS(gles.status) == 0) << gles.output;
+    const std::string draws = OutputLine(gles.output, "Player: the last frame made ");
+    ASSERT_FALSE(draws.empty()) << gles.output;
+    EXPECT_NE("0 draw calls.", draws);
+    EXPECT_EQ(draws, OutputLine(metal.output, "Player: the last frame made "));
+}
+
 // Both levels render single-sampled through the same shaders: their goldens
 // agree within the harness's tolerance.
 TEST(PlayerGoldens, TheOpenGLES3AndES2FramesAgree)

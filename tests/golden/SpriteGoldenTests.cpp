@@ -20,6 +20,9 @@
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBackendState.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Image/ImageReference.h"
@@ -33,6 +36,8 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Platform/Metal/ReplayGLES/ReplayGLES.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "tests/Shaders/Assets/ShaderAssetTestSupport.h"
 #include "tests/golden/GoldenImage.h"
 #include "tools/DataBuilder/BuiltinResources.h"
@@ -68,13 +73,31 @@ protected:
     void SetUp() override { Start(false); }
     void TearDown() override { Stop(); }
 
-    // The scene's objects on a new device: the OpenGL ES device itself, or
-    // the client device whose render thread drives it (threaded).
-    void Start(bool threaded)
+    // The scene's objects on a new device: the OpenGL ES device itself, the
+    // client device whose render thread drives it (threaded), or the Metal
+    // device over the stand-in with its frames replayed on Mesa (metal).
+    void Start(bool threaded, bool metal = false)
     {
         CreateNativeTextureMaps();
         threadedDevice = threaded;
-        if (threaded)
+        metalDevice = metal;
+        if (metal)
+        {
+            ASSERT_TRUE(StartMetalReplayGLES());
+            ResetMetalReplayStats();
+            ResetMetalBackendState(GetMetalSystemDefaultDevice());
+            LookUpMetalDescriptorClasses(nullptr);
+            savedCaps = GetGraphicsCaps();
+            FillGraphicsCapsMetal("test", 1024);
+            InstallGpuProgramMetal();
+            GfxDeviceMetal* metalDevice = TAVIX_NEW(GfxDeviceMetal, kMemGfxDevice)(GetMetalSystemDefaultDevice());
+            device = metalDevice;
+            SetRealGfxDevice(device);
+            for (int32_t i = 0; i < 2; ++i)
+                metalDisplay[i] = MakeSpriteGoldenMetalDisplay(i == 0);
+            metalDevice->StartFrame(metalDisplay[0], metalDisplay[1]);
+        }
+        else if (threaded)
         {
             savedFactory = GetGfxDeviceFactory(kGfxRendererOpenGLES3x);
             SetGfxDeviceFactory(kGfxRendererOpenGLES3x, &CreateSpriteGoldenDeviceGLES);
@@ -87,7 +110,7 @@ protected:
         ASSERT_NE(device, nullptr);
         SetGfxDevice(device);
         InstallShaderServices();
-        if (!threaded)
+        if (!threaded && !metal)
         {
             ASSERT_TRUE(GoldenRendererIsLlvmpipe(CurrentGoldenSource("")));
         }
@@ -182,9 +205,26 @@ protected:
         texture = nullptr;
         target = RenderSurfaceHandle();
         shader.reset();
+        for (RenderSurfaceBase*& surface : metalDisplay)
+            if (surface != nullptr)
+            {
+                device->DestroyRenderSurfacePlatform(surface);
+                device->DeallocRenderSurface(surface);
+                surface = nullptr;
+            }
         SetGfxDevice(nullptr);
+        if (metalDevice)
+            SetRealGfxDevice(nullptr);
         DestroyGfxDevice(device);
         device = nullptr;
+        if (metalDevice)
+        {
+            StopMetalReplayGLES();
+            GetGraphicsCaps() = savedCaps;
+            ResetMetalBackendState(nullptr);
+            MetalDrainAutoreleasePool();
+            metalDevice = false;
+        }
         if (threadedDevice)
         {
             SetGfxDeviceFactory(kGfxRendererOpenGLES3x, savedFactory);
@@ -276,8 +316,28 @@ protected:
         return CurrentGoldenSource(std::string("ctest -R SpriteGoldenTest.") + scene);
     }
 
+    // The Metal device's display (BGRA8 colour, depth), which its frame
+    // needs although the scenes draw into the target.
+    static RenderSurfaceBase* MakeSpriteGoldenMetalDisplay(bool isColor)
+    {
+        MetalRef<MTLTextureDescriptor> descriptor;
+        descriptor.Adopt(new MTLTextureDescriptor());
+        descriptor->width = descriptor->height = uint64_t(kSide);
+        descriptor->pixelFormat = isColor ? MTLPixelFormatBGRA8Unorm : MTLPixelFormatDepth32Float;
+        MTLTexture* texture = GetMetalSystemDefaultDevice()->newTextureWithDescriptor(descriptor.Get());
+        const MetalSurfaceDesc desc = {kSide, kSide, 1, 1, 1};
+        RenderSurfaceBase* surface = MetalFillRenderSurface(nullptr, isColor, kTexDim2D,
+                                                            MetalSurfaceTextureID(nullptr, texture),
+                                                            descriptor->pixelFormat, 0, desc);
+        AsMetalSurface(surface)->texture = texture;  // takes the reference
+        return surface;
+    }
+
     GfxDevice* device = nullptr;
     bool threadedDevice = false;
+    bool metalDevice = false;
+    RenderSurfaceBase* metalDisplay[2] = {nullptr, nullptr};
+    GraphicsCaps savedCaps;
     GfxDeviceFactory savedFactory = nullptr;
     ShaderAssetPtr shader;
     Material* material = nullptr;
@@ -464,4 +524,41 @@ TEST_F(SpriteGoldenTest, TheRenderThreadDrawsTheDirectFrames)
         ASSERT_EQ(direct[i].rgba.size(), size_t(kSide) * kSide * 4) << scenes[i];
         EXPECT_TRUE(direct[i].rgba == threaded[i].rgba) << scenes[i];
     }
+}
+
+// The scenes on the Metal device, their frames replayed on Mesa's OpenGL
+// ES through the shader's Metal programs and their GLSL twins, match the
+// OpenGL ES goldens within the goldens' tolerances.
+TEST_F(SpriteGoldenTest, TheMetalDeviceReplayedMatchesTheGoldens)
+{
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start(false, true));
+    struct Scene
+    {
+        const char* name;
+        std::vector<SpriteSpec> sprites;
+        bool batched;
+        bool tinted;
+    };
+    const Scene scenes[] = {
+        {"flips", kFlips, false, false},
+        {"tints", kTints, false, false},
+        {"material_tint", kTints, false, true},
+        {"crowd", Crowd(), true, false},
+    };
+    for (const Scene& scene : scenes)
+    {
+        AddSprites(scene.sprites);
+        material->SetColor(InternShaderPropertyName("_Color"),
+                           scene.tinted ? ColorRGBAf(0.5f, 0.75f, 1.0f, 0.75f) : ColorRGBAf(1, 1, 1, 1));
+        const GoldenImage frame = Draw(scene.batched);
+        ClearSprites();
+        GoldenImage golden;
+        ASSERT_TRUE(ReadGoldenPNG(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/sprites/" + scene.name + ".png", golden));
+        const GoldenDifference difference = CompareGoldenImages(golden, frame, GoldenTolerance());
+        EXPECT_TRUE(difference.passed) << scene.name << ": within " << difference.within << ", largest "
+                                       << difference.maximum << ", mean " << difference.mean;
+    }
+    EXPECT_GT(GetMetalReplayStats().draws, 0);
+    EXPECT_EQ(0, GetMetalReplayStats().refusedDraws);
 }
