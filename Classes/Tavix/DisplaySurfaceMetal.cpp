@@ -74,6 +74,9 @@ RenderSurfaceBase* SetMetalDisplaySurface(RenderSurfaceBase* surface, bool isCol
     surface = MetalFillRenderSurface(surface, isColor, kTexDim2D, id, MTLPixelFormatInvalid, 0, desc);
     if (surface == nullptr)
         return nullptr;
+    // The display's own surfaces: targets of the back buffer, which the
+    // engine draws unflipped (render textures are drawn flipped).
+    surface->backBuffer = 1;
     RenderSurfaceMetal* metal = AsMetalSurface(surface);
     MetalRetain(texture);
     MetalRetain(second);

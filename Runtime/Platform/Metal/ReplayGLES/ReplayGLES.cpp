@@ -23,15 +23,17 @@
 namespace
 {
 // Metal's vertex stage ends in its own clip space: the twin's main runs
-// first, then y is mirrored (row 0 of a Metal target is its top row, GL's
-// first row is its bottom one: mirroring keeps the rows where Metal puts
-// them in memory) and depth 0..1 becomes GL's -1..1.
+// first, then depth 0..1 becomes GL's -1..1. Targets are drawn the way up
+// GL draws them (the image's top row last in memory, as the OpenGL ES
+// device draws), so rasterisation and interpolation round as they do
+// there: a target's GL copy holds its rows bottom first while it is drawn
+// into, and top first (Metal's order, as texture coordinates read them)
+// while it is sampled.
 const char kReplayMainName[] = "xlatReplayTwinMain";
 const char kReplayVertexEnd[] =
     "\nvoid main()\n"
     "{\n"
     "    xlatReplayTwinMain();\n"
-    "    gl_Position.y = -gl_Position.y;\n"
     "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
     "}\n";
 
@@ -46,6 +48,7 @@ struct ReplayTextureMirror
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;
     uint64_t version = 0;
+    bool bottomFirst = false;  // rows as drawn into (true) or as sampled
     MetalFormatGLES format;
     bool usable = false;
 };
@@ -133,7 +136,9 @@ private:
     bool MakeCurrent();
     void RestoreCurrent();
     void Prune();
-    ReplayTextureMirror* Mirror(MTLTexture* texture);
+    // The GL copy with its rows in the order the use needs (bottomFirst:
+    // drawn into), uploaded again when the contents or the order changed.
+    ReplayTextureMirror* Mirror(MTLTexture* texture, bool bottomFirst = false);
     GLuint BufferName(MTLBuffer* buffer);
     GLuint SamplerName(MTLSamplerState* state);
     ReplayProgram* Program(MTLRenderPipelineState* pipeline);
@@ -146,6 +151,10 @@ private:
     bool SetUpVertexInputs(const ReplayProgram& program, const ReplayPassState& state, uint64_t instances);
     void ApplyUniforms(const ReplayProgram& program, const ReplayPassState& state);
     void Refuse(const MTLRenderPipelineState* pipeline, const std::string& why);
+    // Metal counts rows from the top, GL from the bottom.
+    GLint RowFromBottom(GLint top, GLsizei height) const { return GLint(m_PassHeight) - top - GLint(height); }
+    // The image is the same way up in both: windings name the same turn.
+    static GLenum FrontFace(uint64_t winding) { return winding == MTLWindingClockwise ? GL_CW : GL_CCW; }
 
     EGLDisplay m_Display = EGL_NO_DISPLAY;
     EGLContext m_Context = EGL_NO_CONTEXT;
@@ -157,6 +166,7 @@ private:
     GLuint m_VertexArray = 0;
     GLuint m_DefaultSampler = 0;
     GLint m_AttributeCount = 16;
+    GLsizei m_PassHeight = 0;
     uint64_t m_PassSerial = 0;
     std::unordered_map<const MTLTexture*, ReplayTextureMirror> m_Textures;
     std::unordered_map<const MTLBuffer*, ReplayBufferMirror> m_Buffers;
@@ -347,6 +357,7 @@ bool MetalReplayGLES::Start()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &m_AttributeCount);
+
     m_AttributeCount = std::min<GLint>(m_AttributeCount, kMetalMaxVertexAttributes);
     RestoreCurrent();
     return true;
@@ -454,7 +465,7 @@ void MetalReplayGLES::Prune()
 
 // --- Mirrors ------------------------------------------------------------------------------
 
-ReplayTextureMirror* MetalReplayGLES::Mirror(MTLTexture* texture)
+ReplayTextureMirror* MetalReplayGLES::Mirror(MTLTexture* texture, bool bottomFirst)
 {
     if (texture == nullptr)
         return nullptr;
@@ -471,9 +482,10 @@ ReplayTextureMirror* MetalReplayGLES::Mirror(MTLTexture* texture)
             ErrorString(FormatString("Metal replay: pixel format %llu has no OpenGL ES form; its textures read black",
                                      (unsigned long long)texture->pixelFormat()));
     }
-    if (!mirror.usable || mirror.version == texture->ContentVersion())
+    if (!mirror.usable || (mirror.version == texture->ContentVersion() && mirror.bottomFirst == bottomFirst))
         return &mirror;
     mirror.version = texture->ContentVersion();
+    mirror.bottomFirst = bottomFirst && !mirror.format.compressed;
     glBindTexture(mirror.target, mirror.name);
     const MTLPixelFormatLayout layout = GetMTLPixelFormatLayout(texture->pixelFormat());
     const uint64_t levels = texture->mipmapLevelCount();
@@ -501,6 +513,17 @@ ReplayTextureMirror* MetalReplayGLES::Mirror(MTLTexture* texture)
             const uint64_t pixels = uint64_t(width) * uint64_t(height) * uint64_t(depth);
             PrepareMetalUploadGLES(bytes, pixels, layout.bytesPerBlock, texture->sampleCount(),
                                    mirror.format.swapRedBlue, staging);
+            if (mirror.bottomFirst)
+            {
+                const size_t rowBytes = size_t(width) * layout.bytesPerBlock;
+                for (GLsizei image = 0; image < depth; ++image)
+                {
+                    uint8_t* base = staging.data() + size_t(image) * rowBytes * size_t(height);
+                    for (GLsizei y = 0; y < height / 2; ++y)
+                        std::swap_ranges(base + size_t(y) * rowBytes, base + size_t(y + 1) * rowBytes,
+                                         base + size_t(height - 1 - y) * rowBytes);
+                }
+            }
             if (mirror.target == GL_TEXTURE_3D)
                 glTexImage3D(target, GLint(level), GLint(mirror.format.internalFormat), width, height, depth, 0,
                              mirror.format.format, mirror.format.type, staging.data());
@@ -765,7 +788,7 @@ bool MetalReplayGLES::SetUpTargets(const MTLRenderPassDescriptor& pass, ReplayPa
             continue;
         }
         MTLTexture* texture = color->texture.Get();
-        ReplayTextureMirror* mirror = Mirror(texture);
+        ReplayTextureMirror* mirror = Mirror(texture, true);
         if (mirror == nullptr || !mirror->usable || mirror->format.read == kMetalReadNone)
         {
             if (m_ReportedFormats.insert(texture->pixelFormat() | (uint64_t(1) << 40)).second)
@@ -816,6 +839,7 @@ bool MetalReplayGLES::SetUpTargets(const MTLRenderPassDescriptor& pass, ReplayPa
     }
     if (width == 0 || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return false;
+    m_PassHeight = height;
 
     // Metal's state at the start of an encoder.
     glDisable(GL_BLEND);
@@ -825,7 +849,7 @@ bool MetalReplayGLES::SetUpTargets(const MTLRenderPassDescriptor& pass, ReplayPa
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, width, height);
     glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);  // Metal's clockwise, once y is mirrored
+    glFrontFace(FrontFace(MTLWindingClockwise));
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_DEPTH_TEST);
@@ -860,7 +884,7 @@ void MetalReplayGLES::ReadBackTargets(const MTLRenderPassDescriptor& pass)
         if (color == nullptr || !color->texture)
             continue;
         MTLTexture* texture = color->texture.Get();
-        ReplayTextureMirror* mirror = Mirror(texture);
+        ReplayTextureMirror* mirror = Mirror(texture, true);
         if (mirror == nullptr || !mirror->usable || mirror->format.read == kMetalReadNone)
             continue;
         const GLsizei width = GLsizei(texture->LevelWidth(color->level));
@@ -876,6 +900,14 @@ void MetalReplayGLES::ReadBackTargets(const MTLRenderPassDescriptor& pass)
             continue;
         if (texture->textureType() == MTLTextureType3D)
             out += color->depthPlane * GetMTLPixelFormatImageBytes(texture->pixelFormat(), uint32_t(width), uint32_t(height));
+        {
+            // GL reads the image's bottom row first.
+            const size_t rowBytes = size_t(width) * (floats ? 16 : 4);
+            for (GLsizei y = 0; y < height / 2; ++y)
+                std::swap_ranges(pixels.begin() + ptrdiff_t(size_t(y) * rowBytes),
+                                 pixels.begin() + ptrdiff_t(size_t(y + 1) * rowBytes),
+                                 pixels.begin() + ptrdiff_t(size_t(height - 1 - y) * rowBytes));
+        }
         PackMetalReadbackGLES(texture->pixelFormat(), mirror->format, pixels.data(), count, texture->sampleCount(), out);
         // The mirror holds what was just written.
         mirror->version = texture->ContentVersion();
@@ -1125,12 +1157,12 @@ void MetalReplayGLES::ReplayPass(MTLCommandBuffer& buffer, size_t begin, size_t 
         switch (c.kind)
         {
         case kMetalCmdSetViewport:
-            // Rows count from the top in Metal and from the first row in GL:
-            // with y mirrored in the vertex stage the numbers carry over.
-            glViewport(GLint(c.d[0]), GLint(c.d[1]), GLsizei(c.d[2]), GLsizei(c.d[3]));
+            glViewport(GLint(c.d[0]), RowFromBottom(GLint(c.d[1]), GLsizei(c.d[3])), GLsizei(c.d[2]), GLsizei(c.d[3]));
             glDepthRangef(GLfloat(c.d[4]), GLfloat(c.d[5]));
             break;
-        case kMetalCmdSetScissorRect: glScissor(GLint(c.u[0]), GLint(c.u[1]), GLsizei(c.u[2]), GLsizei(c.u[3])); break;
+        case kMetalCmdSetScissorRect:
+            glScissor(GLint(c.u[0]), RowFromBottom(GLint(c.u[1]), GLsizei(c.u[3])), GLsizei(c.u[2]), GLsizei(c.u[3]));
+            break;
         case kMetalCmdSetRenderPipelineState:
             state.pipeline = c.Object<MTLRenderPipelineState>(0);
             if (state.pipeline != nullptr)
@@ -1156,7 +1188,7 @@ void MetalReplayGLES::ReplayPass(MTLCommandBuffer& buffer, size_t begin, size_t 
                 glCullFace(c.u[0] == MTLCullModeFront ? GL_FRONT : GL_BACK);
             }
             break;
-        case kMetalCmdSetFrontFacingWinding: glFrontFace(c.u[0] == MTLWindingClockwise ? GL_CCW : GL_CW); break;
+        case kMetalCmdSetFrontFacingWinding: glFrontFace(FrontFace(c.u[0])); break;
         case kMetalCmdSetDepthBias:
             if (c.d[0] != 0.0 || c.d[1] != 0.0)
             {
