@@ -387,6 +387,11 @@ bool TavixGetTouch(int32_t index, TouchRecord* touch)
     return true;
 }
 
+const TouchRecord* TavixGetTouchRecord(int32_t index)
+{
+    return index >= 0 && index < s_PublishedCount ? &s_Published[index].record : nullptr;
+}
+
 int32_t TavixGetActiveTouchCount()
 {
     int32_t count = 0;

@@ -113,6 +113,9 @@ void TavixInputShutdown();
 int32_t TavixGetTouchCount();
 // Copies published touch index; false for an index outside 0..count-1.
 bool TavixGetTouch(int32_t index, TouchRecord* touch);
+// The published record itself (no copy), null for an index outside
+// 0..count-1; it changes at the next TavixUpdateTouches.
+const TouchRecord* TavixGetTouchRecord(int32_t index);
 // Published touches still on the screen and not indirect.
 int32_t TavixGetActiveTouchCount();
 bool TavixIsMousePresent();

@@ -122,19 +122,16 @@ int32_t Input_get_touchCount()
 
 ScriptingTouch Input_GetTouch(int32_t index)
 {
-    // The table's reader tests only the upper bound.
+    // Read in place: a copy of the record would be read back field by
+    // field before its stores have landed.
     ScriptingTouch touch = {};
-    if (index < 0 || index >= TavixGetTouchCount())
+    const TouchRecord* published = TavixGetTouchRecord(index);
+    if (published == nullptr)
     {
         RaiseArgumentException("Index out of bounds.");
         return touch;
     }
-    TouchRecord record;
-    if (!TavixGetTouch(index, &record))
-    {
-        RaiseTavixException("Internal error.");
-        return touch;
-    }
+    const TouchRecord& record = *published;
     touch.fingerId = record.fingerId;
     touch.position = Vector2f(record.positionX, record.positionY);
     touch.rawPosition = Vector2f(record.rawPositionX, record.rawPositionY);
