@@ -16,7 +16,7 @@ void* Record(intptr_t n)
 void CollidingIDs(TextureID& a, TextureID& b)
 {
     a = 1;
-    for (b = 2; (HashTextureID(b) & 31) != (HashTextureID(a) & 31); ++b)
+    for (b = 2; (HashTextureID(b) >> 27) != (HashTextureID(a) >> 27); ++b)
     {
     }
 }
@@ -71,6 +71,9 @@ TEST(NativeTextureMapTable, LookupsWalkPastErasedBucketsAndReinsertsReuseThem)
     map.Erase(a);
     EXPECT_EQ(map.Find(a), nullptr);
     EXPECT_EQ(map.Find(b), Record(2));
+    // The marker IDs find nothing, with an erased bucket in the table too.
+    EXPECT_EQ(map.Find(-1), nullptr);
+    EXPECT_EQ(map.Find(-2), nullptr);
     map.Insert(a, Record(3));
     EXPECT_EQ(map.Find(a), Record(3));
     EXPECT_EQ(map.Find(b), Record(2));
