@@ -137,6 +137,7 @@ CommonStringTable::CommonStringTable()
         m_Buckets[i] = dynamic_array<Entry>(kMemString);
         m_Buckets[i].reserve(counts[i]);
     }
+    uint32_t indexed = 0;
     for (const char* text = kCommonStringBuffer; text < kCommonStringBuffer + kCommonStringBufferSize;
          text += std::strlen(text) + 1)
     {
@@ -144,7 +145,17 @@ CommonStringTable::CommonStringTable()
         m_Buckets[hash % kBucketCount].push_back(Entry{hash, text});
         const size_t length = std::strlen(text);
         if (length < 32)
+        {
+            // Find looks up only texts the filter lets through, all shorter
+            // than 32 bytes; the index holds those.
             m_LengthsByFirstByte[static_cast<unsigned char>(text[0])] |= 1u << length;
+            uint32_t slot = IndexSlot(text, length);
+            while (m_IndexSlots[slot] != 0)
+                slot = (slot + 1) % kIndexSlots;
+            m_IndexTexts[indexed] = text;
+            m_IndexLengths[indexed] = static_cast<uint8_t>(length);
+            m_IndexSlots[slot] = static_cast<uint8_t>(++indexed);
+        }
     }
 }
 
@@ -153,18 +164,29 @@ const char* CommonStringTable::Find(const char* text) const
     return Find(text, std::strlen(text));
 }
 
-const char* CommonStringTable::FindHashed(const char* text, size_t length) const
+uint32_t CommonStringTable::IndexSlot(const char* text, size_t length)
 {
-    const uint32_t hash = CommonStringHash(text);
-    for (const Entry& entry : m_Buckets[hash % kBucketCount])
+    // Length, first, middle and last byte: the block's texts differ in these
+    // often enough that a walk is one or two slots long.
+    const uint32_t key = static_cast<uint32_t>(length) << 24 |
+                         static_cast<uint32_t>(static_cast<unsigned char>(text[length / 2])) << 16 |
+                         static_cast<uint32_t>(static_cast<unsigned char>(text[length > 0 ? length - 1 : 0])) << 8 |
+                         static_cast<unsigned char>(text[0]);
+    return (key * 0x9e3779b9u) >> 24;
+}
+
+const char* CommonStringTable::FindIndexed(const char* text, size_t length) const
+{
+    for (uint32_t slot = IndexSlot(text, length);; slot = (slot + 1) % kIndexSlots)
     {
-        // Both texts end at length, so the comparison reads no further (an
-        // entry that would end past the block cannot be the text).
-        if (entry.hash == hash && entry.text + length < kCommonStringBuffer + kCommonStringBufferSize &&
-            std::memcmp(entry.text, text, length + 1) == 0)
-            return entry.text;
+        const uint32_t index = m_IndexSlots[slot];
+        if (index == 0)
+            return nullptr;
+        // Both texts end at length, so the comparison reads no further.
+        const char* candidate = m_IndexTexts[index - 1];
+        if (m_IndexLengths[index - 1] == length && std::memcmp(candidate, text, length) == 0)
+            return candidate;
     }
-    return nullptr;
 }
 
 CommonStringTable::~CommonStringTable()

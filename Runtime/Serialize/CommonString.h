@@ -57,7 +57,7 @@ public:
         // length alone, before any hashing.
         if (length >= 32 || (m_LengthsByFirstByte[static_cast<unsigned char>(text[0])] & (1u << length)) == 0)
             return nullptr;
-        return FindHashed(text, length);
+        return FindIndexed(text, length);
     }
     const dynamic_array<Entry>& GetBucket(int index) const { return m_Buckets[index]; }
 
@@ -74,11 +74,20 @@ private:
         int32_t label;
     };
 
-    const char* FindHashed(const char* text, size_t length) const;
+    const char* FindIndexed(const char* text, size_t length) const;
+    static uint32_t IndexSlot(const char* text, size_t length);
+
+    enum { kIndexSlots = 256 };
 
     dynamic_array<Entry> m_Buckets[kBucketCount];
     // Bit n of entry b: the block holds a text of length n starting with b.
     uint32_t m_LengthsByFirstByte[256] = {};
+    // The lookup's own index (cheaper than the ELF hash of the buckets): an
+    // open-addressed table keyed by a text's length and three of its bytes;
+    // each slot holds 1 + the text's position in m_IndexTexts, 0 when free.
+    uint8_t m_IndexSlots[kIndexSlots] = {};
+    const char* m_IndexTexts[kCommonStringCount + 1] = {};
+    uint8_t m_IndexLengths[kCommonStringCount + 1] = {};
     Mutex m_HeldMutex;
     dynamic_array<HeldBlock> m_HeldBlocks{kMemString};
 };

@@ -12,7 +12,16 @@ void ConstantString::Release()
     if (m_Text == nullptr || IsCommonString(m_Text))
         return;
     uint32_t* header = Header();
-    uint32_t old = __atomic_load_n(header, __ATOMIC_RELAXED);
+    uint32_t old = __atomic_load_n(header, __ATOMIC_ACQUIRE);
+    // The only holder frees without a locked instruction: nobody else can
+    // count the text up meanwhile (no other value holds it). The acquire
+    // load pairs with the other holders' releasing decrements.
+    if ((old & kCountMask) == 1)
+    {
+        FreeMemory(header, static_cast<int32_t>(old >> kLabelShift));
+        m_Text = nullptr;
+        return;
+    }
     for (;;)
     {
         // A saturated text is the table's to free.
