@@ -127,6 +127,10 @@ ScriptingClass* ClassOfSystemType(ScriptingSystemType* systemType)
 class FoundComponents
 {
 public:
+    // Provided, so that value-initialising a collector does not zero the
+    // in-place slots first (a 128-byte clear on every query).
+    FoundComponents() {}
+
     void push_back(Component* component)
     {
         if (m_More.empty() && m_Count < kInPlace)
