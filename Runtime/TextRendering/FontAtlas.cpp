@@ -117,6 +117,29 @@ bool Font::EnsureCharactersInAtlas(const uint16_t* text, int32_t length, const T
     return true;
 }
 
+namespace
+{
+// Stamps the frame on the table's record of each character from the text's
+// start on (controls skipped) and returns where the first one the table does
+// not hold stands (count when it holds them all). Out of line and calling
+// nothing, so the table, the text and the frame stay in registers.
+template<class Character>
+__attribute__((noinline)) int32_t StampCharactersInAsciiTable(CharacterInfo* table, uint32_t offset,
+                                                              const Character* text, int32_t count, int32_t frame)
+{
+    for (int32_t e = 0; e < count; ++e)
+    {
+        const int32_t character = text[e];
+        const uint32_t index = uint32_t(character) - offset;
+        if (index < uint32_t(Font::kAsciiTableSize) && table[index].advance != 0.0f) [[likely]]
+            table[index].lastUsedInFrame = frame;
+        else if (character >= 32)
+            return e;
+    }
+    return count;
+}
+}
+
 bool Font::WalkCharactersIntoAtlas(AtlasWalk& walk)
 {
     const int32_t count = walk.collected ? int32_t(walk.characters.size()) : walk.textLength;
@@ -134,13 +157,14 @@ bool Font::WalkCharactersIntoAtlas(AtlasWalk& walk)
         // compiler cannot tell from the walk's own fields.
         CharacterInfo* const table = m_AsciiTable;
         const auto* const text = walk.text;
-        for (int32_t e = 0; e < count; ++e)
+        int32_t e = tableKeys ? StampCharactersInAsciiTable(table, offset, text, count, frame) : 0;
+        for (; e < count; ++e)
         {
             const int32_t character = text[e];
             if (character < 32)
                 continue;
             const uint32_t index = uint32_t(character) - offset;
-            if (tableKeys && index < uint32_t(kAsciiTableSize) && table[index].advance != 0.0f) [[likely]]
+            if (tableKeys && index < uint32_t(kAsciiTableSize) && table[index].advance != 0.0f)
             {
                 table[index].lastUsedInFrame = frame;
                 continue;
