@@ -1,6 +1,10 @@
 #include "Runtime/Serialize/CachedWriter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <immintrin.h>
 
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 
@@ -76,6 +80,52 @@ void CachedWriter::WriteSlow(const void* data, size_t size)
     m_Cache = m_CacheStart + rest;
 }
 
+namespace
+{
+// Backward in 64-byte pieces, every load comes before the stores it could be
+// taken for.
+void CopyBackwardSse2(uint8_t* out, const uint8_t* in, size_t size)
+{
+    size_t offset = size;
+    while (offset >= 64)
+    {
+        offset -= 64;
+        std::memcpy(out + offset, in + offset, 64);
+    }
+    std::memcpy(out, in, offset);
+}
+
+// The same with 32-byte moves where the processor has them (half the
+// instructions of the 16-byte ones).
+__attribute__((target("avx2"))) void
+CopyBackwardAvx2(uint8_t* out, const uint8_t* in, size_t size)
+{
+    size_t offset = size;
+    while (offset >= 64)
+    {
+        offset -= 64;
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + offset));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + offset + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + offset), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + offset + 32), high);
+    }
+    std::memcpy(out, in, offset);
+}
+
+const bool s_HasAvx2 = __builtin_cpu_supports("avx2");
+}
+
+void CopyBytesAvoidingStoreAliasing(uint8_t* out, const uint8_t* in, size_t size)
+{
+    const size_t ahead = static_cast<size_t>(reinterpret_cast<uintptr_t>(out) - reinterpret_cast<uintptr_t>(in)) & 4095;
+    if (size < 1024 || ahead == 0 || ahead >= 64)
+        std::memcpy(out, in, size);
+    else if (s_HasAvx2)
+        CopyBackwardAvx2(out, in, size);
+    else
+        CopyBackwardSse2(out, in, size);
+}
+
 void CachedWriter::FillBlocksOfMemorySink(BlockMemoryCacheWriter& memory, const uint8_t* in, size_t size)
 {
     // The run fills the current block, then whole blocks, then part of the
@@ -99,14 +149,14 @@ void CachedWriter::FillBlocksOfMemorySink(BlockMemoryCacheWriter& memory, const 
         const size_t piece = block < last ? blockSize : rest;
         if (blocks[block] != spanStart + spanSize)
         {
-            std::memcpy(spanStart, in, spanSize);
+            CopyBytesAvoidingStoreAliasing(spanStart, in, spanSize);
             in += spanSize;
             spanStart = blocks[block];
             spanSize = 0;
         }
         spanSize += piece;
     }
-    std::memcpy(spanStart, in, spanSize);
+    CopyBytesAvoidingStoreAliasing(spanStart, in, spanSize);
 
     m_Block = last;
     m_CacheStart = blocks[last];

@@ -13,6 +13,12 @@
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CacheWriterBase.h"
 
+// memcpy, except that a copy of 1 KiB or more whose destination lies less
+// than 64 bytes ahead of its source modulo 4 KiB goes backward (forward,
+// each load would wait on the store just before it that matches its
+// address's low 12 bits: about 4x slower). The regions must not overlap.
+void CopyBytesAvoidingStoreAliasing(uint8_t* out, const uint8_t* in, size_t size);
+
 class CachedWriter
 {
 public:

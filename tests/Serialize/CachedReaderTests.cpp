@@ -514,3 +514,29 @@ TEST(FileCacherRead, ReadsARealFileThroughTheCachedReader)
     DestroyAsyncReadManager();
     std::remove(path);
 }
+
+// Copies at every placement of the destination just ahead of, on and past
+// the source modulo 4 KiB (the backward path and memcpy), with sizes that
+// leave every remainder of a 64-byte piece, copy exactly their bytes.
+TEST(CachedWriter, CopiesAvoidingStoreAliasingCopyExactlyTheirBytes)
+{
+    std::vector<uint8_t> source(4096 + 2048);
+    std::iota(source.begin(), source.end(), uint8_t(7));
+    std::vector<uint8_t> memory(3 * 8192);
+    const size_t sizes[] = {1, 63, 1023, 1024, 1025, 1087, 2048 + 37, 4096};
+    for (size_t ahead : {size_t(0), size_t(1), size_t(20), size_t(63), size_t(64), size_t(200)})
+    {
+        for (size_t size : sizes)
+        {
+            const uint8_t* in = source.data() + 16;
+            // The destination's address is the source's plus ahead, modulo 4 KiB.
+            const uintptr_t base = (reinterpret_cast<uintptr_t>(memory.data()) + 4095) & ~uintptr_t(4095);
+            uint8_t* out = reinterpret_cast<uint8_t*>(base + ((reinterpret_cast<uintptr_t>(in) + ahead) & 4095));
+            std::fill(memory.begin(), memory.end(), uint8_t(0xEE));
+            CopyBytesAvoidingStoreAliasing(out, in, size);
+            ASSERT_TRUE(std::equal(in, in + size, out)) << "ahead " << ahead << ", size " << size;
+            EXPECT_EQ(out[-1], 0xEE);
+            EXPECT_EQ(out[size], 0xEE);
+        }
+    }
+}
