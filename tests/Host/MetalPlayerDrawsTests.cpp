@@ -113,7 +113,17 @@ std::string RunLevel0Child(const std::string& folder, bool metal)
     const std::string output = folder + (metal ? "/metal.txt" : "/gles.txt");
     const pid_t child = fork();
     if (child == 0)
-        RunLevel0ForMetalComparison(folder, metal, output);
+    {
+        // A fresh process: a forked copy of this one would inherit the
+        // graphics driver's state from earlier tests without its threads.
+        setenv("TAVIX_METAL_RUN_FOLDER", folder.c_str(), 1);
+        setenv("TAVIX_METAL_RUN_OUTPUT", output.c_str(), 1);
+        setenv("TAVIX_METAL_RUN_DEVICE", metal ? "metal" : "gles", 1);
+        execl("/proc/self/exe", "tavix_host_tests",
+              "--gtest_filter=MetalPlayer.Level0DrawsEveryDrawOfTheOpenGLESRunWithoutProgramErrors",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::string();
@@ -135,6 +145,11 @@ std::string MetalRunLine(const std::string& record, const std::string& key)
 
 TEST(MetalPlayer, Level0DrawsEveryDrawOfTheOpenGLESRunWithoutProgramErrors)
 {
+    // The child run started by RunLevel0Child.
+    if (const char* device = std::getenv("TAVIX_METAL_RUN_DEVICE"))
+        RunLevel0ForMetalComparison(std::getenv("TAVIX_METAL_RUN_FOLDER"), std::string(device) == "metal",
+                                    std::getenv("TAVIX_METAL_RUN_OUTPUT"));
+
     char pattern[] = "/tmp/tavix_metal_draws_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder(pattern);
