@@ -313,6 +313,30 @@ std::string ReplayFunctionName(const MTLFunction* function)
     return function != nullptr ? function->name() : std::string("none");
 }
 
+// Drops the records whose Metal object only the replay still holds (the
+// engine let it go), after release frees their GL objects.
+template<class Map, class Record, class Object, class Release>
+void PruneReplayMap(Map& map, MetalRef<Object> Record::*held, Release release)
+{
+    for (auto it = map.begin(); it != map.end();)
+        if ((it->second.*held)->retainCount() == 1)
+        {
+            release(it->second);
+            it = map.erase(it);
+        }
+        else
+            ++it;
+}
+
+// Reverses the order of an image's rows in place (GL counts rows from the
+// bottom, Metal from the top).
+void ReverseReplayRows(uint8_t* image, size_t rowBytes, GLsizei height)
+{
+    for (GLsizei y = 0; y < height / 2; ++y)
+        std::swap_ranges(image + size_t(y) * rowBytes, image + size_t(y + 1) * rowBytes,
+                         image + size_t(height - 1 - y) * rowBytes);
+}
+
 // --- Start and stop ---------------------------------------------------------------------------
 
 bool MetalReplayGLES::Start()
@@ -419,48 +443,17 @@ void MetalReplayGLES::RestoreCurrent()
 // copies go too.
 void MetalReplayGLES::Prune()
 {
-    for (auto it = m_Textures.begin(); it != m_Textures.end();)
-        if (it->second.texture->retainCount() == 1)
-        {
-            glDeleteTextures(1, &it->second.name);
-            it = m_Textures.erase(it);
-        }
-        else
-            ++it;
-    for (auto it = m_Buffers.begin(); it != m_Buffers.end();)
-        if (it->second.buffer->retainCount() == 1)
-        {
-            glDeleteBuffers(1, &it->second.name);
-            it = m_Buffers.erase(it);
-        }
-        else
-            ++it;
-    for (auto it = m_Depths.begin(); it != m_Depths.end();)
-        if (it->second.texture->retainCount() == 1)
-        {
-            glDeleteRenderbuffers(1, &it->second.renderbuffer);
-            it = m_Depths.erase(it);
-        }
-        else
-            ++it;
-    for (auto it = m_Programs.begin(); it != m_Programs.end();)
-        if (it->second.pipeline->retainCount() == 1)
-        {
-            if (it->second.program != 0)
-                glDeleteProgram(it->second.program);
-            m_Reported.erase(it->first);
-            it = m_Programs.erase(it);
-        }
-        else
-            ++it;
-    for (auto it = m_Samplers.begin(); it != m_Samplers.end();)
-        if (it->second.state->retainCount() == 1)
-        {
-            glDeleteSamplers(1, &it->second.name);
-            it = m_Samplers.erase(it);
-        }
-        else
-            ++it;
+    PruneReplayMap(m_Textures, &ReplayTextureMirror::texture,
+                   [](ReplayTextureMirror& m) { glDeleteTextures(1, &m.name); });
+    PruneReplayMap(m_Buffers, &ReplayBufferMirror::buffer, [](ReplayBufferMirror& m) { glDeleteBuffers(1, &m.name); });
+    PruneReplayMap(m_Depths, &ReplayDepthTarget::texture,
+                   [](ReplayDepthTarget& d) { glDeleteRenderbuffers(1, &d.renderbuffer); });
+    PruneReplayMap(m_Programs, &ReplayProgram::pipeline, [this](ReplayProgram& p) {
+        if (p.program != 0)
+            glDeleteProgram(p.program);
+        m_Reported.erase(p.pipeline.Get());
+    });
+    PruneReplayMap(m_Samplers, &ReplaySampler::state, [](ReplaySampler& s) { glDeleteSamplers(1, &s.name); });
 }
 
 // --- Mirrors ------------------------------------------------------------------------------
@@ -517,12 +510,7 @@ ReplayTextureMirror* MetalReplayGLES::Mirror(MTLTexture* texture, bool bottomFir
             {
                 const size_t rowBytes = size_t(width) * layout.bytesPerBlock;
                 for (GLsizei image = 0; image < depth; ++image)
-                {
-                    uint8_t* base = staging.data() + size_t(image) * rowBytes * size_t(height);
-                    for (GLsizei y = 0; y < height / 2; ++y)
-                        std::swap_ranges(base + size_t(y) * rowBytes, base + size_t(y + 1) * rowBytes,
-                                         base + size_t(height - 1 - y) * rowBytes);
-                }
+                    ReverseReplayRows(staging.data() + size_t(image) * rowBytes * size_t(height), rowBytes, height);
             }
             if (mirror.target == GL_TEXTURE_3D)
                 glTexImage3D(target, GLint(level), GLint(mirror.format.internalFormat), width, height, depth, 0,
@@ -900,14 +888,8 @@ void MetalReplayGLES::ReadBackTargets(const MTLRenderPassDescriptor& pass)
             continue;
         if (texture->textureType() == MTLTextureType3D)
             out += color->depthPlane * GetMTLPixelFormatImageBytes(texture->pixelFormat(), uint32_t(width), uint32_t(height));
-        {
-            // GL reads the image's bottom row first.
-            const size_t rowBytes = size_t(width) * (floats ? 16 : 4);
-            for (GLsizei y = 0; y < height / 2; ++y)
-                std::swap_ranges(pixels.begin() + ptrdiff_t(size_t(y) * rowBytes),
-                                 pixels.begin() + ptrdiff_t(size_t(y + 1) * rowBytes),
-                                 pixels.begin() + ptrdiff_t(size_t(height - 1 - y) * rowBytes));
-        }
+        // GL reads the image's bottom row first.
+        ReverseReplayRows(pixels.data(), size_t(width) * (floats ? 16 : 4), height);
         PackMetalReadbackGLES(texture->pixelFormat(), mirror->format, pixels.data(), count, texture->sampleCount(), out);
         // The mirror holds what was just written.
         mirror->version = texture->ContentVersion();
@@ -1231,12 +1213,9 @@ void MetalReplayGLES::ReplayPass(MTLCommandBuffer& buffer, size_t begin, size_t 
         default: break;
         }
     }
+    // The pass's framebuffer is still bound for reading (SetUpTargets).
     if (drawable)
-    {
-        // Draws must reach the targets before they are read back.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
         ReadBackTargets(*pass);
-    }
     glBindVertexArray(0);
     glUseProgram(0);
     RestoreCurrent();
