@@ -378,18 +378,19 @@ void TavixInputShutdown()
 
 int32_t TavixGetTouchCount() { return s_PublishedCount; }
 
-bool TavixGetTouch(int32_t index, TouchRecord* touch)
-{
-    // A negative index would read before the table.
-    if (index < 0 || index >= s_PublishedCount || touch == nullptr)
-        return false;
-    *touch = s_Published[index].record;
-    return true;
-}
-
 const TouchRecord* TavixGetTouchRecord(int32_t index)
 {
+    // A negative index would read before the table.
     return index >= 0 && index < s_PublishedCount ? &s_Published[index].record : nullptr;
+}
+
+bool TavixGetTouch(int32_t index, TouchRecord* touch)
+{
+    const TouchRecord* published = TavixGetTouchRecord(index);
+    if (published == nullptr || touch == nullptr)
+        return false;
+    *touch = *published;
+    return true;
 }
 
 int32_t TavixGetActiveTouchCount()

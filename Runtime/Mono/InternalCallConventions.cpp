@@ -76,14 +76,11 @@ bool GetScriptingListLayout(ScriptingClass* klass, ScriptingListLayout& layout)
     return true;
 }
 
-namespace
-{
-// The one-dimensional array class of an element class, kept as the list
-// layouts are: the runtime's own answer takes a lock and a table lookup,
-// and the list fills ask it for the same few element classes every frame.
 ScriptingClass* GetKeptArrayClass(ScriptingClass* elementClass)
 {
-    static thread_local KeptAnswers<ScriptingClass*, ScriptingClass*, 4> s_Kept;
+    // Room for the element classes of one UI rebuild's lists (vertex
+    // records, the six channels, indices) beside the query results.
+    static thread_local KeptAnswers<ScriptingClass*, ScriptingClass*, 8> s_Kept;
     if (elementClass == nullptr)
         return nullptr;
     if (ScriptingClass* const* kept = s_Kept.Find(elementClass))
@@ -92,7 +89,6 @@ ScriptingClass* GetKeptArrayClass(ScriptingClass* elementClass)
     if (arrayClass == nullptr)
         return nullptr;
     return s_Kept.Keep(elementClass, arrayClass);
-}
 }
 
 ScriptingListItems GetScriptingListItems(ScriptingObject* list)

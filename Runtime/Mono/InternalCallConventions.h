@@ -153,6 +153,12 @@ struct ScriptingListLayout
 };
 bool GetScriptingListLayout(ScriptingClass* klass, ScriptingListLayout& layout);
 
+// The one-dimensional array class of an element class (null for null), kept
+// per thread as the list layouts are: the runtime's own answer takes a lock
+// and a table lookup, and the list fills ask it for the same few element
+// classes every frame.
+ScriptingClass* GetKeptArrayClass(ScriptingClass* elementClass);
+
 // A managed System.Collections.Generic.List passed as System.Object: its item
 // array and the number of items in use; {null, 0} for null or for an object
 // that is no such list. Read only.

@@ -19,7 +19,6 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mono/InternalCallConventions.h"
-#include "Runtime/Mono/KeptAnswers.h"
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Mono/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingFields.h"
@@ -118,15 +117,7 @@ bool OpenList(ScriptingObject* list, ScriptingClass* elementClass, int32_t eleme
     ScriptingClass* klass = ScriptingObjectGetClass(list);
     ScriptingListLayout layout;
     const bool isList = klass != nullptr && GetScriptingListLayout(klass, layout) && layout.versionOffset >= 0;
-    ScriptingClass* arrayClass = nullptr;
-    if (isList && elementClass != nullptr)
-    {
-        static thread_local KeptAnswers<ScriptingClass*, ScriptingClass*, 8> s_ArrayClasses;
-        if (ScriptingClass* const* kept = s_ArrayClasses.Find(elementClass))
-            arrayClass = *kept;
-        else if ((arrayClass = ScriptingClassGetArrayClass(elementClass, 1)) != nullptr)
-            s_ArrayClasses.Keep(elementClass, arrayClass);
-    }
+    ScriptingClass* arrayClass = isList ? GetKeptArrayClass(elementClass) : nullptr;
     ScriptingArray* array = nullptr;
     if (isList)
         std::memcpy(&array, reinterpret_cast<uint8_t*>(list) + layout.itemsOffset, sizeof(array));
