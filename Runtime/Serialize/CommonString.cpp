@@ -175,6 +175,42 @@ uint32_t CommonStringTable::IndexSlot(const char* text, size_t length)
     return (key * 0x9e3779b9u) >> 24;
 }
 
+namespace
+{
+uint64_t LoadWord64(const char* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof(word));
+    return word;
+}
+
+uint32_t LoadWord32(const char* p)
+{
+    uint32_t word;
+    std::memcpy(&word, p, sizeof(word));
+    return word;
+}
+
+// Whether the first length bytes of a and b agree, reading no byte past
+// them: names are short, and a call to memcmp costs more than the compare.
+bool SameBytes(const char* a, const char* b, size_t length)
+{
+    if (length >= 8)
+    {
+        for (size_t i = 0; i + 8 <= length; i += 8)
+            if (LoadWord64(a + i) != LoadWord64(b + i))
+                return false;
+        return LoadWord64(a + length - 8) == LoadWord64(b + length - 8);
+    }
+    if (length >= 4)
+        return LoadWord32(a) == LoadWord32(b) && LoadWord32(a + length - 4) == LoadWord32(b + length - 4);
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+}
+
 const char* CommonStringTable::FindIndexed(const char* text, size_t length) const
 {
     for (uint32_t slot = IndexSlot(text, length);; slot = (slot + 1) % kIndexSlots)
@@ -184,7 +220,7 @@ const char* CommonStringTable::FindIndexed(const char* text, size_t length) cons
             return nullptr;
         // Both texts end at length, so the comparison reads no further.
         const char* candidate = m_IndexTexts[index - 1];
-        if (m_IndexLengths[index - 1] == length && std::memcmp(candidate, text, length) == 0)
+        if (m_IndexLengths[index - 1] == length && SameBytes(candidate, text, length))
             return candidate;
     }
 }

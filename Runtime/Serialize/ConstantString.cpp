@@ -7,10 +7,8 @@ namespace
 constexpr uint32_t kHeaderSize = sizeof(uint32_t);
 }
 
-void ConstantString::Release()
+void ConstantString::ReleaseHeapText()
 {
-    if (m_Text == nullptr || IsCommonString(m_Text))
-        return;
     uint32_t* header = Header();
     uint32_t old = __atomic_load_n(header, __ATOMIC_ACQUIRE);
     // The only holder frees without a locked instruction: nobody else can
@@ -59,10 +57,8 @@ void ConstantString::Assign(const char* text, int32_t label)
     m_Text = copy;
 }
 
-void ConstantString::AssignShared(const ConstantString& other)
+void ConstantString::AssignSharedHeapText(const ConstantString& other)
 {
-    if (m_Text == other.m_Text)
-        return;
     Release();
     m_Text = other.m_Text;
     if (IsCommonString(m_Text))

@@ -59,8 +59,19 @@ public:
     // Points at the block's copy when the text is a common one, else copies
     // it into a new heap block (count 1) under label. Null assigns "".
     void Assign(const char* text, int32_t label);
-    // Shares other's text (one atomic increment for a heap text).
-    void AssignShared(const ConstantString& other);
+    // Shares other's text (one atomic increment for a heap text). Inline
+    // between common texts, which cost nothing to share.
+    void AssignShared(const ConstantString& other)
+    {
+        if (m_Text == other.m_Text)
+            return;
+        if (IsCommonString(other.m_Text) && (m_Text == nullptr || IsCommonString(m_Text)))
+        {
+            m_Text = other.m_Text;
+            return;
+        }
+        AssignSharedHeapText(other);
+    }
     void CopyConstruct(const ConstantString& other) { AssignShared(other); }
 
     const char* c_str() const { return m_Text; }
@@ -82,7 +93,14 @@ public:
 
 private:
     uint32_t* Header() const { return reinterpret_cast<uint32_t*>(const_cast<char*>(m_Text)) - 1; }
-    void Release();
+    // Inline for common texts, which are never counted.
+    void Release()
+    {
+        if (m_Text != nullptr && !IsCommonString(m_Text))
+            ReleaseHeapText();
+    }
+    void ReleaseHeapText();
+    void AssignSharedHeapText(const ConstantString& other);
 
     const char* m_Text;
 };
