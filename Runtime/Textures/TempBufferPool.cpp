@@ -31,12 +31,14 @@ RenderTexture* Resolve(InstanceID id)
 uint64_t MatchKey(int32_t width, int32_t height, int32_t depthFormat, int32_t colorFormat, int32_t dimension,
                   bool sRGB, int32_t antiAliasing, uint8_t creationOption)
 {
-    const uint32_t values[8] = {uint32_t(width),     uint32_t(height), uint32_t(depthFormat),  uint32_t(colorFormat),
-                                uint32_t(dimension), uint32_t(sRGB),   uint32_t(antiAliasing), creationOption};
-    uint64_t key = 14695981039346656037ull;
-    for (uint32_t value : values)
-        key = (key ^ value) * 1099511628211ull;
-    return key;
+    // The size as it stands, the small properties packed and spread by one
+    // multiply: equal properties give equal keys, and the match never
+    // relies on the key alone.
+    const uint64_t size = uint64_t(uint32_t(width)) | (uint64_t(uint32_t(height)) << 32);
+    const uint64_t small = uint64_t(uint8_t(depthFormat)) | (uint64_t(uint16_t(colorFormat)) << 8) |
+                           (uint64_t(uint8_t(dimension)) << 24) | (uint64_t(sRGB) << 32) |
+                           (uint64_t(uint8_t(antiAliasing)) << 40) | (uint64_t(creationOption) << 48);
+    return size ^ (small * 0x9E3779B97F4A7C15ull);
 }
 
 uint64_t MatchKey(const RenderTexture& texture)
@@ -77,6 +79,8 @@ bool CameraRelativeSize(int32_t& width, int32_t& height)
 
 TempBufferPool::TempBufferPool()
     : m_Entries("mempoolalloc", kFreeEntrySize, kFreeEntryBubble, kMemPoolAlloc, 16)
+    , m_FreeKeys(kMemPoolAlloc)
+    , m_FreeEntries(kMemPoolAlloc)
     , m_Taken(kMemPoolAlloc)
 {
     static_assert(sizeof(FreeEntry) == kFreeEntrySize);
@@ -88,6 +92,8 @@ TempBufferPool::~TempBufferPool()
 {
     while (m_Free.next != &m_Free)
         Unlink(m_Free.next);
+    m_FreeKeys.clear();
+    m_FreeEntries.clear();
 }
 
 void TempBufferPool::Unlink(FreeEntry* entry)
@@ -107,6 +113,34 @@ void TempBufferPool::AddTaken(InstanceID texture)
     m_Taken.resize_uninitialized(m_Taken.size() + 1);
     std::memmove(m_Taken.data() + index + 1, m_Taken.data() + index, (m_Taken.size() - 1 - index) * sizeof(InstanceID));
     m_Taken[index] = texture;
+}
+
+size_t TempBufferPool::FindFreeKey(uint64_t key, size_t from) const
+{
+    const uint64_t* keys = m_FreeKeys.data();
+    const size_t count = m_FreeKeys.size();
+    size_t at = from;
+    // One branch per four keys: the scan's cost was its per-step branch.
+    for (; at + 4 <= count; at += 4)
+    {
+        if (((keys[at] == key) | (keys[at + 1] == key) | (keys[at + 2] == key) | (keys[at + 3] == key)) != 0)
+            break;
+    }
+    for (; at < count; ++at)
+    {
+        if (keys[at] == key)
+            return at;
+    }
+    return count;
+}
+
+void TempBufferPool::RemoveFreeSlot(size_t slot)
+{
+    const size_t after = m_FreeKeys.size() - slot - 1;
+    std::memmove(m_FreeKeys.data() + slot, m_FreeKeys.data() + slot + 1, after * sizeof(uint64_t));
+    std::memmove(m_FreeEntries.data() + slot, m_FreeEntries.data() + slot + 1, after * sizeof(FreeEntry*));
+    m_FreeKeys.resize_uninitialized(m_FreeKeys.size() - 1);
+    m_FreeEntries.resize_uninitialized(m_FreeEntries.size() - 1);
 }
 
 void TempBufferPool::DestroyTexture(InstanceID texture)
@@ -149,10 +183,9 @@ RenderTexture* TempBufferPool::GetTempBuffer(int32_t width, int32_t height, int3
 
     const uint64_t key = MatchKey(width, height, depthFormat, colorFormat, dimension, sRGB, antiAliasing,
                                   creationOption);
-    for (FreeEntry* entry = m_Free.next; entry != &m_Free; entry = entry->next)
+    for (size_t slot = FindFreeKey(key, 0); slot < m_FreeKeys.size(); slot = FindFreeKey(key, slot + 1))
     {
-        if (entry->key != key)
-            continue;
+        FreeEntry* entry = m_FreeEntries[slot];
         RenderTexture* texture = Resolve(entry->texture);
         if (texture == nullptr || texture->GetDepthFormat() != depthFormat ||
             texture->GetColorFormat() != colorFormat || texture->GetDimension() != dimension ||
@@ -161,6 +194,7 @@ RenderTexture* TempBufferPool::GetTempBuffer(int32_t width, int32_t height, int3
             texture->GetHeight() != height)
             continue;
         AddTaken(entry->texture);
+        RemoveFreeSlot(slot);
         Unlink(entry);
         GLTextureSettings& settings = texture->GetSettings();
         settings.m_FilterMode = 1;
@@ -220,12 +254,15 @@ void TempBufferPool::ReleaseTempBuffer(RenderTexture* texture)
     entry->previous = m_Free.previous;
     m_Free.previous->next = entry;
     m_Free.previous = entry;
+    m_FreeKeys.push_back(entry->key);
+    m_FreeEntries.push_back(entry);
     ++m_FreeCount;
 }
 
 void TempBufferPool::GarbageCollect(int32_t maxAge)
 {
     ++m_FrameCounter;
+    size_t kept = 0;
     for (FreeEntry* entry = m_Free.next; entry != &m_Free;)
     {
         FreeEntry* next = entry->next;
@@ -236,8 +273,15 @@ void TempBufferPool::GarbageCollect(int32_t maxAge)
             Unlink(entry);
             DestroyTexture(texture);
         }
+        else
+        {
+            m_FreeKeys[kept] = entry->key;
+            m_FreeEntries[kept++] = entry;
+        }
         entry = next;
     }
+    m_FreeKeys.resize_uninitialized(kept);
+    m_FreeEntries.resize_uninitialized(kept);
 }
 
 void TempBufferPool::ReleaseAll()
@@ -248,6 +292,8 @@ void TempBufferPool::ReleaseAll()
     taken = std::move(m_Taken);
     for (InstanceID texture : taken)
         DestroyTexture(texture);
+    m_FreeKeys.clear();
+    m_FreeEntries.clear();
     while (m_Free.next != &m_Free)
     {
         const InstanceID texture = m_Free.next->texture;

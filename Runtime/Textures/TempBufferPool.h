@@ -79,10 +79,19 @@ private:
     void AddTaken(InstanceID texture);
     void DestroyTexture(InstanceID texture);
 
+    // The free entries' keys and the entries, in list order, so that a
+    // request scans one contiguous array of keys, four at a time, instead of
+    // chasing the list's links (each step of the walk waited on the load
+    // before it).
+    size_t FindFreeKey(uint64_t key, size_t from) const;
+    void RemoveFreeSlot(size_t slot);
+
     // Circular, with the sentinel's next the oldest entry.
     FreeEntry m_Free;
     uint64_t m_FreeCount = 0;
     FixedBlockPool m_Entries;
+    dynamic_array<uint64_t> m_FreeKeys;
+    dynamic_array<FreeEntry*> m_FreeEntries;
     // Sorted instance IDs: a handful at a time, and no allocation per
     // request once it has grown.
     dynamic_array<InstanceID> m_Taken;

@@ -139,6 +139,34 @@ TEST_F(TempBufferPoolTest, ReleasedTexturesLiveFifteenCollectionsAndAllGoAtAgeZe
     EXPECT_NE(nullptr, FindLiveObject(kept->GetInstanceID()));
 }
 
+TEST_F(TempBufferPoolTest, ACollectionKeepsTheYoungerFreeTexturesFindableOldestFirst)
+{
+    // Six old and six young free textures (more than one four-wide step of
+    // the search), two of each age the same size.
+    const int32_t sizes[6] = {16, 24, 16, 40, 48, 56};
+    RenderTexture* old[6];
+    RenderTexture* young[6];
+    for (int i = 0; i < 6; ++i)
+        old[i] = Get(sizes[i], 8);
+    for (int i = 0; i < 6; ++i)
+        young[i] = Get(sizes[i], 8);
+    for (RenderTexture* texture : old)
+        pool().ReleaseTempBuffer(texture);
+    pool().GarbageCollect(15);
+    pool().GarbageCollect(15);
+    for (RenderTexture* texture : young)
+        pool().ReleaseTempBuffer(texture);
+    pool().GarbageCollect(1);
+    ASSERT_EQ(6, pool().GetFreeCount());
+
+    // The young ones come back in release order, the two 16-wide ones first
+    // to last; nothing is made.
+    for (int i : {0, 2, 1, 3, 4, 5})
+        EXPECT_EQ(young[i], Get(sizes[i], 8)) << "size " << sizes[i];
+    EXPECT_EQ(0, pool().GetFreeCount());
+    EXPECT_EQ(6, pool().GetTakenCount());
+}
+
 TEST_F(TempBufferPoolTest, SizesBelowOneTakeTheCurrentCamerasPixelSize)
 {
     EXPECT_EQ(nullptr, Get(-2, -2)); // no camera
