@@ -1,6 +1,55 @@
 #include "Runtime/Lighting/ShadowMapCache.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Textures/TempBufferPool.h"
+
+ShadowMapCache::~ShadowMapCache()
+{
+    for (Block* block = m_First; block != nullptr;)
+    {
+        Block* next = block->next;
+        TAVIX_DELETE(block, kMemRenderer);
+        block = next;
+    }
+}
+
+const CachedShadowMap* ShadowMapCache::Find(int32_t lightInstanceID) const
+{
+    int32_t left = m_Count;
+    for (const Block* block = m_First; block != nullptr && left > 0; block = block->next, left -= kBlockEntries)
+        for (int32_t i = 0; i < kBlockEntries && i < left; ++i)
+            if (block->entries[i].lightInstanceID == lightInstanceID)
+                return &block->entries[i].record;
+    return nullptr;
+}
+
+bool ShadowMapCache::Add(const CachedShadowMap& record, int32_t lightInstanceID)
+{
+    if (Find(lightInstanceID) != nullptr)
+        return false;
+    // The block that holds slot m_Count, made the first time a frame needs it.
+    Block** link = &m_First;
+    for (int32_t skip = m_Count / kBlockEntries; skip > 0; --skip)
+        link = &(*link)->next;
+    if (*link == nullptr)
+        *link = TAVIX_NEW(Block, kMemRenderer)();
+    Entry& entry = (*link)->entries[m_Count % kBlockEntries];
+    entry.lightInstanceID = lightInstanceID;
+    entry.record = record;
+    ++m_Count;
+    return true;
+}
+
+void ShadowMapCache::Clear()
+{
+    TempBufferPool* pool = GetTempBufferPool();
+    int32_t left = m_Count;
+    for (Block* block = m_First; block != nullptr && left > 0; block = block->next, left -= kBlockEntries)
+        for (int32_t i = 0; i < kBlockEntries && i < left; ++i)
+            if (block->entries[i].record.texture != nullptr && pool != nullptr)
+                pool->ReleaseTempBuffer(block->entries[i].record.texture);
+    m_Count = 0;
+}
 
 ShadowMapCache* CreateShadowMapCache()
 {
@@ -29,20 +78,15 @@ void DestroyCameraShadowCache(ShadowCache* cache)
 
 void ClearShadowMapCache(ShadowMapCache& cache)
 {
-    TempBufferPool* pool = GetTempBufferPool();
-    for (auto& entry : cache.entries)
-        if (entry.second.texture != nullptr && pool != nullptr)
-            pool->ReleaseTempBuffer(entry.second.texture);
-    cache.entries.clear();
+    cache.Clear();
 }
 
 const CachedShadowMap* FindCachedShadowMap(const ShadowMapCache& cache, int32_t lightInstanceID)
 {
-    auto found = cache.entries.find(lightInstanceID);
-    return found != cache.entries.end() ? &found->second : nullptr;
+    return cache.Find(lightInstanceID);
 }
 
 void AddCachedShadowMap(ShadowMapCache& cache, const CachedShadowMap& record, int32_t lightInstanceID)
 {
-    cache.entries.emplace(lightInstanceID, record);
+    cache.Add(record, lightInstanceID);
 }

@@ -8,21 +8,46 @@
 // Main thread (camera rendering) only.
 
 #include <cstdint>
-#include <map>
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/RenderLoops/RenderLoopLighting.h"
 
 // What sampling a light's map needs: the map (or its collected screen-space
 // shadows) and its shadow values.
 using CachedShadowMap = ForwardShadowSampling;
 
+// Records live in blocks the cache keeps from frame to frame: clearing
+// allocates and frees nothing, and a record's address stays put until the
+// next clear (callers hold found records while they add others).
 class ShadowMapCache
 {
 public:
-    using Map = std::map<int32_t, CachedShadowMap, std::less<int32_t>,
-                         StlAllocator<std::pair<const int32_t, CachedShadowMap>, kMemRenderer>>;
-    Map entries;
+    ShadowMapCache() = default;
+    ~ShadowMapCache();
+    ShadowMapCache(const ShadowMapCache&) = delete;
+    ShadowMapCache& operator=(const ShadowMapCache&) = delete;
+
+    int32_t GetCount() const { return m_Count; }
+    const CachedShadowMap* Find(int32_t lightInstanceID) const;
+    // False when the light has a record already (it stays).
+    bool Add(const CachedShadowMap& record, int32_t lightInstanceID);
+    // Every record's texture back to the temporary pool, then no records.
+    void Clear();
+
+private:
+    struct Entry
+    {
+        int32_t lightInstanceID;
+        CachedShadowMap record;
+    };
+    static constexpr int32_t kBlockEntries = 8;
+    struct Block
+    {
+        Entry entries[kBlockEntries];
+        Block* next = nullptr;
+    };
+
+    Block* m_First = nullptr;
+    int32_t m_Count = 0;
 };
 
 // The cache as the camera holds it (it knows the name only).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Lighting/LightTypes.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Lighting/ShadowMapCache.h"
@@ -181,7 +182,7 @@ TEST_F(ShadowKeywordTest, TheCacheKeepsTheFirstRecordAndGivesItsTexturesBackOnce
     TempBufferPool& pool = *GetTempBufferPool();
     ShadowMapCache* cache = CreateShadowMapCache();
     ClearShadowMapCache(*cache);
-    EXPECT_TRUE(cache->entries.empty());
+    EXPECT_EQ(0, cache->GetCount());
     EXPECT_EQ(nullptr, FindCachedShadowMap(*cache, 12));
 
     RenderTexture* first = pool.GetTempBuffer(64, 64, 0, 0, 0, kTempBufferReadWriteDefault, 1);
@@ -211,4 +212,39 @@ TEST_F(ShadowKeywordTest, TheCacheKeepsTheFirstRecordAndGivesItsTexturesBackOnce
     DestroyShadowMapCache(cache);
     pool.ReleaseAll();
     DestroyTempBufferPool();
+}
+
+// A camera's frames after its first reuse the cache's storage, and a found
+// record stays where it is while the frame adds others.
+TEST_F(ShadowKeywordTest, TheCachesLaterFramesAllocateNothingAndFoundRecordsStayPut)
+{
+    ShadowMapCache* cache = CreateShadowMapCache();
+    CachedShadowMap record;
+    uint64_t afterFirstFrame = 0;
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        const CachedShadowMap* first = nullptr;
+        for (int32_t light = 0; light < 20; ++light)
+        {
+            record.cascadeCount = light;
+            AddCachedShadowMap(*cache, record, 100 + light);
+            if (light == 0)
+                first = FindCachedShadowMap(*cache, 100);
+        }
+        EXPECT_EQ(20, cache->GetCount());
+        EXPECT_EQ(first, FindCachedShadowMap(*cache, 100)) << frame;
+        for (int32_t light = 0; light < 20; ++light)
+        {
+            ASSERT_NE(nullptr, FindCachedShadowMap(*cache, 100 + light));
+            EXPECT_EQ(light, FindCachedShadowMap(*cache, 100 + light)->cascadeCount);
+        }
+        if (frame == 1)
+        {
+            EXPECT_EQ(afterFirstFrame, GetMemoryManager().GetHeapAllocationCount());
+        }
+        ClearShadowMapCache(*cache);
+        EXPECT_EQ(nullptr, FindCachedShadowMap(*cache, 100));
+        afterFirstFrame = GetMemoryManager().GetHeapAllocationCount();
+    }
+    DestroyShadowMapCache(cache);
 }
