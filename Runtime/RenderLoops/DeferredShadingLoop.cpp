@@ -153,12 +153,9 @@ void DeferredShadingRenderLoop(RenderLoopContext& context, dynamic_array<RenderI
     // 2. The sort runs on jobs while the built-in values are prepared.
     dynamic_array<uint32_t>& order = context.GetSortIndices();
     order.resize_uninitialized(opaqueItems.size());
-    for (size_t i = 0; i < opaqueItems.size(); ++i)
-        order[i] = uint32_t(i);
-    const int32_t sortMode = camera.GetOpaqueSortMode();
-    const bool frontToBack = sortMode == 1 || (sortMode == 0 && !caps.disablesDefaultFrontToBackSorting);
     JobFence sortFence;
-    SortRenderItemIndices(sortFence, order.data(), int32_t(order.size()), opaqueItems.data(), frontToBack, false);
+    SortOpaqueItemIndices(sortFence, order.data(), int32_t(order.size()), opaqueItems.data(),
+                          camera.GetOpaqueSortMode(), false);
 
     // 3.
     float fadeCenter[4] = {};

@@ -332,10 +332,8 @@ void Run(RenderLoopContext& context, dynamic_array<RenderItem>& items, bool opaq
     // 7.
     CullShadowCasters(context, shadows);
 
-    // 8-9. Opaque sort mode 0 sorts front to back unless the device says
-    // its hardware makes that pointless.
-    const int32_t sortMode = context.GetCamera()->GetOpaqueSortMode();
-    const bool frontToBack = sortMode == 1 || (sortMode == 0 && !GetGraphicsCaps().disablesDefaultFrontToBackSorting);
+    // 8-9.
+    const bool frontToBack = SortsOpaqueFrontToBack(context.GetCamera()->GetOpaqueSortMode());
     JobFence sortFence;
     SortPassEntries(sortFence, entries.data(), int32_t(entries.size()), items.data(), frontToBack, opaqueHalf);
 

@@ -317,12 +317,9 @@ void PrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderItem>& op
     // 1. The full item comparison.
     dynamic_array<uint32_t>& order = context.GetSortIndices();
     order.resize_uninitialized(opaqueItems.size());
-    for (size_t i = 0; i < opaqueItems.size(); ++i)
-        order[i] = uint32_t(i);
-    const int32_t sortMode = camera.GetOpaqueSortMode();
-    const bool frontToBack = sortMode == 1 || (sortMode == 0 && !caps.disablesDefaultFrontToBackSorting);
     JobFence sortFence;
-    SortRenderItemIndices(sortFence, order.data(), int32_t(order.size()), opaqueItems.data(), frontToBack, true);
+    SortOpaqueItemIndices(sortFence, order.data(), int32_t(order.size()), opaqueItems.data(),
+                          camera.GetOpaqueSortMode(), true);
 
     // 2. The full fade vector from the start.
     float fade[4] = {};

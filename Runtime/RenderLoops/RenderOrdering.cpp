@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Materials/Material.h"
+#include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -381,6 +382,19 @@ void SortRenderItemIndices(JobFence& fence, uint32_t* indices, int32_t count, co
                            bool frontToBack, bool withBatchValue)
 {
     ParallelSort(fence, indices, count, ItemIndexLess{items, frontToBack, withBatchValue});
+}
+
+bool SortsOpaqueFrontToBack(int32_t opaqueSortMode)
+{
+    return opaqueSortMode == 1 || (opaqueSortMode == 0 && !GetGraphicsCaps().disablesDefaultFrontToBackSorting);
+}
+
+void SortOpaqueItemIndices(JobFence& fence, uint32_t* indices, int32_t count, const RenderItem* items,
+                           int32_t opaqueSortMode, bool withBatchValue)
+{
+    for (int32_t i = 0; i < count; ++i)
+        indices[i] = uint32_t(i);
+    SortRenderItemIndices(fence, indices, count, items, SortsOpaqueFrontToBack(opaqueSortMode), withBatchValue);
 }
 
 void SortReplacementRecords(JobFence& fence, ReplacementSortRecord* records, int32_t count)

@@ -86,6 +86,13 @@ void SortRenderItems(JobFence& fence, RenderItem* items, int32_t count, bool fro
 // index list); items must not change until the fence was waited on.
 void SortRenderItemIndices(JobFence& fence, uint32_t* indices, int32_t count, const RenderItem* items,
                            bool frontToBack, bool withBatchValue);
+// The deferred loops' opaque sort: indices receives 0..count-1 into items,
+// sorted on jobs with the camera's opaque sort mode.
+void SortOpaqueItemIndices(JobFence& fence, uint32_t* indices, int32_t count, const RenderItem* items,
+                           int32_t opaqueSortMode, bool withBatchValue);
+// Opaque sort mode 1 sorts front to back; mode 0 too, unless the device
+// says its hardware makes that pointless.
+bool SortsOpaqueFrontToBack(int32_t opaqueSortMode);
 void SortReplacementRecords(JobFence& fence, ReplacementSortRecord* records, int32_t count);
 void SortDepthRecords(JobFence& fence, DepthSortRecord* records, int32_t count);
 
