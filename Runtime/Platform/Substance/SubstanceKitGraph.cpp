@@ -116,6 +116,37 @@ bool IsKitBlankLine(const std::string& text)
 {
     return text.find_first_not_of(" \t\r") == std::string::npos || text[text.find_first_not_of(" \t\r")] == '#';
 }
+
+// Each line of a kit text after its header "<header> 1" (blank lines
+// skipped) goes to handle(first word, rest of the line); false when the
+// header is missing or handle refuses a line.
+template<class Handle>
+bool ForEachKitLine(const void* bytes, size_t size, const char* header, Handle handle)
+{
+    if (bytes == nullptr || size == 0)
+        return false;
+    std::istringstream text(std::string(static_cast<const char*>(bytes), size));
+    std::string lineText;
+    bool headerSeen = false;
+    while (std::getline(text, lineText))
+    {
+        if (IsKitBlankLine(lineText))
+            continue;
+        std::istringstream line(lineText);
+        std::string word;
+        line >> word;
+        if (!headerSeen)
+        {
+            int version = 0;
+            if (word != header || !(line >> version) || version != 1)
+                return false;
+            headerSeen = true;
+        }
+        else if (!handle(word, line))
+            return false;
+    }
+    return headerSeen;
+}
 }
 
 bool IsSubstanceKitIntegerType(uint32_t type)
@@ -126,49 +157,26 @@ bool IsSubstanceKitIntegerType(uint32_t type)
 bool ParseSubstanceKitAssembly(const void* bytes, size_t size, std::vector<SubstanceKitGraph>& graphs)
 {
     graphs.clear();
-    if (bytes == nullptr || size == 0)
-        return false;
-    std::istringstream text(std::string(static_cast<const char*>(bytes), size));
-    std::string lineText;
-    bool header = false;
-    while (std::getline(text, lineText))
-    {
-        if (IsKitBlankLine(lineText))
-            continue;
-        std::istringstream line(lineText);
-        std::string word;
-        line >> word;
-        if (!header)
-        {
-            int version = 0;
-            if (word != "graphs" || !(line >> version) || version != 1)
-                return false;
-            header = true;
-            continue;
-        }
+    const bool read = ForEachKitLine(bytes, size, "graphs", [&](const std::string& word, std::istringstream& line) {
         if (word == "graph")
         {
             graphs.emplace_back();
-            if (!(line >> graphs.back().name))
-                return false;
+            return bool(line >> graphs.back().name);
         }
-        else if (word == "input" && !graphs.empty())
+        if (word == "input" && !graphs.empty())
         {
             graphs.back().inputs.emplace_back();
-            if (!ParseKitInput(line, graphs.back().inputs.back(), false))
-                return false;
+            return ParseKitInput(line, graphs.back().inputs.back(), false);
         }
-        else if (word == "output" && !graphs.empty())
+        if (word == "output" && !graphs.empty())
         {
             graphs.back().sources.emplace_back();
             SubstanceKitSource& source = graphs.back().sources.back();
-            if (!ParseKitIdentifier(line, source.identifier) || !ParseKitSource(line, source))
-                return false;
+            return ParseKitIdentifier(line, source.identifier) && ParseKitSource(line, source);
         }
-        else
-            return false;
-    }
-    return !graphs.empty();
+        return false;
+    });
+    return read && !graphs.empty();
 }
 
 std::string WriteSubstanceKitLinkedGraph(const SubstanceKitLinkedGraph& graph)
@@ -204,26 +212,8 @@ std::string WriteSubstanceKitLinkedGraph(const SubstanceKitLinkedGraph& graph)
 bool ParseSubstanceKitLinkedGraph(const void* bytes, size_t size, SubstanceKitLinkedGraph& graph)
 {
     graph = SubstanceKitLinkedGraph();
-    if (bytes == nullptr || size == 0)
-        return false;
-    std::istringstream text(std::string(static_cast<const char*>(bytes), size));
-    std::string lineText;
-    bool header = false;
-    while (std::getline(text, lineText))
-    {
-        if (IsKitBlankLine(lineText))
-            continue;
-        std::istringstream line(lineText);
-        std::string word;
-        line >> word;
-        if (!header)
-        {
-            int version = 0;
-            if (word != "linked" || !(line >> version) || version != 1)
-                return false;
-            header = true;
-        }
-        else if (word == "instance")
+    return ForEachKitLine(bytes, size, "linked", [&](const std::string& word, std::istringstream& line) {
+        if (word == "instance")
         {
             graph.instances.emplace_back();
             line >> graph.instances.back().name;
@@ -267,6 +257,6 @@ bool ParseSubstanceKitLinkedGraph(const void* bytes, size_t size, SubstanceKitLi
         }
         else
             return false;
-    }
-    return header;
+        return true;
+    });
 }
