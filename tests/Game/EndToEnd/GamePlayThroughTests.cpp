@@ -305,10 +305,12 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
 TEST_F(GamePlayThroughTest, TwoPlayThroughsAgree)
 {
     const PlayThrough first = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, m_Folder / "first");
+    ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.output;
     const std::string firstSave = ReadPlayThroughFile(first.documents / GameTexts::saveFileName);
     fs::remove_all(m_Folder / "data");
     ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder));
     const PlayThrough second = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, m_Folder / "second");
+    ASSERT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0) << second.output;
     EXPECT_EQ(firstSave, ReadPlayThroughFile(second.documents / GameTexts::saveFileName));
     for (const char* moment : kMoments)
     {
