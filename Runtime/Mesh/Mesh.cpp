@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/CompressedMesh.h"
+#include "Runtime/Mesh/IndexRange.h"
 #include "Runtime/Mesh/MeshRecordsTransfer.h"
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Modules/ModuleInterfaces.h"
@@ -448,47 +449,71 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
         const uint8_t* const base = position.address;
         const size_t stride = position.stride;
 #if defined(TAVIX_SIMD_SSE2)
-        // One minps and one maxps per index, on two running boxes (even and
-        // odd indices) so that the two dependency chains overlap. min(p, lo)
-        // keeps lo for a NaN component, like the scalar compares.
+        // One minps and one maxps per index, on four running boxes so that
+        // the dependency chains overlap. min(p, lo) keeps lo for a NaN
+        // component, like the scalar compares. Vertices below "wide" have 16
+        // readable bytes at their position: one unaligned load, whose fourth
+        // lane (the next channel's bytes) is dropped at the end. When every
+        // index is such a vertex (one quick pass tells), the loop checks
+        // nothing; else each index is checked and the others (a position at
+        // the very end of the block) are read as 8 + 4 bytes.
         const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
-        __m128 lo0 = inf, lo1 = inf, hi0 = _mm_sub_ps(_mm_setzero_ps(), inf), hi1 = hi0;
-        const auto load = [](const uint8_t* p) {
-            // Unaligned loads: vertex layouts may leave a position unaligned.
-            const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-            float z;
-            std::memcpy(&z, p + 8, 4);
-            return _mm_movelh_ps(xy, _mm_set_ss(z));
-        };
-        uint32_t i = 0;
-        for (; i + 1 < s.indexCount; i += 2)
+        const __m128 negInf = _mm_sub_ps(_mm_setzero_ps(), inf);
+        __m128 lo0 = inf, lo1 = inf, lo2 = inf, lo3 = inf;
+        __m128 hi0 = negInf, hi1 = negInf, hi2 = negInf, hi3 = negInf;
+        const uint8_t* const dataEnd = GetVertexData().GetData() + GetVertexData().GetDataSize();
+        const size_t room = base < dataEnd ? size_t(dataEnd - base) : 0;
+        const uint32_t wide =
+            room >= 16 ? uint32_t(std::min<size_t>((room - 16) / stride + 1, vertexCount)) : 0;
+        uint32_t lowest = 0, highest = 0;
+        mesh_indices::IndexRange(indices, s.indexCount, lowest, highest);
+        const uint32_t count = s.indexCount;
+        if (highest < wide)
         {
-            const uint32_t a = indices[i], b = indices[i + 1];
-            if (a < vertexCount)
+            const auto add = [base, stride](uint32_t index, __m128& lo, __m128& hi) {
+                const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(base + size_t(index) * stride));
+                lo = _mm_min_ps(p, lo);
+                hi = _mm_max_ps(p, hi);
+            };
+            uint32_t i = 0;
+            for (; i + 4 <= count; i += 4)
             {
-                const __m128 p = load(base + size_t(a) * stride);
-                lo0 = _mm_min_ps(p, lo0);
-                hi0 = _mm_max_ps(p, hi0);
-                any = true;
+                add(indices[i], lo0, hi0);
+                add(indices[i + 1], lo1, hi1);
+                add(indices[i + 2], lo2, hi2);
+                add(indices[i + 3], lo3, hi3);
             }
-            if (b < vertexCount)
-            {
-                const __m128 p = load(base + size_t(b) * stride);
-                lo1 = _mm_min_ps(p, lo1);
-                hi1 = _mm_max_ps(p, hi1);
-                any = true;
-            }
-        }
-        if (i < s.indexCount && indices[i] < vertexCount)
-        {
-            const __m128 p = load(base + size_t(indices[i]) * stride);
-            lo0 = _mm_min_ps(p, lo0);
-            hi0 = _mm_max_ps(p, hi0);
+            for (; i < count; ++i)
+                add(indices[i], lo0, hi0);
             any = true;
         }
+        else
+        {
+            const auto add = [&](uint32_t index, __m128& lo, __m128& hi) {
+                if (index >= vertexCount)
+                    return;
+                const uint8_t* p = base + size_t(index) * stride;
+                __m128 v;
+                if (index < wide)
+                    v = _mm_loadu_ps(reinterpret_cast<const float*>(p));
+                else
+                {
+                    // Unaligned loads: vertex layouts may leave a position unaligned.
+                    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+                    float z;
+                    std::memcpy(&z, p + 8, 4);
+                    v = _mm_movelh_ps(xy, _mm_set_ss(z));
+                }
+                lo = _mm_min_ps(v, lo);
+                hi = _mm_max_ps(v, hi);
+                any = true;
+            };
+            for (uint32_t i = 0; i < count; ++i)
+                add(indices[i], lo0, hi0);
+        }
         alignas(16) float l[4], h[4];
-        _mm_store_ps(l, _mm_min_ps(lo1, lo0));
-        _mm_store_ps(h, _mm_max_ps(hi1, hi0));
+        _mm_store_ps(l, _mm_min_ps(_mm_min_ps(lo2, lo0), _mm_min_ps(lo3, lo1)));
+        _mm_store_ps(h, _mm_max_ps(_mm_max_ps(hi2, hi0), _mm_max_ps(hi3, hi1)));
         std::memcpy(lo, l, sizeof(lo));
         std::memcpy(hi, h, sizeof(hi));
 #else

@@ -9,41 +9,29 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Mesh/IndexRange.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
+// Four values a step, so the loop's own counting is shared by four copies;
+// out of line, so the count and stride stay in registers.
 template<uint32_t kSize>
-void CopyIntoChannel(uint8_t* out, uint32_t stride, const uint8_t* in, uint32_t count)
+[[gnu::noinline]] void CopyIntoChannel(uint8_t* out, uint32_t stride, const uint8_t* in, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i, out += stride, in += kSize)
-        std::memcpy(out, in, kSize);
-}
-
-// The lowest and highest of a list of indices, on four running pairs so the
-// compares do not wait on each other.
-template<class Index>
-void IndexRange(const Index* indices, uint32_t count, uint32_t& lowest, uint32_t& highest)
-{
-    uint32_t low[4] = {~0u, ~0u, ~0u, ~0u}, high[4] = {0, 0, 0, 0};
+    const size_t step = stride;
     uint32_t i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (int k = 0; k < 4; ++k)
-        {
-            const uint32_t v = indices[i + k];
-            low[k] = v < low[k] ? v : low[k];
-            high[k] = v > high[k] ? v : high[k];
-        }
-    for (; i < count; ++i)
+    for (; i + 4 <= count; i += 4, out += 4 * step, in += 4 * kSize)
     {
-        const uint32_t v = indices[i];
-        low[0] = v < low[0] ? v : low[0];
-        high[0] = v > high[0] ? v : high[0];
+        std::memcpy(out, in, kSize);
+        std::memcpy(out + step, in + kSize, kSize);
+        std::memcpy(out + 2 * step, in + 2 * kSize, kSize);
+        std::memcpy(out + 3 * step, in + 3 * kSize, kSize);
     }
-    lowest = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
-    highest = std::max(std::max(high[0], high[1]), std::max(high[2], high[3]));
+    for (; i < count; ++i, out += step, in += kSize)
+        std::memcpy(out, in, kSize);
 }
 
 // Tightly packed values into a strided channel; the usual sizes get loops
@@ -235,9 +223,9 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int32_t subMesh, int3
     if (count != 0)
     {
         if (is16Bit)
-            IndexRange(static_cast<const uint16_t*>(indices), count, lowest, highest);
+            mesh_indices::IndexRange(static_cast<const uint16_t*>(indices), count, lowest, highest);
         else
-            IndexRange(static_cast<const uint32_t*>(indices), count, lowest, highest);
+            mesh_indices::IndexRange(static_cast<const uint32_t*>(indices), count, lowest, highest);
         if (highest >= vertexCount)
         {
             ErrorStringObject(FormatString("Failed setting triangles. Some indices are referencing out of bounds "
@@ -292,8 +280,7 @@ void Mesh::SetIndexData(int32_t subMesh, const void* indices, uint32_t count, in
     if (is16Bit && newBytes != 0)
         std::memcpy(out, indices, newBytes);
     else
-        for (uint32_t i = 0; i < count; ++i)
-            out[i] = uint16_t(static_cast<const uint32_t*>(indices)[i]);
+        mesh_indices::NarrowIndices(static_cast<const uint32_t*>(indices), out, count);
 }
 
 void Mesh::GetIndices(dynamic_array<uint32_t>& out, int32_t subMesh) const

@@ -1,6 +1,7 @@
 // The mesh record: sharing, bounds, clearing, users, load validation and
 // the checked edits.
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,70 @@ TEST_F(MeshTest, SetTrianglesRefusals)
     ScopedMesh mesh;
     EXPECT_FALSE(mesh->SetTriangles(nullptr, 3, 0));
     EXPECT_EQ(LogCapture::CountMessages("failed setting triangles. triangles is NULL"), 1);
+}
+
+// Index lists of every length around the vector passes' steps (8 and 16),
+// with values on both sides of 32768, given as 32 and 16 bits, on a mesh of
+// positions only (the last vertex's position ends the block) and on one with
+// colours after them: the stored indices, the vertex range and the bounds
+// are those of the list itself.
+TEST_F(MeshTest, IndexListsOfAnyLengthKeepTheirValuesRangeAndBounds)
+{
+    constexpr uint32_t kVertexCount = 40000;
+    std::vector<Vector3f> positions(kVertexCount);
+    for (uint32_t i = 0; i < kVertexCount; ++i)
+        positions[i] = Vector3f(float(i * 37 % 101), -float(i * 13 % 29), float(i % 5) - 2.0f);
+    const std::vector<ColorRGBA32> colors(kVertexCount, ColorRGBA32(1, 2, 3, 4));
+    for (bool withColors : {false, true})
+        for (uint32_t count : {3u, 15u, 18u, 24u, 33u, 48u, 51u})
+            for (bool sixteen : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << "colours " << withColors << " count " << count << " 16-bit "
+                                                << sixteen);
+                std::vector<uint32_t> list(count);
+                for (uint32_t i = 0; i < count; ++i)
+                    list[i] = (i * 7919u + count) % kVertexCount;
+                list[count / 2] = kVertexCount - 1;  // the block's last position
+                list[count - 1] = 32768 + count;
+                std::vector<uint16_t> list16(list.begin(), list.end());
+                ScopedMesh mesh;
+                mesh->SetVertices(positions.data(), kVertexCount);
+                if (withColors)
+                    mesh->SetColors32(colors.data(), kVertexCount);
+                ASSERT_TRUE(mesh->SetIndices(sixteen ? static_cast<const void*>(list16.data()) : list.data(),
+                                             count, 0, kSubMeshTriangles,
+                                             sixteen ? uint32_t(Mesh::kIndices16Bit) : 0u));
+                EXPECT_EQ(Indices(*mesh, 0), list);
+                const uint32_t lowest = *std::min_element(list.begin(), list.end());
+                const uint32_t highest = *std::max_element(list.begin(), list.end());
+                EXPECT_EQ(mesh->GetSubMesh(0).firstVertex, lowest);
+                EXPECT_EQ(mesh->GetSubMesh(0).vertexCount, highest - lowest + 1);
+                Vector3f lo = positions[list[0]], hi = lo;
+                for (uint32_t v : list)
+                {
+                    lo = Vector3f(std::min(lo.x, positions[v].x), std::min(lo.y, positions[v].y),
+                                  std::min(lo.z, positions[v].z));
+                    hi = Vector3f(std::max(hi.x, positions[v].x), std::max(hi.y, positions[v].y),
+                                  std::max(hi.z, positions[v].z));
+                }
+                EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetMin(), lo);
+                EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetMax(), hi);
+            }
+
+    // A 32-bit index past 65535 is refused wherever it stands, also one
+    // whose low 16 bits name a vertex the mesh has.
+    for (uint32_t at : {0u, 9u, 20u})
+    {
+        LogCapture log;
+        ScopedMesh mesh;
+        mesh->SetVertices(positions.data(), 8);
+        std::vector<uint32_t> list(21, 1);
+        list[at] = 0x10002;
+        EXPECT_FALSE(mesh->SetTriangles(list.data(), 21, 0));
+        EXPECT_EQ(LogCapture::CountMessages("Failed setting triangles. Some indices are referencing out of bounds "
+                                            "vertices. IndexCount: 21, VertexCount: 8"),
+                  1);
+    }
 }
 
 TEST_F(MeshTest, ChannelSettersRemoveOnNullRefuseWrongLengthsAndIgnoreBadUVSets)
