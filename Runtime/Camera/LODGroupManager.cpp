@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
@@ -59,6 +63,142 @@ bool IsAnimated(uint32_t mode)
 {
     return mode == kLODFadeAnimated || mode == kLODFadeAnimatedBothWays;
 }
+
+// The group's relative distance: its distance from the camera times the
+// camera's scale, or the scale alone for an orthographic camera.
+inline float GroupDistance(const LODGroupRecord& group, const CameraLODParameters& parameters, float scale)
+{
+    if (parameters.orthographic)
+        return scale;
+    const Vector3f d = group.worldReferencePoint - parameters.position;
+    return std::sqrt(scale * scale * (d.x * d.x + d.y * d.y + d.z * d.z));
+}
+
+#if defined(__SSE2__)
+// Four groups at a time, for blocks where no group is forced and no fade mode
+// is set (every outcome then has a zero fade): the level is the lowest bit of
+// the levels from the start whose threshold lies beyond the distance, none
+// when culled. Branches on the distance were mispredicted group by group and
+// the scalar square root held each group's chain; here four share one.
+struct LODBlockParameters
+{
+    __m128 scaleSquared;
+    __m128 x, y, z;
+    __m128 orthographicDistance;
+    bool orthographic;
+    __m128i startWindow;    // the bits of the start level and up
+    __m128i startPlusOne;
+};
+
+template <size_t Offset>
+inline __m128 LoadRecordFloats(const LODGroupRecord& group)
+{
+    static_assert(Offset + 16 <= sizeof(LODGroupRecord));
+    return _mm_loadu_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&group) + Offset));
+}
+
+template <size_t Offset>
+inline __m128i LoadRecordWords(const LODGroupRecord& group)
+{
+    static_assert(Offset + 16 <= sizeof(LODGroupRecord));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&group) + Offset));
+}
+
+// The fade modes and the forced mask of one record, or-ed into four words.
+inline __m128i FadeAndForcedWords(const LODGroupRecord& group)
+{
+    constexpr size_t modes = offsetof(LODGroupRecord, fadeModes);
+    constexpr size_t forced = offsetof(LODGroupRecord, forcedMask);
+    static_assert(modes + sizeof(LODGroupRecord::fadeModes) == forced && forced + 4 == sizeof(LODGroupRecord));
+    return _mm_or_si128(_mm_or_si128(LoadRecordWords<modes>(group), LoadRecordWords<modes + 16>(group)),
+                        LoadRecordWords<forced - 12>(group));
+}
+
+inline __m128i LevelBit(__m128 distance, __m128 threshold, int32_t level)
+{
+    return _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(distance, threshold)), _mm_set1_epi32(1 << level));
+}
+
+// (1 << clamp(levelCount, 0, 8)) - 1 in each lane, through the exponent of a
+// float power of two.
+inline __m128i PresentLevels(__m128i levelCount)
+{
+    const __m128i eight = _mm_set1_epi32(kMaximumLODLevels);
+    const __m128i above = _mm_cmpgt_epi32(levelCount, eight);
+    __m128i count = _mm_and_si128(levelCount, _mm_cmpgt_epi32(levelCount, _mm_setzero_si128()));
+    count = _mm_or_si128(_mm_andnot_si128(above, count), _mm_and_si128(above, eight));
+    const __m128 power = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(count, _mm_set1_epi32(127)), 23));
+    return _mm_sub_epi32(_mm_cvttps_epi32(power), _mm_set1_epi32(1));
+}
+
+// Writes the four groups from group[0] and returns true, or returns false
+// having written nothing when a group needs the full selection.
+inline bool SelectPlainLevels4(const LODGroupRecord* group, const LODBlockParameters& p, uint8_t* masks, float* fades)
+{
+    const __m128i special = _mm_or_si128(_mm_or_si128(FadeAndForcedWords(group[0]), FadeAndForcedWords(group[1])),
+                                         _mm_or_si128(FadeAndForcedWords(group[2]), FadeAndForcedWords(group[3])));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(special, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+
+    constexpr size_t point = offsetof(LODGroupRecord, worldReferencePoint);
+    constexpr size_t cull = offsetof(LODGroupRecord, cullDistance);
+    constexpr size_t thresholds = offsetof(LODGroupRecord, thresholds);
+    static_assert(offsetof(LODGroupRecord, levelCount) == cull + 4 && thresholds == cull + 8);
+    __m128 distance = p.orthographicDistance;
+    if (!p.orthographic)
+    {
+        __m128 x = LoadRecordFloats<point>(group[0]);
+        __m128 y = LoadRecordFloats<point>(group[1]);
+        __m128 z = LoadRecordFloats<point>(group[2]);
+        __m128 w = LoadRecordFloats<point>(group[3]);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 dx = _mm_sub_ps(x, p.x);
+        const __m128 dy = _mm_sub_ps(y, p.y);
+        const __m128 dz = _mm_sub_ps(z, p.z);
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        distance = _mm_sqrt_ps(_mm_mul_ps(p.scaleSquared, sum));
+    }
+    // Rows: cull distance, level count, thresholds 0-1; thresholds 2-5 and
+    // 6-7 only where one of the four groups has those levels.
+    __m128 cullDistance = LoadRecordFloats<cull>(group[0]);
+    __m128 levelCountBits = LoadRecordFloats<cull>(group[1]);
+    __m128 t0 = LoadRecordFloats<cull>(group[2]);
+    __m128 t1 = LoadRecordFloats<cull>(group[3]);
+    _MM_TRANSPOSE4_PS(cullDistance, levelCountBits, t0, t1);
+    const __m128i levelCount = _mm_castps_si128(levelCountBits);
+    __m128i levels = _mm_or_si128(LevelBit(distance, t0, 0), LevelBit(distance, t1, 1));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(levelCount, _mm_set1_epi32(2))) != 0)
+    {
+        __m128 t2 = LoadRecordFloats<thresholds + 8>(group[0]);
+        __m128 t3 = LoadRecordFloats<thresholds + 8>(group[1]);
+        __m128 t4 = LoadRecordFloats<thresholds + 8>(group[2]);
+        __m128 t5 = LoadRecordFloats<thresholds + 8>(group[3]);
+        _MM_TRANSPOSE4_PS(t2, t3, t4, t5);
+        levels = _mm_or_si128(levels, _mm_or_si128(_mm_or_si128(LevelBit(distance, t2, 2), LevelBit(distance, t3, 3)),
+                                                   _mm_or_si128(LevelBit(distance, t4, 4), LevelBit(distance, t5, 5))));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(levelCount, _mm_set1_epi32(6))) != 0)
+        {
+            __m128 t6 = LoadRecordFloats<thresholds + 24>(group[0]);
+            __m128 t7 = LoadRecordFloats<thresholds + 24>(group[1]);
+            __m128 unused0 = LoadRecordFloats<thresholds + 24>(group[2]);
+            __m128 unused1 = LoadRecordFloats<thresholds + 24>(group[3]);
+            _MM_TRANSPOSE4_PS(t6, t7, unused0, unused1);
+            levels = _mm_or_si128(levels, _mm_or_si128(LevelBit(distance, t6, 6), LevelBit(distance, t7, 7)));
+        }
+    }
+    // Culled: beyond the cull distance, or the start level at or past the
+    // (clamped) level count.
+    const __m128i culled = _mm_or_si128(_mm_castps_si128(_mm_cmpgt_ps(distance, cullDistance)),
+                                        _mm_cmplt_epi32(levelCount, p.startPlusOne));
+    levels = _mm_andnot_si128(culled, _mm_and_si128(_mm_and_si128(levels, PresentLevels(levelCount)), p.startWindow));
+    const __m128i chosen = _mm_and_si128(levels, _mm_sub_epi32(_mm_setzero_si128(), levels));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(chosen, chosen), _mm_setzero_si128());
+    const int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(masks, &four, sizeof(four));
+    _mm_storeu_ps(fades, _mm_setzero_ps());
+    return true;
+}
+#endif
 }
 
 LODGroupManager::LODGroupManager() : m_Groups(kMemRenderer), m_CameraData(kMemRenderer)
@@ -124,17 +264,35 @@ void LODGroupManager::CalculateLODMasks(const CameraLODParameters& parameters, c
     const float fadeStep = deltaTime / fadeDuration;
     const int32_t startLevel = maximumLODLevel;
     const uint32_t startMask = startLevel < kMaximumLODLevels ? 1u << startLevel : 128u;
-    for (size_t g = 1; g < groupCount; ++g)
+    const LODGroupRecord* groups = m_Groups.data();
+    uint8_t* groupMasks = data->masks.data();
+    float* groupFades = data->fades.data();
+    size_t g = 1;
+#if defined(__SSE2__)
+    if (startLevel >= 0 && startLevel < kMaximumLODLevels)
     {
-        const LODGroupRecord& group = m_Groups[g];
-        float distance = scale;
-        if (!parameters.orthographic)
+        LODBlockParameters block;
+        block.scaleSquared = _mm_set1_ps(scale * scale);
+        block.x = _mm_set1_ps(parameters.position.x);
+        block.y = _mm_set1_ps(parameters.position.y);
+        block.z = _mm_set1_ps(parameters.position.z);
+        block.orthographicDistance = _mm_set1_ps(scale);
+        block.orthographic = parameters.orthographic;
+        block.startWindow = _mm_set1_epi32(static_cast<int32_t>(~(startMask - 1u)));
+        block.startPlusOne = _mm_set1_epi32(startLevel + 1);
+        for (; g + 4 <= groupCount; g += 4)
         {
-            Vector3f d = group.worldReferencePoint - parameters.position;
-            distance = std::sqrt(scale * scale * (d.x * d.x + d.y * d.y + d.z * d.z));
+            if (SelectPlainLevels4(groups + g, block, groupMasks + g, groupFades + g))
+                continue;
+            for (size_t i = g; i < g + 4; ++i)
+                SelectLevel(groups[i], GroupDistance(groups[i], parameters, scale), startLevel, startMask, fadeStep,
+                            groupMasks[i], groupFades[i]);
         }
-        SelectLevel(group, distance, startLevel, startMask, fadeStep, data->masks[g], data->fades[g]);
     }
+#endif
+    for (; g < groupCount; ++g)
+        SelectLevel(groups[g], GroupDistance(groups[g], parameters, scale), startLevel, startMask, fadeStep,
+                    groupMasks[g], groupFades[g]);
 }
 
 void LODGroupManager::SelectLevel(const LODGroupRecord& group, float distance, int32_t startLevel, uint32_t startMask,

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,33 @@ uint32_t Width(float width)
     uint32_t bits;
     std::memcpy(&bits, &width, sizeof(bits));
     return bits;
+}
+
+// An orthographic camera of size 5: every group's relative distance is
+// exactly 10.
+CameraLODParameters DistanceTenCamera()
+{
+    CameraLODParameters parameters;
+    parameters.orthographic = true;
+    parameters.orthographicSize = 5.0f;
+    return parameters;
+}
+
+LODGroupRecord LevelsAt(std::initializer_list<float> thresholds, float cullDistance = 30.0f)
+{
+    LODGroupRecord group;
+    group.cullDistance = cullDistance;
+    group.levelCount = static_cast<int32_t>(thresholds.size());
+    int32_t level = 0;
+    for (float threshold : thresholds)
+        group.thresholds[level++] = threshold;
+    return group;
+}
+
+LODGroupRecord WithLevelCount(LODGroupRecord group, int32_t levelCount)
+{
+    group.levelCount = levelCount;
+    return group;
 }
 }
 
@@ -69,6 +98,76 @@ TEST(LODGroupManager, SelectsLevelsByRelativeDistance)
         EXPECT_EQ(0, masks[0]);
         EXPECT_EQ(c.mask, masks[1]) << c.distance;
         EXPECT_NEAR(c.fade, fades[1], 1e-5f) << c.distance;
+    }
+}
+
+// Groups are selected several at a time where none fades or is forced: each
+// record here fills a run of groups and stands once more alone at the end,
+// and every copy must get the same mask.
+TEST(LODGroupManager, BoundaryDistancesAndOddRecordsSelectTheSameLevelInARunAndAlone)
+{
+    const float justAboveTen = std::nextafter(10.0f, 100.0f);
+    const float justBelowTen = std::nextafter(10.0f, 0.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LODGroupRecord forced = LevelsAt({20.0f, 30.0f});
+    forced.forcedMask = 5;
+    LODGroupRecord unusedFadeMode = LevelsAt({20.0f, 30.0f});
+    unusedFadeMode.fadeModes[5] = Width(1.0f);
+    LODGroupRecord animatedCull = LevelsAt({20.0f, 30.0f}, 5.0f);
+    animatedCull.fadeModes[1] = kLODFadeAnimated;
+    struct Case
+    {
+        LODGroupRecord group;
+        int32_t maximumLevel;
+        uint8_t mask;
+        float perspectiveDistance;  // 0: the orthographic camera at 10
+    };
+    const Case cases[] = {
+        {LevelsAt({10.0f, 20.0f}), 0, 2, 0.0f},  // a threshold equal to the distance is passed
+        {LevelsAt({justAboveTen, 20.0f}), 0, 1, 0.0f},
+        {LevelsAt({20.0f, 30.0f}, 10.0f), 0, 1, 0.0f},  // at the cull distance: shown
+        {LevelsAt({20.0f, 30.0f}, justBelowTen), 0, 0, 0.0f},
+        {LevelsAt({20.0f, 5.0f, 30.0f}), 0, 1, 0.0f},  // thresholds out of order: the first beyond wins
+        {LevelsAt({5.0f, 20.0f, 8.0f}), 0, 2, 0.0f},
+        {LevelsAt({5.0f, 8.0f, 9.0f}), 0, 0, 0.0f},
+        {LevelsAt({nan, 20.0f}), 0, 2, 0.0f},
+        {LevelsAt({1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 11.0f}), 0, 128, 0.0f},
+        {LevelsAt({1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 12.0f}), 0, 64, 0.0f},
+        {WithLevelCount(LevelsAt({1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 11.0f}), 9), 0, 128, 0.0f},
+        {WithLevelCount(LevelsAt({20.0f, 30.0f}), 0), 0, 0, 0.0f},
+        {WithLevelCount(LevelsAt({20.0f, 30.0f}), -3), 0, 0, 0.0f},
+        {LevelsAt({20.0f, 30.0f}), 1, 2, 0.0f},  // the maximum level skips level 0
+        {LevelsAt({20.0f}), 1, 0, 0.0f},         // ... and past the last level culls
+        {LevelsAt({20.0f, 5.0f, 30.0f}), 1, 4, 0.0f},
+        {LevelsAt({1.0f, 2.0f, 3.0f, 4.0f, 11.0f, 12.0f}), 2, 16, 0.0f},
+        {forced, 0, 5, 0.0f},
+        {unusedFadeMode, 0, 1, 0.0f},
+        {animatedCull, 0, 4, 0.0f},  // culled with an animated last level: the culled bit
+        {LevelsAt({10.0f, 20.0f}), 0, 1, 5.0f},
+        {LevelsAt({10.0f, 20.0f}), 0, 2, 15.0f},
+        {LevelsAt({10.0f, 20.0f}), 0, 0, 25.0f},
+        {LevelsAt({10.0f, 20.0f}), 0, 0, 35.0f},  // beyond the cull distance
+    };
+    constexpr int kCopies = 9;  // two runs of four, then one alone
+    for (const Case& c : cases)
+    {
+        LODGroupManager manager;
+        manager.maximumLODLevel = c.maximumLevel;
+        LODGroupRecord group = c.group;
+        group.worldReferencePoint = Vector3f(0.0f, 0.0f, c.perspectiveDistance);
+        for (int i = 0; i < kCopies; ++i)
+            manager.GetGroups().push_back(group);
+        const uint8_t* masks = nullptr;
+        const float* fades = nullptr;
+        int32_t count = 0;
+        manager.CalculateLODMasks(c.perspectiveDistance > 0.0f ? UnitScaleCamera() : DistanceTenCamera(), nullptr,
+                                  0.016f, masks, fades, count);
+        ASSERT_EQ(kCopies + 1, count);
+        for (int i = 1; i <= kCopies; ++i)
+        {
+            EXPECT_EQ(c.mask, masks[i]) << "case " << (&c - cases) << ", group " << i;
+            EXPECT_EQ(0.0f, fades[i]) << "case " << (&c - cases) << ", group " << i;
+        }
     }
 }
 
