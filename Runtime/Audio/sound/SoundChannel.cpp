@@ -74,6 +74,34 @@ void SoundChannelInstance::SetFMODChannel(FMOD::Channel* channel)
     ApplyBufferedParameters();
 }
 
+FMOD_RESULT SoundChannelInstance::PlayAndAttach(FMOD::System* system, FMOD::Sound* sound)
+{
+    TAVIX_CHECK_MAIN_THREAD();
+    FMOD::Channel* channel = nullptr;
+    if ((m_Buffer.dirtyB & kSomethingPending) != 0)
+    {
+        // Buffered settings go between the base frequency and the volume.
+        const FMOD_RESULT result = system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel);
+        if (result == FMOD_OK && channel != nullptr)
+            SetFMODChannel(channel);
+        return result;
+    }
+    SoundLibraryPlaySetup setup;
+    setup.userData = &m_UserData;
+    setup.callback = FMODChannelCallback;
+    setup.volume = MixVolume();
+    setup.pitch = m_Pitch;
+    setup.paused = m_IsPaused;
+    const FMOD_RESULT result = SoundLibraryPlaySetUp(system, sound, &setup, &channel);
+    if (result != FMOD_OK || channel == nullptr)
+        return result;
+    m_FMODChannel = channel;
+    m_BaseFrequency = setup.baseFrequency;
+    TAVIX_SOUND_CHECK(setup.volumeResult, "m_FMODChannel->setVolume(mixVolume)");
+    TAVIX_SOUND_CHECK(setup.frequencyResult, "m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency)");
+    return FMOD_OK;
+}
+
 void SoundChannelInstance::ApplyBufferedParameters()
 {
     TAVIX_CHECK_MAIN_THREAD();
@@ -90,7 +118,7 @@ void SoundChannelInstance::UpdateVolume()
     TAVIX_CHECK_MAIN_THREAD();
     if (m_FMODChannel == nullptr)
         return;
-    const float mixVolume = m_ChannelVolume * ((m_UseOneShotScale & 1u) != 0 ? m_OneShotScale : 1.0f);
+    const float mixVolume = MixVolume();
     TAVIX_SOUND_CHECK(m_FMODChannel->setVolume(mixVolume), "m_FMODChannel->setVolume(mixVolume)");
 }
 

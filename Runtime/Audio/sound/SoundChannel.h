@@ -150,6 +150,11 @@ public:
     // Attaches the library channel: user data, end callback, its frequency as
     // the base frequency, then every buffered setting. Null detaches.
     void SetFMODChannel(FMOD::Channel* channel);
+    // Plays the sound paused on a new library channel of the system and
+    // attaches it as SetFMODChannel does; with nothing buffered the play and
+    // the attach are one library call. The play's result (nothing attached
+    // unless 0).
+    FMOD_RESULT PlayAndAttach(FMOD::System* system, FMOD::Sound* sound);
     // With a channel: the buffer, then volume, pitch and pause state.
     void ApplyBufferedParameters();
     void UpdateVolume();
@@ -192,4 +197,5 @@ public:
 
 private:
     void TellOwner();
+    float MixVolume() const { return m_ChannelVolume * ((m_UseOneShotScale & 1u) != 0 ? m_OneShotScale : 1.0f); }
 };

@@ -604,11 +604,11 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
     SoundChannelInstance* record = channel.operator->();
     if (m_LoadState == Loaded)
     {
-        FMOD::Channel* fmodChannel = nullptr;
-        const FMOD_RESULT result = PlayPaused(m_Sound, &fmodChannel);
-        if (result == FMOD_OK && fmodChannel != nullptr)
+        FMOD::System* system = SoundSystem();
+        const FMOD_RESULT result =
+            system != nullptr ? record->PlayAndAttach(system, m_Sound) : FMOD_ERR_INITIALIZATION;
+        if (record->m_FMODChannel != nullptr)
         {
-            record->SetFMODChannel(fmodChannel);
             m_Channels.push_back(record->m_ChannelNode);
             return channel;
         }

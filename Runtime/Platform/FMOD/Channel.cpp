@@ -40,13 +40,11 @@ struct ChannelAccess
     ChannelAccess& operator=(const ChannelAccess&) = delete;
 };
 
-FMOD_RESULT Note(const ChannelAccess& access, FMOD_RESULT result, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+FMOD_RESULT RecordCall(const ChannelAccess& access, FMOD_RESULT result, const char* format, ...)
+    __attribute__((format(printf, 3, 4), noinline, cold));
 
-FMOD_RESULT Note(const ChannelAccess& access, FMOD_RESULT result, const char* format, ...)
+FMOD_RESULT RecordCall(const ChannelAccess& access, FMOD_RESULT result, const char* format, ...)
 {
-    if (!JournalOn())
-        return result;
     char call[192];
     va_list args;
     va_start(args, format);
@@ -66,22 +64,27 @@ bool FiniteVector(const FMOD_VECTOR* v)
 }
 }
 
+// The journal is off outside tests: its check stays inline, so a call pays no
+// variadic frame (which spills every float register) for it.
+#define TAVIX_CHANNEL_NOTE(access, result, ...) \
+    (JournalOn() ? RecordCall((access), (result), __VA_ARGS__) : (result))
+
 // Opens a channel call: `channel` names the slot; a dead handle answers 36.
-#define TAVIX_CHANNEL_CALL(...)                                          \
-    ChannelAccess access(this);                                          \
-    if (access.slot == nullptr)                                          \
-        return Note(access, FMOD_ERR_INVALID_HANDLE, __VA_ARGS__);       \
-    ChannelSlot& channel = *access.slot;                                 \
+#define TAVIX_CHANNEL_CALL(...)                                                  \
+    ChannelAccess access(this);                                                  \
+    if (access.slot == nullptr)                                                  \
+        return TAVIX_CHANNEL_NOTE(access, FMOD_ERR_INVALID_HANDLE, __VA_ARGS__); \
+    ChannelSlot& channel = *access.slot;                                         \
     (void)channel
 
-#define TAVIX_CHANNEL_REFUSE(condition, ...)                              \
-    if (condition)                                                       \
-        return Note(access, FMOD_ERR_INVALID_PARAM, __VA_ARGS__)
+#define TAVIX_CHANNEL_REFUSE(condition, ...) \
+    if (condition)                           \
+        return TAVIX_CHANNEL_NOTE(access, FMOD_ERR_INVALID_PARAM, __VA_ARGS__)
 
 FMOD_RESULT FMOD::Channel::stop()
 {
     TAVIX_CHANNEL_CALL("stop()");
-    Note(access, FMOD_OK, "stop()");
+    TAVIX_CHANNEL_NOTE(access, FMOD_OK, "stop()");
     // Its end callback runs before stop returns (with the lock released).
     StopChannelNow(access.system, access.index);
     return FMOD_OK;
@@ -92,14 +95,14 @@ FMOD_RESULT FMOD::Channel::isPlaying(bool* isplaying)
     TAVIX_CHANNEL_CALL("isPlaying()");
     TAVIX_CHANNEL_REFUSE(isplaying == nullptr, "isPlaying()");
     *isplaying = channel.state == kChannelPlaying;
-    return Note(access, FMOD_OK, "isPlaying()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "isPlaying()");
 }
 
 FMOD_RESULT FMOD::Channel::setPaused(bool paused)
 {
     TAVIX_CHANNEL_CALL("setPaused(%d)", paused ? 1 : 0);
     channel.paused = paused;
-    return Note(access, FMOD_OK, "setPaused(%d)", paused ? 1 : 0);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setPaused(%d)", paused ? 1 : 0);
 }
 
 FMOD_RESULT FMOD::Channel::getPaused(bool* paused)
@@ -107,15 +110,15 @@ FMOD_RESULT FMOD::Channel::getPaused(bool* paused)
     TAVIX_CHANNEL_CALL("getPaused()");
     TAVIX_CHANNEL_REFUSE(paused == nullptr, "getPaused()");
     *paused = channel.paused;
-    return Note(access, FMOD_OK, "getPaused()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getPaused()");
 }
 
 FMOD_RESULT FMOD::Channel::setVolume(float volume)
 {
     TAVIX_CHANNEL_CALL("setVolume(%g)", volume);
-    TAVIX_CHANNEL_REFUSE(!std::isfinite(volume) || volume < 0.0f, "setVolume(%g)", volume);
+    TAVIX_CHANNEL_REFUSE(!IsChannelVolume(volume), "setVolume(%g)", volume);
     channel.volume = volume;
-    return Note(access, FMOD_OK, "setVolume(%g)", volume);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setVolume(%g)", volume);
 }
 
 FMOD_RESULT FMOD::Channel::getVolume(float* volume)
@@ -123,14 +126,14 @@ FMOD_RESULT FMOD::Channel::getVolume(float* volume)
     TAVIX_CHANNEL_CALL("getVolume()");
     TAVIX_CHANNEL_REFUSE(volume == nullptr, "getVolume()");
     *volume = channel.volume;
-    return Note(access, FMOD_OK, "getVolume()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getVolume()");
 }
 
 FMOD_RESULT FMOD::Channel::setMute(bool mute)
 {
     TAVIX_CHANNEL_CALL("setMute(%d)", mute ? 1 : 0);
     channel.mute = mute;
-    return Note(access, FMOD_OK, "setMute(%d)", mute ? 1 : 0);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setMute(%d)", mute ? 1 : 0);
 }
 
 FMOD_RESULT FMOD::Channel::getMute(bool* mute)
@@ -138,7 +141,7 @@ FMOD_RESULT FMOD::Channel::getMute(bool* mute)
     TAVIX_CHANNEL_CALL("getMute()");
     TAVIX_CHANNEL_REFUSE(mute == nullptr, "getMute()");
     *mute = channel.mute;
-    return Note(access, FMOD_OK, "getMute()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getMute()");
 }
 
 FMOD_RESULT FMOD::Channel::setPan(float pan)
@@ -146,7 +149,7 @@ FMOD_RESULT FMOD::Channel::setPan(float pan)
     TAVIX_CHANNEL_CALL("setPan(%g)", pan);
     TAVIX_CHANNEL_REFUSE(std::isnan(pan), "setPan(%g)", pan);
     channel.pan = pan < -1.0f ? -1.0f : (pan > 1.0f ? 1.0f : pan);
-    return Note(access, FMOD_OK, "setPan(%g)", pan);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setPan(%g)", pan);
 }
 
 FMOD_RESULT FMOD::Channel::getPan(float* pan)
@@ -154,16 +157,15 @@ FMOD_RESULT FMOD::Channel::getPan(float* pan)
     TAVIX_CHANNEL_CALL("getPan()");
     TAVIX_CHANNEL_REFUSE(pan == nullptr, "getPan()");
     *pan = channel.pan;
-    return Note(access, FMOD_OK, "getPan()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getPan()");
 }
 
 FMOD_RESULT FMOD::Channel::setFrequency(float frequency)
 {
     TAVIX_CHANNEL_CALL("setFrequency(%g)", frequency);
-    // A negative rate plays the sound backwards.
-    TAVIX_CHANNEL_REFUSE(!(std::fabs(frequency) <= 1.0e6f), "setFrequency(%g)", frequency);
+    TAVIX_CHANNEL_REFUSE(!IsChannelFrequency(frequency), "setFrequency(%g)", frequency);
     channel.frequency = frequency;
-    return Note(access, FMOD_OK, "setFrequency(%g)", frequency);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setFrequency(%g)", frequency);
 }
 
 FMOD_RESULT FMOD::Channel::getFrequency(float* frequency)
@@ -171,7 +173,7 @@ FMOD_RESULT FMOD::Channel::getFrequency(float* frequency)
     TAVIX_CHANNEL_CALL("getFrequency()");
     TAVIX_CHANNEL_REFUSE(frequency == nullptr, "getFrequency()");
     *frequency = channel.frequency;
-    return Note(access, FMOD_OK, "getFrequency()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getFrequency()");
 }
 
 FMOD_RESULT FMOD::Channel::setPriority(int priority)
@@ -179,7 +181,7 @@ FMOD_RESULT FMOD::Channel::setPriority(int priority)
     TAVIX_CHANNEL_CALL("setPriority(%d)", priority);
     TAVIX_CHANNEL_REFUSE(priority < 0 || priority > 256, "setPriority(%d)", priority);
     channel.priority = priority;
-    return Note(access, FMOD_OK, "setPriority(%d)", priority);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setPriority(%d)", priority);
 }
 
 FMOD_RESULT FMOD::Channel::getPriority(int* priority)
@@ -187,7 +189,7 @@ FMOD_RESULT FMOD::Channel::getPriority(int* priority)
     TAVIX_CHANNEL_CALL("getPriority()");
     TAVIX_CHANNEL_REFUSE(priority == nullptr, "getPriority()");
     *priority = channel.priority;
-    return Note(access, FMOD_OK, "getPriority()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getPriority()");
 }
 
 FMOD_RESULT FMOD::Channel::setMode(FMOD_MODE mode)
@@ -211,7 +213,7 @@ FMOD_RESULT FMOD::Channel::setMode(FMOD_MODE mode)
         channel.mode = (channel.mode & ~FMOD_3D) | FMOD_2D;
     if (mode & FMOD_SOFTWARE)
         channel.mode |= FMOD_SOFTWARE;
-    return Note(access, FMOD_OK, "setMode(0x%x)", mode);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setMode(0x%x)", mode);
 }
 
 FMOD_RESULT FMOD::Channel::getMode(FMOD_MODE* mode)
@@ -219,7 +221,7 @@ FMOD_RESULT FMOD::Channel::getMode(FMOD_MODE* mode)
     TAVIX_CHANNEL_CALL("getMode()");
     TAVIX_CHANNEL_REFUSE(mode == nullptr, "getMode()");
     *mode = channel.mode;
-    return Note(access, FMOD_OK, "getMode()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getMode()");
 }
 
 FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT postype)
@@ -227,7 +229,7 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
     TAVIX_CHANNEL_CALL("setPosition(%u, %u)", position, postype);
     const SoundImpl* sound = channel.sound;
     if (sound == nullptr) // a unit has no position to set
-        return Note(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
+        return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
     uint64_t frames = 0;
     if (postype == FMOD_TIMEUNIT_PCM)
         frames = position;
@@ -236,21 +238,21 @@ FMOD_RESULT FMOD::Channel::setPosition(unsigned int position, FMOD_TIMEUNIT post
     else if (postype == FMOD_TIMEUNIT_PCMBYTES)
         frames = position / static_cast<unsigned int>(sound->bytesPerSample * sound->channels);
     else
-        return Note(access, FMOD_ERR_INVALID_PARAM, "setPosition(%u, %u)", position, postype);
+        return TAVIX_CHANNEL_NOTE(access, FMOD_ERR_INVALID_PARAM, "setPosition(%u, %u)", position, postype);
     TAVIX_CHANNEL_REFUSE(frames >= sound->frames, "setPosition(%u, %u)", position, postype);
     if (sound->mode & FMOD_CREATESTREAM)
     {
         // A stream seeks on its next refill: one seek at a time.
         if (channel.queuedSeek >= 0)
-            return Note(access, FMOD_ERR_NOTREADY, "setPosition(%u, %u)", position, postype);
+            return TAVIX_CHANNEL_NOTE(access, FMOD_ERR_NOTREADY, "setPosition(%u, %u)", position, postype);
         channel.queuedSeek = static_cast<int64_t>(frames);
-        return Note(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
+        return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
     }
     channel.position = frames << 32;
     // A compressed sample's decoder drops what it decoded and reads from there.
     if (channel.decoder != nullptr)
         ResetStream(*channel.decoder, frames);
-    return Note(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setPosition(%u, %u)", position, postype);
 }
 
 FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT postype)
@@ -269,8 +271,8 @@ FMOD_RESULT FMOD::Channel::getPosition(unsigned int* position, FMOD_TIMEUNIT pos
     else if (postype == FMOD_TIMEUNIT_PCMBYTES && sound != nullptr)
         *position = static_cast<unsigned int>(frames * sound->bytesPerSample * sound->channels);
     else
-        return Note(access, FMOD_ERR_INVALID_PARAM, "getPosition(%u)", postype);
-    return Note(access, FMOD_OK, "getPosition(%u)", postype);
+        return TAVIX_CHANNEL_NOTE(access, FMOD_ERR_INVALID_PARAM, "getPosition(%u)", postype);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getPosition(%u)", postype);
 }
 
 FMOD_RESULT FMOD::Channel::setDelay(FMOD_DELAYTYPE delaytype, unsigned int delayhi, unsigned int delaylo)
@@ -285,7 +287,7 @@ FMOD_RESULT FMOD::Channel::setDelay(FMOD_DELAYTYPE delaytype, unsigned int delay
         channel.delaySet |= static_cast<uint8_t>(1u << delaytype);
     else
         channel.delaySet &= static_cast<uint8_t>(~(1u << delaytype));
-    return Note(access, FMOD_OK, "setDelay(%d, %u, %u)", delaytype, delayhi, delaylo);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setDelay(%d, %u, %u)", delaytype, delayhi, delaylo);
 }
 
 FMOD_RESULT FMOD::Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* delayhi, unsigned int* delaylo)
@@ -297,7 +299,7 @@ FMOD_RESULT FMOD::Channel::getDelay(FMOD_DELAYTYPE delaytype, unsigned int* dela
         *delayhi = static_cast<unsigned int>(channel.delayClock[delaytype] >> 32);
     if (delaylo)
         *delaylo = static_cast<unsigned int>(channel.delayClock[delaytype]);
-    return Note(access, FMOD_OK, "getDelay(%d)", delaytype);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getDelay(%d)", delaytype);
 }
 
 FMOD_RESULT FMOD::Channel::setChannelGroup(ChannelGroup* channelgroup)
@@ -307,7 +309,7 @@ FMOD_RESULT FMOD::Channel::setChannelGroup(ChannelGroup* channelgroup)
     TAVIX_CHANNEL_CALL("setChannelGroup(%s)", name);
     TAVIX_CHANNEL_REFUSE(group != nullptr && group->system != access.system, "setChannelGroup(%s)", name);
     channel.group = group ? group : access.system->master;
-    return Note(access, FMOD_OK, "setChannelGroup(%s)", name);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setChannelGroup(%s)", name);
 }
 
 FMOD_RESULT FMOD::Channel::getChannelGroup(ChannelGroup** channelgroup)
@@ -315,21 +317,21 @@ FMOD_RESULT FMOD::Channel::getChannelGroup(ChannelGroup** channelgroup)
     TAVIX_CHANNEL_CALL("getChannelGroup()");
     TAVIX_CHANNEL_REFUSE(channelgroup == nullptr, "getChannelGroup()");
     *channelgroup = channel.group;
-    return Note(access, FMOD_OK, "getChannelGroup()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getChannelGroup()");
 }
 
 FMOD_RESULT FMOD::Channel::setCallback(FMOD_CHANNEL_CALLBACK callback)
 {
     TAVIX_CHANNEL_CALL("setCallback(%s)", callback ? "set" : "null");
     channel.callback = callback;
-    return Note(access, FMOD_OK, "setCallback(%s)", callback ? "set" : "null");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setCallback(%s)", callback ? "set" : "null");
 }
 
 FMOD_RESULT FMOD::Channel::setUserData(void* userdata)
 {
     TAVIX_CHANNEL_CALL("setUserData(%s)", userdata ? "set" : "null");
     channel.userData.store(userdata, std::memory_order_release);
-    return Note(access, FMOD_OK, "setUserData(%s)", userdata ? "set" : "null");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setUserData(%s)", userdata ? "set" : "null");
 }
 
 FMOD_RESULT FMOD::Channel::getUserData(void** userdata)
@@ -360,7 +362,7 @@ FMOD_RESULT FMOD::Channel::getCurrentSound(Sound** sound)
     TAVIX_CHANNEL_CALL("getCurrentSound()");
     TAVIX_CHANNEL_REFUSE(sound == nullptr, "getCurrentSound()");
     *sound = channel.sound;
-    return Note(access, FMOD_OK, "getCurrentSound()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getCurrentSound()");
 }
 
 FMOD_RESULT FMOD::Channel::getIndex(int* index)
@@ -368,7 +370,7 @@ FMOD_RESULT FMOD::Channel::getIndex(int* index)
     TAVIX_CHANNEL_CALL("getIndex()");
     TAVIX_CHANNEL_REFUSE(index == nullptr, "getIndex()");
     *index = access.index;
-    return Note(access, FMOD_OK, "getIndex()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getIndex()");
 }
 
 FMOD_RESULT FMOD::Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VECTOR* vel)
@@ -380,7 +382,7 @@ FMOD_RESULT FMOD::Channel::set3DAttributes(const FMOD_VECTOR* pos, const FMOD_VE
         channel.position3D = *pos;
     if (vel)
         channel.velocity3D = *vel;
-    return Note(access, FMOD_OK, "set3DAttributes(%s, %s)", pos ? "pos" : "null", vel ? "vel" : "null");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "set3DAttributes(%s, %s)", pos ? "pos" : "null", vel ? "vel" : "null");
 }
 
 FMOD_RESULT FMOD::Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel)
@@ -390,7 +392,7 @@ FMOD_RESULT FMOD::Channel::get3DAttributes(FMOD_VECTOR* pos, FMOD_VECTOR* vel)
         *pos = channel.position3D;
     if (vel)
         *vel = channel.velocity3D;
-    return Note(access, FMOD_OK, "get3DAttributes()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "get3DAttributes()");
 }
 
 FMOD_RESULT FMOD::Channel::set3DMinMaxDistance(float mindistance, float maxdistance)
@@ -401,7 +403,7 @@ FMOD_RESULT FMOD::Channel::set3DMinMaxDistance(float mindistance, float maxdista
                          "set3DMinMaxDistance(%g, %g)", mindistance, maxdistance);
     channel.minDistance = mindistance;
     channel.maxDistance = maxdistance;
-    return Note(access, FMOD_OK, "set3DMinMaxDistance(%g, %g)", mindistance, maxdistance);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "set3DMinMaxDistance(%g, %g)", mindistance, maxdistance);
 }
 
 FMOD_RESULT FMOD::Channel::get3DMinMaxDistance(float* mindistance, float* maxdistance)
@@ -411,7 +413,7 @@ FMOD_RESULT FMOD::Channel::get3DMinMaxDistance(float* mindistance, float* maxdis
         *mindistance = channel.minDistance;
     if (maxdistance)
         *maxdistance = channel.maxDistance;
-    return Note(access, FMOD_OK, "get3DMinMaxDistance()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "get3DMinMaxDistance()");
 }
 
 FMOD_RESULT FMOD::Channel::set3DPanLevel(float level)
@@ -419,7 +421,7 @@ FMOD_RESULT FMOD::Channel::set3DPanLevel(float level)
     TAVIX_CHANNEL_CALL("set3DPanLevel(%g)", level);
     TAVIX_CHANNEL_REFUSE(!(level >= 0.0f && level <= 1.0f), "set3DPanLevel(%g)", level);
     channel.panLevel = level;
-    return Note(access, FMOD_OK, "set3DPanLevel(%g)", level);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "set3DPanLevel(%g)", level);
 }
 
 FMOD_RESULT FMOD::Channel::get3DPanLevel(float* level)
@@ -427,7 +429,7 @@ FMOD_RESULT FMOD::Channel::get3DPanLevel(float* level)
     TAVIX_CHANNEL_CALL("get3DPanLevel()");
     TAVIX_CHANNEL_REFUSE(level == nullptr, "get3DPanLevel()");
     *level = channel.panLevel;
-    return Note(access, FMOD_OK, "get3DPanLevel()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "get3DPanLevel()");
 }
 
 FMOD_RESULT FMOD::Channel::set3DSpread(float angle)
@@ -435,7 +437,7 @@ FMOD_RESULT FMOD::Channel::set3DSpread(float angle)
     TAVIX_CHANNEL_CALL("set3DSpread(%g)", angle);
     TAVIX_CHANNEL_REFUSE(!(angle >= 0.0f && angle <= 360.0f), "set3DSpread(%g)", angle);
     channel.spread = angle;
-    return Note(access, FMOD_OK, "set3DSpread(%g)", angle);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "set3DSpread(%g)", angle);
 }
 
 FMOD_RESULT FMOD::Channel::get3DSpread(float* angle)
@@ -443,7 +445,7 @@ FMOD_RESULT FMOD::Channel::get3DSpread(float* angle)
     TAVIX_CHANNEL_CALL("get3DSpread()");
     TAVIX_CHANNEL_REFUSE(angle == nullptr, "get3DSpread()");
     *angle = channel.spread;
-    return Note(access, FMOD_OK, "get3DSpread()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "get3DSpread()");
 }
 
 FMOD_RESULT FMOD::Channel::set3DDopplerLevel(float level)
@@ -451,7 +453,7 @@ FMOD_RESULT FMOD::Channel::set3DDopplerLevel(float level)
     TAVIX_CHANNEL_CALL("set3DDopplerLevel(%g)", level);
     TAVIX_CHANNEL_REFUSE(!(level >= 0.0f && level <= 5.0f), "set3DDopplerLevel(%g)", level);
     channel.dopplerLevel = level;
-    return Note(access, FMOD_OK, "set3DDopplerLevel(%g)", level);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "set3DDopplerLevel(%g)", level);
 }
 
 FMOD_RESULT FMOD::Channel::get3DDopplerLevel(float* level)
@@ -459,7 +461,7 @@ FMOD_RESULT FMOD::Channel::get3DDopplerLevel(float* level)
     TAVIX_CHANNEL_CALL("get3DDopplerLevel()");
     TAVIX_CHANNEL_REFUSE(level == nullptr, "get3DDopplerLevel()");
     *level = channel.dopplerLevel;
-    return Note(access, FMOD_OK, "get3DDopplerLevel()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "get3DDopplerLevel()");
 }
 
 FMOD_RESULT FMOD::Channel::set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume)
@@ -471,7 +473,7 @@ FMOD_RESULT FMOD::Channel::set3DConeSettings(float insideconeangle, float outsid
     channel.coneInside = insideconeangle;
     channel.coneOutside = outsideconeangle;
     channel.coneOutsideVolume = outsidevolume;
-    return Note(access, FMOD_OK, "set3DConeSettings(%g, %g, %g)", insideconeangle, outsideconeangle, outsidevolume);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "set3DConeSettings(%g, %g, %g)", insideconeangle, outsideconeangle, outsidevolume);
 }
 
 FMOD_RESULT FMOD::Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
@@ -479,7 +481,7 @@ FMOD_RESULT FMOD::Channel::set3DConeOrientation(FMOD_VECTOR* orientation)
     TAVIX_CHANNEL_CALL("set3DConeOrientation()");
     TAVIX_CHANNEL_REFUSE(orientation == nullptr || !FiniteVector(orientation), "set3DConeOrientation()");
     channel.coneOrientation = *orientation;
-    return Note(access, FMOD_OK, "set3DConeOrientation()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "set3DConeOrientation()");
 }
 
 FMOD_RESULT FMOD::Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTIES* prop)
@@ -487,7 +489,7 @@ FMOD_RESULT FMOD::Channel::setReverbProperties(const FMOD_REVERB_CHANNELPROPERTI
     TAVIX_CHANNEL_CALL("setReverbProperties(%d)", prop ? prop->Room : 0);
     TAVIX_CHANNEL_REFUSE(prop == nullptr, "setReverbProperties(null)");
     channel.reverb = *prop;
-    return Note(access, FMOD_OK, "setReverbProperties(%d)", prop->Room);
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "setReverbProperties(%d)", prop->Room);
 }
 
 FMOD_RESULT FMOD::Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* prop)
@@ -495,5 +497,5 @@ FMOD_RESULT FMOD::Channel::getReverbProperties(FMOD_REVERB_CHANNELPROPERTIES* pr
     TAVIX_CHANNEL_CALL("getReverbProperties()");
     TAVIX_CHANNEL_REFUSE(prop == nullptr, "getReverbProperties()");
     *prop = channel.reverb;
-    return Note(access, FMOD_OK, "getReverbProperties()");
+    return TAVIX_CHANNEL_NOTE(access, FMOD_OK, "getReverbProperties()");
 }

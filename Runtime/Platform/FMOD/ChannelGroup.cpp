@@ -16,13 +16,11 @@ GroupImpl* Impl(FMOD::ChannelGroup* group)
 }
 
 // Every group call goes into the journal when tests switch it on.
-FMOD_RESULT Note(const GroupImpl* group, FMOD_RESULT result, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+FMOD_RESULT RecordCall(const GroupImpl* group, FMOD_RESULT result, const char* format, ...)
+    __attribute__((format(printf, 3, 4), noinline, cold));
 
-FMOD_RESULT Note(const GroupImpl* group, FMOD_RESULT result, const char* format, ...)
+FMOD_RESULT RecordCall(const GroupImpl* group, FMOD_RESULT result, const char* format, ...)
 {
-    if (!JournalOn())
-        return result;
     char call[192];
     va_list args;
     va_start(args, format);
@@ -41,13 +39,18 @@ const char* NameOf(const FMOD::ChannelGroup* group)
 }
 }
 
+// The journal is off outside tests: its check stays inline, so a call pays no
+// variadic frame (which spills every float register) for it.
+#define TAVIX_GROUP_NOTE(group, result, ...) \
+    (JournalOn() ? RecordCall((group), (result), __VA_ARGS__) : (result))
+
 FMOD_RESULT FMOD::ChannelGroup::release()
 {
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (group == group->system->master)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "release()");
-    Note(group, FMOD_OK, "release()");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "release()");
+    TAVIX_GROUP_NOTE(group, FMOD_OK, "release()");
     DestroyGroup(group);
     return FMOD_OK;
 }
@@ -62,7 +65,7 @@ FMOD_RESULT FMOD::ChannelGroup::addGroup(ChannelGroup* child)
     else if (Impl(child)->system != group->system || child == group->system->master ||
              !SetGroupParent(Impl(child), group))
         result = FMOD_ERR_INVALID_PARAM;
-    return Note(group, result, "addGroup(%s)", NameOf(child));
+    return TAVIX_GROUP_NOTE(group, result, "addGroup(%s)", NameOf(child));
 }
 
 FMOD_RESULT FMOD::ChannelGroup::getParentGroup(ChannelGroup** parent)
@@ -70,9 +73,9 @@ FMOD_RESULT FMOD::ChannelGroup::getParentGroup(ChannelGroup** parent)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (parent == nullptr)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "getParentGroup()");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "getParentGroup()");
     *parent = group->parent;
-    return Note(group, FMOD_OK, "getParentGroup()");
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "getParentGroup()");
 }
 
 FMOD_RESULT FMOD::ChannelGroup::getNumGroups(int* numgroups)
@@ -80,9 +83,9 @@ FMOD_RESULT FMOD::ChannelGroup::getNumGroups(int* numgroups)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (numgroups == nullptr)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "getNumGroups()");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "getNumGroups()");
     *numgroups = group->children.count;
-    return Note(group, FMOD_OK, "getNumGroups()");
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "getNumGroups()");
 }
 
 FMOD_RESULT FMOD::ChannelGroup::getGroup(int index, ChannelGroup** child)
@@ -90,9 +93,9 @@ FMOD_RESULT FMOD::ChannelGroup::getGroup(int index, ChannelGroup** child)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (child == nullptr || index < 0 || index >= group->children.count)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "getGroup(%d)", index);
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "getGroup(%d)", index);
     *child = group->children.items[index];
-    return Note(group, FMOD_OK, "getGroup(%d)", index);
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "getGroup(%d)", index);
 }
 
 FMOD_RESULT FMOD::ChannelGroup::setVolume(float volume)
@@ -100,9 +103,9 @@ FMOD_RESULT FMOD::ChannelGroup::setVolume(float volume)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (!std::isfinite(volume) || volume < 0.0f)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "setVolume(%g)", volume);
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "setVolume(%g)", volume);
     group->volume = volume;
-    return Note(group, FMOD_OK, "setVolume(%g)", volume);
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "setVolume(%g)", volume);
 }
 
 FMOD_RESULT FMOD::ChannelGroup::getVolume(float* volume)
@@ -110,9 +113,9 @@ FMOD_RESULT FMOD::ChannelGroup::getVolume(float* volume)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (volume == nullptr)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "getVolume()");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "getVolume()");
     *volume = group->volume;
-    return Note(group, FMOD_OK, "getVolume()");
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "getVolume()");
 }
 
 FMOD_RESULT FMOD::ChannelGroup::setMute(bool mute)
@@ -120,7 +123,7 @@ FMOD_RESULT FMOD::ChannelGroup::setMute(bool mute)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     group->mute = mute;
-    return Note(group, FMOD_OK, "setMute(%d)", mute ? 1 : 0);
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "setMute(%d)", mute ? 1 : 0);
 }
 
 FMOD_RESULT FMOD::ChannelGroup::getMute(bool* mute)
@@ -128,9 +131,9 @@ FMOD_RESULT FMOD::ChannelGroup::getMute(bool* mute)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (mute == nullptr)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "getMute()");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "getMute()");
     *mute = group->mute;
-    return Note(group, FMOD_OK, "getMute()");
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "getMute()");
 }
 
 FMOD_RESULT FMOD::ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
@@ -138,13 +141,13 @@ FMOD_RESULT FMOD::ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (dsp == nullptr)
-        return Note(group, FMOD_ERR_INVALID_HANDLE, "addDSP(null)");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_HANDLE, "addDSP(null)");
     UnitImpl* unit = static_cast<UnitImpl*>(dsp);
     char name[32];
     memcpy(name, unit->description.name, sizeof(name));
     name[31] = '\0';
     if (unit->system != group->system || unit->kind != kUnitUser || unit->playingSlot >= 0)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "addDSP(%s)", name);
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "addDSP(%s)", name);
     DetachUnit(unit);
     // The unit takes the head's inputs and becomes its only input.
     UnitImpl* head = group->head;
@@ -154,13 +157,13 @@ FMOD_RESULT FMOD::ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
         head->inputs.RemoveAt(0);
         below->outputs.Remove(head);
         if (!ConnectUnit(unit, below))
-            return Note(group, FMOD_ERR_MEMORY, "addDSP(%s)", name);
+            return TAVIX_GROUP_NOTE(group, FMOD_ERR_MEMORY, "addDSP(%s)", name);
     }
     if (!ConnectUnit(head, unit))
-        return Note(group, FMOD_ERR_MEMORY, "addDSP(%s)", name);
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_MEMORY, "addDSP(%s)", name);
     if (connection)
         *connection = nullptr;
-    return Note(group, FMOD_OK, "addDSP(%s)", name);
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "addDSP(%s)", name);
 }
 
 FMOD_RESULT FMOD::ChannelGroup::getDSPHead(DSP** dsp)
@@ -168,9 +171,9 @@ FMOD_RESULT FMOD::ChannelGroup::getDSPHead(DSP** dsp)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (dsp == nullptr)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "getDSPHead()");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "getDSPHead()");
     *dsp = group->head;
-    return Note(group, FMOD_OK, "getDSPHead()");
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "getDSPHead()");
 }
 
 FMOD_RESULT FMOD::ChannelGroup::getName(char* name, int namelen)
@@ -178,10 +181,10 @@ FMOD_RESULT FMOD::ChannelGroup::getName(char* name, int namelen)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (name == nullptr || namelen <= 0)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "getName()");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "getName()");
     strncpy(name, group->name, static_cast<size_t>(namelen) - 1);
     name[namelen - 1] = '\0';
-    return Note(group, FMOD_OK, "getName()");
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "getName()");
 }
 
 FMOD_RESULT FMOD::ChannelGroup::getNumChannels(int* numchannels)
@@ -189,11 +192,11 @@ FMOD_RESULT FMOD::ChannelGroup::getNumChannels(int* numchannels)
     GroupImpl* group = Impl(this);
     Mutex::AutoLock guard(group->system->lock);
     if (numchannels == nullptr)
-        return Note(group, FMOD_ERR_INVALID_PARAM, "getNumChannels()");
+        return TAVIX_GROUP_NOTE(group, FMOD_ERR_INVALID_PARAM, "getNumChannels()");
     int count = 0;
     for (int i = 0; i < group->system->maxChannels; ++i)
         if (group->system->slots[i].state == kChannelPlaying && group->system->slots[i].group == group)
             ++count;
     *numchannels = count;
-    return Note(group, FMOD_OK, "getNumChannels()");
+    return TAVIX_GROUP_NOTE(group, FMOD_OK, "getNumChannels()");
 }

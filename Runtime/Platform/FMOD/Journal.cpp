@@ -7,9 +7,15 @@
 #include "Runtime/Platform/FMOD/SoundLibraryInternal.h"
 #include "Runtime/Platform/FMOD/SoundLibraryJournal.h"
 
-namespace
+namespace SoundLibrary
 {
 std::atomic<bool> g_JournalOn{false};
+}
+
+using SoundLibrary::g_JournalOn;
+
+namespace
+{
 std::mutex g_JournalLock;
 std::vector<std::string>& JournalLines()
 {
@@ -20,11 +26,6 @@ std::vector<std::string>& JournalLines()
 
 namespace SoundLibrary
 {
-bool JournalOn()
-{
-    return g_JournalOn.load(std::memory_order_relaxed);
-}
-
 void JournalRecord(const char* format, ...)
 {
     char line[256];

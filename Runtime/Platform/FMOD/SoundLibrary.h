@@ -327,3 +327,27 @@ protected:
     ~DSP() = default;
 };
 }
+
+// Our own addition: a channel started with its first settings in one locked
+// step instead of seven calls (an engine play makes them all).
+struct SoundLibraryPlaySetup
+{
+    void* userData = nullptr;
+    FMOD_CHANNEL_CALLBACK callback = nullptr;
+    float volume = 1.0f;
+    float pitch = 1.0f; // the channel's frequency = pitch x the sound's
+    bool paused = true;
+    // Out: the channel's frequency as played, and what setVolume and
+    // setFrequency answered.
+    float baseFrequency = 0.0f;
+    FMOD_RESULT volumeResult = FMOD_OK;
+    FMOD_RESULT frequencyResult = FMOD_OK;
+};
+
+// Equals playSound(FMOD_CHANNEL_FREE, sound, true, channel) and, when that
+// succeeds, on the new channel: setUserData(userData), setCallback(callback),
+// getFrequency(&baseFrequency), setVolume(volume), setFrequency(pitch x
+// baseFrequency), setPaused(paused); the journal records those calls. The
+// result is playSound's.
+FMOD_RESULT SoundLibraryPlaySetUp(FMOD::System* system, FMOD::Sound* sound, SoundLibraryPlaySetup* setup,
+                                  FMOD::Channel** channel);

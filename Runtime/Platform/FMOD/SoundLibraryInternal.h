@@ -2,6 +2,7 @@
 // The layer's own records behind the public classes. Not for callers.
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -405,6 +406,17 @@ extern const FMOD_CODEC_DESCRIPTION g_WavCodec;
 extern const FMOD_CODEC_DESCRIPTION g_MpegCodec;
 extern const FMOD_CODEC_DESCRIPTION g_RawCodec;
 
+// What a channel's volume and frequency may be (setVolume, setFrequency).
+inline bool IsChannelVolume(float volume)
+{
+    return std::isfinite(volume) && volume >= 0.0f;
+}
+// A negative rate plays the sound backwards.
+inline bool IsChannelFrequency(float frequency)
+{
+    return std::fabs(frequency) <= 1.0e6f;
+}
+
 // Channel handles: generation << 32 | registry index << 24 | slot + 1.
 FMOD::Channel* MakeChannelHandle(const SystemImpl* system, int slot);
 // Finds a channel's System and slot; false for a value that never named one.
@@ -446,7 +458,12 @@ FMOD_RESULT ReopenDriver(SystemImpl* system, int driver);
 bool PollDevices(SystemImpl* system);
 void ReleaseOutputState(SystemImpl* system);
 
-// The journal (tests): records calls while switched on.
-bool JournalOn();
+// The journal (tests): records calls while switched on. Read inline: every
+// call asks, and it is off outside tests.
+extern std::atomic<bool> g_JournalOn;
+inline bool JournalOn()
+{
+    return g_JournalOn.load(std::memory_order_relaxed);
+}
 void JournalRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 }

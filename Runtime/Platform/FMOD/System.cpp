@@ -711,15 +711,11 @@ FMOD_RESULT FMOD::System::createDSPByType(FMOD_DSP_TYPE, DSP**)
     return FMOD_ERR_UNSUPPORTED;
 }
 
-FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel)
+namespace
 {
-    SystemImpl* system = Impl(this);
-    if (sound == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
-    if (channelid != FMOD_CHANNEL_FREE)
-        return FMOD_ERR_INVALID_PARAM;
-    SoundImpl* source = static_cast<SoundImpl*>(sound);
-    Mutex::AutoLock guard(system->lock);
+// playSound's work once the System is locked: the slot of the new channel.
+FMOD_RESULT PlaySoundLocked(SystemImpl* system, SoundImpl* source, bool paused, int* playedSlot)
+{
     if (!system->initialised)
         return FMOD_ERR_INITIALIZATION;
     if (source->system != system)
@@ -766,10 +762,67 @@ FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, b
             voice.queuedSeek = 0;
         WakeStreamer(system);
     }
-    if (channel)
-        *channel = MakeChannelHandle(system, slot);
     if (JournalOn())
         JournalRecord("channel %d: playSound(paused %d)", slot, paused ? 1 : 0);
+    *playedSlot = slot;
+    return FMOD_OK;
+}
+}
+
+FMOD_RESULT FMOD::System::playSound(FMOD_CHANNELINDEX channelid, Sound* sound, bool paused, Channel** channel)
+{
+    SystemImpl* system = Impl(this);
+    if (sound == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (channelid != FMOD_CHANNEL_FREE)
+        return FMOD_ERR_INVALID_PARAM;
+    Mutex::AutoLock guard(system->lock);
+    int slot = -1;
+    const FMOD_RESULT result = PlaySoundLocked(system, static_cast<SoundImpl*>(sound), paused, &slot);
+    if (result == FMOD_OK && channel)
+        *channel = MakeChannelHandle(system, slot);
+    return result;
+}
+
+FMOD_RESULT SoundLibraryPlaySetUp(FMOD::System* system, FMOD::Sound* sound, SoundLibraryPlaySetup* setup,
+                                  FMOD::Channel** channel)
+{
+    if (system == nullptr || sound == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (setup == nullptr || channel == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    SystemImpl* impl = Impl(system);
+    Mutex::AutoLock guard(impl->lock);
+    int slot = -1;
+    const FMOD_RESULT result = PlaySoundLocked(impl, static_cast<SoundImpl*>(sound), true, &slot);
+    if (result != FMOD_OK)
+        return result;
+    FMOD::Channel* played = MakeChannelHandle(impl, slot);
+    *channel = played;
+    if (JournalOn())
+    {
+        // The calls one by one, so the journal reads as if they were made
+        // (the lock is recursive).
+        played->setUserData(setup->userData);
+        played->setCallback(setup->callback);
+        played->getFrequency(&setup->baseFrequency);
+        setup->volumeResult = played->setVolume(setup->volume);
+        setup->frequencyResult = played->setFrequency(setup->pitch * setup->baseFrequency);
+        played->setPaused(setup->paused);
+        return FMOD_OK;
+    }
+    ChannelSlot& voice = impl->slots[slot];
+    voice.userData.store(setup->userData, std::memory_order_release);
+    voice.callback = setup->callback;
+    setup->baseFrequency = voice.frequency;
+    setup->volumeResult = IsChannelVolume(setup->volume) ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
+    if (setup->volumeResult == FMOD_OK)
+        voice.volume = setup->volume;
+    const float frequency = setup->pitch * setup->baseFrequency;
+    setup->frequencyResult = IsChannelFrequency(frequency) ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
+    if (setup->frequencyResult == FMOD_OK)
+        voice.frequency = frequency;
+    voice.paused = setup->paused;
     return FMOD_OK;
 }
 

@@ -384,6 +384,73 @@ TEST_F(SoundMixer, JournalRecordsChannelAndGroupCalls)
     EXPECT_EQ(expected, lines);
 }
 
+// A play set up in one step leaves the channel as playSound and the six
+// calls would, refused values included; the journal reads as those calls.
+TEST_F(SoundMixer, PlaySetUpEqualsPlaySoundAndItsCalls)
+{
+    const std::vector<int16_t> samples(100, 1000);
+    FMOD::Sound* sound = MakeRawSound(system, samples, 1, 22050, FMOD_SOUND_FORMAT_PCM16);
+    struct Case
+    {
+        float volume, pitch;
+        bool paused;
+        FMOD_RESULT volumeResult, frequencyResult;
+        float volumeAfter, frequencyAfter;
+    };
+    const Case cases[] = {
+        {0.5f, 2.0f, false, FMOD_OK, FMOD_OK, 0.5f, 44100.0f},
+        {-1.0f, -1.0f, true, FMOD_ERR_INVALID_PARAM, FMOD_OK, 1.0f, -22050.0f},
+        {NAN, 100.0f, true, FMOD_ERR_INVALID_PARAM, FMOD_ERR_INVALID_PARAM, 1.0f, 22050.0f},
+    };
+    int tag = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.volume);
+        g_Ended.clear();
+        SoundLibraryPlaySetup setup;
+        setup.userData = &tag;
+        setup.callback = RecordEnd;
+        setup.volume = c.volume;
+        setup.pitch = c.pitch;
+        setup.paused = c.paused;
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(FMOD_OK, SoundLibraryPlaySetUp(system, sound, &setup, &channel));
+        EXPECT_EQ(22050.0f, setup.baseFrequency);
+        EXPECT_EQ(c.volumeResult, setup.volumeResult);
+        EXPECT_EQ(c.frequencyResult, setup.frequencyResult);
+        void* userData = nullptr;
+        float volume = 0.0f, frequency = 0.0f;
+        bool paused = !c.paused;
+        ASSERT_EQ(FMOD_OK, channel->getUserData(&userData));
+        ASSERT_EQ(FMOD_OK, channel->getVolume(&volume));
+        ASSERT_EQ(FMOD_OK, channel->getFrequency(&frequency));
+        ASSERT_EQ(FMOD_OK, channel->getPaused(&paused));
+        EXPECT_EQ(&tag, userData);
+        EXPECT_EQ(c.volumeAfter, volume);
+        EXPECT_EQ(c.frequencyAfter, frequency);
+        EXPECT_EQ(c.paused, paused);
+        // The callback is the channel's.
+        ASSERT_EQ(FMOD_OK, channel->stop());
+        EXPECT_EQ(std::vector<void*>{&tag}, g_Ended);
+    }
+
+    FMOD_Journal_Start();
+    SoundLibraryPlaySetup setup;
+    setup.volume = 0.5f;
+    setup.paused = false;
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD_OK, SoundLibraryPlaySetUp(system, sound, &setup, &channel));
+    FMOD_Journal_Stop();
+    const std::vector<std::string> expected = {
+        "channel 0: playSound(paused 1)", "channel 0: setUserData(null)", "channel 0: setCallback(null)",
+        "channel 0: getFrequency()",      "channel 0: setVolume(0.5)",    "channel 0: setFrequency(22050)",
+        "channel 0: setPaused(0)",
+    };
+    EXPECT_EQ(expected, FMOD_Journal_Take());
+    // What playSound refuses, the set-up refuses alike.
+    EXPECT_EQ(FMOD_ERR_INVALID_HANDLE, SoundLibraryPlaySetUp(system, nullptr, &setup, &channel));
+}
+
 namespace
 {
 FMOD::System* g_ClosingSystem = nullptr;
