@@ -119,17 +119,19 @@ namespace TavixEngine.Tests
             GC.Collect();
             GC.WaitForPendingFinalizers();
             int before = AnimatorFakes.LiveCurveCount();
-            MakeCurves(100);
-            Assert.IsTrue(AnimatorFakes.LiveCurveCount() >= before);
+            int during = 0;
+            UnreachableObjects.MakeOnEndedThread(() => {
+                var curves = new List<AnimationCurve>();
+                for (int i = 0; i < 100; ++i)
+                    curves.Add(new AnimationCurve(new Keyframe(0, i)));
+                during = AnimatorFakes.LiveCurveCount();
+            });
+            Assert.IsTrue(during >= 100, "the live curves have native curves");
             GC.Collect();
             GC.WaitForPendingFinalizers();
-            Assert.AreEqual(before, AnimatorFakes.LiveCurveCount());
-        }
-
-        static void MakeCurves(int count)
-        {
-            for (int i = 0; i < count; ++i)
-                new AnimationCurve(new Keyframe(0, i));
+            // A curve an earlier test made may go at this collection too.
+            int after = AnimatorFakes.LiveCurveCount();
+            Assert.IsTrue(after <= before, string.Format("{0} native curves live after the collection, {1} before", after, before));
         }
     }
 }

@@ -1,6 +1,5 @@
 using System;
 using System.Reflection;
-using System.Runtime.CompilerServices;
 using TavixEngine.iOS;
 
 namespace TavixEngine.Tests
@@ -78,24 +77,19 @@ namespace TavixEngine.Tests
             Assert.AreEqual(before, PeripheryFixtures.LocalNotificationRecords(), "a dropped one goes too, once");
         }
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         static void DropNotification()
         {
-            new LocalNotification();
+            UnreachableObjects.MakeOnEndedThread(() => new LocalNotification());
         }
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         static void DropBanner(long wrapper)
         {
-            ADBannerView banner = new ADBannerView();
-            banner.m_Ptr = new IntPtr(wrapper);
+            UnreachableObjects.MakeOnEndedThread(() => new ADBannerView().m_Ptr = new IntPtr(wrapper));
         }
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         static void DropInterstitial(long wrapper)
         {
-            ADInterstitialAd ad = new ADInterstitialAd();
-            ad.m_Ptr = new IntPtr(wrapper);
+            UnreachableObjects.MakeOnEndedThread(() => new ADInterstitialAd().m_Ptr = new IntPtr(wrapper));
         }
 
         [Test]

@@ -1,5 +1,4 @@
 using System;
-using System.Runtime.CompilerServices;
 using System.Text;
 
 namespace TavixEngine.Tests
@@ -13,10 +12,11 @@ namespace TavixEngine.Tests
             return download;
         }
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
         static WeakReference DropDownload()
         {
-            return new WeakReference(Download("/hello"));
+            WeakReference dropped = null;
+            UnreachableObjects.MakeOnEndedThread(() => dropped = new WeakReference(Download("/hello")));
+            return dropped;
         }
 
         static void Collect()
