@@ -93,6 +93,11 @@ void ExpandRange(void* userData, uint32_t rangeIndex)
     // per change, under the object mutex as any thread but the main one must.
     int32_t checkedMaterial = 0;
     bool checkedLoaded = false;
+    // References to one mesh are taken once per run of slots drawing it:
+    // the count is shared with every other range, and one atomic step per
+    // slot makes the workers fight over its cache line.
+    SharedMeshData* heldMesh = nullptr;
+    int32_t heldReferences = 0;
     for (uint64_t e = range.start; e < range.start + range.count; ++e)
     {
         const CanvasRenderEntry& entry = job.entries[e];
@@ -140,13 +145,22 @@ void ExpandRange(void* userData, uint32_t rangeIndex)
                 continue;  // the next pair overwrites this slot
             if (!entry.nestedCanvas)
             {
-                entry.sharedMesh->AddRef();
+                if (entry.sharedMesh != heldMesh)
+                {
+                    if (heldReferences != 0)
+                        heldMesh->AddRef(heldReferences);
+                    heldMesh = entry.sharedMesh;
+                    heldReferences = 0;
+                }
+                ++heldReferences;
                 result.vertices += slot.subMesh.vertexCount;
                 result.indices += slot.subMesh.indexCount;
             }
             slot.index = result.visible++;
         }
     }
+    if (heldReferences != 0)
+        heldMesh->AddRef(heldReferences);
     job.results[rangeIndex] = result;
 }
 
@@ -328,6 +342,8 @@ struct MeshChannels
     const SharedMeshData* mesh = nullptr;
     ChannelReader position, normal, color, uv0, uv1, tangent;
     bool plain = false;
+    // Plain, in one stream, each channel at the canvas vertex's offset.
+    bool canvasLayout = false;
 
     void Use(const SharedMeshData& source)
     {
@@ -344,6 +360,15 @@ struct MeshChannels
         plain = IsPlainFloats(position, 3) && IsPlainFloats(normal, 3) && IsPlainFloats(tangent, 4) &&
                 IsPlainFloats(uv0, 2) && IsPlainFloats(uv1, 2) && color.address != nullptr &&
                 color.format == kChannelFormatColor;
+        const uint8_t* base = position.address;
+        const uint32_t stride = position.stride;
+        canvasLayout = plain && stride >= kCanvasVertexSize && normal.stride == stride && color.stride == stride &&
+                       uv0.stride == stride && uv1.stride == stride && tangent.stride == stride &&
+                       normal.address == base + offsetof(CanvasVertex, normal) &&
+                       color.address == base + offsetof(CanvasVertex, color) &&
+                       uv0.address == base + offsetof(CanvasVertex, uv0) &&
+                       uv1.address == base + offsetof(CanvasVertex, uv1) &&
+                       tangent.address == base + offsetof(CanvasVertex, tangent);
     }
 };
 
@@ -351,60 +376,122 @@ struct MeshChannels
 // the canvas reads (floats of at least the wanted dimension, bytes for the
 // colour), so each read is one fixed-size copy with no default to keep.
 #if defined(TAVIX_SIMD_SSE2)
-// The plain case with the three transforms in vector registers: each lane
-// sums the same products in the same order as the scalar code, so the bits
-// are the same. The stores go in layout order, each 16 bytes wide within the
-// vertex's 60; a later store rewrites the lane an earlier one spilled into.
-void WritePlainVerticesSSE2(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out,
-                            const float* m, const float* nm, const float* rgbTable, const float* alphaTable)
+// The plain case with the three transforms and the colour in vector
+// registers: each lane sums the same products in the same order as the
+// scalar code, and the colour clamps and rounds as PackChannel does (max,
+// min, multiply, add, truncate), so the bits are the same.
+struct PlainVertexKernel
 {
-    const uint32_t n = item.vertexCount;
+    __m128 m0, m1, m2, m3, n0, n1, n2, tint;
+    const float* rgbTable;
+    const float* alphaTable;
+
+    PlainVertexKernel(const float* m, float scale, const ColorRGBAf& color, const float* rgb, const float* alpha)
+        : rgbTable(rgb), alphaTable(alpha)
+    {
+        m0 = _mm_loadu_ps(m);
+        m1 = _mm_loadu_ps(m + 4);
+        m2 = _mm_loadu_ps(m + 8);
+        m3 = _mm_loadu_ps(m + 12);
+        // The normal matrix is the upper 3 x 3 times the scale, lane 3 zero.
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        const __m128 scale4 = _mm_set1_ps(scale);
+        n0 = _mm_and_ps(_mm_mul_ps(m0, scale4), xyz);
+        n1 = _mm_and_ps(_mm_mul_ps(m1, scale4), xyz);
+        n2 = _mm_and_ps(_mm_mul_ps(m2, scale4), xyz);
+        tint = _mm_loadu_ps(&color.r);
+    }
+
+    // p, nr: (x, y, z, any); t: (x, y, z, w); uv: (uv0, uv1); colour: the
+    // source's four bytes. The stores go in layout order, each 16 bytes wide
+    // within the vertex's 60; a later store rewrites the lane an earlier one
+    // spilled into.
+    void Write(__m128 p, __m128 nr, __m128 t, __m128 uv, const uint8_t* colour, uint8_t* target) const
+    {
+        const __m128 transformed =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0))),
+                                             _mm_mul_ps(m1, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)))),
+                                  _mm_mul_ps(m2, _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)))),
+                       m3);
+        const __m128 turned =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, _mm_shuffle_ps(nr, nr, _MM_SHUFFLE(0, 0, 0, 0))),
+                                  _mm_mul_ps(n1, _mm_shuffle_ps(nr, nr, _MM_SHUFFLE(1, 1, 1, 1)))),
+                       _mm_mul_ps(n2, _mm_shuffle_ps(nr, nr, _MM_SHUFFLE(2, 2, 2, 2))));
+        const __m128 tangent4 =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0))),
+                                  _mm_mul_ps(n1, _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1)))),
+                       _mm_mul_ps(n2, _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 2))));
+        // The tangent's w goes over unchanged, into lane 3: (z, z, w, w), then
+        // (x, y, z, w).
+        const __m128 zw = _mm_shuffle_ps(tangent4, t, _MM_SHUFFLE(3, 3, 2, 2));
+        const __m128 tangentOut = _mm_shuffle_ps(tangent4, zw, _MM_SHUFFLE(2, 0, 1, 0));
+        __m128 shade = _mm_mul_ps(
+            _mm_setr_ps(rgbTable[colour[0]], rgbTable[colour[1]], rgbTable[colour[2]], alphaTable[colour[3]]), tint);
+        shade = _mm_min_ps(_mm_max_ps(shade, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        const __m128i rounded =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(shade, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        const __m128i words = _mm_packs_epi32(rounded, rounded);
+        const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, position)), transformed);
+        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, normal)), turned);
+        std::memcpy(target + offsetof(CanvasVertex, color), &packed, sizeof(packed));
+        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, uv0)), uv);
+        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, tangent)), tangentOut);
+    }
+};
+
+// Two floats into the low lanes, from any address.
+inline __m128 LoadTwoFloats(const uint8_t* at)
+{
+    double bits;
+    std::memcpy(&bits, at, sizeof(bits));
+    return _mm_castpd_ps(_mm_set_sd(bits));
+}
+
+// Any plain layout: each channel read on its own, its address stepping by
+// its stride. Each read takes exactly the channel's bytes.
+void WritePlainVerticesSSE2(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out,
+                            const PlainVertexKernel& kernel)
+{
+    const size_t first = item.firstVertex;
     const ChannelReader& position = channels.position;
     const ChannelReader& normal = channels.normal;
     const ChannelReader& color = channels.color;
     const ChannelReader& uv0 = channels.uv0;
     const ChannelReader& uv1 = channels.uv1;
     const ChannelReader& tangent = channels.tangent;
-    const ColorRGBAf& tint = item.color;
-    const __m128 m0 = _mm_loadu_ps(m), m1 = _mm_loadu_ps(m + 4), m2 = _mm_loadu_ps(m + 8), m3 = _mm_loadu_ps(m + 12);
-    const __m128 n0 = _mm_setr_ps(nm[0], nm[1], nm[2], 0.0f), n1 = _mm_setr_ps(nm[3], nm[4], nm[5], 0.0f),
-                 n2 = _mm_setr_ps(nm[6], nm[7], nm[8], 0.0f);
-    for (uint32_t r = 0; r < n; ++r)
+    for (uint32_t r = 0; r < item.vertexCount; ++r)
     {
-        const size_t source = item.firstVertex + r;
-        float p[3], nr[3], t[4];
-        std::memcpy(p, position.address + source * position.stride, sizeof(p));
-        std::memcpy(nr, normal.address + source * normal.stride, sizeof(nr));
-        std::memcpy(t, tangent.address + source * tangent.stride, sizeof(t));
-        ColorRGBA32 c;
-        std::memcpy(&c, color.address + source * color.stride, sizeof(c));
-        const __m128 transformed = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, _mm_set1_ps(p[0])), _mm_mul_ps(m1, _mm_set1_ps(p[1]))),
-                       _mm_mul_ps(m2, _mm_set1_ps(p[2]))),
-            m3);
-        const __m128 turned = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(n0, _mm_set1_ps(nr[0])), _mm_mul_ps(n1, _mm_set1_ps(nr[1]))),
-            _mm_mul_ps(n2, _mm_set1_ps(nr[2])));
-        const __m128 tangent4 = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(n0, _mm_set1_ps(t[0])), _mm_mul_ps(n1, _mm_set1_ps(t[1]))),
-            _mm_mul_ps(n2, _mm_set1_ps(t[2])));
-        // The tangent's w goes over unchanged, into lane 3: (z, z, w, w), then
-        // (x, y, z, w).
-        const __m128 zw = _mm_shuffle_ps(tangent4, _mm_set_ss(t[3]), _MM_SHUFFLE(0, 0, 2, 2));
-        const __m128 tangentOut = _mm_shuffle_ps(tangent4, zw, _MM_SHUFFLE(2, 0, 1, 0));
-        const ColorRGBA32 packed(PackChannel(rgbTable[c.r] * tint.r), PackChannel(rgbTable[c.g] * tint.g),
-                                 PackChannel(rgbTable[c.b] * tint.b), PackChannel(alphaTable[c.a] * tint.a));
-        float uv[4];
-        std::memcpy(uv, uv0.address + source * uv0.stride, 2 * sizeof(float));
-        std::memcpy(uv + 2, uv1.address + source * uv1.stride, 2 * sizeof(float));
-        uint8_t* target = reinterpret_cast<uint8_t*>(out + r);
-        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, position)), transformed);
-        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, normal)), turned);
-        std::memcpy(target + offsetof(CanvasVertex, color), &packed, sizeof(packed));
-        std::memcpy(target + offsetof(CanvasVertex, uv0), uv, sizeof(uv));
-        _mm_storeu_ps(reinterpret_cast<float*>(target + offsetof(CanvasVertex, tangent)), tangentOut);
+        const size_t source = first + r;
+        const uint8_t* p = position.address + source * position.stride;
+        const uint8_t* nr = normal.address + source * normal.stride;
+        const __m128 p4 = _mm_movelh_ps(LoadTwoFloats(p), _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
+        const __m128 n4 = _mm_movelh_ps(LoadTwoFloats(nr), _mm_load_ss(reinterpret_cast<const float*>(nr + 8)));
+        const __m128 t4 = _mm_loadu_ps(reinterpret_cast<const float*>(tangent.address + source * tangent.stride));
+        const __m128 uv =
+            _mm_movelh_ps(LoadTwoFloats(uv0.address + source * uv0.stride), LoadTwoFloats(uv1.address + source * uv1.stride));
+        kernel.Write(p4, n4, t4, uv, color.address + source * color.stride, reinterpret_cast<uint8_t*>(out + r));
     }
 }
+
+// The mesh's stream holds the channels where the canvas vertex has them
+// (one interleaved stream of the default formats does): every read is a
+// 16-byte load inside the source vertex.
+void WriteCanvasLayoutVerticesSSE2(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out,
+                                   const PlainVertexKernel& kernel)
+{
+    const size_t stride = channels.position.stride;
+    const uint8_t* source = channels.position.address + size_t(item.firstVertex) * stride;
+    for (uint32_t r = 0; r < item.vertexCount; ++r, source += stride)
+    {
+        const __m128 p4 = _mm_loadu_ps(reinterpret_cast<const float*>(source + offsetof(CanvasVertex, position)));
+        const __m128 n4 = _mm_loadu_ps(reinterpret_cast<const float*>(source + offsetof(CanvasVertex, normal)));
+        const __m128 uv = _mm_loadu_ps(reinterpret_cast<const float*>(source + offsetof(CanvasVertex, uv0)));
+        const __m128 t4 = _mm_loadu_ps(reinterpret_cast<const float*>(source + offsetof(CanvasVertex, tangent)));
+        kernel.Write(p4, n4, t4, uv, source + offsetof(CanvasVertex, color), reinterpret_cast<uint8_t*>(out + r));
+    }
+}
+
 #endif
 
 template<bool kPlain>
@@ -469,36 +556,83 @@ void WriteVertices(const CanvasDrawItem& item, const MeshChannels& channels, Can
     }
 }
 
-void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out, uint16_t* outIndices,
-               uint64_t v, bool linear)
+// The item's indices moved from its mesh's vertex range to its place in the
+// sub-batch.
+void WriteItemIndices(const CanvasDrawItem& item, const SharedMeshData& mesh, uint16_t* outIndices, uint64_t v)
 {
-    const SharedMeshData& mesh = *item.sharedMesh;
-    const float* m = item.matrix.GetPtr();
-    // Normals and tangents lose the matrix's scale (its first column's
-    // length); a degenerate matrix keeps them as they come out.
-    const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    const float scale = columnLength > 0.000001f ? 1.0f / columnLength : 1.0f;
-    float nm[9];
-    for (int32_t c = 0; c < 3; ++c)
-        for (int32_t row = 0; row < 3; ++row)
-            nm[c * 3 + row] = m[c * 4 + row] * scale;
-    const ByteToFloatTables& tables = GetByteToFloatTables();
-    const float* rgbTable = linear ? tables.linear : tables.gamma;
-
-    if (channels.plain)
-#if defined(TAVIX_SIMD_SSE2)
-        WritePlainVerticesSSE2(item, channels, out + v, m, nm, rgbTable, tables.gamma);
-#else
-        WriteVertices<true>(item, channels, out + v, m, nm, rgbTable, tables.gamma);
-#endif
-    else
-        WriteVertices<false>(item, channels, out + v, m, nm, rgbTable, tables.gamma);
-
     const uint16_t* source = mesh.GetIndices() + item.firstByte / 2;
     const uint32_t offset = uint32_t(v - item.subBatchFirstVertex);
     for (uint32_t r = 0; r < item.indexCount; ++r)
         outIndices[r] = uint16_t(source[r] - item.firstVertex + offset);
 }
+
+// Normals and tangents lose the matrix's scale (its first column's length);
+// a degenerate matrix keeps them as they come out.
+const float kMinColumnLength = 0.000001f;
+float GetNormalScale(const float* m)
+{
+    const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    return columnLength > kMinColumnLength ? 1.0f / columnLength : 1.0f;
+}
+
+// GetNormalScale of up to kScaleBlock items at once: the square root and
+// the divide of one item would otherwise stand between its matrix and its
+// first normal. Same operations in the same order, so the same bits.
+const int32_t kScaleBlock = 16;
+void GetNormalScales(const CanvasDrawItem* items, int32_t count, float* scales)
+{
+    int32_t d = 0;
+#if defined(TAVIX_SIMD_SSE2)
+    for (; d + 4 <= count; d += 4)
+    {
+        const float* a = items[d].matrix.GetPtr();
+        const float* b = items[d + 1].matrix.GetPtr();
+        const float* c = items[d + 2].matrix.GetPtr();
+        const float* e = items[d + 3].matrix.GetPtr();
+        const __m128 x = _mm_setr_ps(a[0], b[0], c[0], e[0]);
+        const __m128 y = _mm_setr_ps(a[1], b[1], c[1], e[1]);
+        const __m128 z = _mm_setr_ps(a[2], b[2], c[2], e[2]);
+        const __m128 length =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 usable = _mm_cmpgt_ps(length, _mm_set1_ps(kMinColumnLength));
+        const __m128 scale = _mm_or_ps(_mm_and_ps(usable, _mm_div_ps(one, length)), _mm_andnot_ps(usable, one));
+        _mm_storeu_ps(scales + d, scale);
+    }
+#endif
+    for (; d < count; ++d)
+        scales[d] = GetNormalScale(items[d].matrix.GetPtr());
+}
+
+void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasVertex* out, uint16_t* outIndices,
+               uint64_t v, float scale, const ByteToFloatTables& tables, bool linear)
+{
+    const SharedMeshData& mesh = *item.sharedMesh;
+    const float* m = item.matrix.GetPtr();
+    const float* rgbTable = linear ? tables.linear : tables.gamma;
+#if defined(TAVIX_SIMD_SSE2)
+    if (channels.plain)
+    {
+        const PlainVertexKernel kernel(m, scale, item.color, rgbTable, tables.gamma);
+        if (channels.canvasLayout)
+            WriteCanvasLayoutVerticesSSE2(item, channels, out + v, kernel);
+        else
+            WritePlainVerticesSSE2(item, channels, out + v, kernel);
+        WriteItemIndices(item, mesh, outIndices, v);
+        return;
+    }
+#endif
+    float nm[9];
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t row = 0; row < 3; ++row)
+            nm[c * 3 + row] = m[c * 4 + row] * scale;
+    if (channels.plain)
+        WriteVertices<true>(item, channels, out + v, m, nm, rgbTable, tables.gamma);
+    else
+        WriteVertices<false>(item, channels, out + v, m, nm, rgbTable, tables.gamma);
+    WriteItemIndices(item, mesh, outIndices, v);
+}
+
 
 void CanvasGeometryJob(void* jobData)
 {
@@ -546,10 +680,14 @@ uint32_t WriteCanvasGeometry(const CanvasDrawItem* items, int32_t count, void* v
     if (vertices == nullptr || indices == nullptr || items == nullptr)
         return 0;
     MeshChannels channels;
+    const ByteToFloatTables& tables = GetByteToFloatTables();
+    float scales[kScaleBlock];
     uint64_t v = 0;
     uint64_t i = 0;
     for (int32_t d = 0; d < count; ++d)
     {
+        if (d % kScaleBlock == 0)
+            GetNormalScales(items + d, std::min(kScaleBlock, count - d), scales);
         const CanvasDrawItem& item = items[d];
         if (!item.valid)
             continue;
@@ -567,7 +705,7 @@ uint32_t WriteCanvasGeometry(const CanvasDrawItem* items, int32_t count, void* v
         if (sound)
         {
             channels.Use(*mesh);
-            WriteItem(item, channels, vertices, indices + i, v, linear);
+            WriteItem(item, channels, vertices, indices + i, v, scales[d % kScaleBlock], tables, linear);
         }
         else
         {

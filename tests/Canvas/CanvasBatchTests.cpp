@@ -339,8 +339,9 @@ protected:
         objects.push_back(object);
         return static_cast<Material*>(object);
     }
-    // count quads, each its own sub-mesh, with every channel the canvas reads.
-    Mesh* MakeQuads(int32_t count)
+    // count quads, each its own sub-mesh, with every channel the canvas reads;
+    // split: positions in a stream of their own, the rest in a second one.
+    Mesh* MakeQuads(int32_t count, bool split = false)
     {
         Mesh* mesh = static_cast<Mesh*>(Object::Produce(kClassMesh, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
@@ -360,6 +361,14 @@ protected:
             uv1.insert(uv1.end(), {f * 0.02f, f * 0.03f});
         }
         const uint32_t n = uint32_t(positions.size());
+        if (split)
+        {
+            const uint32_t others = (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
+                                    (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1) |
+                                    (1u << kShaderChannelTangent);
+            const uint32_t streams[4] = {1u << kShaderChannelVertex, others, 0, 0};
+            mesh->ResizeVertices(n, streams[0] | others, 0, kDefaultChannelFormats, streams);
+        }
         mesh->SetVertices(positions.data(), n);
         mesh->SetNormals(normals.data(), n);
         mesh->SetTangents(tangents.data(), n);
@@ -602,7 +611,9 @@ void ReferenceVertex(const SharedMeshData& mesh, uint32_t vertex, const Matrix4x
     read(kShaderChannelTangent, t, 4);
     read(kShaderChannelTexCoord0, out + 7, 2);
     read(kShaderChannelTexCoord1, out + 9, 2);
-    const float len = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    // A first column shorter than a millionth leaves normals unscaled.
+    const float columnLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float len = columnLength > 0.000001f ? columnLength : 1.0f;
     for (int32_t r = 0; r < 3; ++r)
     {
         out[r] = m.Get(r, 0) * p[0] + m.Get(r, 1) * p[1] + m.Get(r, 2) * p[2] + m.Get(r, 3);
@@ -633,6 +644,10 @@ TEST_F(CanvasBuildTest, RangesWriteTheSameBuffersAsOneRangeAndTheFormulas)
                             Vector3f(1 + (i % 5), 1 + (i % 3), 1));
         if (i % 7 == 0)
             entry.matrix.Get(0, 1) = 0.5f;
+        // A first column too short to scale normals by (at x = 0, where the
+        // rectangle keeps a width).
+        if (i % 100 == 0)
+            entry.matrix.Get(0, 0) = 1e-7f;
         entry.color = ColorRGBAf(1, 0.5f + (i % 2) * 0.25f, 1, 1);
         entry.cull = i % 11 == 3;
         entry.UpdateCanvasBounds();
@@ -687,6 +702,35 @@ TEST_F(CanvasBuildTest, RangesWriteTheSameBuffersAsOneRangeAndTheFormulas)
             break;
     }
     EXPECT_EQ(v, DrawnVertices());
+}
+
+TEST_F(CanvasBuildTest, MeshesInOneOrTwoStreamsWriteTheSameVertices)
+{
+    // The same quads interleaved in one stream and split over two, under
+    // tints that need clamping, an odd count of items and varied matrices.
+    std::vector<uint8_t> written[2];
+    for (int32_t split = 0; split < 2; ++split)
+    {
+        ReleaseCanvasBatchData(data);
+        for (CanvasRenderEntry& entry : entries)
+            entry.ReleaseSharedMesh();
+        entries.clear();
+        Mesh* mesh = MakeQuads(8, split != 0);
+        EXPECT_EQ(mesh->GetVertexData().GetChannel(kShaderChannelVertex).stream, 0);
+        EXPECT_EQ(mesh->GetVertexData().GetChannel(kShaderChannelNormal).stream, split != 0 ? 1 : 0);
+        for (int32_t i = 0; i < 37; ++i)
+        {
+            CanvasRenderEntry& entry = AddEntry(mesh, i % 8, {material});
+            entry.matrix.SetTRS(Vector3f(float(i) * 30, 0, 0), Quaternionf::identity(), Vector3f(1 + i % 4, 2, 1));
+            entry.matrix.Get(1, 0) = 0.25f * float(i % 3);
+            entry.color = ColorRGBAf(i % 2 ? 3.0f : 0.4f, i % 3 ? 1.0f : -2.0f, 0.7f, i % 5 ? 1.0f : 0.6f);
+            entry.UpdateCanvasBounds();
+        }
+        Build();
+        ASSERT_EQ(DrawnVertices(), 37u * 4);
+        written[split].assign(VertexBytes(), VertexBytes() + 37 * 4 * kCanvasVertexSize);
+    }
+    EXPECT_TRUE(written[0] == written[1]);
 }
 
 // ---------------------------------------------------------------------------
