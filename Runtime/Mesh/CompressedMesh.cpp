@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -137,11 +140,38 @@ void ScatterChunks(const float* values, size_t chunks, uint8_t* row, int32_t str
 // Values are decoded a block at a time through buffers on the stack.
 constexpr size_t kDecodeBlock = 256;
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// The same with four doubles to a register where the processor has AVX: the
+// same multiply and add (no fused multiply-add), so the same bits.
+__attribute__((target("avx"))) size_t CodesToFloatsAvx(const uint32_t* codes, size_t count, double scale,
+                                                        double start, float* out)
+{
+    const __m256d scales = _mm256_set1_pd(scale);
+    const __m256d starts = _mm256_set1_pd(start);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i + 4));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(low), scales), starts)));
+        _mm_storeu_ps(out + i + 4,
+                      _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(high), scales), starts)));
+    }
+    return i;
+}
+
+const bool s_CodesToFloatsHasAvx = __builtin_cpu_supports("avx");
+#endif
+
 // scale x code + start in double precision, stored as a float. Codes below
 // 2^31 convert as signed integers, two to a vector register.
 void CodesToFloats(const uint32_t* codes, size_t count, double scale, double start, uint32_t bitSize, float* out)
 {
     size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (bitSize < 32 && s_CodesToFloatsHasAvx)
+        i = CodesToFloatsAvx(codes, count, scale, start, out);
+#endif
 #if defined(__SSE2__)
     if (bitSize < 32)
     {
@@ -428,16 +458,35 @@ void RebuildDirections(const float* xy, const uint32_t* signs, size_t signStride
             nx = _mm_or_ps(_mm_and_ps(inside, x), _mm_andnot_ps(inside, _mm_div_ps(x, length)));
             ny = _mm_or_ps(_mm_and_ps(inside, y), _mm_andnot_ps(inside, _mm_div_ps(y, length)));
         }
-        const __m128i positive = _mm_set_epi32(int32_t(signs[(i + 3) * signStride]), int32_t(signs[(i + 2) * signStride]),
-                                               int32_t(signs[(i + 1) * signStride]), int32_t(signs[i * signStride]));
+        // Signs one to a vertex (normals) are one load; every other one
+        // (tangents, whose second is w's) two loads and a pick of the evens.
+        __m128i positive;
+        if (signStride == 1)
+            positive = _mm_loadu_si128(reinterpret_cast<const __m128i*>(signs + i));
+        else if (signStride == 2)
+            positive = _mm_castps_si128(_mm_shuffle_ps(_mm_loadu_ps(reinterpret_cast<const float*>(signs + 2 * i)),
+                                                       _mm_loadu_ps(reinterpret_cast<const float*>(signs + 2 * i + 4)),
+                                                       _MM_SHUFFLE(2, 0, 2, 0)));
+        else
+            positive = _mm_set_epi32(int32_t(signs[(i + 3) * signStride]), int32_t(signs[(i + 2) * signStride]),
+                                     int32_t(signs[(i + 1) * signStride]), int32_t(signs[i * signStride]));
         const __m128 negate = _mm_castsi128_ps(_mm_cmpeq_epi32(positive, _mm_setzero_si128()));
         const __m128 signedZ = _mm_xor_ps(z, _mm_and_ps(negate, signBit));
-        alignas(16) float lanes[3][4];
-        _mm_store_ps(lanes[0], nx);
-        _mm_store_ps(lanes[1], ny);
-        _mm_store_ps(lanes[2], signedZ);
-        for (uint32_t k = 0; k < 4; ++k)
-            store(i + k, lanes[0][k], lanes[1][k], lanes[2][k]);
+        // Each vertex's x, y as one 8-byte store and z as one 4-byte store,
+        // straight from the registers (nothing past a vertex's 12 bytes).
+        const __m128 xy01 = _mm_unpacklo_ps(nx, ny);
+        const __m128 xy23 = _mm_unpackhi_ps(nx, ny);
+        uint8_t* const p = out + size_t(i) * stride;
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), xy01);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p + stride), xy01);
+        _mm_storel_pi(reinterpret_cast<__m64*>(p + 2 * size_t(stride)), xy23);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p + 3 * size_t(stride)), xy23);
+        _mm_store_ss(reinterpret_cast<float*>(p + 8), signedZ);
+        _mm_store_ss(reinterpret_cast<float*>(p + stride + 8), _mm_shuffle_ps(signedZ, signedZ, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_store_ss(reinterpret_cast<float*>(p + 2 * size_t(stride) + 8),
+                     _mm_shuffle_ps(signedZ, signedZ, _MM_SHUFFLE(2, 2, 2, 2)));
+        _mm_store_ss(reinterpret_cast<float*>(p + 3 * size_t(stride) + 8),
+                     _mm_shuffle_ps(signedZ, signedZ, _MM_SHUFFLE(3, 3, 3, 3)));
     }
 #endif
     for (; i < count; ++i)
@@ -456,48 +505,119 @@ void RebuildDirections(const float* xy, const uint32_t* signs, size_t signStride
     }
 }
 
-// Colours stored as bytes: each byte depends on its code alone, so with
-// fewer possible codes than values the bytes come from a table of every
-// code; either way a byte is the colour conversion of the decoded float.
-void UnpackColorBytes(const PackedBitVectorFloat& colors, uint32_t vertexCount, uint8_t* out, uint32_t stride)
+// Colour bytes of the codes [first, first + items) (first a multiple of 8)
+// of at most 8 bits through a table of every code, or of every pair of codes
+// (pairTable, when not null: two bytes a look-up): eight codes (two colours)
+// fill kBits bytes, so away from the end of the data one 8-byte load holds a
+// pair of colours whole.
+template<uint32_t kBits>
+void ColorBytesFromCodesOf(const uint8_t* data, size_t size, size_t first, size_t items, const uint8_t* table,
+                           const uint16_t* pairTable, uint8_t* out, uint32_t stride)
+{
+    static_assert(kBits >= 1 && kBits <= 8, "one load holds eight codes");
+    constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
+    constexpr uint64_t kPairMask = (uint64_t(1) << (2 * kBits)) - 1;
+    const auto colour = [table, pairTable](uint64_t codes) {
+        if (kBits <= 6 && pairTable != nullptr)
+            return uint32_t(pairTable[codes & kPairMask]) | uint32_t(pairTable[(codes >> (2 * kBits)) & kPairMask]) << 16;
+        return uint32_t(table[codes & kMask]) | uint32_t(table[(codes >> kBits) & kMask]) << 8 |
+               uint32_t(table[(codes >> (2 * kBits)) & kMask]) << 16 |
+               uint32_t(table[(codes >> (3 * kBits)) & kMask]) << 24;
+    };
+    const size_t firstPair = first / 8;
+    const size_t pairs = items / 8;
+    const size_t pairsInData = size >= 8 ? (size - 8) / kBits + 1 : 0;
+    const size_t fast = pairsInData > firstPair ? std::min(pairs, pairsInData - firstPair) : 0;
+    size_t pair = 0;
+    for (; pair < fast; ++pair, out += 2 * size_t(stride))
+    {
+        const uint64_t codes = LoadLittle64(data + (firstPair + pair) * kBits);
+        const uint32_t firstColour = colour(codes), second = colour(codes >> (4 * kBits));
+        std::memcpy(out, &firstColour, 4);
+        std::memcpy(out + stride, &second, 4);
+    }
+    for (size_t item = pair * 8; item < items; item += 4, out += stride)
+    {
+        uint64_t codes = 0;
+        for (uint32_t k = 0; k < 4 && item + k < items; ++k)
+            codes |= ReadBits(data, size, (first + item + k) * kBits, kBits) << (k * kBits);
+        const uint32_t bytes = colour(codes);
+        std::memcpy(out, &bytes, 4);
+    }
+}
+
+// Byte colours through a table of every code: built once for a mesh, then
+// decoded a range of vertices at a time.
+struct ColorByteTables
+{
+    uint8_t table[256];
+    uint16_t pairs[4096];
+    bool usePairs = false;
+};
+
+// Whether the colours go through the tables (codes of at most 8 bits, fewer
+// possible codes than values); fills them if so.
+bool PrepareColorByteTables(const PackedBitVectorFloat& colors, uint32_t vertexCount, ColorByteTables& tables)
 {
     const size_t items = size_t(vertexCount) * 4;
     if (colors.m_BitSize > 8 || (size_t(1) << colors.m_BitSize) > items)
-    {
-        dynamic_array<ColorRGBAf> floats(kMemTempAlloc);
-        floats.resize(vertexCount);
-        colors.UnpackFloats(reinterpret_cast<float*>(floats.data()), 4, 16, 0, int32_t(vertexCount));
-        for (uint32_t i = 0; i < vertexCount; ++i)
-        {
-            const ColorRGBA32 bytes(floats[i]);
-            std::memcpy(out + size_t(i) * stride, &bytes, 4);
-        }
-        return;
-    }
+        return false;
     double scale = colors.m_Range;
     if (colors.m_BitSize != 0)
         scale /= double(MaxCode(colors.m_BitSize));
     const size_t codeCount = size_t(1) << colors.m_BitSize;
     uint32_t allCodes[256];
     float allFloats[256];
-    uint8_t table[256];
     for (size_t code = 0; code < codeCount; ++code)
         allCodes[code] = uint32_t(code);
     CodesToFloats(allCodes, codeCount, scale, colors.m_Start, colors.m_BitSize, allFloats);
     for (size_t code = 0; code < codeCount; ++code)
-        table[code] = ColorRGBA32(ColorRGBAf(allFloats[code], 0, 0, 0)).r;
-    uint32_t codes[kDecodeBlock];
-    static_assert(kDecodeBlock % 4 == 0, "blocks of whole colours");
-    for (size_t at = 0; at < items; at += kDecodeBlock)
+        tables.table[code] = ColorRGBA32(ColorRGBAf(allFloats[code], 0, 0, 0)).r;
+    // A pair table pays when the colours are many against its entries.
+    const size_t pairCount = codeCount * codeCount;
+    tables.usePairs = colors.m_BitSize >= 1 && colors.m_BitSize <= 6 && items / 2 >= 2 * pairCount;
+    if (tables.usePairs)
+        for (size_t code = 0; code < pairCount; ++code)
+            tables.pairs[code] = uint16_t(tables.table[code % codeCount] | tables.table[code / codeCount] << 8);
+    return true;
+}
+
+// Colours of vertices [first, first + count) (first a multiple of 2).
+void ColorBytesFromCodes(const PackedBitVectorFloat& colors, const ColorByteTables& tables, uint32_t first,
+                         uint32_t count, uint8_t* out, uint32_t stride)
+{
+    const PackedBytes& data = colors.m_Data;
+    const size_t items = size_t(count) * 4, at = size_t(first) * 4;
+    const uint16_t* pairs = tables.usePairs ? tables.pairs : nullptr;
+    switch (colors.m_BitSize)
     {
-        const size_t block = std::min(kDecodeBlock, items - at);
-        ReadCodes(colors.m_Data, colors.m_BitSize, at, block, codes);
-        uint8_t* colour = out + at / 4 * stride;
-        for (size_t i = 0; i < block; i += 4, colour += stride)
-        {
-            const uint8_t bytes[4] = {table[codes[i]], table[codes[i + 1]], table[codes[i + 2]], table[codes[i + 3]]};
-            std::memcpy(colour, bytes, 4);
-        }
+        case 0:  // every code is 0
+            for (size_t item = 0; item < items; item += 4, out += stride)
+                std::memset(out, tables.table[0], 4);
+            return;
+        case 1: ColorBytesFromCodesOf<1>(data.data(), data.size(), at, items, tables.table, pairs, out, stride); return;
+        case 2: ColorBytesFromCodesOf<2>(data.data(), data.size(), at, items, tables.table, pairs, out, stride); return;
+        case 3: ColorBytesFromCodesOf<3>(data.data(), data.size(), at, items, tables.table, pairs, out, stride); return;
+        case 4: ColorBytesFromCodesOf<4>(data.data(), data.size(), at, items, tables.table, pairs, out, stride); return;
+        case 5: ColorBytesFromCodesOf<5>(data.data(), data.size(), at, items, tables.table, pairs, out, stride); return;
+        case 6: ColorBytesFromCodesOf<6>(data.data(), data.size(), at, items, tables.table, pairs, out, stride); return;
+        case 7: ColorBytesFromCodesOf<7>(data.data(), data.size(), at, items, tables.table, pairs, out, stride); return;
+        default: ColorBytesFromCodesOf<8>(data.data(), data.size(), at, items, tables.table, pairs, out, stride); return;
+    }
+}
+
+// Colours stored as bytes without the tables: each byte is the colour
+// conversion of the decoded float.
+void UnpackColorBytesThroughFloats(const PackedBitVectorFloat& colors, uint32_t vertexCount, uint8_t* out,
+                                   uint32_t stride)
+{
+    dynamic_array<ColorRGBAf> floats(kMemTempAlloc);
+    floats.resize(vertexCount);
+    colors.UnpackFloats(reinterpret_cast<float*>(floats.data()), 4, 16, 0, int32_t(vertexCount));
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const ColorRGBA32 bytes(floats[i]);
+        std::memcpy(out + size_t(i) * stride, &bytes, 4);
     }
 }
 }
@@ -556,9 +676,10 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     }
     const uint32_t vc = m_Vertices.m_NumItems / 3;
     SharedMeshData& shared = mesh.GetWritableSharedData();
-    shared.m_IndexBuffer.resize(size_t(m_Triangles.m_NumItems) * 2);
-    if (m_Triangles.m_NumItems != 0)
-        m_Triangles.UnpackInts(shared.GetIndices());
+    // Every index is decoded over the buffer (the record was checked above).
+    shared.m_IndexBuffer.resize_uninitialized(size_t(m_Triangles.m_NumItems) * 2);
+    if (m_Triangles.m_NumItems != 0 && !m_Triangles.UnpackInts(shared.GetIndices()))
+        std::fill(shared.m_IndexBuffer.begin(), shared.m_IndexBuffer.end(), uint8_t(0));
 
     uint16_t formats[kShaderChannelCount];
     std::memcpy(formats, kDefaultChannelFormats, sizeof(formats));
@@ -588,50 +709,61 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     if (mesh.GetVertexCount() != vc)
         return false;
 
-    StrideIterator<Vector3f> positions = mesh.GetChannelBegin3(kShaderChannelVertex);
-    if (!positions.IsNull())
-        m_Vertices.UnpackFloats(reinterpret_cast<float*>(positions.address), 3, int32_t(positions.stride), 0, int32_t(vc));
+    // The channels are decoded a block of vertices at a time, so that the
+    // vertices' bytes stay in the cache from one channel to the next.
+    constexpr uint32_t kVertexBlock = 512;
+    const StrideIterator<Vector3f> positions = mesh.GetChannelBegin3(kShaderChannelVertex);
+    StrideIterator<Vector3f> uvs[4];
+    int32_t uvFirst[4] = {};
     int32_t offset = 0;
     for (int k = 0; k < 4; ++k)
     {
         if (dimensions[k] == 0)
             continue;
-        StrideIterator<Vector3f> uv = mesh.GetChannelBegin3(kShaderChannelTexCoord0 + k, kChannelFormatFloat, dimensions[k]);
-        if (!uv.IsNull())
-            m_UV.UnpackFloats(reinterpret_cast<float*>(uv.address), int32_t(dimensions[k]), int32_t(uv.stride), offset,
-                              int32_t(vc));
+        uvs[k] = mesh.GetChannelBegin3(kShaderChannelTexCoord0 + k, kChannelFormatFloat, dimensions[k]);
+        uvFirst[k] = offset;
         offset += int32_t(vc * dimensions[k]);
     }
-    if (m_Normals.m_NumItems != 0)
+    const StrideIterator<Vector3f> normals = mesh.GetChannelBegin3(kShaderChannelNormal);
+    const StrideIterator<Vector4f> tangents = mesh.GetChannelBegin4(kShaderChannelTangent);
+    const StrideIterator<ColorRGBA32> byteColors =
+        m_FloatColors.m_NumItems != 0 && !floatColors ? mesh.GetColorBegin() : StrideIterator<ColorRGBA32>();
+    ColorByteTables colorTables;
+    const bool colorsByTable = !byteColors.IsNull() && PrepareColorByteTables(m_FloatColors, vc, colorTables);
+    float xy[2 * kVertexBlock];
+    uint32_t signs[2 * kVertexBlock];
+    for (uint32_t first = 0; first < vc; first += kVertexBlock)
     {
-        dynamic_array<float> xy(kMemTempAlloc);
-        dynamic_array<uint32_t> signs(kMemTempAlloc);
-        xy.resize(size_t(vc) * 2);
-        signs.resize(vc);
-        m_Normals.UnpackFloats(xy.data(), 2, 8, 0, int32_t(vc));
-        m_NormalSigns.UnpackInts(signs.data());
-        StrideIterator<Vector3f> normals = mesh.GetChannelBegin3(kShaderChannelNormal);
-        if (!normals.IsNull())
-            RebuildDirections(xy.data(), signs.data(), 1, vc, normals.address, normals.stride);
-    }
-    if (m_Tangents.m_NumItems != 0)
-    {
-        dynamic_array<float> xy(kMemTempAlloc);
-        dynamic_array<uint32_t> signs(kMemTempAlloc);
-        xy.resize(size_t(vc) * 2);
-        signs.resize(size_t(vc) * 2);
-        m_Tangents.UnpackFloats(xy.data(), 2, 8, 0, int32_t(vc));
-        m_TangentSigns.UnpackInts(signs.data());
-        StrideIterator<Vector4f> tangents = mesh.GetChannelBegin4(kShaderChannelTangent);
-        if (!tangents.IsNull())
+        const uint32_t count = std::min(kVertexBlock, vc - first);
+        if (!positions.IsNull())
+            m_Vertices.UnpackFloats(reinterpret_cast<float*>(positions.address + size_t(first) * positions.stride), 3,
+                                    int32_t(positions.stride), int32_t(3 * first), int32_t(count));
+        for (int k = 0; k < 4; ++k)
+            if (dimensions[k] != 0 && !uvs[k].IsNull())
+                m_UV.UnpackFloats(reinterpret_cast<float*>(uvs[k].address + size_t(first) * uvs[k].stride),
+                                  int32_t(dimensions[k]), int32_t(uvs[k].stride),
+                                  uvFirst[k] + int32_t(first * dimensions[k]), int32_t(count));
+        if (m_Normals.m_NumItems != 0 && !normals.IsNull())
         {
-            RebuildDirections(xy.data(), signs.data(), 2, vc, tangents.address, tangents.stride);
-            for (uint32_t i = 0; i < vc; ++i)
+            m_Normals.UnpackFloats(xy, 2, 8, int32_t(2 * first), int32_t(count));
+            ReadCodes(m_NormalSigns.m_Data, m_NormalSigns.m_BitSize, first, count, signs);
+            RebuildDirections(xy, signs, 1, count, normals.address + size_t(first) * normals.stride, normals.stride);
+        }
+        if (m_Tangents.m_NumItems != 0 && !tangents.IsNull())
+        {
+            m_Tangents.UnpackFloats(xy, 2, 8, int32_t(2 * first), int32_t(count));
+            ReadCodes(m_TangentSigns.m_Data, m_TangentSigns.m_BitSize, 2 * uint64_t(first), 2 * size_t(count), signs);
+            uint8_t* const out = tangents.address + size_t(first) * tangents.stride;
+            RebuildDirections(xy, signs, 2, count, out, tangents.stride);
+            for (uint32_t i = 0; i < count; ++i)
             {
                 const float w = signs[2 * i + 1] != 0 ? 1.0f : -1.0f;
-                std::memcpy(tangents.address + size_t(i) * tangents.stride + 12, &w, 4);
+                std::memcpy(out + size_t(i) * tangents.stride + 12, &w, 4);
             }
         }
+        if (colorsByTable)
+            ColorBytesFromCodes(m_FloatColors, colorTables, first, count,
+                                byteColors.address + size_t(first) * byteColors.stride, byteColors.stride);
     }
     if (m_FloatColors.m_NumItems != 0)
     {
@@ -644,9 +776,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         }
         else
         {
-            StrideIterator<ColorRGBA32> out = mesh.GetColorBegin();
-            if (!out.IsNull())
-                UnpackColorBytes(m_FloatColors, vc, out.address, out.stride);
+            if (!byteColors.IsNull() && !colorsByTable)
+                UnpackColorBytesThroughFloats(m_FloatColors, vc, byteColors.address, byteColors.stride);
             mesh.ConvertColorsToDeviceOrder(true);
         }
     }

@@ -270,6 +270,12 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
                             std::memcmp(oldStreams, m_Streams, sizeof(oldStreams)) == 0;
     if (oldData != nullptr && ownsOld && sameLayout)
     {
+        // Of the same size it is the block itself (a reallocation may copy).
+        if (size == oldSize)
+        {
+            std::memset(m_Data + size, 0, kVertexDataPadding);
+            return true;
+        }
         m_Data = static_cast<uint8_t*>(ReallocateMemory(oldData, size + kVertexDataPadding, kVertexDataAlignment,
                                                         kMemVertexData, kAllocateOptionReturnNullIfOutOfMemory));
         if (m_Data == nullptr)

@@ -590,66 +590,84 @@ TEST(PackedBitVector, IntsUnpackEveryBitSizeIntoBothWidths)
 // vertex matches the one-at-a-time rule, pairs outside the unit circle
 // (0.8, 0.8 → 0.7071, 0.7071, ∓0) included, at colour widths both below and
 // above the table's limit.
+// Vertex counts across the decoder's blocks of vertices (512) and past the
+// size where colours of few bits go through a table of code pairs.
 TEST_F(MeshTransferTest, DecompressedNormalsAndColoursMatchTheRulePerVertex)
 {
-    const uint32_t vc = 37;
-    std::vector<float> positions(3 * vc), xy(2 * vc), colours(4 * vc);
-    std::vector<uint32_t> signs(vc);
-    for (uint32_t i = 0; i < vc; ++i)
+    for (uint32_t vc : {37u, 1030u, 4099u})
     {
-        positions[3 * i] = float(i);
-        xy[2 * i] = i % 5 == 0 ? 0.8f : std::sin(float(i)) * 0.7f;
-        xy[2 * i + 1] = i % 5 == 0 ? 0.8f : std::cos(float(i) * 1.3f) * 0.7f;
-        signs[i] = i % 3 == 0 ? 0 : 1;
-        for (int k = 0; k < 4; ++k)
-            colours[4 * i + k] = float((i * 7 + uint32_t(k) * 13) % 29) / 28.0f;
-    }
-    for (int32_t colourBits : {4, 6, 8, 9})
-    {
-        SCOPED_TRACE(colourBits);
-        CompressedMesh compressed;
-        compressed.m_Vertices.PackFloats(positions.data(), 3, 12, int32_t(vc), 16, false);
-        compressed.m_Normals.PackFloats(xy.data(), 2, 8, int32_t(vc), 8, false);
-        compressed.m_NormalSigns.PackInts(signs.data(), vc);
-        compressed.m_FloatColors.PackFloats(colours.data(), 4, 16, int32_t(vc), colourBits, false);
-        ScopedMesh mesh;
-        ASSERT_TRUE(compressed.Decompress(*mesh));
-        ASSERT_EQ(vc, mesh->GetVertexCount());
-
-        std::vector<float> storedXY(2 * vc), storedColours(4 * vc);
-        ASSERT_TRUE(compressed.m_Normals.UnpackFloats(storedXY.data(), 2, 8, 0, -1));
-        ASSERT_TRUE(compressed.m_FloatColors.UnpackFloats(storedColours.data(), 4, 16, 0, -1));
-        const StrideIterator<Vector3f> normals = mesh->GetChannelBegin3(kShaderChannelNormal);
-        mesh->ConvertColorsFromDeviceOrder(true);
-        const StrideIterator<ColorRGBA32> colors = mesh->GetColorBegin();
-        ASSERT_FALSE(normals.IsNull());
-        ASSERT_FALSE(colors.IsNull());
+        std::vector<float> positions(3 * vc), xy(2 * vc), colours(4 * vc);
+        std::vector<uint32_t> signs(vc), tangentSigns(2 * vc);
         for (uint32_t i = 0; i < vc; ++i)
         {
-            float x = storedXY[2 * i], y = storedXY[2 * i + 1], z = 0;
-            const float radicand = 1 - x * x - y * y;
-            if (radicand >= 0)
-                z = std::sqrt(radicand);
-            else
-            {
-                const float length = std::sqrt(x * x + y * y);
-                x /= length;
-                y /= length;
-            }
-            if (signs[i] == 0)
-                z = -z;
-            const Vector3f n = normals.Get(i);
-            EXPECT_EQ(x, n.x) << i;
-            EXPECT_EQ(y, n.y) << i;
-            EXPECT_EQ(std::signbit(z), std::signbit(n.z)) << i;
-            EXPECT_EQ(z, n.z) << i;
-            const ColorRGBA32 expected(ColorRGBAf(storedColours[4 * i], storedColours[4 * i + 1],
-                                                  storedColours[4 * i + 2], storedColours[4 * i + 3]));
-            EXPECT_EQ(expected.GetUInt32(), colors.Get(i).GetUInt32()) << i;
+            positions[3 * i] = float(i);
+            positions[3 * i + 2] = float(i % 17);
+            xy[2 * i] = i % 5 == 0 ? 0.8f : std::sin(float(i)) * 0.7f;
+            xy[2 * i + 1] = i % 5 == 0 ? 0.8f : std::cos(float(i) * 1.3f) * 0.7f;
+            signs[i] = i % 3 == 0 ? 0 : 1;
+            tangentSigns[2 * i] = i % 4 == 0 ? 0 : 1;
+            tangentSigns[2 * i + 1] = i % 7 == 0 ? 0 : 1;
+            for (int k = 0; k < 4; ++k)
+                colours[4 * i + k] = float((i * 7 + uint32_t(k) * 13) % 29) / 28.0f;
         }
-        const Vector3f outside = normals.Get(0);
-        EXPECT_NEAR(0.7071f, outside.x, 1e-3f);
-        EXPECT_TRUE(outside.z == 0 && std::signbit(outside.z));
+        for (int32_t colourBits : {1, 4, 6, 8, 9})
+        {
+            SCOPED_TRACE(testing::Message() << vc << " vertices, colour bits " << colourBits);
+            CompressedMesh compressed;
+            compressed.m_Vertices.PackFloats(positions.data(), 3, 12, int32_t(vc), 16, false);
+            compressed.m_Normals.PackFloats(xy.data(), 2, 8, int32_t(vc), 8, false);
+            compressed.m_NormalSigns.PackInts(signs.data(), vc);
+            compressed.m_Tangents.PackFloats(xy.data(), 2, 8, int32_t(vc), 8, false);
+            compressed.m_TangentSigns.PackInts(tangentSigns.data(), 2 * vc);
+            compressed.m_FloatColors.PackFloats(colours.data(), 4, 16, int32_t(vc), colourBits, false);
+            ScopedMesh mesh;
+            ASSERT_TRUE(compressed.Decompress(*mesh));
+            ASSERT_EQ(vc, mesh->GetVertexCount());
+
+            std::vector<float> storedXY(2 * vc), storedColours(4 * vc), storedPositions(3 * vc);
+            ASSERT_TRUE(compressed.m_Normals.UnpackFloats(storedXY.data(), 2, 8, 0, -1));
+            ASSERT_TRUE(compressed.m_FloatColors.UnpackFloats(storedColours.data(), 4, 16, 0, -1));
+            ASSERT_TRUE(compressed.m_Vertices.UnpackFloats(storedPositions.data(), 3, 12, 0, -1));
+            const StrideIterator<Vector3f> normals = mesh->GetChannelBegin3(kShaderChannelNormal);
+            const StrideIterator<Vector4f> tangents = mesh->GetChannelBegin4(kShaderChannelTangent);
+            const StrideIterator<Vector3f> placed = mesh->GetChannelBegin3(kShaderChannelVertex);
+            mesh->ConvertColorsFromDeviceOrder(true);
+            const StrideIterator<ColorRGBA32> colors = mesh->GetColorBegin();
+            ASSERT_FALSE(normals.IsNull());
+            ASSERT_FALSE(tangents.IsNull());
+            ASSERT_FALSE(colors.IsNull());
+            int mismatches = 0;
+            for (uint32_t i = 0; i < vc && mismatches < 10; ++i)
+            {
+                float x = storedXY[2 * i], y = storedXY[2 * i + 1], z = 0;
+                const float radicand = 1 - x * x - y * y;
+                if (radicand >= 0)
+                    z = std::sqrt(radicand);
+                else
+                {
+                    const float length = std::sqrt(x * x + y * y);
+                    x /= length;
+                    y /= length;
+                }
+                const Vector3f n = normals.Get(i);
+                const Vector4f t = tangents.Get(i);
+                const float normalZ = signs[i] == 0 ? -z : z, tangentZ = tangentSigns[2 * i] == 0 ? -z : z;
+                const ColorRGBA32 expected(ColorRGBAf(storedColours[4 * i], storedColours[4 * i + 1],
+                                                      storedColours[4 * i + 2], storedColours[4 * i + 3]));
+                const bool same = x == n.x && y == n.y && normalZ == n.z && std::signbit(normalZ) == std::signbit(n.z) &&
+                                  x == t.x && y == t.y && tangentZ == t.z &&
+                                  std::signbit(tangentZ) == std::signbit(t.z) &&
+                                  t.w == (tangentSigns[2 * i + 1] != 0 ? 1.0f : -1.0f) &&
+                                  expected.GetUInt32() == colors.Get(i).GetUInt32() &&
+                                  placed.Get(i) == Vector3f(storedPositions[3 * i], storedPositions[3 * i + 1],
+                                                            storedPositions[3 * i + 2]);
+                EXPECT_TRUE(same) << "vertex " << i;
+                mismatches += same ? 0 : 1;
+            }
+            const Vector3f outside = normals.Get(0);
+            EXPECT_NEAR(0.7071f, outside.x, 1e-3f);
+            EXPECT_TRUE(outside.z == 0 && std::signbit(outside.z));
+        }
     }
 }
 
