@@ -447,10 +447,14 @@ float CalculateLODFade(int32_t group, uint8_t rendererMask, const uint8_t* masks
         return 0.0f;
     const uint32_t groupMask = masks[group];
     const float fade = fades[group];
-    const int bits = std::popcount(groupMask);
-    if (bits == 1)
+    // One or two bits set, tested by clearing the lowest: the build targets
+    // processors without a population-count instruction, where std::popcount
+    // is a call into the compiler's library for every visible renderer.
+    const uint32_t aboveLowest = groupMask & (groupMask - 1u);
+    if (groupMask != 0 && aboveLowest == 0)
         return fade < 0.0f ? 0.0f : -fade;
-    if (bits != 2 || (rendererMask & groupMask) == groupMask)
+    const bool twoBits = aboveLowest != 0 && (aboveLowest & (aboveLowest - 1u)) == 0;
+    if (!twoBits || (rendererMask & groupMask) == groupMask)
         return 0.0f;
     const uint32_t higher = std::bit_floor(groupMask);
     float v = fade;

@@ -67,6 +67,9 @@ public:
     void DrawRendererNow(BaseRenderer& renderer, const TransformInfo& transform, int32_t subsetIndex,
                          const VertexChannelBindings* channels);
     void Flush();
+    // Room for count pending draws: a loop that knows how many it may add
+    // grows the list once instead of doubling it (and copying) as it goes.
+    void Reserve(size_t count) { m_Instances.reserve(count); }
 
     void SetNodeQueue(RenderNodeQueue* queue) { m_NodeQueue = queue; }
     void SetDynamicBatchingAllowed(bool allowed) { m_DynamicBatchingAllowed = allowed ? 1 : 0; }

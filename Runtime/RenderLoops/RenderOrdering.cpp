@@ -209,9 +209,24 @@ void FinalSortJob(void* userData)
     TAVIX_FREE(kMemTempJobAlloc, context);
 }
 
+// True when no element is less than the one before it. A frame's draws often
+// arrive in the order they sort to (a 2D scene's sprites at one depth fall
+// back to their item order): then one pass replaces the whole sort. Other
+// input stops it at its first step down, usually within a few elements.
+template<class T, class Less>
+bool IsAlreadySorted(const T* first, int32_t count, const Less& less)
+{
+    for (int32_t i = 1; i < count; ++i)
+        if (less(first[i], first[i - 1]))
+            return false;
+    return true;
+}
+
 template<class T, class Less>
 void ParallelSort(JobFence& fence, T* first, int32_t count, const Less& less)
 {
+    if (count < 2 || IsAlreadySorted(first, count, less))
+        return;
     void* memory = TAVIX_MALLOC(kMemTempJobAlloc, sizeof(SortContext<T, Less>));
     SortContext<T, Less>* context = new (memory) SortContext<T, Less>{less, {-1}, GetSortJobLimit(count), {}};
     for (SortSlot<T, Less>& slot : context->slots)

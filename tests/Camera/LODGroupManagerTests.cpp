@@ -214,8 +214,8 @@ TEST(LODGroupManager, ComputationsWithinAMillisecondShareMasksAndLaterGroupsGrow
 
 TEST(LODGroupManager, RendererFadesInATransition)
 {
-    const uint8_t masks[] = {0, 3, 1, 1, 3};
-    const float fades[] = {0.0f, 0.25f, 0.3f, -0.5f, 0.0f};
+    const uint8_t masks[] = {0, 3, 1, 1, 3, 7};
+    const float fades[] = {0.0f, 0.25f, 0.3f, -0.5f, 0.0f, 0.4f};
     struct Case
     {
         int32_t group;
@@ -227,6 +227,7 @@ TEST(LODGroupManager, RendererFadesInATransition)
         {1, 0, 0.0f},                                 // not in the group
         {2, 1, -0.3f}, {3, 1, 0.0f},                  // one level: a distance fade, negative fades dropped
         {4, 1, 0.0001f}, {4, 2, 0.9999f},             // the ends of a transition stay inside it
+        {5, 1, 0.0f}, {0, 1, 0.0f},                   // three levels or none set: no fade
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(c.fade, CalculateLODFade(c.group, c.renderer, masks, fades)) << c.group << " " << int(c.renderer);

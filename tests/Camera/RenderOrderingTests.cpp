@@ -254,3 +254,36 @@ TEST_F(RenderOrderingTest, ItemsAndRecordsSortInOrderWhateverTheSplit)
     SyncJobFence(fence);
     EXPECT_TRUE(std::is_sorted(replacement.begin(), replacement.end(), ReplacementRecordLess));
 }
+
+// Input in order, or out of order only at its far end, at one pair in the
+// middle or throughout, comes out sorted.
+TEST_F(RenderOrderingTest, SortedAndNearlySortedInputComesOutSorted)
+{
+    const int32_t count = 4000;
+    const auto ascending = [&] {
+        std::vector<DepthSortRecord> records(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            records[size_t(i)] = DepthSortRecord{uint32_t(i / 3), i};
+        return records;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<DepthSortRecord>&)> disturb;
+    };
+    const Case cases[] = {
+        {"in order", [](std::vector<DepthSortRecord>&) {}},
+        {"last is least", [](std::vector<DepthSortRecord>& r) { r.back().sortKey = 0; }},
+        {"one pair swapped", [](std::vector<DepthSortRecord>& r) { std::swap(r[1500], r[2500]); }},
+        {"reversed", [](std::vector<DepthSortRecord>& r) { std::reverse(r.begin(), r.end()); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<DepthSortRecord> records = ascending();
+        c.disturb(records);
+        JobFence fence;
+        SortDepthRecords(fence, records.data(), count);
+        SyncJobFence(fence);
+        EXPECT_TRUE(std::is_sorted(records.begin(), records.end(), DepthRecordLess)) << c.name;
+    }
+}
