@@ -7,6 +7,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
 
+#if defined(TAVIX_SIMD_SSE2)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 struct TouchSlot
@@ -195,8 +199,27 @@ void ProcessTouch(HostTouch* touch, const ScreenSize& screen, uint32_t frame)
     slot.record.type = touch->type;
 
     float engineX, engineY, previousEngineX, previousEngineY;
+#if defined(TAVIX_SIMD_SSE2)
+    // Both points in one register: one divide for the four quotients, each
+    // lane the same operations as Convert.
+    {
+        const __m128 size = _mm_setr_ps(width, height, width, height);
+        const __m128 quotients = _mm_div_ps(_mm_setr_ps(x, y, previousX, previousY), size);
+        const __m128 yLanes = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1));
+        const __m128 flipped = _mm_or_ps(_mm_and_ps(yLanes, _mm_sub_ps(_mm_set1_ps(1.0f), quotients)),
+                                         _mm_andnot_ps(yLanes, quotients));
+        const __m128 scaled = _mm_mul_ps(flipped, _mm_setr_ps(screen.width, screen.height, screen.width, screen.height));
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, _mm_and_ps(scaled, _mm_cmpgt_ps(size, _mm_setzero_ps())));
+        engineX = lanes[0];
+        engineY = lanes[1];
+        previousEngineX = lanes[2];
+        previousEngineY = lanes[3];
+    }
+#else
     Convert(screen, x, y, width, height, engineX, engineY);
     Convert(screen, previousX, previousY, width, height, previousEngineX, previousEngineY);
+#endif
     slot.record.positionX = engineX;
     slot.record.positionY = engineY;
     slot.record.rawPositionX = x;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -156,6 +158,52 @@ TEST_F(TouchTable, CornersOfTheMainViewMapToTheScreenWithYFlipped)
     EXPECT_EQ(Published(0).positionY, kScreenHeight);
     EXPECT_EQ(Published(1).positionX, kScreenWidth);
     EXPECT_EQ(Published(1).positionY, 0.0f);
+}
+
+// An axis whose view size is not positive (or not a number) reads 0, for
+// the position and for the previous point its delta is measured from; the
+// other axis converts as usual (a 512 x 384 view on the 1024 x 768 screen).
+TEST_F(TouchTable, AnAxisWithoutAViewSizeReadsZero)
+{
+    struct Case
+    {
+        float width, height;
+        bool hasX, hasY;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {512.0f, 384.0f, true, true}, {0.0f, 384.0f, false, true}, {512.0f, -1.0f, true, false},
+        {nan, 384.0f, false, true},   {-512.0f, 0.0f, false, false},
+    };
+    const float x = kScreenWidth * (264.0f / 512.0f), previousX = kScreenWidth * (200.0f / 512.0f);
+    const float y = kScreenHeight * (1.0f - 128.0f / 384.0f), previousY = kScreenHeight * (1.0f - 100.0f / 384.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Send(0, kTouchBegan, 200, 100);
+        TavixUpdateTouches();
+        HostTouch& touch = Finger(0);
+        touch.mainWidth = c.width;
+        touch.mainHeight = c.height;
+        touch.previousX = 200;
+        touch.previousY = 100;
+        touch.x = 264;
+        touch.y = 128;
+        touch.phase = kTouchMoved;
+        HostTouch* event[] = {&touch};
+        TavixSendTouchesMoved({event, 1}, {live.data(), int32_t(live.size())});
+        TavixUpdateTouches();
+        ASSERT_EQ(TavixGetTouchCount(), 1);
+        const TouchRecord record = Published(0);
+        EXPECT_EQ(record.positionX, c.hasX ? x : 0.0f);
+        EXPECT_EQ(record.positionY, c.hasY ? y : 0.0f);
+        EXPECT_EQ(record.deltaX, c.hasX ? x - previousX : 0.0f);
+        EXPECT_EQ(record.deltaY, c.hasY ? y - previousY : 0.0f);
+        EXPECT_FALSE(std::signbit(record.positionX) || std::signbit(record.positionY));
+        Send(0, kTouchEnded, 264, 128);
+        TavixUpdateTouches();
+        TavixUpdateTouches();
+    }
 }
 
 TEST_F(TouchTable, OverlaysIgnoreTheirTouchesOrMeasureThemAgainstTheMainView)
