@@ -141,8 +141,9 @@ ScreenSize CurrentScreenSize()
     return {float(screen->GetWidth()), float(screen->GetHeight())};
 }
 
-// Engine pixels, origin bottom-left, from a point in a view of that size.
-inline void Convert(const ScreenSize& screen, float x, float y, float w, float h, float& outX, float& outY)
+// Engine pixels, origin bottom-left, from a point in a view of that size
+// (ProcessTouch does the same for two points in one register).
+[[maybe_unused]] inline void Convert(const ScreenSize& screen, float x, float y, float w, float h, float& outX, float& outY)
 {
     outX = w > 0.0f ? screen.width * (x / w) : 0.0f;
     outY = h > 0.0f ? screen.height * (1.0f - y / h) : 0.0f;
