@@ -1,6 +1,13 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "Runtime/Audio/sound/CheckMainThread.h"
 #include "Runtime/Audio/sound/SoundErrors.h"
@@ -11,6 +18,45 @@ namespace
 const char kFile[] = "Runtime/Audio/sound/SoundChannel";
 
 #define TAVIX_SOUND_CHECK(result, callText) CheckSoundResult((result), kFile, __LINE__, (callText))
+
+// The buffer starts zeroed. By 16-byte stores: a string store's start-up cost
+// was most of a record's construction.
+void ZeroParameterBuffer(SoundChannelInstance::ParameterBuffer& buffer)
+{
+    typedef char Block __attribute__((vector_size(16), may_alias, aligned(1)));
+    static_assert(std::is_trivially_copyable_v<SoundChannelInstance::ParameterBuffer>);
+    constexpr size_t kBlocks = sizeof(buffer) / sizeof(Block);
+    char* bytes = reinterpret_cast<char*>(&buffer);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((*reinterpret_cast<Block*>(bytes + I * sizeof(Block)) = Block{}), ...);
+    }(std::make_index_sequence<kBlocks>{});
+    for (size_t i = kBlocks * sizeof(Block); i < sizeof(buffer); ++i)
+        bytes[i] = 0;
+}
+
+// The kept blocks of ended records, linked through their first word. Under
+// AddressSanitizer the rest of a kept block is poisoned, so a record used
+// after its end is still reported.
+constexpr int kKeptRecordBlocks = 32;
+#if defined(__SANITIZE_ADDRESS__)
+void PoisonKeptRecordBlock(void* block, bool poison)
+{
+    char* rest = static_cast<char*>(block) + sizeof(void*);
+    const size_t size = sizeof(SoundChannelInstance) - sizeof(void*);
+    if (poison)
+        ASAN_POISON_MEMORY_REGION(rest, size);
+    else
+        ASAN_UNPOISON_MEMORY_REGION(rest, size);
+}
+#else
+void PoisonKeptRecordBlock(void*, bool) {}
+#endif
+struct KeptRecordBlock
+{
+    KeptRecordBlock* next;
+};
+KeptRecordBlock* s_KeptRecordBlocks = nullptr;
+int s_KeptRecordBlockCount = 0;
 
 inline uint16_t DelayBits(int delaytype)
 {
@@ -23,8 +69,7 @@ inline uint16_t DelayBits(int delaytype)
 // Life
 
 SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused)
-    : m_Buffer{},
-      m_Sound(sound),
+    : m_Sound(sound),
       m_ChannelNode(this),
       m_PendingNode(this),
       m_ManagerNode(this),
@@ -32,9 +77,56 @@ SoundChannelInstance::SoundChannelInstance(const SoundHandle& sound, bool paused
       m_SharedData(WeakPtrSharedData::Create<SoundChannelInstance>(kMemAudio, this))
 {
     TAVIX_CHECK_MAIN_THREAD();
+    ZeroParameterBuffer(m_Buffer);
     m_UserData.Set(this);
     if (SoundManager* manager = GetSoundManager())
         manager->m_ChannelInstances.push_back(m_ManagerNode);
+}
+
+SoundChannelInstance* SoundChannelInstance::Make(const SoundHandle& sound, bool paused)
+{
+    TAVIX_CHECK_MAIN_THREAD();
+    void* block = s_KeptRecordBlocks;
+    if (block != nullptr)
+    {
+        s_KeptRecordBlocks = s_KeptRecordBlocks->next;
+        --s_KeptRecordBlockCount;
+        PoisonKeptRecordBlock(block, false);
+    }
+    else
+        block = OperatorNewWithLabel(sizeof(SoundChannelInstance), kMemAudio, alignof(SoundChannelInstance), "",
+                                     __LINE__);
+    return new (block) SoundChannelInstance(sound, paused);
+}
+
+void SoundChannelInstance::Destroy(SoundChannelInstance* record)
+{
+    TAVIX_CHECK_MAIN_THREAD();
+    if (record == nullptr)
+        return;
+    record->~SoundChannelInstance();
+    if (s_KeptRecordBlockCount < kKeptRecordBlocks && GetSoundManager() != nullptr)
+    {
+        KeptRecordBlock* block = reinterpret_cast<KeptRecordBlock*>(record);
+        block->next = s_KeptRecordBlocks;
+        s_KeptRecordBlocks = block;
+        ++s_KeptRecordBlockCount;
+        PoisonKeptRecordBlock(block, true);
+        return;
+    }
+    OperatorDeleteWithLabel(record, kMemAudio);
+}
+
+void SoundChannelInstance::ReleaseKeptBlocks()
+{
+    TAVIX_CHECK_MAIN_THREAD();
+    while (KeptRecordBlock* block = s_KeptRecordBlocks)
+    {
+        s_KeptRecordBlocks = block->next;
+        PoisonKeptRecordBlock(block, false);
+        OperatorDeleteWithLabel(block, kMemAudio);
+    }
+    s_KeptRecordBlockCount = 0;
 }
 
 SoundChannelInstance::~SoundChannelInstance()
@@ -180,7 +272,7 @@ FMOD_RESULT SoundChannelInstance::FMODChannelCallback(FMOD_CHANNEL* channel, FMO
     if (record == nullptr || type != FMOD_CHANNEL_CALLBACKTYPE_END)
         return FMOD_OK;
     TAVIX_SOUND_CHECK(fmodchannel->setUserData(nullptr), "fmodchannel->setUserData(NULL)");
-    TAVIX_DELETE(record, kMemAudio);
+    Destroy(record);
     return FMOD_OK;
 }
 

@@ -110,6 +110,14 @@ public:
     // Pending (no library channel) for the sound; linked at the end of the
     // sound manager's channel list.
     SoundChannelInstance(const SoundHandle& sound, bool paused);
+    // A record made under the audio label, and its end. Every play makes one
+    // and every channel end destroys one: while a sound manager exists, the
+    // blocks of a few ended records are kept for the next (main thread only).
+    // A block may also be freed with TAVIX_DELETE.
+    static SoundChannelInstance* Make(const SoundHandle& sound, bool paused);
+    static void Destroy(SoundChannelInstance* record);
+    // Frees the kept blocks (the sound manager's end).
+    static void ReleaseKeptBlocks();
     // Tells the owner, leaves every list, clears the control block (channels
     // to the record read null) and releases the sound handle, which may
     // dispose the sound.

@@ -162,7 +162,7 @@ SoundHandle::Instance::~Instance()
             if (!channel->m_Cancelled && channel->m_FMODChannel != nullptr)
                 channel->m_FMODChannel->setUserData(nullptr);
         }
-        TAVIX_DELETE(channel, kMemAudio);
+        SoundChannelInstance::Destroy(channel);
     }
 
     // Dispose has already done this; a second time finds nothing to do.
@@ -231,7 +231,7 @@ void SoundChannel::Release()
 SoundChannel SoundChannel::Create(const SoundHandle& sound, bool paused)
 {
     TAVIX_CHECK_MAIN_THREAD();
-    SoundChannelInstance* record = TAVIX_NEW(SoundChannelInstance, kMemAudio)(sound, paused);
+    SoundChannelInstance* record = SoundChannelInstance::Make(sound, paused);
     return SoundChannel(record->GetSharedData());
 }
 

@@ -91,6 +91,9 @@ void SetSoundManager(SoundManager* manager)
 {
     TAVIX_CHECK_MAIN_THREAD();
     s_SoundManager = manager;
+    // Records ended from now on free their blocks.
+    if (manager == nullptr)
+        SoundChannelInstance::ReleaseKeptBlocks();
 }
 
 // ---------------------------------------------------------------------------
@@ -201,12 +204,13 @@ SoundManager::~SoundManager()
             record->m_FMODChannel->setUserData(nullptr);
             record->m_FMODChannel->stop();
         }
-        TAVIX_DELETE(record, kMemAudio);
+        SoundChannelInstance::Destroy(record);
     }
     m_LoadingInstances.clear();
     m_LoadedInstances.clear();
     m_DisposedInstances.clear();
     m_ModifiedClips.clear();
+    SoundChannelInstance::ReleaseKeptBlocks();
 }
 
 bool SoundManager::HasOpeningInstances() const
@@ -377,7 +381,7 @@ bool SoundManager::StartPendingChannels(SoundHandle::Instance* instance)
         {
             // Stopped while waiting: nothing will play it, and the handle it
             // holds would keep the sound alive for ever.
-            TAVIX_DELETE(record, kMemAudio);
+            SoundChannelInstance::Destroy(record);
             continue;
         }
         allCancelled = false;
@@ -397,7 +401,7 @@ bool SoundManager::StartPendingChannels(SoundHandle::Instance* instance)
         // library channel will ever end this record, so it ends now (its
         // owner is told).
         if (result != FMOD_ERR_NOTREADY)
-            TAVIX_DELETE(record, kMemAudio);
+            SoundChannelInstance::Destroy(record);
     }
     // Dropping keep may dispose the sound now that no record holds it.
     keep.Release();
@@ -616,7 +620,7 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
         if (result != FMOD_ERR_NOTREADY)
         {
             // Returned to nobody and never ended by a library channel.
-            TAVIX_DELETE(record, kMemAudio);
+            SoundChannelInstance::Destroy(record);
             return SoundChannel();
         }
         // The update retries what waits in the loading list.

@@ -228,6 +228,46 @@ TEST_F(SoundChannelTest, StoppingAnAttachedRecordDestroysItBeforeStopReturns)
     EXPECT_TRUE(m_Instance->m_Disposed);
 }
 
+// An ended record's block serves the next record, which starts as new.
+TEST_F(SoundChannelTest, AnEndedRecordsBlockServesTheNextRecordAsNew)
+{
+    SoundHandle keep(m_Instance);
+    SoundChannel first = MakeAttached(m_Instance);
+    SoundChannelInstance* record = first.operator->();
+    int source = 0;
+    record->m_Owner = reinterpret_cast<AudioSource*>(&source);
+    record->m_ChannelVolume = 0.25f;
+    record->m_Pitch = 2.0f;
+    record->m_OneShotScale = 0.5f;
+    record->m_UseOneShotScale = 1;
+    record->m_Attenuation.store(0.1f);
+    record->setPan(0.5f);
+    record->setDelay(FMOD_DELAYTYPE_DSPCLOCK_END, 1, 2);
+    record->Stop();
+    ASSERT_FALSE(first.IsValid());
+
+    SoundChannel second = MakePending(m_Instance);
+    ASSERT_EQ(record, second.operator->());
+    EXPECT_NE(first.GetSharedData(), second.GetSharedData());
+    EXPECT_EQ(nullptr, second->m_FMODChannel);
+    EXPECT_EQ(nullptr, second->m_Owner);
+    EXPECT_FALSE(second->m_Cancelled);
+    EXPECT_EQ(1.0f, second->m_ChannelVolume);
+    EXPECT_EQ(1.0f, second->m_Pitch);
+    EXPECT_EQ(1.0f, second->m_OneShotScale);
+    EXPECT_EQ(0u, second->m_UseOneShotScale);
+    EXPECT_EQ(1.0f, second->m_Attenuation.load());
+    EXPECT_EQ(0, second->m_Buffer.dirtyA);
+    EXPECT_EQ(0, second->m_Buffer.dirtyB);
+    EXPECT_EQ(0.0f, second->m_Buffer.pan);
+    unsigned int hi = 9, lo = 9;
+    EXPECT_EQ(FMOD_OK, second->getDelay(FMOD_DELAYTYPE_DSPCLOCK_END, &hi, &lo));
+    EXPECT_EQ(0u, hi);
+    EXPECT_EQ(0u, lo);
+    EXPECT_EQ(SoundUserDataGeneric::GetTag<SoundChannelInstance>(), second->m_UserData.tag);
+    EXPECT_EQ(record, second->m_UserData.owner);
+}
+
 TEST_F(SoundChannelTest, NaturalEndDestroysTheRecordInsideSystemUpdate)
 {
     std::vector<int16_t> samples(1000, 100);
