@@ -90,6 +90,68 @@ inline void DecodeEight(const uint8_t* group, Code* codes, std::index_sequence<k
     ((codes[kIndex] = Code((LoadLittle64(group + kIndex * kBits / 8) >> (kIndex * kBits % 8)) & MaxCode(kBits))), ...);
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// Where the processor has AVX2 a group of eight codes of at most 25 bits is
+// one byte shuffle, one variable shift and one mask: the low half of the
+// register holds codes 0-3 from the group's first 16 bytes, the high half
+// codes 4-7 from 16 bytes at code 4's byte; each 32-bit lane gets the four
+// bytes its code starts in.
+template<uint32_t kBits>
+struct GroupShuffle
+{
+    int8_t bytes[32] = {};
+    int32_t shifts[8] = {};
+    static constexpr uint32_t kHighOffset = 4 * kBits / 8;
+
+    constexpr GroupShuffle()
+    {
+        for (uint32_t k = 0; k < 8; ++k)
+        {
+            const uint32_t bit = k * kBits;
+            const uint32_t laneBase = k < 4 ? 0 : kHighOffset;
+            for (uint32_t j = 0; j < 4; ++j)
+                bytes[4 * k + j] = int8_t(bit / 8 - laneBase + j);
+            shifts[k] = int32_t(bit % 8);
+        }
+    }
+};
+
+const bool s_DecodeHasAvx2 = __builtin_cpu_supports("avx2");
+
+// Groups [firstGroup, firstGroup + groups) whose 16-byte loads lie inside
+// the data; returns how many it decoded.
+template<uint32_t kBits, class Code>
+__attribute__((target("avx2"))) uint64_t DecodeGroupsAvx2(const uint8_t* data, size_t size, uint64_t firstGroup,
+                                                          uint64_t groups, Code* codes)
+{
+    static_assert(kBits <= 25 && (sizeof(Code) == 4 || kBits <= 16), "a code in one lane, whole in its width");
+    static constexpr GroupShuffle<kBits> kLayout{};
+    constexpr uint64_t kLoadEnd = GroupShuffle<kBits>::kHighOffset + 16;
+    const uint64_t inData = size >= kLoadEnd ? (size - kLoadEnd) / kBits + 1 : 0;
+    const uint64_t count = inData > firstGroup ? std::min(groups, inData - firstGroup) : 0;
+    const __m256i shuffle = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.bytes));
+    const __m256i shifts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLayout.shifts));
+    const __m256i mask = _mm256_set1_epi32(int32_t(MaxCode(kBits)));
+    for (uint64_t g = 0; g < count; ++g)
+    {
+        const uint8_t* group = data + (firstGroup + g) * kBits;
+        const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(group + GroupShuffle<kBits>::kHighOffset),
+                                                  reinterpret_cast<const __m128i*>(group));
+        const __m256i values = _mm256_and_si256(_mm256_srlv_epi32(_mm256_shuffle_epi8(bytes, shuffle), shifts), mask);
+        if constexpr (sizeof(Code) == 4)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + 8 * g), values);
+        else
+        {
+            // Codes below 65536: the saturating pack keeps them; the pack
+            // works per half, so the two halves' results are joined.
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + 8 * g), _mm256_castsi256_si128(packed));
+        }
+    }
+    return count;
+}
+#endif
+
 // Codes of items [first, first + count) into codes (a 16-bit code keeps the
 // low 16 bits); the caller has checked that the data holds them.
 template<uint32_t kBits, class Code>
@@ -98,6 +160,11 @@ void DecodeCodes(const uint8_t* data, size_t size, uint64_t first, size_t count,
     size_t i = 0;
     for (; i < count && (first + i) % 8 != 0; ++i)
         codes[i] = Code(ReadBits(data, size, (first + i) * kBits, kBits));
+#if defined(__SSE2__) && defined(__x86_64__)
+    if constexpr (kBits <= 25 && (sizeof(Code) == 4 || kBits <= 16))
+        if (s_DecodeHasAvx2)
+            i += 8 * size_t(DecodeGroupsAvx2<kBits>(data, size, (first + i) / 8, (count - i) / 8, codes + i));
+#endif
     // A group's last load ends before its start + kBits + 8.
     const uint64_t firstGroup = (first + i) / 8;
     const uint64_t groupsInData = size >= kBits + 8 ? (size - kBits - 8) / kBits + 1 : 0;
