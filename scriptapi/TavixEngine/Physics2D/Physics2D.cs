@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace TavixEngine
 {
@@ -7,7 +8,9 @@ namespace TavixEngine
     public static partial class Physics2D
     {
         // Straight to the internal call: each managed step between would copy
-        // the hit record once more.
+        // the hit record once more. Inlined into the caller, the hit goes
+        // straight into the caller's record.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask)
         {
             RaycastHit2D hit = default(RaycastHit2D);
@@ -17,6 +20,7 @@ namespace TavixEngine
         }
 
         // The first hit; a miss is a record of zeros with a null collider.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask,
                                            float minDepth, float maxDepth)
         {
