@@ -13,6 +13,12 @@ void DynamicBatchVertexCopy(const Matrix4x4f& matrix, const DynamicBatchMeshData
                       MakeTransformExtraBlock(mesh.extraBytes, mesh.stride), 0);
 }
 
+TransformVerticesFunc DynamicBatchVertexKernel(const DynamicBatchMeshData& mesh, bool normal, bool tangent)
+{
+    return FindTransformVerticesKernel(normal ? 12 : -1, tangent ? int32_t(mesh.tangentOffset) : -1, mesh.stride,
+                                       mesh.extraBytes != 0, MakeTransformExtraBlock(mesh.extraBytes, mesh.stride), 0);
+}
+
 void WriteSpriteGeometry(uint8_t*& vertexDestination, uint16_t*& indexDestination, uint32_t channelMask,
                          const Matrix4x4f& matrix, const void* spriteVertices, uint32_t vertexCount,
                          const uint16_t* indices, uint32_t indexCount, uint32_t packedColor, uint32_t baseVertex)

@@ -6,9 +6,13 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Simd/MatrixKernels.h"
 
 struct DynamicBatchMeshData;
 
@@ -24,10 +28,36 @@ inline uint32_t DynamicBatchIndexCount(uint32_t count, GfxPrimitiveType topology
     return count;
 }
 
-// out[i] = in[i] + offset, four indices at a time in one 64-bit word (each
-// 16-bit lane wraps on its own, as a 16-bit add would).
+// out[i] = in[i] + offset, each 16-bit lane wrapping on its own: with SSE2
+// eight indices a step, then four, two and one (a mesh's six indices take
+// two steps); otherwise four at a time in one 64-bit word.
 inline void CopyIndicesWithOffset(uint16_t* out, const uint16_t* in, uint32_t count, uint16_t offset)
 {
+#if defined(__SSE2__)
+    // Broadcast from a 32-bit word: a 16-bit spill read back wider would
+    // stall on store forwarding.
+    const __m128i add = _mm_shuffle_epi32(_mm_cvtsi32_si128(int32_t(uint32_t(offset) * 0x00010001u)), 0);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), add));
+    if ((count & 4) != 0)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)), add));
+        i += 4;
+    }
+    if ((count & 2) != 0)
+    {
+        int32_t pair;
+        std::memcpy(&pair, in + i, 4);
+        pair = _mm_cvtsi128_si32(_mm_add_epi16(_mm_cvtsi32_si128(pair), add));
+        std::memcpy(out + i, &pair, 4);
+        i += 2;
+    }
+    if ((count & 1) != 0)
+        out[i] = uint16_t(in[i] + offset);
+#else
     const uint64_t high = 0x8000800080008000ull;
     const uint64_t add = uint64_t(offset) * 0x0001000100010001ull;
     uint32_t i = 0;
@@ -40,6 +70,7 @@ inline void CopyIndicesWithOffset(uint16_t* out, const uint16_t* in, uint32_t co
     }
     for (; i < count; ++i)
         out[i] = uint16_t(in[i] + offset);
+#endif
 }
 
 // Copies count indices adding (baseVertex - firstVertex). A strip that joins
@@ -104,6 +135,9 @@ inline uint32_t DynamicBatchVertexSize(bool normal, bool tangent, uint32_t extra
 // present, the mesh's extra bytes unchanged, tangent (16) when present.
 void DynamicBatchVertexCopy(const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh, uint32_t firstVertex,
                             uint32_t vertexCount, bool normal, bool tangent, uint8_t* destination);
+// The vector kernel DynamicBatchVertexCopy runs for meshes of this layout,
+// or null when they take the scalar path; chosen once for a run of meshes.
+TransformVerticesFunc DynamicBatchVertexKernel(const DynamicBatchMeshData& mesh, bool normal, bool tangent);
 
 // Sprite geometry into a chunk: the vertices through TransformSpriteVertices
 // (a normal when the channel mask has bit 0x02, a tangent when it has 0x02

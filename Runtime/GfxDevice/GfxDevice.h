@@ -639,11 +639,26 @@ private:
         uint32_t vertexTotal = 0;
         uint32_t indexTotal = 0;
         uint32_t meshCount = 0;
+        // The last mesh layout that passed the checks (its vertex pointer
+        // unused) and its vertex kernel, null for the scalar copy: a run of
+        // meshes of one layout is checked and dispatched once. listKernel is
+        // the kernel while a chunk of a triangle list is open, else null.
+        DynamicBatchMeshData layout;
+        TransformVerticesFunc vertexKernel = nullptr;
+        TransformVerticesFunc listKernel = nullptr;
+        bool layoutChecked = false;
         bool haveChunk = false;
         bool active = false;
         bool normal = false;
         bool tangent = false;
     };
+
+    // Checks a mesh layout against the batch (logging a refusal) and keeps
+    // it with its vertex kernel when it fits.
+    bool AcceptMeshLayout(const DynamicBatchMeshData& mesh);
+    // DynamicBatchMesh for every mesh off its usual path.
+    void DynamicBatchMeshChecked(const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh, uint32_t firstVertex,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
 
     ImmediateModeBuilder* m_Immediate = nullptr;
     VertexBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};

@@ -44,6 +44,8 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& bindings, uint
     batch.maxVertices = std::min<uint32_t>(maxVertices, 0x10000u);
     batch.maxIndices = topology == kPrimitiveQuads ? maxIndices / 4 * 6 : maxIndices;
     batch.vertexTotal = batch.indexTotal = batch.meshCount = 0;
+    batch.layoutChecked = false;
+    batch.vertexKernel = batch.listKernel = nullptr;
     batch.normal = (channelMask & (1u << kShaderChannelNormal)) != 0;
     batch.tangent = (channelMask & (1u << kShaderChannelTangent)) != 0;
     batch.chunk = DynamicVBOChunkHandle();
@@ -56,22 +58,51 @@ void GfxDevice::BeginDynamicBatching(const VertexChannelBindings& bindings, uint
     batch.active = true;
 }
 
+namespace
+{
+inline bool SameMeshLayout(const DynamicBatchMeshData& mesh, const DynamicBatchMeshData& layout)
+{
+    return mesh.stride == layout.stride && mesh.extraOffset == layout.extraOffset &&
+           mesh.extraBytes == layout.extraBytes && mesh.tangentOffset == layout.tangentOffset;
+}
+}
+
 void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh, uint32_t firstVertex,
                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint32_t)
 {
     DynamicBatchState& batch = m_Batch;
-    if (!batch.haveChunk || (indexCount != 0 && indices == nullptr) || (vertexCount != 0 && mesh.vertices == nullptr))
-        return;
-    // The mesh's vertex must hold what the batch copies from it, and pack
-    // into the batch's vertex size.
-    const uint32_t vertexSize = DynamicBatchVertexSize(batch.normal, batch.tangent, mesh.extraBytes);
-    if (vertexSize != batch.stride || (mesh.extraBytes & 3) != 0 ||
-        uint64_t(mesh.extraOffset) + mesh.extraBytes > mesh.stride ||
-        mesh.stride < (batch.normal ? 24u : 12u) || (batch.tangent && uint64_t(mesh.tangentOffset) + 16 > mesh.stride))
+    // The usual mesh first, with little kept in registers: a triangle list of
+    // the layout checked last, copied by a vector kernel, that fits.
+    const TransformVerticesFunc kernel = batch.listKernel;
+    if (kernel != nullptr && vertexCount != 0 && indices != nullptr && mesh.vertices != nullptr &&
+        SameMeshLayout(mesh, batch.layout) && vertexCount <= batch.maxVertices - batch.vertexTotal &&
+        indexCount <= batch.maxIndices - batch.indexTotal)
     {
-        ReportVertexSizeMismatch(vertexSize, batch.stride, mesh.stride);
+        CopyIndicesWithOffset(batch.indexWrite, indices, indexCount, uint16_t(batch.vertexTotal - firstVertex));
+        uint8_t* const destination = batch.vertexWrite;
+        batch.indexWrite += indexCount;
+        batch.vertexWrite += size_t(vertexCount) * batch.stride;
+        batch.indexTotal += indexCount;
+        batch.vertexTotal += vertexCount;
+        ++batch.meshCount;
+        const uint8_t* source = mesh.vertices + size_t(firstVertex) * mesh.stride;
+        kernel(source, source + size_t(vertexCount) * mesh.stride,
+               mesh.extraBytes != 0 ? source + mesh.extraOffset : nullptr, &matrix, destination, int32_t(mesh.stride),
+               batch.tangent ? source + mesh.tangentOffset : nullptr);
         return;
     }
+    DynamicBatchMeshChecked(matrix, mesh, firstVertex, vertexCount, indices, indexCount);
+}
+
+void GfxDevice::DynamicBatchMeshChecked(const Matrix4x4f& matrix, const DynamicBatchMeshData& mesh,
+                                        uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                        uint32_t indexCount)
+{
+    DynamicBatchState& batch = m_Batch;
+    if (!batch.haveChunk || (indexCount != 0 && indices == nullptr) || (vertexCount != 0 && mesh.vertices == nullptr))
+        return;
+    if (!(batch.layoutChecked && SameMeshLayout(mesh, batch.layout)) && !AcceptMeshLayout(mesh))
+        return;
     // The chunk holds what the begin reserved; a mesh past it would be
     // written beyond the chunk's memory.
     const bool join = batch.topology == kPrimitiveTriangleStrip && batch.indexTotal != 0;
@@ -83,24 +114,61 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const DynamicBatchMes
         return;
     }
 
-    uint32_t written = 0;
-    if (batch.topology == kPrimitiveQuads)
+    uint32_t written = indexCount;
+    if (batch.topology == kPrimitiveTriangles)
+        CopyIndicesWithOffset(batch.indexWrite, indices, indexCount, uint16_t(batch.vertexTotal - firstVertex));
+    else if (batch.topology == kPrimitiveQuads)
         written = DynamicBatchQuadIndexCopy(batch.indexWrite, indices, indexCount, firstVertex, batch.vertexTotal);
     else
         written = DynamicBatchIndexCopy(batch.indexWrite, indices, indexCount, firstVertex, batch.vertexTotal,
                                         batch.topology == kPrimitiveTriangleStrip, join);
-    DynamicBatchVertexCopy(matrix, mesh, firstVertex, vertexCount, batch.normal, batch.tangent, batch.vertexWrite);
+    uint8_t* const destination = batch.vertexWrite;
     batch.indexWrite += written;
     batch.vertexWrite += size_t(vertexCount) * batch.stride;
     batch.indexTotal += written;
     batch.vertexTotal += vertexCount;
     ++batch.meshCount;
+
+    // The vertex copy comes last, so that nothing is kept across it.
+    if (vertexCount == 0)
+        return;
+    if (const TransformVerticesFunc kernel = batch.vertexKernel)
+    {
+        const uint8_t* source = mesh.vertices + size_t(firstVertex) * mesh.stride;
+        kernel(source, source + size_t(vertexCount) * mesh.stride,
+               mesh.extraBytes != 0 ? source + mesh.extraOffset : nullptr, &matrix, destination, int32_t(mesh.stride),
+               batch.tangent ? source + mesh.tangentOffset : nullptr);
+        return;
+    }
+    DynamicBatchVertexCopy(matrix, mesh, firstVertex, vertexCount, batch.normal, batch.tangent, destination);
+}
+
+bool GfxDevice::AcceptMeshLayout(const DynamicBatchMeshData& mesh)
+{
+    DynamicBatchState& batch = m_Batch;
+    // The mesh's vertex must hold what the batch copies from it, and pack
+    // into the batch's vertex size.
+    const uint32_t vertexSize = DynamicBatchVertexSize(batch.normal, batch.tangent, mesh.extraBytes);
+    if (vertexSize != batch.stride || (mesh.extraBytes & 3) != 0 ||
+        uint64_t(mesh.extraOffset) + mesh.extraBytes > mesh.stride ||
+        mesh.stride < (batch.normal ? 24u : 12u) || (batch.tangent && uint64_t(mesh.tangentOffset) + 16 > mesh.stride))
+    {
+        ReportVertexSizeMismatch(vertexSize, batch.stride, mesh.stride);
+        return false;
+    }
+    batch.layout = mesh;
+    batch.layout.vertices = nullptr;
+    batch.vertexKernel = DynamicBatchVertexKernel(mesh, batch.normal, batch.tangent);
+    batch.listKernel = batch.topology == kPrimitiveTriangles ? batch.vertexKernel : nullptr;
+    batch.layoutChecked = true;
+    return true;
 }
 
 void GfxDevice::EndDynamicBatching(int32_t transformType)
 {
     DynamicBatchState& batch = m_Batch;
     batch.active = false;
+    batch.listKernel = nullptr;
     if (!batch.haveChunk)
         return;
     batch.haveChunk = false;

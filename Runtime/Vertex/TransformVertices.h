@@ -67,6 +67,25 @@ inline const TransformVerticesKernelTable& GetTransformVerticesKernelTable()
     return table;
 }
 
+// The vector kernel TransformVertices runs for these arguments, or null when
+// they take the scalar path (extra: an extra source is given): no defaults, few extra words at the vertex
+// stride, the normal right after the position, a tangent only without extra
+// words (the kernels write it before them). A caller copying many meshes of
+// one layout may choose once and call the kernel itself (with
+// srcTangents = source + tangentOffset when there is a tangent).
+inline TransformVerticesFunc FindTransformVerticesKernel(int32_t normalOffset, int32_t tangentOffset,
+                                                         uint32_t srcStride, bool extra, uint64_t extraBlock,
+                                                         uint32_t flags)
+{
+    const uint32_t extraWords = extra ? uint32_t(extraBlock >> 32) / 4 : 0;
+    const bool normal = normalOffset >= 0;
+    const bool tangent = tangentOffset >= 0;
+    if (flags == 0 && extraWords <= 5 && (!extra || uint32_t(extraBlock) == srcStride) &&
+        (!normal || normalOffset == 12) && (!tangent || (normal && extraWords == 0)))
+        return GetTransformVerticesKernelTable().kernels[int32_t(extraWords) + (normal ? 6 : 0) + (tangent ? 6 : 0)];
+    return nullptr;
+}
+
 // vertexCount vertices of srcStride bytes from source into destination;
 // normalOffset / tangentOffset negative: the source lacks that channel.
 // extraSource may be null (no extra words are written then). Inline, so
@@ -78,20 +97,13 @@ inline void TransformVertices(void* destination, const Matrix4x4f& matrix, uint3
 {
     if (vertexCount == 0)
         return;
-    // The vector kernels: no defaults, few extra words at the vertex stride,
-    // the normal right after the position, a tangent only without extra
-    // words (the kernels write it before them).
-    const uint32_t extraWords = extraSource != nullptr ? uint32_t(extraBlock >> 32) / 4 : 0;
-    const bool normal = normalOffset >= 0;
-    const bool tangent = tangentOffset >= 0;
-    if (flags == 0 && extraWords <= 5 && (extraSource == nullptr || uint32_t(extraBlock) == srcStride) &&
-        (!normal || normalOffset == 12) && (!tangent || (normal && extraWords == 0)))
+    if (const TransformVerticesFunc kernel =
+            FindTransformVerticesKernel(normalOffset, tangentOffset, srcStride, extraSource != nullptr, extraBlock,
+                                        flags))
     {
         const uint8_t* src = static_cast<const uint8_t*>(source);
-        const int32_t index = int32_t(extraWords) + (normal ? 6 : 0) + (tangent ? 6 : 0);
-        GetTransformVerticesKernelTable().kernels[index](src, src + size_t(vertexCount) * srcStride, extraSource,
-                                                         &matrix, destination, int32_t(srcStride),
-                                                         tangent ? src + tangentOffset : nullptr);
+        kernel(src, src + size_t(vertexCount) * srcStride, extraSource, &matrix, destination, int32_t(srcStride),
+               tangentOffset >= 0 ? src + tangentOffset : nullptr);
         return;
     }
     TransformVerticesScalar(destination, matrix, vertexCount, source, normalOffset, tangentOffset, srcStride,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicBatching.h"
@@ -131,6 +134,58 @@ TEST(DynamicBatching, AMeshPastTheReservedCapacityIsDroppedWithAnError)
     EXPECT_EQ(device.GetDraws().size(), 1u);
 }
 
+// The checks and the vertex routine are chosen once for a run of meshes of
+// one layout: a change of layout is checked again, and a refused layout is
+// refused each time it comes.
+TEST(DynamicBatching, EachLayoutOfAListBatchIsCheckedAndCopiedWithItsOwnStride)
+{
+    GfxLogCapture log;
+    RecordingGfxDevice device;
+    const std::vector<MeshVertex> vertices = Vertices(3);
+    struct PaddedVertex
+    {
+        float x, y, z;
+        uint32_t padding;
+        uint32_t color;
+    };
+    const PaddedVertex padded[3] = {{0, 0, 0, 7, 0xAA000000u}, {1, 0, 0, 7, 0xAA000001u}, {2, 0, 0, 7, 0xAA000002u}};
+    DynamicBatchMeshData paddedMesh;
+    paddedMesh.vertices = reinterpret_cast<const uint8_t*>(padded);
+    paddedMesh.stride = sizeof(PaddedVertex);
+    paddedMesh.extraOffset = 16;
+    paddedMesh.extraBytes = 4;
+    DynamicBatchMeshData overrun = MeshData(vertices);
+    overrun.extraOffset = 14;
+    const uint16_t triangle[3] = {0, 1, 2};
+    device.BeginDynamicBatching(VertexChannelBindings(), kChannels, 16, nullptr, 64, 64, kPrimitiveTriangles);
+    device.DynamicBatchMesh(Translation(10.0f), MeshData(vertices), 0, 3, triangle, 3, 0);
+    device.DynamicBatchMesh(Translation(20.0f), paddedMesh, 0, 3, triangle, 3, 0);
+    device.DynamicBatchMesh(Translation(30.0f), overrun, 0, 3, triangle, 3, 0);
+    device.DynamicBatchMesh(Translation(40.0f), MeshData(vertices), 0, 3, triangle, 3, 0);
+    device.DynamicBatchMesh(Translation(50.0f), overrun, 0, 3, triangle, 3, 0);
+    device.EndDynamicBatching(kNoScaleTransform);
+
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.find("(stride 16) does not fit") != std::string::npos; }),
+              2);
+    ASSERT_EQ(device.GetDraws().size(), 1u);
+    const RecordedDraw& draw = device.GetDraws()[0];
+    EXPECT_EQ(draw.indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(draw.vertices.size(), 9u * 16);
+    MeshVertex v[9];
+    std::memcpy(v, draw.vertices.data(), sizeof(v));
+    const float x[9] = {10, 11, 12, 20, 21, 22, 40, 41, 42};
+    const uint32_t color[9] = {0xFF000000u, 0xFF000001u, 0xFF000002u, 0xAA000000u, 0xAA000001u,
+                               0xAA000002u, 0xFF000000u, 0xFF000001u, 0xFF000002u};
+    for (int i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(v[i].x, x[i]) << i;
+        EXPECT_EQ(v[i].color, color[i]) << i;
+    }
+    EXPECT_EQ(device.GetFrameStats().GetDrawStats().dynamicBatching.objects, 3u);
+}
+
 TEST(DynamicBatching, WithoutAChunkMeshesAreDroppedQuietly)
 {
     RecordingGfxDevice device;
@@ -208,6 +263,21 @@ TEST(DynamicBatching, IndexCopyCases)
         EXPECT_EQ(std::vector<uint16_t>(buffer + 1, buffer + 1 + written), c.expected) << c.count << c.strip << c.join;
         EXPECT_EQ(written, DynamicBatchIndexCount(c.count, c.strip ? kPrimitiveTriangleStrip : kPrimitiveTriangles,
                                                   c.join));
+    }
+
+    // The offset copy at every length through its wide, half, pair and
+    // single steps: each index wraps on its own, nothing past the count.
+    uint16_t in[20];
+    for (uint16_t i = 0; i < 20; ++i)
+        in[i] = uint16_t(0xFFF0u + i);
+    for (uint32_t count = 0; count <= 20; ++count)
+    {
+        uint16_t out[21];
+        std::fill(std::begin(out), std::end(out), uint16_t(0xBEEF));
+        CopyIndicesWithOffset(out, in, count, 0x20);
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(out[i], uint16_t(0x10u + i)) << count << " " << i;
+        EXPECT_EQ(out[count], 0xBEEF) << count;
     }
 }
 
