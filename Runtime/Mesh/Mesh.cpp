@@ -84,6 +84,68 @@ struct MinMax
         return any ? BoxFromMinMax(Vector3f(loX, loY, loZ), Vector3f(hiX, hiY, hiZ)) : kZeroBox;
     }
 };
+
+#if defined(TAVIX_SIMD_SSE2)
+// count positions from base, stride apart, into box (count above 0): one
+// minps and one maxps a vertex on four running boxes, so that the
+// dependency chains overlap. min(p, lo) keeps lo for a NaN component, like
+// the scalar compares. A vertex with 16 readable bytes before end is one
+// unaligned load (the fourth lane, the next channel's bytes, is dropped);
+// the rest are read as 8 + 4 bytes.
+void AddPositionsSSE2(MinMax& box, const uint8_t* base, size_t stride, uint32_t count, const uint8_t* end)
+{
+    const size_t room = base < end ? size_t(end - base) : 0;
+    const uint32_t wide = room >= 16 ? uint32_t(std::min<size_t>((room - 16) / stride + 1, count)) : 0;
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 negInf = _mm_sub_ps(_mm_setzero_ps(), inf);
+    __m128 lo0 = inf, lo1 = inf, lo2 = inf, lo3 = inf;
+    __m128 hi0 = negInf, hi1 = negInf, hi2 = negInf, hi3 = negInf;
+    const auto wideAt = [base, stride](uint32_t i) {
+        return _mm_loadu_ps(reinterpret_cast<const float*>(base + size_t(i) * stride));
+    };
+    uint32_t i = 0;
+    for (; i + 4 <= wide; i += 4)
+    {
+        const __m128 a = wideAt(i), b = wideAt(i + 1), c = wideAt(i + 2), d = wideAt(i + 3);
+        lo0 = _mm_min_ps(a, lo0);
+        hi0 = _mm_max_ps(a, hi0);
+        lo1 = _mm_min_ps(b, lo1);
+        hi1 = _mm_max_ps(b, hi1);
+        lo2 = _mm_min_ps(c, lo2);
+        hi2 = _mm_max_ps(c, hi2);
+        lo3 = _mm_min_ps(d, lo3);
+        hi3 = _mm_max_ps(d, hi3);
+    }
+    for (; i < count; ++i)
+    {
+        const uint8_t* p = base + size_t(i) * stride;
+        __m128 v;
+        if (i < wide)
+            v = wideAt(i);
+        else
+        {
+            const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+            float z;
+            std::memcpy(&z, p + 8, 4);
+            v = _mm_movelh_ps(xy, _mm_set_ss(z));
+        }
+        lo0 = _mm_min_ps(v, lo0);
+        hi0 = _mm_max_ps(v, hi0);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, _mm_min_ps(_mm_min_ps(lo2, lo0), _mm_min_ps(lo3, lo1)));
+    _mm_store_ps(h, _mm_max_ps(_mm_max_ps(hi2, hi0), _mm_max_ps(hi3, hi1)));
+    // Lows into the lows and highs into the highs: a box of NaN positions
+    // only stays (inf, -inf), as the scalar compares leave it.
+    box.loX = l[0] < box.loX ? l[0] : box.loX;
+    box.loY = l[1] < box.loY ? l[1] : box.loY;
+    box.loZ = l[2] < box.loZ ? l[2] : box.loZ;
+    box.hiX = h[0] > box.hiX ? h[0] : box.hiX;
+    box.hiY = h[1] > box.hiY ? h[1] : box.hiY;
+    box.hiZ = h[2] > box.hiZ ? h[2] : box.hiZ;
+    box.any = true;
+}
+#endif
 }
 
 Mesh::Mesh(int32_t memoryLabel, int32_t creationMode)
@@ -419,8 +481,13 @@ void Mesh::RecalculateBoundsInternal()
     MinMax box;
     if (vertexCount != 0 && !position.IsNull())
     {
+#if defined(TAVIX_SIMD_SSE2)
+        AddPositionsSSE2(box, position.address, position.stride, vertexCount,
+                         GetVertexData().GetData() + GetVertexData().GetDataSize());
+#else
         for (uint32_t i = 0; i < vertexCount; ++i)
             box.Add(position.address + size_t(i) * position.stride);
+#endif
         for (const BlendShapeVertex& v : m_Shapes.vertices)
         {
             if (v.index >= vertexCount)

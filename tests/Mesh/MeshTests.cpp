@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,34 @@ TEST_F(MeshTest, DataAcquiredBeforeAnEditIsUnchangedAfterIt)
     EXPECT_EQ(mesh->GetSharedData().GetIndices()[0], 2);
     EXPECT_EQ(held->GetRefCount(), 1);
     held->Release();
+}
+
+TEST_F(MeshTest, BoundsOfEveryVertexCountAreTheOneByOneBox)
+{
+    // Counts across the four-at-a-time loop and its tail; positions only, so
+    // the last vertex ends the block; a NaN component is passed over.
+    for (uint32_t n = 1; n <= 11; ++n)
+    {
+        SCOPED_TRACE(n);
+        std::vector<Vector3f> positions;
+        for (uint32_t i = 0; i < n; ++i)
+            positions.push_back(Vector3f(float((i * 7) % 5) - 2.0f, float((i * 3) % 4) * -1.5f, float(i % 3) + 0.25f));
+        if (n > 3)
+            positions[2].y = std::numeric_limits<float>::quiet_NaN();
+        Vector3f lo(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::infinity());
+        Vector3f hi = -lo;
+        for (const Vector3f& p : positions)
+            for (int32_t c = 0; c < 3; ++c)
+            {
+                lo[c] = p[c] < lo[c] ? p[c] : lo[c];
+                hi[c] = p[c] > hi[c] ? p[c] : hi[c];
+            }
+        ScopedMesh mesh;
+        mesh->SetVertices(positions.data(), n);
+        EXPECT_EQ(mesh->GetBounds().GetMin(), lo);
+        EXPECT_EQ(mesh->GetBounds().GetMax(), hi);
+    }
 }
 
 TEST_F(MeshTest, BoundsTakeBlendShapeDeltasButNotWithoutVertices)
