@@ -12,8 +12,10 @@
 // Main thread.
 #include "artifacts/generated/common/runtime/InternalCallPrototypes.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Materials/Material.h"
@@ -415,17 +417,22 @@ ScriptingBool CanvasRenderer_get_hasMoved(ScriptingObject* self)
     return renderer != nullptr && renderer->GetHasMoved();
 }
 
-void CanvasRenderer_SplitUIVertexStreamsInternal(ScriptingObject* verts, ScriptingObject* positions,
-                                                 ScriptingObject* colors, ScriptingObject* uv0S,
-                                                 ScriptingObject* uv1S, ScriptingObject* normals,
-                                                 ScriptingObject* tangents)
+namespace
 {
+// The first count records of verts (all of them when count is larger) into
+// the six lists, each resized to that count; the split positions, when
+// placed.
+void SplitUIVertexRecords(ScriptingObject* verts, int32_t count, ScriptingObject* positions, ScriptingObject* colors,
+                          ScriptingObject* uv0S, ScriptingObject* uv1S, ScriptingObject* normals,
+                          ScriptingObject* tangents, UI::UIVertexStreams& split)
+{
+    split.positions = nullptr;
     ManagedList vertices;
     ManagedList streams[6];
     if (!OpenList(verts, GetStreamClasses().uiVertex, sizeof(UI::UIVertex), "verts", vertices) ||
         !OpenStreamLists(positions, colors, uv0S, uv1S, normals, tangents, streams))
         return;
-    const int32_t n = vertices.count;
+    const int32_t n = std::max(0, std::min(count, vertices.count));
     void* out[6];
     for (int i = 0; i < 6; ++i)
     {
@@ -433,14 +440,37 @@ void CanvasRenderer_SplitUIVertexStreamsInternal(ScriptingObject* verts, Scripti
         if (n > 0 && out[i] == nullptr)
             return;
     }
-    UI::UIVertexStreams split;
     split.positions = static_cast<Vector3f*>(out[0]);
     split.colors = static_cast<ColorRGBA32*>(out[1]);
     split.uv0 = static_cast<Vector2f*>(out[2]);
     split.uv1 = static_cast<Vector2f*>(out[3]);
     split.normals = static_cast<Vector3f*>(out[4]);
     split.tangents = static_cast<Vector4f*>(out[5]);
+    split.counts[0] = n;
     UI::SplitUIVertexStream(vertices.Elements<UI::UIVertex>(), n, split);
+}
+}
+
+void CanvasRenderer_SplitUIVertexStreamsInternal(ScriptingObject* verts, ScriptingObject* positions,
+                                                 ScriptingObject* colors, ScriptingObject* uv0S,
+                                                 ScriptingObject* uv1S, ScriptingObject* normals,
+                                                 ScriptingObject* tangents)
+{
+    UI::UIVertexStreams split;
+    SplitUIVertexRecords(verts, std::numeric_limits<int32_t>::max(), positions, colors, uv0S, uv1S, normals, tangents,
+                         split);
+}
+
+void CanvasRenderer_SplitPlacedUIVertexStreamInternal(ScriptingObject* verts, int32_t count, float scale,
+                                                      float offsetX, float offsetY, ScriptingBool shift,
+                                                      ScriptingObject* positions, ScriptingObject* colors,
+                                                      ScriptingObject* uv0S, ScriptingObject* uv1S,
+                                                      ScriptingObject* normals, ScriptingObject* tangents)
+{
+    UI::UIVertexStreams split;
+    SplitUIVertexRecords(verts, count, positions, colors, uv0S, uv1S, normals, tangents, split);
+    if (split.positions != nullptr)
+        UI::PlaceUIVertexPositions(split.positions, split.counts[0], scale, offsetX, offsetY, shift != 0);
 }
 
 void CanvasRenderer_SplitIndiciesStreamsInternal(ScriptingObject* verts, ScriptingObject* indicies)

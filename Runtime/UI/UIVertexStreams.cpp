@@ -18,6 +18,20 @@ void SplitUIVertexStream(const UIVertex* vertices, int32_t count, const UIVertex
     }
 }
 
+void PlaceUIVertexPositions(Vector3f* positions, int32_t count, float scale, float offsetX, float offsetY, bool shift)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Vector3f& p = positions[i];
+        p = Vector3f(p.x * scale, p.y * scale, p.z * scale);
+        if (shift)
+        {
+            p.x += offsetX;
+            p.y += offsetY;
+        }
+    }
+}
+
 int32_t GetUsableStreamLength(const ConstUIVertexStreams& streams)
 {
     int32_t length = streams.counts[0];

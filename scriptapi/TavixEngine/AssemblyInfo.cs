@@ -5,6 +5,8 @@ using System.Runtime.CompilerServices;
 // PublicKeyToken=null": the version stays 0.0.0.0 and the assembly unsigned.
 [assembly: AssemblyVersion("0.0.0.0")]
 [assembly: InternalsVisibleTo("TavixEngine.Tests")]
+// The UI library places text quads through an internal call of the canvas renderer.
+[assembly: InternalsVisibleTo("TavixEngine.UI")]
 // The mouse-message benchmark's baseline makes the internal ray-cast calls itself.
 [assembly: InternalsVisibleTo("TavixMouseBench")]
 // The script physics benchmark's baselines make the internal calls themselves.

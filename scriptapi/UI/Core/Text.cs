@@ -381,15 +381,14 @@ namespace TavixEngine.UI
             int vertCount = quads * 4;
 
             // The quads go over as one stream with their two triangles each
-            // (the split of AddUIVertexQuad) in one native copy; the end quad
-            // is dropped and the positions placed afterwards, so no 76-byte
-            // record is copied in managed code (each such copy is a call).
+            // (the split of AddUIVertexQuad) in one native call that drops the
+            // end quad and places the positions, so no 76-byte record or
+            // position is copied in managed code (each such copy is a call).
             float unitsPerPixel = 1f / pixelsPerUnit;
             List<UIVertex> generated = verts as List<UIVertex>;
             if (generated != null)
             {
-                toFill.AddUIVertexStream(generated, QuadIndices(quads));
-                toFill.KeepVerticesAndPlace(vertCount, unitsPerPixel, roundingOffset);
+                toFill.AddPlacedUIVertexStream(generated, vertCount, unitsPerPixel, roundingOffset, QuadIndices(quads));
                 return;
             }
             bool offset = roundingOffset != Vector2.zero;

@@ -170,33 +170,19 @@ namespace TavixEngine.UI
                 m_Indices.AddRange(indices);
         }
 
-        // Keeps the first count vertices of every channel and moves their
-        // positions to position * scale + offset (x and y). For a stream added
-        // whole with AddUIVertexStream: the records go over in one native copy,
-        // and only positions (small structs) pass through managed code.
-        internal void KeepVerticesAndPlace(int count, float scale, Vector2 offset)
+        // The first count records replace the vertices, their positions moved
+        // to position * scale + offset (x and y), in one native call, so no
+        // 76-byte record or position passes through managed code; the indices
+        // are appended as they are.
+        internal void AddPlacedUIVertexStream(List<UIVertex> verts, int count, float scale, Vector2 offset,
+                                              List<int> indices)
         {
-            int extra = m_Positions.Count - count;
-            if (extra > 0)
-            {
-                m_Positions.RemoveRange(count, extra);
-                m_Colors.RemoveRange(count, extra);
-                m_Uv0S.RemoveRange(count, extra);
-                m_Uv1S.RemoveRange(count, extra);
-                m_Normals.RemoveRange(count, extra);
-                m_Tangents.RemoveRange(count, extra);
-            }
-            bool shift = offset != Vector2.zero;
-            for (int i = 0; i < m_Positions.Count; ++i)
-            {
-                Vector3 p = m_Positions[i] * scale;
-                if (shift)
-                {
-                    p.x += offset.x;
-                    p.y += offset.y;
-                }
-                m_Positions[i] = p;
-            }
+            if (verts != null)
+                CanvasRenderer.SplitPlacedUIVertexStreamInternal(verts, count, scale, offset.x, offset.y,
+                                                                 offset != Vector2.zero, m_Positions, m_Colors,
+                                                                 m_Uv0S, m_Uv1S, m_Normals, m_Tangents);
+            if (indices != null)
+                m_Indices.AddRange(indices);
         }
 
         // A triangle list, three records a triangle: it replaces everything
