@@ -28,6 +28,29 @@ const ForwardLightSet& LightSetAt(const dynamic_array<uint8_t>& buffer, uint32_t
     return *reinterpret_cast<const ForwardLightSet*>(buffer.data() + offset);
 }
 
+// True when a pass of the subshader is set up with lights (every light mode
+// but "Always" reads the light set: base, additional and vertex-lit passes).
+bool SubShaderReadsLights(const Tessary::SubShader& sub)
+{
+    for (int32_t j = 0; j < sub.GetPassCount(); ++j)
+        if (sub.GetPass(j)->GetLightMode() != kLightModeAlways)
+            return true;
+    return false;
+}
+
+// Appends a set of no lights (zero ambient, no main light, full fades).
+uint32_t AppendUnlitLightSet(dynamic_array<uint8_t>& buffer)
+{
+    const size_t offset = buffer.size();
+    ForwardLightSet set{};
+    set.mainLight = nullptr;
+    set.lastLightFade = 1.0f;
+    set.secondFade = 1.0f;
+    buffer.resize_uninitialized(offset + sizeof(set));
+    std::memcpy(buffer.data() + offset, &set, sizeof(set));
+    return uint32_t(offset);
+}
+
 // Render-queue renderables of the render manager, walked once per half in
 // key order.
 class QueueCallbacks
@@ -215,6 +238,18 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
     lightSets.reserve(items.size() * sizeof(ForwardLightSet));
     entries.reserve(items.size());
 
+    // Items whose subshader draws only "Always" passes read nothing of a
+    // light set: unless they are shadow receivers to collect (which needs
+    // their main light) they share one set of no lights instead of building
+    // their own, which also lets such items batch whatever lights reach them.
+    const bool mainLightCastsShadows = shadowsOn && (lightCullingData != nullptr ||
+                                                     lighting.hasShadowCastingMainLight == nullptr ||
+                                                     lighting.hasShadowCastingMainLight(*output));
+    constexpr uint32_t kNoUnlitSet = ~0u;
+    uint32_t unlitSetOffset = kNoUnlitSet;
+    const Tessary::SubShader* lastSub = nullptr;
+    bool lastSubReadsLights = true;
+
     // 6. Subshaders, light sets and pass entries, in item order.
     for (size_t i = 0; i < items.size(); ++i)
     {
@@ -243,6 +278,11 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
         if (sub != nullptr && (setup.flags & kLightSetupVertexLit) == 0 && !sub->HasForwardAddPass())
             setup.flags |= kLightSetupNoAdditionalPasses;
 
+        if (sub != nullptr && sub != lastSub)
+        {
+            lastSub = sub;
+            lastSubReadsLights = SubShaderReadsLights(*sub);
+        }
         const ForwardLightEntry* itemLights = nullptr;
         int32_t itemLightCount = 0;
         if (hasLightLists)
@@ -257,12 +297,25 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
                 itemLightCount = output->forwardLightOffsets[k + 1] - begin;
             }
         }
-        lighting.buildForwardLightSet(lightSets, itemLights, itemLightCount, lights, *item.visibleRenderer, setup);
+        // A receiver with no lights of its own can only have the camera's
+        // main light as its main light.
+        const bool unlit = sub != nullptr && !lastSubReadsLights &&
+                           (!shadowsOn || !item.visibleRenderer->renderer->GetReceiveShadows() ||
+                            (itemLightCount == 0 && !mainLightCastsShadows));
+        if (unlit)
+        {
+            if (unlitSetOffset == kNoUnlitSet)
+                unlitSetOffset = AppendUnlitLightSet(lightSets);
+            lightSetOffsets[i] = unlitSetOffset;
+        }
+        else
+            lighting.buildForwardLightSet(lightSets, itemLights, itemLightCount, lights, *item.visibleRenderer,
+                                          setup);
         if (sub == nullptr)
             continue;
         const bool itemVertexLit = (setup.flags & kLightSetupVertexLit) != 0;
         const bool additional = LightSetAt(lightSets, lightSetOffsets[i]).additionalPixelLightCount > 0;
-        if (shadowsOn && !itemVertexLit)
+        if (shadowsOn && !itemVertexLit && !unlit)  // the shared set has no lights to collect
             CollectForwardShadowReceivers(*output, *item.visibleRenderer, LightSetAt(lightSets, lightSetOffsets[i]),
                                           sub->HasForwardAddPass(), *shadows);
 

@@ -1,4 +1,6 @@
 // The forward loop: pass entries, batching and the render-queue renderables.
+#include <cstring>
+
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/RenderLoops/ForwardLoop.h"
 #include "Runtime/RenderLoops/RenderOrdering.h"
@@ -29,6 +31,20 @@ private:
     std::vector<std::string>* m_Log;
     std::string m_Name;
 };
+
+// A light set whose main light differs for every renderer, counted.
+int s_LightSetBuilds = 0;
+void BuildDistinctMainLightSet(dynamic_array<uint8_t>& buffer, const ForwardLightEntry*, int32_t, const void*,
+                               const VisibleRenderer& visible, const ForwardLightSetup&)
+{
+    ++s_LightSetBuilds;
+    ForwardLightSet set{};
+    set.mainLight = visible.renderer;
+    set.lastLightFade = set.secondFade = 1.0f;
+    const size_t offset = buffer.size();
+    buffer.resize_uninitialized(offset + sizeof(set));
+    std::memcpy(buffer.data() + offset, &set, sizeof(set));
+}
 
 constexpr uint32_t kFirst = kPassEntryFirstPass;
 constexpr uint32_t kMultiple = kPassEntryMultiplePasses;
@@ -84,6 +100,35 @@ TEST_F(CameraRenderTest, ItemsOfOneMaterialPassAndLightSetDrawAsOneMultiDrawAndA
     EXPECT_EQ(2u, draws.size());
     EXPECT_EQ("quad", draws[0]);
     EXPECT_EQ("quad", draws[1]);
+}
+
+// Passes that read no lights take no light set of their own: items whose
+// lights differ still draw as one. A subshader with a lit pass builds each
+// item's set.
+TEST_F(CameraRenderTest, UnlitItemsShareALightSetAndBatchWhateverLightsReachThem)
+{
+    GetRenderLoopLighting().buildForwardLightSet = &BuildDistinctMainLightSet;
+    struct Case
+    {
+        std::vector<std::string> passes;
+        int builds;
+    };
+    const Case cases[] = {{{"Always"}, 0}, {{"ForwardBase"}, 2}, {{"Always", "ForwardBase"}, 2}};
+    for (const Case& c : cases)
+    {
+        Material* material = MakeMaterial(MakeShader(c.passes));
+        DrawRecorder& first = MakeRecorder("quad", material);
+        DrawRecorder& second = MakeRecorder("quad", material);
+        CullingOutput output;
+        AddVisible(output, first, Vector3f(0, 0, 10));
+        AddVisible(output, second, Vector3f(1, 0, 10));
+        s_LightSetBuilds = 0;
+        draws.clear();
+        camera->GetRenderLoop()->Run(kRenderPathForward, output, nullptr, false);
+        EXPECT_EQ(c.builds, s_LightSetBuilds) << c.passes.size() << " passes, first " << c.passes[0];
+        if (c.builds == 0)
+            EXPECT_EQ(std::vector<std::string>{"quad x2"}, draws);
+    }
 }
 
 TEST_F(CameraRenderTest, QueueRenderablesRunOnceBetweenTheQueuesOfTheirHalf)
