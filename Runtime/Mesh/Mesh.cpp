@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Simd/ComposeTRS.h"
 #include "Runtime/Mesh/CompressedMesh.h"
 #include "Runtime/Mesh/IndexRange.h"
 #include "Runtime/Mesh/MeshRecordsTransfer.h"
@@ -35,6 +36,36 @@ SharedMeshData* NewSharedMeshData()
     void* storage = OperatorNewWithLabel(sizeof(SharedMeshData), kMemVertexData, 16, "", __LINE__);
     return new (storage) SharedMeshData();
 }
+
+#if defined(TAVIX_SIMD_SSE2)
+// The box (lo, hi in, merged) of the positions a list of indices names, each
+// with 16 readable bytes: one unaligned load a position on four running
+// boxes so the dependency chains overlap; min(p, lo) keeps lo for a NaN
+// component. Built for AVX too, whose three-operand forms need no register
+// copy before each min and max.
+TAVIX_AVX_CLONES void BoxOfWideIndexedPositions(const uint8_t* base, size_t stride, const uint16_t* indices,
+                                                uint32_t count, __m128& lo, __m128& hi)
+{
+    __m128 lo0 = lo, lo1 = lo, lo2 = lo, lo3 = lo, hi0 = hi, hi1 = hi, hi2 = hi, hi3 = hi;
+    const auto add = [base, stride](uint32_t index, __m128& low, __m128& high) {
+        const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(base + size_t(index) * stride));
+        low = _mm_min_ps(p, low);
+        high = _mm_max_ps(p, high);
+    };
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        add(indices[i], lo0, hi0);
+        add(indices[i + 1], lo1, hi1);
+        add(indices[i + 2], lo2, hi2);
+        add(indices[i + 3], lo3, hi3);
+    }
+    for (; i < count; ++i)
+        add(indices[i], lo0, hi0);
+    lo = _mm_min_ps(_mm_min_ps(lo2, lo0), _mm_min_ps(lo3, lo1));
+    hi = _mm_max_ps(_mm_max_ps(hi2, hi0), _mm_max_ps(hi3, hi1));
+}
+#endif
 
 AABB BoxFromMinMax(const Vector3f& minimum, const Vector3f& maximum)
 {
@@ -537,21 +568,7 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
         const uint32_t count = s.indexCount;
         if (highest < wide)
         {
-            const auto add = [base, stride](uint32_t index, __m128& lo, __m128& hi) {
-                const __m128 p = _mm_loadu_ps(reinterpret_cast<const float*>(base + size_t(index) * stride));
-                lo = _mm_min_ps(p, lo);
-                hi = _mm_max_ps(p, hi);
-            };
-            uint32_t i = 0;
-            for (; i + 4 <= count; i += 4)
-            {
-                add(indices[i], lo0, hi0);
-                add(indices[i + 1], lo1, hi1);
-                add(indices[i + 2], lo2, hi2);
-                add(indices[i + 3], lo3, hi3);
-            }
-            for (; i < count; ++i)
-                add(indices[i], lo0, hi0);
+            BoxOfWideIndexedPositions(base, stride, indices, count, lo0, hi0);
             any = true;
         }
         else
