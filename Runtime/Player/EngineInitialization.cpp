@@ -207,6 +207,11 @@ void CleanupAllObjects()
     CleanupPass(kDestroyGameObjects, [](const Object& object) {
         return IsGameObject(object) && !object.IsPersistent();
     });
+    // The scene's hierarchies went to the batch-deletion thread. Their
+    // destructors may still reach the assets, managers and class data the
+    // rest of the clean-up deletes on this thread: the thread finishes them
+    // first, and every later deletion runs here.
+    ShutdownBatchDeleteObjectsThread();
 
     // Held to the end, in the engine's lock order: the persistent manager's
     // main mutex (detaching the managers from their files takes it) before

@@ -40,7 +40,9 @@ void CleanupEngine();
 // Undoes InitializeEngineGraphics (a later call runs it again). Always true.
 bool CleanupEngineGraphics();
 // Destroys every object: game objects first (with messages), then the
-// other objects, the game managers last.
+// other objects, the game managers last. The batch-deletion thread finishes
+// the game objects and stops before the other objects go: everything after
+// them is deleted on this thread.
 void CleanupAllObjects();
 
 // Before a single-mode or first scene becomes active: destroys every game

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Runtime/GameObject/GameObject.h"
+#include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/GarbageCollector/BatchDelete.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -37,6 +40,17 @@ bool IsLive(InstanceID id)
 {
     return FindLiveObject(id) != nullptr;
 }
+
+// The player's destroy batch: every object goes to the batch-deletion thread.
+void CleanupStepsBatchDelete(Object* const* objects, int32_t count)
+{
+    std::vector<InstanceID> ids;
+    for (int32_t i = 0; i < count; ++i)
+        ids.push_back(objects[i]->GetInstanceID());
+    BatchDeleteObjects(ids.data(), count);
+}
+
+std::atomic<int32_t> s_CleanupStepsBatchDeleted{0};
 
 class EngineStepsTest : public testing::Test
 {
@@ -129,6 +143,38 @@ TEST_F(EngineStepsTest, CleanupAllObjectsDestroysGameObjectsFirstThenEverythingW
     EXPECT_TRUE(live.empty());
     EXPECT_EQ(nullptr, GetManagerContext().m_Managers[ManagerContext::kTimeManager]);
     EXPECT_EQ(nullptr, GetManagerContext().m_Managers[ManagerContext::kPlayerSettings]);
+}
+
+// The scene's hierarchies go to the batch-deletion thread; what the clean-up
+// deletes after them (assets, managers) may be what their destructors reach,
+// so the thread has deleted them all and stopped before the first of those.
+TEST_F(EngineStepsTest, CleanupAllObjectsFinishesTheBatchDeletionBeforeTheOtherObjects)
+{
+    const GameObjectDestroySeams savedDestroy = Seam<GameObjectDestroySeams>();
+    Seam<GameObjectDestroySeams>().destroyObjectBatch = &CleanupStepsBatchDelete;
+    s_CleanupStepsBatchDeleted = 0;
+    SetBatchDeleteRecordObserver([](uint32_t count) { s_CleanupStepsBatchDeleted += int32_t(count); });
+    CreateBatchDeleteObjectsThread();
+    GameObject* root = CreateGameObject("root");
+    CreateGameObject("child")->GetTransform().SetParent(root->GetTransformPtr());
+    // Called once the game objects are destroyed, before the other objects go.
+    static bool s_ThreadRan;
+    static int32_t s_DeletedBefore;
+    s_ThreadRan = true;
+    s_DeletedBefore = -1;
+    Seam<EngineServices>().cleanupFontFaces = [] {
+        s_ThreadRan = IsBatchDeleteObjectsThreadRunning();
+        s_DeletedBefore = s_CleanupStepsBatchDeleted;
+    };
+
+    CleanupAllObjects();
+    ShutdownBatchDeleteObjectsThread();
+    SetBatchDeleteRecordObserver(nullptr);
+    Seam<GameObjectDestroySeams>() = savedDestroy;
+
+    EXPECT_FALSE(s_ThreadRan) << "the batch thread still ran while the other objects were deleted";
+    EXPECT_GE(s_DeletedBefore, 4) << "both game objects and their transforms";
+    EXPECT_EQ(s_DeletedBefore, s_CleanupStepsBatchDeleted.load()) << "nothing went to the thread afterwards";
 }
 
 TEST_F(EngineStepsTest, CleanupAllObjectsTakesThePersistentManagerBeforeTheObjectMutex)
