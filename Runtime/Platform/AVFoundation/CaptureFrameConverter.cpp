@@ -9,12 +9,16 @@ extern "C" {
 }
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Platform/AVFoundation/FFmpegLibraries.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
 constexpr int32_t kMaxCaptureSide = 8192;
+
+// Loaded by the converter's construction; used only when that succeeded.
+const FFmpegFunctions& FF() { return *LoadFFmpegLibraries(); }
 }
 
 struct CaptureFrameConverter::State
@@ -25,20 +29,18 @@ struct CaptureFrameConverter::State
     AVFrame* frame = nullptr;
 };
 
-CaptureFrameConverter::CaptureFrameConverter() : m_State(TAVIX_NEW(State, kMemWebCam)())
-{
-    // The libraries' own messages are not the engine's: a dropped frame is
-    // reported once by the converter.
-    static const bool s_Quiet = (av_log_set_level(AV_LOG_QUIET), true);
-    (void)s_Quiet;
-}
+CaptureFrameConverter::CaptureFrameConverter() : m_State(TAVIX_NEW(State, kMemWebCam)()) {}
 
 CaptureFrameConverter::~CaptureFrameConverter()
 {
-    sws_freeContext(m_State->scaler);
-    av_frame_free(&m_State->frame);
-    av_packet_free(&m_State->packet);
-    avcodec_free_context(&m_State->jpeg);
+    // Without the libraries nothing of theirs was made.
+    if (LoadFFmpegLibraries() != nullptr)
+    {
+        FF().sws_freeContext(m_State->scaler);
+        FF().av_frame_free(&m_State->frame);
+        FF().av_packet_free(&m_State->packet);
+        FF().avcodec_free_context(&m_State->jpeg);
+    }
     TAVIX_DELETE(m_State, kMemWebCam);
 }
 
@@ -57,7 +59,7 @@ CVPixelBufferRef CaptureFrameConverter::ScaleToBGRA(const uint8_t* const planes[
                                                     int32_t pixelFormat, int32_t width, int32_t height)
 {
     State& state = *m_State;
-    state.scaler = sws_getCachedContext(state.scaler, width, height, AVPixelFormat(pixelFormat), width, height,
+    state.scaler = FF().sws_getCachedContext(state.scaler, width, height, AVPixelFormat(pixelFormat), width, height,
                                         AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (state.scaler == nullptr)
         return Drop("its pixel format cannot be converted.");
@@ -66,13 +68,15 @@ CVPixelBufferRef CaptureFrameConverter::ScaleToBGRA(const uint8_t* const planes[
         return Drop("no buffer of its size.");
     uint8_t* out[4] = {CVPixelBufferGetBaseAddress(image), nullptr, nullptr, nullptr};
     const int outStrides[4] = {int(CVPixelBufferGetBytesPerRow(image)), 0, 0, 0};
-    sws_scale(state.scaler, planes, strides, 0, height, out, outStrides);
+    FF().sws_scale(state.scaler, planes, strides, 0, height, out, outStrides);
     return image;
 }
 
 CVPixelBufferRef CaptureFrameConverter::Convert(CaptureFrameFormat format, const uint8_t* data, size_t size,
                                                 int32_t width, int32_t height)
 {
+    if (LoadFFmpegLibraries() == nullptr)
+        return Drop("FFmpeg's libraries cannot be loaded.");
     if (data == nullptr || width <= 0 || height <= 0 || width > kMaxCaptureSide || height > kMaxCaptureSide)
         return Drop("its size is not a camera picture's.");
     if (format == kCaptureFrameYUYV)
@@ -90,28 +94,28 @@ CVPixelBufferRef CaptureFrameConverter::Convert(CaptureFrameFormat format, const
     State& state = *m_State;
     if (state.jpeg == nullptr)
     {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-        state.jpeg = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
-        if (state.jpeg == nullptr || avcodec_open2(state.jpeg, codec, nullptr) < 0)
+        const AVCodec* codec = FF().avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+        state.jpeg = codec != nullptr ? FF().avcodec_alloc_context3(codec) : nullptr;
+        if (state.jpeg == nullptr || FF().avcodec_open2(state.jpeg, codec, nullptr) < 0)
         {
-            avcodec_free_context(&state.jpeg);
+            FF().avcodec_free_context(&state.jpeg);
             return Drop("no JPEG decoder.");
         }
-        state.packet = av_packet_alloc();
-        state.frame = av_frame_alloc();
+        state.packet = FF().av_packet_alloc();
+        state.frame = FF().av_frame_alloc();
     }
     if (size == 0 || size > size_t(64) * 1024 * 1024)
         return Drop("its JPEG bytes are empty or too many.");
     // The decoder reads its input with padding past the end.
-    if (av_new_packet(state.packet, int(size)) < 0)
+    if (FF().av_new_packet(state.packet, int(size)) < 0)
         return Drop("no memory for its bytes.");
     std::memcpy(state.packet->data, data, size);
-    const int sent = avcodec_send_packet(state.jpeg, state.packet);
-    av_packet_unref(state.packet);
-    if (sent < 0 || avcodec_receive_frame(state.jpeg, state.frame) < 0)
+    const int sent = FF().avcodec_send_packet(state.jpeg, state.packet);
+    FF().av_packet_unref(state.packet);
+    if (sent < 0 || FF().avcodec_receive_frame(state.jpeg, state.frame) < 0)
     {
         // A refused picture may leave the decoder waiting: start it afresh.
-        avcodec_flush_buffers(state.jpeg);
+        FF().avcodec_flush_buffers(state.jpeg);
         return Drop("its JPEG picture does not decode.");
     }
     CVPixelBufferRef image = nullptr;
@@ -119,6 +123,6 @@ CVPixelBufferRef CaptureFrameConverter::Convert(CaptureFrameFormat format, const
         image = Drop("its JPEG picture is not the camera's size.");
     else
         image = ScaleToBGRA(state.frame->data, state.frame->linesize, state.frame->format, width, height);
-    av_frame_unref(state.frame);
+    FF().av_frame_unref(state.frame);
     return image;
 }

@@ -11,9 +11,15 @@ extern "C" {
 }
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Platform/AVFoundation/FFmpegLibraries.h"
 
 namespace
 {
+// Loaded by the container's opening, before any other call.
+const FFmpegFunctions& FF() { return *LoadFFmpegLibraries(); }
+
+const char* const kNoFFmpeg = "FFmpeg's libraries cannot be loaded.";
+
 // Containers that hold their media themselves (no playlist, concatenation,
 // image sequence or other demuxer that opens further files or addresses).
 const char* const kAllowedFormats = "matroska,webm,mov,mp4,m4a,3gp,3g2,mj2,avi,wav,ogg,flac,mp3,aac,mpegts,mpeg,"
@@ -63,7 +69,7 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence)
 std::string ErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof(text));
+    FF().av_strerror(code, text, sizeof(text));
     return text;
 }
 
@@ -121,6 +127,11 @@ MediaContainer* MediaContainer::OpenURL(const std::string& url, std::string& err
         error = "The URL's scheme is not supported.";
         return nullptr;
     }
+    if (LoadFFmpegLibraries() == nullptr)
+    {
+        error = kNoFFmpeg;
+        return nullptr;
+    }
     MediaContainer* container = ConstructMediaObject<MediaContainer>();
     container->m_State = TAVIX_NEW(State, kMemDefault)();
     // A plain path goes to the file protocol by its own name.
@@ -135,15 +146,20 @@ MediaContainer* MediaContainer::OpenURL(const std::string& url, std::string& err
 
 MediaContainer* MediaContainer::OpenMemory(const uint8_t* data, size_t size, std::string& error)
 {
+    if (LoadFFmpegLibraries() == nullptr)
+    {
+        error = kNoFFmpeg;
+        return nullptr;
+    }
     MediaContainer* container = ConstructMediaObject<MediaContainer>();
     State* state = container->m_State = TAVIX_NEW(State, kMemDefault)();
     state->memory = MemorySource{data, size, 0};
-    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kMemoryIOBytes));
-    state->io = avio_alloc_context(buffer, kMemoryIOBytes, 0, &state->memory, &ReadMemory, nullptr, &SeekMemory);
+    uint8_t* buffer = static_cast<uint8_t*>(FF().av_malloc(kMemoryIOBytes));
+    state->io = FF().avio_alloc_context(buffer, kMemoryIOBytes, 0, &state->memory, &ReadMemory, nullptr, &SeekMemory);
     if (state->io == nullptr || !container->Open(nullptr, "", error))
     {
         if (state->io == nullptr)
-            av_free(buffer);
+            FF().av_free(buffer);
         Destroy(container);
         return nullptr;
     }
@@ -152,12 +168,8 @@ MediaContainer* MediaContainer::OpenMemory(const uint8_t* data, size_t size, std
 
 bool MediaContainer::Open(const char* url, const char* protocols, std::string& error)
 {
-    // The libraries' own messages are not the engine's: failures come back
-    // as error texts.
-    static const bool s_Quiet = (av_log_set_level(AV_LOG_QUIET), true);
-    (void)s_Quiet;
     State& state = *m_State;
-    state.format = avformat_alloc_context();
+    state.format = FF().avformat_alloc_context();
     if (state.format == nullptr)
     {
         error = "Out of memory.";
@@ -169,12 +181,12 @@ bool MediaContainer::Open(const char* url, const char* protocols, std::string& e
         state.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", kAllowedFormats, 0);
+    FF().av_dict_set(&options, "format_whitelist", kAllowedFormats, 0);
     if (protocols[0] != '\0')
-        av_dict_set(&options, "protocol_whitelist", protocols, 0);
-    av_dict_set(&options, "rw_timeout", "10000000", 0);
-    const int opened = avformat_open_input(&state.format, url != nullptr ? url : "", nullptr, &options);
-    av_dict_free(&options);
+        FF().av_dict_set(&options, "protocol_whitelist", protocols, 0);
+    FF().av_dict_set(&options, "rw_timeout", "10000000", 0);
+    const int opened = FF().avformat_open_input(&state.format, url != nullptr ? url : "", nullptr, &options);
+    FF().av_dict_free(&options);
     if (opened < 0)
     {
         // avformat_open_input frees the context it failed on.
@@ -182,7 +194,7 @@ bool MediaContainer::Open(const char* url, const char* protocols, std::string& e
         error = ErrorText(opened);
         return false;
     }
-    if (avformat_find_stream_info(state.format, nullptr) < 0)
+    if (FF().avformat_find_stream_info(state.format, nullptr) < 0)
     {
         error = "The container's streams cannot be read.";
         return false;
@@ -207,7 +219,8 @@ void MediaContainer::ReadTracks()
         }
         else if (parameters->codec_type == AVMEDIA_TYPE_AUDIO)
             track.type = kMediaTrackAudio;
-        track.decodable = track.type != kMediaTrackOther && avcodec_find_decoder(parameters->codec_id) != nullptr &&
+        track.decodable = track.type != kMediaTrackOther &&
+                          FF().avcodec_find_decoder(parameters->codec_id) != nullptr &&
                           (track.type != kMediaTrackVideo ||
                            (track.width > 0 && track.height > 0 && track.width <= kMaxFrameSide &&
                             track.height <= kMaxFrameSide));
@@ -240,22 +253,22 @@ bool MediaContainer::StartVideo(std::string& error)
         return false;
     }
     if (state.decoder != nullptr)
-        avcodec_free_context(&state.decoder);
+        FF().avcodec_free_context(&state.decoder);
     state.videoStream = track->trackID - 1;
     const AVStream* stream = state.format->streams[state.videoStream];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    state.decoder = avcodec_alloc_context3(codec);
-    if (state.decoder == nullptr || avcodec_parameters_to_context(state.decoder, stream->codecpar) < 0 ||
-        avcodec_open2(state.decoder, codec, nullptr) < 0)
+    const AVCodec* codec = FF().avcodec_find_decoder(stream->codecpar->codec_id);
+    state.decoder = FF().avcodec_alloc_context3(codec);
+    if (state.decoder == nullptr || FF().avcodec_parameters_to_context(state.decoder, stream->codecpar) < 0 ||
+        FF().avcodec_open2(state.decoder, codec, nullptr) < 0)
     {
         error = "The video decoder cannot be opened.";
-        avcodec_free_context(&state.decoder);
+        FF().avcodec_free_context(&state.decoder);
         return false;
     }
     if (state.packet == nullptr)
-        state.packet = av_packet_alloc();
+        state.packet = FF().av_packet_alloc();
     if (state.frame == nullptr)
-        state.frame = av_frame_alloc();
+        state.frame = FF().av_frame_alloc();
     state.draining = false;
     state.ended = false;
     return state.packet != nullptr && state.frame != nullptr;
@@ -268,11 +281,11 @@ CMSampleBufferRef MediaContainer::CopyNextVideoSample()
         return nullptr;
     for (;;)
     {
-        const int received = avcodec_receive_frame(state.decoder, state.frame);
+        const int received = FF().avcodec_receive_frame(state.decoder, state.frame);
         if (received == 0)
         {
             CMSampleBufferRef sample = ConvertFrame();
-            av_frame_unref(state.frame);
+            FF().av_frame_unref(state.frame);
             if (sample != nullptr)
                 return sample;
             continue;
@@ -281,16 +294,16 @@ CMSampleBufferRef MediaContainer::CopyNextVideoSample()
             break;
         // The decoder wants more: the next packet of the video stream, or the
         // end of the stream.
-        const int read = av_read_frame(state.format, state.packet);
+        const int read = FF().av_read_frame(state.format, state.packet);
         if (read < 0)
         {
             state.draining = true;
-            avcodec_send_packet(state.decoder, nullptr);
+            FF().avcodec_send_packet(state.decoder, nullptr);
             continue;
         }
         const bool video = state.packet->stream_index == state.videoStream;
-        const int sent = video ? avcodec_send_packet(state.decoder, state.packet) : 0;
-        av_packet_unref(state.packet);
+        const int sent = video ? FF().avcodec_send_packet(state.decoder, state.packet) : 0;
+        FF().av_packet_unref(state.packet);
         // A packet the decoder refuses ends the frames (a damaged file).
         if (sent < 0 && sent != AVERROR(EAGAIN))
             break;
@@ -305,7 +318,7 @@ CMSampleBufferRef MediaContainer::ConvertFrame()
     AVFrame* frame = state.frame;
     if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxFrameSide || frame->height > kMaxFrameSide)
         return nullptr;
-    state.scaler = sws_getCachedContext(state.scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+    state.scaler = FF().sws_getCachedContext(state.scaler, frame->width, frame->height, AVPixelFormat(frame->format),
                                         frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr,
                                         nullptr);
     if (state.scaler == nullptr)
@@ -339,7 +352,7 @@ CMSampleBufferRef MediaContainer::ConvertFrame()
     }
     uint8_t* planes[4] = {CVPixelBufferGetBaseAddress(image), nullptr, nullptr, nullptr};
     const int strides[4] = {int(CVPixelBufferGetBytesPerRow(image)), 0, 0, 0};
-    sws_scale(state.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    FF().sws_scale(state.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
 
     const AVStream* stream = state.format->streams[state.videoStream];
     int64_t pts = frame->best_effort_timestamp;
@@ -363,15 +376,15 @@ MediaContainer::~MediaContainer()
     State& state = *m_State;
     for (CVPixelBufferRef pooled : state.pool)
         CVPixelBufferRelease(pooled);
-    sws_freeContext(state.scaler);
-    av_frame_free(&state.frame);
-    av_packet_free(&state.packet);
-    avcodec_free_context(&state.decoder);
-    avformat_close_input(&state.format);
+    FF().sws_freeContext(state.scaler);
+    FF().av_frame_free(&state.frame);
+    FF().av_packet_free(&state.packet);
+    FF().avcodec_free_context(&state.decoder);
+    FF().avformat_close_input(&state.format);
     if (state.io != nullptr)
     {
-        av_freep(&state.io->buffer);
-        avio_context_free(&state.io);
+        FF().av_freep(&state.io->buffer);
+        FF().avio_context_free(&state.io);
     }
     TAVIX_DELETE(m_State, kMemDefault);
 }
