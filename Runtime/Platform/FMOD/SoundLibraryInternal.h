@@ -419,8 +419,26 @@ inline bool IsChannelFrequency(float frequency)
 
 // Channel handles: generation << 32 | registry index << 24 | slot + 1.
 FMOD::Channel* MakeChannelHandle(const SystemImpl* system, int slot);
+// Channel handles name their System by its index here.
+constexpr int kMaxSystems = 8;
+extern std::atomic<SystemImpl*> g_Registry[kMaxSystems];
 // Finds a channel's System and slot; false for a value that never named one.
-bool DecodeChannelHandle(const FMOD::Channel* channel, SystemImpl** system, int* slot, uint32_t* generation);
+// Inline: every channel call starts here.
+inline bool DecodeChannelHandle(const FMOD::Channel* channel, SystemImpl** system, int* slot, uint32_t* generation)
+{
+    const uint64_t value = reinterpret_cast<uintptr_t>(channel);
+    const int index = static_cast<int>(value & 0xFFFFFF) - 1;
+    const int registry = static_cast<int>((value >> 24) & 0xFF);
+    if (index < 0 || registry >= kMaxSystems)
+        return false;
+    SystemImpl* owner = g_Registry[registry].load(std::memory_order_acquire);
+    if (owner == nullptr)
+        return false;
+    *system = owner;
+    *slot = index;
+    *generation = static_cast<uint32_t>(value >> 32);
+    return true;
+}
 
 // Mixing (lock held). Mix runs blocks of at most the buffer length; out is
 // interleaved stereo, null to discard.

@@ -9,12 +9,10 @@
 namespace SoundLibrary
 {
 std::atomic<int> g_LiveSystems{0};
+std::atomic<SystemImpl*> g_Registry[kMaxSystems];
 
 namespace
 {
-// Channel handles name their System by its index here.
-constexpr int kMaxSystems = 8;
-std::atomic<SystemImpl*> g_Registry[kMaxSystems];
 std::atomic<uint32_t> g_NextGeneration{1};
 unsigned int g_DebugLevel = 0;
 
@@ -40,21 +38,6 @@ FMOD::Channel* MakeChannelHandle(const SystemImpl* system, int slot)
     return reinterpret_cast<FMOD::Channel*>(static_cast<uintptr_t>(value));
 }
 
-bool DecodeChannelHandle(const FMOD::Channel* channel, SystemImpl** system, int* slot, uint32_t* generation)
-{
-    const uint64_t value = reinterpret_cast<uintptr_t>(channel);
-    const int index = static_cast<int>(value & 0xFFFFFF) - 1;
-    const int registry = static_cast<int>((value >> 24) & 0xFF);
-    if (index < 0 || registry >= kMaxSystems)
-        return false;
-    SystemImpl* owner = g_Registry[registry].load(std::memory_order_acquire);
-    if (owner == nullptr)
-        return false;
-    *system = owner;
-    *slot = index;
-    *generation = static_cast<uint32_t>(value >> 32);
-    return true;
-}
 
 void FreeChannel(SystemImpl* system, int slot)
 {
