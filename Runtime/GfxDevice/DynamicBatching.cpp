@@ -15,8 +15,10 @@ void DynamicBatchVertexCopy(const Matrix4x4f& matrix, const DynamicBatchMeshData
 
 TransformVerticesFunc DynamicBatchVertexKernel(const DynamicBatchMeshData& mesh, bool normal, bool tangent)
 {
-    return FindTransformVerticesKernel(normal ? 12 : -1, tangent ? int32_t(mesh.tangentOffset) : -1, mesh.stride,
-                                       mesh.extraBytes != 0, MakeTransformExtraBlock(mesh.extraBytes, mesh.stride), 0);
+    const int32_t index =
+        FindTransformVerticesKernel(normal ? 12 : -1, tangent ? int32_t(mesh.tangentOffset) : -1, mesh.stride,
+                                    mesh.extraBytes != 0, MakeTransformExtraBlock(mesh.extraBytes, mesh.stride), 0);
+    return index >= 0 ? kTransformVerticesKernels.kernels[index] : nullptr;
 }
 
 void WriteSpriteGeometry(uint8_t*& vertexDestination, uint16_t*& indexDestination, uint32_t channelMask,

@@ -51,39 +51,23 @@ void TransformVerticesScalar(void* destination, const Matrix4x4f& matrix, uint32
                              int32_t normalOffset, int32_t tangentOffset, uint32_t srcStride,
                              const void* extraSource, uint64_t extraBlock, uint32_t flags);
 
-// The 18 vector kernels, fetched once.
-struct TransformVerticesKernelTable
-{
-    TransformVerticesFunc kernels[kTransformVerticesKernelCount];
-    TransformVerticesKernelTable()
-    {
-        for (int32_t i = 0; i < kTransformVerticesKernelCount; ++i)
-            kernels[i] = GetTransformVerticesKernel(i);
-    }
-};
-inline const TransformVerticesKernelTable& GetTransformVerticesKernelTable()
-{
-    static const TransformVerticesKernelTable table;
-    return table;
-}
-
-// The vector kernel TransformVertices runs for these arguments, or null when
-// they take the scalar path (extra: an extra source is given): no defaults, few extra words at the vertex
-// stride, the normal right after the position, a tangent only without extra
-// words (the kernels write it before them). A caller copying many meshes of
-// one layout may choose once and call the kernel itself (with
+// The member of the vector kernels (kTransformVerticesKernels) that
+// TransformVertices runs for these arguments, or -1 when they take the scalar
+// path (extra: an extra source is given): no defaults, few extra words at the
+// vertex stride, the normal right after the position, a tangent only without
+// extra words (the kernels write it before them). A caller copying many
+// meshes of one layout may choose once and call the kernel itself (with
 // srcTangents = source + tangentOffset when there is a tangent).
-inline TransformVerticesFunc FindTransformVerticesKernel(int32_t normalOffset, int32_t tangentOffset,
-                                                         uint32_t srcStride, bool extra, uint64_t extraBlock,
-                                                         uint32_t flags)
+inline int32_t FindTransformVerticesKernel(int32_t normalOffset, int32_t tangentOffset, uint32_t srcStride, bool extra,
+                                           uint64_t extraBlock, uint32_t flags)
 {
     const uint32_t extraWords = extra ? uint32_t(extraBlock >> 32) / 4 : 0;
     const bool normal = normalOffset >= 0;
     const bool tangent = tangentOffset >= 0;
     if (flags == 0 && extraWords <= 5 && (!extra || uint32_t(extraBlock) == srcStride) &&
         (!normal || normalOffset == 12) && (!tangent || (normal && extraWords == 0)))
-        return GetTransformVerticesKernelTable().kernels[int32_t(extraWords) + (normal ? 6 : 0) + (tangent ? 6 : 0)];
-    return nullptr;
+        return int32_t(extraWords) + (normal ? 6 : 0) + (tangent ? 6 : 0);
+    return -1;
 }
 
 // vertexCount vertices of srcStride bytes from source into destination;
@@ -97,13 +81,14 @@ inline void TransformVertices(void* destination, const Matrix4x4f& matrix, uint3
 {
     if (vertexCount == 0)
         return;
-    if (const TransformVerticesFunc kernel =
-            FindTransformVerticesKernel(normalOffset, tangentOffset, srcStride, extraSource != nullptr, extraBlock,
-                                        flags))
+    const int32_t index = FindTransformVerticesKernel(normalOffset, tangentOffset, srcStride, extraSource != nullptr,
+                                                      extraBlock, flags);
+    if (index >= 0)
     {
         const uint8_t* src = static_cast<const uint8_t*>(source);
-        kernel(src, src + size_t(vertexCount) * srcStride, extraSource, &matrix, destination, int32_t(srcStride),
-               tangentOffset >= 0 ? src + tangentOffset : nullptr);
+        kTransformVerticesKernels.kernels[index](src, src + size_t(vertexCount) * srcStride, extraSource, &matrix,
+                                                 destination, int32_t(srcStride),
+                                                 tangentOffset >= 0 ? src + tangentOffset : nullptr);
         return;
     }
     TransformVerticesScalar(destination, matrix, vertexCount, source, normalOffset, tangentOffset, srcStride,

@@ -375,6 +375,9 @@ TEST(MathKernelsSelection, IndexTableAndRejectedLayouts)
     EXPECT_EQ(GetTransformVerticesKernelIndex(false, true, 0), -1);
     EXPECT_EQ(GetTransformVerticesKernel(18), nullptr);
     EXPECT_NE(GetTransformVerticesKernel(17), nullptr);
+    // The constant array holds the same path's members.
+    for (int i = 0; i < kTransformVerticesKernelCount; ++i)
+        EXPECT_EQ(kTransformVerticesKernels.kernels[i], GetTransformVerticesKernel(i)) << i;
     EXPECT_EQ(GetTransformQuadVerticesKernel(false, true), nullptr);
     EXPECT_EQ(GetSkinVerticesKernel(3, true, false), nullptr);
     EXPECT_EQ(GetSkinVerticesKernel(2, false, true), GetSkinVerticesKernel(2, false, false));

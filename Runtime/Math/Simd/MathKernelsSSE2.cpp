@@ -288,12 +288,12 @@ void SkinVertices(const Matrix4x4f* palette, const void* srcVertices, const void
 }
 
 template<bool Normal, bool Tangent, size_t... Extra>
-void FillTransformVertices(TransformVerticesFunc* table, std::index_sequence<Extra...>)
+constexpr void FillTransformVertices(TransformVerticesFunc* table, std::index_sequence<Extra...>)
 {
     ((table[Extra] = &TransformVertices<Normal, Tangent, static_cast<int>(Extra) * 4>), ...);
 }
 
-MathKernelTable BuildTable()
+constexpr MathKernelTable BuildTable()
 {
     MathKernelTable t{};
     t.name = "SSE2";
@@ -323,9 +323,20 @@ MathKernelTable BuildTable()
 
 const MathKernelTable* GetSSE2MathKernels()
 {
-    static const MathKernelTable table = BuildTable();
+    static constexpr MathKernelTable table = BuildTable();
     return &table;
 }
+
+#if defined(TAVIX_SIMD_SSE2)
+// The public kernels' path: its vertex members, fixed at compile time.
+constinit const TransformVerticesKernelArray kTransformVerticesKernels = [] {
+    const MathKernelTable table = BuildTable();
+    TransformVerticesKernelArray kernels{};
+    for (int i = 0; i < kTransformVerticesKernelCount; ++i)
+        kernels.kernels[i] = table.transformVertices[i];
+    return kernels;
+}();
+#endif
 
 #else
 

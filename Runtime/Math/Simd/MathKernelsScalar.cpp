@@ -228,7 +228,7 @@ constexpr void FillTransformVertices(TransformVerticesFunc* table, std::index_se
     ((table[Extra] = &TransformVertices<Normal, Tangent, static_cast<int>(Extra) * 4>), ...);
 }
 
-MathKernelTable BuildTable()
+constexpr MathKernelTable BuildTable()
 {
     MathKernelTable t{};
     t.name = "scalar";
@@ -258,6 +258,17 @@ MathKernelTable BuildTable()
 
 const MathKernelTable& GetScalarMathKernels()
 {
-    static const MathKernelTable table = BuildTable();
+    static constexpr MathKernelTable table = BuildTable();
     return table;
 }
+
+#if !defined(TAVIX_SIMD_SSE2)
+// The public kernels' path: its vertex members, fixed at compile time.
+constinit const TransformVerticesKernelArray kTransformVerticesKernels = [] {
+    const MathKernelTable table = BuildTable();
+    TransformVerticesKernelArray kernels{};
+    for (int i = 0; i < kTransformVerticesKernelCount; ++i)
+        kernels.kernels[i] = table.transformVertices[i];
+    return kernels;
+}();
+#endif

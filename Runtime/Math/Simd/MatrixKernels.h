@@ -51,6 +51,13 @@ constexpr int kTransformVerticesMaxExtraBytes = 20;
 int GetTransformVerticesKernelIndex(bool normal, bool tangent, int extraBytes);
 // The member at an index from 0 to 17, null outside.
 TransformVerticesFunc GetTransformVerticesKernel(int index);
+// The same members of the build's path in one constant-initialised array,
+// for hot callers: read without a first-use check, valid before main.
+struct TransformVerticesKernelArray
+{
+    TransformVerticesFunc kernels[kTransformVerticesKernelCount];
+};
+extern const TransformVerticesKernelArray kTransformVerticesKernels;
 
 // --- Quad vertices -------------------------------------------------------------
 // Source vertices {position 3 floats, uv 2 floats} at a 20-byte stride; per
