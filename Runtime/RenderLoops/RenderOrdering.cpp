@@ -286,6 +286,129 @@ struct DepthLess
 {
     bool operator()(const DepthSortRecord& a, const DepthSortRecord& b) const { return DepthRecordLess(a, b); }
 };
+
+// ---- Pass entries through sort records ----
+
+// A pass entry with every field its comparisons read copied from its item.
+// Comparing entries reads two items at random, which for a large array waits
+// on memory at nearly every step; records are compared where they lie.
+struct PassSortRecord
+{
+    uint32_t sortingKey;
+    int16_t queue;
+    uint8_t firstPass;
+    uint8_t distanceBucket;
+    uint32_t lightmapIndices;
+    int32_t rendererSortValue;
+    int32_t shaderID;
+    int32_t materialID;
+    float sortDistance;
+    uint16_t rendererBatchValue;
+    uint16_t materialIndex;
+    PassEntry entry;
+};
+
+#define TAVIX_RECORD_ORDER_BY(lhs, rhs) \
+    if ((lhs) != (rhs))                 \
+        return (lhs) < (rhs);
+
+// OpaquePassEntryLess on records: the same steps in the same order.
+struct OpaqueRecordLess
+{
+    bool frontToBack;
+    bool operator()(const PassSortRecord& a, const PassSortRecord& b) const
+    {
+        TAVIX_RECORD_ORDER_BY(a.sortingKey, b.sortingKey)
+        TAVIX_RECORD_ORDER_BY(a.queue, b.queue)
+        if (a.firstPass != b.firstPass)
+            return a.firstPass != 0;
+        if (frontToBack)
+            TAVIX_RECORD_ORDER_BY(a.distanceBucket, b.distanceBucket)
+        TAVIX_RECORD_ORDER_BY(a.lightmapIndices, b.lightmapIndices)
+        TAVIX_RECORD_ORDER_BY(b.rendererSortValue, a.rendererSortValue)
+        TAVIX_RECORD_ORDER_BY(a.shaderID, b.shaderID)
+        TAVIX_RECORD_ORDER_BY(a.materialID, b.materialID)
+        TAVIX_RECORD_ORDER_BY(a.entry.passWord & kPassEntryPassIndexMask, b.entry.passWord & kPassEntryPassIndexMask)
+        TAVIX_RECORD_ORDER_BY(b.sortDistance, a.sortDistance)
+        TAVIX_RECORD_ORDER_BY(b.rendererBatchValue, a.rendererBatchValue)
+        return a.entry.itemIndex < b.entry.itemIndex;
+    }
+};
+
+// TransparentPassEntryLess on records.
+struct TransparentRecordLess
+{
+    bool operator()(const PassSortRecord& a, const PassSortRecord& b) const
+    {
+        TAVIX_RECORD_ORDER_BY(a.sortingKey, b.sortingKey)
+        TAVIX_RECORD_ORDER_BY(a.queue, b.queue)
+        TAVIX_RECORD_ORDER_BY(a.sortDistance, b.sortDistance)
+        TAVIX_RECORD_ORDER_BY(a.rendererBatchValue, b.rendererBatchValue)
+        TAVIX_RECORD_ORDER_BY(a.materialIndex, b.materialIndex)
+        if (a.firstPass != b.firstPass)
+            return a.firstPass != 0;
+        TAVIX_RECORD_ORDER_BY(a.lightmapIndices, b.lightmapIndices)
+        TAVIX_RECORD_ORDER_BY(b.rendererSortValue, a.rendererSortValue)
+        TAVIX_RECORD_ORDER_BY(a.shaderID, b.shaderID)
+        TAVIX_RECORD_ORDER_BY(a.materialID, b.materialID)
+        TAVIX_RECORD_ORDER_BY(a.entry.passWord & kPassEntryPassIndexMask, b.entry.passWord & kPassEntryPassIndexMask)
+        return a.entry.itemIndex < b.entry.itemIndex;
+    }
+};
+
+#undef TAVIX_RECORD_ORDER_BY
+
+// Below this many entries the records cost more than the waits they save.
+constexpr int32_t kMinEntriesForSortRecords = 256;
+
+struct PassSortWriteBack
+{
+    PassEntry* entries;
+    PassSortRecord* records;
+    int32_t count;
+};
+
+void WriteBackPassSortRecords(void* userData)
+{
+    PassSortWriteBack* writeBack = static_cast<PassSortWriteBack*>(userData);
+    for (int32_t i = 0; i < writeBack->count; ++i)
+        writeBack->entries[i] = writeBack->records[i].entry;
+    TAVIX_FREE(kMemTempJobAlloc, writeBack->records);
+    TAVIX_FREE(kMemTempJobAlloc, writeBack);
+}
+
+// Sorts the entries' records on the job system, then copies the entries
+// back in their order in a job after the sort's.
+template<class Less>
+void SortPassEntriesByRecords(JobFence& fence, PassEntry* entries, int32_t count, const RenderItem* items,
+                              const Less& less)
+{
+    PassSortRecord* records =
+        static_cast<PassSortRecord*>(TAVIX_MALLOC(kMemTempJobAlloc, sizeof(PassSortRecord) * size_t(count)));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderItem& item = items[entries[i].itemIndex];
+        PassSortRecord& record = records[i];
+        record.sortingKey = item.sortingKey;
+        record.queue = item.queue;
+        record.firstPass = (entries[i].passWord & kPassEntryFirstPass) != 0 ? 1 : 0;
+        record.distanceBucket = uint8_t(DistanceBucket(item.sortDistance));
+        record.lightmapIndices = item.lightmapIndices;
+        record.rendererSortValue = item.rendererSortValue;
+        record.shaderID = ShaderID(item.shader);
+        record.materialID = MaterialID(item.material);
+        record.sortDistance = item.sortDistance;
+        record.rendererBatchValue = item.rendererBatchValue;
+        record.materialIndex = item.materialIndex;
+        record.entry = entries[i];
+    }
+    JobFence sorted;
+    ParallelSort(sorted, records, count, less);
+    PassSortWriteBack* writeBack =
+        static_cast<PassSortWriteBack*>(TAVIX_MALLOC(kMemTempJobAlloc, sizeof(PassSortWriteBack)));
+    *writeBack = PassSortWriteBack{entries, records, count};
+    ScheduleJobDepends(fence, &WriteBackPassSortRecords, writeBack, sorted);
+}
 }
 
 int32_t GetSortJobLimit(int32_t count)
@@ -382,10 +505,23 @@ bool DepthRecordLess(const DepthSortRecord& a, const DepthSortRecord& b)
 void SortPassEntries(JobFence& fence, PassEntry* entries, int32_t count, const RenderItem* items, bool frontToBack,
                      bool opaque)
 {
+    if (count < kMinEntriesForSortRecords)
+    {
+        if (opaque)
+            ParallelSort(fence, entries, count, OpaqueEntryLess{items, frontToBack});
+        else
+            ParallelSort(fence, entries, count, TransparentEntryLess{items});
+        return;
+    }
+    // Entries already in order (checked on the entries: one pass) need no
+    // records.
+    if (opaque ? IsAlreadySorted(entries, count, OpaqueEntryLess{items, frontToBack})
+               : IsAlreadySorted(entries, count, TransparentEntryLess{items}))
+        return;
     if (opaque)
-        ParallelSort(fence, entries, count, OpaqueEntryLess{items, frontToBack});
+        SortPassEntriesByRecords(fence, entries, count, items, OpaqueRecordLess{frontToBack});
     else
-        ParallelSort(fence, entries, count, TransparentEntryLess{items});
+        SortPassEntriesByRecords(fence, entries, count, items, TransparentRecordLess{});
 }
 
 void SortRenderItems(JobFence& fence, RenderItem* items, int32_t count, bool frontToBack)

@@ -127,7 +127,9 @@ TEST_F(CameraRenderTest, UnlitItemsShareALightSetAndBatchWhateverLightsReachThem
         camera->GetRenderLoop()->Run(kRenderPathForward, output, nullptr, false);
         EXPECT_EQ(c.builds, s_LightSetBuilds) << c.passes.size() << " passes, first " << c.passes[0];
         if (c.builds == 0)
+        {
             EXPECT_EQ(std::vector<std::string>{"quad x2"}, draws);
+        }
     }
 }
 

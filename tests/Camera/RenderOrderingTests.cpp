@@ -214,6 +214,21 @@ TEST_F(RenderOrderingTest, RandomPassEntriesSortLikeStdSortWithTheSameComparison
                 ASSERT_EQ(expected[i].itemIndex, sorted[i].itemIndex) << count << " at " << i;
                 ASSERT_EQ(expected[i].passWord, sorted[i].passWord) << count << " at " << i;
             }
+            // Sorted again as they are, and with a near and a far pair swapped.
+            for (const size_t apart : {size_t(0), size_t(1), sorted.size() / 2})
+            {
+                std::vector<PassEntry> again = sorted;
+                const size_t at = again.size() / 3;
+                if (apart > 0 && at + apart < again.size())
+                    std::swap(again[at], again[at + apart]);
+                SortPassEntries(fence, again.data(), int32_t(again.size()), items.data(), true, opaque);
+                SyncJobFence(fence);
+                for (size_t i = 0; i < again.size(); ++i)
+                {
+                    ASSERT_EQ(expected[i].itemIndex, again[i].itemIndex) << count << " apart " << apart << " at " << i;
+                    ASSERT_EQ(expected[i].passWord, again[i].passWord) << count << " apart " << apart << " at " << i;
+                }
+            }
         }
     }
 }
