@@ -200,6 +200,18 @@ ScriptingObject* Canvas_get_worldCamera(ScriptingObject* self)
     return canvas != nullptr ? WrapperOf(canvas->GetWorldCamera()) : nullptr;
 }
 
+// What a canvas scaler's frame reads, in one call: whether the canvas is a
+// root (the answer), its render mode and the screen's size.
+ScriptingBool Canvas_GetScalerInputs(ScriptingObject* canvas, int32_t* renderMode, int32_t* screenWidth,
+                                     int32_t* screenHeight)
+{
+    Canvas* native = GetNativeObjectLenient<Canvas>(canvas);
+    *renderMode = native != nullptr ? int32_t(native->GetRenderMode()) : 0;
+    *screenWidth = Screen_get_width();
+    *screenHeight = Screen_get_height();
+    return native != nullptr && native->IsRootCanvas();
+}
+
 float Canvas_get_scaleFactor(ScriptingObject* self)
 {
     Canvas* canvas = GetNativeSelf<Canvas>(self);

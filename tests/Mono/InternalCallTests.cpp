@@ -46,8 +46,8 @@ TEST(InternalCalls, TheEngineAssemblyDeclaresExactlyTheRegisteredCallsWithTheirL
         const std::string name = table[i].name;
         classes.insert(name.substr(0, name.find("::")));
     }
-    EXPECT_EQ(589, count);
-    EXPECT_EQ(589u, registered.size());
+    EXPECT_EQ(590, count);
+    EXPECT_EQ(590u, registered.size());
     EXPECT_EQ(88u, classes.size());
 
     ScriptingArray* survey =

@@ -105,6 +105,10 @@ namespace TavixEngine.UI
         // either, since its sign would decide the sign of the scale written.
         [System.NonSerialized]
         bool m_ScreenPassSettled;
+        // The screen's size as Handle read it, while it runs.
+        bool m_HasFrameScreen;
+        int m_FrameScreenWidth;
+        int m_FrameScreenHeight;
 
         [System.NonSerialized]
         float m_SettledWidthRatio;
@@ -226,24 +230,39 @@ namespace TavixEngine.UI
         // Only a root canvas is scaled: a nested one follows its root.
         protected virtual void Handle()
         {
-            if (m_Canvas == null || !m_Canvas.isRootCanvas)
+            if (m_Canvas == null)
                 return;
-            if (m_Canvas.renderMode == RenderMode.WorldSpace)
+            // The canvas's root flag and render mode and the screen's size in
+            // one call into the engine (four calls were most of a frame).
+            int renderMode, screenWidth, screenHeight;
+            if (!Canvas.GetScalerInputs(m_Canvas, out renderMode, out screenWidth, out screenHeight))
+                return;
+            if ((RenderMode)renderMode == RenderMode.WorldSpace)
             {
                 HandleWorldCanvas();
                 return;
             }
-            switch (m_UiScaleMode)
+            m_FrameScreenWidth = screenWidth;
+            m_FrameScreenHeight = screenHeight;
+            m_HasFrameScreen = true;
+            try
             {
-                case ScaleMode.ConstantPixelSize:
-                    HandleConstantPixelSize();
-                    break;
-                case ScaleMode.ScaleWithScreenSize:
-                    HandleScaleWithScreenSize();
-                    break;
-                case ScaleMode.ConstantPhysicalSize:
-                    HandleConstantPhysicalSize();
-                    break;
+                switch (m_UiScaleMode)
+                {
+                    case ScaleMode.ConstantPixelSize:
+                        HandleConstantPixelSize();
+                        break;
+                    case ScaleMode.ScaleWithScreenSize:
+                        HandleScaleWithScreenSize();
+                        break;
+                    case ScaleMode.ConstantPhysicalSize:
+                        HandleConstantPhysicalSize();
+                        break;
+                }
+            }
+            finally
+            {
+                m_HasFrameScreen = false;
             }
         }
 
@@ -261,9 +280,10 @@ namespace TavixEngine.UI
 
         protected virtual void HandleScaleWithScreenSize()
         {
-            // Each screen value is a call into the engine: read once.
-            float widthRatio = Screen.width / m_ReferenceResolution.x;
-            float heightRatio = Screen.height / m_ReferenceResolution.y;
+            // Each screen value is a call into the engine: read once, or
+            // taken from the frame's inputs when Handle has them.
+            float widthRatio = (m_HasFrameScreen ? m_FrameScreenWidth : Screen.width) / m_ReferenceResolution.x;
+            float heightRatio = (m_HasFrameScreen ? m_FrameScreenHeight : Screen.height) / m_ReferenceResolution.y;
             if (m_ScreenPassSettled && widthRatio == m_SettledWidthRatio && heightRatio == m_SettledHeightRatio &&
                 widthRatio != 0f && heightRatio != 0f && m_ScreenMatchMode == m_SettledScreenMatchMode &&
                 m_MatchWidthOrHeight == m_SettledMatchWidthOrHeight &&
