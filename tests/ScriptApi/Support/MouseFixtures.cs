@@ -32,6 +32,11 @@ namespace TavixEngine.Tests
         public static void Arrange()
         {
             DrawingFakes.Reset();
+            // What earlier frames of the process left (a GUI pass that took
+            // the pointer for the next frame, the last objects under it)
+            // ends with a frame that finds nothing.
+            DrawingFakes.SetMouseButton(false, false);
+            SendMouseEvents.DoSendMouseEvents(0);
             Camera camera = DrawingFakes.NewCamera("camera");
             GameObject target = TestObjects.NewGameObject("Target");
             TestObjects.AddComponent(target, typeof(MouseMessageRecorder));
