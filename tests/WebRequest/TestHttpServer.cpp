@@ -15,6 +15,8 @@ struct TestHttpServerCallbacks
     {
         TestHttpServer* server;
         TestHttpRoute route;
+        // Releases made before the response started.
+        uint32_t releasesBefore;
     };
     static MHD_Result OnRequest(void* server, MHD_Connection* connection, const char* url, const char* method,
                                 const char* version, const char* uploadData, size_t* uploadSize, void** state);
@@ -62,7 +64,7 @@ enum MHD_Result CollectHeader(void* request, enum MHD_ValueKind, const char* key
 TestHttpServer::TestHttpServer()
     : m_Daemon(nullptr)
     , m_Port(0)
-    , m_Released(false)
+    , m_Releases(0)
     , m_Stopping(false)
 {
     sockaddr_in address = {};
@@ -168,7 +170,7 @@ MHD_Result TestHttpServerCallbacks::OnRequest(void* self, MHD_Connection* connec
     MHD_Response* response;
     if (route.chunked || route.stallAfter != SIZE_MAX)
     {
-        Stream* stream = new Stream{server, route};
+        Stream* stream = new Stream{server, route, server->m_Releases.load()};
         response = MHD_create_response_from_callback(route.chunked ? MHD_SIZE_UNKNOWN : route.body.size(),
                                                      route.chunkSize, &TestHttpServerCallbacks::ReadBody, stream,
                                                      &TestHttpServerCallbacks::FreeStream);
@@ -190,7 +192,7 @@ ssize_t TestHttpServerCallbacks::ReadBody(void* self, uint64_t position, char* b
     const TestHttpRoute& route = stream->route;
     if (position >= route.stallAfter)
     {
-        while (!stream->server->m_Released.load() && !stream->server->m_Stopping.load())
+        while (stream->server->m_Releases.load() == stream->releasesBefore && !stream->server->m_Stopping.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (stream->server->m_Stopping.load())
             return MHD_CONTENT_READER_END_WITH_ERROR;

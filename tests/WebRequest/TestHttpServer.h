@@ -48,8 +48,9 @@ public:
     // "http://127.0.0.1:<port><path>".
     std::string Url(const std::string& path) const;
     std::vector<TestHttpRequest> Requests() const;
-    // Lets stalled responses go on.
-    void Release() { m_Released.store(true); }
+    // Lets the responses that started so far go on past their stall; a
+    // response started later stalls until the next release.
+    void Release() { m_Releases.fetch_add(1); }
 
 private:
     friend struct TestHttpServerCallbacks;
@@ -59,6 +60,6 @@ private:
     mutable std::mutex m_Mutex;
     std::map<std::string, TestHttpRoute> m_Routes;
     std::vector<TestHttpRequest> m_Requests;
-    std::atomic<bool> m_Released;
+    std::atomic<uint32_t> m_Releases;
     std::atomic<bool> m_Stopping;
 };
