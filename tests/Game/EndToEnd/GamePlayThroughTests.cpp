@@ -18,6 +18,8 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -175,6 +177,23 @@ struct PlayThrough
     fs::path shots;
 };
 
+// Success when the run's player exited with 0; else how it ended, then its
+// output.
+testing::AssertionResult PlayThroughEndedCleanly(const PlayThrough& run)
+{
+    if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    if (WIFEXITED(run.status))
+        failure << "the player exited with " << WEXITSTATUS(run.status);
+    else if (WIFSIGNALED(run.status))
+        failure << "the player was ended by signal " << WTERMSIG(run.status) << " (" << strsignal(WTERMSIG(run.status))
+                << ")";
+    else
+        failure << "the player did not run";
+    return failure << "; its output:\n" << run.output;
+}
+
 class GamePlayThroughTest : public testing::Test
 {
 protected:
@@ -197,15 +216,24 @@ protected:
         run.documents = m_Folder / "data" / "tavix3d";
         run.shots = shots;
         fs::create_directories(shots);
-        const fs::path outputFile = m_Folder / "output.txt";
+        // A file of the run's own: a run that writes nothing must not show
+        // an earlier run's output as its own.
+        const fs::path outputFile = m_Folder / ("output-" + std::to_string(++m_Runs) + ".txt");
         std::vector<std::string> command = {TAVIX_PLAYER_PROGRAM, "-applicationFolder", (m_Folder / "app").string(),
                                             "-headless", "-frames", std::to_string(frames), "-deviceProfile",
                                             "screen=1136x640", "-input", input.string(), "-shots", shots.string(),
                                             "-randomSeed", kPlayThroughSeed, "-adOutcome", "completed"};
         const pid_t child = fork();
+        if (child < 0)
+        {
+            run.output = std::string("fork: ") + std::strerror(errno);
+            return run;
+        }
         if (child == 0)
         {
             const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                _exit(126);
             dup2(fd, 1);
             dup2(fd, 2);
             close(fd);
@@ -219,14 +247,18 @@ protected:
                 argv.push_back(argument.data());
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
+            dprintf(2, "execv %s: %s\n", argv[0], std::strerror(errno));
             _exit(127);
         }
-        waitpid(child, &run.status, 0);
+        while (waitpid(child, &run.status, 0) < 0 && errno == EINTR)
+        {
+        }
         run.output = ReadPlayThroughFile(outputFile);
         return run;
     }
 
     fs::path m_Folder;
+    int32_t m_Runs = 0;
 };
 }
 
@@ -235,7 +267,7 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
     const fs::path shots = fs::path(TAVIX_GOLDEN_ARTIFACT_DIR) / "game" / "e2e";
     fs::remove_all(shots);
     const PlayThrough run = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, shots);
-    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    ASSERT_TRUE(PlayThroughEndedCleanly(run));
 
     // The shop's part: the video granted its discount and bought entry 0.
     EXPECT_EQ(1u, CountOf(run.output, GameTexts::logShopAdShown)) << "the video was asked for once";
@@ -291,7 +323,7 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
     const fs::path again = m_Folder / "again.input";
     std::ofstream(again) << "at 0.50 shot title-continue\nat 1.00 terminate\n";
     const PlayThrough second = Play(again, 120, m_Folder / "again");
-    ASSERT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0) << second.output;
+    ASSERT_TRUE(PlayThroughEndedCleanly(second));
     EXPECT_NE(std::string::npos, second.output.find(std::string(GameTexts::logSavedLevel) + "2")) << second.output;
     EXPECT_EQ(before, ReadPlayThroughFile(run.documents / GameTexts::saveFileName));
     GoldenImage title;
@@ -305,12 +337,12 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
 TEST_F(GamePlayThroughTest, TwoPlayThroughsAgree)
 {
     const PlayThrough first = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, m_Folder / "first");
-    ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.output;
+    ASSERT_TRUE(PlayThroughEndedCleanly(first));
     const std::string firstSave = ReadPlayThroughFile(first.documents / GameTexts::saveFileName);
     fs::remove_all(m_Folder / "data");
     ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder));
     const PlayThrough second = Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, m_Folder / "second");
-    ASSERT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0) << second.output;
+    ASSERT_TRUE(PlayThroughEndedCleanly(second));
     EXPECT_EQ(firstSave, ReadPlayThroughFile(second.documents / GameTexts::saveFileName));
     for (const char* moment : kMoments)
     {
