@@ -1,9 +1,9 @@
 #include "Classes/UI/WebViewController.h"
 
-#include <curl/curl.h>
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/WebRequest/CurlLibrary.h"
 
 namespace
 {
@@ -11,26 +11,32 @@ namespace
 // the URL as it may be logged (without a user name or password it carries).
 bool ParseURL(const char* text, std::string& loggable, std::string& error)
 {
-    CURLU* url = curl_url();
+    const CurlFunctions* curl = LoadCurlLibrary();
+    if (curl == nullptr)
+    {
+        error = kCurlNotLoaded;
+        return false;
+    }
+    CURLU* url = curl->curl_url();
     if (url == nullptr)
     {
         error = "out of memory";
         return false;
     }
-    const CURLUcode code = curl_url_set(url, CURLUPART_URL, text, CURLU_NON_SUPPORT_SCHEME);
+    const CURLUcode code = curl->curl_url_set(url, CURLUPART_URL, text, CURLU_NON_SUPPORT_SCHEME);
     if (code != CURLUE_OK)
     {
-        curl_url_cleanup(url);
-        error = curl_url_strerror(code);
+        curl->curl_url_cleanup(url);
+        error = curl->curl_url_strerror(code);
         return false;
     }
-    curl_url_set(url, CURLUPART_USER, nullptr, 0);
-    curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0);
+    curl->curl_url_set(url, CURLUPART_USER, nullptr, 0);
+    curl->curl_url_set(url, CURLUPART_PASSWORD, nullptr, 0);
     char* redacted = nullptr;
-    if (curl_url_get(url, CURLUPART_URL, &redacted, 0) == CURLUE_OK && redacted != nullptr)
+    if (curl->curl_url_get(url, CURLUPART_URL, &redacted, 0) == CURLUE_OK && redacted != nullptr)
         loggable = redacted;
-    curl_free(redacted);
-    curl_url_cleanup(url);
+    curl->curl_free(redacted);
+    curl->curl_url_cleanup(url);
     return true;
 }
 } // namespace

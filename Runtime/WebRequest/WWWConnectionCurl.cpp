@@ -1,7 +1,6 @@
 // The HTTP transport over libcurl (WWWConnection.h).
 #include "Runtime/WebRequest/WWWConnection.h"
 
-#include <curl/curl.h>
 
 #include <atomic>
 #include <strings.h>
@@ -16,10 +15,15 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "Runtime/WebRequest/CurlLibrary.h"
 #include "Runtime/WebRequest/WWWTransport.h"
 
 namespace
 {
+// Loaded by every entry that reaches libcurl first (a connection's making,
+// a request's start); used only once that succeeded.
+const CurlFunctions& Curl() { return *LoadCurlLibrary(); }
+
 constexpr long kMaxRedirects = 16;
 // How long the transfer thread sleeps at most between checks of the abort
 // request when nothing arrives (an abort also wakes it at once).
@@ -101,23 +105,17 @@ const char* StatusText(long status)
     }
 }
 
-void InitializeCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // True when libcurl reads a user (an empty one too) in the URL's authority.
 bool HasUserPart(const std::string& url)
 {
     if (url.find('@') == std::string::npos)
         return false;
-    CURLU* parsed = curl_url();
+    CURLU* parsed = Curl().curl_url();
     char* user = nullptr;
-    const bool has = parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-                     curl_url_get(parsed, CURLUPART_USER, &user, 0) == CURLUE_OK;
-    curl_free(user);
-    curl_url_cleanup(parsed);
+    const bool has = parsed != nullptr && Curl().curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                     Curl().curl_url_get(parsed, CURLUPART_USER, &user, 0) == CURLUE_OK;
+    Curl().curl_free(user);
+    Curl().curl_url_cleanup(parsed);
     return has;
 }
 
@@ -194,15 +192,15 @@ bool IsFollowedRedirectStatus(long status)
 // The Location target made absolute against the URL it answered.
 std::string AbsoluteLocation(const std::string& base, const std::string& location)
 {
-    CURLU* url = curl_url();
+    CURLU* url = Curl().curl_url();
     std::string absolute = location;
     char* text = nullptr;
-    if (url != nullptr && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-        curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+    if (url != nullptr && Curl().curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        Curl().curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+        Curl().curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
         absolute = text;
-    curl_free(text);
-    curl_url_cleanup(url);
+    Curl().curl_free(text);
+    Curl().curl_url_cleanup(url);
     return absolute;
 }
 
@@ -257,7 +255,10 @@ int64_t MapWWWConnectionError(int32_t curlCode, std::string& message)
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH: message = "The certificate for this server is invalid."; return -1202;
-        default: message = curl_easy_strerror(static_cast<CURLcode>(curlCode)); return -1;
+        default:
+            message = LoadCurlLibrary() != nullptr ? Curl().curl_easy_strerror(static_cast<CURLcode>(curlCode))
+                                                   : kCurlNotLoaded;
+            return -1;
     }
 }
 
@@ -356,24 +357,29 @@ TavixWWWConnectionDelegate::TavixWWWConnectionDelegate(WWWTransport* transport, 
 {
     m_ErrorBuffer[0] = '\0';
     m_Thread.SetName("TavixWWW");
+    // Without libcurl the request is made but cannot start (Start says so).
+    const bool haveCurl = LoadCurlLibrary() != nullptr;
     std::string target = url != nullptr ? url : "";
-    if (HasUserPart(target))
+    if (haveCurl && HasUserPart(target))
         target = extractUserPassFromUrl(target);
     if (IsPlainHttp(target))
         PrintConsoleMessage("%s\n", kHttpWarning);
     TavixWWWRequestDefaultProvider provider;
     m_Request = provider.allocRequestForHTTPMethod(method, target, headers);
+    if (!haveCurl)
+        return;
     for (const std::string& line : m_Request.headerLines)
-        m_Headers = curl_slist_append(m_Headers, line.c_str());
+        m_Headers = Curl().curl_slist_append(m_Headers, line.c_str());
     // No "Expect: 100-continue" round trip before a body.
-    m_Headers = curl_slist_append(m_Headers, "Expect:");
+    m_Headers = Curl().curl_slist_append(m_Headers, "Expect:");
 }
 
 TavixWWWConnectionDelegate::~TavixWWWConnectionDelegate()
 {
     Abort();
     Wait();
-    curl_slist_free_all(m_Headers);
+    if (m_Headers != nullptr)
+        Curl().curl_slist_free_all(m_Headers);
     // The credentials do not outlive the request in freed memory.
     explicit_bzero(m_User.data(), m_User.size());
     explicit_bzero(m_Password.data(), m_Password.size());
@@ -381,26 +387,26 @@ TavixWWWConnectionDelegate::~TavixWWWConnectionDelegate()
 
 std::string TavixWWWConnectionDelegate::extractUserPassFromUrl(const std::string& url)
 {
-    CURLU* parsed = curl_url();
+    CURLU* parsed = Curl().curl_url();
     std::string result = url;
-    if (parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK)
+    if (parsed != nullptr && Curl().curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK)
     {
         char* part = nullptr;
-        if (curl_url_get(parsed, CURLUPART_USER, &part, CURLU_URLDECODE) == CURLUE_OK && part != nullptr)
+        if (Curl().curl_url_get(parsed, CURLUPART_USER, &part, CURLU_URLDECODE) == CURLUE_OK && part != nullptr)
             m_User = part;
-        curl_free(part);
+        Curl().curl_free(part);
         part = nullptr;
-        if (curl_url_get(parsed, CURLUPART_PASSWORD, &part, CURLU_URLDECODE) == CURLUE_OK && part != nullptr)
+        if (Curl().curl_url_get(parsed, CURLUPART_PASSWORD, &part, CURLU_URLDECODE) == CURLUE_OK && part != nullptr)
             m_Password = part;
-        curl_free(part);
+        Curl().curl_free(part);
         part = nullptr;
-        curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
-        curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
-        if (curl_url_get(parsed, CURLUPART_URL, &part, 0) == CURLUE_OK && part != nullptr)
+        Curl().curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
+        Curl().curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
+        if (Curl().curl_url_get(parsed, CURLUPART_URL, &part, 0) == CURLUE_OK && part != nullptr)
             result = part;
-        curl_free(part);
+        Curl().curl_free(part);
     }
-    curl_url_cleanup(parsed);
+    Curl().curl_url_cleanup(parsed);
     return result;
 }
 
@@ -409,9 +415,11 @@ void TavixWWWConnectionDelegate::Start(const void* body, uint64_t length, bool m
     if (body != nullptr && length != 0)
         m_Body.assign(static_cast<const uint8_t*>(body), static_cast<const uint8_t*>(body) + length);
     m_ManuallyHandleRedirect = manualRedirect;
-    InitializeCurlOnce();
-    m_Easy = curl_easy_init();
-    m_Multi = curl_multi_init();
+    if (LoadCurlLibrary() != nullptr)
+    {
+        m_Easy = Curl().curl_easy_init();
+        m_Multi = Curl().curl_multi_init();
+    }
     if (m_Easy == nullptr || m_Multi == nullptr)
     {
         s_WWWCallbacks->reportError(m_Transport, -1, "The web request could not be created.");
@@ -420,47 +428,48 @@ void TavixWWWConnectionDelegate::Start(const void* body, uint64_t length, bool m
         return;
     }
     const WWWConnectionSettings& settings = s_WWWConnectionSettings;
-    curl_easy_setopt(m_Easy, CURLOPT_URL, m_Request.url.c_str());
-    curl_easy_setopt(m_Easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_Easy, CURLOPT_FOLLOWLOCATION, manualRedirect ? 0L : 1L);
-    curl_easy_setopt(m_Easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(m_Easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_Easy, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeoutSeconds));
-    curl_easy_setopt(m_Easy, CURLOPT_LOW_SPEED_LIMIT, long(settings.lowSpeedLimitBytes));
-    curl_easy_setopt(m_Easy, CURLOPT_LOW_SPEED_TIME, long(settings.lowSpeedSeconds));
-    curl_easy_setopt(m_Easy, CURLOPT_HTTPHEADER, m_Headers);
-    curl_easy_setopt(m_Easy, CURLOPT_ERRORBUFFER, m_ErrorBuffer);
-    curl_easy_setopt(m_Easy, CURLOPT_HEADERFUNCTION, &TavixWWWConnectionDelegate::OnHeader);
-    curl_easy_setopt(m_Easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(m_Easy, CURLOPT_WRITEFUNCTION, &TavixWWWConnectionDelegate::OnBody);
-    curl_easy_setopt(m_Easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_Easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_Easy, CURLOPT_XFERINFOFUNCTION, &TavixWWWConnectionDelegate::OnProgress);
-    curl_easy_setopt(m_Easy, CURLOPT_XFERINFODATA, this);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_URL, m_Request.url.c_str());
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_FOLLOWLOCATION, manualRedirect ? 0L : 1L);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeoutSeconds));
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_LOW_SPEED_LIMIT, long(settings.lowSpeedLimitBytes));
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_LOW_SPEED_TIME, long(settings.lowSpeedSeconds));
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_HTTPHEADER, m_Headers);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_ERRORBUFFER, m_ErrorBuffer);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_HEADERFUNCTION, &TavixWWWConnectionDelegate::OnHeader);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_HEADERDATA, this);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_WRITEFUNCTION, &TavixWWWConnectionDelegate::OnBody);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_WRITEDATA, this);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_XFERINFOFUNCTION, &TavixWWWConnectionDelegate::OnProgress);
+    Curl().curl_easy_setopt(m_Easy, CURLOPT_XFERINFODATA, this);
     if (HasCredentials())
     {
         // Every method: nothing is sent before the server asks.
-        curl_easy_setopt(m_Easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
-        curl_easy_setopt(m_Easy, CURLOPT_USERNAME, m_User.c_str());
-        curl_easy_setopt(m_Easy, CURLOPT_PASSWORD, m_Password.c_str());
+        Curl().curl_easy_setopt(m_Easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        Curl().curl_easy_setopt(m_Easy, CURLOPT_USERNAME, m_User.c_str());
+        Curl().curl_easy_setopt(m_Easy, CURLOPT_PASSWORD, m_Password.c_str());
     }
     const std::string& method = m_Request.method;
     if (method == "HEAD")
-        curl_easy_setopt(m_Easy, CURLOPT_NOBODY, 1L);
+        Curl().curl_easy_setopt(m_Easy, CURLOPT_NOBODY, 1L);
     else if (method != "GET" || !m_Body.empty())
     {
         if (method != "POST")
-            curl_easy_setopt(m_Easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            Curl().curl_easy_setopt(m_Easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         if (!m_Body.empty() || method == "POST")
         {
-            curl_easy_setopt(m_Easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_Body.size()));
-            curl_easy_setopt(m_Easy, CURLOPT_POSTFIELDS, m_Body.empty() ? "" : reinterpret_cast<const char*>(m_Body.data()));
+            Curl().curl_easy_setopt(m_Easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_Body.size()));
+            Curl().curl_easy_setopt(m_Easy, CURLOPT_POSTFIELDS,
+                                    m_Body.empty() ? "" : reinterpret_cast<const char*>(m_Body.data()));
         }
     }
-    curl_multi_add_handle(m_Multi, m_Easy);
+    Curl().curl_multi_add_handle(m_Multi, m_Easy);
     m_Started.store(true, std::memory_order_release);
     if (!m_Thread.Run(&TavixWWWConnectionDelegate::ThreadEntry, this))
     {
@@ -483,19 +492,19 @@ void TavixWWWConnectionDelegate::Abort()
         m_Ended.store(true, std::memory_order_release);
     }
     if (m_Multi != nullptr && m_Started.load(std::memory_order_acquire))
-        curl_multi_wakeup(m_Multi);
+        Curl().curl_multi_wakeup(m_Multi);
 }
 
 void TavixWWWConnectionDelegate::Wait()
 {
     m_Thread.WaitForExit(false);
     if (m_Multi != nullptr && m_Easy != nullptr)
-        curl_multi_remove_handle(m_Multi, m_Easy);
+        Curl().curl_multi_remove_handle(m_Multi, m_Easy);
     if (m_Easy != nullptr)
-        curl_easy_cleanup(m_Easy);
+        Curl().curl_easy_cleanup(m_Easy);
     m_Easy = nullptr;
     if (m_Multi != nullptr)
-        curl_multi_cleanup(m_Multi);
+        Curl().curl_multi_cleanup(m_Multi);
     m_Multi = nullptr;
 }
 
@@ -510,9 +519,9 @@ void TavixWWWConnectionDelegate::Run()
     int running = 1;
     while (!m_ShouldAbort.load(std::memory_order_acquire))
     {
-        if (curl_multi_perform(m_Multi, &running) != CURLM_OK || running == 0)
+        if (Curl().curl_multi_perform(m_Multi, &running) != CURLM_OK || running == 0)
             break;
-        curl_multi_poll(m_Multi, nullptr, 0, kPollMilliseconds, nullptr);
+        Curl().curl_multi_poll(m_Multi, nullptr, 0, kPollMilliseconds, nullptr);
     }
     std::lock_guard<std::mutex> deliver(m_DeliverMutex);
     // An aborted transfer, or one that ended at a redirect handled by hand,
@@ -525,7 +534,7 @@ void TavixWWWConnectionDelegate::Run()
     // A transfer the multi handle gave up on without a result failed too.
     CURLcode result = CURLE_FAILED_INIT;
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_Multi, &left))
+    while (CURLMsg* message = Curl().curl_multi_info_read(m_Multi, &left))
     {
         if (message->msg == CURLMSG_DONE)
             result = message->data.result;
@@ -550,7 +559,8 @@ uint64_t TavixWWWConnectionDelegate::EstimatedLength()
     if (m_Response.status >= 300 && m_Response.status <= 399)
         return 0;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(m_Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 1)
+    if (m_Easy == nullptr ||
+        Curl().curl_easy_getinfo(m_Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 1)
         return 0;
     return static_cast<uint64_t>(length);
 }
@@ -593,7 +603,7 @@ size_t TavixWWWConnectionDelegate::OnHeader(char* data, size_t size, size_t coun
     {
         char* target = nullptr;
         std::string absolute;
-        if (curl_easy_getinfo(self->m_Easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target != nullptr)
+        if (Curl().curl_easy_getinfo(self->m_Easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target != nullptr)
             absolute = target;
         else
             absolute = AbsoluteLocation(self->m_Request.url, location);
@@ -697,10 +707,9 @@ void CustomSendAsynchronousRequest(
     const TavixWWWRequest& request,
     std::function<void(const TavixWWWResponse&, const std::vector<uint8_t>&, const TavixWWWError&)> completion)
 {
-    InitializeCurlOnce();
     // The request and the handler live with the thread until it has run.
     std::thread([request, completion] {
-        CURL* easy = curl_easy_init();
+        CURL* easy = LoadCurlLibrary() != nullptr ? Curl().curl_easy_init() : nullptr;
         WWWHeaderText header;
         std::vector<uint8_t> body;
         TavixWWWError error;
@@ -713,31 +722,31 @@ void CustomSendAsynchronousRequest(
         {
             curl_slist* lines = nullptr;
             for (const std::string& line : request.headerLines)
-                lines = curl_slist_append(lines, line.c_str());
+                lines = Curl().curl_slist_append(lines, line.c_str());
             const WWWConnectionSettings& settings = s_WWWConnectionSettings;
-            curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeoutSeconds));
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(settings.lowSpeedLimitBytes));
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(settings.lowSpeedSeconds));
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, lines);
+            Curl().curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+            Curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            Curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            Curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+            Curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+            Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+            Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+            Curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            Curl().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeoutSeconds));
+            Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(settings.lowSpeedLimitBytes));
+            Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(settings.lowSpeedSeconds));
+            Curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, lines);
             if (request.method != "GET")
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-            curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CollectAsynchronousHeader);
-            curl_easy_setopt(easy, CURLOPT_HEADERDATA, &header);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CollectAsynchronousBody);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-            const CURLcode result = curl_easy_perform(easy);
+                Curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            Curl().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CollectAsynchronousHeader);
+            Curl().curl_easy_setopt(easy, CURLOPT_HEADERDATA, &header);
+            Curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CollectAsynchronousBody);
+            Curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+            const CURLcode result = Curl().curl_easy_perform(easy);
             if (result != CURLE_OK)
                 error.code = MapWWWConnectionError(int32_t(result), error.message);
-            curl_easy_cleanup(easy);
-            curl_slist_free_all(lines);
+            Curl().curl_easy_cleanup(easy);
+            Curl().curl_slist_free_all(lines);
         }
         TavixWWWResponse response;
         response.status = header.status;
@@ -748,10 +757,11 @@ void CustomSendAsynchronousRequest(
 
 size_t FeedWWWConnectionHeaderLines(const std::vector<std::string>& lines, bool manualRedirect, bool credentials)
 {
-    InitializeCurlOnce();
+    if (LoadCurlLibrary() == nullptr)
+        return 0;
     TavixWWWConnectionDelegate connection(nullptr, "GET", nullptr,
                                           credentials ? "https://u:p@127.0.0.1/" : "https://127.0.0.1/");
-    connection.m_Easy = curl_easy_init();
+    connection.m_Easy = Curl().curl_easy_init();
     connection.m_ManuallyHandleRedirect = manualRedirect;
     size_t taken = 0;
     for (const std::string& line : lines)
