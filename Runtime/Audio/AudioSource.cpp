@@ -393,9 +393,8 @@ void AudioSource::FixedUpdate()
 // ---------------------------------------------------------------------------
 // 3D placement
 
-float AudioSource::DistanceToListener(const Vector3f& position) const
+float AudioSource::DistanceToListener(const Vector3f& position, const AudioManager* manager) const
 {
-    const AudioManager* manager = GetAudioManagerPtr();
     const AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
     return listener != nullptr ? Magnitude(position - listener->GetPosition()) : 0.0f;
 }
@@ -421,8 +420,9 @@ AudioSource::Placement AudioSource::ComputePlacement()
         const float invDeltaTime = time != nullptr ? time->GetInvDeltaTime() : 1.0f;
         placement.velocity = (placement.position - m_LastPosition) * invDeltaTime;
     }
-    placement.distance = DistanceToListener(placement.position);
-    placement.attenuation = AttenuationAt(placement.distance);
+    const AudioManager* manager = GetAudioManagerPtr();
+    placement.distance = DistanceToListener(placement.position, manager);
+    placement.attenuation = AttenuationAt(placement.distance, manager);
     return placement;
 }
 
@@ -536,6 +536,11 @@ void AudioSource::UpdateSpatializerMatrices()
 
 float AudioSource::CalculateRolloff(float distance)
 {
+    return RolloffAt(distance, GetAudioManagerPtr());
+}
+
+float AudioSource::RolloffAt(float distance, const AudioManager* manager)
+{
     const float minDistance = MinDistance;
     const float maxDistance = MaxDistance;
     float attenuation = 1.0f;
@@ -543,7 +548,6 @@ float AudioSource::CalculateRolloff(float distance)
     {
         case 0:
         {
-            const AudioManager* manager = GetAudioManagerPtr();
             const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
             if (scale != 1.0f && distance > minDistance)
                 distance = minDistance + scale * (distance - minDistance);
@@ -564,9 +568,9 @@ float AudioSource::CalculateRolloff(float distance)
     return ClampFinite(attenuation, 0.0f, 1.0f, 1.0f);
 }
 
-float AudioSource::AttenuationAt(float distance)
+float AudioSource::AttenuationAt(float distance, const AudioManager* manager)
 {
-    const float attenuation = CalculateRolloff(distance);
+    const float attenuation = RolloffAt(distance, manager);
     if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr)
         return attenuation;
     SpatializerDistanceCallback callback = nullptr;
@@ -582,7 +586,11 @@ float AudioSource::AttenuationAt(float distance)
                                                                                                  : attenuation;
 }
 
-float AudioSource::CalculateAttenuation() { return AttenuationAt(DistanceToListener(GetWorldPosition())); }
+float AudioSource::CalculateAttenuation()
+{
+    const AudioManager* manager = GetAudioManagerPtr();
+    return AttenuationAt(DistanceToListener(GetWorldPosition(), manager), manager);
+}
 
 float AudioSource::RolloffCallback(FMOD_CHANNEL* channel, float)
 {

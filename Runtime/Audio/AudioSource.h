@@ -201,8 +201,10 @@ private:
         float attenuation;
     };
     Placement ComputePlacement();
-    float DistanceToListener(const Vector3f& position) const;
-    float AttenuationAt(float distance);
+    // The audio manager is asked once per placement and passed down.
+    float DistanceToListener(const Vector3f& position, const AudioManager* manager) const;
+    float RolloffAt(float distance, const AudioManager* manager);
+    float AttenuationAt(float distance, const AudioManager* manager);
     float SampleCurve(AnimationCurve& curve, float distance);
     void PlaceChannel(SoundChannelInstance& channel, const Placement& placement);
     void ApplySpatialParameters(SoundChannelInstance& channel, float distance);
