@@ -547,18 +547,16 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
         const uint8_t* const base = position.address;
         const size_t stride = position.stride;
 #if defined(TAVIX_SIMD_SSE2)
-        // One minps and one maxps per index, on four running boxes so that
-        // the dependency chains overlap. min(p, lo) keeps lo for a NaN
+        // One minps and one maxps per index; min(p, lo) keeps lo for a NaN
         // component, like the scalar compares. Vertices below "wide" have 16
         // readable bytes at their position: one unaligned load, whose fourth
         // lane (the next channel's bytes) is dropped at the end. When every
         // index is such a vertex (one quick pass tells), the loop checks
-        // nothing; else each index is checked and the others (a position at
-        // the very end of the block) are read as 8 + 4 bytes.
-        const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
-        const __m128 negInf = _mm_sub_ps(_mm_setzero_ps(), inf);
-        __m128 lo0 = inf, lo1 = inf, lo2 = inf, lo3 = inf;
-        __m128 hi0 = negInf, hi1 = negInf, hi2 = negInf, hi3 = negInf;
+        // nothing and runs four boxes (BoxOfWideIndexedPositions); else each
+        // index is checked and the others (a position at the very end of the
+        // block) are read as 8 + 4 bytes.
+        __m128 low = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        __m128 high = _mm_sub_ps(_mm_setzero_ps(), low);
         const uint8_t* const dataEnd = GetVertexData().GetData() + GetVertexData().GetDataSize();
         const size_t room = base < dataEnd ? size_t(dataEnd - base) : 0;
         const uint32_t wide =
@@ -568,7 +566,7 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
         const uint32_t count = s.indexCount;
         if (highest < wide)
         {
-            BoxOfWideIndexedPositions(base, stride, indices, count, lo0, hi0);
+            BoxOfWideIndexedPositions(base, stride, indices, count, low, high);
             any = true;
         }
         else
@@ -593,11 +591,11 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
                 any = true;
             };
             for (uint32_t i = 0; i < count; ++i)
-                add(indices[i], lo0, hi0);
+                add(indices[i], low, high);
         }
         alignas(16) float l[4], h[4];
-        _mm_store_ps(l, _mm_min_ps(_mm_min_ps(lo2, lo0), _mm_min_ps(lo3, lo1)));
-        _mm_store_ps(h, _mm_max_ps(_mm_max_ps(hi2, hi0), _mm_max_ps(hi3, hi1)));
+        _mm_store_ps(l, low);
+        _mm_store_ps(h, high);
         std::memcpy(lo, l, sizeof(lo));
         std::memcpy(hi, h, sizeof(hi));
 #else
