@@ -432,13 +432,12 @@ ScriptingBool CanvasRenderer_get_hasMoved(ScriptingObject* self)
 namespace
 {
 // The first count records of verts (all of them when count is larger) into
-// the six lists, each resized to that count; the split positions, when
-// placed.
+// the six lists, each resized to that count; their positions placed when
+// place is given.
 void SplitUIVertexRecords(ScriptingObject* verts, int32_t count, ScriptingObject* positions, ScriptingObject* colors,
                           ScriptingObject* uv0S, ScriptingObject* uv1S, ScriptingObject* normals,
-                          ScriptingObject* tangents, UI::UIVertexStreams& split)
+                          ScriptingObject* tangents, const float* place, bool shift)
 {
-    split.positions = nullptr;
     ManagedList vertices;
     ManagedList streams[6];
     if (!OpenList(verts, GetStreamClasses().uiVertex, sizeof(UI::UIVertex), "verts", vertices) ||
@@ -452,14 +451,17 @@ void SplitUIVertexRecords(ScriptingObject* verts, int32_t count, ScriptingObject
         if (n > 0 && out[i] == nullptr)
             return;
     }
+    UI::UIVertexStreams split;
     split.positions = static_cast<Vector3f*>(out[0]);
     split.colors = static_cast<ColorRGBA32*>(out[1]);
     split.uv0 = static_cast<Vector2f*>(out[2]);
     split.uv1 = static_cast<Vector2f*>(out[3]);
     split.normals = static_cast<Vector3f*>(out[4]);
     split.tangents = static_cast<Vector4f*>(out[5]);
-    split.counts[0] = n;
-    UI::SplitUIVertexStream(vertices.Elements<UI::UIVertex>(), n, split);
+    if (place != nullptr)
+        UI::SplitPlacedUIVertexStream(vertices.Elements<UI::UIVertex>(), n, split, place[0], place[1], place[2], shift);
+    else
+        UI::SplitUIVertexStream(vertices.Elements<UI::UIVertex>(), n, split);
 }
 }
 
@@ -468,9 +470,8 @@ void CanvasRenderer_SplitUIVertexStreamsInternal(ScriptingObject* verts, Scripti
                                                  ScriptingObject* uv1S, ScriptingObject* normals,
                                                  ScriptingObject* tangents)
 {
-    UI::UIVertexStreams split;
     SplitUIVertexRecords(verts, std::numeric_limits<int32_t>::max(), positions, colors, uv0S, uv1S, normals, tangents,
-                         split);
+                         nullptr, false);
 }
 
 void CanvasRenderer_SplitPlacedUIVertexStreamInternal(ScriptingObject* verts, int32_t count, float scale,
@@ -479,10 +480,8 @@ void CanvasRenderer_SplitPlacedUIVertexStreamInternal(ScriptingObject* verts, in
                                                       ScriptingObject* uv0S, ScriptingObject* uv1S,
                                                       ScriptingObject* normals, ScriptingObject* tangents)
 {
-    UI::UIVertexStreams split;
-    SplitUIVertexRecords(verts, count, positions, colors, uv0S, uv1S, normals, tangents, split);
-    if (split.positions != nullptr)
-        UI::PlaceUIVertexPositions(split.positions, split.counts[0], scale, offsetX, offsetY, shift != 0);
+    const float place[3] = {scale, offsetX, offsetY};
+    SplitUIVertexRecords(verts, count, positions, colors, uv0S, uv1S, normals, tangents, place, shift != 0);
 }
 
 void CanvasRenderer_SplitIndiciesStreamsInternal(ScriptingObject* verts, ScriptingObject* indicies)

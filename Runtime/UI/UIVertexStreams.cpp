@@ -4,12 +4,37 @@
 
 namespace UI
 {
-void SplitUIVertexStream(const UIVertex* vertices, int32_t count, const UIVertexStreams& streams)
+namespace
+{
+// Positions as stored, or times scale and then (x, y) plus offset when
+// shift (in that order: the products are rounded before the sums).
+struct KeepPosition
+{
+    Vector3f operator()(const Vector3f& p) const { return p; }
+};
+struct PlacePosition
+{
+    float scale, offsetX, offsetY;
+    bool shift;
+    Vector3f operator()(const Vector3f& p) const
+    {
+        Vector3f placed(p.x * scale, p.y * scale, p.z * scale);
+        if (shift)
+        {
+            placed.x += offsetX;
+            placed.y += offsetY;
+        }
+        return placed;
+    }
+};
+
+template<class Position>
+void SplitRecords(const UIVertex* vertices, int32_t count, const UIVertexStreams& streams, const Position& position)
 {
     for (int32_t i = 0; i < count; ++i)
     {
         const UIVertex& v = vertices[i];
-        streams.positions[i] = v.position;
+        streams.positions[i] = position(v.position);
         streams.colors[i] = v.color;
         streams.uv0[i] = v.uv0;
         streams.uv1[i] = v.uv1;
@@ -17,19 +42,17 @@ void SplitUIVertexStream(const UIVertex* vertices, int32_t count, const UIVertex
         streams.tangents[i] = v.tangent;
     }
 }
+}
 
-void PlaceUIVertexPositions(Vector3f* positions, int32_t count, float scale, float offsetX, float offsetY, bool shift)
+void SplitUIVertexStream(const UIVertex* vertices, int32_t count, const UIVertexStreams& streams)
 {
-    for (int32_t i = 0; i < count; ++i)
-    {
-        Vector3f& p = positions[i];
-        p = Vector3f(p.x * scale, p.y * scale, p.z * scale);
-        if (shift)
-        {
-            p.x += offsetX;
-            p.y += offsetY;
-        }
-    }
+    SplitRecords(vertices, count, streams, KeepPosition());
+}
+
+void SplitPlacedUIVertexStream(const UIVertex* vertices, int32_t count, const UIVertexStreams& streams, float scale,
+                               float offsetX, float offsetY, bool shift)
+{
+    SplitRecords(vertices, count, streams, PlacePosition{scale, offsetX, offsetY, shift});
 }
 
 int32_t GetUsableStreamLength(const ConstUIVertexStreams& streams)

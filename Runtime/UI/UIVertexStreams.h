@@ -45,9 +45,11 @@ typedef UIVertexStreamsT<const Vector3f*, const ColorRGBA32*, const Vector2f*, c
 // Writes count vertices' channels into the streams, which hold at least
 // count elements each.
 void SplitUIVertexStream(const UIVertex* vertices, int32_t count, const UIVertexStreams& streams);
-// Positions (x, y, z) times scale, then, when shift, (x, y) plus offset: the
-// placement of text quads given in pixels on the canvas's units.
-void PlaceUIVertexPositions(Vector3f* positions, int32_t count, float scale, float offsetX, float offsetY, bool shift);
+// The same with the positions (x, y, z) times scale, then, when shift, (x, y)
+// plus offset: the placement of text quads given in pixels on the canvas's
+// units.
+void SplitPlacedUIVertexStream(const UIVertex* vertices, int32_t count, const UIVertexStreams& streams, float scale,
+                               float offsetX, float offsetY, bool shift);
 
 // The number of elements every stream has (the smallest count, 0 for a
 // negative one): an index is usable when it is below it.
