@@ -40,6 +40,8 @@ namespace fs = std::filesystem;
 const char* const kPlayThroughKey = "PlayThrough-Key1";
 const char* const kPlayThroughSeed = "7";
 const int32_t kPlayThroughFrames = 1300;
+const int32_t kPlayThroughTries = 3;
+const char kPlayThroughLeakCheckerFailed[] = "LeakSanitizer has encountered a fatal error";
 const char* const kMoments[] = {"title", "shop", "shop-bought", "tutorial-step1", "tutorial-step3", "scene1-start",
                                 "round-over"};
 
@@ -209,8 +211,31 @@ protected:
     void TearDown() override { fs::remove_all(m_Folder); }
 
     // The player on the game headless with the input file (and its frames
-    // written into shots); the documents folder is the run's own.
+    // written into shots); the documents folder is the run's own. Under heavy
+    // load LeakSanitizer sometimes cannot stop the player's threads at its
+    // exit: such a run checked nothing, so it runs again from the data folder
+    // it started with (the saves it wrote undone) and an empty shots folder.
     PlayThrough Play(const fs::path& input, int32_t frames, const fs::path& shots)
+    {
+        const fs::path data = m_Folder / "data";
+        const fs::path dataBefore = m_Folder / "data-before-run";
+        fs::remove_all(dataBefore);
+        if (fs::exists(data))
+            fs::copy(data, dataBefore, fs::copy_options::recursive);
+        for (int32_t attempt = 1;; ++attempt)
+        {
+            PlayThrough run = PlayOnce(input, frames, shots);
+            if (attempt == kPlayThroughTries || PlayThroughEndedCleanly(run) ||
+                run.output.find(kPlayThroughLeakCheckerFailed) == std::string::npos)
+                return run;
+            fs::remove_all(data);
+            fs::remove_all(shots);
+            if (fs::exists(dataBefore))
+                fs::copy(dataBefore, data, fs::copy_options::recursive);
+        }
+    }
+
+    PlayThrough PlayOnce(const fs::path& input, int32_t frames, const fs::path& shots)
     {
         PlayThrough run;
         run.documents = m_Folder / "data" / "tavix3d";
