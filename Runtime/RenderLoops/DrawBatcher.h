@@ -69,7 +69,9 @@ public:
     void Flush();
     // Room for count pending draws: a loop that knows how many it may add
     // grows the list once instead of doubling it (and copying) as it goes.
-    void Reserve(size_t count) { m_Instances.reserve(count); }
+    // Named apart from the property sheet's Reserve (room for per-draw
+    // values), which a plain Reserve here would hide from the probe states.
+    void ReserveInstances(size_t count) { m_Instances.reserve(count); }
 
     void SetNodeQueue(RenderNodeQueue* queue) { m_NodeQueue = queue; }
     void SetDynamicBatchingAllowed(bool allowed) { m_DynamicBatchingAllowed = allowed ? 1 : 0; }

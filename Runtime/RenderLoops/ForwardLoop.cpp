@@ -491,7 +491,7 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
     // 9. The sorted entries; the batcher and its per-draw state.
     SyncJobFence(sortFence);
     DrawBatcher batcher;
-    batcher.Reserve(entries.size());
+    batcher.ReserveInstances(entries.size());
     LightmapSTState lightmaps;
     ReflectionProbeState probes;
     AmbientProbeState ambientProbe;

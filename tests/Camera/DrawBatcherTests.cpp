@@ -1,6 +1,7 @@
 // The draw batcher and its per-draw state on the recording device.
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,10 @@ TEST_F(DrawBatcherTest, LightmapScaleOffsetsAreIdentityForUnlightmappedOrSortedR
         EXPECT_EQ(expectDynamic, Builtin(kShaderVecDynamicLightmapST)) << c.staticIndex << " " << c.sortValue;
     }
 }
+
+// The probe states reserve per-draw values through the batcher's sheet; a
+// Reserve of the batcher's own would hide it and reserve draws instead.
+static_assert(std::is_same_v<decltype(&DrawBatcher::Reserve), void (ShaderPropertySheet::*)(int32_t)>);
 
 TEST_F(DrawBatcherTest, AmbientAndReflectionProbeValues)
 {
