@@ -28,7 +28,10 @@ void BM_SpriteFrame(benchmark::State& state)
         }
         for (auto _ : state)
         {
+            // As the forward loop does: room for the frame's draws once,
+            // whether or not they batch.
             DrawBatcher batcher;
+            batcher.ReserveInstances(size_t(kSprites));
             for (int32_t i = 0; i < kSprites; ++i)
             {
                 BaseRenderer& renderer = *scene.Instances()[size_t(i)].renderer;
