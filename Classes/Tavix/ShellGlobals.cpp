@@ -73,5 +73,8 @@ void TavixInitShellGlobals(const char* systemVersion)
 void ResetShellGlobals()
 {
     s_OSVersion = ShellOSVersionFlags();
-    s_FrameFlags = ShellFrameFlags();
+    s_FrameFlags.renderingInited = false;
+    s_FrameFlags.engineReady = false;
+    s_FrameFlags.skipPresent = false;
+    s_FrameFlags.quitting = false;
 }

@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 
@@ -30,13 +31,14 @@ struct ShellOSVersionFlags
     bool ios91orNewer = false;
 };
 
-// The frame loop's flags (TavixAppController sets them).
+// The frame loop's flags (TavixAppController sets them). Atomic: with the
+// threaded device the render thread reads them when it presents.
 struct ShellFrameFlags
 {
-    bool renderingInited = false;  // the device exists and rendering is set up
-    bool engineReady = false;      // the first scene is loaded, the game shown
-    bool skipPresent = false;      // frames run outside the frame timer are not shown
-    bool quitting = false;         // no frame runs or presents
+    std::atomic<bool> renderingInited = false;  // the device exists and rendering is set up
+    std::atomic<bool> engineReady = false;      // the first scene is loaded, the game shown
+    std::atomic<bool> skipPresent = false;      // frames run outside the frame timer are not shown
+    std::atomic<bool> quitting = false;         // no frame runs or presents
 };
 
 ShellOSVersionFlags& GetShellOSVersionFlags();
