@@ -7,7 +7,7 @@
 // The OS version comes from the host's device profile (HostOptions.h), never
 // from the kernel: the flags say which system the game believes it runs on.
 //
-// Main thread only.
+// Main thread only, but for the frame flags (below).
 
 #include <atomic>
 #include <cstdarg>
