@@ -287,13 +287,17 @@ TEST_P(MathKernels, SkinningEveryMemberAtEveryStride)
                     const uint8_t* d = &dst[size_t(v) * stride];
                     EXPECT_TRUE(CompareApproximately(ReadVector(d), blended.MultiplyPoint3(ReadVector(s)), 1e-3f));
                     if (layout == 0)
+                    {
                         EXPECT_EQ(ReadFloat(d + 12), ReadFloat(s + 12)) << "the position's fourth float is kept";
+                    }
                     if (layout >= 1)
                     {
                         EXPECT_TRUE(
                             CompareApproximately(ReadVector(d + 12), blended.MultiplyVector3(ReadVector(s + 12)), 1e-3f));
                         if (layout == 1 && stride >= 28)  // else it is the next vertex's
+                        {
                             EXPECT_EQ(ReadFloat(d + 24), ReadFloat(s + 24)) << "the float after the normal is kept";
+                        }
                     }
                     if (layout == 2)
                     {
