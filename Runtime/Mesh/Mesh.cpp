@@ -38,6 +38,28 @@ SharedMeshData* NewSharedMeshData()
 }
 
 #if defined(TAVIX_SIMD_SSE2)
+// How many of count positions from base, stride apart, have 16 readable
+// bytes before end: those come first, as positions only move away from base.
+uint32_t CountWidePositions(const uint8_t* base, size_t stride, uint32_t count, const uint8_t* end)
+{
+    const size_t room = base < end ? size_t(end - base) : 0;
+    return room >= 16 ? uint32_t(std::min<size_t>((room - 16) / stride + 1, count)) : 0;
+}
+
+// The position at p in the first three lanes: one unaligned 16-byte load
+// when wide (the fourth lane, the next channel's bytes, is for the callers
+// to drop), else 8 + 4 bytes. Unaligned: vertex layouts may leave a
+// position unaligned.
+__m128 LoadPositionSSE2(const uint8_t* p, bool wide)
+{
+    if (wide)
+        return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    float z;
+    std::memcpy(&z, p + 8, 4);
+    return _mm_movelh_ps(xy, _mm_set_ss(z));
+}
+
 // The box (lo, hi in, merged) of the positions a list of indices names, each
 // with 16 readable bytes: one unaligned load a position on four running
 // boxes so the dependency chains overlap; min(p, lo) keeps lo for a NaN
@@ -125,8 +147,7 @@ struct MinMax
 // the rest are read as 8 + 4 bytes.
 void AddPositionsSSE2(MinMax& box, const uint8_t* base, size_t stride, uint32_t count, const uint8_t* end)
 {
-    const size_t room = base < end ? size_t(end - base) : 0;
-    const uint32_t wide = room >= 16 ? uint32_t(std::min<size_t>((room - 16) / stride + 1, count)) : 0;
+    const uint32_t wide = CountWidePositions(base, stride, count, end);
     const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
     const __m128 negInf = _mm_sub_ps(_mm_setzero_ps(), inf);
     __m128 lo0 = inf, lo1 = inf, lo2 = inf, lo3 = inf;
@@ -149,17 +170,7 @@ void AddPositionsSSE2(MinMax& box, const uint8_t* base, size_t stride, uint32_t 
     }
     for (; i < count; ++i)
     {
-        const uint8_t* p = base + size_t(i) * stride;
-        __m128 v;
-        if (i < wide)
-            v = wideAt(i);
-        else
-        {
-            const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-            float z;
-            std::memcpy(&z, p + 8, 4);
-            v = _mm_movelh_ps(xy, _mm_set_ss(z));
-        }
+        const __m128 v = LoadPositionSSE2(base + size_t(i) * stride, i < wide);
         lo0 = _mm_min_ps(v, lo0);
         hi0 = _mm_max_ps(v, hi0);
     }
@@ -558,9 +569,7 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
         __m128 low = _mm_set1_ps(std::numeric_limits<float>::infinity());
         __m128 high = _mm_sub_ps(_mm_setzero_ps(), low);
         const uint8_t* const dataEnd = GetVertexData().GetData() + GetVertexData().GetDataSize();
-        const size_t room = base < dataEnd ? size_t(dataEnd - base) : 0;
-        const uint32_t wide =
-            room >= 16 ? uint32_t(std::min<size_t>((room - 16) / stride + 1, vertexCount)) : 0;
+        const uint32_t wide = CountWidePositions(base, stride, vertexCount, dataEnd);
         uint32_t lowest = 0, highest = 0;
         mesh_indices::IndexRange(indices, s.indexCount, lowest, highest);
         const uint32_t count = s.indexCount;
@@ -574,18 +583,7 @@ void Mesh::RecalculateSubMeshBounds(int32_t subMesh)
             const auto add = [&](uint32_t index, __m128& lo, __m128& hi) {
                 if (index >= vertexCount)
                     return;
-                const uint8_t* p = base + size_t(index) * stride;
-                __m128 v;
-                if (index < wide)
-                    v = _mm_loadu_ps(reinterpret_cast<const float*>(p));
-                else
-                {
-                    // Unaligned loads: vertex layouts may leave a position unaligned.
-                    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-                    float z;
-                    std::memcpy(&z, p + 8, 4);
-                    v = _mm_movelh_ps(xy, _mm_set_ss(z));
-                }
+                const __m128 v = LoadPositionSSE2(base + size_t(index) * stride, index < wide);
                 lo = _mm_min_ps(v, lo);
                 hi = _mm_max_ps(v, hi);
                 any = true;

@@ -37,6 +37,26 @@ constexpr int64_t kAuthenticationCancelledCode = -1012;
 
 WWWConnectionSettings s_WWWConnectionSettings;
 
+// What every request of ours sets: its address, the protocols it and its
+// redirects may use, certificate checks, no signals, the connection
+// settings' time-outs and its header lines.
+void SetRequestOptions(CURL* easy, const char* url, bool followRedirects, curl_slist* headers)
+{
+    const WWWConnectionSettings& settings = s_WWWConnectionSettings;
+    Curl().curl_easy_setopt(easy, CURLOPT_URL, url);
+    Curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+    Curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeoutSeconds));
+    Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(settings.lowSpeedLimitBytes));
+    Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(settings.lowSpeedSeconds));
+    Curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+}
+
 const WWWConnectionCallbacks kTransportCallbacks = {
     &TavixWWWReceivedResponse, &TavixWWWReportError, &TavixWWWReceivedData, &TavixWWWSentBody, &TavixWWWFinished,
 };
@@ -427,19 +447,7 @@ void TavixWWWConnectionDelegate::Start(const void* body, uint64_t length, bool m
         m_Ended.store(true, std::memory_order_release);
         return;
     }
-    const WWWConnectionSettings& settings = s_WWWConnectionSettings;
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_URL, m_Request.url.c_str());
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_FOLLOWLOCATION, manualRedirect ? 0L : 1L);
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_NOSIGNAL, 1L);
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeoutSeconds));
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_LOW_SPEED_LIMIT, long(settings.lowSpeedLimitBytes));
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_LOW_SPEED_TIME, long(settings.lowSpeedSeconds));
-    Curl().curl_easy_setopt(m_Easy, CURLOPT_HTTPHEADER, m_Headers);
+    SetRequestOptions(m_Easy, m_Request.url.c_str(), !manualRedirect, m_Headers);
     Curl().curl_easy_setopt(m_Easy, CURLOPT_ERRORBUFFER, m_ErrorBuffer);
     Curl().curl_easy_setopt(m_Easy, CURLOPT_HEADERFUNCTION, &TavixWWWConnectionDelegate::OnHeader);
     Curl().curl_easy_setopt(m_Easy, CURLOPT_HEADERDATA, this);
@@ -723,19 +731,7 @@ void CustomSendAsynchronousRequest(
             curl_slist* lines = nullptr;
             for (const std::string& line : request.headerLines)
                 lines = Curl().curl_slist_append(lines, line.c_str());
-            const WWWConnectionSettings& settings = s_WWWConnectionSettings;
-            Curl().curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-            Curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            Curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            Curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-            Curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-            Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-            Curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-            Curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-            Curl().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(settings.connectTimeoutSeconds));
-            Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(settings.lowSpeedLimitBytes));
-            Curl().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(settings.lowSpeedSeconds));
-            Curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, lines);
+            SetRequestOptions(easy, request.url.c_str(), true, lines);
             if (request.method != "GET")
                 Curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
             Curl().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CollectAsynchronousHeader);

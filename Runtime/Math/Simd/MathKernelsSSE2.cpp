@@ -329,13 +329,7 @@ const MathKernelTable* GetSSE2MathKernels()
 
 #if defined(TAVIX_SIMD_SSE2)
 // The public kernels' path: its vertex members, fixed at compile time.
-constinit const TransformVerticesKernelArray kTransformVerticesKernels = [] {
-    const MathKernelTable table = BuildTable();
-    TransformVerticesKernelArray kernels{};
-    for (int i = 0; i < kTransformVerticesKernelCount; ++i)
-        kernels.kernels[i] = table.transformVertices[i];
-    return kernels;
-}();
+constinit const TransformVerticesKernelArray kTransformVerticesKernels = TransformVerticesKernelsOf(BuildTable());
 #endif
 
 #else

@@ -27,6 +27,16 @@ struct MathKernelTable
 
 const MathKernelTable& GetScalarMathKernels();
 
+// A table's vertex kernels as the array TransformVertices reads (the build
+// the processor runs fills kTransformVerticesKernels with it while compiling).
+constexpr TransformVerticesKernelArray TransformVerticesKernelsOf(const MathKernelTable& table)
+{
+    TransformVerticesKernelArray kernels{};
+    for (int i = 0; i < kTransformVerticesKernelCount; ++i)
+        kernels.kernels[i] = table.transformVertices[i];
+    return kernels;
+}
+
 // The matrix kernels of each build by name, so the public entry points call
 // them directly (they run far more often than the vertex kernels).
 #define TAVIX_DECLARE_MATRIX_KERNELS                                                                      \
