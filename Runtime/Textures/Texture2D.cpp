@@ -187,8 +187,23 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint3
         return false;
     }
     const bool mipMapped = (flags & kTextureCreateMipMap) != 0;
-    const uint32_t imageSize =
-        mipMapped ? CalculateMipMapChainSize(width, height, format) : CalculateImageSize(width, height, format);
+    const int32_t glChain =
+        FullChain(GetTextureDeviceSize(width, mipMapped, format), GetTextureDeviceSize(height, mipMapped, format));
+    // Without the mip flag the pixels hold one level, whatever count was
+    // asked for.
+    int32_t levels = 1;
+    if (mipCount == -1)
+        levels = mipMapped ? glChain : 1;
+    else if (mipMapped && mipCount >= 1 && mipCount <= glChain)
+        levels = mipCount;
+    // The level count follows the device sizes, which a side that is not a
+    // power of two can round up past the data's own chain (33 wide: six data
+    // levels, seven at 64): the pixels hold every level the texture counts,
+    // the extra ones 1 x 1, so nothing that walks the levels reads past them.
+    uint32_t imageSize = CalculateImageSize(width, height, format);
+    if (mipMapped)
+        imageSize = std::max(CalculateMipMapChainSize(width, height, format),
+                             CalculateImageMipMapSize(width, height, format, levels));
     if (imageCount < 1 || imageSize == kImageSizeOverflow ||
         int64_t(imageSize) * imageCount + GetBytesPerPixel(format) > INT32_MAX)
         return false;
@@ -207,15 +222,6 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, uint3
     m_Width = width;
     m_Height = height;
     m_TextureFormat = format;
-    const int32_t glChain =
-        FullChain(GetTextureDeviceSize(width, mipMapped, format), GetTextureDeviceSize(height, mipMapped, format));
-    // Without the mip flag the pixels hold one level, whatever count was
-    // asked for.
-    int32_t levels = 1;
-    if (mipCount == -1)
-        levels = mipMapped ? glChain : 1;
-    else if (mipMapped && mipCount >= 1 && mipCount <= glChain)
-        levels = mipCount;
     SetMipCount(levels);
     if ((flags & kTextureCreateNativeTexture) == 0)
         m_TexData = SharedTextureData::Create(GetDataMemoryLabel(), width, height, format, int32_t(imageSize),

@@ -124,6 +124,19 @@ TEST_F(LoadImageTest, CompressingOnAnS3TCDeviceDecodesButReportsFalseWithZeroedB
     for (uint8_t b : texture->GetTextureData()->GetData())
         ASSERT_EQ(0, b);
 
+    // A side that is not a power of two on a device without support for
+    // such sides: the level count follows the rounded device size (33 wide:
+    // seven levels at 64), and the zeroed pixels still hold all of them.
+    GetGraphicsCaps().npotTextures = kNPOTNone;
+    std::vector<uint8_t> jpeg = WriteTestJPEG(33, 17, std::vector<uint8_t>(33 * 17 * 3, 90), 80);
+    ObjectPtr<Texture2D> odd = MakeTexture(4, 4, kTexFormatARGB32, true);
+    EXPECT_FALSE(LoadImageIntoTexture(*odd, jpeg.data(), jpeg.size(), true, true));
+    EXPECT_EQ(kTexFormatDXT5, odd->GetTextureFormat());
+    EXPECT_EQ(7, odd->GetMipmapCount());
+    ASSERT_NE(nullptr, odd->GetTextureData());
+    EXPECT_EQ(CalculateImageMipMapSize(33, 17, kTexFormatDXT5, 7), odd->GetTextureData()->GetData().size());
+    GetGraphicsCaps().npotTextures = kNPOTFull;
+
     // Without S3TC the flag is ignored.
     GetGraphicsCaps().hasS3TCCompression = false;
     EXPECT_TRUE(LoadImageIntoTexture(*texture, png.data(), png.size(), true, false));

@@ -219,6 +219,41 @@ TEST_F(Texture2DTest, WithoutTheMipFlagATextureHasOneLevelWhateverCountWasAsked)
     EXPECT_EQ(1, texture->GetMipmapCount());
 }
 
+TEST_F(Texture2DTest, PixelsHoldEveryLevelTheTextureCountsWhateverTheDeviceRoundsItsSidesTo)
+{
+    // Sides that are not powers of two round up on devices without full
+    // support, so the level count can pass the data's own chain.
+    struct Case
+    {
+        int32_t npot, width, height, format;
+    };
+    const Case cases[] = {
+        {kNPOTNone, 33, 17, kTexFormatDXT5},   {kNPOTNone, 33, 17, kTexFormatDXT1},
+        {kNPOTNone, 100, 60, kTexFormatRGBA32}, {kNPOTNone, 5, 3, kTexFormatRGB24},
+        {kNPOTRestricted, 100, 60, kTexFormatRGBA32}, {kNPOTRestricted, 33, 17, kTexFormatDXT5},
+        {kNPOTFull, 33, 17, kTexFormatDXT5},   {kNPOTNone, 64, 64, kTexFormatDXT5},
+        {kNPOTNone, 1, 1, kTexFormatARGB32},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().npotTextures = c.npot;
+        for (int32_t images : {1, 6})
+        {
+            ObjectPtr<Texture2D> texture = MakeObject<Texture2D>();
+            ASSERT_TRUE(texture->InitTexture(c.width, c.height, c.format, kTextureCreateMipMap, images, -1, 0));
+            const std::string what = FormatString("%dx%d format %d npot %d, %d images, %d levels", c.width, c.height,
+                                                  c.format, c.npot, images, texture->GetMipmapCount());
+            ASSERT_NE(nullptr, texture->GetTextureData()) << what;
+            const uint64_t levels =
+                CalculateImageMipMapSize(c.width, c.height, c.format, texture->GetMipmapCount());
+            EXPECT_GE(uint64_t(texture->GetTextureData()->GetImageSize()), levels) << what;
+            EXPECT_GE(texture->GetTextureData()->GetData().size(), levels * uint64_t(images)) << what;
+            // Uploading walks every level of the data.
+            texture->UploadTexture(false);
+        }
+    }
+}
+
 TEST_F(Texture2DTest, StreamedPixelsAreReadFromTheirFileUploadedAndReleased)
 {
     const bool ownFileSystem = GetFileSystem() == nullptr;
