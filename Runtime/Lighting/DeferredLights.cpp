@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/RenderLoopContext.h"
@@ -430,10 +431,19 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
                : ChooseDeferredLightShape(light.type, active.crossesNearPlane != 0, active.crossesFarPlane != 0,
                                           active.screenRect.height);
     const bool realtime = lightClass.draws == 1 && lightClass.references[0] == kDeferredStencilObject;
-    const bool marked = realtime && shape != kDeferredLightQuad && !active.crossesNearPlane && !active.crossesFarPlane;
+    const bool wantsMark = realtime && shape != kDeferredLightQuad && !active.crossesNearPlane && !active.crossesFarPlane;
+    // Without a marking pass the volume lights unmarked: the same pixels
+    // and a little more fill, where requiring a mark nobody drew would lose
+    // the light altogether.
+    const VertexChannelBindings* markingChannels =
+        wantsMark && run.marking != nullptr ? run.markingPass.Apply() : nullptr;
+    if (wantsMark && markingChannels == nullptr)
+        LogMessageOnce("Light volumes are drawn without stencil marking: the built-in error shader is missing",
+                       kLogError, 0);
+    const bool marked = markingChannels != nullptr;
     if (marked)
     {
-        const VertexChannelBindings* channels = run.marking != nullptr ? run.markingPass.Apply() : nullptr;
+        const VertexChannelBindings* channels = markingChannels;
         device.SetBlendState(run.noColor);
         device.SetRasterState(run.cullOff);
         device.SetDepthState(run.lessEqual);
@@ -443,8 +453,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
             run.markingMask = layerMask;
         }
         device.SetStencilState(run.markingStencil, int32_t(layerMask | 0xC0u));
-        if (channels != nullptr)
-            DrawShape(shape, active, *channels, camera);
+        DrawShape(shape, active, *channels, camera);
         device.SetBlendState(run.writeAll);
     }
 

@@ -42,6 +42,7 @@ enum
     kBlendSrcAlpha = 5,
     kBlendOneMinusSrcAlpha = 10,
     kCompareAlways = 8,
+    kCompareLessEqual = 4,
     kCompareGreater = 5,
 };
 
@@ -187,6 +188,10 @@ RenderTexture* RenderDeferredReflections(DeferredLightingPass& pass, Material& m
     alwaysState.depthWrite = 0;
     alwaysState.depthFunc = kCompareAlways;
     const DeviceDepthState* depthAlways = device.CreateDepthState(alwaysState);
+    GfxDepthState markingState;
+    markingState.depthWrite = 0;
+    markingState.depthFunc = kCompareLessEqual;
+    const DeviceDepthState* depthMarking = device.CreateDepthState(markingState);
     GfxStencilState disabledState;
     disabledState.stencilEnable = 0;
     const DeviceStencilState* disabled = device.CreateStencilState(disabledState);
@@ -257,21 +262,25 @@ RenderTexture* RenderDeferredReflections(DeferredLightingPass& pass, Material& m
         const Vector3f grown = (probe.extents + Vector3f(probe.blendDistance, probe.blendDistance, probe.blendDistance)) * 2.0f;
         box.SetScale(grown);
         box.SetPosition(probe.centre);
-        const bool marked = !hits.nearHit && !hits.farHit;
+        // As the lights' volumes: unmarked when no marking pass exists.
+        Material* hidden = !hits.nearHit && !hits.farHit && cube != nullptr ? GetHiddenDefaultMaterial() : nullptr;
+        const VertexChannelBindings* markingChannels =
+            hidden != nullptr && hidden->GetPassCount() > 0 ? ApplyMaterialPass(*hidden, 0) : nullptr;
+        const bool marked = markingChannels != nullptr;
         if (marked)
         {
-            Material* hidden = GetHiddenDefaultMaterial();
-            const VertexChannelBindings* channels =
-                hidden != nullptr && hidden->GetPassCount() > 0 ? ApplyMaterialPass(*hidden, 0) : nullptr;
+            const VertexChannelBindings* channels = markingChannels;
             GfxBlendState noColor;
             noColor.renderTargetWriteMask = 0;
             device.SetBlendState(device.CreateBlendState(noColor));
             GfxRasterState noCulling;
             noCulling.cullMode = kCullOff;
             device.SetRasterState(device.CreateRasterState(noCulling));
+            // The marking pass's own depth state would write the box into
+            // the scene's depth.
+            device.SetDepthState(depthMarking);
             device.SetStencilState(device.CreateStencilState(MakeLightMarkingStencil(0)), 0x80);
-            if (channels != nullptr && cube != nullptr)
-                DrawMeshWithMatrix(*channels, *cube, box, -1);
+            DrawMeshWithMatrix(*channels, *cube, box, -1);
             device.SetBlendState(device.CreateBlendState(GfxBlendState()));
         }
         const VertexChannelBindings* channels = ApplyMaterialPass(material, 0);

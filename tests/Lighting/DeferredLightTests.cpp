@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/LightingRenderLoop.h"
 #include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
@@ -228,15 +229,30 @@ TEST_F(DeferredLightTest, ARealtimePointLightInsideTheViewMarksItsVolumeThenLigh
     point->GetWritableLightData().range = 4.0f;
     point->GetWritableLightData().cullingMask = ~(1u << 9);
     point->Precalc();
-    RunLighting(false);
-
-    const std::vector<std::string> states = StencilDraws();
-    // Marking with reference 0x04 | 0xC0, the light's draw with 0x80 | 0x10,
-    // the disabled state at the end.
-    ASSERT_EQ(3u, states.size());
-    EXPECT_NE(std::string::npos, states[0].find(", 196)"));
-    EXPECT_NE(std::string::npos, states[1].find(", 144)"));
-    EXPECT_NE(std::string::npos, states[2].find(", 0)"));
+    // The marking draws with the error shader (a material without a shader
+    // has it): the player's, and none, when the light lights unmarked.
+    shaders.push_back(MakeShaderAsset(ShaderText("Test/Error", {CompiledPass(0, 1)}), {TestProgram{}, TestProgram{}}));
+    Shader* error = shaders.back().get();
+    struct Case
+    {
+        Shader* errorShader;
+        std::vector<std::string> references;
+    };
+    // Marking with reference 0x04 | 0xC0, the light's draw with 0x80 | 0x10;
+    // unmarked, the draw with 0x80 alone; the disabled state at the end.
+    for (const Case& c : {Case{error, {", 196)", ", 144)", ", 0)"}}, Case{nullptr, {", 128)", ", 0)"}}})
+    {
+        SCOPED_TRACE(c.errorShader != nullptr ? "error shader" : "no error shader");
+        Shader::SetErrorShader(c.errorShader);
+        RunLighting(false);
+        const std::vector<std::string> states = StencilDraws();
+        ASSERT_EQ(c.references.size(), states.size());
+        for (size_t i = 0; i < states.size(); ++i)
+            EXPECT_NE(std::string::npos, states[i].find(c.references[i])) << states[i];
+    }
+    // The material without a shader forgets the test's error shader with it.
+    Shader::SetErrorShader(nullptr);
+    GetHiddenDefaultMaterial()->SetShader(nullptr);
     EXPECT_FLOAT_EQ(0.0625f, GlobalVector("_LightPos").w);
     EXPECT_EQ(0.0f, GlobalFloat("_LightAsQuad"));
     EXPECT_EQ(2.0f, MaterialFloat("_SrcBlend"));

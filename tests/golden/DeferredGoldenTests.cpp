@@ -1,8 +1,8 @@
 // Deferred shading on llvmpipe: the lit sphere of the lighting golden
 // (lighting/DeferredLit.shader: the same forward passes plus a DEFERRED
 // pass writing the G-buffer) drawn by a camera on the deferred path, with
-// and without HDR, each compared with its golden and, on a grid of pixels
-// away from edges, with the forward path's image of the same scene; and a
+// and without HDR, each compared with its golden and, pixel by pixel, with
+// the forward path's image of the same scene; and a
 // forward-only object beside it, drawn by the forward loop after the
 // deferred one.
 
@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSeams.h"
+#include "Runtime/Camera/GraphicsBlit.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -35,6 +36,7 @@
 #include "Runtime/RenderLoops/BaseRenderer.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
@@ -59,29 +61,26 @@ int32_t LoadDeferredGoldenMaterial(int32_t kind, Material*& slot, int32_t)
     return kind == 1 ? 0 : 1;
 }
 
-// The largest channel difference over the pixels of a grid (every eighth
-// pixel, two pixels away from any colour edge of the expected image).
-int32_t DeferredProbeDifference(const GoldenImage& expected, const GoldenImage& actual)
+// Every pixel of a path's frame against the forward frame of the same
+// scene. The paths light in different precisions (an 8-bit light buffer,
+// the G-buffer's packed normals), so a channel may be a few steps off;
+// nothing else may differ, the silhouettes included.
+constexpr GoldenTolerance kPathTolerance{6, 1.0, 6, 1.5};
+
+testing::AssertionResult MatchesForward(const GoldenImage& forward, const GoldenImage& actual)
 {
-    int32_t worst = 0;
-    auto at = [](const GoldenImage& image, int32_t x, int32_t y, int32_t c) {
-        return int32_t(image.rgba[(size_t(y) * image.width + x) * 4 + c]);
-    };
-    for (int32_t y = 4; y < expected.height - 4; y += 8)
-        for (int32_t x = 4; x < expected.width - 4; x += 8)
-        {
-            bool edge = false;
-            for (int32_t dy = -2; dy <= 2 && !edge; ++dy)
-                for (int32_t dx = -2; dx <= 2 && !edge; ++dx)
-                    for (int32_t c = 0; c < 3; ++c)
-                        edge |= std::abs(at(expected, x + dx, y + dy, c) - at(expected, x, y, c)) > 16;
-            if (edge)
-                continue;
-            for (int32_t c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(at(expected, x, y, c) - at(actual, x, y, c)));
-        }
-    return worst;
+    const GoldenDifference difference = CompareGoldenImages(forward, actual, kPathTolerance);
+    if (difference.passed)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "differs from the forward frame: " << (1.0 - difference.within) * 100.0
+                                       << "% of the pixels off by more than " << kPathTolerance.channel
+                                       << ", largest difference " << difference.maximum << ", mean "
+                                       << difference.mean;
 }
+
+// The colour the target is cleared to before each frame: no path draws it,
+// so a frame that never reaches the target cannot pass for one.
+const ColorRGBAf kUndrawnColor(0.0f, 1.0f, 0.0f, 1.0f);
 
 constexpr int32_t kDeferredSide = 128;
 
@@ -170,6 +169,23 @@ protected:
         prePassShader->ParseIfNeeded();
         s_PrePassGoldenShader = prePassShader;
         Seam<CameraSeams>().loadRenderPathMaterial = &LoadDeferredGoldenMaterial;
+        // The player's copy out of the camera's intermediate target: the
+        // deferred paths' frames reach the target only through it.
+        mapper = static_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+        blitShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                              "Internal-BlitCopy.shader");
+        ASSERT_NE(nullptr, blitShader);
+        mapper->AddShader(blitShader, "Hidden/BlitCopy");
+        // What the player has from its built-in resources and start-up: the
+        // error shader (the shader of a material without one: the light
+        // volumes' stencil marking draws with it) and the mesh drawing the
+        // light volumes go through.
+        errorShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
+                                                               "Internal-ErrorShader.shader");
+        ASSERT_NE(nullptr, errorShader);
+        Shader::SetErrorShader(errorShader);
+        Seam<MeshDrawSeams>() = MeshDrawSeams{&GetMeshSubMeshCount, &GetMeshDrawBuffers, &GetMeshSubMeshDrawRange};
 
         shader = PlayerData::MakeBuiltinShaderFromSources(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/lighting",
                                                           "DeferredLit.shader");
@@ -224,6 +240,9 @@ protected:
         boxes.clear();
         Seam<CameraSeams>().getUseScreenSpaceShadows = nullptr;
         ReleaseScreenSpaceShadowMaterial();
+        // The copy material is made on first use from the mapped shader.
+        if (Material* copy = mapper != nullptr ? GetBlitCopyMaterial() : nullptr)
+            Object::DestroySingleObject(copy);
         if (mapper != nullptr)
         {
             SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
@@ -231,6 +250,14 @@ protected:
         }
         if (collectionShader != nullptr)
             Object::DestroySingleObject(collectionShader);
+        if (blitShader != nullptr)
+            Object::DestroySingleObject(blitShader);
+        Seam<MeshDrawSeams>() = MeshDrawSeams{};
+        // The material without a shader forgets the error shader with it.
+        Shader::SetErrorShader(nullptr);
+        GetHiddenDefaultMaterial()->SetShader(nullptr);
+        if (errorShader != nullptr)
+            Object::DestroySingleObject(errorShader);
         if (quality != nullptr)
         {
             SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
@@ -361,8 +388,6 @@ protected:
     void MakeShadowScene()
     {
         Seam<CameraSeams>().getUseScreenSpaceShadows = [] { return true; };
-        mapper = static_cast<ScriptMapper*>(Object::Produce(kClassScriptMapper, 0, kMemManager, kCreateObjectDefault));
-        SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
         collectionShader = PlayerData::MakeBuiltinShaderFromSources(PlayerData::GetBuiltinShaderFolder(),
                                                                     "Internal-PrePassCollectShadows.shader");
         ASSERT_NE(nullptr, collectionShader);
@@ -403,6 +428,8 @@ protected:
 
     GoldenImage Render()
     {
+        RenderTexture::SetActive(target);
+        device->Clear(kGfxClearAll, kUndrawnColor, 1.0f, 0);
         {
             CullingOutput output;
             camera->Cull(output);
@@ -457,6 +484,8 @@ protected:
     QualitySettings* quality = nullptr;
     ScriptMapper* mapper = nullptr;
     Shader* collectionShader = nullptr;
+    Shader* blitShader = nullptr;
+    Shader* errorShader = nullptr;
     std::vector<GameObject*> gameObjects;
 
 private:
@@ -468,10 +497,10 @@ TEST_F(DeferredGoldenTest, TheAmbientLitSphereOnTheDeferredPathMatchesTheForward
 {
     const GoldenImage forward = RenderPath(kRenderPathForward, false);
     const GoldenImage ldr = RenderPath(kRenderPathDeferred, false);
-    EXPECT_LE(DeferredProbeDifference(forward, ldr), 6);
+    EXPECT_TRUE(MatchesForward(forward, ldr));
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_ambient", ldr, Source("TheAmbientLitSphereOnTheDeferredPathMatchesTheForwardOne")));
     const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
-    EXPECT_LE(DeferredProbeDifference(forward, hdr), 6);
+    EXPECT_TRUE(MatchesForward(forward, hdr));
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_ambient_hdr", hdr, Source("TheAmbientLitSphereOnTheDeferredPathMatchesTheForwardOne")));
 }
 
@@ -490,7 +519,7 @@ TEST_F(DeferredGoldenTest, AnObjectWithoutADeferredPassIsDrawnForwardAfterTheGBu
     const GoldenImage forward = RenderPath(kRenderPathForward, false);
     const GoldenImage deferred = RenderPath(kRenderPathDeferred, false);
     GetRendererScene().RemoveRenderer(leftover.GetSceneHandle());
-    EXPECT_LE(DeferredProbeDifference(forward, deferred), 6);
+    EXPECT_TRUE(MatchesForward(forward, deferred));
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_leftover", deferred, Source("AnObjectWithoutADeferredPassIsDrawnForwardAfterTheGBuffer")));
 }
 
@@ -508,6 +537,10 @@ Mesh* MakeDeferredGoldenVolume(PlayerData::LightVolume volume)
 }
 }
 
+// The point light lies inside the view, reaching neither clip plane: its
+// sphere is marked in the stencil before it lights. The scene is drawn as
+// the player draws it and again without the error shader, the marking
+// pass's: the light then lights its volume unmarked, never not at all.
 TEST_F(DeferredGoldenTest, ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo)
 {
     Mesh* volumes[3] = {MakeDeferredGoldenVolume(PlayerData::LightVolume::kIcosphere),
@@ -519,23 +552,30 @@ TEST_F(DeferredGoldenTest, ADirectionalAndAPointLightLightTheGBufferAsTheForward
     red->GetWritableLightData().range = 2.5f;
     red->GetWritableLightData().renderMode = kLightRenderModeImportant;
     red->SetIntensity(2.0f);
-    const GoldenImage forward = RenderPath(kRenderPathForward, false);
-    const GoldenImage ldr = RenderPath(kRenderPathDeferred, false);
-    const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
-    const GoldenImage prePass = RenderPath(kRenderPathPrePass, false);
-    const GoldenImage prePassHDR = RenderPath(kRenderPathPrePass, true);
+    for (const bool marking : {true, false})
+    {
+        SCOPED_TRACE(marking ? "the player's error shader" : "no error shader");
+        Shader::SetErrorShader(marking ? errorShader : nullptr);
+        const GoldenImage forward = RenderPath(kRenderPathForward, false);
+        const GoldenImage ldr = RenderPath(kRenderPathDeferred, false);
+        const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
+        const GoldenImage prePass = RenderPath(kRenderPathPrePass, false);
+        const GoldenImage prePassHDR = RenderPath(kRenderPathPrePass, true);
+        EXPECT_TRUE(MatchesForward(forward, ldr));
+        EXPECT_TRUE(MatchesForward(forward, hdr));
+        EXPECT_TRUE(MatchesForward(forward, prePass));
+        EXPECT_TRUE(MatchesForward(forward, prePassHDR));
+        if (!marking)
+            continue;
+        const char* source = "ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo";
+        EXPECT_TRUE(MatchesGolden("lighting", "deferred_lights", ldr, Source(source)));
+        EXPECT_TRUE(MatchesGolden("lighting", "deferred_lights_hdr", hdr, Source(source)));
+        EXPECT_TRUE(MatchesGolden("lighting", "prepass_lights", prePass, Source(source)));
+        EXPECT_TRUE(MatchesGolden("lighting", "prepass_lights_hdr", prePassHDR, Source(source)));
+    }
     SetLightVolumeMeshes(nullptr, nullptr, nullptr);
     for (Mesh* mesh : volumes)
         Object::DestroySingleObject(mesh);
-    EXPECT_LE(DeferredProbeDifference(forward, ldr), 6);
-    EXPECT_LE(DeferredProbeDifference(forward, hdr), 6);
-    EXPECT_TRUE(MatchesGolden("lighting", "deferred_lights", ldr, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
-    EXPECT_TRUE(MatchesGolden("lighting", "deferred_lights_hdr", hdr, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
-    // The light pre-pass path over the same scene.
-    EXPECT_LE(DeferredProbeDifference(forward, prePass), 6);
-    EXPECT_LE(DeferredProbeDifference(forward, prePassHDR), 6);
-    EXPECT_TRUE(MatchesGolden("lighting", "prepass_lights", prePass, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
-    EXPECT_TRUE(MatchesGolden("lighting", "prepass_lights_hdr", prePassHDR, Source("ADirectionalAndAPointLightLightTheGBufferAsTheForwardPassesDo")));
 }
 
 TEST_F(DeferredGoldenTest, ACubeShadowsThePlaneUnderADirectionalLightAsOnTheForwardPath)
@@ -550,8 +590,8 @@ TEST_F(DeferredGoldenTest, ACubeShadowsThePlaneUnderADirectionalLightAsOnTheForw
     EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
     const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
     EXPECT_EQ(0, GetTempBufferPool()->GetTakenCount());
-    EXPECT_LE(DeferredProbeDifference(forward, ldr), 6);
-    EXPECT_LE(DeferredProbeDifference(forward, hdr), 6);
+    EXPECT_TRUE(MatchesForward(forward, ldr));
+    EXPECT_TRUE(MatchesForward(forward, hdr));
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_shadow", ldr,
                               Source("ACubeShadowsThePlaneUnderADirectionalLightAsOnTheForwardPath")));
 }

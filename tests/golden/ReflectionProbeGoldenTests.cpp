@@ -44,6 +44,7 @@
 #include "Runtime/Textures/TempBufferPool.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Shaders/DeviceDrawing.h"
 #include "tests/golden/GoldenImage.h"
 #include "tools/DataBuilder/BuiltinResources.h"
 
@@ -151,6 +152,9 @@ protected:
         SetGfxDevice(device);
         InstallShaderServices();
         ASSERT_TRUE(GoldenRendererIsLlvmpipe(CurrentGoldenSource("")));
+        // The mesh drawing the player's start-up installs: the probe volumes
+        // of the deferred reflections draw through it.
+        Seam<MeshDrawSeams>() = MeshDrawSeams{&GetMeshSubMeshCount, &GetMeshDrawBuffers, &GetMeshSubMeshDrawRange};
 
         CreateTempBufferPool();
         // The probe's own manager: its pool's textures live on this device.
@@ -193,6 +197,7 @@ protected:
 
     void TearDown() override
     {
+        Seam<MeshDrawSeams>() = MeshDrawSeams{};
         for (std::unique_ptr<ProbeGoldenMesh>& mesh : meshes)
             if (mesh->IsInScene())
                 GetRendererScene().RemoveRenderer(mesh->GetSceneHandle());
