@@ -388,6 +388,8 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     SetLightKeywords(light, passContext.keywords);
     if (light.type == kLightSpot)
         builtins.SetMatrixParam(kShaderMatLightMatrix, ComputeDeferredSpotLightMatrix(light));
+    else if (light.type == kLightDirectional)
+        builtins.SetMatrixParam(kShaderMatLightMatrix, ComputeDeferredDirectionalLightMatrix(light));
     else if (light.type != kLightArea)
     {
         Matrix4x4f lightMatrix = builtins.GetMatrixParam(kShaderMatLightMatrix);
@@ -558,6 +560,18 @@ Matrix4x4f ComputeDeferredSpotLightMatrix(const SharedLightData& light)
     Matrix4x4f flip;
     flip.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
     return translate * projection * flip * light.worldToLocal;
+}
+
+Matrix4x4f ComputeDeferredDirectionalLightMatrix(const SharedLightData& light)
+{
+    // With or without a cookie: a light without one must not keep the
+    // matrix of the light drawn before it.
+    Matrix4x4f translate;
+    translate.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+    Matrix4x4f scale;
+    const float s = light.cookieSize != 0.0f ? 1.0f / light.cookieSize : 0.0f;
+    scale.SetScale(Vector3f(s, s, 0.0f));
+    return translate * scale * light.worldToLocal;
 }
 
 void ComputeShadowOffsets(int32_t width, int32_t height, float offsets[4][4])

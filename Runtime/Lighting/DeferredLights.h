@@ -88,6 +88,9 @@ Matrix4x4f ComputeLightShapeMatrix(DeferredLightShape shape, const SharedLightDa
 // range). A point in the cone projects into 0..1 with w < 0 (w = -depth
 // along the light).
 Matrix4x4f ComputeDeferredSpotLightMatrix(const SharedLightData& light);
+// "_LightMatrix0" of a directional light, cookie or not:
+// T(0.5, 0.5, 0) * S(1/cookie size, 1/cookie size, 0) * world-to-light.
+Matrix4x4f ComputeDeferredDirectionalLightMatrix(const SharedLightData& light);
 // "_ShadowOffsets0".."3" of a shadow texture of that size.
 void ComputeShadowOffsets(int32_t width, int32_t height, float offsets[4][4]);
 

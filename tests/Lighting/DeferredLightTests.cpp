@@ -284,6 +284,31 @@ TEST_F(DeferredLightTest, ADirectionalLightDrawsAQuadJustBeyondTheNearPlaneWitho
     EXPECT_EQ("ImmediateNormal(-0.3, -0.3, 0.3003)", vertices[0]);
 }
 
+// The main light draws after the others: a directional light without a
+// cookie gets its own matrix, not the point light's before it.
+TEST_F(DeferredLightTest, ADirectionalLightWithoutACookieSetsItsOwnLightMatrix)
+{
+    ::Light* point = AddLight(kLightPoint, Vector3f(0, 0, 10));
+    point->GetWritableLightData().range = 4.0f;
+    point->Precalc();
+    ::Light* sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0, -1, 1));
+    sun->GetWritableLightData().cookieSize = 4.0f;
+    sun->Precalc();
+    ASSERT_EQ(0, sun->GetLightData().hasCookie);
+    RunLighting(false);
+    // T(0.5, 0.5, 0) * S(0.25, 0.25, 0) * world-to-light, at two points.
+    const Matrix4x4f& matrix = device.GetBuiltinParamValues().GetMatrixParam(kShaderMatLightMatrix);
+    const Matrix4x4f& worldToLight = sun->GetLightData().worldToLocal;
+    for (const Vector3f& world : {Vector3f(0, 0, 0), Vector3f(3, -2, 5)})
+    {
+        const Vector3f local = worldToLight.MultiplyPoint3(world);
+        const Vector3f mapped = matrix.MultiplyPoint3(world);
+        EXPECT_NEAR(0.5f + local.x * 0.25f, mapped.x, 1e-5f);
+        EXPECT_NEAR(0.5f + local.y * 0.25f, mapped.y, 1e-5f);
+        EXPECT_NEAR(0.0f, mapped.z, 1e-5f);
+    }
+}
+
 TEST(DeferredReflectionValues, ProbeOrderAndClipHits)
 {
     DeferredReflectionProbe big{}, small{}, unimportant{};
