@@ -96,7 +96,8 @@ public:
 
     // ---- Connections (messages and dispatch) ----
     // Starts a client connection: 0, -2 (the proxy refused the connect
-    // call) or -3 (the peer refused it). Starts the peer first when it is
+    // call) or -3 (the peer refused it, or the password is longer than a
+    // connection can give). Starts the peer first when it is
     // not running (the script-facing start-up does not exist here).
     int32_t Connect(const std::string& host, uint16_t port, const std::string& password);
     // Ends every connection: see the type's Disconnect steps.
@@ -105,7 +106,8 @@ public:
     void ProcessPacket(uint8_t messageId);
     // Outside the game's messages: makes this process a server for up to
     // connections clients on port (0: any) with a password ("" none). 0, or
-    // -1 when the peer cannot start.
+    // -1 when the peer cannot start or the password is longer than a
+    // connection can give.
     int32_t InitializeServer(int32_t connections, uint16_t port, const std::string& password = std::string());
 
     // ---- Queries ----
@@ -297,6 +299,11 @@ private:
     bool HandleTesterConnection(const RakNet::SystemAddress& sender);
     bool HandleServiceDisconnection(uint8_t messageId, const RakNet::SystemAddress& sender);
     bool HandleServicePacket(uint8_t messageId);
+    // True (and the request over) when a punch-through answer is for this
+    // client's pending request; else logs it ignored.
+    bool TakeNatAnswer(const RakNet::SystemAddress& sender);
+    // False, with an error logged, for a password no connection can give.
+    bool CheckPasswordLength(const std::string& password);
     bool ForwardToMasterServer(const RakNet::Packet& packet);
     void ReceiveRelayedMessage();
     void ReceiveProxyInit();
@@ -340,6 +347,9 @@ private:
     NetworkViewIDAllocator m_NetworkViewIDAllocator;
     uint32_t m_SendingGroups = 0;
     bool m_NatPunchthroughAttached = false;
+    // This client's punch-through request awaits its answer: only then does
+    // a result (74 started here) send it to connect anywhere.
+    bool m_NatRequestPending = false;
     RakNet::NatPunchthroughClient m_NatPunchthrough;
     RakNet::SystemAddress m_FacilitatorAddress;
     bool m_DoNatPunchthrough = false; // internal connect pending

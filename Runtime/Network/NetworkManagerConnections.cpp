@@ -20,6 +20,15 @@ const uint16_t kClientIncoming = 1;
 const uint16_t kServerExtraConnections = 4;
 } // namespace
 
+bool NetworkManager::CheckPasswordLength(const std::string& password)
+{
+    if (password.size() <= RakNet::kMaxPasswordBytes)
+        return true;
+    NetLogError(0, "The password is %zu bytes long; a network password is at most %u bytes.", password.size(),
+                unsigned(RakNet::kMaxPasswordBytes));
+    return false;
+}
+
 bool NetworkManager::StartPeer(uint16_t connections, uint16_t port, uint16_t incoming)
 {
     RakNet::SocketDescriptor descriptor(port, GetNetworkSettings().bindAddress.c_str());
@@ -33,6 +42,8 @@ int32_t NetworkManager::InitializeServer(int32_t connections, uint16_t port, con
 {
     if (connections < 0)
         connections = 0;
+    if (!CheckPasswordLength(password))
+        return -1;
     if (m_Peer->IsActive())
         Disconnect(0, true);
     if (!StartPeer(uint16_t(connections + kServerExtraConnections), port, uint16_t(connections)))
@@ -54,6 +65,8 @@ int32_t NetworkManager::InitializeServer(int32_t connections, uint16_t port, con
 
 int32_t NetworkManager::Connect(const std::string& host, uint16_t port, const std::string& password)
 {
+    if (!CheckPasswordLength(password))
+        return -3;
     DetachNatPunchthrough();
     if (!m_Peer->IsActive() && !StartPeer(kClientConnections, 0, kClientIncoming))
     {

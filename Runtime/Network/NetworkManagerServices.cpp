@@ -39,6 +39,8 @@ void NetworkManager::SetMasterServerInterface(MasterServerInterface* masterServe
 
 int32_t NetworkManager::ConnectThroughNAT(RakNet::RakNetGUID target, const std::string& password)
 {
+    if (!CheckPasswordLength(password))
+        return -3;
     if (!m_Peer->IsActive() && !StartPeer(4, 0, 1))
     {
         NetLogError(0, "%s", kConnectRefused);
@@ -50,7 +52,9 @@ int32_t NetworkManager::ConnectThroughNAT(RakNet::RakNetGUID target, const std::
     m_NATTarget = target;
     m_ServerPassword = password;
     m_Peer->AttachPlugin(&m_NatPunchthrough);
+    m_NatPunchthrough.SetFacilitator(m_FacilitatorAddress);
     m_NatPunchthroughAttached = true;
+    m_NatRequestPending = false;
     const std::string ip = m_FacilitatorAddress.ToString(false);
     if (!m_FacilitatorAddress.IsIPSet() || !m_Peer->Connect(ip.c_str(), m_FacilitatorAddress.port, nullptr, 0))
     {
@@ -66,6 +70,7 @@ bool NetworkManager::ConnectToFacilitator()
                    "Cannot resolve facilitator address, make sure you are connected to the internet before connecting "
                    "to a server.");
     m_Peer->AttachPlugin(&m_NatPunchthrough);
+    m_NatPunchthrough.SetFacilitator(m_FacilitatorAddress);
     m_NatPunchthroughAttached = true;
     const std::string ip = m_FacilitatorAddress.ToString(false);
     return m_FacilitatorAddress.IsIPSet() && m_Peer->Connect(ip.c_str(), m_FacilitatorAddress.port, nullptr, 0);
@@ -73,6 +78,8 @@ bool NetworkManager::ConnectToFacilitator()
 
 void NetworkManager::StartInternalConnect(const std::string& host, uint16_t port, const std::string& password)
 {
+    if (!CheckPasswordLength(password))
+        return;
     if (!m_Peer->IsActive() && !StartPeer(4, 0, 1))
         return;
     m_ServerPassword = password;
@@ -116,6 +123,7 @@ void NetworkManager::DetachNatPunchthrough()
     if (m_NatPunchthroughAttached)
         m_Peer->DetachPlugin(&m_NatPunchthrough);
     m_NatPunchthroughAttached = false;
+    m_NatRequestPending = false;
 }
 
 // ---- The frame ----
@@ -160,6 +168,8 @@ void NetworkManager::ChangeFacilitator(const SystemAddress& facilitator)
     m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, RakNet::LOW_PRIORITY);
     m_OldFacilitatorAddress = m_FacilitatorAddress;
     m_FacilitatorAddress = facilitator;
+    if (m_NatPunchthroughAttached)
+        m_NatPunchthrough.SetFacilitator(facilitator);
     if (!m_Peer->IsConnected(m_OldFacilitatorAddress))
         return;
     const std::string ip = m_FacilitatorAddress.ToString(false);
@@ -168,6 +178,20 @@ void NetworkManager::ChangeFacilitator(const SystemAddress& facilitator)
 }
 
 // ---- Dispatch ----
+
+bool NetworkManager::TakeNatAnswer(const SystemAddress& sender)
+{
+    // A server never connects out on a punch-through result, and a client
+    // only once, for the request it is waiting on.
+    if (IsServer() || !m_NatPunchthroughAttached || !m_NatRequestPending)
+    {
+        NetLogError(0, "Ignored a NAT punch-through answer from %s: no punch-through was asked for",
+                    sender.ToString().c_str());
+        return false;
+    }
+    m_NatRequestPending = false;
+    return true;
+}
 
 bool NetworkManager::HandleServiceConnectionAccepted(const SystemAddress& sender)
 {
@@ -183,12 +207,19 @@ bool NetworkManager::HandleServiceConnectionAccepted(const SystemAddress& sender
             NetLogInfo(0, "Connected to facilitator at %s\n", sender.ToString().c_str());
             const std::string facilitator = m_FacilitatorAddress.ToString().substr(0, 31);
             NetLogInfo(0, "Doing NAT punch through to %s using %s\n", m_NATTarget.ToString().c_str(), facilitator.c_str());
-            m_NatPunchthrough.OpenNAT(m_NATTarget, m_FacilitatorAddress);
+            m_NatRequestPending = m_NatPunchthrough.OpenNAT(m_NATTarget, m_FacilitatorAddress);
             return true;
         }
     }
     if (!IsAddressOf(sender, m_ProxyAddress))
+    {
+        // The punch-through connection is made: nothing more is wanted of
+        // the facilitator, and its plug-in would only widen what others
+        // connected to this client may ask of it.
+        if (m_NatPunchthroughAttached && !IsServer() && sender == m_ServerAddress)
+            DetachNatPunchthrough();
         return false;
+    }
     if (IsServer())
     {
         if (!m_UseProxy)
@@ -281,6 +312,8 @@ bool NetworkManager::HandleServicePacket(uint8_t messageId)
                 NetLogError(0, "Ignored a malformed NAT punch-through message from %s", sender.ToString().c_str());
                 return true;
             }
+            if (!TakeNatAnswer(sender))
+                return true;
             const std::string guid = RakNet::RakNetGUID(target).ToString();
             if (messageId == RakNet::ID_NAT_TARGET_NOT_CONNECTED)
                 NetLogError(0, "NAT target %s not connected to NAT facilitator %s\n", guid.c_str(),
@@ -300,6 +333,8 @@ bool NetworkManager::HandleServicePacket(uint8_t messageId)
             }
             if (initiated)
             {
+                if (!TakeNatAnswer(sender))
+                    return true;
                 NetLogError(0, "Initiating NAT punchthrough attempt to target %s failed\n", packet.guid.ToString().c_str());
                 BroadcastScriptMessage(kFailedToConnect, RakNet::ID_NAT_PUNCHTHROUGH_FAILED);
             }
@@ -311,6 +346,8 @@ bool NetworkManager::HandleServicePacket(uint8_t messageId)
         case RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
             if (packet.length >= 2 && packet.data[1] != 0)
             {
+                if (!TakeNatAnswer(sender))
+                    return true;
                 NetLogInfo(0, "Successfully performed NAT punchthrough to %s\n", sender.ToString().c_str());
                 m_ServerAddress = sender;
                 const std::string ip = sender.ToString(false);

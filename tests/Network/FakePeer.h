@@ -59,9 +59,10 @@ public:
     uint16_t GetMaximumIncomingConnections() const override { return m_MaxIncoming; }
     uint16_t NumberOfConnections() const override { return m_ConnectionCount; }
     uint16_t GetMaximumNumberOfPeers() const override { return m_MaxConnections; }
-    void SetIncomingPassword(const char* data, int32_t length) override
+    bool SetIncomingPassword(const char* data, int32_t length) override
     {
         m_Password = data != nullptr && length > 0 ? std::string(data, size_t(length)) : std::string();
+        return true;
     }
     void GetIncomingPassword(char* data, int32_t* length) override
     {

@@ -122,6 +122,25 @@ TEST_F(NetworkManagerConnections, AWrongPasswordFailsAndDisconnectClearsEitherSi
     EXPECT_TRUE(server->GetInitIndexSet().empty());
 }
 
+TEST_F(NetworkManagerConnections, TheLongestPasswordConnectsAndALongerOneIsRefused)
+{
+    const std::string longest(RakNet::kMaxPasswordBytes, 'k');
+    TestManager server, client, refused;
+    ASSERT_EQ(server->InitializeServer(4, 0, longest), 0);
+    ASSERT_EQ(client->Connect("127.0.0.1", server.Port(), longest), 0);
+    ASSERT_TRUE(PumpManagersUntil({&server, &client}, [&] {
+        return server.sink.Count("OnPlayerConnected") == 1 || client.sink.Count("OnFailedToConnect") == 1;
+    }));
+    EXPECT_EQ(server.sink.Count("OnPlayerConnected"), 1);
+
+    const std::string tooLong = longest + 'k';
+    const std::string error = "The password is 257 bytes long; a network password is at most 256 bytes.";
+    EXPECT_EQ(refused->InitializeServer(4, 0, tooLong), -1);
+    EXPECT_EQ(refused->GetPeerType(), NetworkManager::kDisconnected);
+    EXPECT_EQ(refused->Connect("127.0.0.1", server.Port(), tooLong), -3);
+    EXPECT_EQ(refused.sink.CountLines(error), 2);
+}
+
 TEST_F(NetworkManagerConnections, AClientClosesIncomingConnectionsAtOnce)
 {
     TestManager server, client;

@@ -34,6 +34,37 @@ std::vector<uint8_t> BytesOf(const BitStream& stream)
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
 
+// A plug-in of the test's own attached to a manager's peer: it sends frames
+// of its kind (a punch-through frame forged by a connected peer) and counts
+// those it receives. Frames of one peer reach another in the order sent, so a
+// probe frame sent after a forged one arrives once the forged one was handled.
+class FramePlugin : public RakNet::PluginInterface
+{
+public:
+    explicit FramePlugin(uint8_t frameId) : m_FrameId(frameId) {}
+    uint8_t GetFrameId() const override { return m_FrameId; }
+    void OnFrame(const SystemAddress&, RakNet::RakNetGUID, const uint8_t*, size_t) override { ++received; }
+    bool Send(const SystemAddress& target, const BitStream& frame)
+    {
+        return SendFrame(target, frame.GetData(), frame.GetNumberOfBytesUsed());
+    }
+    bool SendResult(const SystemAddress& target, const SystemAddress& other)
+    {
+        RakNet::NatPunchthroughFrames::Result result;
+        result.initiated = true;
+        result.succeeded = true;
+        result.other = other;
+        result.otherGuid = RakNet::RakNetGUID(4242);
+        BitStream frame;
+        RakNet::NatPunchthroughFrames::WriteResult(frame, result);
+        return Send(target, frame);
+    }
+    int received = 0;
+
+private:
+    uint8_t m_FrameId;
+};
+
 class NetworkServicesTest : public ::testing::Test
 {
 protected:
@@ -77,16 +108,22 @@ TEST_F(NetworkServicesTest, PunchThroughConnectsTheClientThatAsked)
 {
     TestFacilitator facilitator;
     ASSERT_TRUE(facilitator.Start());
+    // A third host that asks for the game's password.
+    TestServer third;
+    ASSERT_TRUE(third.Start());
+    third.Peer().SetIncomingPassword("pw", 2);
+    FramePlugin forger(RakNet::kFrameNatPunchthrough), probeOut(RakNet::kFrameTestServers),
+        probeIn(RakNet::kFrameTestServers);
     TestManager server, client;
     server->SetDebugLevel(1);
     client->SetDebugLevel(1);
-    ASSERT_EQ(server->InitializeServer(8, 0), 0);
+    ASSERT_EQ(server->InitializeServer(8, 0, "pw"), 0);
     server->SetFacilitatorAddress(facilitator.Address());
     ASSERT_TRUE(server->ConnectToFacilitator());
     ASSERT_TRUE(Pump({&server}, {&facilitator}, [&] { return server.sink.HasLineContaining("Connected to facilitator at"); }));
 
     client->SetFacilitatorAddress(facilitator.Address());
-    ASSERT_EQ(client->ConnectThroughNAT(OwnGuid(server)), 0);
+    ASSERT_EQ(client->ConnectThroughNAT(OwnGuid(server), "pw"), 0);
     ASSERT_TRUE(Pump({&server, &client}, {&facilitator}, [&] {
         return client.sink.Count("OnConnectedToServer") == 1 && server.sink.Count("OnPlayerConnected", 1) == 1;
     }));
@@ -96,7 +133,49 @@ TEST_F(NetworkServicesTest, PunchThroughConnectsTheClientThatAsked)
     // The other side was told too, and connected to nobody.
     EXPECT_TRUE(server.sink.HasLineContaining("Successfully accepted NAT punchthrough connection from"));
     EXPECT_EQ(server->GetPlayers().size(), 1u);
-    EXPECT_TRUE(client->IsNatPunchthroughAttached());
+    // Connected: the plug-in is gone, so the server the client joined cannot
+    // send it on to another host that asks for the same password.
+    EXPECT_FALSE(client->IsNatPunchthroughAttached());
+    server->GetPeer()->AttachPlugin(&forger);
+    server->GetPeer()->AttachPlugin(&probeOut);
+    client->GetPeer()->AttachPlugin(&probeIn);
+    const SystemAddress clientAddress = server->GetPeer()->GetSystemAddressFromGuid(OwnGuid(client));
+    ASSERT_TRUE(forger.SendResult(clientAddress, third.Address()));
+    ASSERT_TRUE(probeOut.Send(clientAddress, BitStream()));
+    ASSERT_TRUE(Pump({&server, &client}, {&facilitator, &third}, [&] { return probeIn.received == 1; }));
+    EXPECT_FALSE(client.sink.HasLineContaining("Successfully performed NAT punchthrough to " + third.Address().ToString()));
+    EXPECT_FALSE(client->GetPeer()->IsConnected(third.Address(), true));
+    EXPECT_EQ(client->GetServerAddress(), SystemAddress("127.0.0.1", server.Port()));
+}
+
+TEST_F(NetworkServicesTest, APlainClientCannotSendANatServerToAnotherHost)
+{
+    TestFacilitator facilitator;
+    ASSERT_TRUE(facilitator.Start());
+    TestServer third;
+    ASSERT_TRUE(third.Start());
+    FramePlugin forger(RakNet::kFrameNatPunchthrough), probeOut(RakNet::kFrameTestServers),
+        probeIn(RakNet::kFrameTestServers);
+    TestManager server, client;
+    server->SetDebugLevel(1);
+    ASSERT_EQ(server->InitializeServer(8, 0), 0);
+    server->SetFacilitatorAddress(facilitator.Address());
+    ASSERT_TRUE(server->ConnectToFacilitator());
+    ASSERT_EQ(client->Connect("127.0.0.1", server.Port(), ""), 0);
+    ASSERT_TRUE(Pump({&server, &client}, {&facilitator}, [&] {
+        return server.sink.HasLineContaining("Connected to facilitator at") && client.sink.Count("OnConnectedToServer") == 1;
+    }));
+
+    // The client forges the facilitator's result naming the third host.
+    server->GetPeer()->AttachPlugin(&probeIn);
+    client->GetPeer()->AttachPlugin(&forger);
+    client->GetPeer()->AttachPlugin(&probeOut);
+    ASSERT_TRUE(forger.SendResult(client->GetServerAddress(), third.Address()));
+    ASSERT_TRUE(probeOut.Send(client->GetServerAddress(), BitStream()));
+    ASSERT_TRUE(Pump({&server, &client}, {&facilitator, &third}, [&] { return probeIn.received == 1; }));
+    EXPECT_FALSE(server.sink.HasLineContaining("Successfully performed NAT punchthrough"));
+    EXPECT_FALSE(server->GetPeer()->IsConnected(third.Address(), true));
+    EXPECT_TRUE(server->IsServer());
 }
 
 TEST_F(NetworkServicesTest, PunchThroughFailuresReachTheSideThatAsked)
@@ -150,28 +229,56 @@ TEST_F(NetworkServicesTest, PunchThroughMessagesByTheirBytes)
     EXPECT_EQ(peer.m_Frames[0].target, facilitator);
     EXPECT_TRUE(peer.m_Sent.empty());
 
-    // 74 started elsewhere: no connect; started here: connect with the password.
+    // 74 started elsewhere: no connect. A short 69 is dropped; 71 names the
+    // target and ends the request.
     peer.Queue({RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED, 0}, target);
+    peer.Queue({RakNet::ID_NAT_TARGET_NOT_CONNECTED, 1, 2}, facilitator);
+    BitStream lost;
+    lost.Write(uint8_t(RakNet::ID_NAT_TARGET_CONNECTION_LOST));
+    lost.Write(uint64_t(99));
+    peer.Queue(BytesOf(lost), facilitator);
     client->NetworkUpdate();
     EXPECT_EQ(peer.m_Connects.size(), 1u);
+    EXPECT_EQ(client.sink.CountLines("Connection to target 99 lost\n"), 1);
+    EXPECT_EQ(client.sink.Count("OnFailedToConnect", 71), 1);
+    EXPECT_EQ(client.sink.Count("OnFailedToConnect", 69), 0);
+    // Nothing is pending now: a result started here is ignored.
     peer.Queue({RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED, 1}, target);
+    peer.Queue(BytesOf(lost), facilitator);
+    client->NetworkUpdate();
+    EXPECT_EQ(peer.m_Connects.size(), 1u);
+    EXPECT_EQ(client.sink.Count("OnFailedToConnect", 71), 1);
+    EXPECT_EQ(client.sink.CountLines("Ignored a NAT punch-through answer from 10.0.0.60:7000: no punch-through was asked for"), 1);
+
+    // Asked again: the first result started here connects with the password,
+    // a second one does not.
+    peer.Queue({RakNet::ID_CONNECTION_REQUEST_ACCEPTED}, facilitator);
+    peer.Queue({RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED, 1}, target);
+    peer.Queue({RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED, 1}, SystemAddress("10.0.0.70", 7000));
     client->NetworkUpdate();
     ASSERT_EQ(peer.m_Connects.size(), 2u);
     EXPECT_EQ(peer.m_Connects[1].host, "10.0.0.60");
     EXPECT_EQ(peer.m_Connects[1].port, 7000);
     EXPECT_EQ(peer.m_Connects[1].password, "secret");
     EXPECT_EQ(client->GetServerAddress(), target);
+}
 
-    // 71 names the target; a short 69 is dropped.
-    BitStream lost;
-    lost.Write(uint8_t(RakNet::ID_NAT_TARGET_CONNECTION_LOST));
-    lost.Write(uint64_t(99));
-    peer.Queue(BytesOf(lost), facilitator);
-    peer.Queue({RakNet::ID_NAT_TARGET_NOT_CONNECTED, 1, 2}, facilitator);
-    client->NetworkUpdate();
-    EXPECT_EQ(client.sink.CountLines("Connection to target 99 lost\n"), 1);
-    EXPECT_EQ(client.sink.Count("OnFailedToConnect", 71), 1);
-    EXPECT_EQ(client.sink.Count("OnFailedToConnect", 69), 0);
+TEST_F(NetworkServicesTest, AServerNeverConnectsOnAPunchThroughResult)
+{
+    FakePeerCreatorScope fakes;
+    TestManager server;
+    FakePeer& peer = *LastFakePeer();
+    const SystemAddress facilitator("10.0.0.50", 50005);
+    ASSERT_EQ(server->InitializeServer(8, 0), 0);
+    server->SetFacilitatorAddress(facilitator);
+    ASSERT_TRUE(server->ConnectToFacilitator());
+    const size_t connects = peer.m_Connects.size();
+    peer.Queue({RakNet::ID_CONNECTION_REQUEST_ACCEPTED}, facilitator);
+    peer.Queue({RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED, 1}, SystemAddress("10.0.0.60", 7000));
+    server->NetworkUpdate();
+    EXPECT_EQ(peer.m_Connects.size(), connects);
+    EXPECT_TRUE(peer.m_Frames.empty());
+    EXPECT_FALSE(server.sink.HasLineContaining("Successfully performed NAT punchthrough"));
 }
 
 TEST_F(NetworkServicesTest, AnInternalConnectTakesTheFirstPongOrGivesUpAfterFiveSeconds)

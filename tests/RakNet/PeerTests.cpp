@@ -15,6 +15,7 @@
 #include "Runtime/Platform/RakNet/BitStream.h"
 #include "Runtime/Platform/RakNet/LayerFrames.h"
 #include "Runtime/Platform/RakNet/RakPeer.h"
+#include "tests/Support/LogCapture.h"
 
 namespace peer_tests
 {
@@ -176,6 +177,28 @@ TEST_F(LoopbackPeers, RefusalsAndFailuresReachTheClient)
     ASSERT_TRUE(lonely->Connect("127.0.0.1", UnservedPort(), nullptr, 0));
     ASSERT_TRUE(WaitFor(lonely, ID_CONNECTION_ATTEMPT_FAILED));
     EXPECT_FALSE(lonely->Connect("no.such.host.invalid", 1, nullptr, 0));
+}
+
+// One limit on both sides: the longest password a server takes is one a
+// client can give, and one byte more is refused at both calls.
+TEST_F(LoopbackPeers, TheLongestPasswordConnectsAndALongerOneIsRefused)
+{
+    const std::string longest(kMaxPasswordBytes, 'p');
+    RakPeer* server = StartPeer(4, 4, longest.c_str());
+    RakPeer* client = StartPeer(1, 0);
+    ASSERT_TRUE(Connect(client, server, longest.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return Find(client, ID_CONNECTION_REQUEST_ACCEPTED) || Find(client, ID_INVALID_PASSWORD); }));
+    EXPECT_NE(Find(client, ID_CONNECTION_REQUEST_ACCEPTED), nullptr);
+
+    const std::string tooLong(kMaxPasswordBytes + 1, 'p');
+    LogCapture log;
+    EXPECT_FALSE(server->SetIncomingPassword(tooLong.data(), int32_t(tooLong.size())));
+    EXPECT_FALSE(client->Connect("127.0.0.1", server->GetInternalID().port, tooLong.data(), int32_t(tooLong.size())));
+    EXPECT_EQ(log.CountMessages("A network password is at most 256 bytes; this one has 257."), 2);
+    // The refused password left the server's as it was.
+    int32_t length = 0;
+    server->GetIncomingPassword(nullptr, &length);
+    EXPECT_EQ(length, int32_t(kMaxPasswordBytes));
 }
 
 TEST_F(LoopbackPeers, ClosingAndSilenceReachTheOtherSide)

@@ -38,8 +38,6 @@ enum LayerFrameType : uint8_t
     kLayerFramePlugin = 4,
 };
 
-const uint32_t kMaxPasswordBytes = 256;
-
 struct LayerFrame
 {
     LayerFrameType type = kLayerFrameHello;

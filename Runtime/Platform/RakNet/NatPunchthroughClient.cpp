@@ -49,16 +49,38 @@ bool ReadResult(BitStream& in, Result& result)
 }
 } // namespace NatPunchthroughFrames
 
+void NatPunchthroughClient::OnDetach()
+{
+    m_Pending = false;
+    m_Facilitator = UNASSIGNED_SYSTEM_ADDRESS;
+    PluginInterface::OnDetach();
+}
+
 bool NatPunchthroughClient::OpenNAT(RakNetGUID target, const SystemAddress& facilitator)
 {
+    m_Facilitator = facilitator;
     BitStream frame;
     NatPunchthroughFrames::WriteOpenRequest(frame, target);
-    return SendFrame(facilitator, frame.GetData(), frame.GetNumberOfBytesUsed());
+    if (!SendFrame(facilitator, frame.GetData(), frame.GetNumberOfBytesUsed()))
+        return false;
+    m_Target = target;
+    m_Pending = true;
+    return true;
+}
+
+bool NatPunchthroughClient::TakeAnswer(RakNetGUID target)
+{
+    if (!m_Pending || target != m_Target)
+        return false;
+    m_Pending = false;
+    return true;
 }
 
 void NatPunchthroughClient::OnFrame(const SystemAddress& sender, RakNetGUID, const uint8_t* payload, size_t length)
 {
     using namespace NatPunchthroughFrames;
+    if (m_Facilitator == UNASSIGNED_SYSTEM_ADDRESS || sender != m_Facilitator)
+        return;
     BitStream in(payload, length, false);
     uint8_t op = 0;
     if (!ReadOp(in, op))
@@ -70,7 +92,7 @@ void NatPunchthroughClient::OnFrame(const SystemAddress& sender, RakNetGUID, con
         case kTargetConnectionLost:
         {
             RakNetGUID target;
-            if (!ReadGuid(in, target))
+            if (!ReadGuid(in, target) || !TakeAnswer(target))
                 return;
             event.Write(uint8_t(op == kTargetNotConnected ? ID_NAT_TARGET_NOT_CONNECTED : ID_NAT_TARGET_CONNECTION_LOST));
             event.Write(target.g);
@@ -80,7 +102,7 @@ void NatPunchthroughClient::OnFrame(const SystemAddress& sender, RakNetGUID, con
         case kResult:
         {
             Result result;
-            if (!ReadResult(in, result))
+            if (!ReadResult(in, result) || (result.initiated && !TakeAnswer(result.otherGuid)))
                 return;
             if (result.succeeded)
             {

@@ -16,6 +16,13 @@
 // port, its GUID}. NatPunchthroughFrames holds their writers and readers for
 // facilitators.
 //
+// Trust: a result sends this peer's owner to connect to the address it
+// names, so only the facilitator the plug-in was told to use is heard
+// (frames of any other connected system are dropped), and a result or
+// notice for an attempt this peer started counts only while that request is
+// pending (it ends with the first answer). Results of attempts the other
+// side started are raised with byte 1 zero and ask for nothing.
+//
 // Threads: the owning peer's.
 
 #include <cstddef>
@@ -57,9 +64,24 @@ class NatPunchthroughClient : public PluginInterface
 {
 public:
     uint8_t GetFrameId() const override { return kFrameNatPunchthrough; }
-    // Asks the facilitator (a connected system) to open the way to target.
+    void OnDetach() override;
+    // The facilitator whose frames this plug-in takes (a host that waits to
+    // be reached sets it when it connects to the facilitator).
+    void SetFacilitator(const SystemAddress& facilitator) { m_Facilitator = facilitator; }
+    const SystemAddress& GetFacilitator() const { return m_Facilitator; }
+    // Asks the facilitator (a connected system) to open the way to target;
+    // the facilitator becomes the one heard and the request is pending.
     // False when not attached or the facilitator is not connected.
     bool OpenNAT(RakNetGUID target, const SystemAddress& facilitator);
+    bool IsRequestPending() const { return m_Pending; }
     void OnFrame(const SystemAddress& sender, RakNetGUID guid, const uint8_t* payload, size_t length) override;
+
+private:
+    // True when an answer to this peer's own request for target ends it.
+    bool TakeAnswer(RakNetGUID target);
+
+    SystemAddress m_Facilitator;
+    RakNetGUID m_Target;
+    bool m_Pending = false;
 };
 } // namespace RakNet

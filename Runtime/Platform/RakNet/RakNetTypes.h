@@ -10,6 +10,10 @@
 
 namespace RakNet
 {
+// The longest password a connection can give or a peer can ask for (bytes):
+// the same on both sides, so that any password a server takes can be given.
+const uint32_t kMaxPasswordBytes = 256;
+
 // An IPv4 address and port. binaryAddress holds the address in network byte
 // order (as in sockaddr_in); the port is a host number. An address whose
 // binaryAddress is kUnassignedIP has no IP ("unset"); the unassigned address

@@ -282,14 +282,31 @@ uint16_t RakPeer::NumberOfConnections() const
     return CountConnected(false);
 }
 
-void RakPeer::SetIncomingPassword(const char* passwordData, int32_t passwordLength)
+namespace
+{
+bool PasswordFits(int32_t passwordLength)
+{
+    if (passwordLength <= int32_t(kMaxPasswordBytes))
+        return true;
+    char message[96];
+    std::snprintf(message, sizeof(message), "A network password is at most %u bytes; this one has %d.",
+                  unsigned(kMaxPasswordBytes), int(passwordLength));
+    ErrorString(message);
+    return false;
+}
+} // namespace
+
+bool RakPeer::SetIncomingPassword(const char* passwordData, int32_t passwordLength)
 {
     if (passwordData == nullptr || passwordLength <= 0)
     {
         m_IncomingPassword.clear();
-        return;
+        return true;
     }
-    m_IncomingPassword.assign(passwordData, std::min<size_t>(size_t(passwordLength), kMaxPasswordBytes));
+    if (!PasswordFits(passwordLength))
+        return false;
+    m_IncomingPassword.assign(passwordData, size_t(passwordLength));
+    return true;
 }
 
 void RakPeer::GetIncomingPassword(char* passwordData, int32_t* passwordLength)
@@ -334,6 +351,8 @@ bool RakPeer::Connect(const char* host, uint16_t remotePort, const char* passwor
 {
     if (m_Host == nullptr || host == nullptr || host[0] == '\0')
         return false;
+    if (passwordData != nullptr && !PasswordFits(passwordLength))
+        return false;
     ENetAddress address{};
     if (enet_address_set_host(&address, host) != 0)
         return false;
@@ -362,7 +381,7 @@ bool RakPeer::Connect(const char* host, uint16_t remotePort, const char* passwor
     connection.timeoutMs = timeoutMs != 0 ? timeoutMs : settings.timeoutMs;
     if (passwordData != nullptr && passwordLength > 0)
     {
-        connection.passwordLength = uint8_t(std::min<size_t>(size_t(passwordLength), 255));
+        connection.passwordLength = uint16_t(passwordLength);
         std::memcpy(connection.password, passwordData, connection.passwordLength);
     }
     enet_peer_timeout(peer, 0, limit, limit);

@@ -54,7 +54,7 @@ public:
     uint16_t GetMaximumIncomingConnections() const override { return m_MaxIncoming; }
     uint16_t NumberOfConnections() const override;
     uint16_t GetMaximumNumberOfPeers() const override { return m_MaxConnections; }
-    void SetIncomingPassword(const char* passwordData, int32_t passwordLength) override;
+    bool SetIncomingPassword(const char* passwordData, int32_t passwordLength) override;
     void GetIncomingPassword(char* passwordData, int32_t* passwordLength) override;
     void DisableSecurity() override {}
     void SetOccasionalPing(bool doPing) override { m_OccasionalPing = doPing; }
@@ -120,7 +120,7 @@ private:
         Time started = 0;
         uint32_t attemptLimitMs = 0;
         uint32_t timeoutMs = 0;
-        uint8_t passwordLength = 0;
+        uint16_t passwordLength = 0;
         uint8_t password[kMaxPasswordBytes] = {};
     };
 

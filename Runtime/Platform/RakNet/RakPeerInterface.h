@@ -50,8 +50,10 @@ public:
     virtual uint16_t NumberOfConnections() const = 0;
     virtual uint16_t GetMaximumNumberOfPeers() const = 0;
 
-    // The password incoming connections must give (bytes; length 0 for none).
-    virtual void SetIncomingPassword(const char* passwordData, int32_t passwordLength) = 0;
+    // The password incoming connections must give (bytes; length 0 for
+    // none). False, with an error logged and the password unchanged, when it
+    // is longer than kMaxPasswordBytes.
+    virtual bool SetIncomingPassword(const char* passwordData, int32_t passwordLength) = 0;
     // Copies the password into passwordData (room *passwordLength bytes) and
     // stores its length there.
     virtual void GetIncomingPassword(char* passwordData, int32_t* passwordLength) = 0;
@@ -61,8 +63,9 @@ public:
     virtual void SetOccasionalPing(bool doPing) = 0;
 
     // Starts connecting to host (dotted IPv4 or a name) and port with a
-    // password. False when the peer is inactive, the host unknown or no
-    // connection slot is free; true otherwise (the outcome comes as a
+    // password. False when the peer is inactive, the host unknown, no
+    // connection slot is free or the password longer than kMaxPasswordBytes
+    // (an error logged); true otherwise (the outcome comes as a
     // packet). The attempt gives up after attemptCount x attemptInterval
     // milliseconds (LayerSettings may shorten the interval); timeoutMs is
     // the connection's time-out once connected, 0 for the layer's.
