@@ -1,5 +1,7 @@
 // Trigger and contact reports from the per-step comparison of touching pairs.
 
+#include <string>
+
 #include "tests/PhysX/PhysXLayerFixture.h"
 
 namespace
@@ -134,4 +136,41 @@ TEST_F(PhysXLayerTest, ContactsReportFoundPersistsLostInFirstFoundOrder)
             sawRelease = true;
         }
     EXPECT_TRUE(sawRelease);
+}
+
+// A step's pairs are of the poses it starts from. A unit box at 10 m/s
+// crosses a unit trigger from x = -1.3: it overlaps from step 2 (x = -0.9) to
+// step 11 (x = 0.9), and at step 12 its faces are 0.1 apart. A box lifted off
+// a floor at 0.75 m/s after step 0 is 0.015 m above it at step 2: past the
+// two shapes' contact offsets of 0.002, though within the distance a kept
+// contact point lasts.
+TEST_F(PhysXLayerTest, PairsEndOnTheStepTheirShapesPart)
+{
+    m_Scene->setGravity(PxVec3(0.0f));
+    AddStaticBox(PxVec3(0.0f), PxVec3(0.5f), true);
+    PxRigidDynamic* runner = AddDynamicBox(PxVec3(-1.3f, 0.0f, 0.0f), PxVec3(0.5f));
+    runner->setLinearVelocity(PxVec3(10.0f, 0.0f, 0.0f));
+    PxRigidStatic* floor = AddStaticBox(PxVec3(0.0f, 0.0f, 50.0f), PxVec3(0.5f));
+    PxRigidDynamic* lifted = AddDynamicBox(PxVec3(0.0f, 1.0f, 50.0f), PxVec3(0.5f));
+    for (PxRigidActor* actor : {static_cast<PxRigidActor*>(floor), static_cast<PxRigidActor*>(lifted)})
+        FirstShape(*actor)->setContactOffset(0.002f);
+    Step();
+    m_Callback.reports.clear();
+    lifted->setLinearVelocity(PxVec3(0.0f, 0.75f, 0.0f));
+    std::string triggerSteps, solidSteps;
+    for (int step = 1; step < 16; ++step)
+    {
+        m_Callback.reports.clear();
+        Step();
+        for (const LayerReport& r : m_Callback.reports)
+        {
+            std::string& steps = r.trigger ? triggerSteps : solidSteps;
+            if (r.events == PxPairFlag::eNOTIFY_TOUCH_FOUND)
+                steps += "found@" + std::to_string(step) + " ";
+            if (r.events == PxPairFlag::eNOTIFY_TOUCH_LOST)
+                steps += "lost@" + std::to_string(step) + " ";
+        }
+    }
+    EXPECT_EQ(triggerSteps, "found@2 lost@12 ");
+    EXPECT_EQ(solidSteps, "lost@2 ");
 }

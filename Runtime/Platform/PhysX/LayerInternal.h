@@ -181,6 +181,8 @@ struct PxSceneImpl
 
     void RunStep();
     void DiffReports();
+    // Empties the manifolds of trigger pairs before a step (see the .cpp).
+    void ForgetTriggerPoints();
     // One touching pair of shapes seen in a manifold this step.
     void TouchPair(PxShape& shapeA, PxShape& shapeB, const btPersistentManifold& manifold, bool flipNormals);
     void DeliverReports();

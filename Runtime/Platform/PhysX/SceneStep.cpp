@@ -229,8 +229,31 @@ void StopOverflowedBody(PxRigidDynamic& body, btDiscreteDynamicsWorld& world)
 }
 }
 
+void PxSceneImpl::ForgetTriggerPoints()
+{
+    // A trigger pair's points are only ever read to see whether its shapes
+    // overlap, and a kept point lies: refreshed against the normal it was
+    // made with, a point from the face a box entered by grows deeper while
+    // the box crosses and leaves by the far face, so the pair would never
+    // end. Each step's narrow phase makes the points of its own.
+    const int manifoldCount = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifoldCount; ++m)
+    {
+        btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+        if (manifold.getNumContacts() == 0)
+            continue;
+        const btManifoldPoint& point = manifold.getContactPoint(0);
+        const PxShape* a = PxShapeOfContact(manifold.getBody0(), point.m_index0);
+        const PxShape* b = PxShapeOfContact(manifold.getBody1(), point.m_index1);
+        if ((a != nullptr && a->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE)) ||
+            (b != nullptr && b->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE)))
+            manifold.clearManifold();
+    }
+}
+
 void PxSceneImpl::RunStep()
 {
+    ForgetTriggerPoints();
     world.stepSimulation(stepDt, 0);
     for (PxActor* actor : actors)
         if (actor->getType() == PxActorType::eRIGID_DYNAMIC && !PxLayerAccess::IsKinematic(static_cast<PxRigidActor&>(*actor)))
@@ -246,6 +269,20 @@ void PxSceneImpl::RunStep()
         stepIndex = 1;
     DiffReports();
 }
+
+namespace
+{
+// How far apart a pair's shapes may be and still touch. A manifold keeps its
+// points until they drift past the breaking threshold, well after the shapes
+// parted: a trigger touches only while its shapes overlap, a solid pair while
+// they are within their contact offsets (where PhysX makes contacts).
+float TouchDistance(const PxShape& a, const PxShape& b)
+{
+    if (a.getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE) || b.getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE))
+        return 0.0f;
+    return a.getContactOffset() + b.getContactOffset();
+}
+} // namespace
 
 void PxSceneImpl::TouchPair(PxShape& shapeA, PxShape& shapeB, const btPersistentManifold& manifold, bool flipNormals)
 {
@@ -294,11 +331,13 @@ void PxSceneImpl::TouchPair(PxShape& shapeA, PxShape& shapeB, const btPersistent
     const bool flip = flipNormals != (pair->shapes[0] != &shapeA);
     const btCollisionObject* body0 = manifold.getBody0();
     const btCollisionObject* body1 = manifold.getBody1();
+    const float touchDistance = TouchDistance(shapeA, shapeB);
     for (int i = 0; i < manifold.getNumContacts(); ++i)
     {
         const btManifoldPoint& point = manifold.getContactPoint(i);
         if (PxShapeOfContact(body0, point.m_index0) != (flipNormals ? &shapeB : &shapeA) ||
-            PxShapeOfContact(body1, point.m_index1) != (flipNormals ? &shapeA : &shapeB))
+            PxShapeOfContact(body1, point.m_index1) != (flipNormals ? &shapeA : &shapeB) ||
+            float(point.getDistance()) > touchDistance)
             continue;
         PxContactPairPoint out;
         out.position = ToPx((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
@@ -337,7 +376,7 @@ void PxSceneImpl::DiffReports()
             const btManifoldPoint& point = manifold.getContactPoint(i);
             PxShape* a = PxShapeOfContact(body0, point.m_index0);
             PxShape* b = PxShapeOfContact(body1, point.m_index1);
-            if (a == nullptr || b == nullptr)
+            if (a == nullptr || b == nullptr || float(point.getDistance()) > TouchDistance(*a, *b))
                 continue;
             bool known = false;
             for (int s = 0; s < seenCount && !known; ++s)

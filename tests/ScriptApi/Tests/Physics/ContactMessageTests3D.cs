@@ -84,6 +84,37 @@ namespace TavixEngine.Tests
         }
 
         [Test]
+        public void ABoxCrossingATriggerIsInsideOnlyWhileItOverlaps()
+        {
+            Start();
+            // A unit box at 10 m/s (0.2 m a step) through a static unit
+            // trigger, starting 0.3 m before it. A step's contacts are of
+            // the pose it starts from: x = -1.3 + 0.2 i. The faces overlap
+            // from step 2 (x = -0.9) to step 11 (x = 0.9); at step 12 they
+            // are 0.1 m apart, and the box has left.
+            Collider gate = TestPhysics3D.Box("gate", new Vector3(0f, 0f, 1400f), null, true);
+            TestObjects.AddComponent(gate.gameObject, typeof(StayRecorder3D));
+            Collider runner = TestPhysics3D.Box("runner", new Vector3(-1.3f, 0f, 1400f));
+            Rigidbody body = TestPhysics3D.Body(runner);
+            body.useGravity = false;
+            body.velocity = new Vector3(10f, 0f, 0f);
+            var seen = new System.Text.StringBuilder();
+            var expected = new System.Text.StringBuilder();
+            for (int i = 0; i < 16; ++i)
+            {
+                TestPhysics3D.Step();
+                string log = ContactRecorder3D.Take();
+                // Per step: enters, stays, exits.
+                seen.Append(i).Append(':')
+                    .Append(Count(log, "gate.TriggerEnter(runner)")).Append(Count(log, "gate.TriggerStay(runner)"))
+                    .Append(Count(log, "gate.TriggerExit(runner)")).Append(' ');
+                expected.Append(i).Append(':').Append(i == 2 ? 1 : 0).Append(i >= 2 && i <= 11 ? 1 : 0)
+                    .Append(i == 12 ? 1 : 0).Append(' ');
+            }
+            Assert.AreEqual(expected.ToString(), seen.ToString());
+        }
+
+        [Test]
         public void ABoxLandingOnAStaticBoxGetsACollisionOnBothSides()
         {
             Start();
