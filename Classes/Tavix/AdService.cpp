@@ -48,6 +48,8 @@ struct AdServiceState
     bool available = false;
     std::atomic<bool> showing{false};
     HostAdOutcome outcome = kHostAdCompleted;
+    bool debugMode = false;
+    std::string campaignDataURL;
     const HostAdEventSink* sink = &kEngineAdSink;
 };
 
@@ -94,9 +96,31 @@ void* RunAdService(void*)
     return nullptr;
 }
 
+const char* ReportName(AdReportKind kind)
+{
+    switch (kind)
+    {
+        case kAdReportFetchCompleted: return "campaigns available";
+        case kAdReportFetchFailed: return "campaigns fetch failed";
+        case kAdReportShow: return "show";
+        case kAdReportHide: return "hide";
+        case kAdReportVideoStarted: return "video started";
+        case kAdReportVideoCompleted: return "video completed";
+    }
+    return "";
+}
+
 // Under the state's lock.
 void Report(AdServiceState& state, AdReportKind kind, const char* key = "", bool skipped = false)
 {
+    if (state.debugMode)
+    {
+        if (kind == kAdReportVideoCompleted)
+            PrintConsoleMessage("Advertisements: report %s (reward item \"%s\", %s)\n", ReportName(kind), key,
+                                skipped ? "skipped" : "watched");
+        else
+            PrintConsoleMessage("Advertisements: report %s\n", ReportName(kind));
+    }
     state.reports.push_back(AdReport{kind, key, skipped});
     state.wake.notify_one();
 }
@@ -108,13 +132,14 @@ HostAdService& HostAdService::Get()
     return s_Service;
 }
 
-void HostAdService::Initialize(const char*, bool testMode, bool, const char*)
+void HostAdService::Initialize(const char*, bool testMode, bool debugMode, const char*)
 {
     AdServiceState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.initialized)
         return;
     state.initialized = true;
+    state.debugMode = state.debugMode || debugMode;
     state.quit = false;
     state.thread.SetName("AdService");
     if (!state.thread.Run(&RunAdService, nullptr))
@@ -126,6 +151,9 @@ void HostAdService::Initialize(const char*, bool testMode, bool, const char*)
     // The game identifier is configuration, and is not written out.
     PrintConsoleMessage("Advertisements: the local service starts%s; campaigns %s.\n", testMode ? " in test mode" : "",
                         state.available ? "available" : "unavailable");
+    if (state.debugMode)
+        PrintConsoleMessage("Advertisements: campaign data from %s\n",
+                            state.campaignDataURL.empty() ? "the service's default" : state.campaignDataURL.c_str());
     Report(state, state.available ? kAdReportFetchCompleted : kAdReportFetchFailed);
 }
 
@@ -154,12 +182,32 @@ bool HostAdService::CanShowZone(const char*)
     return state.initialized && state.available && !state.showing.load();
 }
 
-void HostAdService::SetDebugMode(bool)
+void HostAdService::SetDebugMode(bool debugMode)
 {
+    AdServiceState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.debugMode = debugMode;
 }
 
-void HostAdService::SetCampaignDataURL(const char*)
+void HostAdService::SetCampaignDataURL(const char* url)
 {
+    AdServiceState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.campaignDataURL = url != nullptr ? url : "";
+}
+
+bool HostAdService::IsDebugMode()
+{
+    AdServiceState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.debugMode;
+}
+
+std::string HostAdService::GetCampaignDataURL()
+{
+    AdServiceState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.campaignDataURL;
 }
 
 void HostAdService::SetOutcome(HostAdOutcome outcome)
@@ -205,6 +253,8 @@ void HostAdService::Shutdown()
     state.initialized = false;
     state.available = false;
     state.showing.store(false);
+    state.debugMode = false;
+    state.campaignDataURL.clear();
 }
 
 void InstallHostAdService(HostAdOutcome outcome)

@@ -12,12 +12,17 @@
 //                reports show, video started, video completed (the reward
 //                item key, whether skipped) and hide, in that order; for a
 //                failed outcome show and hide alone.
+//   SetDebugMode, SetCampaignDataURL  kept (Initialize's debug flag too);
+//                in debug mode the service logs each report it makes
+//                ("Advertisements: report show") and, at Initialize, where
+//                campaigns come from.
 //
 // Threads: the calls on the main thread; the reports come from the
 // service's own thread ("AdService"), in order, to its event sink (the
 // engine's TavixAdsOn... entries unless a test sets another).
 
 #include <cstdint>
+#include <string>
 
 #include "Classes/Tavix/HostOptions.h"
 
@@ -42,6 +47,8 @@ public:
     bool CanShowZone(const char* zoneId);
     void SetDebugMode(bool debugMode);
     void SetCampaignDataURL(const char* url);
+    bool IsDebugMode();
+    std::string GetCampaignDataURL();
 
     // For a later Initialize or Show (a test's or the host option's).
     void SetOutcome(HostAdOutcome outcome);

@@ -6,6 +6,7 @@
 
 #include "Classes/Tavix/AdService.h"
 #include "Runtime/Advertisements/AdvertisementEntries.h"
+#include "tests/Support/LogCapture.h"
 
 namespace
 {
@@ -15,6 +16,15 @@ bool AdsProbeAnswer(const char* method, const char* key = nullptr)
     if (key != nullptr)
         call.Arguments().AddString(key);
     return call.InvokeReturningBool();
+}
+
+// The script package's SetLogLevel and SetCampaignDataURL.
+void ConfigureAds(int32_t logLevel, const char* url)
+{
+    ScriptingInvocation call(ManagedTestClass("AdsProbe"), "Configure");
+    call.Arguments().AddInt(logLevel);
+    call.Arguments().AddString(url);
+    call.Invoke();
 }
 
 class AdvertisementRoadTest : public ScriptFramesTest
@@ -99,4 +109,44 @@ TEST_F(AdvertisementRoadTest, TheOutcomeDecidesWhatAShowReports)
         EXPECT_EQ(ShowAndDeliver(c.key, accepted), c.shown) << c.outcome;
         EXPECT_EQ(accepted, c.accepted) << c.outcome;
     }
+}
+
+TEST_F(AdvertisementRoadTest, TheLogLevelAndCampaignSourceReachTheServiceWhichLogsItsReportsInDebugMode)
+{
+    {
+        LogCapture log;
+        StartAndFetch();
+        bool accepted = false;
+        ShowAndDeliver("coins", accepted);
+        EXPECT_EQ(log.Count("Advertisements: report"), 0) << "quiet unless in debug mode";
+    }
+    HostAdService::Get().Shutdown();
+
+    ConfigureAds(5, "https://campaigns.example/v1");
+    EXPECT_TRUE(HostAdService::Get().IsDebugMode());
+    EXPECT_EQ(HostAdService::Get().GetCampaignDataURL(), "https://campaigns.example/v1");
+    LogCapture log;
+    EXPECT_EQ(StartAndFetch(), "available Render");
+    bool accepted = false;
+    EXPECT_EQ(ShowAndDeliver("coins", accepted), "show started completed(\"coins\",False) hide Render");
+    const std::string text = log.Text();
+    EXPECT_EQ(log.Count("Advertisements: campaign data from https://campaigns.example/v1\n"), 1) << text;
+    const char* const kReports[] = {
+        "Advertisements: report campaigns available\n", "Advertisements: report show\n",
+        "Advertisements: report video started\n",
+        "Advertisements: report video completed (reward item \"coins\", watched)\n", "Advertisements: report hide\n"};
+    size_t at = 0;
+    for (const char* report : kReports)
+    {
+        const size_t found = text.find(report, at);
+        EXPECT_NE(found, std::string::npos) << report << " in order in: " << text;
+        at = found == std::string::npos ? at : found;
+    }
+
+    // Level 0 turns the reports off again.
+    ConfigureAds(0, "");
+    EXPECT_FALSE(HostAdService::Get().IsDebugMode());
+    log.Clear();
+    ShowAndDeliver("coins", accepted);
+    EXPECT_EQ(log.Count("Advertisements: report"), 0);
 }

@@ -131,6 +131,13 @@ namespace TavixEngine.Tests
             TavixAdsInternal.Init("1234", false, false, "5.3.2p4");
         }
 
+        // The package's log level and campaign source, before its start.
+        public static void Configure(int logLevel, string campaignDataURL)
+        {
+            TavixAdsInternal.SetLogLevel(logLevel);
+            TavixAdsInternal.SetCampaignDataURL(campaignDataURL);
+        }
+
         public static bool CanShow() { return TavixAdsInternal.CanShowAds("rewardedVideo"); }
 
         public static bool Show(string key) { return TavixAdsInternal.Show("rewardedVideo", key, ""); }
