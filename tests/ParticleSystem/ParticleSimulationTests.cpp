@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/Modules/ModuleInterfaces.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/Support/LogCapture.h"
@@ -269,6 +271,10 @@ TEST_F(ParticleSystemTest, StartValuesFollowTheSpaceAndTheInitialModule)
 
 TEST_F(ParticleSystemTest, GravityIsTurnedIntoLocalSpaceAndWarnsOnceWithoutPhysics)
 {
+    // Without the physics module, whatever an earlier test left.
+    IPhysics* const physics = GetIPhysics();
+    SetIPhysics(nullptr);
+    InitialModule::ResetGravityWarning();
     LogCapture capture;
     ParticleSystem* system = MakeSystem("Emitter");
     system->GetGameObject().GetTransform().SetLocalRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), float(M_PI / 2)));
@@ -285,10 +291,11 @@ TEST_F(ParticleSystemTest, GravityIsTurnedIntoLocalSpaceAndWarnsOnceWithoutPhysi
     ParticleSystem* other = MakeSystem("Other");
     other->GetInitialModule().gravityModifier = 2.0f;
     Frame(*other, 0.02f);
-    int warnings = 0;
-    for (const std::string& line : capture.Messages())
-        warnings += line.find("gravityModifier") != std::string::npos ? 1 : 0;
-    EXPECT_LE(warnings, 1); // once per process (a suite run earlier may have logged it)
+    EXPECT_NEAR(-19.62f, other->GetInitialModule().GetGravity(other->GetMainSettings(), other->GetState()).y, 1e-4f);
+    const std::string warning = "The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using "
+                                "a default value for gravity. Disable stripping in Player Settings to fix this.";
+    EXPECT_EQ(capture.CountMessages(warning), 1) << "once for both systems and all their frames";
+    SetIPhysics(physics);
 }
 
 TEST_F(ParticleSystemTest, LayoutSwitchesApplyToBothStoragesAndStagingMerges)

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Mono/FinalizerReleases.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/Mono/ScriptRuntime.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLookup.h"
 #include "Runtime/Mono/ScriptingMethods.h"
 #include "Runtime/Mono/InternalCallConventions.h"

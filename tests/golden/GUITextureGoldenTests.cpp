@@ -1,8 +1,10 @@
 // A nine-sliced GUITexture drawn by the OpenGL ES device on llvmpipe into a
 // 128x64 target over a flat clear, with the built-in GUI texture shader
-// made from the data builder's sources: a 16 x 16 texture of four colours
-// (one per quadrant) sliced by 4-pixel borders, so each of the nine cells
-// shows the quadrant colours its texels come from.
+// made from the data builder's sources: a 16 x 16 texture whose 4-texel
+// border ring holds a colour for each corner and each edge around a middle
+// of its own, sliced by 4-pixel borders. Sliced, every border stays 4 pixels
+// wide and the middle fills the rest; stretched, the borders would widen
+// with the element (a quarter of it) and cover the middle's probes.
 
 #include <gtest/gtest.h>
 
@@ -28,12 +30,21 @@ namespace
 constexpr int32_t kGUITextureGoldenWidth = 128;
 constexpr int32_t kGUITextureGoldenHeight = 64;
 
-// Red, green, blue, yellow from the bottom-left quadrant round.
-ColorRGBA32 QuadrantColour(int32_t x, int32_t y)
+// The colour of each of the nine cells (column, row from the bottom-left;
+// 1, 1 the middle) and the cell of a texel.
+ColorRGBA32 CellColour(int32_t column, int32_t row)
 {
-    if (y < 8)
-        return x < 8 ? ColorRGBA32(220, 40, 40, 255) : ColorRGBA32(40, 200, 60, 255);
-    return x < 8 ? ColorRGBA32(240, 220, 40, 255) : ColorRGBA32(40, 70, 220, 255);
+    static const ColorRGBA32 kColours[3][3] = {
+        {ColorRGBA32(220, 40, 40, 255), ColorRGBA32(240, 140, 30, 255), ColorRGBA32(40, 200, 60, 255)},
+        {ColorRGBA32(230, 230, 230, 255), ColorRGBA32(60, 60, 200, 255), ColorRGBA32(30, 110, 40, 255)},
+        {ColorRGBA32(240, 220, 40, 255), ColorRGBA32(40, 200, 210, 255), ColorRGBA32(200, 40, 200, 255)},
+    };
+    return kColours[row][column];
+}
+
+int32_t CellOfTexel(int32_t t)
+{
+    return t < 4 ? 0 : t < 12 ? 1 : 2;
 }
 
 class GUITextureGoldenTest : public testing::Test
@@ -60,7 +71,7 @@ protected:
         std::vector<ColorRGBA32> texels(256);
         for (int32_t y = 0; y < 16; ++y)
             for (int32_t x = 0; x < 16; ++x)
-                texels[size_t(y) * 16 + x] = QuadrantColour(x, y);
+                texels[size_t(y) * 16 + x] = CellColour(CellOfTexel(x), CellOfTexel(y));
         texture->SetPixels32(0, texels.data(), int32_t(texels.size()));
         texture->SetFilterMode(0);
         texture->Apply(false, false);
@@ -124,7 +135,9 @@ TEST_F(GUITextureGoldenTest, NineSlicedTextureShowsItsCornersEdgesAndMiddle)
     ImageReference frame(kGUITextureGoldenWidth, kGUITextureGoldenHeight, kGUITextureGoldenWidth * 4,
                          kTexFormatRGBA32, pixels.data());
     ASSERT_TRUE(device->ReadbackImage(frame, 0, 0, kGUITextureGoldenWidth, kGUITextureGoldenHeight, 0, 0));
-    // Probes (rows from the bottom): each corner cell its quadrant's colour,
+    // Probes (rows from the bottom): the middle of each cell its colour, the
+    // middle's colour just past the 4-pixel borders (12 pixels in, where a
+    // stretched texture would still show its 28-pixel and 12-pixel borders),
     // the clear outside.
     auto probe = [&](int32_t x, int32_t y) {
         const uint8_t* p = &pixels[(size_t(y) * kGUITextureGoldenWidth + x) * 4];
@@ -135,8 +148,11 @@ TEST_F(GUITextureGoldenTest, NineSlicedTextureShowsItsCornersEdgesAndMiddle)
         int32_t x, y;
         ColorRGBA32 expected;
     } probes[] = {
-        {9, 9, QuadrantColour(0, 0)},     {118, 9, QuadrantColour(15, 0)}, {9, 54, QuadrantColour(0, 15)},
-        {118, 54, QuadrantColour(15, 15)}, {2, 2, ColorRGBA32(26, 26, 31, 255)},
+        {10, 10, CellColour(0, 0)},  {64, 10, CellColour(1, 0)},  {117, 10, CellColour(2, 0)},
+        {10, 32, CellColour(0, 1)},  {64, 32, CellColour(1, 1)},  {117, 32, CellColour(2, 1)},
+        {10, 53, CellColour(0, 2)},  {64, 53, CellColour(1, 2)},  {117, 53, CellColour(2, 2)},
+        {16, 32, CellColour(1, 1)},  {111, 32, CellColour(1, 1)}, {64, 16, CellColour(1, 1)},
+        {64, 47, CellColour(1, 1)},  {2, 2, ColorRGBA32(26, 26, 31, 255)},
     };
     for (const auto& p : probes)
     {

@@ -102,6 +102,11 @@ void InitialModule::ApplyStartSpeed(const ParticleSystemMainSettings& settings, 
         p.velocity[i] *= startSpeed.Evaluate(u, ParticleRandomFloat(p.randomSeed[i], kParticleStartSpeedOffset));
 }
 
+void InitialModule::ResetGravityWarning()
+{
+    gParticleGravityWarned.store(false);
+}
+
 Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemState& state) const
 {
     if (gravityModifier == 0.0f)

@@ -41,7 +41,12 @@ public:
                          float t) const;
     // Gravity times "gravityModifier" in the simulation space (0 without
     // asking the physics interface when the modifier is 0).
+    // Without the physics module it uses -9.81 along y and warns once per
+    // process, or once after ResetGravityWarning.
     Vector3f GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemState& state) const;
+    // Lets the missing-physics warning come again (a test that needs to see
+    // it, whatever ran before it in the process). Not while systems update.
+    static void ResetGravityWarning();
     // The first step of every module update over [first, end): gravity into
     // the velocities, the animated velocities cleared, and the spins too when
     // a rotation module runs.
