@@ -341,6 +341,50 @@ function(tavix_link_global_new_delete)
   endwhile()
 endfunction()
 
+# tavix_link_engine_whole(<program>...)
+# Links every area library a program reaches, directly or through other
+# libraries, as a whole archive when the areas are static. A static link
+# keeps only the object files something references, and an object file whose
+# only entry is a static object that registers (a run-time initialisation, a
+# seam it fills, a module it installs, names it interns) is referenced by
+# nothing: it ran in the shared build's program and was silently missing
+# from the static one. Linked whole, each area brings every file it has in
+# either build, so the two programs run the same registrations.
+function(tavix_link_engine_whole)
+  if(NOT TAVIX_AREA_LIBRARY_TYPE STREQUAL "STATIC")
+    return()
+  endif()
+  get_property(areas GLOBAL PROPERTY TAVIX_AREA_TARGETS)
+  foreach(program IN LISTS ARGN)
+    set(pending ${program})
+    set(seen "")
+    while(pending)
+      list(POP_FRONT pending target)
+      foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(links ${target} ${property})
+        foreach(link IN LISTS links)
+          if(NOT TARGET ${link})
+            continue()
+          endif()
+          get_target_property(aliased ${link} ALIASED_TARGET)
+          if(aliased)
+            set(link ${aliased})
+          endif()
+          if(NOT link IN_LIST seen)
+            list(APPEND seen ${link})
+            list(APPEND pending ${link})
+          endif()
+        endforeach()
+      endforeach()
+    endwhile()
+    foreach(link IN LISTS seen)
+      if(link IN_LIST areas)
+        set_property(TARGET ${program} PROPERTY LINK_LIBRARY_OVERRIDE_${link} WHOLE_ARCHIVE)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # tavix_compile_test_programs_as_one_file()
 # Each target under tests/ compiles its C++ sources as one file: most of a
 # test file's compile time is the test framework's and the engine's headers,
