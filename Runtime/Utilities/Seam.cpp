@@ -15,7 +15,7 @@ struct RegisteredSeam
 
 // Fixed storage: seams register during static initialisation, before the
 // memory manager exists.
-enum { kMaxSeams = 64 };
+enum { kMaxSeams = 96 };
 RegisteredSeam s_Seams[kMaxSeams];
 int s_SeamCount = 0;
 

@@ -35,7 +35,7 @@ Entries& Seam()
 }
 
 // Registers a seam's record for CollectEmptySeamEntries (TAVIX_SEAMS does it
-// during static initialisation). True; false when the registry (64 seams) is full.
+// during static initialisation). True; false when the registry (96 seams) is full.
 bool RegisterSeam(const char* name, const void* record, size_t size, const char* declarations);
 // "Seam.entry" for every registered entry still empty, seams in name order.
 void CollectEmptySeamEntries(std::vector<std::string>& result);

@@ -1,16 +1,21 @@
 // The human IK pass (two-bone limbs, stretch, hints, end rotations, look-at)
 // and the humanoid avatar steps (pivot, foot stabilisation), on rigs from
-// the rig builder.
+// the rig builder; the humanoid seams in the start-up census.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Runtime/Animation/AnimationMath.h"
 #include "Runtime/Animation/HumanPose.h"
+#include "Runtime/Director/Animator/AvatarSteps.h"
 #include "Runtime/Director/Human/HumanAvatarSteps.h"
 #include "Runtime/Director/Human/HumanBody.h"
 #include "Runtime/Director/Human/HumanIK.h"
 #include "Runtime/Director/Memory/MotionOutput.h"
+#include "Runtime/Utilities/Seam.h"
 #include "tests/Animator/Support/RigBuilder.h"
 
 using kinovar::float4;
@@ -294,4 +299,37 @@ TEST(HumanAvatarStepsTest, AFootStaysPlantedWhileTheCharacterBarelyMoves)
     kinovar::StabilizeFoot(*avatar, input, memory, workspace, motion, first, 0);
     EXPECT_EQ(first.m_GoalArray[0].m_X.t.z, 0.05f);
     kinovar::DestroyAvatarConstant(avatar, rig.blocks());
+}
+
+// The humanoid steps and the human pose functions are seams of the start-up
+// census: filled once the engine has started, and each entry left empty is
+// listed by name, as the player's start-up line lists it.
+TEST(HumanoidSeamsTest, FilledAtStartUpAndEachEmptyEntryIsListed)
+{
+    auto listed = [](const std::string& entry) {
+        std::vector<std::string> empty;
+        CollectEmptySeamEntries(empty);
+        return std::find(empty.begin(), empty.end(), entry) != empty.end();
+    };
+    const char* const kStepEntries[] = {"applyHumanPivot", "retargetHumanPose", "evaluateIKStep", "writeSkeletonOutput"};
+    const char* const kPoseEntries[] = {
+        "evaluateHumanoidRootMotion", "humanPoseFromCurveValues", "humanPoseFromReference", "mirrorHumanPose",
+        "subtractHumanPose",          "resetHumanPose",           "zeroHumanPose",          "copyHumanPose",
+        "accumulateHumanPose",        "finishHumanPoseAccumulation", "applyHumanPoseMask",  "blendHumanPoseLayer",
+        "addHumanPoseLayer",          "removeRootMotionBoneMotion"};
+    for (const char* entry : kStepEntries)
+        EXPECT_FALSE(listed(std::string("HumanoidAvatarSteps.") + entry)) << entry << " filled at start-up";
+    for (const char* entry : kPoseEntries)
+        EXPECT_FALSE(listed(std::string("HumanoidEvaluationFunctions.") + entry)) << entry << " filled at start-up";
+
+    const kinovar::HumanoidAvatarSteps steps = Seam<kinovar::HumanoidAvatarSteps>();
+    const HumanoidEvaluationFunctions functions = Seam<HumanoidEvaluationFunctions>();
+    Seam<kinovar::HumanoidAvatarSteps>() = {};
+    Seam<HumanoidEvaluationFunctions>() = {};
+    for (const char* entry : kStepEntries)
+        EXPECT_TRUE(listed(std::string("HumanoidAvatarSteps.") + entry)) << entry;
+    for (const char* entry : kPoseEntries)
+        EXPECT_TRUE(listed(std::string("HumanoidEvaluationFunctions.") + entry)) << entry;
+    Seam<kinovar::HumanoidAvatarSteps>() = steps;
+    Seam<HumanoidEvaluationFunctions>() = functions;
 }

@@ -51,37 +51,31 @@ void IntegrateRootMotion(const AvatarConstant& avatar, const AvatarInput&, const
     x.s = x.s * delta.s;
 }
 
-HumanoidAvatarSteps& GetHumanoidAvatarSteps()
-{
-    static HumanoidAvatarSteps s_Steps;
-    return s_Steps;
-}
-
 void ApplyHumanPivot(const AvatarConstant& avatar, const AvatarInput& input, AvatarMemory& memory,
                      AvatarWorkspace& workspace, AvatarOutput& output)
 {
-    if (avatar.IsHuman() && GetHumanoidAvatarSteps().applyHumanPivot != nullptr)
-        GetHumanoidAvatarSteps().applyHumanPivot(avatar, input, memory, workspace, output);
+    if (avatar.IsHuman() && Seam<HumanoidAvatarSteps>().applyHumanPivot != nullptr)
+        Seam<HumanoidAvatarSteps>().applyHumanPivot(avatar, input, memory, workspace, output);
 }
 
 void RetargetHumanPose(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,
                        AvatarMemory& memory, AvatarWorkspace& workspace, bool singlePose)
 {
-    if (avatar.IsHuman() && GetHumanoidAvatarSteps().retargetHumanPose != nullptr)
-        GetHumanoidAvatarSteps().retargetHumanPose(avatar, input, output, memory, workspace, singlePose);
+    if (avatar.IsHuman() && Seam<HumanoidAvatarSteps>().retargetHumanPose != nullptr)
+        Seam<HumanoidAvatarSteps>().retargetHumanPose(avatar, input, output, memory, workspace, singlePose);
 }
 
 void EvaluateIKStep(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output, AvatarMemory& memory,
                     AvatarWorkspace& workspace, bool computeHints)
 {
-    if (avatar.IsHuman() && GetHumanoidAvatarSteps().evaluateIKStep != nullptr)
-        GetHumanoidAvatarSteps().evaluateIKStep(avatar, input, output, memory, workspace, computeHints);
+    if (avatar.IsHuman() && Seam<HumanoidAvatarSteps>().evaluateIKStep != nullptr)
+        Seam<HumanoidAvatarSteps>().evaluateIKStep(avatar, input, output, memory, workspace, computeHints);
 }
 
 void WriteSkeletonOutput(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output, const xform& root,
                          AvatarWorkspace& workspace)
 {
-    if (avatar.IsHuman() && GetHumanoidAvatarSteps().writeSkeletonOutput != nullptr)
-        GetHumanoidAvatarSteps().writeSkeletonOutput(avatar, input, output, root, workspace);
+    if (avatar.IsHuman() && Seam<HumanoidAvatarSteps>().writeSkeletonOutput != nullptr)
+        Seam<HumanoidAvatarSteps>().writeSkeletonOutput(avatar, input, output, root, workspace);
 }
 }

@@ -5,12 +5,13 @@
 // skeleton output. The humanoid steps act only on an avatar whose human has
 // skeleton nodes; for any other avatar they do nothing (and no such avatar
 // can be built before the human skeleton code exists, which fills them in
-// GetHumanoidAvatarSteps).
+// Seam<HumanoidAvatarSteps>()).
 //
 // Threads: the thread of the Animator's update, one Animator at a time.
 
 #include "Runtime/Director/Memory/AvatarMemory.h"
 #include "Runtime/Director/Playables/AnimationPlayable.h"
+#include "Runtime/Utilities/Seam.h"
 
 namespace kinovar
 {
@@ -28,19 +29,22 @@ void FinishAvatarOutput(const AnimationPlayableEvaluationConstant& constant, con
 void IntegrateRootMotion(const AvatarConstant& avatar, const AvatarInput& input, const MotionOutput& motion,
                          AvatarMemory& memory);
 
-// The humanoid steps, empty until the human skeleton code fills them.
-struct HumanoidAvatarSteps
-{
+// The humanoid steps, a seam the human skeleton code fills at start-up
+// (Seam<HumanoidAvatarSteps>()); an empty entry skips its step.
+TAVIX_SEAMS(HumanoidAvatarSteps,
+    // Moves the avatar's pivot to the human's body centre.
     void (*applyHumanPivot)(const AvatarConstant& avatar, const AvatarInput& input, AvatarMemory& memory,
-                            AvatarWorkspace& workspace, AvatarOutput& output) = nullptr;
+                            AvatarWorkspace& workspace, AvatarOutput& output);
+    // The evaluated human pose onto the avatar's skeleton.
     void (*retargetHumanPose)(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,
-                              AvatarMemory& memory, AvatarWorkspace& workspace, bool singlePose) = nullptr;
+                              AvatarMemory& memory, AvatarWorkspace& workspace, bool singlePose);
+    // The human's IK goals, look-at and hints on the retargeted pose.
     void (*evaluateIKStep)(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,
-                           AvatarMemory& memory, AvatarWorkspace& workspace, bool computeHints) = nullptr;
+                           AvatarMemory& memory, AvatarWorkspace& workspace, bool computeHints);
+    // The skeleton pose into the avatar's output values.
     void (*writeSkeletonOutput)(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output,
-                                const xform& root, AvatarWorkspace& workspace) = nullptr;
-};
-HumanoidAvatarSteps& GetHumanoidAvatarSteps();
+                                const xform& root, AvatarWorkspace& workspace);
+)
 
 // Each runs its entry for a humanoid avatar and does nothing otherwise.
 void ApplyHumanPivot(const AvatarConstant& avatar, const AvatarInput& input, AvatarMemory& memory,

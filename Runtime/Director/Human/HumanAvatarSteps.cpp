@@ -117,7 +117,7 @@ SkeletonMatrix MatrixOf(const xform& x)
 
 void SetHumanoidSteps(bool fill)
 {
-    HumanoidAvatarSteps& steps = GetHumanoidAvatarSteps();
+    HumanoidAvatarSteps& steps = Seam<HumanoidAvatarSteps>();
     steps.applyHumanPivot = fill ? &HumanApplyPivot : nullptr;
     steps.retargetHumanPose = fill ? &HumanRetargetPose : nullptr;
     steps.evaluateIKStep = fill ? &HumanEvaluateIKStep : nullptr;

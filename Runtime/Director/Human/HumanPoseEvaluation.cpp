@@ -29,7 +29,7 @@ void EvaluationCopyHumanPose(const HumanPose& source, HumanPose& destination, co
 
 void SetHumanPoseEvaluationFunctions(bool fill)
 {
-    HumanoidEvaluationFunctions& functions = GetHumanoidEvaluationFunctions();
+    HumanoidEvaluationFunctions& functions = Seam<HumanoidEvaluationFunctions>();
     functions.humanPoseFromCurveValues = fill ? &EvaluationPoseFromCurves : nullptr;
     functions.evaluateHumanoidRootMotion = fill ? &EvaluateHumanoidRootMotion : nullptr;
     functions.humanPoseFromReference = fill ? &HumanPoseFromReference : nullptr;

@@ -380,7 +380,7 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
         ResetAnimationOutputMotionAndPoses(constant, output);
         return;
     }
-    const HumanoidEvaluationFunctions& human = GetHumanoidEvaluationFunctions();
+    const HumanoidEvaluationFunctions& human = Seam<HumanoidEvaluationFunctions>();
     kinovar::MotionOutput* motion = output.m_MotionOutput;
 
     const float length = clip->m_StopTime - clip->m_StartTime;

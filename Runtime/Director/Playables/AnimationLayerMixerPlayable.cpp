@@ -107,7 +107,7 @@ void AnimationLayerMixerPlayable::Evaluate(const AnimationPlayableEvaluationCons
                                            const AnimationPlayableEvaluationInput& input,
                                            kinovar::AnimationPlayableOutput& output)
 {
-    const HumanoidEvaluationFunctions& human = GetHumanoidEvaluationFunctions();
+    const HumanoidEvaluationFunctions& human = Seam<HumanoidEvaluationFunctions>();
     const bool kept = m_KeepLayerOutputs && IsMemoryReady() && m_LayerOutputs.size() == size_t(GetInputCount());
     if (GetInputCount() == 1)
     {

@@ -49,7 +49,7 @@ void AnimationMixerPlayable::Evaluate(const AnimationPlayableEvaluationConstant&
     }
 
     const bool motion = (constant.m_RootMotion || constant.m_Humanoid) && output.m_MotionOutput != nullptr;
-    const HumanoidEvaluationFunctions& human = GetHumanoidEvaluationFunctions();
+    const HumanoidEvaluationFunctions& human = Seam<HumanoidEvaluationFunctions>();
     const bool poses = constant.m_Humanoid && output.m_HumanPose != nullptr && human.zeroHumanPose != nullptr &&
                        human.accumulateHumanPose != nullptr && human.finishHumanPoseAccumulation != nullptr;
     kinovar::ClearValueArrayMask(*output.m_ValueMask);

@@ -269,17 +269,11 @@ void ResetAnimationOutputMotionAndPoses(const AnimationPlayableEvaluationConstan
         kinovar::MotionOutputReset(*output.m_MotionOutput);
     if (!constant.m_Humanoid)
         return;
-    const HumanoidEvaluationFunctions& human = GetHumanoidEvaluationFunctions();
+    const HumanoidEvaluationFunctions& human = Seam<HumanoidEvaluationFunctions>();
     if (human.resetHumanPose == nullptr)
         return;
     if (output.m_HumanPose != nullptr)
         human.resetHumanPose(*output.m_HumanPose);
     if (output.m_SecondHumanPose != nullptr)
         human.resetHumanPose(*output.m_SecondHumanPose);
-}
-
-HumanoidEvaluationFunctions& GetHumanoidEvaluationFunctions()
-{
-    static HumanoidEvaluationFunctions s_Functions;
-    return s_Functions;
 }

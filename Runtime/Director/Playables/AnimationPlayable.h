@@ -47,6 +47,7 @@
 #include "Runtime/Director/Memory/AnimationSet.h"
 #include "Runtime/Director/Memory/AvatarMemory.h"
 #include "Runtime/Director/Playable.h"
+#include "Runtime/Utilities/Seam.h"
 
 class AnimationClip;
 class Object;
@@ -208,36 +209,35 @@ void ResetAnimationOutputMotionAndPoses(const AnimationPlayableEvaluationConstan
 
 // The operations of the human code the evaluation calls: humanoid root
 // motion, human poses from curves and their blends, and the motion removal
-// from a generic rig's root-motion bone. Filled by the human code's
-// start-up; an empty entry skips its step.
-struct HumanoidEvaluationFunctions
-{
+// from a generic rig's root-motion bone. A seam the human code fills at
+// start-up (Seam<HumanoidEvaluationFunctions>()); an empty entry skips its
+// step.
+TAVIX_SEAMS(HumanoidEvaluationFunctions,
     // Runs on the pose just built from the clip's sampled curves.
     void (*evaluateHumanoidRootMotion)(const kinovar::ClipMuscleConstant& clip, const kinovar::ClipMotionInput& input,
                                        kinovar::MotionOutput& output, kinovar::HumanPose& pose,
-                                       kinovar::ClipMemory& memory) = nullptr;
+                                       kinovar::ClipMemory& memory);
     void (*humanPoseFromCurveValues)(const kinovar::ClipMuscleConstant& clip, const float* curves, uint32_t curveCount,
-                                     kinovar::HumanPose& pose) = nullptr;
+                                     kinovar::HumanPose& pose);
     // The reference pose of an additive clip (its reference values, else its
     // start values).
-    void (*humanPoseFromReference)(const kinovar::ClipMuscleConstant& clip, kinovar::HumanPose& pose) = nullptr;
-    void (*mirrorHumanPose)(kinovar::HumanPose& pose) = nullptr;
-    void (*subtractHumanPose)(const kinovar::HumanPose& reference, kinovar::HumanPose& pose) = nullptr;
-    void (*resetHumanPose)(kinovar::HumanPose& pose) = nullptr;
-    void (*zeroHumanPose)(kinovar::HumanPose& pose) = nullptr;
+    void (*humanPoseFromReference)(const kinovar::ClipMuscleConstant& clip, kinovar::HumanPose& pose);
+    void (*mirrorHumanPose)(kinovar::HumanPose& pose);
+    void (*subtractHumanPose)(const kinovar::HumanPose& reference, kinovar::HumanPose& pose);
+    void (*resetHumanPose)(kinovar::HumanPose& pose);
+    void (*zeroHumanPose)(kinovar::HumanPose& pose);
     void (*copyHumanPose)(const kinovar::HumanPose& source, kinovar::HumanPose& destination,
-                          const kinovar::HumanPoseMask& mask) = nullptr;
-    void (*accumulateHumanPose)(kinovar::HumanPose& sum, const kinovar::HumanPose& pose, float weight) = nullptr;
-    void (*finishHumanPoseAccumulation)(kinovar::HumanPose& sum, float weight) = nullptr;
-    void (*applyHumanPoseMask)(kinovar::HumanPose& pose, const kinovar::HumanPoseMask& mask) = nullptr;
+                          const kinovar::HumanPoseMask& mask);
+    void (*accumulateHumanPose)(kinovar::HumanPose& sum, const kinovar::HumanPose& pose, float weight);
+    void (*finishHumanPoseAccumulation)(kinovar::HumanPose& sum, float weight);
+    void (*applyHumanPoseMask)(kinovar::HumanPose& pose, const kinovar::HumanPoseMask& mask);
     void (*blendHumanPoseLayer)(kinovar::HumanPose& destination, const kinovar::HumanPose& layer,
-                                const kinovar::HumanPoseMask& mask, float weight) = nullptr;
+                                const kinovar::HumanPoseMask& mask, float weight);
     void (*addHumanPoseLayer)(kinovar::HumanPose& destination, const kinovar::HumanPose& layer,
-                              const kinovar::HumanPoseMask& mask, float weight) = nullptr;
+                              const kinovar::HumanPoseMask& mask, float weight);
     // Takes the motion x out of the values of the avatar's root-motion bone
     // chain (through the skeleton binding table).
     void (*removeRootMotionBoneMotion)(const kinovar::AvatarConstant& avatar, const int32_t* skeletonIndices,
                                        uint32_t skeletonNodeCount, const kinovar::xform& motion, kinovar::ValueArray& values,
-                                       kinovar::memory::Allocator& scratch) = nullptr;
-};
-HumanoidEvaluationFunctions& GetHumanoidEvaluationFunctions();
+                                       kinovar::memory::Allocator& scratch);
+)
