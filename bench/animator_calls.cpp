@@ -10,7 +10,7 @@
 #include "Runtime/Mono/ScriptingMethods.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,7 +20,7 @@
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Time/TimeManager.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "Runtime/Director/PlayableConnectionsPool.h"
 #include "Runtime/Director/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Director/StateMachine/StateMachine.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 
 #include <benchmark/benchmark.h>
 

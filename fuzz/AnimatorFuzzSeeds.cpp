@@ -31,7 +31,7 @@
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 
 namespace cb = controller_builder;
 

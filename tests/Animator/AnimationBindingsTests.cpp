@@ -21,7 +21,7 @@
 #include "Runtime/GameObject/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
 #include "tests/Animator/AnimatorTestSupport.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ObjectCleanup.h"
 

@@ -30,7 +30,7 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Transform/Transform.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Animator/Support/RigBuilder.h"
 #include "Runtime/Animation/BindingHashes.h"
 #include "Runtime/Director/Memory/AnimationAllocators.h"

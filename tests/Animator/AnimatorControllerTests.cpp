@@ -18,7 +18,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Animator/AnimatorTestSupport.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Support/LogCapture.h"
 
 namespace cb = controller_builder;

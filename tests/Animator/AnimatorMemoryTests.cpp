@@ -15,7 +15,7 @@
 #include "Runtime/Director/Memory/AvatarPlayback.h"
 #include "Runtime/Director/Memory/ControllerMemory.h"
 #include "Runtime/Serialize/SerializeConversions.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Animator/Support/RigBuilder.h"
 #include "tests/Support/LogCapture.h"
 

@@ -10,7 +10,7 @@
 
 #include "Runtime/Director/Constant/ControllerConstant.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
 
 namespace cb = controller_builder;

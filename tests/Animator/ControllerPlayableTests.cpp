@@ -12,7 +12,7 @@
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/PlayableConnectionsPool.h"
 #include "Runtime/Director/Playables/AnimationLayerMixerPlayable.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Support/LogCapture.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "Runtime/Director/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Director/Playables/AnimationPosePlayable.h"
 #include "Runtime/Director/StateMachine/StateMachine.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 
 namespace
 {

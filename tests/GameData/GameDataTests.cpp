@@ -25,6 +25,8 @@
 #include "artifacts/generated/game/GameTexts.h"
 
 #include "Runtime/Advertisements/TavixAdsSettings.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/BindingHashes.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/banks/SampleBank.h"
 #include "Runtime/Director/Animator/Animator.h"
@@ -270,6 +272,152 @@ TEST_F(GameDataSet, EveryAnimatorHoldsItsController)
         }
     }
     EXPECT_GT(animators, 20u);
+}
+
+// What the scripts ask of each controller: the transitions each parameter
+// value takes ("*": from any state), and the states that show something,
+// whose clips must move the objects that play them.
+namespace
+{
+struct ScriptedTransition
+{
+    const char* controller;
+    const char* from;
+    const char* parameter;
+    uint32_t mode;
+    float threshold;
+    const char* to;
+};
+
+struct MovingState
+{
+    const char* controller;
+    const char* state;
+};
+
+const kinovar::StateConstant* FindState(const kinovar::StateMachineConstant& machine, const char* name, uint32_t& index)
+{
+    for (index = 0; index < machine.m_StateConstantArray.count; ++index)
+        if (machine.m_StateConstantArray[index]->m_NameID == ComputeNameHash(name))
+            return machine.m_StateConstantArray[index].Get();
+    return nullptr;
+}
+
+// Whether a transition of the list leads to the state on the condition.
+bool TakesTransition(const kinovar::BlobArray<kinovar::OffsetPtr<kinovar::TransitionConstant>>& transitions, uint32_t to,
+                     const ScriptedTransition& row)
+{
+    for (const kinovar::OffsetPtr<kinovar::TransitionConstant>& transition : transitions)
+    {
+        if (transition->m_DestinationState != to)
+            continue;
+        for (const kinovar::OffsetPtr<kinovar::ConditionConstant>& condition : transition->m_ConditionConstantArray)
+            if (condition->m_EventID == ComputeNameHash(row.parameter) && condition->m_ConditionMode == row.mode &&
+                condition->m_EventThreshold == row.threshold)
+                return true;
+    }
+    return false;
+}
+
+// The transform below root at the hashed path (0: root itself).
+const Transform* FindBelow(const Transform& root, uint32_t path, uint32_t state = BeginHashState())
+{
+    if (EndHashState(state) == path || (path == 0 && state == BeginHashState()))
+        return &root;
+    for (const Transform* child : root.GetChildren())
+        if (const Transform* found = FindBelow(*child, path, AppendPathHash(state, child->GetGameObject().GetName())))
+            return found;
+    return nullptr;
+}
+}
+
+TEST_F(GameDataSet, EachControllerTakesTheTransitionsAndPlaysTheClipsItsScriptsAskFor)
+{
+    using namespace kinovar;
+    const ScriptedTransition transitions[] = {
+        {"help", "Open", GameTexts::helpStateInteger, kConditionEquals, 1, "Closed"},
+        {"help", "Open", GameTexts::helpSkippedBool, kConditionIf, 0, "Closed"},
+        {"help", "Open", GameTexts::helpStateInteger, kConditionNotEqual, 2, "Closed"},
+        {"help", "Closed", GameTexts::helpStateInteger, kConditionEquals, 2, "Open"},
+        {"pause", "Shown", GameTexts::pauseHelpShownBool, kConditionIf, 0, "Hidden"},
+        {"pause", "Hidden", GameTexts::pauseHelpShownBool, kConditionIfNot, 0, "Shown"},
+        {"hints", "*", GameTexts::hintStepInteger, kConditionEquals, 1, "Step1"},
+        {"hints", "*", GameTexts::hintStepInteger, kConditionEquals, 2, "Step2"},
+        {"warning", "Idle", GameTexts::warningBool, kConditionIf, 0, "Warning"},
+        {"warning", "Warning", GameTexts::warningBool, kConditionIfNot, 0, "Idle"},
+        {"defuse", "Idle", GameTexts::defusedBool, kConditionIf, 0, "Defused"},
+        {"tinter", "*", GameTexts::tintVariantInteger, kConditionEquals, 0, "Variant0"},
+        {"tinter", "*", GameTexts::tintVariantInteger, kConditionEquals, 1, "Variant1"},
+        {"tinter", "*", GameTexts::tintVariantInteger, kConditionEquals, 2, "Variant2"},
+    };
+    const MovingState moving[] = {
+        {"help", "Open"}, {"help", "Closed"}, {"pause", "Shown"}, {"pause", "Hidden"},
+        {"hints", "Step0"}, {"hints", "Step1"}, {"hints", "Step2"}, {"newbest", GameTexts::newBestState},
+        {"eat", GameTexts::eatState}, {"blast", GameTexts::blastState}, {"warning", "Warning"},
+        {"tinter", "Variant1"}, {"target", GameTexts::passiveTargetState}, {"wobble", "Wobble"}, {"spin", "Spin"},
+    };
+    // Every Animator of the scenes and the resources, by controller.
+    std::map<std::string, std::vector<Animator*>> players;
+    std::vector<std::string> files = GameSceneFiles();
+    files.push_back("resources.assets");
+    for (const std::string& file : files)
+        for (Animator* animator : All<Animator>(file))
+            if (const RuntimeAnimatorController* controller = animator->GetRuntimeAnimatorController())
+                players[controller->GetName()].push_back(animator);
+
+    for (const ScriptedTransition& row : transitions)
+    {
+        SCOPED_TRACE(std::string(row.controller) + ": " + row.from + " -> " + row.to + " on " + row.parameter);
+        ASSERT_FALSE(players[row.controller].empty());
+        const AnimatorController* controller =
+            dynamic_object_cast<AnimatorController>(players[row.controller][0]->GetRuntimeAnimatorController());
+        ASSERT_NE(nullptr, controller);
+        const StateMachineConstant& machine = *controller->GetControllerConstant()->m_StateMachineArray[0];
+        uint32_t to = 0, from = 0;
+        ASSERT_NE(nullptr, FindState(machine, row.to, to));
+        if (std::string(row.from) == "*")
+            EXPECT_TRUE(TakesTransition(machine.m_AnyStateTransitionConstantArray, to, row));
+        else
+        {
+            const StateConstant* state = FindState(machine, row.from, from);
+            ASSERT_NE(nullptr, state);
+            EXPECT_TRUE(TakesTransition(state->m_TransitionConstantArray, to, row));
+        }
+    }
+
+    for (const MovingState& row : moving)
+    {
+        SCOPED_TRACE(std::string(row.controller) + "." + row.state);
+        ASSERT_FALSE(players[row.controller].empty());
+        AnimatorController* controller =
+            dynamic_object_cast<AnimatorController>(players[row.controller][0]->GetRuntimeAnimatorController());
+        ASSERT_NE(nullptr, controller);
+        const StateMachineConstant& machine = *controller->GetControllerConstant()->m_StateMachineArray[0];
+        uint32_t index = 0;
+        const StateConstant* state = FindState(machine, row.state, index);
+        ASSERT_NE(nullptr, state);
+        ASSERT_EQ(1u, state->m_BlendTreeConstantArray.count);
+        const uint32_t clipIndex = state->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_ClipID;
+        ASSERT_LT(clipIndex, controller->GetAnimationClips().size());
+        AnimationClip* clip = controller->GetAnimationClips()[clipIndex];
+        ASSERT_NE(nullptr, clip);
+        EXPECT_GT(clip->GetLength(), 0.0f);
+        ASSERT_FALSE(clip->GetGenericBindings().empty());
+        // Each property the clip animates is there on every object that
+        // plays it: the path below the animated object and its component.
+        for (Animator* animator : players[row.controller])
+        {
+            GameObject& root = animator->GetGameObject();
+            for (const GenericBinding& binding : clip->GetGenericBindings())
+            {
+                const Transform* target = FindBelow(root.GetTransform(), binding.path);
+                ASSERT_NE(nullptr, target) << root.GetName() << " has nothing at the path of " << clip->GetName();
+                if (binding.classID != kClassGameObject && binding.classID != kClassTransform)
+                    EXPECT_NE(nullptr, target->GetGameObject().QueryComponent(binding.classID))
+                        << root.GetName() << ": " << clip->GetName() << " animates a component it lacks";
+            }
+        }
+    }
 }
 
 TEST_F(GameDataSet, EveryClipsBankOpensAndDecodesToItsTone)

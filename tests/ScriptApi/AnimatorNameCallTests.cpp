@@ -17,7 +17,7 @@
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Transform/Transform.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/ScriptApi/ScriptFramesTest.h"
 
 namespace

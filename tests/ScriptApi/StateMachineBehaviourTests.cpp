@@ -16,7 +16,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingGC.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Animator/Support/RigBuilder.h"
 #include "tests/ScriptApi/ScriptFramesTest.h"
 #include "tests/Support/LogCapture.h"

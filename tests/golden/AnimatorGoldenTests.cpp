@@ -35,7 +35,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Crc32.h"
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/golden/GoldenImage.h"
 #include "tests/golden/GoldenPlayerRun.h"
 #include "tools/DataBuilder/LaunchImage.h"

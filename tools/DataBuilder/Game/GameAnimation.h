@@ -1,8 +1,10 @@
 #pragma once
 // The game's animator controllers: for each animated object kind the
 // smallest controller that gives its animator the parameters and states the
-// scripts set and play by name (GameTexts), each state playing a short clip
-// of its own.
+// scripts set and play by name (GameTexts), the transitions those
+// parameters take, and a short clip (ClipBuilder) for each state that shows
+// something; the README of the data builder lists the states that move
+// nothing.
 
 #include <string>
 

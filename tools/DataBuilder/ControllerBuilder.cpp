@@ -1,4 +1,4 @@
-#include "tests/Animator/Support/ControllerBuilder.h"
+#include "tools/DataBuilder/ControllerBuilder.h"
 
 #include <algorithm>
 #include <cstring>
