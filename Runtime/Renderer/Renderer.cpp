@@ -60,7 +60,7 @@ Renderer::Renderer(uint8_t rendererKind, int32_t memoryLabel, int32_t creationMo
     , m_SortingLayerID(0)
     , m_SortingOrder(0)
     , m_SortingLayer(0)
-    , m_Enabled(1)
+    , m_Enabled(true)
     , m_Renderable(true)
 {
 }
@@ -171,10 +171,9 @@ template<class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    // Both switches are bytes in memory and "bool" fields in the stream.
-    bool enabled = m_Enabled != 0;
-    transfer.Transfer(enabled, "m_Enabled", kHideInEditorMask);
-    m_Enabled = enabled ? 1 : 0;
+    // The switch is transferred in place, so that an animation curve finds
+    // it; the shadow switch is a byte in memory and a "bool" in the stream.
+    transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorMask);
     transfer.Align();
     transfer.Transfer(m_CastShadows, "m_CastShadows");
     bool receiveShadows = m_ReceiveShadows != 0;
@@ -214,7 +213,7 @@ template void Renderer::Transfer(VersionedRead&);
 
 void Renderer::SetEnabled(bool enabled)
 {
-    m_Enabled = enabled ? 1 : 0;
+    m_Enabled = enabled;
     SetRenderable(m_Renderable);
 }
 

@@ -146,7 +146,8 @@ private:
     int32_t m_SortingLayerID;
     int16_t m_SortingOrder;
     int16_t m_SortingLayer;
-    uint8_t m_Enabled;
+    // Transferred in place: animation binds the switch by its stored offset.
+    bool m_Enabled;
     bool m_Renderable;
 };
 

@@ -30,6 +30,7 @@
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/DataBuilder/ClipBuilder.h"
 #include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Animator/Support/RigBuilder.h"
 #include "Runtime/Animation/BindingHashes.h"
@@ -232,6 +233,95 @@ TEST_F(AnimatorComponentTest, ShowPlaysItsSpritesAndPositionFrameByFrame)
         const float clamped = std::min(t, 1.0f);
         EXPECT_NEAR(animator->GetGameObject().GetTransform().GetLocalPosition().y, clamped, 1e-4f) << "frame " << frame;
         EXPECT_EQ(Renderer(*animator)->GetSprite(), clamped < 0.5f ? spriteA : spriteB) << "time " << t;
+    }
+}
+
+// A clip from the data builder's clip builder plays every kind of property
+// it keys on a real Animator: the root's position, a child's scale, a
+// grandchild's active flag, the renderer's colour, enabled flag and sprite;
+// moving ones linearly, flags and the sprite stepped, all held past the end.
+TEST_F(AnimatorComponentTest, BuiltClipsPlayEveryKindOfPropertyTheyKey)
+{
+    namespace cl = clip_builder;
+    cl::Clip description;
+    description.name = "Everything";
+    description.positions = {cl::Position("", {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(2, 4, 0)}})};
+    description.scales = {cl::Scale("Arm", {{0.0f, Vector3f(1, 1, 1)}, {1.0f, Vector3f(3, 1, 1)}})};
+    description.floats = cl::SpriteColour("", {0.0f, 1.0f}, {{1, 1, 1, 1}, {1, 0, 1, 0}});
+    description.floats.push_back(cl::Active("Arm/Hand", {{0.0f, 1.0f}, {0.5f, 0.0f}}));
+    description.floats.push_back(cl::Enabled("", kClassSpriteRenderer, {{0.0f, 1.0f}, {0.55f, 0.0f}}));
+    description.objects = {cl::Sprite("", {{0.0f, spriteA->GetInstanceID()}, {0.5f, spriteB->GetInstanceID()}})};
+    AnimationClip* clip = cl::NewAnimationClip(description);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_FLOAT_EQ(1.0f, clip->GetLength());
+    EXPECT_EQ(1u, clip->GetPositionCurves().size());
+    EXPECT_EQ(1u, clip->GetScaleCurves().size());
+    EXPECT_EQ(6u, clip->GetFloatCurves().size());
+    EXPECT_EQ(1u, clip->GetPPtrCurves().size());
+
+    GameObject& root = *CreateGameObjectWithComponents("Character", "Transform", "SpriteRenderer", nullptr);
+    root.QueryComponent<SpriteRenderer>()->SetSprite(spriteA->GetInstanceID());
+    GameObject* arm = CreateGameObjectWithComponents("Arm", "Transform", nullptr);
+    GameObject* hand = CreateGameObjectWithComponents("Hand", "Transform", nullptr);
+    arm->GetTransform().SetParent(&root.GetTransform());
+    hand->GetTransform().SetParent(&arm->GetTransform());
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    showClip = clip;
+    Animator* animator = static_cast<Animator*>(AddComponent(root, kClassAnimator, nullptr));
+    animator->SetRuntimeAnimatorController(NewController());
+    Frame();
+    Show(*animator);
+    for (int frame = 0; frame < 14; ++frame)
+    {
+        Frame();
+        const float t = std::min(Machine(*animator).m_CurrentStatePreviousTime, 1.0f);
+        SCOPED_TRACE(testing::Message() << "time " << t);
+        ASSERT_EQ(Machine(*animator).m_CurrentStateIndex, 1u);
+        const Vector3f position = root.GetTransform().GetLocalPosition();
+        EXPECT_NEAR(2.0f * t, position.x, 1e-3f);
+        EXPECT_NEAR(4.0f * t, position.y, 1e-3f);
+        EXPECT_NEAR(1.0f + 2.0f * t, arm->GetTransform().GetLocalScale().x, 1e-3f);
+        EXPECT_EQ(t < 0.5f, hand->IsSelfActive());
+        EXPECT_NEAR(1.0f - t, Renderer(*animator)->GetColor().a, 1e-3f);
+        EXPECT_NEAR(1.0f - t, Renderer(*animator)->GetColor().g, 1e-3f);
+        EXPECT_FLOAT_EQ(1.0f, Renderer(*animator)->GetColor().b);
+        EXPECT_EQ(t < 0.55f, Renderer(*animator)->GetEnabled());
+        EXPECT_EQ(t < 0.5f ? spriteA : spriteB, Renderer(*animator)->GetSprite());
+    }
+}
+
+// Descriptions the builder refuses, each with its reason logged.
+TEST_F(AnimatorComponentTest, TheClipBuilderRefusesDescriptionsItCannotPlay)
+{
+    namespace cl = clip_builder;
+    struct Case
+    {
+        const char* what;
+        cl::Clip clip;
+        const char* message;
+    };
+    cl::Clip none;
+    cl::Clip backwards;
+    backwards.positions = {cl::Position("", {{0.5f, Vector3f()}, {0.2f, Vector3f()}})};
+    cl::Clip negative;
+    negative.floats = {cl::Active("Child", {{-0.1f, 1.0f}})};
+    cl::Clip empty;
+    empty.scales = {cl::Scale("", {})};
+    cl::Clip rate;
+    rate.sampleRate = 0.0f;
+    rate.scales = {cl::Scale("", {{0.0f, Vector3f(1, 1, 1)}})};
+    const Case cases[] = {
+        {"nothing keyed", none, "no property is keyed"},
+        {"keys backwards", backwards, "not in time order"},
+        {"a negative time", negative, "not in time order"},
+        {"a property without keys", empty, "has no keys"},
+        {"no sample rate", rate, "sample rate"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(nullptr, cl::NewAnimationClip(c.clip)) << c.what;
+        EXPECT_NE(std::string::npos, log.Text().find(c.message)) << c.what << ": " << log.Text();
     }
 }
 

@@ -138,7 +138,8 @@ namespace TavixGameScenes
             flow.coinText = hud.coins;
 
             GameObject newBest = Kit.Ui("NewBest", canvas, 0.5f, 1f, 0f, -120f, 400f, 50f);
-            Kit.Label(newBest, "", 34, new Color(1f, 0.85f, 0.3f, 1f));
+            // Shown by its animator only while a new best is announced.
+            Kit.Label(newBest, "New best!", 34, new Color(1f, 0.85f, 0.3f, 1f));
             flow.newBestAnimator = Kit.Animate(newBest, "newbest");
             flow.newBestEffect = Kit.Sparkle(newBest, new Color(1f, 0.85f, 0.3f, 1f), false);
 
