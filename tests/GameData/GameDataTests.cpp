@@ -376,7 +376,9 @@ TEST_F(GameDataSet, EachControllerTakesTheTransitionsAndPlaysTheClipsItsScriptsA
         uint32_t to = 0, from = 0;
         ASSERT_NE(nullptr, FindState(machine, row.to, to));
         if (std::string(row.from) == "*")
+        {
             EXPECT_TRUE(TakesTransition(machine.m_AnyStateTransitionConstantArray, to, row));
+        }
         else
         {
             const StateConstant* state = FindState(machine, row.from, from);
@@ -413,8 +415,10 @@ TEST_F(GameDataSet, EachControllerTakesTheTransitionsAndPlaysTheClipsItsScriptsA
                 const Transform* target = FindBelow(root.GetTransform(), binding.path);
                 ASSERT_NE(nullptr, target) << root.GetName() << " has nothing at the path of " << clip->GetName();
                 if (binding.classID != kClassGameObject && binding.classID != kClassTransform)
+                {
                     EXPECT_NE(nullptr, target->GetGameObject().QueryComponent(binding.classID))
                         << root.GetName() << ": " << clip->GetName() << " animates a component it lacks";
+                }
             }
         }
     }
