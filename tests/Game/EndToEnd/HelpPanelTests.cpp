@@ -5,8 +5,8 @@
 // "OK" closes it: within its clip's length the panel has left the place it
 // stood (no panel pixel there) and its button is gone with it (a tap where
 // it stood confirms nothing); the pause button opens it again and "OK"
-// closes it once more. Frames go to
-// build/test-artifacts/golden/game/help/.
+// closes it once more. A panel seen before leaves at the level's start by
+// itself. Frames go to build/test-artifacts/golden/game/help/<case>/.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -166,39 +166,53 @@ protected:
         return status;
     }
 
+    // Level 2 played from the title's Play on a save whose rotation stands
+    // there, its help seen or not; the frames' folder is game/help/<name>.
+    void PlayLevelTwo(bool helpSeen, const std::string& input, const char* name, std::string& output)
+    {
+        const fs::path documents = m_Folder / "data" / "tavix3d";
+        fs::create_directories(documents);
+        const std::string save = HelpEncodeSave(
+            std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SaveRecord>") +
+            (helpSeen ? "<helpSeen0>true</helpSeen0>" : "") +
+            "<savedLevel>2</savedLevel><levelCount>2</levelCount></SaveRecord>");
+        ASSERT_FALSE(save.empty());
+        std::ofstream(documents / GameTexts::saveFileName) << save;
+        m_Shots = fs::path(TAVIX_GOLDEN_ARTIFACT_DIR) / "game" / "help" / name;
+        fs::remove_all(m_Shots);
+        const int status = Play(input, m_Shots, output);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        ASSERT_NE(std::string::npos, output.find("Player: scene 2 ")) << "level 2 did not load:\n" << output;
+        for (const char* fault : {"Exception", "NullReference"})
+            EXPECT_EQ(std::string::npos, output.find(fault)) << output;
+    }
+
+    void Shot(const char* name, GoldenImage& image)
+    {
+        ASSERT_TRUE(ReadGoldenPNG((m_Shots / (std::string(name) + ".png")).string(), image)) << name;
+        ASSERT_EQ(1136, image.width);
+    }
+
     fs::path m_Folder;
+    fs::path m_Shots;
 };
+
+const std::string kHelpClosedLine = std::string(GameTexts::logHelpClosed) + GameTexts::helpPanelKeys[0];
 }
 
 TEST_F(GameHelpPanelTest, OkTakesLevelTwosHelpPanelAwayAndThePauseButtonBringsItBack)
 {
-    // The rotation stands at level 2, none of its help seen.
-    const fs::path documents = m_Folder / "data" / "tavix3d";
-    fs::create_directories(documents);
-    const std::string save = HelpEncodeSave("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SaveRecord>"
-                                            "<savedLevel>2</savedLevel><levelCount>2</levelCount></SaveRecord>");
-    ASSERT_FALSE(save.empty());
-    std::ofstream(documents / GameTexts::saveFileName) << save;
-
-    const fs::path shots = fs::path(TAVIX_GOLDEN_ARTIFACT_DIR) / "game" / "help";
-    fs::remove_all(shots);
     std::string output;
-    const int status = Play(kHelpInput, shots, output);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    ASSERT_NE(std::string::npos, output.find("Player: scene 2 ")) << "level 2 did not load:\n" << output;
-    for (const char* fault : {"Exception", "NullReference"})
-        EXPECT_EQ(std::string::npos, output.find(fault)) << output;
+    ASSERT_NO_FATAL_FAILURE(PlayLevelTwo(false, kHelpInput, "first-visit", output));
     // Two confirmations: the tap where the closed panel's button stood
     // reached nothing.
-    const std::string closed = std::string(GameTexts::logHelpClosed) + GameTexts::helpPanelKeys[0];
-    EXPECT_EQ(2u, HelpCountOf(output, closed)) << output;
+    EXPECT_EQ(2u, HelpCountOf(output, kHelpClosedLine)) << output;
 
     GoldenImage open, away, reopened, awayAgain;
-    ASSERT_TRUE(ReadGoldenPNG((shots / "help-open.png").string(), open));
-    ASSERT_TRUE(ReadGoldenPNG((shots / "help-closed.png").string(), away));
-    ASSERT_TRUE(ReadGoldenPNG((shots / "help-reopened.png").string(), reopened));
-    ASSERT_TRUE(ReadGoldenPNG((shots / "help-closed-again.png").string(), awayAgain));
-    ASSERT_EQ(1136, open.width);
+    ASSERT_NO_FATAL_FAILURE(Shot("help-open", open));
+    ASSERT_NO_FATAL_FAILURE(Shot("help-closed", away));
+    ASSERT_NO_FATAL_FAILURE(Shot("help-reopened", reopened));
+    ASSERT_NO_FATAL_FAILURE(Shot("help-closed-again", awayAgain));
     // The panel's colour, read beside its top-left corner.
     uint8_t colour[4];
     std::memcpy(colour, HelpPixel(open, kHelpLeft + 30, kHelpTop + 20), 4);
@@ -207,3 +221,38 @@ TEST_F(GameHelpPanelTest, OkTakesLevelTwosHelpPanelAwayAndThePauseButtonBringsIt
     EXPECT_GT(PanelCover(reopened, colour), 0.5) << "the pause button brought the panel back";
     EXPECT_LT(PanelCover(awayAgain, colour), 0.005) << "the panel left again after the second OK";
 }
+
+// A help panel seen before leaves at the level's start by itself; opened
+// again from the pause button it stays until "OK" (the skip does not take
+// it a second time).
+TEST_F(GameHelpPanelTest, ASeenHelpPanelLeavesAtTheStartAndStaysWhenOpenedAgain)
+{
+    const char* const input =
+        "at 0.80 touch down 0 568 300\n"  // the title's Play
+        "at 0.85 touch up 0 568 300\n"
+        "at 2.00 shot help-skipped\n"
+        "at 2.20 touch down 0 568 380\n"  // where OK would stand
+        "at 2.25 touch up 0 568 380\n"
+        "at 2.60 touch down 0 1076 580\n"  // the pause button
+        "at 2.65 touch up 0 1076 580\n"
+        "at 3.60 shot help-reopened\n"
+        "at 3.80 touch down 0 568 380\n"  // OK
+        "at 3.85 touch up 0 568 380\n"
+        "at 4.50 shot help-closed\n"
+        "at 4.70 terminate\n";
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(PlayLevelTwo(true, input, "seen", output));
+    EXPECT_EQ(1u, HelpCountOf(output, std::string(GameTexts::logHelpSkipped) + GameTexts::helpPanelKeys[0])) << output;
+    EXPECT_EQ(1u, HelpCountOf(output, kHelpClosedLine)) << "only the reopened panel's OK confirms:\n" << output;
+
+    GoldenImage skipped, reopened, away;
+    ASSERT_NO_FATAL_FAILURE(Shot("help-skipped", skipped));
+    ASSERT_NO_FATAL_FAILURE(Shot("help-reopened", reopened));
+    ASSERT_NO_FATAL_FAILURE(Shot("help-closed", away));
+    uint8_t colour[4];
+    std::memcpy(colour, HelpPixel(reopened, kHelpLeft + 30, kHelpTop + 20), 4);
+    EXPECT_GT(PanelCover(reopened, colour), 0.5) << "the pause button brought the panel back, and it stayed";
+    EXPECT_LT(PanelCover(skipped, colour), 0.005) << "the seen panel left at the start";
+    EXPECT_LT(PanelCover(away, colour), 0.005) << "the panel left after OK";
+}
+
