@@ -371,6 +371,12 @@ bool ThreadedStreamBuffer::ReadStreamingData(void* data, uint32_t size, uint32_t
     const uint32_t pieceAlignment = alignment > 4 ? alignment : 4;
     for (uint32_t offset = 0; offset < size;)
     {
+        // Nothing read is held while a piece is awaited. A piece takes up to
+        // half the ring, and one that wraps skips up to as much again: the
+        // writer then needs every byte this side read before it, the
+        // command that carries the block included, or both sides wait for
+        // ever (the caller copies what it needs from those bytes first).
+        ReadReleaseData();
         uint32_t piece = size - offset < chunkSize ? size - offset : chunkSize;
         const void* source = GetReadDataPointer(AlignUp(piece, pieceAlignment), alignment > 4 ? alignment : 1);
         if (source == nullptr)
@@ -386,8 +392,8 @@ bool ThreadedStreamBuffer::ReadStreamingData(void* data, uint32_t size, uint32_t
             LogStreamError("streamed data lost its piece marker; reader and writer disagree", piece, m_BufferSize);
             return false;
         }
-        ReadReleaseData();
         offset += piece;
     }
+    ReadReleaseData();
     return true;
 }

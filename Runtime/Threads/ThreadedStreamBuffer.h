@@ -27,6 +27,11 @@
 // reservation before making the next. A reader that holds unreleased bytes
 // the writer needs still waits for ever: release at least once per
 // command, and keep what the reader holds back well below the ring size.
+// A reservation that wraps needs its own size free at the ring's start
+// while the bytes it skipped at the end are still the reader's: one of
+// half the ring (a streamed piece, the largest reservation there is) finds
+// room only once the reader released everything it read before it, so
+// the reader waits for such a reservation holding nothing.
 // A reader that stops for good (a stream it can no longer trust) says so
 // with CloseReading: the writer then never waits for space again, and what
 // it writes afterwards is dropped.
@@ -163,8 +168,10 @@ public:
     double GetReaderStallTime() const { return m_ReaderStallTime; }
     void ResetReaderStallTime() { m_ReaderStallTime = 0.0; }
     // Receives what WriteStreamingData sent (same size, alignment and chunk
-    // size); a null destination consumes the bytes. False (logged) when the
-    // sides disagree: the block announces another size (nothing past its
+    // size); a null destination consumes the bytes. Everything read before
+    // each piece is released first, the size word and whatever precedes it
+    // included: copy what is needed from those bytes before calling. False
+    // (logged) when the sides disagree: the block announces another size (nothing past its
     // size word is read), or a piece lacks its marker (reading stops there).
     // Either way the stream is out of step and must not be read on.
     bool ReadStreamingData(void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);

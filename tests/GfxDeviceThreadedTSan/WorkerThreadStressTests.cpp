@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -222,4 +230,94 @@ TEST_F(WorkerThreadFixture, AWriterGoesOnOnceTheRenderThreadStoppedOnABrokenStre
     // (The thread may still be handing the device back: its log is not ours to read.)
     EXPECT_NE(device->GetViewport(), RectInt(39999, 0, 1, 1));
     EXPECT_EQ(LogCapture::CountMessages("GfxDeviceWorker: the command stream is out of step; the render thread stops reading it"), 1);
+}
+
+namespace
+{
+// Runs body on a thread of its own and fails the whole program when it has
+// not finished within the watch: a stream that deadlocks must not hang the
+// suite, and nothing else could end the two threads stuck in it.
+void RunOrAbortOnDeadlock(const std::function<void()>& body, const char* what)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread runner([&] {
+        body();
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        done.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(120), [&] { return finished; }))
+        {
+            std::fprintf(stderr, "%s: the writer and the render thread wait for each other for ever\n", what);
+            std::fflush(stderr);
+            std::abort();
+        }
+    }
+    runner.join();
+}
+}
+
+TEST(GfxCommandStreamRings, StreamedBlocksOfOneToFourRingsPassEveryRingSizeAtEveryWrapPoint)
+{
+    // Blocks longer than the ring go through it in pieces of half of it.
+    // Names of varying length between them move each block's command to
+    // every position of the ring, so the first piece wraps at every point,
+    // with the command that carries it at the ring's end.
+    for (uint32_t ringSize : {256u, 512u, 768u, 1000u, 2048u})
+    {
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, ringSize);
+        RecordingGfxDevice device;
+        GfxDeviceWorker worker(4, &stream);
+        worker.SetRealDevice(&device);
+        GfxCommandWriter writer(&stream);
+        std::thread reader([&worker] { worker.Run(); });
+        GfxBuffer* proxy = ThreadedBuffer::Create(kGfxBufferKindVertex);
+        writer.CreateVertexBuffer(proxy);
+        std::vector<uint8_t> data(4 * ringSize + 13);
+        int32_t mismatches = 0;
+        RunOrAbortOnDeadlock(
+            [&] {
+                for (uint32_t step = 0; step < ringSize / 2; ++step)
+                {
+                    char name[40] = {};
+                    std::memset(name, 'n', step % 37);
+                    writer.SetTextureName(TextureID(step), name);
+                    // 1 to 4 ring lengths, a few bytes off a whole one.
+                    const uint32_t size = (1 + step % 4) * ringSize - 8 + (step * 5) % 21;
+                    for (uint32_t i = 0; i < size; ++i)
+                        data[i] = uint8_t(i * 7 + step);
+                    if (step % 2 == 0)
+                        writer.UpdateBuffer(proxy, 0, 0, size, data.data(), 0);
+                    else
+                        writer.SetComputeBufferData(ComputeBufferID(step), data.data(), size);
+                    writer.FinishRendering();
+                    worker.WaitForReply();
+                    if (step % 2 == 0)
+                    {
+                        GfxBuffer* real = ThreadedBuffer::Real(proxy);
+                        const void* contents = device.BeginBufferWrite(real, 0, 0);
+                        if (real->GetBufferSize() != size || contents == nullptr ||
+                            std::memcmp(contents, data.data(), size) != 0)
+                            ++mismatches;
+                    }
+                }
+            },
+            "streamed blocks through a small ring");
+        EXPECT_EQ(mismatches, 0) << ringSize;
+        EXPECT_FALSE(worker.HasQuit()) << "the render thread lost step in a ring of " << ringSize;
+        const std::vector<std::string>& log = device.GetLog();
+        const std::string lastCompute = "SetComputeBufferData(" + std::to_string(ringSize / 2 - 1) + ", ";
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                                [&](const std::string& e) { return e.rfind(lastCompute, 0) == 0; }))
+            << ringSize;
+        writer.DeleteBuffer(proxy);
+        writer.Quit();
+        worker.WaitForReply();
+        reader.join();
+        worker.SetRealDevice(nullptr);
+    }
 }

@@ -175,7 +175,8 @@ public:
     const char* NameBytes(uint32_t length);
     // A streamed block of size bytes into destination (null: consumed and
     // dropped); false, and the reader broken, when the block is not what the
-    // writer announced.
+    // writer announced. The command's fields read before it are released
+    // (the ring needs them back to carry the pieces): copy them first.
     bool Streamed(void* destination, uint32_t size);
 
     void Release() { m_Stream.ReadReleaseData(); }
@@ -212,7 +213,9 @@ inline uint32_t GfxStreamedPieceSize(const ThreadedStreamBuffer& stream)
 {
     if (stream.GetMode() != ThreadedStreamBuffer::kModeThreaded)
         return kGfxStreamedPieceSize;
-    const uint32_t half = stream.GetMaxChunkSize();
+    // A piece's reservation is rounded up to 4: rounded, it must still fit
+    // in half the ring, or a piece that wraps could not find room.
+    const uint32_t half = stream.GetMaxChunkSize() & ~3u;
     return half != 0 && half < kGfxStreamedPieceSize ? half : kGfxStreamedPieceSize;
 }
 
