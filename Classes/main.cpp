@@ -290,7 +290,19 @@ int main(int argc, char** argv)
                             time != nullptr ? time->GetFrameCount() : 0, GetHostPresentedFrameCount(),
                             window ? FormatString(", %u shown in the window", GetHostWindowFrameCount()).c_str() : "");
         if (IsGfxDevice())
-            PrintConsoleMessage("Player: the last frame made %u draw calls.\n", GetGfxDevice().GetLastFrameStats().drawCalls);
+        {
+            // A render thread may still be on the last frame: its totals
+            // are the last frame's once it finished.
+            GfxDevice& device = GetGfxDevice();
+            device.FinishRendering();
+            device.PostFrameStats();
+            const GfxDrawStats& stats = device.GetLastFrameStats();
+            PrintConsoleMessage("Player: the last frame made %u draw calls.\n", stats.drawCalls);
+            PrintConsoleMessage("Player: the last frame's counts: %u batches, %u vertices, %u primitives, %u set-pass "
+                                "calls, %u dynamic batches.\n",
+                                stats.batches, stats.vertices, stats.primitives, stats.setPassCalls,
+                                stats.dynamicBatching.batches);
+        }
         controller.applicationWillTerminate();
     }
     else if (end == kHostRunQuit)

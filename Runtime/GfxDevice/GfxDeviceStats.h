@@ -23,6 +23,13 @@ struct GfxBatchStats
         primitives += addPrimitives;
         vertices += addVertices;
     }
+    void AddCounts(const GfxBatchStats& other)
+    {
+        batches += other.batches;
+        objects += other.objects;
+        primitives += other.primitives;
+        vertices += other.vertices;
+    }
 };
 
 // The counters of one frame; save and restore copy exactly these.
@@ -49,6 +56,24 @@ struct GfxDrawStats
         primitives += primitiveCount;
         primitivesAlt += primitiveCount;
         vertices += vertexCount;
+    }
+    // Adds another record's counts and batching time; the frame time stays
+    // this record's (each thread times its own side of a frame).
+    void AddCounts(const GfxDrawStats& other)
+    {
+        batches += other.batches;
+        drawCalls += other.drawCalls;
+        primitives += other.primitives;
+        primitivesAlt += other.primitivesAlt;
+        vertices += other.vertices;
+        renderTargetChanges += other.renderTargetChanges;
+        setPassCalls += other.setPassCalls;
+        renderTextureGrabs += other.renderTextureGrabs;
+        staticBatching.AddCounts(other.staticBatching);
+        dynamicBatching.AddCounts(other.dynamicBatching);
+        dynamicBatchingTime += other.dynamicBatchingTime;
+        skinnedMeshes += other.skinnedMeshes;
+        skinnedVertices += other.skinnedVertices;
     }
 };
 

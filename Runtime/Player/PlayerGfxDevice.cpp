@@ -54,6 +54,8 @@ void InstallHooks()
     // player's report read those) before the next frame counts anew.
     hooks.resetFrameStats = [] {
         GetGfxDevice().EndFrameStats();
+        // A render thread's totals come back here (of the last frame it ended).
+        GetGfxDevice().PostFrameStats();
         GetGfxDevice().ResetFrameStats();
     };
     hooks.asyncUploadTimeSlice = &AsyncUploadTimeSlice;

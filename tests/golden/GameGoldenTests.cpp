@@ -99,7 +99,8 @@ protected:
 
     // Runs the player headless for the frames on a 128 x 128 screen, with
     // the input lines as its scripted events, and reads its last frame back.
-    GameRun Run(int32_t frames, const std::vector<std::string>& input = {})
+    GameRun Run(int32_t frames, const std::vector<std::string>& input = {},
+                const std::vector<std::string>& extra = {})
     {
         const fs::path shot = m_Folder / "shot.png";
         const fs::path outputFile = m_Folder / "output.txt";
@@ -110,6 +111,7 @@ protected:
                                             "-frames", std::to_string(frames), "-deviceProfile", "screen=128x128",
                                             "-randomSeed", "1", "-screenshot", shot.string(), "-shots",
                                             ShotsFolder().string()};
+        command.insert(command.end(), extra.begin(), extra.end());
         if (!input.empty())
         {
             std::ofstream out(inputFile);
@@ -181,6 +183,34 @@ TEST_F(GameGoldenTest, TheTitlePanelAtTheFirstStart)
     ExpectCleanRun(run);
     ASSERT_TRUE(GoldenRendererIsLlvmpipe(run.source)) << run.output;
     EXPECT_TRUE(MatchesGolden("game", "title", run.image, run.source));
+}
+
+// A frame counts the same whichever thread makes the device's calls: the
+// draws of the render thread and what the main thread counts itself
+// (set-pass calls, batching) both reach the player's report of the last
+// frame, in each of the three threading modes.
+TEST_F(GameGoldenTest, TheTitlesLastFrameCountsTheSameInEveryThreadingMode)
+{
+    std::string direct[2];
+    for (const char* mode : {"direct", "threaded", "client"})
+    {
+        SCOPED_TRACE(mode);
+        const GameRun run = Run(20, {}, {"-gfxThreading", mode});
+        ExpectCleanRun(run);
+        const std::string counts[2] = {GameOutputLine(run.output, "Player: the last frame made "),
+                                       GameOutputLine(run.output, "Player: the last frame's counts: ")};
+        ASSERT_FALSE(counts[0].empty() || counts[1].empty()) << run.output;
+        if (direct[0].empty())
+        {
+            direct[0] = counts[0];
+            direct[1] = counts[1];
+            EXPECT_NE("0 draw calls.", counts[0]);
+            EXPECT_EQ(std::string::npos, counts[1].find(" 0 set-pass")) << counts[1];
+            continue;
+        }
+        EXPECT_EQ(direct[0], counts[0]);
+        EXPECT_EQ(direct[1], counts[1]);
+    }
 }
 
 // The badge button (left of the play button) opens the shop screen.

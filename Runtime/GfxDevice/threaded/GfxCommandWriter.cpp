@@ -427,9 +427,10 @@ void GfxCommandWriter::BeginFrameStats()
     Command(kGfxCmd_BeginFrameStats);
 }
 
-void GfxCommandWriter::EndFrameStats()
+void GfxCommandWriter::EndFrameStats(const GfxDrawStats& clientCounts)
 {
     Command(kGfxCmd_EndFrameStats);
+    Rec8(clientCounts);
 }
 
 void GfxCommandWriter::SaveFrameStats()

@@ -15,6 +15,7 @@
 //
 // Threads: the client's thread only.
 
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/ThreadedResources.h"
@@ -165,7 +166,9 @@ public:
     void HandleInvalidState(uint8_t* result);
     void ResetFrameStats();
     void BeginFrameStats();
-    void EndFrameStats();
+    // With the counts the client's thread made itself this frame (set-pass
+    // calls, procedural draws, batching): the real device adds them to its own.
+    void EndFrameStats(const GfxDrawStats& clientCounts = GfxDrawStats());
     void SaveFrameStats();
     void RestoreFrameStats();
     void PostFrameStats();

@@ -200,10 +200,10 @@ intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
 
 void GfxDeviceClient::ResetFrameStats()
 {
-    // The draw counters reach this record only through PostFrameStats.
-    GfxDrawStats& stats = m_Stats.GetDrawStats();
-    stats.dynamicBatchingTime = 0.0;
-    stats.renderTime = 0.0f;
+    // This record holds only what this thread counts itself (set-pass
+    // calls, procedural draws, batching, its frame time): the real device
+    // counts the draws and adds these at the frame's end.
+    m_Stats.ResetFrame();
     if (Serializing())
         m_Writer.ResetFrameStats();
     else
@@ -232,11 +232,14 @@ void GfxDeviceClient::EndFrameStats()
         // Time slept waiting for ring space is not the main thread's work.
         GfxDrawStats& stats = m_Stats.GetDrawStats();
         stats.renderTime = float(double(stats.renderTime) - m_CurrentStream->GetWriterStallTime());
-        m_Writer.EndFrameStats();
+        // The frame's totals exist once the render thread ends it:
+        // PostFrameStats brings them back.
+        m_Writer.EndFrameStats(m_Stats.GetDrawStats());
+        return;
     }
-    else
-        m_RealDevice->EndFrameStats();
-    m_LastFrameStats = m_Stats.GetDrawStats();
+    m_RealDevice->GetFrameStats().GetDrawStats().AddCounts(m_Stats.GetDrawStats());
+    m_RealDevice->EndFrameStats();
+    m_LastFrameStats = m_RealDevice->GetLastFrameStats();
 }
 
 void GfxDeviceClient::SaveFrameStats()
@@ -263,12 +266,15 @@ void GfxDeviceClient::PostFrameStats()
         return;
     if (!m_Threaded || m_Worker == nullptr)
     {
-        m_Stats.GetDrawStats() = m_RealDevice->GetFrameStats().GetDrawStats();
+        m_LastFrameStats = m_RealDevice->GetLastFrameStats();
         return;
     }
+    // The render thread's snapshot of the last frame it ended (the frame
+    // totals, as the direct device's own last frame), then a new snapshot
+    // asked for when it gets there.
     GfxDeviceStats snapshot;
     m_Worker->GetStats(snapshot);
-    m_Stats.GetDrawStats() = snapshot.GetDrawStats();
+    m_LastFrameStats = snapshot.GetDrawStats();
     m_Writer.PostFrameStats();
 }
 

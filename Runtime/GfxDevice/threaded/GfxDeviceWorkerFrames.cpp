@@ -108,8 +108,14 @@ void CmdBeginFrameStats(GfxDeviceWorker& w, GfxCommandReader& in)
 
 void CmdEndFrameStats(GfxDeviceWorker& w, GfxCommandReader& in)
 {
-    // The time this thread slept waiting for commands is not rendering.
+    // The frame is what both threads counted: the client's thread its
+    // set-pass calls, procedural draws and batching, this one the draws.
+    GfxDrawStats clientCounts;
+    if (!in.Rec8(clientCounts))
+        return;
     GfxDrawStats& stats = RealDevice(w).GetFrameStats().GetDrawStats();
+    stats.AddCounts(clientCounts);
+    // The time this thread slept waiting for commands is not rendering.
     stats.renderTime -= float(in.GetStream().GetReaderStallTime());
     RealDevice(w).EndFrameStats();
 }
