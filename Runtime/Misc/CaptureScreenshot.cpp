@@ -150,6 +150,8 @@ bool QueueScreenshot(const std::string& fileName, int32_t superSize)
         ErrorString("Screenshot supersize factors above 16 are not supported.");
         return false;
     }
+    if (void (*catchUp)() = Seam<ScreenshotSeams>().catchUpPresents)
+        catchUp();
     ScreenshotRequest request{MakeScreenshotPath(fileName), superSize};
     Mutex::AutoLock lock(s_RequestsMutex);
     s_Requests.push_back(std::move(request));

@@ -40,6 +40,12 @@ TAVIX_SEAMS(ScreenshotSeams,
     // Reads the current frame, rendered at superSize times the screen size;
     // false when it cannot. Main thread; the graphics side fills it.
     bool (*grabScreenshot)(int32_t superSize, ScreenshotImage& image);
+    // Returns once every frame recorded before now was presented. A render
+    // thread presents behind the main thread and takes the requests at its
+    // presents: a request queued without waiting would be captured in an
+    // earlier frame than the one that asked. Main thread; the player's
+    // graphics side fills it; null without a render thread.
+    void (*catchUpPresents)();
 )
 
 // Where relative file names go ("" = the current directory).
@@ -47,8 +53,9 @@ void SetScreenshotFolder(const std::string& folder);
 // The path a file name is stored under (see File naming above).
 std::string MakeScreenshotPath(const std::string& fileName);
 
-// Queues a request. False (logged) for an empty file name or a supersize
-// factor outside 1-16; 0 or less counts as 1.
+// Queues a request for the frame being made (after catchUpPresents). False
+// (logged) for an empty file name or a supersize factor outside 1-16; 0 or
+// less counts as 1.
 enum { kMaxScreenshotSuperSize = 16 };
 bool QueueScreenshot(const std::string& fileName, int32_t superSize = 1);
 // True while a request is pending.

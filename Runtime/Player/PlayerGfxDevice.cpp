@@ -2,7 +2,9 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Modules/NativePluginRegistry.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -67,6 +69,12 @@ void InstallHooks()
     };
     Seam<SettingsGraphicsHooks>().isGfxDevice = &IsGfxDevice;
     SetGfxDeviceStartHook([] { GetGfxDevice().BeginFrameStats(); });
+    // A screenshot asked for in this frame is this frame's: the render
+    // thread first presents what was recorded before the request.
+    Seam<ScreenshotSeams>().catchUpPresents = [] {
+        if (GetGfxThreadingMode() == kGfxThreadingModeThreaded && IsGfxDevice())
+            GetGfxDevice().FinishRendering();
+    };
     Seam<GfxPluginSeams>().renderingEvents = &CopyNativePluginRenderingEvents;
 }
 
@@ -92,6 +100,7 @@ void UninstallHooks()
     hooks.orientationChanged = nullptr;
     Seam<SettingsGraphicsHooks>().isGfxDevice = nullptr;
     SetGfxDeviceStartHook(nullptr);
+    Seam<ScreenshotSeams>().catchUpPresents = nullptr;
     Seam<GfxPluginSeams>().renderingEvents = nullptr;
 }
 }

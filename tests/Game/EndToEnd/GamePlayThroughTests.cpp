@@ -215,7 +215,8 @@ protected:
     // load LeakSanitizer sometimes cannot stop the player's threads at its
     // exit: such a run checked nothing, so it runs again from the data folder
     // it started with (the saves it wrote undone) and an empty shots folder.
-    PlayThrough Play(const fs::path& input, int32_t frames, const fs::path& shots)
+    PlayThrough Play(const fs::path& input, int32_t frames, const fs::path& shots,
+                     const std::vector<std::string>& extra = {})
     {
         const fs::path data = m_Folder / "data";
         const fs::path dataBefore = m_Folder / "data-before-run";
@@ -224,7 +225,7 @@ protected:
             fs::copy(data, dataBefore, fs::copy_options::recursive);
         for (int32_t attempt = 1;; ++attempt)
         {
-            PlayThrough run = PlayOnce(input, frames, shots);
+            PlayThrough run = PlayOnce(input, frames, shots, extra);
             if (attempt == kPlayThroughTries || PlayThroughEndedCleanly(run) ||
                 run.output.find(kPlayThroughLeakCheckerFailed) == std::string::npos)
                 return run;
@@ -235,7 +236,8 @@ protected:
         }
     }
 
-    PlayThrough PlayOnce(const fs::path& input, int32_t frames, const fs::path& shots)
+    PlayThrough PlayOnce(const fs::path& input, int32_t frames, const fs::path& shots,
+                         const std::vector<std::string>& extra)
     {
         PlayThrough run;
         run.documents = m_Folder / "data" / "tavix3d";
@@ -248,6 +250,7 @@ protected:
                                             "-headless", "-frames", std::to_string(frames), "-deviceProfile",
                                             "screen=1136x640", "-input", input.string(), "-shots", shots.string(),
                                             "-randomSeed", kPlayThroughSeed, "-adOutcome", "completed"};
+        command.insert(command.end(), extra.begin(), extra.end());
         const pid_t child = fork();
         if (child < 0)
         {
@@ -374,5 +377,51 @@ TEST_F(GamePlayThroughTest, TwoPlayThroughsAgree)
         EXPECT_EQ(ReadPlayThroughFile(m_Folder / "first" / (std::string(moment) + ".png")),
                   ReadPlayThroughFile(m_Folder / "second" / (std::string(moment) + ".png")))
             << moment;
+    }
+}
+
+// Where the device's calls run changes no frame: each shot the input names,
+// and the last frame -screenshot writes, are the same pixels in the three
+// threading modes (runs compared with each other, each from a fresh data
+// folder, so the game's own pictures may change without this test).
+TEST_F(GamePlayThroughTest, EveryShotIsTheSameFrameInEveryThreadingMode)
+{
+    const char* const modes[] = {"direct", "threaded", "client"};
+    std::vector<std::vector<GoldenImage>> frames;
+    for (const char* mode : modes)
+    {
+        SCOPED_TRACE(mode);
+        fs::remove_all(m_Folder / "data");
+        const fs::path shots = m_Folder / (std::string("shots-") + mode);
+        const fs::path last = m_Folder / (std::string("last-") + mode + ".png");
+        const PlayThrough run =
+            Play(TAVIX_PLAY_INPUT, kPlayThroughFrames, shots, {"-gfxThreading", mode, "-screenshot", last.string()});
+        ASSERT_TRUE(PlayThroughEndedCleanly(run));
+        std::vector<GoldenImage> images;
+        for (const char* moment : kMoments)
+        {
+            GoldenImage image;
+            EXPECT_TRUE(ReadGoldenPNG((shots / (std::string(moment) + ".png")).string(), image)) << moment;
+            images.push_back(std::move(image));
+        }
+        GoldenImage image;
+        EXPECT_TRUE(ReadGoldenPNG(last.string(), image)) << "the last frame";
+        images.push_back(std::move(image));
+        frames.push_back(std::move(images));
+    }
+    for (size_t mode = 1; mode < frames.size(); ++mode)
+    {
+        for (size_t i = 0; i < frames[0].size(); ++i)
+        {
+            const char* name = i < std::size(kMoments) ? kMoments[i] : "the last frame";
+            const GoldenImage& a = frames[0][i];
+            const GoldenImage& b = frames[mode][i];
+            ASSERT_FALSE(a.rgba.empty()) << name;
+            size_t differing = 0;
+            for (size_t p = 0; p + 3 < a.rgba.size() && a.rgba.size() == b.rgba.size(); p += 4)
+                differing += std::memcmp(&a.rgba[p], &b.rgba[p], 4) != 0 ? 1 : 0;
+            EXPECT_TRUE(a.width == b.width && a.height == b.height && a.rgba == b.rgba)
+                << name << ": " << modes[mode] << " differs from direct in " << differing << " pixels";
+        }
     }
 }
