@@ -16,6 +16,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/ScreenManager/ScreenManager.h"
+#include "Runtime/Settings/QualitySettings.h"
 
 namespace
 {
@@ -26,6 +27,10 @@ struct HostMetalDisplay
 {
     MetalRef<MTLCommandQueue> queue;
     MetalRef<MTLTexture> drawable;       // the frame's layer texture
+    // With the quality level's anti-aliasing: the samples the frame is
+    // drawn into, resolved into the drawable (depth has as many samples).
+    MetalRef<MTLTexture> multisampled;
+    int32_t sampleCount = 1;
     MetalRef<MTLTexture> depth;
     MetalRef<MTLTexture> lastPresented;
     RenderSurfaceBase* colorSurface = nullptr;
@@ -54,12 +59,17 @@ void MetalDisplaySize(int32_t& width, int32_t& height)
     height = sized ? screen->GetHeight() : kMetalDefaultHeight;
 }
 
-MTLTexture* NewMetalDisplayTexture(MTLPixelFormat format, int32_t width, int32_t height)
+MTLTexture* NewMetalDisplayTexture(MTLPixelFormat format, int32_t width, int32_t height, int32_t samples = 1)
 {
     MTLTextureDescriptor* descriptor = new MTLTextureDescriptor();
     descriptor->width = uint64_t(width);
     descriptor->height = uint64_t(height);
     descriptor->pixelFormat = format;
+    if (samples > 1)
+    {
+        descriptor->textureType = MTLTextureType2DMultisample;
+        descriptor->sampleCount = uint64_t(samples);
+    }
     descriptor->usage = MTLTextureUsageRenderTarget | MTLTextureUsageShaderRead;
     MTLTexture* texture = GetMetalSystemDefaultDevice()->newTextureWithDescriptor(descriptor);
     descriptor->release();
@@ -69,7 +79,8 @@ MTLTexture* NewMetalDisplayTexture(MTLPixelFormat format, int32_t width, int32_t
 RenderSurfaceBase* SetMetalDisplaySurface(RenderSurfaceBase* surface, bool isColor, MTLTexture* texture,
                                           MTLTexture* second, int32_t width, int32_t height)
 {
-    const MetalSurfaceDesc desc = {width, height, 1, 1, 1};
+    const int32_t samples = texture != nullptr && texture->sampleCount() > 1 ? int32_t(texture->sampleCount()) : 1;
+    const MetalSurfaceDesc desc = {width, height, 1, samples, 1};
     const TextureID id = MetalSurfaceTextureID(surface, texture);
     surface = MetalFillRenderSurface(surface, isColor, kTexDim2D, id, MTLPixelFormatInvalid, 0, desc);
     if (surface == nullptr)
@@ -162,12 +173,29 @@ void TavixStartDisplayFrameRenderingMTL()
 {
     if (!s_MetalDisplay.queue)
         InitMetalMainDisplay();
+    // The quality level's anti-aliasing, as the OpenGL ES display takes it.
+    const int32_t antiAliasing = TavixGetAntiAliasing(0);
+    const int32_t sampleCount = antiAliasing >= 2 ? antiAliasing : 1;
+    if (sampleCount != s_MetalDisplay.sampleCount)
+    {
+        s_MetalDisplay.multisampled.Reset();
+        s_MetalDisplay.depth.Reset();
+        s_MetalDisplay.sampleCount = sampleCount;
+    }
+    const int32_t width = s_MetalDisplay.width, height = s_MetalDisplay.height;
     if (!s_MetalDisplay.drawable)
-        s_MetalDisplay.drawable.Adopt(NewMetalDisplayTexture(MTLPixelFormatBGRA8Unorm, s_MetalDisplay.width, s_MetalDisplay.height));
+        s_MetalDisplay.drawable.Adopt(NewMetalDisplayTexture(MTLPixelFormatBGRA8Unorm, width, height));
+    if (sampleCount > 1 && !s_MetalDisplay.multisampled)
+        s_MetalDisplay.multisampled.Adopt(NewMetalDisplayTexture(MTLPixelFormatBGRA8Unorm, width, height, sampleCount));
     if (!s_MetalDisplay.depth)
-        s_MetalDisplay.depth.Adopt(NewMetalDisplayTexture(MTLPixelFormatDepth32Float, s_MetalDisplay.width, s_MetalDisplay.height));
-    s_MetalDisplay.colorSurface = TavixSetColorSurfaceMTL(s_MetalDisplay.colorSurface, s_MetalDisplay.drawable.Get(),
-                                                          nullptr, s_MetalDisplay.width, s_MetalDisplay.height);
+        s_MetalDisplay.depth.Adopt(NewMetalDisplayTexture(MTLPixelFormatDepth32Float, width, height, sampleCount));
+    if (sampleCount > 1)
+        s_MetalDisplay.colorSurface =
+            TavixSetColorSurfaceMTL(s_MetalDisplay.colorSurface, s_MetalDisplay.multisampled.Get(),
+                                    s_MetalDisplay.drawable.Get(), width, height);
+    else
+        s_MetalDisplay.colorSurface =
+            TavixSetColorSurfaceMTL(s_MetalDisplay.colorSurface, s_MetalDisplay.drawable.Get(), nullptr, width, height);
     s_MetalDisplay.depthSurface = TavixSetDepthSurfaceMTL(s_MetalDisplay.depthSurface, s_MetalDisplay.depth.Get(),
                                                           nullptr, s_MetalDisplay.width, s_MetalDisplay.height);
 }
@@ -220,6 +248,8 @@ void TavixDestroyMainDisplayMTL(GfxDevice& device)
         }
     s_MetalDisplay.blit.Reset();
     s_MetalDisplay.drawable.Reset();
+    s_MetalDisplay.multisampled.Reset();
+    s_MetalDisplay.sampleCount = 1;
     s_MetalDisplay.depth.Reset();
     s_MetalDisplay.lastPresented.Reset();
     s_MetalDisplay.queue.Reset();

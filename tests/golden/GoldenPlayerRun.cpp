@@ -25,7 +25,7 @@ int32_t GoldenQualityLevel(bool multisampled)
 }
 }
 
-bool PrepareGoldenPlayerFolders(const fs::path& folder, bool multisampled)
+bool PrepareGoldenPlayerFolders(const fs::path& folder, bool multisampled, int32_t qualityLevel)
 {
     const fs::path user = folder / "user";
     // The player keeps preferences in <data>/tavix3d/Library/Preferences.
@@ -37,7 +37,7 @@ bool PrepareGoldenPlayerFolders(const fs::path& folder, bool multisampled)
     PreferenceEntries entries;
     PreferenceValue quality;
     quality.kind = PreferenceValue::kInt;
-    quality.intValue = GoldenQualityLevel(multisampled);
+    quality.intValue = qualityLevel >= 0 ? qualityLevel : GoldenQualityLevel(multisampled);
     entries[QualitySettings::kPreferenceKey] = quality;
     std::ofstream file(preferences / (std::string(PlayerData::kBundleIdentifier) + ".prefs"), std::ios::binary);
     file << SerializePreferences(entries);

@@ -6,13 +6,16 @@
 // without anti-aliasing, so frames are single-sampled at every GL level; and
 // Mesa reports every GL error it raises (MESA_DEBUG), whatever call made it.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 // Makes <folder>/user with its folders and writes the run's preferences
 // where the player reads them: a single-sampled quality level, or a
-// multisampled one. False when it could not.
-bool PrepareGoldenPlayerFolders(const std::filesystem::path& folder, bool multisampled = false);
+// multisampled one, or the given built-in level (0 and up). False when it
+// could not.
+bool PrepareGoldenPlayerFolders(const std::filesystem::path& folder, bool multisampled = false,
+                                int32_t qualityLevel = -1);
 // In the child, before it starts the player: software GL, no display, the
 // user folders of PrepareGoldenPlayerFolders.
 void SetGoldenPlayerEnvironment(const std::filesystem::path& folder);

@@ -21,6 +21,7 @@
 
 #include "tests/golden/GoldenImage.h"
 #include "tests/golden/GoldenPlayerRun.h"
+#include "Runtime/Settings/QualitySettings.h"
 
 namespace
 {
@@ -201,6 +202,32 @@ TEST_F(PlayerGoldenTest, Level0OnMetalMatchesTheOpenGLES3Golden)
     ASSERT_FALSE(draws.empty()) << gles.output;
     EXPECT_NE("0 draw calls.", draws);
     EXPECT_EQ(draws, OutputLine(metal.output, "Player: the last frame made "));
+}
+
+// The Metal frames are the OpenGL ES 3 frames at every quality level a user
+// can have, the multisampled ones and those that force anisotropic
+// filtering on included.
+TEST_F(PlayerGoldenTest, Level0OnMetalDrawsTheOpenGLES3PixelsAtEveryQualityLevel)
+{
+    const int32_t levels = int32_t(QualitySettings::GetDefaultLevels().size());
+    for (int32_t level = 0; level < levels; ++level)
+    {
+        SCOPED_TRACE("quality level " + std::to_string(level));
+        ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder, false, level));
+        const PlayerShot gles = Run({});
+        const PlayerShot metal = Run({}, "128x128", {"-metal"});
+        ASSERT_TRUE(WIFEXITED(gles.status) && WEXITSTATUS(gles.status) == 0) << gles.output;
+        ASSERT_TRUE(WIFEXITED(metal.status) && WEXITSTATUS(metal.status) == 0) << metal.output;
+        ASSERT_NE(metal.output.find("Initializing Metal device caps"), std::string::npos) << metal.output;
+        ASSERT_EQ(gles.image.rgba.size(), metal.image.rgba.size());
+        size_t differing = 0;
+        for (size_t p = 0; p < gles.image.rgba.size(); p += 4)
+            differing += std::equal(gles.image.rgba.begin() + ptrdiff_t(p), gles.image.rgba.begin() + ptrdiff_t(p + 4),
+                                    metal.image.rgba.begin() + ptrdiff_t(p))
+                             ? 0
+                             : 1;
+        EXPECT_EQ(0u, differing) << "of " << gles.image.rgba.size() / 4 << " pixels";
+    }
 }
 
 // Both levels render single-sampled through the same shaders: their goldens

@@ -20,6 +20,10 @@
 #include "Runtime/Platform/Metal/ReplayGLES/ReplayFormatsGLES.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
+// GL_EXT_texture_filter_anisotropic (not in the core ES 3 header).
+const GLenum kReplayTextureMaxAnisotropy = 0x84FE;
+const GLenum kReplayMaxTextureMaxAnisotropy = 0x84FF;
+
 namespace
 {
 // Metal's vertex stage ends in its own clip space: the twin's main runs
@@ -51,6 +55,12 @@ struct ReplayTextureMirror
     bool bottomFirst = false;  // rows as drawn into (true) or as sampled
     MetalFormatGLES format;
     bool usable = false;
+    // A multisampled texture is drawn into a multisampled renderbuffer (as
+    // the OpenGL ES device draws a multisampled display) and resolved into
+    // the texture's copy at the pass's end: samples and their resolve as
+    // that device's.
+    GLuint samplesRenderbuffer = 0;
+    GLsizei samples = 0, samplesWidth = 0, samplesHeight = 0;
 };
 
 struct ReplayBufferMirror
@@ -66,6 +76,13 @@ struct ReplayDepthTarget
     GLuint renderbuffer = 0;
     bool stencil = false;
 };
+
+void DeleteReplayMirror(ReplayTextureMirror& mirror)
+{
+    glDeleteTextures(1, &mirror.name);
+    if (mirror.samplesRenderbuffer != 0)
+        glDeleteRenderbuffers(1, &mirror.samplesRenderbuffer);
+}
 
 struct ReplayUniform
 {
@@ -145,6 +162,9 @@ private:
     bool BuildProgram(ReplayProgram& record);
     bool SetUpTargets(const MTLRenderPassDescriptor& pass, ReplayPassState& state, GLsizei& width, GLsizei& height);
     void ReadBackTargets(const MTLRenderPassDescriptor& pass);
+    // Attaches the multisampled renderbuffer of a multisampled colour
+    // texture, holding the pass's loaded contents.
+    void AttachSamples(ReplayTextureMirror& mirror, const MTLRenderPassColorAttachmentDescriptor& color, GLenum point);
     void ApplyPipeline(const MTLRenderPipelineState& pipeline);
     void ApplyDepthStencil(const ReplayPassState& state);
     void Draw(const MetalCommand& command, ReplayPassState& state);
@@ -163,8 +183,12 @@ private:
     EGLSurface m_PreviousDraw = EGL_NO_SURFACE;
     EGLSurface m_PreviousRead = EGL_NO_SURFACE;
     GLuint m_Framebuffer = 0;
+    // The draw side of a multisampled pass's resolve.
+    GLuint m_ResolveFramebuffer = 0;
     GLuint m_VertexArray = 0;
     GLuint m_DefaultSampler = 0;
+    // GL_EXT_texture_filter_anisotropic's largest level; 1 without it.
+    GLint m_MaxAnisotropy = 1;
     GLint m_AttributeCount = 16;
     GLsizei m_PassHeight = 0;
     uint64_t m_PassSerial = 0;
@@ -371,8 +395,12 @@ bool MetalReplayGLES::Start()
         return false;
     }
     glGenFramebuffers(1, &m_Framebuffer);
+    glGenFramebuffers(1, &m_ResolveFramebuffer);
     glGenVertexArrays(1, &m_VertexArray);
     glGenSamplers(1, &m_DefaultSampler);
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions != nullptr && std::strstr(extensions, "GL_EXT_texture_filter_anisotropic") != nullptr)
+        glGetIntegerv(kReplayMaxTextureMaxAnisotropy, &m_MaxAnisotropy);
     glSamplerParameteri(m_DefaultSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(m_DefaultSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(m_DefaultSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -392,7 +420,7 @@ void MetalReplayGLES::Stop()
     if (m_Context != EGL_NO_CONTEXT && MakeCurrent())
     {
         for (auto& entry : m_Textures)
-            glDeleteTextures(1, &entry.second.name);
+            DeleteReplayMirror(entry.second);
         for (auto& entry : m_Buffers)
             glDeleteBuffers(1, &entry.second.name);
         for (auto& entry : m_Depths)
@@ -403,6 +431,7 @@ void MetalReplayGLES::Stop()
         for (auto& entry : m_Samplers)
             glDeleteSamplers(1, &entry.second.name);
         glDeleteFramebuffers(1, &m_Framebuffer);
+        glDeleteFramebuffers(1, &m_ResolveFramebuffer);
         glDeleteVertexArrays(1, &m_VertexArray);
         glDeleteSamplers(1, &m_DefaultSampler);
         RestoreCurrent();
@@ -443,8 +472,7 @@ void MetalReplayGLES::RestoreCurrent()
 // copies go too.
 void MetalReplayGLES::Prune()
 {
-    PruneReplayMap(m_Textures, &ReplayTextureMirror::texture,
-                   [](ReplayTextureMirror& m) { glDeleteTextures(1, &m.name); });
+    PruneReplayMap(m_Textures, &ReplayTextureMirror::texture, [](ReplayTextureMirror& m) { DeleteReplayMirror(m); });
     PruneReplayMap(m_Buffers, &ReplayBufferMirror::buffer, [](ReplayBufferMirror& m) { glDeleteBuffers(1, &m.name); });
     PruneReplayMap(m_Depths, &ReplayDepthTarget::texture,
                    [](ReplayDepthTarget& d) { glDeleteRenderbuffers(1, &d.renderbuffer); });
@@ -574,6 +602,11 @@ GLuint MetalReplayGLES::SamplerName(MTLSamplerState* state)
     glSamplerParameteri(sampler.name, GL_TEXTURE_WRAP_S, wrap(d.sAddressMode));
     glSamplerParameteri(sampler.name, GL_TEXTURE_WRAP_T, wrap(d.tAddressMode));
     glSamplerParameteri(sampler.name, GL_TEXTURE_WRAP_R, wrap(d.rAddressMode));
+    // Anisotropic filtering as the OpenGL ES device applies it (the quality
+    // levels that force it on would otherwise filter differently).
+    if (d.maxAnisotropy > 1 && m_MaxAnisotropy > 1)
+        glSamplerParameterf(sampler.name, kReplayTextureMaxAnisotropy,
+                            float(std::min<uint64_t>(d.maxAnisotropy, uint64_t(m_MaxAnisotropy))));
     return sampler.name;
 }
 
@@ -784,7 +817,9 @@ bool MetalReplayGLES::SetUpTargets(const MTLRenderPassDescriptor& pass, ReplayPa
                                          (unsigned long long)texture->pixelFormat()));
             return false;
         }
-        if (mirror->target == GL_TEXTURE_3D)
+        if (texture->sampleCount() > 1 && mirror->target == GL_TEXTURE_2D)
+            AttachSamples(*mirror, *color, point);
+        else if (mirror->target == GL_TEXTURE_3D)
             glFramebufferTextureLayer(GL_FRAMEBUFFER, point, mirror->name, GLint(color->level), GLint(color->depthPlane));
         else
             glFramebufferTexture2D(GL_FRAMEBUFFER, point,
@@ -797,6 +832,18 @@ bool MetalReplayGLES::SetUpTargets(const MTLRenderPassDescriptor& pass, ReplayPa
         height = GLsizei(texture->LevelHeight(color->level));
     }
     glDrawBuffers(drawCount, drawBuffers);
+    for (int i = 0; i < drawCount; ++i)
+    {
+        const MTLRenderPassColorAttachmentDescriptor* color = pass.colorAttachments[i].Get();
+        if (drawBuffers[i] == GL_NONE || color->texture->sampleCount() <= 1 || color->loadAction != MTLLoadActionClear)
+            continue;
+        // A multisampled target's clear, made on its samples as the OpenGL
+        // ES device clears its multisampled display.
+        const GLfloat clear[4] = {GLfloat(color->clearColor.red), GLfloat(color->clearColor.green),
+                                  GLfloat(color->clearColor.blue), GLfloat(color->clearColor.alpha)};
+        glDisable(GL_SCISSOR_TEST);
+        glClearBufferfv(GL_COLOR, i, clear);
+    }
 
     // Depth and stencil: one renderbuffer per depth (or stencil) texture.
     const MTLRenderPassAttachmentDescriptor* depth = pass.depthAttachment.Get();
@@ -815,8 +862,14 @@ bool MetalReplayGLES::SetUpTargets(const MTLRenderPassDescriptor& pass, ReplayPa
             target.texture.Set(keyTexture);
             glGenRenderbuffers(1, &target.renderbuffer);
             glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffer);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH32F_STENCIL8, GLsizei(keyTexture->width()),
-                                  GLsizei(keyTexture->height()));
+            // A multisampled pass's depth has its colour's samples.
+            if (keyTexture->sampleCount() > 1)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(keyTexture->sampleCount()),
+                                                 GL_DEPTH32F_STENCIL8, GLsizei(keyTexture->width()),
+                                                 GLsizei(keyTexture->height()));
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH32F_STENCIL8, GLsizei(keyTexture->width()),
+                                      GLsizei(keyTexture->height()));
         }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.renderbuffer);
         if (width == 0)
@@ -863,6 +916,31 @@ bool MetalReplayGLES::SetUpTargets(const MTLRenderPassDescriptor& pass, ReplayPa
     return true;
 }
 
+void MetalReplayGLES::AttachSamples(ReplayTextureMirror& mirror, const MTLRenderPassColorAttachmentDescriptor& color,
+                                    GLenum point)
+{
+    const MTLTexture& texture = *color.texture.Get();
+    const GLsizei samples = GLsizei(texture.sampleCount());
+    const GLsizei width = GLsizei(texture.LevelWidth(color.level));
+    const GLsizei height = GLsizei(texture.LevelHeight(color.level));
+    if (mirror.samplesRenderbuffer == 0)
+        glGenRenderbuffers(1, &mirror.samplesRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, mirror.samplesRenderbuffer);
+    if (mirror.samples != samples || mirror.samplesWidth != width || mirror.samplesHeight != height)
+    {
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, mirror.format.internalFormat, width, height);
+        mirror.samples = samples;
+        mirror.samplesWidth = width;
+        mirror.samplesHeight = height;
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, mirror.samplesRenderbuffer);
+    // Loading: a clear is made on the samples once the draw buffers are set
+    // (SetUpTargets); a load finds the samples as the last pass left them,
+    // as on the OpenGL ES device's multisampled display (the stand-in keeps
+    // no samples past a resolve, and nothing writes a multisampled texture
+    // but its passes).
+}
+
 void MetalReplayGLES::ReadBackTargets(const MTLRenderPassDescriptor& pass)
 {
     std::vector<uint8_t> pixels;
@@ -881,7 +959,27 @@ void MetalReplayGLES::ReadBackTargets(const MTLRenderPassDescriptor& pass)
         const bool floats = mirror->format.read == kMetalReadFloats;
         pixels.resize(size_t(count * (floats ? 16 : 4)));
         glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + i));
+        const bool resolved = mirror->samplesRenderbuffer != 0 && texture->sampleCount() > 1;
+        if (resolved)
+        {
+            // The samples resolve into the texture's copy, which is read.
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ResolveFramebuffer);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mirror->name,
+                                   GLint(color->level));
+            const GLenum first = GL_COLOR_ATTACHMENT0;
+            glDrawBuffers(1, &first);
+            glDisable(GL_SCISSOR_TEST);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glEnable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ResolveFramebuffer);
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+        }
         glReadPixels(0, 0, width, height, GL_RGBA, floats ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.data());
+        if (resolved)
+        {
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        }
         const uint64_t slice = texture->textureType() == MTLTextureType3D ? 0 : color->slice;
         uint8_t* out = texture->LevelBytes(color->level, slice);
         if (out == nullptr)
@@ -891,7 +989,7 @@ void MetalReplayGLES::ReadBackTargets(const MTLRenderPassDescriptor& pass)
         // GL reads the image's bottom row first.
         ReverseReplayRows(pixels.data(), size_t(width) * (floats ? 16 : 4), height);
         PackMetalReadbackGLES(texture->pixelFormat(), mirror->format, pixels.data(), count, texture->sampleCount(), out);
-        // The mirror holds what was just written.
+        // The mirror (and the samples) hold what was just written.
         mirror->version = texture->ContentVersion();
     }
 }
