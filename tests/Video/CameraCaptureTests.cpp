@@ -3,6 +3,7 @@
 // record on the main thread while running (and only then), stop and set-up
 // again, the frame texture's pattern, and camera frames through the frame
 // converter.
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -16,11 +17,25 @@ extern "C" {
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/Platform/AVFoundation/CaptureFrameConverter.h"
+#include "Runtime/Platform/AVFoundation/V4L2Camera.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Video/VideoTestSupport.h"
 
 namespace
 {
+int OpenNoCamera(const char*, int)
+{
+    errno = ENOENT;
+    return -1;
+}
+V4L2Calls MakeNoCameraCalls()
+{
+    V4L2Calls calls = GetSystemV4L2Calls();
+    calls.open = &OpenNoCamera;
+    return calls;
+}
+const V4L2Calls kNoCameraCalls = MakeNoCameraCalls();
+
 class CameraCaptureTest : public VideoDeviceTest
 {
 protected:
@@ -30,6 +45,9 @@ protected:
         ResetHostRunLoop();
         InstallHostMedia();
         SetCaptureHostSettings(CaptureHostSettings());
+        // The test-pattern camera, whatever cameras the host has: no
+        // /dev/video* opens.
+        SetV4L2Calls(&kNoCameraCalls);
         record = WebCamFrameRecord{0, false, device->CreateTextureID()};
     }
     void TearDown() override
@@ -39,6 +57,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             HostRunLoopRunTurn(false);
         device->UnregisterNativeTexture(record.textureID);
+        SetV4L2Calls(nullptr);
         SetCaptureHostSettings(CaptureHostSettings());
         ResetHostRunLoop();
         VideoDeviceTest::TearDown();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Platform/AVFoundation/V4L2Camera.h"
 
 const char* const AVCaptureSessionPreset352x288 = "AVCaptureSessionPreset352x288";
 const char* const AVCaptureSessionPreset640x480 = "AVCaptureSessionPreset640x480";
@@ -80,12 +81,39 @@ void GetTestPatternPixel(int64_t frame, int32_t x, int32_t y, int32_t width, uin
 
 AVCaptureDevice* AVCaptureDevice::DefaultDeviceWithMediaType(const char* mediaType)
 {
-    if (!s_Settings.hasCamera || mediaType == nullptr || std::strcmp(mediaType, AVMediaTypeVideo) != 0)
+    if (mediaType == nullptr || std::strcmp(mediaType, AVMediaTypeVideo) != 0)
+        return nullptr;
+    if (s_Settings.useV4L2Camera)
+    {
+        if (V4L2Camera* camera = V4L2Camera::OpenFirst())
+        {
+            AVCaptureDevice* device = NewCaptureObject<AVCaptureDevice>();
+            device->m_Camera = camera;
+            // A preset is settable when the camera offers its size.
+            for (const PresetSize& preset : kPresets)
+                for (const V4L2FrameSize& size : camera->GetFrameSizes())
+                    if (size.width == preset.width && size.height == preset.height)
+                    {
+                        device->m_SettableWidths.push_back(preset.width);
+                        break;
+                    }
+            if (const V4L2FrameSize* active = camera->GetActiveSize())
+                device->m_Ranges.push_back(MakeFrameRateRange(active->minFrameRate, active->maxFrameRate));
+            return device;
+        }
+    }
+    if (!s_Settings.hasCamera)
         return nullptr;
     AVCaptureDevice* device = NewCaptureObject<AVCaptureDevice>();
     device->m_Ranges = s_Settings.frameRateRanges;
     device->m_SettableWidths = s_Settings.settableWidths;
     return device;
+}
+
+AVCaptureDevice::~AVCaptureDevice()
+{
+    if (m_Camera != nullptr)
+        TAVIX_DELETE(m_Camera, kMemWebCam);
 }
 
 bool AVCaptureDevice::AuthorizationStatusForMediaType(const char*, AVAuthorizationStatus* status)
@@ -263,20 +291,62 @@ void AVCaptureSession::StopRunning()
     m_Waiting = nullptr;
 }
 
+bool AVCaptureSession::StopRequested()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_StopRequested;
+}
+
+void AVCaptureSession::Post(CMSampleBufferRef sample)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_FramesMade;
+        if (m_Waiting != nullptr)
+        {
+            // Late: the waiting frame is replaced, never queued behind.
+            CMSampleBufferRelease(m_Waiting);
+            ++m_FramesReplaced;
+        }
+        m_Waiting = sample;
+        if (!m_DeliveryPosted)
+            post = m_DeliveryPosted = true;
+    }
+    if (post)
+    {
+        Retain();
+        const AVFoundationHost& host = GetAVFoundationHost();
+        if (host.performOnMainThread != nullptr)
+            host.performOnMainThread(&AVCaptureSession::DeliverOnMainThread, this);
+        else
+            Release();
+    }
+}
+
 void AVCaptureSession::CaptureLoop()
 {
     const PresetSize* preset = FindPreset(m_Preset);
-    const int32_t width = preset != nullptr ? preset->width : 1280;
-    const int32_t height = preset != nullptr ? preset->height : 720;
+    int32_t width = preset != nullptr ? preset->width : 1280;
+    int32_t height = preset != nullptr ? preset->height : 720;
+    if (V4L2Camera* camera = m_Input->Device()->Camera())
+    {
+        // The high preset is the camera's largest size.
+        if (preset == nullptr && !camera->GetFrameSizes().empty())
+        {
+            const auto largest = std::max_element(
+                camera->GetFrameSizes().begin(), camera->GetFrameSizes().end(),
+                [](const V4L2FrameSize& a, const V4L2FrameSize& b) { return a.width * a.height < b.width * b.height; });
+            width = largest->width;
+            height = largest->height;
+        }
+        CameraLoop(*camera, width, height);
+        return;
+    }
     const auto interval = std::chrono::duration<double>(FrameInterval());
     auto next = std::chrono::steady_clock::now();
-    for (int64_t frame = 0;; ++frame)
+    for (int64_t frame = 0; !StopRequested(); ++frame)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            if (m_StopRequested)
-                return;
-        }
         CVPixelBufferRef image = CVPixelBufferCreate(width, height);
         uint8_t* pixels = CVPixelBufferGetBaseAddress(image);
         // One row of bars, copied down; row 0 holds the frame number.
@@ -288,32 +358,32 @@ void AVCaptureSession::CaptureLoop()
             GetTestPatternPixel(frame, x, 0, width, pixels + size_t(x) * 4);
         CMSampleBufferRef sample = CMSampleBufferCreateForImageBuffer(image, CMTimeMake(frame, 1000000));
         CVPixelBufferRelease(image);
-        bool post = false;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            ++m_FramesMade;
-            if (m_Waiting != nullptr)
-            {
-                // Late: the waiting frame is replaced, never queued behind.
-                CMSampleBufferRelease(m_Waiting);
-                ++m_FramesReplaced;
-            }
-            m_Waiting = sample;
-            if (!m_DeliveryPosted)
-                post = m_DeliveryPosted = true;
-        }
-        if (post)
-        {
-            Retain();
-            const AVFoundationHost& host = GetAVFoundationHost();
-            if (host.performOnMainThread != nullptr)
-                host.performOnMainThread(&AVCaptureSession::DeliverOnMainThread, this);
-            else
-                Release();
-        }
+        Post(sample);
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
         std::this_thread::sleep_until(next);
     }
+}
+
+void AVCaptureSession::CameraLoop(V4L2Camera& camera, int32_t width, int32_t height)
+{
+    // The camera paces the frames; the wait is short so that a stop is
+    // seen soon. A stream that fails was logged and makes no more frames.
+    if (!camera.StartStreaming(width, height, 1.0 / FrameInterval()))
+        return;
+    while (!StopRequested())
+    {
+        CVPixelBufferRef image = nullptr;
+        CMTime time = kCMTimeInvalid;
+        const V4L2Camera::ReadResult result = camera.ReadFrame(20, &image, &time);
+        if (result == V4L2Camera::kReadEnded)
+            break;
+        if (result != V4L2Camera::kReadFrame)
+            continue;
+        CMSampleBufferRef sample = CMSampleBufferCreateForImageBuffer(image, time);
+        CVPixelBufferRelease(image);
+        Post(sample);
+    }
+    camera.StopStreaming();
 }
 
 void AVCaptureSession::DeliverOnMainThread(void* object)

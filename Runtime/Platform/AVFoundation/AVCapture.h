@@ -3,11 +3,15 @@
 // (a camera), its input, a BGRA video-data output with a sample-buffer
 // delegate on the main thread, and the capture session with its presets.
 //
-// The camera behind a device: a V4L2 camera is not read here (see the
-// issue's note); the host's test-pattern camera stands in, with settable
-// presets, frame-rate ranges and the authorisation state from host settings
-// (SetCaptureHostSettings). Its frames are colour bars with the frame
-// number encoded in the first row (GetTestPatternPixel).
+// The camera behind a device: the first V4L2 camera (V4L2Camera.h) when the
+// host has one: the presets its frame sizes offer are settable, its active
+// size's frame intervals give the frame-rate range, its YUYV or MJPEG
+// frames are converted to BGRA and carry the driver's time stamps; a
+// stream that fails (the camera gone) ends with one logged error and no
+// more frames. Without one, the host's test-pattern camera stands in, with
+// settable presets, frame-rate ranges and the authorisation state from host
+// settings (SetCaptureHostSettings). Its frames are colour bars with the
+// frame number encoded in the first row (GetTestPatternPixel).
 //
 // Frames: a capture thread makes each frame while the session runs and
 // posts it to the main thread, where the delegate runs. Late frames are
@@ -49,6 +53,8 @@ AVFrameRateRange MakeFrameRateRange(double minFrameRate, double maxFrameRate);
 // The host's test-pattern camera.
 struct CaptureHostSettings
 {
+    // Whether a V4L2 camera is looked for before the test pattern.
+    bool useV4L2Camera = true;
     bool hasCamera = true;
     // Widths of the four presets (352, 640, 1280, 1920) the session may take.
     std::vector<int32_t> settableWidths{352, 640, 1280, 1920};
@@ -64,6 +70,8 @@ const CaptureHostSettings& GetCaptureHostSettings();
 // eight vertical colour bars; row 0 holds the frame number, one bit per
 // 8-pixel cell from the left (white 1, black 0).
 void GetTestPatternPixel(int64_t frame, int32_t x, int32_t y, int32_t width, uint8_t bgra[4]);
+
+class V4L2Camera;
 
 class AVCaptureDevice : public AVObject
 {
@@ -84,9 +92,12 @@ public:
     CMTime ActiveVideoMinFrameDuration() const { return m_MinFrameDuration; }
     CMTime ActiveVideoMaxFrameDuration() const { return m_MaxFrameDuration; }
     const std::vector<int32_t>& SettableWidths() const { return m_SettableWidths; }
+    // The V4L2 camera behind the device, null for the test pattern.
+    V4L2Camera* Camera() const { return m_Camera; }
 
 private:
     AVCaptureDevice() = default;
+    ~AVCaptureDevice() override;
     template<class T>
     friend T* NewCaptureObject();
     std::vector<AVFrameRateRange> m_Ranges;
@@ -94,6 +105,7 @@ private:
     CMTime m_MinFrameDuration = kCMTimeInvalid;
     CMTime m_MaxFrameDuration = kCMTimeInvalid;
     bool m_Locked = false;
+    V4L2Camera* m_Camera = nullptr;
 };
 
 class AVCaptureDeviceInput : public AVObject
@@ -161,6 +173,10 @@ private:
     template<class T>
     friend T* NewCaptureObject();
     void CaptureLoop();
+    void CameraLoop(V4L2Camera& camera, int32_t width, int32_t height);
+    bool StopRequested();
+    // Hands a frame to the main thread, replacing one still waiting there.
+    void Post(CMSampleBufferRef sample);
     static void DeliverOnMainThread(void* session);
     int32_t PresetWidth() const;
     double FrameInterval() const;
