@@ -85,6 +85,12 @@ AssetBundleManager* GetAssetBundleManager()
     return s_AssetBundleManager.Get();
 }
 
+void ExpandScenePreloadListFromBundles(std::vector<InstanceID>& preloadList, const std::vector<std::string>& bundleNames)
+{
+    if (AssetBundleManager* manager = GetAssetBundleManager())
+        manager->CollectPreloadData(bundleNames, preloadList, false);
+}
+
 std::vector<std::string> GetAssetBundleSceneNames(const AssetBundle& bundle)
 {
     std::vector<std::string> names;

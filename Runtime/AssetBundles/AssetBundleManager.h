@@ -73,6 +73,12 @@ private:
 // Null before the engine's run-time initialisation and after its clean-up.
 AssetBundleManager* GetAssetBundleManager();
 
+// The scene load's preload expansion (LoadingHooks.expandPreloadList, which
+// the player fills with it): a scene streamed from a bundle lists the
+// bundles its objects depend on, whose preload ranges of the listed assets
+// join the list (CollectPreloadData, all classes). Preload thread.
+void ExpandScenePreloadListFromBundles(std::vector<InstanceID>& preloadList, const std::vector<std::string>& bundleNames);
+
 // The scene names a bundle carries: for a streamed-scene bundle, the last
 // path component of every container key without its extension, in key order;
 // none otherwise.

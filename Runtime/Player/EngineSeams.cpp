@@ -24,6 +24,7 @@
 #include "Runtime/GarbageCollector/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Lighting/ShadowMapCache.h"
 #include "Runtime/Lighting/Skybox.h"
+#include "Runtime/Loading/LoadingHooks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Renderer/Renderer.h"
@@ -333,6 +334,7 @@ void ForEachEntry(Visit visit)
     visit(scenes.createUnloadUnusedAssetsOperation, &CreateUnloadUnusedAssetsOperation);
     visit(scenes.isStreamLoaded, &IsStreamLoaded);
     visit(scenes.getAssetBundleScenePath, &AssetBundleScenePath);
+    visit(Seam<LoadingHooks>().expandPreloadList, &ExpandScenePreloadListFromBundles);
 
     visit(Seam<GameObjectDestroySeams>().destroyObjectBatch, &BatchDeleteDestroyed);
     visit(Seam<DelayedDestroySeams>().destroyObject, &DestroyWithChecks);

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "LoadingTestSupport.h"
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Loading/LoadSceneOperation.h"
 #include "Runtime/Loading/LoadingHooks.h"
@@ -93,6 +95,22 @@ protected:
                                      { { 1, list }, { 2, shared } }, { { extra->GetInstanceID(), 1, 5 } }));
         for (Object* object : { static_cast<Object*>(extra), static_cast<Object*>(list), static_cast<Object*>(shared) })
             Object::DestroySingleObject(object);
+
+        // A scene streamed from a bundle: its preload list names an asset
+        // of the bundle "base" (extra.assets 5) and that bundle; what the
+        // asset needs with it (more.assets 3) only base's preload table says.
+        ASSERT_TRUE(WriteSceneFile(s_Folder + "/level5", { { "F", true, 7, -1 } }));
+        PreloadData* more = MakePreloadData("more");
+        ASSERT_TRUE(WriteObjectsFile(s_Folder + "/more.assets", {}, { { 3, more } }, {}));
+        Object::DestroySingleObject(more);
+        PreloadData* asset = MakePreloadData("extra");
+        PreloadData* bundleList = MakePreloadData("");
+        bundleList->GetAssets().push_back(PPtr<Object>(asset));
+        bundleList->GetDependencies().push_back("base");
+        ASSERT_TRUE(WriteObjectsFile(s_Folder + "/sharedassets5.assets", { "extra.assets" }, { { 1, bundleList } },
+                                     { { asset->GetInstanceID(), 1, 5 } }));
+        Object::DestroySingleObject(bundleList);
+        Object::DestroySingleObject(asset);
     }
     static PreloadData* MakePreloadData(const char* name)
     {
@@ -111,7 +129,8 @@ protected:
     void SetUp() override
     {
         CreatePersistentManager();
-        for (const char* name : { "level1", "level2", "level3", "level4", "extra.assets", "sharedassets4.assets" })
+        for (const char* name : { "level1", "level2", "level3", "level4", "level5", "extra.assets", "more.assets",
+                                  "sharedassets4.assets", "sharedassets5.assets" })
             GetPersistentManager().SetPathRemap(name, s_Folder + "/" + name);
         InstallSceneLoading();
         Seam<SceneManagerSeams>().destroyObjectWithChecks = &DestroyObjectForTests;
@@ -432,6 +451,43 @@ TEST_F(SceneLoadTest, PreloadListAndSharedAssetsLoadWithTheSceneButNotGlobalMana
     timeManagers.clear();
     Object::FindAllDerivedObjectIDs(kClassTimeManager, timeManagers, false);
     EXPECT_EQ(timeManagersBefore, timeManagers.size());
+}
+
+TEST_F(SceneLoadTest, ABundleScenePreloadsWhatItsAssetsNeedFromTheBundlesItDependsOn)
+{
+    // The expansion the player's start-up installs.
+    Seam<LoadingHooks>().expandPreloadList = &ExpandScenePreloadListFromBundles;
+    PersistentManager& persistent = GetPersistentManager();
+    const InstanceID assetID = persistent.LookupInstanceID("extra.assets", 5);
+    const InstanceID neededID = persistent.LookupInstanceID("more.assets", 3);
+    AssetBundle* base =
+        static_cast<AssetBundle*>(Object::Produce(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
+    base->m_AssetBundleName = "base";
+    AssetInfo info;
+    info.preloadIndex = 0;
+    info.preloadSize = 2;
+    info.asset = PPtr<Object>::FromInstanceID(assetID);
+    base->m_Container.insert({ "assets/extra.asset", info });
+    base->m_PreloadTable.push_back(PPtr<Object>::FromInstanceID(assetID));
+    base->m_PreloadTable.push_back(PPtr<Object>::FromInstanceID(neededID));
+    GetAssetBundleManager()->RegisterAssetBundle(base);
+
+    AsyncOperation* operation = GetRuntimeSceneManager()->LoadSceneAsync(
+        "Assets/level5.scene", "level5", "sharedassets5.assets", UUIDBytes{}, 7, kSceneLoadSingle, false, nullptr);
+    ASSERT_NE(nullptr, operation);
+    ASSERT_GT(RunFramesUntilDone(*operation), 0);
+    EXPECT_FALSE(static_cast<PreloadManagerOperation*>(operation)->HasFailed());
+    operation->Release();
+    GetAssetBundleManager()->UnregisterAssetBundle(base);
+    Object::DestroySingleObject(base);
+
+    ASSERT_NE(nullptr, FindGameObject("F"));
+    Object* asset = FindLiveObject(assetID);
+    ASSERT_NE(nullptr, asset);
+    Object* needed = FindLiveObject(neededID);
+    ASSERT_NE(nullptr, needed) << "the dependency bundle's preload range came with the scene";
+    EXPECT_STREQ("more", needed->GetName());
+    EXPECT_TRUE(needed->IsPersistent());
 }
 
 TEST_F(SceneLoadTest, PlainLoadOperationIntegratesItsObjects)
