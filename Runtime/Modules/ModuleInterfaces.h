@@ -279,9 +279,10 @@ struct RaycastHit;
 struct RaycastSegment;
 struct RaycastSegmentHit;
 // The 3D ray casts of the physics module (Runtime/Geometry/RaycastHit.h has
-// the records). Without the module nothing is hit. Raycast may be called by
-// several job threads at once between physics steps (flare occlusion);
-// RaycastAll and BatchIntersect are main-thread calls.
+// the records). Without the module nothing is hit. Raycast and
+// BatchIntersect may be called by several job threads at once between
+// physics steps (flare occlusion, particle world collisions); RaycastAll is
+// a main-thread call.
 class IRaycast
 {
 public:

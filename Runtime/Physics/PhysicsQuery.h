@@ -9,8 +9,9 @@
 //
 // PhysicsQuery belongs to the manager: single-hit queries allocate nothing,
 // the all-hits query reuses its vectors (its result stays valid until the
-// next one). Raycast is safe between steps from several threads at once;
-// the rest is main-thread only.
+// next one). Raycast, and PhysXRaycast::BatchIntersect (which keeps its
+// candidates on the calling thread), are safe between steps from several
+// threads at once; the rest is main-thread only.
 
 #include <cstdint>
 #include <vector>

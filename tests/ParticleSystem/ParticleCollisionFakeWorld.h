@@ -2,13 +2,14 @@
 // A 3D world of analytic shapes standing in for the physics module's batch
 // query while a test runs (published as IRaycast, the previous one restored
 // after): the ground plane y = 0 and axis-aligned boxes, each with a
-// collider and a target ID. Each segment's sphere (radius in userData1's
-// bits, as the collision module sends it) is swept from start to end and
-// the nearest hit kept; every segment asked about is logged. With wildHits
-// the answers are garbage: slots outside the batch and NaN normals.
+// collider and a target ID. As the physics module's batch query does, each
+// segment is a ray from start to end and its nearest hit is kept (the
+// radius the collision module sends in userData1 is not used); a hit at the
+// ray's start (inside a box, on the ground) does not count. Every segment
+// asked about is logged. With wildHits the answers are garbage: slots
+// outside the batch and NaN normals.
 #include <cmath>
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -51,26 +52,23 @@ public:
         int32_t written = 0;
         for (size_t j = 0; j < count; ++j)
         {
-            float radius;
-            std::memcpy(&radius, &segments[j].userData1, sizeof(radius));
             const Vector3f a = segments[j].start, d = segments[j].end - segments[j].start;
             float best = 2.0f;
             RaycastSegmentHit hit{};
-            if (ground && a.y - radius >= 0.0f && a.y + d.y - radius < 0.0f)
+            if (ground && a.y > 0.0f && a.y + d.y < 0.0f)
             {
-                best = (a.y - radius) / -d.y;
-                hit = RaycastSegmentHit{int32_t(j), a + d * best - Vector3f(0, radius, 0), Vector3f(0, 1, 0),
-                                        groundCollider, groundTarget};
+                best = a.y / -d.y;
+                hit = RaycastSegmentHit{int32_t(j), a + d * best, Vector3f(0, 1, 0), groundCollider, groundTarget};
             }
             for (const Box& box : boxes)
             {
-                // The box grown by the radius, entered through one face.
+                // The box entered through one face.
                 float enter = 0.0f, leave = 1.0f;
                 int axis = -1;
                 bool missed = false;
                 for (int k = 0; k < 3 && !missed; ++k)
                 {
-                    const float lo = box.min[k] - radius, hi = box.max[k] + radius;
+                    const float lo = box.min[k], hi = box.max[k];
                     if (d[k] == 0.0f)
                     {
                         missed = a[k] < lo || a[k] > hi;
@@ -92,7 +90,7 @@ public:
                 best = enter;
                 Vector3f normal;
                 normal[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
-                hit = RaycastSegmentHit{int32_t(j), a + d * enter - normal * radius, normal, box.collider, box.target};
+                hit = RaycastSegmentHit{int32_t(j), a + d * enter, normal, box.collider, box.target};
             }
             if (best <= 1.0f)
                 hits[written++] = hit;

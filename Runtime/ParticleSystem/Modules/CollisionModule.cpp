@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -28,15 +27,6 @@ constexpr float kContactOffset = 0.00001f;
 // The collision mode of each world.
 constexpr int32_t kCollisionMode3D = 0;
 constexpr int32_t kCollisionMode2D = 1;
-
-// The 3D module's batch query is a main-thread call (its scene queries
-// share scratch space), while the collision jobs of several systems run at
-// once: their 3D queries take turns. The 2D batch query needs no such turn.
-std::mutex& Raycast3DTurn()
-{
-    static std::mutex s_Turn;
-    return s_Turn;
-}
 
 template<class T>
 T* CollisionTempArray(size_t count)
@@ -110,12 +100,11 @@ size_t QueryWorld3D(const CollisionModule& module, const CollisionQuery* queries
             segments[j].end = queries[j].end;
             std::memcpy(&segments[j].userData1, &queries[j].radius, sizeof(float));
         }
-        int32_t count;
-        {
-            std::lock_guard<std::mutex> turn(Raycast3DTurn());
-            count = raycast->BatchIntersect(segments, n, found, int32_t(module.collidesWith), module.collidesWithDynamic,
-                                            module.maxCollisionShapes, 0, module.interiorCollisions);
-        }
+        // The collision jobs of several systems ask at once: the batch
+        // query is safe for concurrent readers between physics steps.
+        const int32_t count =
+            raycast->BatchIntersect(segments, n, found, int32_t(module.collidesWith), module.collidesWithDynamic,
+                                    module.maxCollisionShapes, 0, module.interiorCollisions);
         const size_t hitCount = std::min<size_t>(size_t(std::max(count, 0)), n);
         for (size_t h = 0; h < hitCount; ++h)
             hits[written++] = CollisionHit{found[h].segment, found[h].point, found[h].normal,

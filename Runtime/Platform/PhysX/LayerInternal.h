@@ -176,8 +176,6 @@ struct PxSceneImpl
     PxLayerVector<PxRecordedReport> currentReports;
     PxLayerVector<PxContactPairPoint> points;
     PxLayerVector<PxTriggerPair> triggerDelivery;
-    // Candidates of the (one-thread) sweeps and overlaps.
-    PxLayerVector<const btCollisionObject*> queryObjects;
 
     void RunStep();
     void DiffReports();

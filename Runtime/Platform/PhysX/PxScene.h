@@ -149,9 +149,10 @@ public:
     // long) distance is clipped to the scene's bounds; hits and distances
     // are those of the query as given. Shapes are tested when they are query
     // shapes (triggers included) of static or dynamic actors as the flags
-    // say, and pass the caller's filter. Raycasts may run from several
-    // threads at once between steps (they only read the scene); sweeps and
-    // overlaps are for one thread. True when anything was hit.
+    // say, and pass the caller's filter. Raycasts, sweeps and overlaps may
+    // run from several threads at once between steps (they only read the
+    // scene, and each thread keeps scratch space of its own). True when
+    // anything was hit.
     bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hitCall,
                  PxHitFlags hitFlags = PxHitFlags(uint16_t(PxHitFlag::eDEFAULT)),
                  const PxQueryFilterData& filterData = PxQueryFilterData(), PxQueryFilterCallback* filterCall = nullptr,

@@ -17,6 +17,15 @@ btAlignedObjectArray<const btDbvtNode*>& QueryStack()
     return s_Stack;
 }
 
+// Each thread's candidates of its sweeps and overlaps (the broadphase
+// leaves a query's volume touches), kept the same way: queries of several
+// threads between steps share nothing they write.
+btAlignedObjectArray<const btCollisionObject*>& QueryObjects()
+{
+    thread_local btAlignedObjectArray<const btCollisionObject*> s_Objects;
+    return s_Objects;
+}
+
 bool IsQueryableShape(const PxShape& shape)
 {
     return shape.getFlags().isSet(PxShapeFlag::eSCENE_QUERY_SHAPE);
@@ -336,7 +345,7 @@ btConvexShape* MakeCastShape(const PxGeometry& geometry, btAlignedObjectArray<ch
 
 struct AabbLeafCollector : btDbvt::ICollide
 {
-    PxLayerVector<const btCollisionObject*>* objects;
+    btAlignedObjectArray<const btCollisionObject*>* objects;
     void Process(const btDbvtNode* leaf) override
     {
         const btBroadphaseProxy* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
@@ -433,8 +442,8 @@ bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const P
         swept.minimum[i] += std::min(0.0f, end[i]);
         swept.maximum[i] += std::max(0.0f, end[i]);
     }
-    PxLayerVector<const btCollisionObject*>& objects = m_Impl->queryObjects;
-    objects.clear();
+    btAlignedObjectArray<const btCollisionObject*>& objects = QueryObjects();
+    objects.resize(0);
     AabbLeafCollector leaves;
     leaves.objects = &objects;
     const btDbvtVolume volume = btDbvtVolume::FromMM(ToBt(swept.minimum), ToBt(swept.maximum));
@@ -443,9 +452,9 @@ bool PxScene::sweep(const PxGeometry& geometry, const PxTransform& pose, const P
             broadphase.m_sets[set].collideTVNoStackAlloc(broadphase.m_sets[set].m_root, volume, QueryStack(), leaves);
     QueryCollector<PxSweepHit> collector{hitCall};
     const btTransform startBt = ToBt(start);
-    for (const btCollisionObject* object : objects)
+    for (int i = 0; i < objects.size(); ++i)
     {
-        VisitShapesOfObject(object, [&](PxShape& shape) {
+        VisitShapesOfObject(objects[i], [&](PxShape& shape) {
             if (!IsQueryableShape(shape) || !ActorKindAllowed(*shape.getActor(), filterData.flags))
                 return;
             PxHitFlags flags = hitFlags;
@@ -477,8 +486,8 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
         return false;
     }
     const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(geometry, pose.getNormalized(), 1.0f);
-    PxLayerVector<const btCollisionObject*>& objects = m_Impl->queryObjects;
-    objects.clear();
+    btAlignedObjectArray<const btCollisionObject*>& objects = QueryObjects();
+    objects.resize(0);
     AabbLeafCollector leaves;
     leaves.objects = &objects;
     const btDbvtBroadphase& broadphase = m_Impl->broadphase;
@@ -487,9 +496,9 @@ bool PxScene::overlap(const PxGeometry& geometry, const PxTransform& pose, PxOve
         if (broadphase.m_sets[set].m_root != nullptr)
             broadphase.m_sets[set].collideTVNoStackAlloc(broadphase.m_sets[set].m_root, volume, QueryStack(), leaves);
     QueryCollector<PxOverlapHit> collector{hitCall};
-    for (const btCollisionObject* object : objects)
+    for (int i = 0; i < objects.size(); ++i)
     {
-        VisitShapesOfObject(object, [&](PxShape& shape) {
+        VisitShapesOfObject(objects[i], [&](PxShape& shape) {
             if (!IsQueryableShape(shape) || !ActorKindAllowed(*shape.getActor(), filterData.flags))
                 return;
             PxHitFlags flags;
