@@ -337,6 +337,8 @@ void PhysicsManager::ResetInterpolatedTransforms()
         Rigidbody& rigidbody = *node->GetOwner()->rigidbody;
         if (rigidbody.IsSleeping())
             continue;
+        // The setter stores the rotation normalised (identity when shorter
+        // than 1e-5), the reset's rule.
         if (Transform* transform = TransformOfBody(rigidbody))
             transform->SetPositionAndRotationWithoutNotification(rigidbody.GetPosition(), rigidbody.GetRotation());
     }
