@@ -9,6 +9,7 @@
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -69,6 +70,25 @@ Material* GetBlitCopyMaterial()
     Material* material = Material::CreateFromShader(shader, kEngineMaterialHideFlags);
     s_BlitCopyMaterial = material != nullptr ? material->GetInstanceID() : 0;
     return material;
+}
+
+bool ReportMissingPlayerShaders()
+{
+    bool complete = true;
+    if (GetErrorShader() == nullptr)
+    {
+        ErrorString("The built-in error shader (Internal-ErrorShader.shader) is missing from the built-in resources: "
+                    "materials without a shader and the deferred light volumes cannot draw");
+        complete = false;
+    }
+    ScriptMapper* mapper = GetScriptMapper();
+    if (mapper != nullptr && mapper->FindShader("Hidden/BlitCopy") == nullptr)
+    {
+        ErrorString("The built-in shader Hidden/BlitCopy is missing from the player's shaders: cameras with an "
+                    "intermediate target copy their frame without it where they can, and lose it elsewhere");
+        complete = false;
+    }
+    return complete;
 }
 
 bool GetRenderSurfacesForTarget(RenderTexture* texture, RenderSurfaceBase*& color, RenderSurfaceBase*& depth)
@@ -172,10 +192,44 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
         material->SetTexture(mainTex, nullptr, 0);
 }
 
+namespace
+{
+// Without the copy shader a render texture of the destination's size can
+// still be copied: bound as the target, its pixels grabbed into the
+// destination.
+bool CopyWithoutShader(Texture* source, RenderTexture* destination)
+{
+    if (source == nullptr || destination == nullptr || !IsGfxDevice() ||
+        source->GetClassID() != RenderTexture::GetClassIDStatic())
+        return false;
+    RenderTexture* from = static_cast<RenderTexture*>(source);
+    if (from->GetWidth() != destination->GetWidth() || from->GetHeight() != destination->GetHeight() ||
+        from->GetDimension() != kTexDim2D || destination->GetDimension() != kTexDim2D ||
+        RenderTexture::GetCreated(from) == nullptr || RenderTexture::GetCreated(destination) == nullptr)
+        return false;
+    LogMessageOnce("Hidden/BlitCopy is missing: render textures are copied without it (no format conversion "
+                   "beyond the device's copy)",
+                   kLogError, 0);
+    RenderTexture::SetActive(from);
+    destination->GrabPixels(0, 0, destination->GetWidth(), destination->GetHeight());
+    return true;
+}
+
+bool HasBlitCopyShader()
+{
+    if (s_BlitCopyMaterial != 0 && dynamic_object_cast<Material>(InstanceIDToObject(s_BlitCopyMaterial)) != nullptr)
+        return true;
+    ScriptMapper* mapper = GetScriptMapper();
+    return mapper != nullptr && mapper->FindShader("Hidden/BlitCopy") != nullptr;
+}
+}
+
 void BlitCopy(Texture* source, RenderTexture* destination)
 {
     if (source != nullptr || destination == nullptr)
     {
+        if (!HasBlitCopyShader() && CopyWithoutShader(source, destination))
+            return;
         if (Material* material = GetBlitCopyMaterial())
             Graphics::Blit(source, destination, material, -1, true, -1, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
         return;

@@ -41,6 +41,12 @@ void BlitCopy(Texture* source, RenderTexture* destination);
 // while that shader cannot be found.
 Material* GetBlitCopyMaterial();
 
+// Start-up: an error for each built-in shader a player with data needs and
+// lacks (the error shader, "Hidden/BlitCopy" in the script mapper); false
+// when one is missing. A player without a script mapper (no data yet) is
+// not asked about the copy shader.
+bool ReportMissingPlayerShaders();
+
 // The destination's surfaces (see GetRenderSurfacesForTarget) become the
 // single active target at mip 0.
 void SetRenderTargetForBlit(RenderTexture* destination, uint32_t flags, int32_t cubeFace);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PersistentObjectLoader.h"
+#include "Runtime/Camera/GraphicsBlit.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -171,6 +172,10 @@ bool InitializeEngineGraphics()
     else
         NoteSkippedEngineStep("built-in resources (no persistent manager)");
     CallOrNote(services.loadDefaultErrorShader, "default error shader");
+    // A player whose built-in shaders are missing says so at start-up, not
+    // with a frame that silently never arrives.
+    if (GetBuiltinResourceManager().IsInitialized())
+        ReportMissingPlayerShaders();
     if (HasManagerInContext(ManagerContext::kGraphicsSettings))
         CallOrNote(services.warmUpShaderVariantCollections, "shader variant warm-up");
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsBlit.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "tests/Camera/RenderTestSupport.h"
@@ -197,6 +198,60 @@ TEST_F(BlitTest, BlitCopyUsesTheCopyShaderOrGrabsTheActiveTarget)
     ASSERT_EQ(1u, grabs.size());
     EXPECT_NE(std::string::npos, grabs[0].find(", 0, 0, 16, 16)"));
     Object::DestroySingleObject(copy);
+}
+
+// Without the copy shader a render texture of the destination's size is
+// bound and grabbed into it; any other source is lost, logged.
+TEST_F(BlitTest, BlitCopyWithoutTheCopyShaderCopiesARenderTextureOfTheSameSize)
+{
+    InstallMapper(false);
+    RenderTexture* source = MakeTexture(16, 16);
+    RenderTexture* destination = MakeTexture(16, 16);
+    device.ClearLog();
+    BlitCopy(source, destination);
+    EXPECT_EQ(source, RenderTexture::GetActive());
+    const std::vector<std::string> grabs = DeviceCalls({"GrabIntoRenderTexture("});
+    ASSERT_EQ(1u, grabs.size());
+    EXPECT_NE(std::string::npos, grabs[0].find(", 0, 0, 16, 16)"));
+    EXPECT_EQ(0, capture.CountMessages("Unable to use Blit. Shader is not yet initialized!"));
+
+    device.ClearLog();
+    BlitCopy(MakeTexture(8, 8), destination);
+    EXPECT_TRUE(DeviceCalls({"GrabIntoRenderTexture("}).empty());
+    EXPECT_EQ(1, capture.CountMessages("Unable to use Blit. Shader is not yet initialized!"));
+}
+
+TEST_F(BlitTest, StartUpNamesEachMissingPlayerShader)
+{
+    struct Case
+    {
+        bool errorShader, mapper, copyShader;
+        int32_t errorMessages, copyMessages;
+    };
+    const auto logged = [](const std::string& part) {
+        int32_t count = 0;
+        for (const std::string& message : LogCapture::Messages())
+            count += message.find(part) != std::string::npos ? 1 : 0;
+        return count;
+    };
+    for (const Case& c : {Case{true, true, true, 0, 0}, Case{false, true, true, 1, 0}, Case{true, true, false, 0, 1},
+                          Case{true, false, false, 0, 0}})
+    {
+        capture.Clear();
+        Shader::SetErrorShader(c.errorShader ? shaders.front().get() : nullptr);
+        if (c.mapper)
+            InstallMapper(c.copyShader);
+        EXPECT_EQ(c.errorMessages + c.copyMessages == 0, ReportMissingPlayerShaders());
+        EXPECT_EQ(c.errorMessages, logged("Internal-ErrorShader.shader"));
+        EXPECT_EQ(c.copyMessages, logged("Hidden/BlitCopy is missing"));
+        Shader::SetErrorShader(nullptr);
+        if (mapper != nullptr)
+        {
+            SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+            Object::DestroySingleObject(mapper);
+            mapper = nullptr;
+        }
+    }
 }
 
 TEST_F(BlitTest, InsideAFilterTheFinalTargetTakesTheChainSourcesDepth)

@@ -504,6 +504,21 @@ TEST_F(DeferredGoldenTest, TheAmbientLitSphereOnTheDeferredPathMatchesTheForward
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_ambient_hdr", hdr, Source("TheAmbientLitSphereOnTheDeferredPathMatchesTheForwardOne")));
 }
 
+// A player without the copy shader: the camera's intermediate target is
+// copied out without it (a plain copy of the same size), not lost.
+TEST_F(DeferredGoldenTest, WithoutTheCopyShaderTheFrameStillReachesTheTarget)
+{
+    const GoldenImage forward = RenderPath(kRenderPathForward, false);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, nullptr);
+    const GoldenImage ldr = RenderPath(kRenderPathDeferred, false);
+    const GoldenImage prePass = RenderPath(kRenderPathPrePass, false);
+    const GoldenImage hdr = RenderPath(kRenderPathDeferred, true);
+    SetManagerPtrInContext(ManagerContext::kScriptMapper, mapper);
+    EXPECT_TRUE(MatchesForward(forward, ldr));
+    EXPECT_TRUE(MatchesForward(forward, prePass));
+    EXPECT_TRUE(MatchesForward(forward, hdr));
+}
+
 TEST_F(DeferredGoldenTest, AnObjectWithoutADeferredPassIsDrawnForwardAfterTheGBuffer)
 {
     forwardShader = PlayerData::MakeBuiltinShaderFromSources(std::string(TAVIX_GOLDEN_SOURCE_DIR) + "/lighting",
