@@ -72,12 +72,7 @@ void CombineRangeJob(void* userData, uint32_t index)
                                                                      kCullingRendererKindCount])
             range.recorded[recorded++] = data.start[range.group] + i;
         visible[i].renderer = renderer;
-        float fade = 0.0f;
-        if (node.lodMask != 0 && lod != nullptr && node.lodSet < lodCount && lod[node.lodSet].masks != nullptr &&
-            node.lodGroup < lod[node.lodSet].count)
-            fade = CalculateLODFade(node.lodGroup, uint8_t(node.lodMask), lod[node.lodSet].masks,
-                                    lod[node.lodSet].fades);
-        visible[i].lodFade = fade;
+        visible[i].lodFade = GetSceneNodeLODFade(node, lod, lodCount);
         visible[i].hasOffscreenLights = 0;
     }
     range.recordedCount = recorded;
@@ -533,6 +528,15 @@ void Camera::PrepareLODData(CullingOutput& output) const
     output.lodData = output.lodDataArray.data();
     output.sceneCullingParameters.lodMasks = output.lodMaskSets.data();
     output.sceneCullingParameters.lodSetCount = int32_t(output.lodMaskSets.size());
+    output.sceneCullingParameters.lodData = output.lodData;
+}
+
+float GetSceneNodeLODFade(const SceneNode& node, const LODDataRecord* lod, int32_t lodCount)
+{
+    if (node.lodMask == 0 || lod == nullptr || node.lodSet >= lodCount || lod[node.lodSet].masks == nullptr ||
+        node.lodGroup >= lod[node.lodSet].count)
+        return 0.0f;
+    return CalculateLODFade(node.lodGroup, uint8_t(node.lodMask), lod[node.lodSet].masks, lod[node.lodSet].fades);
 }
 
 bool Camera::FinishCulling(CullingOutput& output)

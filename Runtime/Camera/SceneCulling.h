@@ -102,6 +102,8 @@ enum { kMaxCullingPlanes = 12 };
 typedef void (*SceneCullingRangeCallback)(const SceneNode* nodes, const AABB* bounds, int32_t* indices,
                                           int32_t& count, void* userData);
 
+struct LODDataRecord;
+
 struct SceneCullingParameters
 {
     // The camera's view, for LOD selection and the passes after culling.
@@ -130,9 +132,12 @@ struct SceneCullingParameters
     // A directional light's caster culling: the way back to the light.
     Vector3f lightDirection = Vector3f::zero;
 
-    // Per LOD set, the current mask of each of its LOD groups.
+    // Per LOD set, the current mask of each of its LOD groups; and the sets'
+    // masks with their fades (lodSetCount records), for the passes that
+    // draw a node with its fade (the visible renderers, shadow casters).
     const uint8_t* const* lodMasks = nullptr;
     int32_t lodSetCount = 0;
+    const LODDataRecord* lodData = nullptr;
 
     SceneCullingRangeCallback rangeCallback = nullptr;
     void* rangeUserData = nullptr;
@@ -149,6 +154,10 @@ struct LODDataRecord
     const float* fades = nullptr;
     int32_t count = 0;
 };
+
+// The LOD fade of a node (0 when it is in no LOD group or its set has no
+// record): the value its renderer draws with.
+float GetSceneNodeLODFade(const SceneNode& node, const LODDataRecord* lod, int32_t lodCount);
 
 enum { kCullingRendererKindCount = 11 };
 

@@ -183,9 +183,16 @@ void BuildShadowCasterDrawList(ShadowMapJobHeader& header)
         const uint32_t list = node.callerValues[0];
         const uint32_t index = node.callerValues[1];
         const AABB* bounds = &node.worldBounds;
-        if (nodeLists != nullptr && list < uint32_t(kCullingNodeListCount) &&
-            index < uint32_t(nodeLists[list].count) && nodeLists[list].bounds != nullptr)
+        const bool listed = nodeLists != nullptr && list < uint32_t(kCullingNodeListCount) &&
+                            index < uint32_t(nodeLists[list].count);
+        if (listed && nodeLists[list].bounds != nullptr)
             bounds = &nodeLists[list].bounds[index];
+        // The fade its renderer draws with in the camera's view: a
+        // cross-fading level casts a fading shadow, not a full one.
+        const float lodFade = listed && nodeLists[list].nodes != nullptr
+                                  ? GetSceneNodeLODFade(nodeLists[list].nodes[index], parameters->lodData,
+                                                        parameters->lodSetCount)
+                                  : 0.0f;
         // 2.
         const bool inView = directional && IntersectAABBOptimizedPlanes(*bounds, viewPlanes, viewPlaneCount);
         // 3.
@@ -216,7 +223,7 @@ void BuildShadowCasterDrawList(ShadowMapJobHeader& header)
         // 4.
         if (header.casterDraws.size() == firstDraw)
             continue;
-        header.casterEntries.push_back(ShadowCasterEntry{bounds, 0.0f, k, 1, firstDraw, header.casterDraws.size()});
+        header.casterEntries.push_back(ShadowCasterEntry{bounds, lodFade, k, 1, firstDraw, header.casterDraws.size()});
         if (inView)
         {
             const Vector3f low = bounds->GetCenter() - bounds->GetExtent();

@@ -64,7 +64,8 @@ protected:
     // A header for a light of the type whose casters are the renderers
     // (their world bounds those of the nodes).
     ShadowMapJobHeader& MakeHeader(int32_t type, const Vector3f& position, const Vector3f& forward,
-                                   const std::vector<DrawRecorder*>& casters)
+                                   const std::vector<DrawRecorder*>& casters,
+                                   uint32_t nodeList = uint32_t(kCullingNodeListCount))
     {
         Light* light = MakeTestLight(type, position, forward);
         light->GetWritableLightData().shadows.m_Type = 1;
@@ -82,7 +83,7 @@ protected:
         for (size_t k = 0; k < casters.size(); ++k)
         {
             casters[k]->RefreshTransformInfo();
-            casters[k]->AddAsRenderNode(header.nodeQueue, uint32_t(kCullingNodeListCount), uint32_t(k), -1);
+            casters[k]->AddAsRenderNode(header.nodeQueue, nodeList, uint32_t(k), -1);
             bounds.Encapsulate(MinMaxAABB(casters[k]->GetTransformInfoData().worldAABB));
         }
         header.casterBounds = &bounds;
@@ -209,6 +210,44 @@ TEST_F(ShadowProjectionTest, CastersBatchByMaterialAndFadeAndTwoSidedOnesComeLas
     RenderShadowCasters(1, keywords, properties, header.casterEntries, header.casterDraws, header.nodeQueue,
                         header.cullData);
     EXPECT_TRUE(draws.empty());
+}
+
+// A cross-fading LOD pair (both levels of group 0 shown, fade 0.3): each
+// caster carries its renderer's fade from the camera's LOD data, so the
+// two cast fading shadows in batches of their own fade class.
+TEST_F(ShadowProjectionTest, CastersCarryTheirRenderersLODFade)
+{
+    Material* material = MakeMaterial(casterShader);
+    DrawRecorder& nearLevel = Caster("pair", Vector3f(0, 0, 6), material);
+    DrawRecorder& farLevel = Caster("pair", Vector3f(0, 0, 7), material);
+    DrawRecorder& plain = Caster("pair", Vector3f(0, 0, 8), material);
+    SceneNode nodes[3];
+    nodes[0].lodMask = 0b01;
+    nodes[1].lodMask = 0b10;
+    const uint8_t masks[1] = {0b11};
+    const float fades[1] = {0.3f};
+    LODDataRecord record;
+    record.masks = masks;
+    record.fades = fades;
+    record.count = 1;
+    parameters.nodeLists[kDynamicNodeList].nodes = nodes;
+    parameters.nodeLists[kDynamicNodeList].count = 3;
+    parameters.lodData = &record;
+    parameters.lodSetCount = 1;
+    ShadowMapJobHeader& header = MakeHeader(kLightSpot, Vector3f(0, 10, 10), Vector3f(0, -1, 0),
+                                            {&nearLevel, &farLevel, &plain}, uint32_t(kDynamicNodeList));
+    BuildShadowCasterDrawList(header);
+    ASSERT_EQ(3u, header.casterEntries.size());
+    EXPECT_FLOAT_EQ(0.3f, header.casterEntries[0].lodFade);
+    EXPECT_FLOAT_EQ(0.7f, header.casterEntries[1].lodFade);
+    EXPECT_EQ(0.0f, header.casterEntries[2].lodFade);
+    draws.clear();
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet properties(kMemTempAlloc);
+    RenderShadowCasters(0, keywords, properties, header.casterEntries, header.casterDraws, header.nodeQueue,
+                        header.cullData);
+    EXPECT_EQ((std::vector<std::string>{"pair", "pair", "pair"}), draws) << "three fade classes, three batches";
+    parameters = SceneCullingParameters();
 }
 
 TEST_F(ShadowProjectionTest, PointAndSpotLightsGetTheirFacesAndFrustum)
