@@ -107,6 +107,13 @@ public:
         range.vertexCount = m_VertexCount;
         m_Device->DrawBuffers(m_Indices, &stream, 1, &range, 1, m_Declaration, bindings);
     }
+    void MoveTo(const Vector3f& centre)
+    {
+        m_Centre = centre;
+        SetTransformDirty();
+        RefreshTransformInfo();
+        GetRendererScene().SetRendererBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
+    }
     int32_t GetLayer() const override { return 0; }
     int32_t GetMaterialCount() const override { return 1; }
     PPtr<Material> GetMaterial(int32_t) const override { return m_Material; }
@@ -609,4 +616,82 @@ TEST_F(DeferredGoldenTest, ACubeShadowsThePlaneUnderADirectionalLightAsOnTheForw
     EXPECT_TRUE(MatchesForward(forward, hdr));
     EXPECT_TRUE(MatchesGolden("lighting", "deferred_shadow", ldr,
                               Source("ACubeShadowsThePlaneUnderADirectionalLightAsOnTheForwardPath")));
+}
+
+namespace
+{
+// The pixels a shadow darkens: darker than the frame without shadows by
+// more than a few steps in some channel.
+std::vector<bool> ShadowedPixels(const GoldenImage& unshadowed, const GoldenImage& frame)
+{
+    std::vector<bool> shadowed(size_t(frame.width) * frame.height);
+    for (size_t i = 0; i < shadowed.size(); ++i)
+        for (int32_t c = 0; c < 3; ++c)
+            if (int32_t(unshadowed.rgba[i * 4 + c]) - int32_t(frame.rgba[i * 4 + c]) > 8)
+                shadowed[i] = true;
+    return shadowed;
+}
+
+int32_t CountOf(const std::vector<bool>& pixels)
+{
+    return int32_t(std::count(pixels.begin(), pixels.end(), true));
+}
+
+int32_t Disagreeing(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    int32_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
+}
+
+// The cube's shadow on the plane with 1, 2 and 4 cascades, stable and close
+// fit, the cube at depths across the cascade splits: every configuration
+// shades the pixels the single close-fit cascade shades. The maps'
+// resolutions differ per cascade, so the shadow's rim may differ by a pixel
+// or so: at most a tenth of the shadow's pixels and 16 more (a small
+// shadow's rim), never a shadow lost or spread.
+// With the cube across the first split, the deferred and light pre-pass
+// paths draw each configuration's frame as the forward path does.
+TEST_F(DeferredGoldenTest, CascadedShadowsAgreeAcrossCascadeCountsAndFits)
+{
+    MakeShadowScene();
+    Light* sun = AddLight(kLightDirectional, Vector3f(0, 0, 0), Normalize(Vector3f(1.0f, -0.9f, -0.2f)),
+                          ColorRGBAf(0.6f, 0.57f, 0.5f, 1.0f));
+    QualitySetting& level = quality->GetLevelsForWriting()[size_t(quality->GetCurrentIndex())];
+    DeferredGoldenSphere& cube = *boxes[1];
+    for (const float z : {-3.0f, -1.5f, 0.0f, 1.5f, 3.0f})
+    {
+        cube.MoveTo(Vector3f(0.0f, -0.4f, z));
+        sun->GetWritableLightData().shadows.m_Type = 0;
+        const GoldenImage unshadowed = RenderPath(kRenderPathForward, false);
+        sun->GetWritableLightData().shadows.m_Type = 1;
+        level.shadowCascades = 1;
+        level.shadowProjection = 0;
+        const std::vector<bool> reference = ShadowedPixels(unshadowed, RenderPath(kRenderPathForward, false));
+        ASSERT_GT(CountOf(reference), 100) << "the cube at z " << z << " shadows the plane";
+        for (const int32_t fit : {0, 1})
+            for (const int32_t cascades : {1, 2, 4})
+            {
+                level.shadowCascades = cascades;
+                level.shadowProjection = fit;
+                const GoldenImage forward = RenderPath(kRenderPathForward, false);
+                const std::vector<bool> shadowed = ShadowedPixels(unshadowed, forward);
+                EXPECT_LE(Disagreeing(reference, shadowed), CountOf(reference) / 10 + 16)
+                    << "z " << z << ", " << cascades << " cascades, " << (fit == 1 ? "stable" : "close")
+                    << " fit: " << CountOf(shadowed) << " shadowed pixels against " << CountOf(reference);
+                // The shadow as the deferred and light pre-pass paths draw it.
+                if (z != 0.0f)
+                    continue;
+                for (const int32_t path : {kRenderPathDeferred, kRenderPathPrePass})
+                    for (const bool hdr : {false, true})
+                    {
+                        const GoldenImage frame = RenderPath(path, hdr);
+                        EXPECT_TRUE(MatchesForward(forward, frame))
+                            << cascades << " cascades, " << (fit == 1 ? "stable" : "close") << " fit, path " << path
+                            << (hdr ? ", HDR" : "");
+                    }
+            }
+    }
 }

@@ -14,6 +14,10 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SPLIT_SPHERES" }
+    GpuProgramIndex 4
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -21,6 +25,10 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SPLIT_SPHERES" }
+    GpuProgramIndex 5
    }
   }
  }
@@ -38,6 +46,10 @@ SubShader {
    SubProgram "gles3" {
     GpuProgramIndex 0
    }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SPLIT_SPHERES" }
+    GpuProgramIndex 4
+   }
   }
   Program "fp" {
    SubProgram "gles" {
@@ -45,6 +57,10 @@ SubShader {
    }
    SubProgram "gles3" {
     GpuProgramIndex 1
+   }
+   SubProgram "gles3" {
+    Keywords { "SHADOWS_SPLIT_SPHERES" }
+    GpuProgramIndex 5
    }
   }
  }

@@ -39,8 +39,9 @@ void main()
     highp vec4 view = vec4(xlv_RAY * linear01, 1.0);
     highp vec4 world = _CameraToWorld * view;
     // The cascade whose slice holds the view depth (the first four
-    // splits' far ends), then the shadow there.
-    highp float eyeDepth = -view.z;
+    // splits' far ends), then the shadow there. The ray's view space looks
+    // down +z (its z was negated), so the depth is z itself.
+    highp float eyeDepth = view.z;
     highp vec4 beyond = vec4(greaterThanEqual(vec4(eyeDepth), _LightSplitsFar));
     highp float cascade = dot(beyond, vec4(1.0));
     highp vec4 coord = cascade < 0.5 ? _World2Shadow * world
