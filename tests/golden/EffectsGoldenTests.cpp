@@ -3,9 +3,10 @@
 // "Internal-Halo.shader" and "Internal-Flare.shader": three halos (the
 // forward loop reaches the halo manager at queue 3000), and one flare of
 // four elements whose line crosses the view (the camera's flare layer after
-// the scene). Both with flat-coloured textures; besides the golden, the
-// pixel at each disc's and element's centre is checked against its colour
-// added to the clear.
+// the scene). The halos with the built-in falloff, the flare with a
+// flat-coloured texture; besides the golden, the pixel at each disc's and
+// element's centre is checked against its colour added to the clear, and
+// each halo's billboard corners against the clear.
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,14 @@
 #include "Runtime/Image/ImageReference.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
@@ -203,18 +206,29 @@ TEST_F(EffectsGoldenTest, ThreeHalosOverADarkClear)
     const GoldenHalo halos[] = {{Vector3f(-1.6f, 0.4f, 5.0f), 0.7f, ColorRGBAf(0.8f, 0.2f, 0.1f, 1.0f)},
                                 {Vector3f(0.2f, -0.6f, 6.0f), 0.9f, ColorRGBAf(0.2f, 0.7f, 0.3f, 1.0f)},
                                 {Vector3f(1.5f, 0.9f, 4.0f), 0.5f, ColorRGBAf(0.3f, 0.4f, 0.9f, 1.0f)}};
-    // The render settings' falloff texture, flat here.
-    GetDefaultPassContext().properties.SetTexture(InternShaderPropertyName("_HaloFalloff"),
-                                                  FlatTexture(ColorRGBA32(255, 255, 255, 255)));
+    // The falloff a user gets: render settings without a halo texture of
+    // their own hand out the built-in one.
+    CreateBuiltinTextures();
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        Object::Produce(kClassRenderSettings, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    objects.push_back(settings);
+    settings->Reset();
+    settings->UpdateHaloTexture();
     HaloManager& manager = GetHaloManager();
     for (const GoldenHalo& halo : halos)
         manager.UpdateHalo(manager.AddHalo(), halo.position, ConvertColorToRGBA32(halo.color), 1, halo.size);
     const GoldenImage frame = Render();
+    DestroyBuiltinTextures();
     for (const GoldenHalo& halo : halos)
     {
         // The centre vertex, pulled a third of the radius towards the camera.
         const Vector3f view(halo.position.x, halo.position.y, -halo.position.z);
         ExpectAddedToClear(frame, view, halo.color, "halo centre");
+        // A disc, not its square: the billboard's corners stay the clear.
+        for (const float sx : {-0.8f, 0.8f})
+            for (const float sy : {-0.8f, 0.8f})
+                ExpectAddedToClear(frame, view + Vector3f(sx, sy, 0.0f) * halo.size, ColorRGBAf(0, 0, 0, 0),
+                                   "halo corner");
     }
     EXPECT_TRUE(MatchesGolden("effects", "halos", frame, Source("ThreeHalosOverADarkClear")));
 }
