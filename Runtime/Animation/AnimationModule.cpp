@@ -5,10 +5,13 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimatorSeams.h"
+#include "Runtime/Animation/AnimatorSkinningJobData.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Mesh/SkinnedMeshRendererSeams.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 
@@ -21,6 +24,45 @@ void NothingForAnimationModule() {}
 JobFence s_UnscheduledAnimatorFence;
 
 KinovarAnimation* s_Module = nullptr;
+
+void ReleaseSkinningBindPoses(void* owner)
+{
+    static_cast<SharedMeshData*>(owner)->Release();
+}
+
+// The skinning job's data for a renderer bound to its animator's skeleton:
+// one block of temporary job memory holding the record and the bones'
+// skeleton nodes, with a reference on the mesh's data for the bind poses
+// (the job releases it and frees the block). The job then writes, per
+// bone, the root-relative pose times the bind pose: the matrices skinning
+// uses.
+void* PrepareAnimatorSkinningJobData(SkinnedMeshRenderer& renderer, Matrix4x4f* output, int32_t count)
+{
+    Object* animator = renderer.GetBoundAnimator();
+    const SkinnedMeshRenderer::SkeletonIndices& skeleton = renderer.GetSkeletonIndices();
+    Mesh* mesh = renderer.GetSkinnedMesh();
+    if (animator == nullptr || output == nullptr || count <= 0 || skeleton.size() < size_t(count) || mesh == nullptr ||
+        mesh->GetBindPoses().size() < size_t(count))
+        return nullptr;
+    void* memory = AllocateMemory(sizeof(AnimatorSkinningJobData) + sizeof(int16_t) * size_t(count), 16,
+                                  kMemTempJobAlloc);
+    if (memory == nullptr)
+        return nullptr;
+    AnimatorSkinningJobData* job = new (memory) AnimatorSkinningJobData();
+    int16_t* bones = reinterpret_cast<int16_t*>(job + 1);
+    for (int32_t i = 0; i < count; ++i)
+        bones[i] = int16_t(skeleton[size_t(i)]);
+    SharedMeshData* shared = mesh->AcquireSharedMeshData();
+    job->animator = animator;
+    job->boneIndices = bones;
+    job->rootBoneIndex = renderer.GetRootSkeletonIndex();
+    job->bindPoses = shared->m_BindPose.data();
+    job->releaseBindPoses = &ReleaseSkinningBindPoses;
+    job->bindPosesOwner = shared;
+    job->boneCount = count;
+    job->output = output;
+    return job;
+}
 }
 
 void RegisterAnimationModule(ModuleCallbackBlock& block)
@@ -33,6 +75,7 @@ void RegisterAnimationModule(ModuleCallbackBlock& block)
 void CreateAnimationModule()
 {
     Seam<SkinnedMeshRendererFunctions>().animatorSkinningJob = Seam<AnimatorSeams>().animatorSkinningJob;
+    Seam<SkinnedMeshRendererFunctions>().prepareSkinningJobData = &PrepareAnimatorSkinningJobData;
     if (s_Module == nullptr)
     {
         void* memory = OperatorNewWithLabel(sizeof(KinovarAnimation), kMemAnimation, 16, "", __LINE__);
@@ -44,6 +87,7 @@ void CreateAnimationModule()
 void DestroyAnimationModule()
 {
     Seam<SkinnedMeshRendererFunctions>().animatorSkinningJob = nullptr;
+    Seam<SkinnedMeshRendererFunctions>().prepareSkinningJobData = nullptr;
     if (GetIAnimation() == s_Module)
         SetIAnimation(nullptr);
     if (s_Module != nullptr)

@@ -270,6 +270,9 @@ bool SkinnedMeshRenderer::CalculateBoneMatrices(Matrix4x4f* output, int32_t coun
 
 bool SkinnedMeshRenderer::CalculateSkinningMatrices(Matrix4x4f* output, Matrix4x4f* temporary, int32_t count)
 {
+    // The animator's job gives skinning matrices (bind poses applied).
+    if (m_Bones.empty())
+        return CalculateBoneMatrices(output, count);
     if (!CalculateBoneMatrices(temporary, count))
         return false;
     int32_t bindPoseCount = 0;

@@ -22,6 +22,8 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -1038,6 +1040,80 @@ TEST_F(AnimatorComponentTest, TheDefaultSkinningPoseIsHandedOutOnlyUntilTheFrame
     const kinovar::SkeletonMatrixPose& global = *optimized->GetAvatarData().m_AvatarOutput->m_SkeletonMatrixPose;
     EXPECT_NEAR(global.m_X[1].m_Col[3].x, 3.0f, 1e-5f) << "the skinning pose is global, under the character";
     EXPECT_NEAR(global.m_X[1].m_Col[3].y, 2.0f, 1e-5f);
+    optimized->SetAvatarConstant(nullptr);
+    optimized->GetAvatarConstant();
+    kinovar::DestroyAvatarConstant(avatar, allocator);
+}
+
+// A skinned mesh on the character, its one bone named after the skeleton's
+// exposed node: bound to the Animator's skeleton, it is skinned by the pose
+// the Animator writes for the frame (its controller playing the idle clip
+// over the avatar's default pose: the bone 2 up from the root, turned 90
+// degrees about z). The root is the character's own node, so each vertex is
+// the bone's pose relative to it times the bind pose, worked by hand.
+TEST_F(AnimatorComponentTest, ASkinnedMeshOnTheAnimatorIsSkinnedByTheFramesPose)
+{
+    rig_builder::Rig rig({-1, 0}, {0u, ComputeNameHash("Bone")});
+    kinovar::SkeletonPose* defaults = kinovar::CreateSkeletonPose(rig.skeleton(), rig.blocks());
+    defaults->m_X[0].t = kinovar::float4(1.0f, 0.0f, 0.0f, 0.0f);
+    defaults->m_X[1].t = kinovar::float4(0.0f, 2.0f, 0.0f, 0.0f);
+    const float h = std::sqrt(0.5f);
+    defaults->m_X[1].q = kinovar::float4(0.0f, 0.0f, h, h);
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    kinovar::AvatarConstant* avatar = kinovar::CreateAvatarConstant(&rig.skeleton(), &rig.ReferencePose(), defaults, nullptr,
+                                                                    nullptr, -1, kinovar::xform(), allocator);
+    kinovar::ResizeBlobArray(avatar->m_SkeletonNameIDArray, 2, &rig.blocks());
+    avatar->m_SkeletonNameIDArray[0] = 0u;
+    avatar->m_SkeletonNameIDArray[1] = ComputeNameHash("Bone");
+
+    GameObject* go = CreateGameObjectWithComponents("Optimized", "Transform", "SpriteRenderer", nullptr);
+    go->GetTransform().SetLocalPosition(Vector3f(3.0f, 0.0f, -1.0f));
+    go->GetTransform().SetLocalRotation(Quaternionf(0.0f, h, 0.0f, h));
+    Transform& bone = CreateGameObjectWithComponents("Bone", "Transform", nullptr)->GetTransform();
+    bone.SetParent(&go->GetTransform());
+    Animator* optimized = NewBareAnimator();
+    {
+        OlderAnimatorSettings settings;  // "m_HasTransformHierarchy" false
+        settings.m_CullingMode = 0;
+        const std::vector<uint8_t> bytes = WriteBytes(settings, "Animator");
+        TypeTree tree;
+        GenerateTypeTree(settings, "Animator", tree, 0);
+        tree.GetNodes()[0].m_Version = 2;
+        ReadAnimatorVersioned(*optimized, bytes, tree);
+    }
+    go->AddComponentInternal(optimized);
+    optimized->SetRuntimeAnimatorController(NewController());
+    optimized->SetAvatarConstant(avatar);
+    ASSERT_EQ(optimized->GetAvatarConstant(), avatar);
+    Frame();
+    ASSERT_TRUE(optimized->GetAvatarData().m_AvatarMemory->m_SkeletonPoseOutputReady);
+
+    // The bind pose takes a vertex 1 down into the bone's space.
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(kClassMesh, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    Matrix4x4f bindPose;
+    bindPose.SetTranslate(Vector3f(0.0f, -1.0f, 0.0f));
+    mesh->GetWritableSharedData().m_BindPose.push_back(bindPose);
+    mesh->GetBoneNameHashes().push_back(ComputeNameHash("Bone"));
+    SkinnedMeshRenderer renderer;
+    renderer.SetGameObject(go);
+    renderer.SetMesh(mesh);
+    ASSERT_TRUE(renderer.CreateSkinCache());
+    Matrix4x4f skin[1], scratch[1];
+    ASSERT_TRUE(renderer.CalculateSkinningMatrices(skin, scratch, 1));
+    struct Case
+    {
+        Vector3f vertex, skinned;
+    };
+    // (x, y) -> bind (x, y - 1) -> turned (1 - y, x) -> lifted (1 - y, x + 2).
+    for (const Case& c : {Case{Vector3f(1, 1, 0), Vector3f(0, 3, 0)}, Case{Vector3f(0, 1, 0), Vector3f(0, 2, 0)},
+                          Case{Vector3f(2, 0, 1), Vector3f(1, 4, 1)}})
+    {
+        const Vector3f skinned = skin[0].MultiplyPoint3(c.vertex);
+        for (int32_t axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(c.skinned[axis], skinned[axis], 1e-4f) << c.vertex.x << " " << c.vertex.y << " " << c.vertex.z;
+    }
+    renderer.ClearAnimatorBinding();
+    renderer.SetMesh(nullptr);
     optimized->SetAvatarConstant(nullptr);
     optimized->GetAvatarConstant();
     kinovar::DestroyAvatarConstant(avatar, allocator);

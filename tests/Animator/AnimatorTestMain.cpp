@@ -1,4 +1,8 @@
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimatorSeams.h"
+#include "Runtime/Director/Animator/AnimatorSkinningJob.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/SkinnedMeshRendererSeams.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -68,6 +72,10 @@ int main(int argc, char** argv)
     // sprite renderer registers its bindings with the animation module).
     setup.registerClassList = [] {
         RegisterClassList();
+        // What the player's start-up gives the module before it is made:
+        // the skinning job and the meshes' bind poses.
+        Seam<AnimatorSeams>().animatorSkinningJob = &AnimatorSkinningJob;
+        Seam<SkinnedMeshRendererFunctions>().getBindPoses = &GetMeshBindPoses;
         CreateAnimationModule();
     };
     setup.afterTests = &DestroyAnimationModule;
