@@ -9,6 +9,7 @@
 #include "Classes/Tavix/ShellGlobals.h"
 #include "Classes/TavixAppController.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/Player/EngineServices.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -159,6 +160,8 @@ void InstallHostGraphics()
     InstallDisplaySurfaceGLES();
     InstallGfxDeviceGLES();
     InstallGfxDeviceClient();
+    // The clean-up releases the textures the render thread still holds.
+    Seam<EngineServices>().clearPendingTextureLists = &ClearPendingTextureReleases;
     // Metal's device and display: used only where Metal was turned on.
     InstallHostMetal();
     InstallGfxDeviceMetal();

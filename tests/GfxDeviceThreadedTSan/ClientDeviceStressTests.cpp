@@ -2,6 +2,7 @@
 // (threaded) and without one (client mode 2, every call direct).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -450,4 +452,42 @@ TEST_P(ClientDeviceFixture, AChunkTheRenderThreadCannotHaveIsDroppedAndTheStream
     EXPECT_EQ(CountClientLogEntries(log, "DynamicVBO::ReleaseChunk("), 0u);
     EXPECT_EQ(CountClientLogEntries(log, "SetViewport(3, 4, 5, 6)"), 1u);
     real->SetFailDynamicVBOChunks(false);
+}
+
+namespace
+{
+struct ReleaseCountedData final : public ThreadSharedObject
+{
+    explicit ReleaseCountedData(std::atomic<bool>* gone) : m_Gone(gone) {}
+    void DeleteSelf() override
+    {
+        m_Gone->store(true);
+        delete this;
+    }
+    std::atomic<bool>* m_Gone;
+};
+}
+
+// The engine's clean-up releases what the render thread still holds of
+// textures: a deletion and a shared data's release queued behind a long
+// run of commands are done once the clean-up's step returns (without a
+// render thread they were done at their calls).
+TEST_P(ClientDeviceFixture, TheCleanUpsTextureStepReleasesWhatTheRenderThreadHolds)
+{
+    const TextureID texture = client->CreateTextureID();
+    const uint8_t pixels[16] = {};
+    client->UploadTexture2D(texture, kTexDim2D, pixels, sizeof(pixels), 2, 2, kTexFormatARGB32, 1, 0, 0, 0);
+    Sync();
+    ASSERT_NE(real->FindTexture(texture), nullptr);
+    std::atomic<bool> gone{false};
+    ReleaseCountedData* shared = new ReleaseCountedData(&gone);
+    for (int32_t i = 0; i < 20000; ++i)
+        client->SetViewport(RectInt(i, 0, 1, 1));
+    client->DeleteTexture(texture);
+    client->ReleaseSharedTextureData(shared);
+    SetGfxDevice(client);
+    ClearPendingTextureReleases();
+    EXPECT_TRUE(gone.load()) << "the shared data was released";
+    EXPECT_EQ(real->FindTexture(texture), nullptr) << "the texture was deleted";
+    SetGfxDevice(nullptr);
 }

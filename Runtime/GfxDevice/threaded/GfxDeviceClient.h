@@ -420,3 +420,8 @@ private:
 GfxDevice* CreateGfxDeviceClient(GfxDeviceRenderer renderer, uint32_t flags);
 // Puts CreateGfxDeviceClient into the device creation's client slot.
 void InstallGfxDeviceClient();
+// The engine clean-up's step for the textures waiting for the render thread
+// to release them (their deletions and their shared data's releases, queued
+// in its ring): returns once that thread has released them. Without a render
+// thread every release happened at its call and nothing waits.
+void ClearPendingTextureReleases();

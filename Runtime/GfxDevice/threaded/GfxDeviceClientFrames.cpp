@@ -117,6 +117,12 @@ void GfxDeviceClient::FinishRendering()
     WaitForWorker();
 }
 
+void ClearPendingTextureReleases()
+{
+    if (IsGfxDevice() && GetGfxThreadingMode() == kGfxThreadingModeThreaded)
+        GetGfxDevice().FinishRendering();
+}
+
 // --- CPU fences ------------------------------------------------------------------------------
 
 uint32_t GfxDeviceClient::InsertCPUFence()
