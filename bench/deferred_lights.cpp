@@ -12,10 +12,12 @@
 #include "Runtime/Lighting/ActiveLights.h"
 #include "Runtime/Lighting/DeferredLights.h"
 #include "Runtime/Lighting/SharedLightData.h"
+#include "Runtime/Materials/Material.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/DeferredShadingLoop.h"
 #include "Runtime/RenderLoops/RenderOrdering.h"
 #include "Runtime/Shaders/DeviceDrawing.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "bench/RenderLoopBenchScene.h"
@@ -120,12 +122,17 @@ void BM_DeferredLighting64PointLights(benchmark::State& state)
     pass.material = scene.material;
     pass.layers = &bench.layers;
     GetDefaultPassContext().applyPassStencil = false;
+    // The marking draws with the error shader, as in the player (a shader
+    // of one pass does).
+    Shader::SetErrorShader(scene.material->GetShader());
     for (auto _ : state)
     {
         RenderDeferredLighting(pass, bench.list);
         benchmark::ClobberMemory();
     }
     GetDefaultPassContext().applyPassStencil = true;
+    Shader::SetErrorShader(nullptr);
+    GetHiddenDefaultMaterial()->SetShader(nullptr);
     state.SetItemsProcessed(int64_t(state.iterations()) * kLights);
     bench.Destroy();
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/GraphicsBlit.h"
 
+#include <atomic>
+
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -207,9 +209,11 @@ bool CopyWithoutShader(Texture* source, RenderTexture* destination)
         from->GetDimension() != kTexDim2D || destination->GetDimension() != kTexDim2D ||
         RenderTexture::GetCreated(from) == nullptr || RenderTexture::GetCreated(destination) == nullptr)
         return false;
-    LogMessageOnce("Hidden/BlitCopy is missing: render textures are copied without it (no format conversion "
-                   "beyond the device's copy)",
-                   kLogError, 0);
+    // Said once per process (the copy runs every frame).
+    static std::atomic<bool> s_Logged{false};
+    if (!s_Logged.exchange(true))
+        ErrorString("Hidden/BlitCopy is missing: render textures are copied without it (no format conversion "
+                    "beyond the device's copy)");
     RenderTexture::SetActive(from);
     destination->GrabPixels(0, 0, destination->GetWidth(), destination->GetHeight());
     return true;

@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/DeferredLights.h"
 
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -91,6 +92,8 @@ Mesh* s_Icosphere = nullptr;
 Mesh* s_Icosahedron = nullptr;
 Mesh* s_Pyramid = nullptr;
 bool s_MeshesOverridden = false;
+// Said once per process: the frames that follow draw the same way.
+std::atomic<bool> s_UnmarkedVolumesLogged{false};
 
 struct DeferredLightNames
 {
@@ -439,9 +442,8 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     // the light altogether.
     const VertexChannelBindings* markingChannels =
         wantsMark && run.marking != nullptr ? run.markingPass.Apply() : nullptr;
-    if (wantsMark && markingChannels == nullptr)
-        LogMessageOnce("Light volumes are drawn without stencil marking: the built-in error shader is missing",
-                       kLogError, 0);
+    if (wantsMark && markingChannels == nullptr && !s_UnmarkedVolumesLogged.exchange(true))
+        ErrorString("Light volumes are drawn without stencil marking: the built-in error shader is missing");
     const bool marked = markingChannels != nullptr;
     if (marked)
     {
