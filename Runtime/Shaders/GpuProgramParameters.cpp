@@ -218,7 +218,10 @@ GpuProgramParameters& GpuProgramParameters::MakeReady()
         std::stable_sort(m_Keys.begin(), m_Keys.end(),
                          [](uint64_t a, uint64_t b) { return int32_t(uint32_t(a)) < int32_t(uint32_t(b)); });
     }
-    m_Status = kStatusReady;
+    // Written only when it changes: the render thread may be reading the
+    // ready record for an earlier draw while this thread readies it again.
+    if (m_Status != kStatusReady)
+        m_Status = kStatusReady;
     if (!m_MaxPreparedSizeKnown)
     {
         // Any parameter added since the last call lands here.

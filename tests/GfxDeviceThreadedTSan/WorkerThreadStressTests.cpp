@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWriter.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "tests/Support/LogCapture.h"
@@ -320,4 +321,27 @@ TEST(GfxCommandStreamRings, StreamedBlocksOfOneToFourRingsPassEveryRingSizeAtEve
         reader.join();
         worker.SetRealDevice(nullptr);
     }
+}
+
+// The render thread reads a program's parameters (their status first) for
+// a draw while the main thread makes the same parameters ready for its
+// next one: making ready parameters ready again writes nothing.
+TEST(GpuProgramParametersThreads, MakingReadyParametersReadyAgainWritesNothingARenderThreadReads)
+{
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam(0, 0, 4, "_Color");
+    parameters.MakeReady();
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> notReady{0};
+    std::thread renderThread([&] {
+        while (!done.load())
+            if (parameters.GetStatus() != GpuProgramParameters::kStatusReady)
+                notReady.fetch_add(1);
+    });
+    for (int32_t i = 0; i < 20000; ++i)
+        parameters.MakeReady();
+    done.store(true);
+    renderThread.join();
+    EXPECT_EQ(notReady.load(), 0);
+    EXPECT_EQ(parameters.GetStatus(), GpuProgramParameters::kStatusReady);
 }
