@@ -71,6 +71,10 @@ public:
     void Push(uint32_t index) { m_Pending.push_back(index); }
 
     void Walk();
+    // Walks what was marked after the roots ran out (references the script
+    // heap's walk reports late) and whatever those reach.
+    bool HasPending() const { return !m_Pending.empty(); }
+    void WalkPending() { DrainPending(); }
 
     void* livenessState = nullptr;
     float walkSeconds = 0.0f;
@@ -307,8 +311,30 @@ void MarkObjects(GarbageCollectorState& state)
 
     collector.Walk();
 
-    if (hooks != nullptr && hooks->livenessEnd != nullptr && collector.livenessState != nullptr)
-        hooks->livenessEnd(collector.livenessState);
+    // The script heap's walk hands its objects over in batches, so the last
+    // references it found may come after the roots ran out. Each object they
+    // mark is walked too: a prefab a script field holds keeps its components
+    // and hierarchy. Walking those may visit further behaviours (the prefab's
+    // scripts), whose references come in the next batch.
+    if (collector.livenessState != nullptr)
+    {
+        if (hooks->livenessFlush != nullptr)
+        {
+            for (;;)
+            {
+                hooks->livenessFlush(collector.livenessState);
+                if (!collector.HasPending())
+                    break;
+                collector.WalkPending();
+            }
+        }
+        if (hooks->livenessEnd != nullptr)
+            hooks->livenessEnd(collector.livenessState);
+        // What the end of the walk reported is walked as well (a behaviour
+        // reached now can no longer have its managed fields visited).
+        collector.livenessState = nullptr;
+        collector.WalkPending();
+    }
     state.collector = nullptr;
 }
 

@@ -32,4 +32,8 @@ TAVIX_SEAMS(GarbageCollectorScriptingHooks,
     // Runs before an unreferenced script behaviour is deleted (its disable
     // and destroy messages).
     void (*beforeBehaviourDeletion)(Object& behaviour);
+    // Reports the objects the walk has found but still holds in its batch
+    // (the walk reports in batches: without this the last batch comes only
+    // with livenessEnd).
+    void (*livenessFlush)(void* walkState);
 )

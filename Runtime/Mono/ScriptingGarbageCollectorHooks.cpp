@@ -67,6 +67,8 @@ InstanceID BehaviourScript(Object& object)
     return behaviour != nullptr ? behaviour->GetScriptReference() : kInstanceIDNone;
 }
 
+void Flush(void* state) { ScriptingLivenessFlush(static_cast<Walk*>(state)->liveness); }
+
 void End(void* state)
 {
     Walk* walk = static_cast<Walk*>(state);
@@ -81,8 +83,8 @@ void BeforeDeletion(Object& object)
         behaviour->WillUnloadScriptObject();
 }
 
-const GarbageCollectorScriptingHooks kHooks = {&Begin, &FromStatics, &FromBehaviour, &End, &BehaviourScript,
-                                               &BeforeDeletion};
+const GarbageCollectorScriptingHooks kHooks = {&Begin,           &FromStatics,     &FromBehaviour, &End,
+                                               &BehaviourScript, &BeforeDeletion, &Flush};
 }
 
 const GarbageCollectorScriptingHooks& GetScriptingGarbageCollectorHooks() { return kHooks; }

@@ -315,6 +315,12 @@ void ScriptingLivenessStopTracking()
     s_Tracked = nullptr;
 }
 
+void ScriptingLivenessFlush(ScriptingLivenessState* state)
+{
+    if (state != nullptr)
+        state->Flush();
+}
+
 void ScriptingLivenessEnd(ScriptingLivenessState* state)
 {
     if (state == nullptr)

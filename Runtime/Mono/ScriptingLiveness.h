@@ -37,6 +37,9 @@ void ScriptingLivenessFromRoot(ScriptingObject* root, ScriptingLivenessState* st
 // Walks everything reachable from the static fields of every class in use
 // (any class whose statics may have been set: it has a type record).
 void ScriptingLivenessFromStatics(ScriptingLivenessState* state);
+// Reports the objects found so far that are not reported yet (the batch
+// being filled); the walk goes on.
+void ScriptingLivenessFlush(ScriptingLivenessState* state);
 // Reports the last batch, frees the state.
 void ScriptingLivenessEnd(ScriptingLivenessState* state);
 

@@ -203,6 +203,7 @@ const GarbageCollectorScriptingHooks kFakeHooks = {
     [](void*) { ++s_Heap.ended; },
     [](Object&) -> InstanceID { return s_Heap.script; },
     [](Object& behaviour) { s_Heap.deletionSteps.push_back(behaviour.GetInstanceID()); },
+    nullptr,
 };
 
 TEST_F(UnloadUnusedAssetsTest, ScriptHeapReferencesKeepObjectsOnlyWhenAsked)
@@ -240,6 +241,126 @@ TEST_F(UnloadUnusedAssetsTest, ScriptHeapReferencesKeepObjectsOnlyWhenAsked)
     }
     EXPECT_EQ(1, s_Heap.begun);
     EXPECT_EQ(1, s_Heap.ended);
+    Seam<GarbageCollectorScriptingHooks>() = GarbageCollectorScriptingHooks{};
+}
+
+// A script heap that reports as the runtime's walk does: what a visit finds
+// waits in a batch, handed over when the walk is flushed or ends. The statics
+// hold the objects listed for 0, each behaviour's managed instance those
+// listed for its ID.
+struct BatchingScriptHeap
+{
+    std::vector<std::pair<InstanceID, InstanceID>> fields;  // holder -> held object
+    std::vector<InstanceID> batch;
+    GarbageCollectorReportFunction report = nullptr;
+    void* reportUserData = nullptr;
+
+    void Visit(InstanceID holder)
+    {
+        for (const auto& field : fields)
+        {
+            if (field.first == holder)
+                batch.push_back(field.second);
+        }
+    }
+    void Hand()
+    {
+        std::vector<InstanceID> handed;
+        handed.swap(batch);
+        if (!handed.empty())
+            report(handed.data(), int32_t(handed.size()), reportUserData);
+    }
+};
+BatchingScriptHeap s_Batching;
+
+const GarbageCollectorScriptingHooks kBatchingHooks = {
+    [](int32_t, GarbageCollectorReportFunction report, void* userData) -> void* {
+        s_Batching.report = report;
+        s_Batching.reportUserData = userData;
+        return &s_Batching;
+    },
+    [](void*) { s_Batching.Visit(kInstanceIDNone); },
+    [](Object& behaviour, void*) { s_Batching.Visit(behaviour.GetInstanceID()); },
+    [](void*) { s_Batching.Hand(); },
+    [](Object&) -> InstanceID { return kInstanceIDNone; },
+    nullptr,
+    [](void*) { s_Batching.Hand(); },
+};
+
+// A loaded prefab: root with a transform, a child, a component referring to
+// an asset (as a sprite renderer its sprite) and a script behaviour.
+struct Prefab
+{
+    GameObject* root;
+    GameObject* child;
+    TestRefComponent* renderer;
+    Component* script;
+    Object* sprite;
+
+    std::vector<Object*> Everything() const
+    {
+        return {root, child, renderer, script, sprite, &root->GetTransform(), &child->GetTransform()};
+    }
+};
+
+Prefab MakeLoadedPrefab(const char* name)
+{
+    Prefab prefab;
+    prefab.sprite = MakeObject(kClassTexture2D);
+    prefab.sprite->SetIsPersistent(true);
+    prefab.renderer = static_cast<TestRefComponent*>(MakeObject(ClassID(311)));
+    prefab.renderer->m_Ref = PPtr<Object>(prefab.sprite);
+    prefab.root = MakeGameObject(name, prefab.renderer);
+    prefab.script = static_cast<Component*>(MakeObject(kClassMonoBehaviour));
+    prefab.root->AddComponentInternal(prefab.script);
+    prefab.child = MakeGameObject("Child", nullptr, prefab.root);
+    MarkHierarchyPersistent(*prefab.root);
+    return prefab;
+}
+
+// A prefab the script heap holds (a scene script's field, or a static) is
+// used whole: its components, their assets, its children and what its own
+// script's fields hold, though the walk hands the reference over only after
+// the roots ran out. A prefab only the previous scene's script held goes
+// whole.
+TEST_F(UnloadUnusedAssetsTest, APrefabTheScriptHeapHoldsKeepsEverythingItOwns)
+{
+    Seam<GarbageCollectorScriptingHooks>() = kBatchingHooks;
+    for (const bool fromStatics : {false, true})
+    {
+        SCOPED_TRACE(fromStatics ? "held by a static" : "held by a scene script's field");
+        s_Batching = BatchingScriptHeap();
+        const Prefab held = MakeLoadedPrefab("Shot");
+        const Prefab dropped = MakeLoadedPrefab("OldShot");
+        Component* shooter = static_cast<Component*>(MakeObject(kClassMonoBehaviour));
+        MakeGameObject("Shooter", shooter);
+        s_Batching.fields.push_back({fromStatics ? kInstanceIDNone : shooter->GetInstanceID(), held.root->GetInstanceID()});
+        // The prefab's own script holds an asset too (a hit sprite).
+        Object* hitSprite = MakeObject(kClassTexture2D);
+        hitSprite->SetIsPersistent(true);
+        s_Batching.fields.push_back({held.script->GetInstanceID(), hitSprite->GetInstanceID()});
+        std::vector<InstanceID> droppedIDs;
+        for (Object* object : dropped.Everything())
+            droppedIDs.push_back(object->GetInstanceID());
+
+        EXPECT_EQ(int32_t(droppedIDs.size()), Collect(true));
+        for (Object* object : held.Everything())
+            EXPECT_TRUE(IsAlive(object->GetInstanceID())) << object->GetClassName();
+        EXPECT_TRUE(IsAlive(hitSprite->GetInstanceID()));
+        EXPECT_EQ(3u, held.root->GetComponentContainer().size());
+        EXPECT_EQ(1, held.root->GetTransform().GetChildrenCount());
+        for (InstanceID id : droppedIDs)
+            EXPECT_FALSE(IsAlive(id));
+        // The next load's pass keeps it all again, and once nothing holds
+        // it the prefab and its script's asset go.
+        EXPECT_EQ(0, Collect(true));
+        EXPECT_TRUE(IsAlive(held.renderer->GetInstanceID()));
+        const int32_t heldCount = int32_t(held.Everything().size());
+        const InstanceID hitSpriteID = hitSprite->GetInstanceID();
+        s_Batching.fields.clear();
+        EXPECT_EQ(heldCount + 1, Collect(true));
+        EXPECT_FALSE(IsAlive(hitSpriteID));
+    }
     Seam<GarbageCollectorScriptingHooks>() = GarbageCollectorScriptingHooks{};
 }
 }

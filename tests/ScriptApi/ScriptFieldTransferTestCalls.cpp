@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GarbageCollector/GarbageCollector.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptFieldBinaryRead.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/ReferenceRemap.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Transform/Transform.h"
 #include "tests/ScriptApi/ManagedTests.h"
 #include "tests/ScriptApi/TestInternalCalls.h"
 #include "tests/Serialize/SerializeTestUtilities.h"
@@ -146,6 +148,29 @@ int32_t CollectUnusedAssets()
     return UnloadUnusedAssets(false);
 }
 
+// The pass a single scene load queues behind the load: the script heap counts.
+int32_t CollectUnusedAssetsAsAfterALoad()
+{
+    return UnloadUnusedAssets(true);
+}
+
+// The game object, its components and its descendants as a prefab loaded
+// from a file: assets of the collection, not scene objects.
+void MarkLoadedFromAFile(GameObject& go)
+{
+    go.SetIsPersistent(true);
+    for (const auto& pair : go.GetComponentContainer())
+        pair.second->SetIsPersistent(true);
+    for (Transform* child : go.GetTransform().GetChildren())
+        MarkLoadedFromAFile(child->GetGameObject());
+}
+
+void MarkPrefabLoaded(ScriptingObject* go)
+{
+    if (GameObject* native = dynamic_object_cast<GameObject>(ScriptingObjectGetCachedPtr(go)))
+        MarkLoadedFromAFile(*native);
+}
+
 void SetBlockCopies(bool enabled)
 {
     SetScriptFieldBlockCopies(enabled);
@@ -171,6 +196,10 @@ void RegisterScriptFieldTransferTestCalls()
                              reinterpret_cast<const void*>(&NewTextAsset));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::CollectUnusedAssets",
                              reinterpret_cast<const void*>(&CollectUnusedAssets));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::CollectUnusedAssetsAsAfterALoad",
+                             reinterpret_cast<const void*>(&CollectUnusedAssetsAsAfterALoad));
+    ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::MarkPrefabLoaded",
+                             reinterpret_cast<const void*>(&MarkPrefabLoaded));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::SetBlockCopies",
                              reinterpret_cast<const void*>(&SetBlockCopies));
     ScriptingAddInternalCall("TavixEngine.Tests.ScriptFieldTransferProbe::BlockCopyCount",

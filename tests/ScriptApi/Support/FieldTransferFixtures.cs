@@ -121,6 +121,17 @@ namespace TavixEngine.Tests
         public TextAsset text;
     }
 
+    // A scene script holding a prefab, and the prefab's own script.
+    public class HoldsAPrefab : MonoBehaviour
+    {
+        public GameObject prefab;
+    }
+
+    public class PrefabPart : MonoBehaviour
+    {
+        public TextAsset note;
+    }
+
     // Runs of plain fields broken by padding, strings, references, small
     // values and nested classes; declaration order is the field order in the
     // instance, so the runs are known.
@@ -201,6 +212,13 @@ namespace TavixEngine.Tests
         public static extern TextAsset NewTextAsset();
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int CollectUnusedAssets();
+        // The collection a single scene load runs behind the load (the
+        // script heap counts), and a game object with its components and
+        // descendants made a prefab loaded from a file.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int CollectUnusedAssetsAsAfterALoad();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void MarkPrefabLoaded(GameObject go);
 
         // Lists built from now on merge runs of plain fields into block
         // copies, or keep one command per field; and how many block copies

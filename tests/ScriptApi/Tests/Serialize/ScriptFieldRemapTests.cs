@@ -136,5 +136,46 @@ namespace TavixEngine.Tests
             Assert.IsFalse(TestObjects.IsAlive(droppedID));
             Assert.AreSame(kept, script.text);
         }
+
+        // The pass behind a single scene load: a loaded prefab that a scene
+        // script's field holds stays whole (its transform and child, its
+        // sprite renderer, its own script and what that script holds), so an
+        // instance of it is whole too; a prefab nothing holds any more (the
+        // previous scene's script is gone) goes whole.
+        [Test]
+        public void ThePassAfterALoadKeepsAPrefabAScriptHoldsWithEverythingItOwns()
+        {
+            GameObject prefab = TestObjects.NewGameObject("Shot");
+            GameObject trail = TestObjects.NewGameObject("Trail");
+            trail.transform.parent = prefab.transform;
+            var renderer = (SpriteRenderer)TestObjects.AddComponent(prefab, typeof(SpriteRenderer));
+            var part = (PrefabPart)TestObjects.AddComponent(prefab, typeof(PrefabPart));
+            part.note = ScriptFieldTransferProbe.NewTextAsset();
+            ScriptFieldTransferProbe.MarkPrefabLoaded(prefab);
+            GameObject oldPrefab = TestObjects.NewGameObject("OldShot");
+            GameObject oldTrail = TestObjects.NewGameObject("OldTrail");
+            oldTrail.transform.parent = oldPrefab.transform;
+            TestObjects.AddComponent(oldPrefab, typeof(SpriteRenderer));
+            ScriptFieldTransferProbe.MarkPrefabLoaded(oldPrefab);
+            var shooter = (HoldsAPrefab)TestObjects.AddComponent(TestObjects.NewGameObject("Shooter"), typeof(HoldsAPrefab));
+            shooter.prefab = prefab;
+            int[] held = { prefab.GetInstanceID(), trail.GetInstanceID(), prefab.transform.GetInstanceID(),
+                           trail.transform.GetInstanceID(), renderer.GetInstanceID(), part.GetInstanceID(),
+                           part.note.GetInstanceID() };
+            int[] dropped = { oldPrefab.GetInstanceID(), oldTrail.GetInstanceID(), oldPrefab.transform.GetInstanceID(),
+                              oldTrail.transform.GetInstanceID(), oldPrefab.GetComponent<SpriteRenderer>().GetInstanceID() };
+
+            Assert.AreEqual(dropped.Length, ScriptFieldTransferProbe.CollectUnusedAssetsAsAfterALoad());
+            foreach (int id in held)
+                Assert.IsTrue(TestObjects.IsAlive(id), "held object " + id);
+            foreach (int id in dropped)
+                Assert.IsFalse(TestObjects.IsAlive(id), "dropped object " + id);
+
+            var copy = (GameObject)Object.Instantiate(shooter.prefab);
+            Assert.IsNotNull(copy.GetComponent<SpriteRenderer>());
+            Assert.AreEqual(1, copy.transform.childCount);
+            Assert.AreEqual("Trail", copy.transform.GetChild(0).name);
+            Assert.AreSame(part.note, copy.GetComponent<PrefabPart>().note);
+        }
     }
 }
