@@ -176,6 +176,8 @@ public static class GameTexts
     public const string shotFadeRoutine = "FadeRoutine";
     public const string logFruitBack = "Fruit back on a spawn point";
     public const string logPassiveTarget = "Passive target touched: ";
+    public const string logShotLaunched = "Wall shot {0} launched from {1} to {2}";
+    public const string logShotTouched = "Wall shot {0} touched {1}";
     public const string logTintVariant = "Tint variant: ";
 
     // ---- The shop ----

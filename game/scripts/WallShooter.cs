@@ -177,5 +177,6 @@ public class WallShooter : MonoBehaviour
         }
         SpawnBurst(at);
         wallShot.Launch(at);
+        Debug.Log(string.Format(GameTexts.logShotLaunched, id, shot.transform.position, at));
     }
 }

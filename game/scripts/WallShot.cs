@@ -48,6 +48,7 @@ public class WallShot : MonoBehaviour
     void OnTriggerEnter2D(Collider2D other)
     {
         string name = other.gameObject.name;
+        Debug.Log(string.Format(GameTexts.logShotTouched, poolId, name));
         if (name.Contains(GameTexts.playerMarker))
         {
             shotSprite.sprite = hitSprite;

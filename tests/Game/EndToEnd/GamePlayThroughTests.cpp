@@ -9,7 +9,10 @@
 // UTF-8 XML, under the test's key), the local Game Center store and the
 // frames the input file names are checked; frames go to
 // build/test-artifacts/golden/game/e2e/ and are compared, reduced to 128 x
-// 72, with tests/golden/game/e2e/.
+// 72, with tests/golden/game/e2e/. A second road plays the level rotation:
+// from a save file that opens it, the title's Play and each level's
+// completion bring in levels 2-7 at their own build indices, each through a
+// single scene load and the unused-asset pass behind it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -81,6 +84,27 @@ std::string DecodeSaveFile(const std::string& stored)
         EVP_DecryptFinal_ex(context, plain.data() + written, &last) == 1;
     EVP_CIPHER_CTX_free(context);
     return ok ? std::string(reinterpret_cast<const char*>(plain.data()), size_t(written + last)) : std::string();
+}
+
+// The save file the codec would store for the record's XML: Base64 of AES-128
+// ECB with PKCS#7 padding under the test's key.
+std::string EncodeSaveFile(const std::string& xml)
+{
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    std::vector<unsigned char> cipher(xml.size() + 32);
+    int written = 0, last = 0;
+    const bool ok =
+        EVP_EncryptInit_ex(context, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(kPlayThroughKey),
+                           nullptr) == 1 &&
+        EVP_EncryptUpdate(context, cipher.data(), &written, reinterpret_cast<const unsigned char*>(xml.data()),
+                          int(xml.size())) == 1 &&
+        EVP_EncryptFinal_ex(context, cipher.data() + written, &last) == 1;
+    EVP_CIPHER_CTX_free(context);
+    if (!ok)
+        return "";
+    std::vector<unsigned char> base64(size_t(written + last) / 3 * 4 + 8);
+    const int length = EVP_EncodeBlock(base64.data(), cipher.data(), written + last);
+    return std::string(reinterpret_cast<const char*>(base64.data()), size_t(length));
 }
 
 // A field of the record's XML ("" when absent).
@@ -248,7 +272,7 @@ protected:
         const fs::path outputFile = m_Folder / ("output-" + std::to_string(++m_Runs) + ".txt");
         std::vector<std::string> command = {TAVIX_PLAYER_PROGRAM, "-applicationFolder", (m_Folder / "app").string(),
                                             "-headless", "-frames", std::to_string(frames), "-deviceProfile",
-                                            "screen=1136x640", "-input", input.string(), "-shots", shots.string(),
+                                            "screen=" + m_Screen, "-input", input.string(), "-shots", shots.string(),
                                             "-randomSeed", kPlayThroughSeed, "-adOutcome", "completed"};
         command.insert(command.end(), extra.begin(), extra.end());
         const pid_t child = fork();
@@ -287,6 +311,8 @@ protected:
 
     fs::path m_Folder;
     int32_t m_Runs = 0;
+    // The main view's size in points.
+    std::string m_Screen = "1136x640";
 };
 }
 
@@ -424,4 +450,136 @@ TEST_F(GamePlayThroughTest, EveryShotIsTheSameFrameInEveryThreadingMode)
                 << name << ": " << modes[mode] << " differs from direct in " << differing << " pixels";
         }
     }
+}
+
+namespace
+{
+// The level rotation played on a 568 x 320 main view (half the points of
+// the first road: the canvas at half a reference unit a point). Times are
+// the input file's seconds.
+const char* const kRotationScreen = "568x320";
+const int32_t kRotationFrames = 3400;
+const int32_t kFirstRotationLevel = 2;
+const int32_t kLastRotationLevel = 7;
+// A level loaded at t shows its help; its OK button is tapped at t + this.
+const double kHelpCloseAfter = 0.6;
+// How long each level is played before it is completed: long enough for
+// level 4's first character to hit three targets and draw a shot, and for
+// the fallers of levels 6 and 7 to land.
+const double kPlayFor = 6.0;
+// The last level, which has no completion, is played this long.
+const double kPlayLastFor = 8.0;
+
+struct RotationInput
+{
+    std::ostringstream lines;
+
+    void Tap(double at, int32_t x, int32_t y)
+    {
+        char line[96];
+        std::snprintf(line, sizeof(line), "at %.2f touch down 0 %d %d\nat %.2f touch up 0 %d %d\n", at, x, y,
+                      at + 0.05, x, y);
+        lines << line;
+    }
+};
+
+// Completes the level the player is in, from the moment given; answers when
+// the next level has loaded (the relay's 1.5 s, the level panel's countdown
+// and the load, with a margin). Today a level is completed by its goal
+// button (bottom left of the counters' row), which starts the level's end.
+double CompleteTheLevel(RotationInput& input, double from)
+{
+    input.Tap(from, 55, 290);
+    return from + 2.5;
+}
+
+// The input of the whole road: the title's Play, then in every level its
+// help closed, play, and (but for the last) its completion.
+std::string RotationPlayInput()
+{
+    RotationInput input;
+    input.Tap(0.50, 284, 150);
+    double levelStart = 0.55;
+    for (int32_t level = kFirstRotationLevel; level <= kLastRotationLevel; ++level)
+    {
+        input.Tap(levelStart + kHelpCloseAfter, 284, 205);
+        if (level == kLastRotationLevel)
+        {
+            input.lines << "at " << levelStart + kPlayLastFor << " terminate\n";
+            break;
+        }
+        levelStart = CompleteTheLevel(input, levelStart + kPlayFor);
+    }
+    return input.lines.str();
+}
+
+// The part of the log from the level's scene load up to the next scene
+// load ("" when the level was never loaded).
+std::string LevelLog(const std::string& output, int32_t level)
+{
+    const std::regex loads("Player: scene ([0-9]+) ");
+    size_t begin = std::string::npos, end = output.size();
+    for (std::sregex_iterator it(output.begin(), output.end(), loads), last; it != last; ++it)
+    {
+        const size_t at = size_t(it->position());
+        if (begin != std::string::npos)
+        {
+            end = at;
+            break;
+        }
+        if (std::atoi((*it)[1].str().c_str()) == level)
+            begin = at;
+    }
+    return begin == std::string::npos ? std::string() : output.substr(begin, end - begin);
+}
+}
+
+// Levels 2-7 at their real build indices, each brought in by the game's own
+// flow: a save file that opens the rotation (level 2 saved, levels up to 7
+// unlocked), the title's Play, each level's help confirmed and the level
+// completed, which loads the next. Each load is a single scene load, so the
+// unused-asset pass runs behind it while the level's scripts hold their
+// prefabs: level 4's shooter launches a shot that flies into something, the
+// fallers of levels 6 and 7 land and go back to their pool, and no managed
+// exception is logged anywhere.
+TEST_F(GamePlayThroughTest, EveryLevelOfTheRotationThroughTheGamesOwnFlow)
+{
+    m_Screen = kRotationScreen;
+    const fs::path documents = m_Folder / "data" / "tavix3d";
+    fs::create_directories(documents);
+    const std::string save = EncodeSaveFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SaveRecord>"
+                                            "<savedLevel>2</savedLevel><levelCount>7</levelCount></SaveRecord>");
+    ASSERT_FALSE(save.empty());
+    std::ofstream(documents / GameTexts::saveFileName, std::ios::binary) << save;
+    const fs::path input = m_Folder / "rotation.input";
+    std::ofstream(input) << RotationPlayInput();
+
+    const PlayThrough run = Play(input, kRotationFrames, m_Folder / "rotation");
+    ASSERT_TRUE(PlayThroughEndedCleanly(run));
+    EXPECT_EQ("", PlayThroughFaultLines(run.output)) << run.output;
+    const std::regex loads("Player: scene ([0-9]+) ");
+    std::string order;
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), loads), end; it != end; ++it)
+        order += (*it)[1].str();
+    EXPECT_EQ("0234567", order) << "the scenes loaded in this order";
+
+    const char* const helpKeys[] = {"Help0", "Help1", "Help5", "Help6", "Help7", "Help8"};
+    for (int32_t level = kFirstRotationLevel; level <= kLastRotationLevel; ++level)
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string log = LevelLog(run.output, level);
+        ASSERT_FALSE(log.empty()) << run.output;
+        EXPECT_NE(std::string::npos, log.find(" unused Assets to reduce memory usage.")) << log;
+        EXPECT_NE(std::string::npos, log.find(std::string("Help closed: ") + helpKeys[level - kFirstRotationLevel]))
+            << log;
+        if (level < kLastRotationLevel)
+        {
+            EXPECT_NE(std::string::npos, log.find("Next level: " + std::to_string(level + 1))) << log;
+        }
+    }
+    const std::string level4 = LevelLog(run.output, 4);
+    EXPECT_TRUE(std::regex_search(level4, std::regex("Wall shot [0-9]+ launched from "))) << level4;
+    EXPECT_TRUE(std::regex_search(level4, std::regex("Wall shot [0-9]+ touched "))) << level4;
+    for (int32_t level : {6, 7})
+        EXPECT_NE(std::string::npos, LevelLog(run.output, level).find(" touched by ")) << "level " << level;
 }
