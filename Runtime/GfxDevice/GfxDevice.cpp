@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ImmediateModeBuilder.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
@@ -654,8 +655,21 @@ bool GfxDevice::QueryReady() { return true; }
 int32_t GfxDevice::GetDeviceFlags() const { return 0; }
 int32_t GfxDevice::GetSecondaryDeviceFlags() const { return 0; }
 bool GfxDevice::SetActiveDisplay(uint32_t) { return false; }
-void GfxDevice::AsyncResourceUpload(int32_t, int32_t) {}
-void GfxDevice::SyncAsyncResourceUpload(void*, uint32_t, int32_t) {}
+void GfxDevice::AsyncResourceUpload(int32_t timeSliceMS, int32_t bufferSizeMB)
+{
+    if (AsyncUploadManager* manager = GetAsyncUploadManager())
+        manager->TimeSlicedUpdate(*this, timeSliceMS, bufferSizeMB);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(void* request, uint32_t completionCountSeen, int32_t bufferSizeMB)
+{
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    if (manager == nullptr)
+        return;
+    const AsyncUploadRequest* waited = static_cast<const AsyncUploadRequest*>(request);
+    while (!AsyncUploadManager::HasCompleted(waited, completionCountSeen))
+        manager->TimeSlicedUpdate(*this, 2, bufferSizeMB);
+}
 
 void GfxDevice::SetBuiltinParamValues(const BuiltinParamValues& values)
 {

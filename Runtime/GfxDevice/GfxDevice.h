@@ -519,8 +519,10 @@ public:
     virtual int32_t GetSecondaryDeviceFlags() const;
     // 193. Base: false.
     virtual bool SetActiveDisplay(uint32_t displayIndex);
-    // 194-195. The asynchronous upload manager's time slice and a wait for
-    // one request. Base: nothing until the upload manager exists.
+    // 194-195. The asynchronous upload manager's time slice (ms; ring size
+    // in MB), and a wait for one request: time slices of 2 ms until its
+    // completion count moved past the one seen. Base: nothing without the
+    // manager.
     virtual void AsyncResourceUpload(int32_t timeSliceMS, int32_t bufferSizeMB);
     virtual void SyncAsyncResourceUpload(void* request, uint32_t completionCountSeen, int32_t bufferSizeMB);
     // 196. Base: copies the whole block.

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/NativeTextureMap.h"
@@ -144,6 +145,7 @@ GfxDevice* InitializeGfxDevice(uint32_t flags)
     GetActiveColorSpace();
     GetGraphicsCaps().ComputeRenderingPathFlags();
     CreateNativeTextureMaps();
+    CreateAsyncUploadManager();
     if (Seam<GfxDeviceSetupSeams>().activateBackBuffer != nullptr)
         Seam<GfxDeviceSetupSeams>().activateBackBuffer();
     return device;
@@ -213,6 +215,8 @@ void CleanupGfxDevice()
     if (s_RealGfxDevice != nullptr && s_RealGfxDevice != current)
         DestroyRealGfxDevice();
     s_RealGfxDevice = nullptr;
+    // After the device: a render thread may have been inside an update.
+    DestroyAsyncUploadManager();
     DestroyNativeTextureMaps();
     ClearGfxDeviceCallbacks();
 }

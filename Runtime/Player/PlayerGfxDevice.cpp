@@ -1,19 +1,24 @@
 #include "Runtime/Player/PlayerGfxDevice.h"
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Loading/LoadingHooks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Modules/NativePluginRegistry.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Preload/PreloadManagerHooks.h"
 #include "Runtime/Settings/GraphicsSettingsSeam.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
+// AsyncUploadTimeSlicedUpdate: once a frame and from the preload manager.
 void AsyncUploadTimeSlice()
 {
     // The quality level's time slice (ms) and ring-buffer size (MB).
@@ -24,6 +29,25 @@ void AsyncUploadTimeSlice()
         bufferSize = quality->GetCurrent().asyncUploadBufferSize;
     }
     GetGfxDevice().AsyncResourceUpload(timeSlice, bufferSize);
+}
+
+// Loading thread: a texture read in the background queued its streamed
+// pixels when it was read; its handle is the load's upload command.
+void PrepareUpload(Object& object, void*& command, uint64_t& fence)
+{
+    command = nullptr;
+    fence = 0;
+    const Texture2D* texture = dynamic_object_cast<Texture2D>(&object);
+    if (texture == nullptr)
+        return;
+    const AsyncUploadHandle handle = texture->GetAsyncUploadHandle();
+    command = handle.request;
+    fence = handle.request != nullptr ? handle.completionCount : 0;
+}
+
+bool IsUploadFinished(void* command, uint64_t fence)
+{
+    return AsyncUploadManager::HasCompleted(static_cast<const AsyncUploadRequest*>(command), uint32_t(fence));
 }
 
 void InstallHooks()
@@ -61,6 +85,9 @@ void InstallHooks()
         GetGfxDevice().ResetFrameStats();
     };
     hooks.asyncUploadTimeSlice = &AsyncUploadTimeSlice;
+    Seam<PreloadManagerHooks>().asyncUploadTimeSlicedUpdate = &AsyncUploadTimeSlice;
+    Seam<LoadingHooks>().prepareUpload = &PrepareUpload;
+    Seam<LoadingHooks>().isUploadFinished = &IsUploadFinished;
     hooks.resetCachedState = [] { GetGfxDevice().InvalidateState(); };
     // Clean-up runs it too, possibly after the device is gone.
     hooks.orientationChanged = [] {
@@ -96,6 +123,9 @@ void UninstallHooks()
     hooks.setDynamicGeometryFrame = nullptr;
     hooks.resetFrameStats = nullptr;
     hooks.asyncUploadTimeSlice = nullptr;
+    Seam<PreloadManagerHooks>().asyncUploadTimeSlicedUpdate = nullptr;
+    Seam<LoadingHooks>().prepareUpload = nullptr;
+    Seam<LoadingHooks>().isUploadFinished = nullptr;
     hooks.resetCachedState = nullptr;
     hooks.orientationChanged = nullptr;
     Seam<SettingsGraphicsHooks>().isGfxDevice = nullptr;

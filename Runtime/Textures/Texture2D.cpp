@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialize/SwapEndianBytes.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "Runtime/Textures/TextureIDMap.h"
@@ -94,12 +95,15 @@ Texture2D::Texture2D(int32_t memoryLabel, int32_t creationMode) : Texture(memory
 
 Texture2D::~Texture2D()
 {
+    WaitForAsyncUpload();
     ReleaseTextureData();
     DeleteGfxTextures();
 }
 
 void Texture2D::CleanupBeforeDestroy()
 {
+    // An upload still on its way would recreate the device texture.
+    WaitForAsyncUpload();
     DeleteGfxTextures();
     TextureIDMap::Erase(m_UnscaledTexID);
     FreeTextureID(m_UnscaledTexID);
@@ -529,7 +533,20 @@ void Texture2D::UpdateImageDataDontTouchMipmap()
 
 // --- Loading ----------------------------------------------------------------------------
 
-bool Texture2D::ReadStreamedPixels()
+void Texture2D::KeepPixelsInStreamFile(const StreamingInfo& info)
+{
+    m_StreamData = info;
+    m_IsReadable = false;
+    if (m_TexData == nullptr)
+        return;
+    SharedTextureData* shape = SharedTextureData::Create(
+        GetDataMemoryLabel(), m_TexData->GetWidth(), m_TexData->GetHeight(), m_TexData->GetFormat(),
+        m_TexData->GetImageSize(), m_TexData->GetImageCount(), m_TexData->GetMipCount(), kSharedTextureDataFill);
+    ReleaseTextureData();
+    m_TexData = shape;
+}
+
+bool Texture2D::GetStreamedDataPath(std::string& path) const
 {
     const size_t expected = m_TexData != nullptr ? m_TexData->GetImagesByteSize() : 0;
     if (m_TexData == nullptr || expected == 0 || m_StreamData.size != expected)
@@ -550,7 +567,16 @@ bool Texture2D::ReadStreamedPixels()
                           GetInstanceID());
         return false;
     }
-    const std::string path = ToAbsolutePath(stored.c_str());
+    path = ToAbsolutePath(stored.c_str());
+    return true;
+}
+
+bool Texture2D::ReadStreamedPixels()
+{
+    std::string path;
+    if (!GetStreamedDataPath(path))
+        return false;
+    const size_t expected = m_TexData->GetImagesByteSize();
     File file;
     if (!file.Open(path.c_str(), kFilePermissionRead) ||
         file.GetFileLength() < uint64_t(m_StreamData.offset) + uint64_t(m_StreamData.size))
@@ -576,6 +602,92 @@ bool Texture2D::ReadStreamedPixels()
     return complete;
 }
 
+namespace
+{
+// The manager's upload of a mip chain: the texture code's own, so that the
+// master texture limit and the device's size limit apply as they do to
+// every other upload.
+bool UploadStreamedTexture2D(TextureID texture, const uint8_t* data, size_t dataSize, int32_t width,
+                             int32_t height, int32_t mipCount, int32_t format, uint32_t uploadFlags,
+                             int32_t textureKind, int32_t colorSpace, GfxDevice& device)
+{
+    return UploadTexture2D(texture, data, dataSize, width, height, mipCount, format, uploadFlags, textureKind,
+                           colorSpace, Texture::GetMasterTextureLimit(), device);
+}
+}
+
+bool Texture2D::FillAsyncUploadDesc(AsyncUploadRequest& request)
+{
+    if (m_TextureDimension == kTexDim1D)
+        m_TextureDimension = kTexDim2D;
+    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
+    // Textures that must be scaled or padded for the device keep the
+    // upload at once, which makes those copies.
+    if (m_TextureDimension != kTexDim2D || m_TexData->GetImageCount() != 1 || m_Width % block != 0 ||
+        m_Height % block != 0 || !(m_PowerOfTwo || SupportsNonPowerOfTwo()))
+        return false;
+    const int32_t levels = m_TexData->GetMipCount();
+    const int32_t colorSpace = GetActiveStoredColorSpace();
+    request.faceSize = uint64_t(uint32_t(m_TexData->GetImageSize()));
+    request.width = m_TexData->GetWidth();
+    request.height = m_TexData->GetHeight();
+    request.format = m_TexData->GetFormat();
+    const uint32_t extraFlags = (m_CreationFlags & kTextureCreateUploadFlag4) != 0 ? kUploadTextureFlag4 : 0;
+    request.uploadFlags = (m_Uploaded ? kUploadTextureUpdate : kUploadTextureNew) | extraFlags |
+                          (m_IsReadable ? kUploadTextureReadable : 0);
+    request.flags = (uint32_t(levels) & kAsyncUploadMipCountMask) |
+                    (uint32_t(kTexDim2D) << kAsyncUploadDimensionShift) |
+                    ((uint32_t(m_LightmapFormat) & 0xF) << kAsyncUploadTextureKindShift) |
+                    ((uint32_t(colorSpace) & 0x3) << kAsyncUploadColorSpaceShift);
+    request.textureID = m_TexID;
+    GLTextureSettings sampled = m_TextureSettings;
+    sampled.CheckConsistency();
+    request.filterMode = sampled.m_FilterMode;
+    request.wrapMode = sampled.m_WrapMode;
+    request.anisoLevel = sampled.GetEffectiveAniso();
+    request.mipBias = m_TextureSettings.m_MipBias;
+    request.uploadTexture2D = &UploadStreamedTexture2D;
+    return true;
+}
+
+void Texture2D::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    if (m_StreamData.path.empty() || manager == nullptr || m_AsyncUpload.request != nullptr || m_TexData == nullptr ||
+        m_Width == 0 || m_Height == 0)
+        return;
+    std::string path;
+    if (!GetStreamedDataPath(path))
+        return;
+    AsyncUploadRequest* request = manager->AcquireRequest();
+    request->path = path;
+    request->fileOffset = m_StreamData.offset;
+    request->name = GetName();
+    if (!FillAsyncUploadDesc(*request))
+    {
+        manager->ReleaseUnqueuedRequest(request);
+        return;
+    }
+    m_Uploaded = true;
+    m_AsyncUpload = manager->QueueRequest(request);
+}
+
+void Texture2D::WaitForAsyncUpload()
+{
+    const AsyncUploadHandle pending = m_AsyncUpload;
+    if (pending.request == nullptr)
+        return;
+    m_AsyncUpload = AsyncUploadHandle();
+    if (!IsGfxDevice() || GetAsyncUploadManager() == nullptr ||
+        AsyncUploadManager::HasCompleted(pending.request, pending.completionCount))
+        return;
+    int32_t bufferSize = 4;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        bufferSize = quality->GetCurrent().asyncUploadBufferSize;
+    GetGfxDevice().SyncAsyncResourceUpload(pending.request, pending.completionCount, bufferSize);
+}
+
 void Texture2D::AwakeFromLoad(int32_t awakeMode)
 {
     Super::AwakeFromLoad(awakeMode);
@@ -583,10 +695,17 @@ void Texture2D::AwakeFromLoad(int32_t awakeMode)
         return;
     if (!m_StreamData.path.empty())
     {
-        // Until the asynchronous upload manager exists the stream file is
-        // read and uploaded at once; the pixels go afterwards either way.
-        if (ReadStreamedPixels())
+        if (m_AsyncUpload.request != nullptr)
+        {
+            // Read and uploaded in the background: the load waited for it,
+            // or this waits now.
+            TextureIDMap::Insert(m_TexID, this);
+            WaitForAsyncUpload();
+            SetTexelSize(InverseSide(m_Width), InverseSide(m_Height));
+        }
+        else if (ReadStreamedPixels())
             UploadTexture(false);
+        // The pixels go afterwards either way.
         ReleaseTextureData();
         return;
     }

@@ -19,14 +19,17 @@
 // count (1; 6 for a cube map), a mip count from 1 to the full chain, an
 // image size at least its levels' bytes and a byte count of 0 or image size
 // x image count; otherwise the read logs an error and the texture has no
-// pixels. A file without the bytes gets them from "m_StreamData" when the
-// texture awakens (read at once: the asynchronous upload manager's
-// stand-in; paths outside the data are refused).
+// pixels. A file without the bytes gets them from "m_StreamData" (paths
+// outside the data are refused): read in the background by the
+// asynchronous upload manager when the texture was loaded on a loading
+// thread and the device takes the pixels as they are, else read and
+// uploaded at once when the texture awakens.
 //
 // Main thread; a loading thread reads the fields.
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/SharedTextureData.h"
@@ -58,6 +61,8 @@ public:
     ~Texture2D() override;
 
     void CleanupBeforeDestroy() override;
+    // Loading thread: queues the upload of streamed pixels (see above).
+    void AwakeFromLoadThreaded() override;
     void AwakeFromLoad(int32_t awakeMode) override;
     void Reset() override;
 
@@ -121,10 +126,26 @@ public:
     TextureID GetUnscaledTextureIDValue() const { return m_UnscaledTexID; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     void SetStreamData(const StreamingInfo& info) { m_StreamData = info; }
+    // Keeps the pixels in a stream file (which the caller writes): records
+    // where they are and drops the CPU copy, keeping the data's shape, so
+    // that the stored form holds none. The texture is no longer readable.
+    void KeepPixelsInStreamFile(const StreamingInfo& info);
+
+    // The pending upload of streamed pixels; no request when none.
+    AsyncUploadHandle GetAsyncUploadHandle() const { return m_AsyncUpload; }
 
     template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
 protected:
+    // Fills the sizes, the sampler state and the upload of a request for the
+    // streamed pixels; false (nothing filled) when the device cannot take
+    // them as they are (they must be scaled or padded first).
+    virtual bool FillAsyncUploadDesc(AsyncUploadRequest& request);
+    // Waits until the pending upload of streamed pixels finished.
+    void WaitForAsyncUpload();
+    // The stream file's absolute path; false (logged) when the stored data
+    // does not match the texture or the path leaves the data.
+    bool GetStreamedDataPath(std::string& path) const;
     // The image count a stored texture of this class must have.
     virtual int32_t GetExpectedImageCount() const { return 1; }
     // Releases the pixel data (none afterwards).
@@ -156,6 +177,7 @@ protected:
     bool m_TexelsWrittenOnDevice = false;
     TextureID m_UnscaledTexID = 0;
     StreamingInfo m_StreamData;
+    AsyncUploadHandle m_AsyncUpload;
 
 private:
     // Copies at the device size when the data cannot be uploaded as it is

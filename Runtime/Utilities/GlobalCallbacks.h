@@ -36,6 +36,8 @@ struct GlobalCallbacks
     typedef void (*UnloadUnusedAssetsRootsCallback)(GarbageCollectorState& collector);
     typedef void (*PlayerPauseCallback)(bool paused);
     typedef void (*CameraCallback)(Camera& camera);
+    // A native plug-in's graphics device event (event type).
+    typedef void (*GfxDeviceEventCallback)(int32_t eventType);
     // (scene group index lists, scene groups), after the scene was culled
     typedef void (*SceneCullingCallback)(const void* groupIndexLists, const void* sceneGroups);
     // (renderers of one kind that became visible, their count, camera)
@@ -64,7 +66,7 @@ struct GlobalCallbacks
     CallbackArray<SimpleCallback> exitPlayMode;                           // 18
     CallbackArray<SimpleCallback> sceneLoadFinished;                      // 19
     CallbackArray<SimpleCallback> cullingFinished;                        // 20
-    CallbackArray<SimpleCallback> reserved21;                             // 21
+    CallbackArray<GfxDeviceEventCallback> gfxDeviceEvent;                 // 21 plug-ins' device events
     CallbackArray<SimpleCallback> reserved22;                             // 22
     CallbackArray<CameraCallback> beforeCameraRender;                     // 23
     CallbackArray<CameraCallback> beforeStandaloneCameraRender;           // 24

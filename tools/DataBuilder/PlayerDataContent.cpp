@@ -40,6 +40,7 @@ const char* const kCheckerSpriteName = "Checker";
 const char* const kForegroundSortingLayerName = "Foreground";
 const char* const kToneClipName = "Tone";
 const char* const kToneBankFile = "sharedassets0.sound";
+const char* const kTextureStreamFile = "sharedassets0.texels";
 const char* const kFirstScenePath = "Assets/level0.scene";
 const char* const kManagedFolder = "Managed";
 const char* const kBundleIdentifier = "com.tavix.arcade";
@@ -53,6 +54,12 @@ const std::vector<std::string>& GetScriptAssemblyNames()
 namespace
 {
 std::vector<int32_t> s_GraphicsAPIs = {16, 11, 8};
+bool s_StreamTextures = false;
+}
+
+void SetStreamTextures(bool stream)
+{
+    s_StreamTextures = stream;
 }
 
 void SetGraphicsAPIs(const std::vector<int32_t>& renderers)
@@ -333,6 +340,18 @@ bool AddTextures(PlayerDataBuilder& builder)
         for (int32_t x = 0; x < kSide; ++x)
             GetCheckerTexturePixel(x, y, level.GetRowPtr(y) + x * 4);
     texture->RebuildMipMap();
+    if (s_StreamTextures)
+    {
+        const SharedTextureData& data = *texture->GetTextureData();
+        const size_t size = data.GetImagesByteSize();
+        builder.AddRawFile(kTextureStreamFile, std::vector<uint8_t>(data.GetData().begin(),
+                                                                    data.GetData().begin() + size));
+        StreamingInfo stream;
+        stream.offset = 0;
+        stream.size = uint32_t(size);
+        stream.path = kTextureStreamFile;
+        texture->KeepPixelsInStreamFile(stream);
+    }
     return builder.Place(kFirstSharedAssetsFile, texture, kCheckerTextureIdentifier) == kCheckerTextureIdentifier;
 }
 

@@ -66,6 +66,11 @@ constexpr uint32_t kToneFrames = 11025;
 std::vector<int16_t> GetToneSamples();
 // The checker texture's pixel (x, y) of level 0 as bytes R, G, B, A.
 void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4]);
+// With streaming on, the checker texture's pixels stay in this file of the
+// data set (its levels from offset 0) and its stored form holds none: the
+// player reads them in the background (off by default).
+extern const char* const kTextureStreamFile; // "sharedassets0.texels"
+void SetStreamTextures(bool stream);
 // Level 0's "Main Camera" clears to a solid colour (clear flags 2) of these
 // bytes R, G, B, A (stored as byte / 255).
 void GetMainCameraBackground(uint8_t rgba[4]);

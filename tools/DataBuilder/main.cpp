@@ -1,5 +1,5 @@
 // tavix_build_player_data <folder> [--game | --sprites <count>] [--no-type-trees] [--big-endian]
-//                         [--graphics-apis <n,n,...>]
+//                         [--stream-textures] [--graphics-apis <n,n,...>]
 // Writes the player data set into the folder (created when missing), with
 // the script assemblies of this build in its "Managed" folder.
 // --game: the game's data set (tools/DataBuilder/Game/GameData.h) instead of
@@ -45,7 +45,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: tavix_build_player_data <folder> [--game | --sprites <count>] [--no-type-trees] "
-                         "[--big-endian] [--graphics-apis <n,n,...>]\n");
+                         "[--big-endian] [--stream-textures] [--graphics-apis <n,n,...>]\n");
     return 2;
 }
 
@@ -92,6 +92,8 @@ int main(int argc, char** argv)
             options.typeTrees = false;
         else if (std::strcmp(argv[i], "--big-endian") == 0)
             options.bigEndian = true;
+        else if (std::strcmp(argv[i], "--stream-textures") == 0)
+            PlayerData::SetStreamTextures(true);
         else if (std::strcmp(argv[i], "--sprites") == 0 && i + 1 < argc)
         {
             if (!ParseSpriteCount(argv[++i], sprites))
