@@ -382,6 +382,52 @@ TEST_F(PlayerProgramTest, TheScreenshotShowsTheMainCamerasBackground)
 }
 }
 
+// The data builder's checker texture with its pixels kept in the data set's
+// stream file: the background read and upload finish before the scene
+// activates, so its first frame (and a later one) is the frame of the
+// pixels stored in place. A stream file cut short fails that request with
+// its message, and the player goes on (without the checker's pixels).
+TEST_F(PlayerProgramTest, AStreamedTextureDrawsInTheFirstFrameAsTheStoredPixelsDo)
+{
+    const fs::path streamed = m_Folder / "streamed";
+    fs::create_directories(streamed);
+    const std::string build = std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + (streamed / "Data").string() +
+                              "\" --stream-textures >/dev/null";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    const fs::path streamFile = streamed / "Data" / PlayerData::kTextureStreamFile;
+    ASSERT_TRUE(fs::exists(streamFile));
+    ASSERT_LT(fs::file_size(streamed / "Data" / PlayerData::kFirstSharedAssetsFile),
+              fs::file_size(m_Folder / "Data" / PlayerData::kFirstSharedAssetsFile));
+
+    auto shot = [](const fs::path& folder, const char* frames, const std::string& name, std::string* output) {
+        const fs::path file = folder / name;
+        const PlayerRun run = RunPlayer(folder, {"-applicationFolder", folder.string(), "-frames", frames,
+                                                 "-screenshot", file.string()});
+        EXPECT_EQ(ExitCode(run), 0) << run.output;
+        if (output != nullptr)
+            *output = run.output;
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string output;
+    for (const char* frames : {"1", "4"})
+    {
+        const std::vector<char> direct = shot(m_Folder, frames, "direct.png", nullptr);
+        ASSERT_FALSE(direct.empty());
+        EXPECT_EQ(direct, shot(streamed, frames, "streamed.png", &output)) << "frame " << frames;
+        EXPECT_EQ(output.find("async texture load"), std::string::npos) << output;
+    }
+
+    fs::resize_file(streamFile, fs::file_size(streamFile) / 2);
+    const std::vector<char> cut = shot(streamed, "4", "cut.png", &output);
+    EXPECT_NE(output.find(std::string("async texture load: failed to load ") + PlayerData::kCheckerTextureName +
+                          " from "),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Player: ran 4 frames"), std::string::npos) << output;
+    EXPECT_NE(shot(m_Folder, "4", "direct.png", nullptr), cut);
+}
+
 // The game's scripts import the rating request from the program itself
 // (a platform import of "__Internal"): the player's dynamic symbol table
 // must hold it, defined.
