@@ -10,6 +10,7 @@
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Time/TimeSinceStartup.h"
+#include "Runtime/Utilities/StringUtilities.h"
 
 namespace
 {
@@ -345,6 +346,9 @@ void AsyncUploadManager::Resize(int32_t bufferSizeMB)
     const uint64_t size = NextPowerOfTwo(m_RequestedSize);
     m_Ring = static_cast<uint8_t*>(TAVIX_MALLOC_NULL(kMemGfxDevice, size_t(size)));
     m_RingSize = m_Ring != nullptr ? uint32_t(size) : 0;
+    if (m_Ring == nullptr)
+        ErrorString(FormatString("AsyncResourceUpload: no memory for a staging ring of %llu bytes",
+                                 static_cast<unsigned long long>(size)));
     if (m_RingSize > m_PeakSize)
         m_PeakSize = m_RingSize;
     m_FreePosition.store(0);
@@ -356,7 +360,18 @@ void AsyncUploadManager::Resize(int32_t bufferSizeMB)
 void AsyncUploadManager::ScheduleReads()
 {
     if (m_Ring == nullptr)
+    {
+        // The ring it asked for could not be had: the request fails rather
+        // than waiting for memory that may never come.
+        if (m_RequestedSize != 0 && m_Waiting != nullptr)
+        {
+            AsyncUploadRequest* request = m_Waiting;
+            m_Waiting = nullptr;
+            m_RequestedSize = 0;
+            FailRequest(*request);
+        }
         return;
+    }
     AsyncUploadRequest* request = m_Waiting;
     m_Waiting = nullptr;
     if (request == nullptr)
@@ -395,7 +410,7 @@ int32_t AsyncUploadManager::StartRead(AsyncUploadRequest& request)
     const AsyncUploadBlockLayout layout = CalculateAsyncUploadBlock(request);
     // Stored sizes that no ring can hold (or an empty read) are a corrupt
     // or truncated asset: the request fails instead of being read.
-    if (layout.readSize == 0 || layout.total >= kMaxRingSize)
+    if (layout.readSize == 0 || layout.total >= kMaxRingSize || GetAsyncReadManager() == nullptr)
         return -1;
     if (layout.total >= m_RingSize)
     {

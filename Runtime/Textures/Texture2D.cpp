@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -654,8 +655,9 @@ void Texture2D::AwakeFromLoadThreaded()
 {
     Super::AwakeFromLoadThreaded();
     AsyncUploadManager* manager = GetAsyncUploadManager();
-    if (m_StreamData.path.empty() || manager == nullptr || m_AsyncUpload.request != nullptr || m_TexData == nullptr ||
-        m_Width == 0 || m_Height == 0)
+    // Without the read thread (tools, some tests) the pixels are read at once.
+    if (m_StreamData.path.empty() || manager == nullptr || GetAsyncReadManager() == nullptr ||
+        m_AsyncUpload.request != nullptr || m_TexData == nullptr || m_Width == 0 || m_Height == 0)
         return;
     std::string path;
     if (!GetStreamedDataPath(path))
