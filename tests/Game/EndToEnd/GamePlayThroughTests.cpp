@@ -22,6 +22,7 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -463,6 +464,11 @@ const int32_t kFirstRotationLevel = 2;
 const int32_t kLastRotationLevel = 7;
 // A level loaded at t shows its help; its OK button is tapped at t + this.
 const double kHelpCloseAfter = 0.6;
+// The help panel's clip takes it away in 0.3 s; its frame is taken later.
+const double kHelpGoneAfter = 0.6;
+// The help panel's place on the half-size view: 310 x 150 points in the
+// middle.
+const int32_t kRotationHelpLeft = 129, kRotationHelpTop = 85, kRotationHelpRight = 439, kRotationHelpBottom = 235;
 // How long each level is played before it is completed: long enough for
 // level 4's first character to hit three targets and draw a shot, and for
 // the fallers of levels 6 and 7 to land.
@@ -502,7 +508,11 @@ std::string RotationPlayInput()
     double levelStart = 0.55;
     for (int32_t level = kFirstRotationLevel; level <= kLastRotationLevel; ++level)
     {
+        // The help panel just before its OK, and once its clip has taken it
+        // away.
+        input.lines << "at " << levelStart + kHelpCloseAfter - 0.02 << " shot level" << level << "-help\n";
         input.Tap(levelStart + kHelpCloseAfter, 284, 205);
+        input.lines << "at " << levelStart + kHelpCloseAfter + kHelpGoneAfter << " shot level" << level << "-play\n";
         if (level == kLastRotationLevel)
         {
             input.lines << "at " << levelStart + kPlayLastFor << " terminate\n";
@@ -511,6 +521,29 @@ std::string RotationPlayInput()
         levelStart = CompleteTheLevel(input, levelStart + kPlayFor);
     }
     return input.lines.str();
+}
+
+// The share of the help panel's place whose pixels have the colour the
+// reference frame shows beside the panel's top-left corner.
+double RotationHelpCover(const GoldenImage& frame, const GoldenImage& reference)
+{
+    const auto pixel = [](const GoldenImage& image, int32_t x, int32_t y) {
+        return &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+    };
+    const uint8_t* colour = pixel(reference, kRotationHelpLeft + 15, kRotationHelpTop + 10);
+    size_t matching = 0, all = 0;
+    for (int32_t y = kRotationHelpTop; y < kRotationHelpBottom; ++y)
+    {
+        for (int32_t x = kRotationHelpLeft; x < kRotationHelpRight; ++x, ++all)
+        {
+            const uint8_t* p = pixel(frame, x, y);
+            matching += std::abs(int(p[0]) - int(colour[0])) <= 6 && std::abs(int(p[1]) - int(colour[1])) <= 6 &&
+                                std::abs(int(p[2]) - int(colour[2])) <= 6
+                            ? 1
+                            : 0;
+        }
+    }
+    return double(matching) / double(all);
 }
 
 // The part of the log from the level's scene load up to the next scene
@@ -576,6 +609,15 @@ TEST_F(GamePlayThroughTest, EveryLevelOfTheRotationThroughTheGamesOwnFlow)
         {
             EXPECT_NE(std::string::npos, log.find("Next level: " + std::to_string(level + 1))) << log;
         }
+        // The help panel showed before its OK and was gone from its place
+        // once its clip had played.
+        GoldenImage help, play;
+        const fs::path shots = m_Folder / "rotation";
+        ASSERT_TRUE(ReadGoldenPNG((shots / ("level" + std::to_string(level) + "-help.png")).string(), help));
+        ASSERT_TRUE(ReadGoldenPNG((shots / ("level" + std::to_string(level) + "-play.png")).string(), play));
+        ASSERT_EQ(568, help.width);
+        EXPECT_GT(RotationHelpCover(help, help), 0.5) << "the help panel shows";
+        EXPECT_LT(RotationHelpCover(play, help), 0.005) << "the help panel left after OK";
     }
     const std::string level4 = LevelLog(run.output, 4);
     EXPECT_TRUE(std::regex_search(level4, std::regex("Wall shot [0-9]+ launched from "))) << level4;
