@@ -600,6 +600,39 @@ TEST_F(DeferredGoldenTest, ADirectionalAndAPointLightLightTheGBufferAsTheForward
         Object::DestroySingleObject(mesh);
 }
 
+// A spot light inside the view (its pyramid marked in the stencil): the
+// test shader's forward passes know no cone, so the deferred path's frame
+// is compared with the light pre-pass path's (each lights with its own
+// built-in shader), and the spot must light the sphere on both.
+TEST_F(DeferredGoldenTest, ASpotLightInsideTheViewLightsTheDeferredAndPrePassPathsAlike)
+{
+    Mesh* volumes[3] = {MakeDeferredGoldenVolume(PlayerData::LightVolume::kIcosphere),
+                        MakeDeferredGoldenVolume(PlayerData::LightVolume::kIcosahedron),
+                        MakeDeferredGoldenVolume(PlayerData::LightVolume::kPyramid)};
+    SetLightVolumeMeshes(volumes[0], volumes[1], volumes[2]);
+    AddLight(kLightDirectional, Vector3f(0, 0, 0), Vector3f(0.6f, -0.5f, 0.6f), ColorRGBAf(0.5f, 0.48f, 0.42f, 1.0f));
+    const GoldenImage unlit = RenderPath(kRenderPathDeferred, false);
+    Light* spot = AddLight(kLightSpot, Vector3f(-1.6f, 1.4f, -1.0f), Normalize(Vector3f(1.0f, -0.9f, 0.7f)),
+                           ColorRGBAf(0.1f, 0.3f, 1.0f, 1.0f));
+    spot->GetWritableLightData().range = 3.0f;
+    spot->GetWritableLightData().renderMode = kLightRenderModeImportant;
+    spot->GetWritableLightData().spotAngle = 50.0f;
+    spot->SetIntensity(2.0f);
+    for (const bool hdr : {false, true})
+    {
+        const GoldenImage deferred = RenderPath(kRenderPathDeferred, hdr);
+        const GoldenImage prePass = RenderPath(kRenderPathPrePass, hdr);
+        int32_t lit = 0;
+        for (size_t i = 0; i < deferred.rgba.size(); i += 4)
+            lit += int32_t(deferred.rgba[i + 2]) - int32_t(unlit.rgba[i + 2]) > 16 ? 1 : 0;
+        EXPECT_GT(lit, 200) << (hdr ? "HDR" : "LDR") << ": the spot lights the sphere";
+        EXPECT_TRUE(MatchesForward(deferred, prePass)) << (hdr ? "HDR" : "LDR") << ": the pre-pass against deferred";
+    }
+    SetLightVolumeMeshes(nullptr, nullptr, nullptr);
+    for (Mesh* mesh : volumes)
+        Object::DestroySingleObject(mesh);
+}
+
 TEST_F(DeferredGoldenTest, ACubeShadowsThePlaneUnderADirectionalLightAsOnTheForwardPath)
 {
     MakeShadowScene();
