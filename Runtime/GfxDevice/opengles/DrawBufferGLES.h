@@ -46,6 +46,9 @@ public:
     bool IsMapped() const { return m_Mapped; }
     // Marks the GL buffer used by this frame's draws.
     void MarkUsed();
+    // A GL buffer of at least size bytes that the GPU is not reading (the
+    // GPU-skinning capture writes into it).
+    void EnsureStorage(size_t size);
 
 protected:
     explicit DrawBufferCommonGLES(int32_t glUsage) : m_GLUsage(glUsage) {}
@@ -57,8 +60,6 @@ protected:
     void EndWrite(GfxBuffer& self, size_t written);
 
 private:
-    // A GL buffer of at least size bytes that the GPU is not reading.
-    void EnsureStorage(size_t size);
     void ReleaseDataBuffer();
 
     DataBufferGLES* m_DataBuffer = nullptr;

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/ShellGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureBlitterGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GpuProgram.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
@@ -47,6 +48,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         if (shell.destroyMainDisplaySurface != nullptr)
             shell.destroyMainDisplaySurface(*this);
         ReleaseImmediateGeometry();
+        TransformFeedbackSkinning::ReleasePrograms(true);
         m_ConstantBuffers.Clear();
         ReleaseComputeObjects(false);
         DeleteDynamicVBO();
@@ -252,6 +254,8 @@ void GfxDeviceGLES::ResetAfterContextLoss()
     if (resources.releaseMeshes != nullptr)
         resources.releaseMeshes();
     ReleaseComputeObjects(true);
+    // Like every other program, the skinning programs are only forgotten.
+    TransformFeedbackSkinning::ReleasePrograms(false);
     BufferManagerGLES::Get().ReleaseAll();
     DeleteDynamicVBO();
     m_State.ReleaseBuiltinSamplers();

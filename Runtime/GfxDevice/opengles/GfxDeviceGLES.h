@@ -181,6 +181,15 @@ public:
                      const VertexChannelBindings& bindings) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCount, int32_t instanceCount) override;
     DynamicVBO* CreateDynamicVBO() override;
+    // GPU skinning through transform feedback (TransformFeedbackSkinningGLES.h):
+    // no pose buffer without transform feedback.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* boneMatrices,
+                              int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GPUSkinPoseBuffer* poseBuffer,
+                   GfxBuffer* destination, uint32_t vertexCount, uint32_t bonesPerVertex, uint32_t channelMask,
+                   bool lastThisFrame) override;
 
     // --- Textures (GfxDeviceGLESTextures.cpp) ------------------------------------
     void SetTextures(ShaderType stage, int32_t count, const GfxTextureBinding* textures) override;

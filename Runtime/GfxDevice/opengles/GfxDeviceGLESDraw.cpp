@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexInputGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GpuProgram.h"
@@ -281,6 +282,7 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
         return;
+    TransformFeedbackSkinning::ForgetDestination(buffer);
     UnregisterBuffer(buffer);
     if (buffer->GetKind() == kGfxBufferKindIndex)
     {
@@ -406,4 +408,41 @@ void GfxDeviceGLES::DrawNullGeometry(GfxPrimitiveType topology, int32_t vertexCo
 {
     BeforeDrawCall();
     m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
+}
+
+// ---- GPU skinning ----
+
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    if (!GetGraphicsCaps().hasTransformFeedback)
+        return nullptr;
+    return TAVIX_NEW(TransformFeedbackSkinPoseBuffer, kMemGfxDevice)();
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
+{
+    if (poseBuffer == nullptr)
+        return;
+    TransformFeedbackSkinPoseBuffer* buffer = static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer);
+    TransformFeedbackSkinning::ForgetPoseBuffer(buffer);
+    TAVIX_DELETE(buffer, kMemGfxDevice);
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, const Matrix4x4f* boneMatrices,
+                                         int32_t boneCount)
+{
+    if (poseBuffer != nullptr)
+        static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer)->Update(boneMatrices, boneCount);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, GfxBuffer* influences, GPUSkinPoseBuffer* poseBuffer,
+                              GfxBuffer* destination, uint32_t vertexCount, uint32_t bonesPerVertex,
+                              uint32_t channelMask, bool lastThisFrame)
+{
+    // Rasterisation is discarded, but GL still refuses a draw without a
+    // complete framebuffer: the active target is bound as for any draw.
+    if (lastThisFrame)
+        Targets().Prepare();
+    TransformFeedbackSkinning::Skin(source, influences, static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer),
+                                    destination, vertexCount, bonesPerVertex, channelMask, lastThisFrame);
 }
