@@ -419,10 +419,15 @@ int32_t AsyncUploadManager::StartRead(AsyncUploadRequest& request)
             m_RequestedSize = layout.total + 1;
         return 0;
     }
+    if (m_BlockCount == kMaxRingBlocks)
+        return 0;
     uint32_t position = 0;
     uint8_t* block = Reserve(uint32_t(layout.total), position);
     if (block == nullptr)
         return 0;
+    request.blockIndex = (m_OldestBlock + m_BlockCount) % kMaxRingBlocks;
+    m_Blocks[request.blockIndex] = RingBlock{position, uint32_t(layout.total), false};
+    ++m_BlockCount;
     request.data = block;
     request.readSize = layout.readSize;
     request.blockPosition = position;
@@ -483,17 +488,30 @@ uint8_t* AsyncUploadManager::Reserve(uint32_t size, uint32_t& position)
     return m_Ring + position;
 }
 
-// Consumer side: the oldest block goes.
+// Consumer side. Uploads finish in order, but a failed read completes while
+// the uploads ahead of it still wait, so blocks are released only from the
+// oldest on.
 void AsyncUploadManager::FreeBlock(const AsyncUploadRequest& request)
 {
-    if (m_Wrapped.load(std::memory_order_acquire) != 0 &&
-        request.blockPosition < m_FreePosition.load(std::memory_order_acquire))
+    m_Blocks[request.blockIndex].done = true;
+    while (m_BlockCount != 0 && m_Blocks[m_OldestBlock].done)
+    {
+        const RingBlock& oldest = m_Blocks[m_OldestBlock];
+        ReleaseOldestBlock(oldest.position, oldest.size);
+        m_OldestBlock = (m_OldestBlock + 1) % kMaxRingBlocks;
+        --m_BlockCount;
+    }
+}
+
+void AsyncUploadManager::ReleaseOldestBlock(uint32_t position, uint32_t size)
+{
+    if (m_Wrapped.load(std::memory_order_acquire) != 0 && position < m_FreePosition.load(std::memory_order_acquire))
     {
         // The first block after the wrap: the stretch up to the end mark is done.
         m_Wrapped.store(0, std::memory_order_release);
         m_EndMark = 0;
     }
-    m_FreePosition.store(request.blockPosition + request.reservedSize, std::memory_order_release);
+    m_FreePosition.store(position + size, std::memory_order_release);
 }
 
 void AsyncUploadManager::FreeRing()
@@ -507,6 +525,7 @@ void AsyncUploadManager::FreeRing()
     m_WritePosition.store(0);
     m_Wrapped.store(0);
     m_EndMark = 0;
+    m_OldestBlock = m_BlockCount = 0;
 }
 
 // --- The process-wide manager -----------------------------------------------------------

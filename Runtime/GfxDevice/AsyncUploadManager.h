@@ -92,6 +92,7 @@ struct AsyncUploadRequest
     uint64_t readSize = 0;
     uint32_t blockPosition = 0;
     uint32_t reservedSize = 0;
+    uint32_t blockIndex = 0;       // its entry in the manager's list of ring blocks
     bool conversionDone = false;
     std::atomic<uint32_t> completionCount{1};
 
@@ -131,6 +132,9 @@ public:
     {
         kReadSlotCount = 32,
         kInitialPoolRecords = 32,
+        // Ring blocks in use at most (reads in flight and uploads waiting);
+        // a request beyond them waits like one that does not fit.
+        kMaxRingBlocks = 256,
     };
     // The largest ring: a request whose block needs more completes as failed.
     static constexpr uint64_t kMaxRingSize = uint64_t(1) << 30;
@@ -179,7 +183,11 @@ private:
     // 1: read started; 0: no room yet; -1: the request can never fit.
     int32_t StartRead(AsyncUploadRequest& request);
     uint8_t* Reserve(uint32_t size, uint32_t& position);
+    // Marks the request's block done; the ring's free position then moves
+    // over every leading block that is done, so that a request failing
+    // ahead of uploads still waiting never frees their bytes.
     void FreeBlock(const AsyncUploadRequest& request);
+    void ReleaseOldestBlock(uint32_t position, uint32_t size);
     void FreeRing();
 
     // Staging ring.
@@ -191,6 +199,15 @@ private:
     uint32_t m_EndMark = 0;
     uint64_t m_RequestedSize = 0;
     uint64_t m_PeakSize = 0;
+    struct RingBlock
+    {
+        uint32_t position;
+        uint32_t size;
+        bool done;
+    };
+    RingBlock m_Blocks[kMaxRingBlocks] = {};
+    uint32_t m_OldestBlock = 0;
+    uint32_t m_BlockCount = 0;
 
     AsyncReadCommand m_Slots[kReadSlotCount];
     uint32_t m_NextSlot = 0;

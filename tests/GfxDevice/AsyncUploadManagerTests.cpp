@@ -249,6 +249,30 @@ TEST_F(AsyncUploadTest, RequestsThatCannotBeReadCompleteAsFailedAndTheNextGoesOn
     }
 }
 
+// A read that fails while the upload ahead of it still waits (a slice of 0)
+// completes at once, but its ring block is not freed past the waiting one:
+// a later read that wraps to the ring's start must not land on those bytes.
+TEST_F(AsyncUploadTest, AFailedReadNeverFreesTheBlockOfAnUploadStillWaiting)
+{
+    const int32_t side = 320;  // 400 KB in a 1 MB ring
+    const AsyncUploadHandle waiting = Queue(50, side, 0);
+    const AsyncUploadHandle failing = Queue(51, side, 0, ToAbsolutePath("async_upload_missing.bytes"));
+    const double start = GetTimeSinceStartup();
+    while ((Manager().GetReadyCount() < 1 || !AsyncUploadManager::HasCompleted(failing.request, failing.completionCount)) &&
+           GetTimeSinceStartup() - start < 20.0)
+        device.AsyncResourceUpload(0, 1);
+    ASSERT_TRUE(AsyncUploadManager::HasCompleted(failing.request, failing.completionCount));
+    // The later read has room only once the waiting upload is done: give it
+    // a second to land anyway.
+    const AsyncUploadHandle later = Queue(52, side, (1 << 20) + 1);
+    const double wait = GetTimeSinceStartup();
+    while (Manager().GetReadyCount() < 2 && GetTimeSinceStartup() - wait < 1.0)
+        device.AsyncResourceUpload(0, 1);
+    RunUntilDone({waiting, later}, 1000, 1);
+    EXPECT_EQ(FileBytes(0, uint64_t(side) * side * 4), device.uploaded[50]);
+    EXPECT_EQ(FileBytes((1 << 20) + 1, uint64_t(side) * side * 4), device.uploaded[52]);
+}
+
 // A request larger than the configured ring grows it to the next power of
 // two that holds it; the wait of GfxDevice::SyncAsyncResourceUpload ends
 // with that request done.
