@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/PluginInterfaceRegistry.h"
 
-#include <atomic>
 #include <map>
 #include <utility>
 
@@ -25,7 +24,7 @@ typedef std::map<PluginInterfaceGUID, void*, GUIDLess,
 
 Mutex s_Mutex;
 InterfaceMap* s_Interfaces = nullptr;
-std::atomic<int32_t> s_PluginRenderer{4};
+constexpr int32_t kPluginRenderer = 4;  // none
 
 void* GetInterfaceEntry(PluginInterfaceGUID guid)
 {
@@ -40,7 +39,7 @@ void RegisterInterfaceEntry(PluginInterfaceGUID guid, void* ptr)
 PluginInterfaces s_PluginInterfaces = {&GetInterfaceEntry, &RegisterInterfaceEntry};
 
 GraphicsPluginInterface s_GraphicsInterface = {
-    [] { return s_PluginRenderer.load(std::memory_order_relaxed); },
+    [] { return kPluginRenderer; },
     [](PluginGraphicsDeviceEventCallback callback) { GlobalCallbacks::Get().gfxDeviceEvent.Register(callback); },
     [](PluginGraphicsDeviceEventCallback callback) { GlobalCallbacks::Get().gfxDeviceEvent.Unregister(callback); },
 };
@@ -87,9 +86,4 @@ void DestroyPluginInterfaceRegistry()
     Mutex::AutoLock lock(s_Mutex);
     TAVIX_DELETE(s_Interfaces, kMemPermanent);
     s_Interfaces = nullptr;
-}
-
-void SetPluginRenderer(int32_t renderer)
-{
-    s_PluginRenderer.store(renderer, std::memory_order_relaxed);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What native plug-ins find of the engine: interfaces looked up by a 128-bit
 // identifier, and the graphics interface registered under its own one at
-// start-up (the renderer for plug-ins and the device-event callback list).
+// start-up (the renderer for plug-ins, 4 (none): nothing in the engine sets
+// another, and the device-event callback list).
 // The tables are plain C function tables, the form a plug-in library is
 // handed.
 //
@@ -51,6 +52,3 @@ public:
 // tests. Creating twice keeps the first registry.
 void CreatePluginInterfaceRegistry();
 void DestroyPluginInterfaceRegistry();
-
-// The renderer value plug-ins are told (4, none, until someone sets it).
-void SetPluginRenderer(int32_t renderer);
