@@ -1,5 +1,6 @@
 // Per iteration: 16 textures of 256x256 RGBA32 (4 MB in all) streamed from
-// one file, on the recording device with its log off. The asynchronous
+// one file, on the OpenGL ES device (Mesa, the host's headless EGL context),
+// each iteration ending with glFinish. The asynchronous
 // upload manager's frames (2 ms slices, a 4 MB ring: what the quality levels
 // give) against reading each texture's bytes from the file and uploading
 // them at once on the main thread. Besides the time, "worst_frame_ms" is the
@@ -11,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchEngineStart.h"
+#include "Classes/Tavix/ContextGLES.h"
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
-#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/NativeTextureMap.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/VirtualFileSystem/File.h"
@@ -30,8 +35,10 @@ struct BenchFiles
 {
     BenchFiles()
     {
-        CreateFileSystem();
-        CreateAsyncReadManager();
+        if (GetFileSystem() == nullptr)
+            CreateFileSystem();
+        if (GetAsyncReadManager() == nullptr)
+            CreateAsyncReadManager();
         path = ToAbsolutePath("bench_async_upload.bytes");
         std::vector<uint8_t> bytes(kTextureBytes * kTextures);
         for (size_t i = 0; i < bytes.size(); ++i)
@@ -39,22 +46,22 @@ struct BenchFiles
         FILE* out = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
-        device.SetLogging(false);
+        CreateNativeTextureMaps();
+        gles = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLESBackend(kGfxRendererOpenGLES3x, 2));
+        if (gles != nullptr)
+            SetGfxDevice(gles);
         CreateAsyncUploadManager();
     }
     std::string path;
-    RecordingGfxDevice device{kGfxRendererOpenGLES3x, 2};
+    GfxDeviceGLES* gles = nullptr;
 };
 
-BenchFiles& Files()
-{
-    static BenchFiles* s_Files = new BenchFiles();
-    return *s_Files;
-}
+BenchFiles* s_Files = nullptr;
 
 void BM_AsyncUploadTimeSliced(benchmark::State& state)
 {
-    BenchFiles& files = Files();
+    BenchFiles& files = *s_Files;
+    GfxDeviceGLES& device = *files.gles;
     AsyncUploadManager& manager = *GetAsyncUploadManager();
     double worst = 0.0;
     int64_t frames = 0;
@@ -82,11 +89,12 @@ void BM_AsyncUploadTimeSliced(benchmark::State& state)
             if (done)
                 break;
             const double start = GetTimeSinceStartup();
-            files.device.AsyncResourceUpload(2, 4);
+            device.AsyncResourceUpload(2, 4);
             const double took = GetTimeSinceStartup() - start;
             worst = took > worst ? took : worst;
             ++frames;
         }
+        device.GetApi().glFinish();
     }
     state.counters["worst_frame_ms"] = worst * 1000.0;
     state.counters["updates"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
@@ -96,7 +104,8 @@ BENCHMARK(BM_AsyncUploadTimeSliced)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 void BM_DirectReadAndUpload(benchmark::State& state)
 {
-    BenchFiles& files = Files();
+    BenchFiles& files = *s_Files;
+    GfxDeviceGLES& device = *files.gles;
     std::vector<uint8_t> buffer(kTextureBytes);
     double worst = 0.0;
     for (auto _ : state)
@@ -112,10 +121,11 @@ void BM_DirectReadAndUpload(benchmark::State& state)
                 return;
             }
             file.Close();
-            files.device.UploadTexture2D(TextureID(200 + i), kTexDim2D, buffer.data(), buffer.size(), kSide, kSide,
-                                         kTexFormatRGBA32, 1, 3, 0, 0);
-            files.device.SetTextureParams(TextureID(200 + i), kTexDim2D, 1, 0, 1, false, 0, 0.0f, 2);
+            device.UploadTexture2D(TextureID(200 + i), kTexDim2D, buffer.data(), buffer.size(), kSide, kSide,
+                                   kTexFormatRGBA32, 1, 3, 0, 0);
+            device.SetTextureParams(TextureID(200 + i), kTexDim2D, 1, 0, 1, false, 0, 0.0f, 2);
         }
+        device.GetApi().glFinish();
         const double took = GetTimeSinceStartup() - start;
         worst = took > worst ? took : worst;
     }
@@ -125,4 +135,19 @@ void BM_DirectReadAndUpload(benchmark::State& state)
 BENCHMARK(BM_DirectReadAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    bench_engine::StartBenchEngine({.quietConsole = true, .managers = false});
+    InstallHostContextGLES();
+    s_Files = new BenchFiles();
+    if (s_Files->gles == nullptr)
+    {
+        std::fprintf(stderr, "No OpenGL ES device (Mesa's EGL surfaceless platform)\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetConsoleHook(nullptr);
+    return 0;
+}
