@@ -97,6 +97,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
         device->FreeSkinJobHandle(m_SkinJobHandle);
         if (m_OutputBuffer != nullptr)
             device->DeleteBuffer(m_OutputBuffer);
+        device->DeleteGPUSkinPoseBuffer(m_SkinningTarget);
     }
 }
 
@@ -349,11 +350,16 @@ SkinRecord* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
             return nullptr;
         }
         skinned = !mesh->GetSkin().empty() && (!m_Bones.empty() || m_Animator != nullptr || CreateSkinCache());
-        if (skinned && (flags & kSkinAllowGPU) != 0 && shapeCount == 0)
+        if (skinned && (flags & kSkinAllowGPU) != 0 && shapeCount == 0 && m_Cloth == nullptr &&
+            CanUseGPUSkinning())
         {
-            const PlayerSettings* settings = GetPlayerSettingsPtr();
-            gpuPath = m_Cloth == nullptr && m_SkinningTarget != nullptr && settings != nullptr &&
-                      settings->gpuSkinning && GetGraphicsCaps().hasTransformFeedback;
+            // The pose buffer is made the first time the device may skin
+            // this renderer; a device without GPU skinning gives none, and
+            // the renderer skins on the CPU.
+            if (m_SkinningTarget == nullptr)
+                if (GfxDevice* device = GetUncheckedGfxDevice())
+                    m_SkinningTarget = device->CreateGPUSkinPoseBuffer();
+            gpuPath = m_SkinningTarget != nullptr;
         }
     }
     if (!skinned)

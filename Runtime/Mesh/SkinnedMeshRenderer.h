@@ -90,7 +90,10 @@ public:
     void SetSkinQuality(int32_t quality) { m_SkinQuality = quality; }
     void SetCloth(Object* cloth) { m_Cloth = cloth; }
     Object* GetCloth() const { return m_Cloth; }
+    // The device's pose buffer of GPU skinning, made by the first skinning
+    // pass that may use it (CanUseGPUSkinning) and owned by the renderer.
     void SetSkinningTarget(GPUSkinPoseBuffer* target) { m_SkinningTarget = target; }
+    GPUSkinPoseBuffer* GetSkinningTarget() const { return m_SkinningTarget; }
     GfxBuffer* GetOutputBuffer() const { return m_OutputBuffer; }
     const dynamic_array<uint8_t>& GetCPUOutput() const { return m_CPUOutput; }
     const AABB& GetWorldBounds() const { return m_WorldBounds; }
