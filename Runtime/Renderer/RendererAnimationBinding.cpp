@@ -118,7 +118,12 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const char* path, bool is
 
 int32_t RendererMaterialAnimationBinding::BindCurve(Object&, const GenericBinding& binding, uint32_t& outAttribute) const
 {
+    // A name no shader, material or earlier binding has made known cannot
+    // reach a draw; writing it under the unknown ID would only fill the
+    // property block with an entry of no name.
     const int32_t name = FindShaderPropertyNameByHash(binding.attribute & kPropertyMask);
+    if (name < 0)
+        return kBindRefused;
     outAttribute = (binding.attribute & ~kPropertyMask) | (uint32_t(name) & kPropertyMask);
     return kBindFloat;
 }

@@ -18,6 +18,9 @@
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/PlayableConnectionsPool.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Director/Playables/AnimationMixerPlayable.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameObject/GameObject.h"
@@ -290,6 +293,60 @@ TEST_F(AnimatorComponentTest, BuiltClipsPlayEveryKindOfPropertyTheyKey)
         EXPECT_EQ(t < 0.55f, Renderer(*animator)->GetEnabled());
         EXPECT_EQ(t < 0.5f ? spriteA : spriteB, Renderer(*animator)->GetSprite());
     }
+}
+
+// A built clip swapping a sprite renderer's material and fading its colour's
+// alpha: the renderer's own class is a sprite renderer's, and both curves
+// bind through the renderer's bindings, frame by frame into its material
+// list and its own property block (the materials stay untouched).
+TEST_F(AnimatorComponentTest, MaterialCurvesSwapASpriteRenderersMaterialAndFadeItsColour)
+{
+    namespace cl = clip_builder;
+    Material* first = Material::Create(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+    Material* second = Material::Create(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+    cl::Clip description;
+    description.name = "Fade";
+    description.floats = {cl::MaterialProperty("", kClassSpriteRenderer, "_Color.a", {{0.0f, 1.0f}, {1.0f, 0.0f}}),
+                          cl::MaterialProperty("", kClassSpriteRenderer, "_Glow", {{0.0f, 0.0f}, {1.0f, 2.0f}})};
+    description.objects = {
+        cl::Material("", kClassSpriteRenderer, 0, {{0.0f, first->GetInstanceID()}, {0.5f, second->GetInstanceID()}})};
+    AnimationClip* clip = cl::NewAnimationClip(description);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_STREQ("m_Materials.Array.data[0]", clip->GetPPtrCurves()[0].attribute.c_str());
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    showClip = clip;
+
+    GameObject& root = *CreateGameObjectWithComponents("Character", "Transform", "SpriteRenderer", nullptr);
+    SpriteRenderer& renderer = *root.QueryComponent<SpriteRenderer>();
+    renderer.SetSprite(spriteA->GetInstanceID());
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(PPtr<Material>(first), 0);
+    Animator* animator = static_cast<Animator*>(AddComponent(root, kClassAnimator, nullptr));
+    animator->SetRuntimeAnimatorController(NewController());
+    const int32_t color = InternShaderPropertyName("_Color");
+    const int32_t glow = InternShaderPropertyName("_Glow");
+    Frame();
+    Show(*animator);
+    for (int frame = 0; frame < 14; ++frame)
+    {
+        Frame();
+        const float t = std::min(Machine(*animator).m_CurrentStatePreviousTime, 1.0f);
+        SCOPED_TRACE(testing::Message() << "time " << t);
+        EXPECT_EQ(t < 0.5f ? first : second, static_cast<Material*>(renderer.GetMaterial(0)));
+        const ShaderPropertySheet* sheet = renderer.GetCustomProperties();
+        ASSERT_NE(nullptr, sheet);
+        const int32_t colorEntry = sheet->FindEntry(kShaderPropertyVector, color);
+        ASSERT_GE(colorEntry, 0);
+        EXPECT_NEAR(1.0f - t, sheet->GetVectorAt(colorEntry).w, 1e-3f);
+        const int32_t glowEntry = sheet->FindEntry(kShaderPropertyFloat, glow);
+        ASSERT_GE(glowEntry, 0);
+        EXPECT_NEAR(2.0f * t, sheet->GetFloatAt(glowEntry), 1e-3f);
+    }
+    EXPECT_FALSE(first->HasProperty(glow));
+    EXPECT_FALSE(second->HasProperty(glow));
+    Object::DestroySingleObject(&root);
+    Object::DestroySingleObject(first);
+    Object::DestroySingleObject(second);
 }
 
 // Descriptions the builder refuses, each with its reason logged.

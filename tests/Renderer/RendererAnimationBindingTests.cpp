@@ -104,6 +104,13 @@ TEST_F(RendererAnimationBindingTest, PathsBindToTheirAttributes)
     BoundCurve bound = Bind(properties, *renderer, "material._Color.a", false);
     EXPECT_EQ(uint32_t(InternShaderPropertyName("_Color")) & 0x0FFFFFFFu, bound.attribute & 0x0FFFFFFFu);
     EXPECT_EQ(3u << 28 | 0x40000000u, bound.attribute & 0xF0000000u);
+
+    // A loaded clip's property that no shader, material or binding in this
+    // process has named binds nothing (its ID would be no name's).
+    GenericBinding unknown;
+    unknown.attribute = Crc28("_NamedByNothingHere") | 0x80000000u;
+    uint32_t attribute = 0;
+    EXPECT_EQ(kBindRefused, properties.BindCurve(*renderer, unknown, attribute));
 }
 
 TEST_F(RendererAnimationBindingTest, MaterialReferencesOutsideTheListChangeNothing)

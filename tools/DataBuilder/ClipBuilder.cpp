@@ -6,10 +6,12 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/BindingHashes.h"
+#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Renderer/RendererAnimationBinding.h"
 #include "Runtime/Utilities/StringUtilities.h"
 
 namespace clip_builder
@@ -72,6 +74,18 @@ bool KeysInOrder(const std::vector<Key>& keys, const std::string& clip, const st
     return true;
 }
 
+// The attribute code the component's own binding gives the property's text.
+bool CustomAttribute(const FloatProperty& p, uint32_t& attribute)
+{
+    GenericBindingCache* cache = GetGenericBindingCachePtr();
+    const IAnimationBinding* binding = cache != nullptr ? cache->GetCustomBinding(p.customType) : nullptr;
+    GenericBinding generated;
+    if (binding == nullptr || !binding->GenerateBinding(p.attribute.c_str(), false, generated))
+        return false;
+    attribute = generated.attribute;
+    return true;
+}
+
 bool Check(const Clip& d, std::string& why)
 {
     if (!(d.sampleRate > 0.0f) || !std::isfinite(d.sampleRate))
@@ -89,8 +103,17 @@ bool Check(const Clip& d, std::string& why)
             if (!KeysInOrder(p.keys, d.name, p.path, why))
                 return false;
     for (const FloatProperty& p : d.floats)
+    {
         if (!KeysInOrder(p.keys, d.name, p.path, why))
             return false;
+        uint32_t attribute = 0;
+        if (p.customType != 0 && !CustomAttribute(p, attribute))
+        {
+            why = FormatString("Animation clip \"%s\": no binding of custom type %d names \"%s\".", d.name.c_str(),
+                               int(p.customType), p.attribute.c_str());
+            return false;
+        }
+    }
     for (const ObjectProperty& p : d.objects)
         if (!KeysInOrder(p.keys, d.name, p.path, why))
             return false;
@@ -171,6 +194,19 @@ ObjectProperty Sprite(const std::string& path, std::vector<ObjectKey> keys)
     return {path, kClassSpriteRenderer, 0, kSpriteRendererSpriteBinding, std::move(keys)};
 }
 
+FloatProperty MaterialProperty(const std::string& path, int32_t classID, const std::string& property,
+                               std::vector<FloatKey> keys)
+{
+    FloatProperty p{path, classID, "material." + property, std::move(keys), false};
+    p.customType = kRendererMaterialPropertyBinding;
+    return p;
+}
+
+ObjectProperty Material(const std::string& path, int32_t classID, uint32_t index, std::vector<ObjectKey> keys)
+{
+    return {path, classID, index, kRendererMaterialReferenceBinding, std::move(keys)};
+}
+
 float ClipLength(const Clip& d)
 {
     float length = 0.0f;
@@ -243,7 +279,10 @@ AnimationClip* NewAnimationClip(const Clip& d)
         GenericBinding binding;
         binding.path = PathHash(p.path);
         binding.attribute = ComputeNameHash(p.attribute.c_str());
+        if (p.customType != 0)
+            CustomAttribute(p, binding.attribute);
         binding.classID = p.classID;
+        binding.customType = p.customType;
         bindings.push_back(binding);
         columns.push_back({p.keys, p.stepped});
     }
@@ -251,7 +290,10 @@ AnimationClip* NewAnimationClip(const Clip& d)
     {
         PPtrCurve curve;
         curve.path = p.path.c_str();
-        curve.attribute = p.classID == kClassSpriteRenderer ? "m_Sprite" : "";
+        curve.attribute = p.customType == kRendererMaterialReferenceBinding
+                              ? FormatString("m_Materials.Array.data[%u]", p.attribute).c_str()
+                          : p.classID == kClassSpriteRenderer ? "m_Sprite"
+                                                              : "";
         curve.classID = p.classID;
         Column column{{}, true};
         for (const ObjectKey& key : p.keys)

@@ -59,6 +59,10 @@ struct FloatProperty
     std::string attribute;
     std::vector<FloatKey> keys;
     bool stepped = false;
+    // Not 0: the property belongs to the component's own binding of this
+    // custom type, which gives the attribute's code for its text (a
+    // renderer's "material._Color.a").
+    uint8_t customType = 0;
 };
 
 // An object reference a component's own binding writes (customType, with the
@@ -96,6 +100,12 @@ std::vector<FloatProperty> SpriteColour(const std::string& path, const std::vect
                                         const std::vector<ColorRGBAf>& colours);
 // A sprite renderer's sprite.
 ObjectProperty Sprite(const std::string& path, std::vector<ObjectKey> keys);
+// A material property ("_Color.a", "_Glossiness") the renderer of the class
+// takes into its own property block.
+FloatProperty MaterialProperty(const std::string& path, int32_t classID, const std::string& property,
+                               std::vector<FloatKey> keys);
+// The renderer's material at the index.
+ObjectProperty Material(const std::string& path, int32_t classID, uint32_t index, std::vector<ObjectKey> keys);
 
 // The clip's length: its last key's time.
 float ClipLength(const Clip& description);
