@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Director/Memory/AnimationAllocators.h"
 #include "Runtime/Threads/AtomicStack.h"
 
 namespace
@@ -123,6 +124,8 @@ void Purge()
         }
     }
     pool.grew.store(0, std::memory_order_release);
+    // The nodes' own pooled blocks go with their connections.
+    kinovar::memory::PurgePooledBlocks();
 }
 
 PlayableConnectionsPoolStats GetStats(uint32_t sizeClass)

@@ -131,8 +131,9 @@ PlayableConnections* Take(uint32_t sizeClass);
 void Return(PlayableConnections* block);
 // Once per frame: doubles every starved class when the grew flag is set.
 void Refill();
-// Frees every pooled block (they no longer count as created); blocks in use
-// stay theirs. Shut-down, and tests that start from an empty pool.
+// Frees every pooled block (they no longer count as created), and the
+// pooled node blocks of the animation allocator; blocks in use stay theirs.
+// Shut-down, and tests that start from an empty pool.
 void Purge();
 
 PlayableConnectionsPoolStats GetStats(uint32_t sizeClass);

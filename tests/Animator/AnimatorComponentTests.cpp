@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Animator/Animator.h"
 #include "Runtime/Director/Animator/AnimatorSkinningJob.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -150,7 +151,9 @@ protected:
         clip->AwakeFromLoad(kDefaultAwakeFromLoad);
         return clip;
     }
-    AnimatorController* NewController(float duration = 0.0f)
+    // backDuration >= 0: Show goes back to Idle when its bool is cleared,
+    // cross-fading over that time.
+    AnimatorController* NewController(float duration = 0.0f, float backDuration = -1.0f)
     {
         act::Controller description;
         act::Parameter show;
@@ -176,6 +179,17 @@ protected:
         toShow.destination = 1;
         toShow.duration = duration;
         machine.states[0].transitions = {toShow};
+        if (backDuration >= 0.0f)
+        {
+            act::Transition toIdle;
+            act::Condition cleared;
+            cleared.mode = kinovar::kConditionIfNot;
+            cleared.eventID = kActShow;
+            toIdle.conditions = {cleared};
+            toIdle.destination = 0;
+            toIdle.duration = backDuration;
+            machine.states[1].transitions = {toIdle};
+        }
         description.stateMachines = {machine};
         description.layers = {act::Layer{}};
         if (m_IKLayers)
@@ -347,6 +361,35 @@ TEST_F(AnimatorComponentTest, MaterialCurvesSwapASpriteRenderersMaterialAndFadeI
     Object::DestroySingleObject(&root);
     Object::DestroySingleObject(first);
     Object::DestroySingleObject(second);
+}
+
+// Frames that start cross-fades both ways, after a few rounds to fill the
+// pools, take nothing from the heaps: the next state's nodes come from the
+// pooled blocks the finished state's gave back.
+TEST_F(AnimatorComponentTest, FramesThatStartTransitionsAllocateNothingFromTheHeaps)
+{
+    Animator* animator = NewAnimator();
+    animator->SetRuntimeAnimatorController(NewController(0.15f, 0.15f));
+    Frame();
+    auto round = [&](bool show) {
+        animator->GetControllerPlayable()->SetBool(kActShow, show);
+        for (int frame = 0; frame < 4; ++frame)
+            Frame();
+        EXPECT_EQ(show ? 1u : 0u, Machine(*animator).m_CurrentStateIndex);
+        EXPECT_FALSE(Machine(*animator).m_InTransition);
+    };
+    for (int warm = 0; warm < 3; ++warm)
+    {
+        round(true);
+        round(false);
+    }
+    const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+    for (int steady = 0; steady < 5; ++steady)
+    {
+        round(true);
+        round(false);
+    }
+    EXPECT_EQ(0u, GetMemoryManager().GetHeapAllocationCount() - before);
 }
 
 // Descriptions the builder refuses, each with its reason logged.

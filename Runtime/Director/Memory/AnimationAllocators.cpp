@@ -1,20 +1,134 @@
 #include "Runtime/Director/Memory/AnimationAllocators.h"
 
+#include <atomic>
+
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/AtomicStack.h"
 
 namespace kinovar
 {
 namespace memory
 {
+namespace
+{
+// Pooled blocks are 64 << class bytes behind a 16-byte header; the header's
+// first word is the free-list link while the block is pooled, its class
+// (or kHeapBlock for a block straight from the heap) while in use.
+constexpr uint32_t kSmallestPooledShift = 6;
+constexpr uint32_t kPooledClassCount = 7;  // 64 .. 4096 bytes
+constexpr uint32_t kHeapBlock = 0xFFFFu;
+constexpr size_t kHeaderSize = 16;
+static_assert((size_t(64) << (kPooledClassCount - 1)) == kLargestPooledBlock);
+
+struct BlockHeader
+{
+    union
+    {
+        AtomicNode* link;
+        uint32_t sizeClass;
+    };
+    uint64_t pad;
+};
+static_assert(sizeof(BlockHeader) == kHeaderSize);
+
+struct BlockPool
+{
+    AtomicStack freeLists[kPooledClassCount];
+    std::atomic<int32_t> created{0};
+    std::atomic<int32_t> free{0};
+};
+
+BlockPool& Pool()
+{
+    static BlockPool s_Pool;
+    return s_Pool;
+}
+
+uint32_t ClassOfSize(size_t size)
+{
+    uint32_t sizeClass = 0;
+    while ((size_t(64) << sizeClass) < size)
+        ++sizeClass;
+    return sizeClass;
+}
+
+void* Payload(BlockHeader* header) { return reinterpret_cast<char*>(header) + kHeaderSize; }
+BlockHeader* HeaderOf(void* payload) { return reinterpret_cast<BlockHeader*>(static_cast<char*>(payload) - kHeaderSize); }
+}
+
 void* KinovarAllocator::Allocate(size_t size, size_t alignment)
 {
-    return TAVIX_MALLOC_ALIGNED(m_Label, size, alignment);
+    if (m_Label != kMemAnimation || alignment > 16)
+        return TAVIX_MALLOC_ALIGNED(m_Label, size, alignment);
+    BlockHeader* header = nullptr;
+    if (size <= kLargestPooledBlock)
+    {
+        const uint32_t sizeClass = ClassOfSize(size);
+        BlockPool& pool = Pool();
+        if (AtomicNode* node = pool.freeLists[sizeClass].Pop())
+        {
+            pool.free.fetch_sub(1, std::memory_order_relaxed);
+            header = reinterpret_cast<BlockHeader*>(node);
+        }
+        else
+        {
+            header = static_cast<BlockHeader*>(
+                TAVIX_MALLOC_ALIGNED(kMemAnimation, kHeaderSize + (size_t(64) << sizeClass), 16));
+            if (header == nullptr)
+                return nullptr;
+            pool.created.fetch_add(1, std::memory_order_relaxed);
+        }
+        header->sizeClass = sizeClass;
+        return Payload(header);
+    }
+    header = static_cast<BlockHeader*>(TAVIX_MALLOC_ALIGNED(kMemAnimation, kHeaderSize + size, 16));
+    if (header == nullptr)
+        return nullptr;
+    header->sizeClass = kHeapBlock;
+    return Payload(header);
 }
 
 void KinovarAllocator::Deallocate(void* pointer)
 {
-    TAVIX_FREE(m_Label, pointer);
+    if (m_Label != kMemAnimation)
+    {
+        TAVIX_FREE(m_Label, pointer);
+        return;
+    }
+    if (pointer == nullptr)
+        return;
+    BlockHeader* header = HeaderOf(pointer);
+    if (header->sizeClass == kHeapBlock)
+    {
+        TAVIX_FREE(kMemAnimation, header);
+        return;
+    }
+    BlockPool& pool = Pool();
+    const uint32_t sizeClass = header->sizeClass;
+    header->link = nullptr;
+    pool.free.fetch_add(1, std::memory_order_relaxed);
+    pool.freeLists[sizeClass].Push(reinterpret_cast<AtomicNode*>(header));
 }
+
+void PurgePooledBlocks()
+{
+    BlockPool& pool = Pool();
+    for (AtomicStack& list : pool.freeLists)
+    {
+        AtomicNode* node = list.PopAll();
+        while (node != nullptr)
+        {
+            AtomicNode* next = node->Next();
+            TAVIX_FREE(kMemAnimation, node);
+            pool.created.fetch_sub(1, std::memory_order_relaxed);
+            pool.free.fetch_sub(1, std::memory_order_relaxed);
+            node = next;
+        }
+    }
+}
+
+int32_t GetPooledBlocksCreated() { return Pool().created.load(std::memory_order_relaxed); }
+int32_t GetPooledBlocksFree() { return Pool().free.load(std::memory_order_relaxed); }
 
 void* InPlaceAllocator::Allocate(size_t size, size_t alignment)
 {

@@ -22,6 +22,10 @@ namespace memory
 class KinovarAllocator final : public Allocator
 {
 public:
+    // Label "Animation" blocks of up to kLargestPooledBlock bytes (aligned to
+    // at most 16) come from a process-wide pool and go back to it, so the
+    // playable nodes a transition start makes and the one it ends frees
+    // cost the heap nothing once the pool holds them. Any thread.
     explicit KinovarAllocator(int32_t memoryLabel) : m_Label(memoryLabel) {}
     void* Allocate(size_t size, size_t alignment) override;
     void Deallocate(void* pointer) override;
@@ -30,6 +34,14 @@ public:
 private:
     int32_t m_Label;
 };
+
+enum : size_t { kLargestPooledBlock = 4096 };
+// Frees every pooled "Animation" block (blocks in use stay their owners');
+// shut-down, and tests that count the label's blocks.
+void PurgePooledBlocks();
+// Blocks ever made for the pool and not purged, and those now in the pool.
+int32_t GetPooledBlocksCreated();
+int32_t GetPooledBlocksFree();
 
 class InPlaceAllocator final : public Allocator
 {
