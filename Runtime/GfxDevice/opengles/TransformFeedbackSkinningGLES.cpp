@@ -158,10 +158,33 @@ bool TextureTFMethod::CanHandle(uint32_t boneCount) const { return TextureCanHan
 
 // ---- Pose buffer ----
 
+namespace
+{
+// The live pose buffers, for a context loss.
+std::vector<TransformFeedbackSkinPoseBuffer*, StlAllocator<TransformFeedbackSkinPoseBuffer*, kMemGfxDevice>>&
+LivePoseBuffers()
+{
+    static std::vector<TransformFeedbackSkinPoseBuffer*,
+                       StlAllocator<TransformFeedbackSkinPoseBuffer*, kMemGfxDevice>>
+        s_Live;
+    return s_Live;
+}
+}  // namespace
+
+TransformFeedbackSkinPoseBuffer::TransformFeedbackSkinPoseBuffer() { LivePoseBuffers().push_back(this); }
+
 TransformFeedbackSkinPoseBuffer::~TransformFeedbackSkinPoseBuffer()
+{
+    auto& live = LivePoseBuffers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    DropMethod();
+}
+
+void TransformFeedbackSkinPoseBuffer::DropMethod()
 {
     if (m_Method != nullptr)
         TAVIX_DELETE(m_Method, kMemGfxDevice);
+    m_Method = nullptr;
 }
 
 void TransformFeedbackSkinPoseBuffer::Update(const Matrix4x4f* boneMatrices, int32_t boneCount)
@@ -555,6 +578,12 @@ void ReleasePrograms(bool deleteObjects)
     s_FragmentShader = 0;
     if (s_Programs != nullptr)
         s_Programs->clear();
+    // The bones' buffers and textures named objects of the lost context:
+    // deleted before the new context makes anything (a name it never
+    // handed out deletes nothing), as the device does with its buffers.
+    if (!deleteObjects)
+        for (TransformFeedbackSkinPoseBuffer* pose : LivePoseBuffers())
+            pose->DropMethod();
 }
 
 void ForgetPoseBuffer(const TransformFeedbackSkinPoseBuffer* poseBuffer)

@@ -124,6 +124,7 @@ private:
 class TransformFeedbackSkinPoseBuffer : public GPUSkinPoseBuffer
 {
 public:
+    TransformFeedbackSkinPoseBuffer();
     // The stored bone count: the last update's, raised to a multiple of 8.
     int32_t GetBoneCount() const override { return int32_t(m_BoneCount); }
     ~TransformFeedbackSkinPoseBuffer() override;
@@ -133,6 +134,9 @@ public:
     void Update(const Matrix4x4f* boneMatrices, int32_t boneCount);
 
     TFMethod* GetMethod() const { return m_Method; }
+    // Drops the method and its GL objects (the context they belong to is
+    // gone): the next update makes another.
+    void DropMethod();
 
 private:
     uint32_t m_BoneCount = 0;
@@ -160,7 +164,8 @@ void Skin(const VertexStreamSource& source, GfxBuffer* influences, TransformFeed
 
 // Deletes the shared fragment shader and every cached program. After a
 // context loss the objects went with the old context: deleteObjects false
-// only forgets their names.
+// only forgets their names, and every pose buffer drops its bone storage
+// (made again by its next update).
 void ReleasePrograms(bool deleteObjects = true);
 
 // Drops the queued requests of a pose buffer that is being deleted.

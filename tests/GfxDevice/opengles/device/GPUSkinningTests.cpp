@@ -356,13 +356,21 @@ TEST_F(GPUSkinningTest, RequestsWithoutTheFlushFlagWaitForOneWithIt)
               2);
 }
 
-TEST_F(GPUSkinningTest, ProgramsAreMadeAgainAfterAContextLoss)
+TEST_F(GPUSkinningTest, ProgramsAndBoneStorageAreMadeAgainAfterAContextLoss)
 {
+    // One pose per method: their buffers and textures belonged to the lost
+    // context too.
     const SkinFixtureData data = MakeData(2, 5);
-    GPUSkinPoseBuffer* pose = Pose();
     const std::vector<float> expected = SkinOnCPU(data, 2, kAllChannels);
-    EXPECT_LE(MaxFloatDifference(SkinOnGPU(data, 2, kAllChannels, pose), expected), 1e-5f);
-    EXPECT_EQ(GetProgramCount(), 1u);
+    const TFMethodKind methods[] = {kTFMethodUniform, kTFMethodUniformBuffer, kTFMethodTexture};
+    TransformFeedbackSkinPoseBuffer* posed[3] = {};
+    for (int32_t m = 0; m < 3; ++m)
+    {
+        ForceMethod(methods[m]);
+        posed[m] = static_cast<TransformFeedbackSkinPoseBuffer*>(Pose());
+        EXPECT_LE(MaxFloatDifference(SkinOnGPU(data, 2, kAllChannels, posed[m]), expected), 1e-5f);
+    }
+    EXPECT_EQ(GetProgramCount(), 3u);
 
     {
         LogCapture log;
@@ -370,13 +378,21 @@ TEST_F(GPUSkinningTest, ProgramsAreMadeAgainAfterAContextLoss)
         ASSERT_TRUE(device->HandleInvalidState());
     }
     EXPECT_EQ(GetProgramCount(), 0u);
+    for (TransformFeedbackSkinPoseBuffer* pose : posed)
+        EXPECT_EQ(pose->GetMethod(), nullptr);
     // The display is the target again, and the old render texture went with
     // the context: a new one, as the texture layer would make.
     device->DestroyRenderSurface(target);
     device->DeleteTexture(targetTexture);
     RenderInto(4, 4, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_LE(MaxFloatDifference(SkinOnGPU(data, 2, kAllChannels, pose), expected), 1e-5f);
-    EXPECT_EQ(GetProgramCount(), 1u);
+    for (int32_t m = 0; m < 3; ++m)
+    {
+        SCOPED_TRACE(testing::Message() << "method " << methods[m]);
+        ForceMethod(methods[m]);
+        EXPECT_LE(MaxFloatDifference(SkinOnGPU(data, 2, kAllChannels, posed[m]), expected), 1e-5f);
+        EXPECT_EQ(posed[m]->GetMethod()->GetKind(), methods[m]);
+    }
+    EXPECT_EQ(GetProgramCount(), 3u);
     SetTestShellContextCheckGLES(true, false);
 }
 }  // namespace
