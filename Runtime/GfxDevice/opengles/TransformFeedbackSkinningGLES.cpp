@@ -521,7 +521,8 @@ void Skin(const VertexStreamSource& source, GfxBuffer* influences, TransformFeed
     InitializeSkinning(nullptr);
     const DrawBufferCommonGLES* sourceBuffer = GetDrawBufferGLES(source.buffer);
     const DrawBufferCommonGLES* influenceBuffer = GetDrawBufferGLES(influences);
-    const bool valid = poseBuffer != nullptr && poseBuffer->GetMethod() != nullptr && sourceBuffer != nullptr &&
+    const bool valid = poseBuffer != nullptr && poseBuffer->GetMethod() != nullptr && poseBuffer->GetBoneCount() > 0 &&
+                       sourceBuffer != nullptr &&
                        sourceBuffer->GetGLName() != 0 && influenceBuffer != nullptr &&
                        influenceBuffer->GetGLName() != 0 && GetDrawBufferGLES(destination) != nullptr &&
                        (bonesPerVertex == 1 || bonesPerVertex == 2 || bonesPerVertex == 4);
