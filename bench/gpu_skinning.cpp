@@ -5,7 +5,9 @@
 // the bones (the device's limits forced); the CPU rows run the vector kernel
 // alone and the kernel with the upload of its output into the vertex buffer
 // that the GPU path writes itself. Every row ends with glFinish, so the
-// GPU's work (and the upload's) is in it. The figure asked for is the ratio
+// GPU's work (and the upload's) is in it, and with the buffer pool's frame
+// step, as a frame of the device ends (buffers a frame used are not written
+// again until the GPU is done with them). The figure asked for is the ratio
 // of the GPU rows to the CPU row with the upload.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "OpenGLESDrawSetup.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Math/Simd/MatrixKernels.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
@@ -100,6 +103,7 @@ void RunGPU(benchmark::State& state, TFMethodKind method)
         device.UpdateSkinPoseBuffer(pose, s_Data->palette.data(), kBones);
         device.SkinOnGPU(stream, s_Data->influenceBuffer, pose, s_Data->gpuOutput, kVertices, 4, mask, true);
         device.GetApi().glFinish();
+        BufferManagerGLES::Get().AdvanceFrame();  // an iteration is a frame
     }
     if (static_cast<TransformFeedbackSkinPoseBuffer*>(pose)->GetMethod()->GetKind() != method)
         state.SkipWithError("the forced method was not chosen");
@@ -131,6 +135,7 @@ void BM_SkinOnCPUAndUpload(benchmark::State& state)
             device.EndBufferWrite(s_Data->cpuOutput, bytes);
         }
         device.GetApi().glFinish();
+        BufferManagerGLES::Get().AdvanceFrame();
     }
 }
 BENCHMARK(BM_SkinOnCPUAndUpload)->Unit(benchmark::kMicrosecond);
