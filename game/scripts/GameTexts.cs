@@ -130,6 +130,11 @@ public static class GameTexts
     public const string logHelpClosed = "Help closed: ";
     public const string logNewBest = "New best score: ";
     public const string logNextLevel = "Next level: ";
+    // The level goal and the round-over panel's counters.
+    public const string logGoalReached = "Goal reached by ";
+    public const string logGoalUnset = "The level goal has no game flow or level end relay: the goal cannot be won.";
+    public const string summaryScorePrefix = "Score: ";
+    public const string logSummaryUnset = "The round summary has no game flow, save store or texts: it shows nothing.";
 
     // ---- Play-field objects ----
 

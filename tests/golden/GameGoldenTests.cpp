@@ -265,9 +265,11 @@ TEST_F(GameGoldenTest, TheLevelsAtTheirStart)
 TEST_F(GameGoldenTest, ASecondLoadSkipsTheSeenHelpAndPlaysAtOnce)
 {
     const std::vector<std::string> input = {
-        // The help's OK button, then the goal button (bottom left).
-        "at 0.20 touch down 0 64 74", "at 0.25 touch up 0 64 74", "at 0.40 touch down 0 12 121",
-        "at 0.45 touch up 0 12 121", "at 4.00 shot again-a", "at 4.50 shot again-b"};
+        // The help's OK button; then the first character, just off up its
+        // column, turns down (S) and, at the goal's height, right (D) to the
+        // goal between the columns.
+        "at 0.20 touch down 0 64 74", "at 0.25 touch up 0 64 74", "at 0.30 key down s", "at 0.35 key up s",
+        "at 0.55 key down d", "at 0.60 key up d", "at 4.00 shot again-a", "at 4.50 shot again-b"};
     for (int32_t index : {2, 3})
     {
         SCOPED_TRACE("level " + std::to_string(index));
@@ -275,7 +277,10 @@ TEST_F(GameGoldenTest, ASecondLoadSkipsTheSeenHelpAndPlaysAtOnce)
         const GameRun run = Run(300, input);
         ExpectCleanRun(run);
         const std::string help = index == 2 ? "Help0" : "Help1";
+        const size_t goal = run.output.find("Goal reached by ");
         const size_t second = run.output.find("Player: scene 1 ");
+        ASSERT_NE(std::string::npos, goal) << run.output;
+        EXPECT_LT(goal, second) << run.output;
         ASSERT_NE(std::string::npos, second) << run.output;
         EXPECT_EQ(std::string::npos, run.output.rfind("Help already seen, skipped: ", second)) << run.output;
         EXPECT_NE(std::string::npos, run.output.find("Help already seen, skipped: " + help, second)) << run.output;

@@ -2,8 +2,9 @@ using TavixEngine.UI;
 
 namespace TavixEngine.Tests
 {
-    // Screen fit, wobblers, the level-end relay, the colour switcher and the
-    // presentation components.
+    // Screen fit, wobblers, the level-end relay and the level goal, the
+    // round-over panel's counters, the colour switcher and the presentation
+    // components.
     public class SceneDecorationTests
     {
         const float kFrame = 0.05f;
@@ -94,6 +95,73 @@ namespace TavixEngine.Tests
             bare.Finish();
             GameHost.Step(31, kFrame);
             Assert.IsTrue(other.flow.levelPanel.activeSelf);
+        }
+
+        // The goal of a level: a character's contact while the round runs
+        // starts the relay's finish, once; anything else does not.
+        [Test]
+        public void TheLevelGoalIsWonOnceByACharacterWhileTheRoundRuns()
+        {
+            var cases = new[] {
+                new { toucher = "PlayerLeftA", paused = false, over = false, won = true },
+                new { toucher = "Bomb", paused = false, over = false, won = false },
+                // The help panel shows (time stands still) or the round is lost.
+                new { toucher = "PlayerRightA", paused = true, over = false, won = false },
+                new { toucher = "PlayerRightA", paused = false, over = true, won = false },
+            };
+            foreach (var c in cases)
+            {
+                string note = c.toucher + (c.paused ? ", paused" : "") + (c.over ? ", round over" : "");
+                PlayScene scene = PlayScene.Make(3, false).Started();
+                var goal = new GameObject("GoalFlag").AddComponent<LevelGoal>();
+                SpriteRenderer star = goal.gameObject.AddComponent<SpriteRenderer>();
+                goal.relay = goal.gameObject.AddComponent<LevelEndRelay>();
+                goal.relay.gameFlow = scene.flow;
+                goal.gameFlow = scene.flow;
+                Time.timeScale = c.paused ? 0f : 1f;
+                if (c.over)
+                    scene.flow.EndRound(null, GameTexts.redTag);
+                Collider2D toucher = PlayScene.Toucher(c.toucher);
+                PlayScene.Enter(goal, toucher);
+                Assert.AreEqual(c.won, !star.enabled, note + ": the relay's finish");
+                Assert.AreEqual(c.won, goal.reached, note);
+                if (c.won)
+                {
+                    // A second contact (the other character) finishes nothing more.
+                    star.enabled = true;
+                    PlayScene.Enter(goal, PlayScene.Toucher("PlayerRightA"));
+                    Assert.IsTrue(star.enabled, note + ": a second contact");
+                }
+                GameHost.Step(31, kFrame);
+                Assert.AreEqual(c.won, scene.flow.levelPanel.activeSelf, note + ": completed after 1.5 s");
+            }
+        }
+
+        // The round-over panel's counters: the round's score and the best as
+        // the round end left it (raised by this round, or kept).
+        [Test]
+        public void TheRoundOverPanelShowsTheRoundsScoreAndBest()
+        {
+            var cases = new[] {
+                new { stored = 5, score = 3, best = "5" },
+                new { stored = 5, score = 7, best = "7" },
+            };
+            foreach (var c in cases)
+            {
+                PlayScene scene = PlayScene.Make(2, false).Started();
+                var canvas = new GameObject("summary canvas");
+                canvas.AddComponent<Canvas>();
+                RoundSummary summary = scene.flow.endPanel.AddComponent<RoundSummary>();
+                summary.gameFlow = scene.flow;
+                summary.scoreText = PlayScene.UIChild<Text>(canvas, "round score");
+                summary.bestText = PlayScene.UIChild<Text>(canvas, "round best");
+                scene.Record.bestScore = c.stored;
+                scene.flow.score = c.score;
+                scene.flow.EndRound(null, GameTexts.redTag);
+                Assert.IsTrue(scene.flow.endPanel.activeSelf);
+                Assert.AreEqual(GameTexts.summaryScorePrefix + c.score, summary.scoreText.text, "score " + c.score);
+                Assert.AreEqual(GameTexts.bestPrefix + c.best, summary.bestText.text, "score " + c.score);
+            }
         }
 
         static ColourSwitcher NewSwitcher()

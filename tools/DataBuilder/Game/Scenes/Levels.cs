@@ -4,9 +4,10 @@ using TavixEngine.UI;
 namespace TavixGameScenes
 {
     // The levels of the rotation, build indices 2-7: each a play scene with
-    // its help panel (one of the nine help keys), the pause button and, but
-    // for the last level, a level end; and its own hazards, so that every
-    // component of the levels is placed in a scene the player reaches.
+    // its help panel (one of the nine help keys; it states the level's
+    // goal), the pause button and, but for the last level, a goal to reach;
+    // and its own hazards, so that every component of the levels is placed
+    // in a scene the player reaches.
     internal static class Levels
     {
         internal const int firstLevel = 2;
@@ -19,6 +20,11 @@ namespace TavixGameScenes
         static readonly string[] kHelpTexts = {
             "Eat the fruit and the pairs", "Defuse the bombs of your colour", "Touch the targets, dodge the shots",
             "Watch the meter and the colours", "Mind the falling blocks", "Everything at once" };
+        // The goal line of the help panels: the levels before the last are
+        // won at their goal; the last one is played for the best score.
+        const string kGoalText = "Goal: steer a character to the green star";
+        static readonly Color kGoalColour = new Color(0.55f, 1f, 0.6f, 1f);
+        const string kLastLevelText = "The last level: play for your best score";
         static readonly Color[] kFieldColours = {
             new Color(0.2f, 0.36f, 0.3f, 1f), new Color(0.34f, 0.24f, 0.2f, 1f), new Color(0.22f, 0.24f, 0.38f, 1f),
             new Color(0.3f, 0.22f, 0.34f, 1f), new Color(0.2f, 0.32f, 0.38f, 1f), new Color(0.28f, 0.28f, 0.28f, 1f) };
@@ -27,9 +33,10 @@ namespace TavixGameScenes
         {
             int level = index - firstLevel;
             PlayScene scene = PlayScenes.Build(kFieldColours[level], index == firstLevel);
-            Help(scene, kHelpKeys[level], kHelpTexts[level], index == firstLevel);
-            // The last level has no level end: NextLevel would load a scene
-            // beyond the build list.
+            // The last level has no goal: NextLevel would load a scene beyond
+            // the build list.
+            Help(scene, kHelpKeys[level], kHelpTexts[level], index < lastLevel ? kGoalText : kLastLevelText,
+                 index == firstLevel);
             if (index < lastLevel)
                 LevelEnd(scene);
             switch (index)
@@ -79,13 +86,14 @@ namespace TavixGameScenes
         // The help panel: named by its key, paused on while it shows; its
         // first child is the button that confirms it (a Selectable), the
         // pause button opens it again. Key 7 has a bonus object to show.
-        static void Help(PlayScene scene, int key, string text, bool popsIn)
+        static void Help(PlayScene scene, int key, string text, string goal, bool popsIn)
         {
             GameFlow flow = scene.flow;
             GameObject panel = Kit.Panel(GameTexts.helpPanelKeys[key], scene.canvas, 0f, 0f, 620f, 300f, Kit.panelColour);
             Button ok = Kit.ButtonObject("OkButton", panel, "OK", 0.5f, 0f, 0f, 60f, 200f, 70f);
             Kit.OnClick(ok, flow, "CloseHelp");
-            Kit.LabelObject("Text", panel, text, 34, Kit.white, 0.5f, 1f, 0f, -90f, 600f, 80f);
+            Kit.LabelObject("Text", panel, text, 34, Kit.white, 0.5f, 1f, 0f, -80f, 600f, 60f);
+            Kit.LabelObject("Goal", panel, goal, 26, kGoalColour, 0.5f, 1f, 0f, -140f, 600f, 50f);
             flow.helpPanel = panel;
             flow.helpAnimator = Kit.Animate(panel, "help");
             // The level panel pops in (it stops the game when it appears):
@@ -110,17 +118,22 @@ namespace TavixGameScenes
             }
         }
 
-        // The level's goal: a flag whose relay ends the level; reaching the
-        // goal is a scene event, the goal button of the counters' row.
+        // The level's goal: a green star low in the middle of the field,
+        // between the columns the characters start in, so that it takes two
+        // turns to reach it (down, then across); the first character to
+        // touch it wins the level (LevelGoal starts the relay's finish).
         static void LevelEnd(PlayScene scene)
         {
             GameObject flag = Kit.Piece("GoalFlag", null, "breather", 0f, -3.2f, Kit.orderField);
+            flag.GetComponent<SpriteRenderer>().color = kGoalColour;
             Kit.Scale(flag, 0.7f, 0.7f);
             Kit.Piece("GoalGlow", flag, "dot", 0f, 0f, Kit.orderField + 1);
+            Kit.Box(flag, 1f, 1f, true);
             LevelEndRelay relay = flag.AddComponent<LevelEndRelay>();
             relay.gameFlow = scene.flow;
-            Button goal = Kit.ButtonObject("GoalButton", scene.canvas, "Goal", 0f, 0f, 110f, 60f, 170f, 70f);
-            Kit.OnClick(goal, relay, "Finish");
+            LevelGoal goal = flag.AddComponent<LevelGoal>();
+            goal.gameFlow = scene.flow;
+            goal.relay = relay;
         }
     }
 }

@@ -150,8 +150,17 @@ namespace TavixGameScenes
             // over the whole screen every frame.
             Kit.Inactive(end.gameObject);
 
-            GameObject endPanel = Kit.Panel("EndPanel", canvas, 0f, 140f, 560f, 140f, Kit.panelColour);
-            Kit.LabelObject("Label", endPanel, "Round over", 54, Kit.white, 0.5f, 0.5f, 0f, 0f, 560f, 140f);
+            // The round-over panel shows the round's score and the best itself:
+            // the end fade's white sheet covers the counters at the top.
+            GameObject endPanel = Kit.Panel("EndPanel", canvas, 0f, 150f, 600f, 220f, Kit.panelColour);
+            Kit.LabelObject("Label", endPanel, "Round over", 54, Kit.white, 0.5f, 1f, 0f, -60f, 600f, 80f);
+            RoundSummary summary = endPanel.AddComponent<RoundSummary>();
+            summary.gameFlow = flow;
+            Color counters = new Color(1f, 0.85f, 0.3f, 1f);
+            summary.scoreText = Kit.LabelObject("RoundScore", endPanel, GameTexts.summaryScorePrefix + "0", 42,
+                                                counters, 0.5f, 0f, -140f, 55f, 280f, 60f);
+            summary.bestText = Kit.LabelObject("RoundBest", endPanel, GameTexts.bestPrefix + "0", 42, counters, 0.5f,
+                                               0f, 140f, 55f, 280f, 60f);
             Kit.Inactive(endPanel);
             flow.endPanel = endPanel;
 
@@ -160,23 +169,33 @@ namespace TavixGameScenes
             Kit.Inactive(levelPanel);
             flow.levelPanel = levelPanel;
 
-            // The end menu: play on, the leaderboard, and the tutorial entry
-            // (shown once the tutorial was opened from a menu).
+            // The end menu: the tutorial entry (shown once the tutorial was
+            // opened from a menu), play on, and the leaderboard, in a row
+            // centred whichever of them show.
             GameObject menu = Kit.Ui("EndMenu", canvas, 0.5f, 0.5f, 0f, -90f, 900f, 120f);
+            HorizontalLayoutGroup row = menu.AddComponent<HorizontalLayoutGroup>();
+            row.childAlignment = TextAnchor.MiddleCenter;
+            row.spacing = 40f;
+            row.childForceExpandWidth = false;
+            row.childForceExpandHeight = false;
             Kit.Inactive(menu);
             scene.buttonSound = Kit.SoundObject("ButtonSound", menu, "button");
-            MenuButton(menu, "PlayButton", "Play", 0f, 0f, "Play", scene.buttonSound);
-            MenuButton(menu, "LeaderboardButton", "Best", 280f, 0f, "ShowLeaderboard", scene.buttonSound);
-            GameObject tutorial = MenuButton(menu, "TutorialButton", "Tutorial", -280f, 0f, "OpenTutorial",
+            GameObject tutorial = MenuButton(menu, "TutorialButton", "Tutorial", 0f, 0f, "OpenTutorial",
                                              scene.buttonSound);
             Kit.Inactive(tutorial);
             flow.endMenuItem = tutorial;
+            MenuButton(menu, "PlayButton", "Play", 0f, 0f, "Play", scene.buttonSound);
+            MenuButton(menu, "LeaderboardButton", "Best", 0f, 0f, "ShowLeaderboard", scene.buttonSound);
         }
 
         internal static GameObject MenuButton(GameObject menu, string name, string label, float x, float y, string method,
                                               AudioSource buttonSound)
         {
             Button button = Kit.ButtonObject(name, menu, label, 0.5f, 0.5f, x, y, 240f, 84f);
+            // The end menu's row sizes its buttons by their layout element.
+            LayoutElement size = button.gameObject.AddComponent<LayoutElement>();
+            size.preferredWidth = 240f;
+            size.preferredHeight = 84f;
             MenuController controller = button.gameObject.AddComponent<MenuController>();
             controller.buttonSound = buttonSound;
             Kit.OnClick(button, controller, method);

@@ -18,7 +18,8 @@ namespace TavixGameScenes
         internal static GameObject Build(GameObject canvas, SaveStore store)
         {
             GameObject shop = Kit.Fill("ShopPanel", canvas);
-            Kit.Picture(shop, "white", new Color(0.08f, 0.1f, 0.2f, 0.97f));
+            // Opaque: the title panel and the counters lie under it.
+            Kit.Picture(shop, "white", new Color(0.08f, 0.1f, 0.2f, 1f));
             Kit.Inactive(shop);
             ShopManager manager = shop.AddComponent<ShopManager>();
             manager.saveStore = store;
