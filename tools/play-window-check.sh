@@ -3,7 +3,8 @@
 # window under Xvfb through the run command (SDL2; the input file's taps
 # are fingers as the mouse's would be), then the save file's fields the
 # play-through leaves: what the shop bought, the level to continue with,
-# the best score and the coins. Run by CI after the tests.
+# the best score and the coins, and the score's report in the log. Run by
+# CI after the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 key="WindowPlay-Key-1"
@@ -31,12 +32,10 @@ expect levelCount 3
 expect tutorialOpened false
 expect replayFlag true
 expect savedLevel 2
-best=$(field bestScore)
-if [ -z "$best" ] || [ "$best" -lt 1 ]; then
-  echo "window play: bestScore is \"$best\", expected the round's score (1 or more)" >&2
-  fail=1
-else
-  expect coins $((15 + best))
-fi
-[ "$fail" = 0 ] && echo "window play: the save file holds the play-through's fields (best score $best)"
+# The round of scene 1 eats one item: its score is the best, one coin on
+# the 15 the shop left.
+expect bestScore 1
+expect coins 16
+grep -q "Reporting score 1 (" "$home/log.txt" || { echo "window play: the round's score 1 was not reported" >&2; fail=1; }
+[ "$fail" = 0 ] && echo "window play: the save file holds the play-through's fields (best score 1, 16 coins)"
 exit "$fail"

@@ -342,11 +342,14 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
         order += (*it)[1].str();
     EXPECT_EQ("001", order) << "the scenes loaded in this order";
 
+    // The round of scene 1 eats the one red item on the first character's
+    // turn and ends where the two characters meet: a score of 1, the best
+    // of a first game, one coin on the 15 the shop left.
     EXPECT_EQ("true", SaveField(xml, "replayFlag"));
     EXPECT_EQ("2", SaveField(xml, "savedLevel"));
-    const int32_t best = std::atoi(SaveField(xml, "bestScore").c_str());
-    EXPECT_GE(best, 1);
-    EXPECT_EQ(std::to_string(15 + best), SaveField(xml, "coins"));
+    EXPECT_EQ("1", SaveField(xml, "bestScore"));
+    EXPECT_EQ("16", SaveField(xml, "coins"));
+    EXPECT_EQ(1u, CountOf(run.output, std::string(GameTexts::logReportingScore) + "1 (")) << run.output;
 
     // The leaderboard: one report of the round's score by the signed-in
     // player, in the local Game Center store.
@@ -355,7 +358,7 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
     const std::regex score(std::string("(^|\\n)score\\t") + GameTexts::leaderboardId + "\\t[^\\t]*\\t([0-9]+)\\t");
     std::smatch reported;
     ASSERT_TRUE(std::regex_search(store, reported, score)) << store;
-    EXPECT_EQ(std::to_string(best), reported[2].str());
+    EXPECT_EQ("1", reported[2].str());
     EXPECT_EQ(1u, CountOf(store, std::string("\nscore\t") + GameTexts::leaderboardId + "\t"));
 
     for (const char* moment : kMoments)
@@ -624,4 +627,65 @@ TEST_F(GamePlayThroughTest, EveryLevelOfTheRotationThroughTheGamesOwnFlow)
     EXPECT_TRUE(std::regex_search(level4, std::regex("Wall shot [0-9]+ touched "))) << level4;
     for (int32_t level : {6, 7})
         EXPECT_NE(std::string::npos, LevelLog(run.output, level).find(" touched by ")) << "level " << level;
+}
+
+// From a new save the game played on past the first round
+// (tests/Game/EndToEnd/levels.input): the title's play button, the
+// tutorial, the first play scene's round, a round of level 2 lost, level 2
+// played again from its round-over menu and won at its goal by steering,
+// level 3 after it. The frames the input names stay in
+// build/test-artifacts/golden/game/levels/ for a look.
+TEST_F(GamePlayThroughTest, ARoundLostPlayedAgainAndTheLevelWon)
+{
+    const fs::path shots = fs::path(TAVIX_GOLDEN_ARTIFACT_DIR) / "game" / "levels";
+    fs::remove_all(shots);
+    const PlayThrough run = Play(TAVIX_LEVELS_INPUT, 2750, shots);
+    ASSERT_TRUE(PlayThroughEndedCleanly(run));
+    EXPECT_EQ("", PlayThroughFaultLines(run.output)) << run.output;
+
+    // The first scene twice (the title, then the tutorial), the first play
+    // scene, level 2 from its round-over menu, level 2 again from its own,
+    // level 3 after level 2's goal.
+    const std::regex loads("Player: scene ([0-9]+) ");
+    std::string order;
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), loads), end; it != end; ++it)
+        order += (*it)[1].str();
+    EXPECT_EQ("001223", order) << "the scenes loaded in this order";
+
+    // The first start of level 2 shows its help, the second skips it; the
+    // goal is reached once, by the steered character of the second round,
+    // and level 3 follows it.
+    const size_t level2 = run.output.find("Player: scene 2 ");
+    ASSERT_NE(std::string::npos, level2);
+    const size_t again = run.output.find("Player: scene 2 ", level2 + 1);
+    ASSERT_NE(std::string::npos, again) << "the round-over menu's play button loaded nothing";
+    const size_t level3 = run.output.find("Player: scene 3 ");
+    const size_t goal = run.output.find(GameTexts::logGoalReached);
+    EXPECT_EQ(1u, CountOf(run.output, GameTexts::logGoalReached)) << run.output;
+    EXPECT_LT(run.output.find(std::string(GameTexts::logHelpClosed) + GameTexts::helpPanelKeys[0], level2), again);
+    EXPECT_LT(run.output.find(std::string(GameTexts::logHelpSkipped) + GameTexts::helpPanelKeys[0], again), goal);
+    EXPECT_LT(again, goal);
+    EXPECT_LT(goal, run.output.find(std::string(GameTexts::logNextLevel) + "3"));
+    EXPECT_LT(goal, level3);
+    EXPECT_NE(std::string::npos, level3);
+
+    // Scene 1's round ate one item and raised the best to 1; level 2's lost
+    // round (none eaten) kept it and reported nothing.
+    EXPECT_EQ(1u, CountOf(run.output, GameTexts::logReportingScore)) << run.output;
+    EXPECT_LT(run.output.find(std::string(GameTexts::logReportingScore) + "1 ("), level2);
+    const std::string xml = DecodeSaveFile(ReadPlayThroughFile(run.documents / GameTexts::saveFileName));
+    ASSERT_FALSE(xml.empty()) << "the save file does not decode under the run's key";
+    EXPECT_EQ("1", SaveField(xml, "bestScore"));
+    EXPECT_EQ("true", SaveField(xml, "helpSeen0"));
+    EXPECT_EQ("3", SaveField(xml, "savedLevel"));
+    EXPECT_EQ("true", SaveField(xml, "levelToggle"));
+
+    for (const char* moment : {"title", "tutorial-step1", "tutorial-step3", "scene1-start", "round-over",
+                               "level2-help", "level2-help-closing", "level2-over", "level2-again", "level2-won",
+                               "level3-help"})
+    {
+        GoldenImage frame;
+        EXPECT_TRUE(ReadGoldenPNG((shots / (std::string(moment) + ".png")).string(), frame))
+            << "the moment " << moment << " was not written";
+    }
 }
