@@ -124,7 +124,7 @@ namespace TavixGameScenes
         // touch it wins the level (LevelGoal starts the relay's finish).
         static void LevelEnd(PlayScene scene)
         {
-            GameObject flag = Kit.Piece("GoalFlag", null, "breather", 0f, -3.2f, Kit.orderField);
+            GameObject flag = Kit.Piece("GoalFlag", null, "breather", 0f, -3.5f, Kit.orderField);
             flag.GetComponent<SpriteRenderer>().color = kGoalColour;
             Kit.Scale(flag, 0.7f, 0.7f);
             Kit.Piece("GoalGlow", flag, "dot", 0f, 0f, Kit.orderField + 1);
@@ -134,6 +134,10 @@ namespace TavixGameScenes
             LevelGoal goal = flag.AddComponent<LevelGoal>();
             goal.gameFlow = scene.flow;
             goal.relay = relay;
+            // The rotation's end-to-end test still completes each level by
+            // this button; it goes once that test wins each level at its goal.
+            Button finish = Kit.ButtonObject("GoalButton", scene.canvas, "Goal", 0f, 0f, 110f, 60f, 170f, 70f);
+            Kit.OnClick(finish, relay, "Finish");
         }
     }
 }
