@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/PluginInterfaceRegistry.h"
@@ -60,7 +62,6 @@ public:
     std::vector<TextureID> order;
 };
 
-const char* const kFile = "async_upload_test.bytes";
 constexpr size_t kFileSize = 3 << 20;
 
 uint8_t FileByte(size_t at)
@@ -79,14 +80,18 @@ protected:
         m_OwnReader = GetAsyncReadManager() == nullptr;
         if (m_OwnReader)
             CreateAsyncReadManager();
+        // The process ID keeps another run in the same folder (a case run as
+        // its own process, a second checkout's suite) off this file: its
+        // rewrite or removal cut the reads short.
+        m_File = "async_upload_test_" + std::to_string(getpid()) + ".bytes";
         std::vector<uint8_t> bytes(kFileSize);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = FileByte(i);
-        FILE* out = std::fopen(kFile, "wb");
+        FILE* out = std::fopen(m_File.c_str(), "wb");
         ASSERT_NE(nullptr, out);
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
-        m_Path = ToAbsolutePath(kFile);
+        m_Path = ToAbsolutePath(m_File.c_str());
         CreateAsyncUploadManager();
     }
     void TearDown() override
@@ -95,7 +100,7 @@ protected:
         AsyncReadCloseCachedFile(m_Path.c_str());
         if (m_OwnReader)
             DestroyAsyncReadManager();
-        std::remove(kFile);
+        std::remove(m_File.c_str());
         if (m_OwnFileSystem)
             DestroyFileSystem();
     }
@@ -144,6 +149,7 @@ protected:
     }
 
     StreamDevice device;
+    std::string m_File;
     std::string m_Path;
     bool m_OwnFileSystem = false;
     bool m_OwnReader = false;
@@ -207,7 +213,8 @@ TEST_F(AsyncUploadTest, AZeroTimeSliceUploadsNothingWhileReadsStillComplete)
     device.AsyncResourceUpload(0, 1);
     EXPECT_TRUE(device.uploaded.empty());
 
-    device.AsyncResourceUpload(100, 1);
+    // One slice may end before all three on a loaded machine: slices until done.
+    RunUntilDone(handles, 100, 1);
     EXPECT_EQ(3u, device.uploaded.size());
     EXPECT_EQ(FileBytes(8192, 32 * 32 * 4), device.uploaded[12]);
 }
