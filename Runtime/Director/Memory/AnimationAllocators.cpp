@@ -11,9 +11,10 @@ namespace memory
 {
 namespace
 {
-// Pooled blocks are 64 << class bytes behind a 16-byte header; the header's
-// first word is the free-list link while the block is pooled, its class
-// (or kHeapBlock for a block straight from the heap) while in use.
+// Pooled blocks are 64 << class bytes behind a 16-byte header: its first
+// word is the free-list link, touched only by the free list (a late reader
+// of the list may still read it after the block has left), its second the
+// block's class, or kHeapBlock for a block straight from the heap.
 constexpr uint32_t kSmallestPooledShift = 6;
 constexpr uint32_t kPooledClassCount = 7;  // 64 .. 4096 bytes
 constexpr uint32_t kHeapBlock = 0xFFFFu;
@@ -22,12 +23,9 @@ static_assert((size_t(64) << (kPooledClassCount - 1)) == kLargestPooledBlock);
 
 struct BlockHeader
 {
-    union
-    {
-        AtomicNode* link;
-        uint32_t sizeClass;
-    };
-    uint64_t pad;
+    AtomicNode* link;
+    uint32_t sizeClass;
+    uint32_t pad;
 };
 static_assert(sizeof(BlockHeader) == kHeaderSize);
 
@@ -105,7 +103,6 @@ void KinovarAllocator::Deallocate(void* pointer)
     }
     BlockPool& pool = Pool();
     const uint32_t sizeClass = header->sizeClass;
-    header->link = nullptr;
     pool.free.fetch_add(1, std::memory_order_relaxed);
     pool.freeLists[sizeClass].Push(reinterpret_cast<AtomicNode*>(header));
 }
