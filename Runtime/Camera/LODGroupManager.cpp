@@ -216,7 +216,7 @@ void LODGroupManager::DestroyCameraData(size_t index)
 {
     TAVIX_DELETE(m_CameraData[index], kMemRenderer);
     m_CameraData[index] = m_CameraData.back();
-    m_CameraData.resize_initialized(m_CameraData.size() - 1, nullptr);
+    m_CameraData.resize_uninitialized(m_CameraData.size() - 1);
 }
 
 void LODGroupManager::CalculateLODMasks(const CameraLODParameters& parameters, const Camera* camera, float deltaTime,

@@ -69,8 +69,7 @@ void ActivationMap::Reset()
     decltype(m_Entries)().swap(m_Entries);
     m_LineStart = kInstanceIDNone;
     m_Count = 0;
-    Positions fresh;
-    fresh.set_empty_key(kInstanceIDTableEmptyKey);
-    fresh.set_deleted_key(kInstanceIDTableDeletedKey);
-    m_Positions.swap(fresh);
+    // The hash map's clear shrinks its table to the smallest size and keeps
+    // its empty and deleted keys.
+    m_Positions.clear();
 }
