@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 #include "Classes/UI/TavixView.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Platform/Metal/MetalDescriptors.h"
 #include "Runtime/Platform/Metal/MetalDevice.h"
 
@@ -68,7 +71,17 @@ bool TavixAppController::applicationDidFinishLaunching(const char* bundlePath)
     std::puts("-> applicationDidFinishLaunching()");
     std::fflush(stdout);
     if (!GetHostEngineEntries().initApplication(bundlePath))
+    {
+        // Most often the player was started on a folder without a data set
+        // (the program's own parent folder when none was given): say where it
+        // looked and how to give it one.
+        const std::string dataFolder = AppendPathName(bundlePath != nullptr ? bundlePath : "", "Data");
+        if (!IsFileCreated(AppendPathName(dataFolder, "globalgamemanagers").c_str()))
+            std::printf("Player: no data set in \"%s\"; start the player with -applicationFolder <folder>, a folder "
+                        "whose Data holds a data set, or play the game with tools/run.sh.\n",
+                        dataFolder.c_str());
         EndStartUp();
+    }
     selectRenderingAPI();
     // The allowed list comes from the data: a damaged or foreign list may
     // name no API this device can create. That is a failed start-up, not

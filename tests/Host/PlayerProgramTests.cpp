@@ -176,6 +176,34 @@ TEST_F(PlayerProgramTest, WithoutTheFirstSceneThePlayerSaysSoAndExitsOne)
     EXPECT_NE(run.output.find("   no scene was loaded"), std::string::npos) << run.output;
 }
 
+// Started on a folder without a data set, the player keeps the engine's own
+// lines, then names the Data folder it looked in and how to give it one; a
+// data set that is there but broken is not taken for a missing one.
+TEST_F(PlayerProgramTest, WithoutADataSetThePlayerNamesTheFolderItLookedInAndHowToGiveOne)
+{
+    const fs::path empty = m_Folder / "empty";
+    fs::create_directory(empty);
+    const PlayerRun run = RunPlayer(m_Folder, {"-applicationFolder", empty.string(), "-frames", "2"});
+    EXPECT_EQ(ExitCode(run), 1) << run.output;
+    const std::string lines[] = {
+        "'" + (empty / "Data" / "Managed").string() + "' in MONO_PATH doesn't exist",
+        "No GlobalGameManagers file was found, quitting player!",
+        "Player: no data set in \"" + (empty / "Data").string() +
+            "\"; start the player with -applicationFolder <folder>, a folder whose Data holds a data set, or play "
+            "the game with tools/run.sh."};
+    size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        at = run.output.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << line << "\n" << run.output;
+    }
+
+    std::ofstream(m_Folder / "Data" / "globalgamemanagers", std::ios::trunc) << "not a serialized file";
+    const PlayerRun broken = RunPlayer(m_Folder, Arguments({"-frames", "2"}));
+    EXPECT_EQ(ExitCode(broken), 1) << broken.output;
+    EXPECT_EQ(broken.output.find("Player: no data set"), std::string::npos) << broken.output;
+}
+
 TEST_F(PlayerProgramTest, AScriptedLifeCycleRunsHeadlessAndEndsAtTerminate)
 {
     std::ofstream(m_Folder / "input.txt") << "at 0.2 resign\nat 0.5 active\nat 0.8 terminate\n";
