@@ -37,7 +37,7 @@ void ReadVersioned(MemoryCacherReadBlocks& source, size_t size, bool swap, Verte
         return generated;
     }();
     VersionedRead transfer;
-    transfer.InitRead(tree->Root(), 0, size, swap ? kSwapEndianess : 0, kMemSerialization).InitRead(source, 0, size);
+    transfer.InitRead(tree->Root(), 0, size, swap ? uint32_t(kSwapEndianess) : 0u, kMemSerialization).InitRead(source, 0, size);
     TransferRoot(transfer, data, "VertexData");
     transfer.GetCachedReader().End();
 }

@@ -106,9 +106,12 @@ void RegisterHierarchyTestClasses()
     AddClassRegistrationCallbacks(ClassID(7), &RecordingComponent::RegisterClass, &InitializeRecordingComponent, nullptr,
                                   nullptr);
     // Suites that share this start-up but not the behaviour test classes
-    // leave the function out.
-    if (&RegisterBehaviourTestClasses != nullptr)
-        RegisterBehaviourTestClasses();
+    // leave the function out: its weak address is null there. (Read through
+    // a variable: a program compiled as one file sees the definition, and
+    // gcc warns that a defined function's address is never null.)
+    void (*registerBehaviourClasses)() = &RegisterBehaviourTestClasses;
+    if (registerBehaviourClasses != nullptr)
+        registerBehaviourClasses();
 }
 }
 
