@@ -21,11 +21,13 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -688,4 +690,57 @@ TEST_F(GamePlayThroughTest, ARoundLostPlayedAgainAndTheLevelWon)
         EXPECT_TRUE(ReadGoldenPNG((shots / (std::string(moment) + ".png")).string(), frame))
             << "the moment " << moment << " was not written";
     }
+}
+
+// Level 4 reached from the title: its characters start beside the targets,
+// and its help panel pauses the game (time scale 0) until "OK". The first
+// physics step after the load still runs, but no points count while paused:
+// the score on the help panel's frame reads as level 2's, whose characters
+// start beside nothing (the near-white pixels of the score's text, which
+// stands on each level's own background, compared).
+TEST_F(GamePlayThroughTest, NoPointsCountWhileALevelsHelpPanelPausesItBeforeTheRound)
+{
+    const fs::path input = m_Folder / "play-level.input";
+    // The title's play button, then the help panel's frame (no input on it).
+    std::ofstream(input) << "at 0.60 touch down 0 568 300\nat 0.65 touch up 0 568 300\nat 1.00 shot help\n"
+                            "at 1.10 terminate\n";
+    auto scoreText = [&](int32_t level, std::vector<int32_t>& pixels) {
+        fs::remove_all(m_Folder / "data");
+        ASSERT_TRUE(PrepareGoldenPlayerFolders(m_Folder));
+        fs::create_directories(m_Folder / "data" / "tavix3d");
+        const std::string record = "<?xml version=\"1.0\" encoding=\"utf-8\"?><SaveRecord><savedLevel>" +
+                                   std::to_string(level) + "</savedLevel><levelCount>" + std::to_string(level) +
+                                   "</levelCount></SaveRecord>";
+        std::ofstream(m_Folder / "data" / "tavix3d" / GameTexts::saveFileName, std::ios::binary)
+            << EncodeSaveFile(record);
+        const fs::path shots = m_Folder / ("level" + std::to_string(level));
+        const PlayThrough run = Play(input, 200, shots);
+        ASSERT_TRUE(PlayThroughEndedCleanly(run));
+        ASSERT_NE(std::string::npos, run.output.find("Player: scene " + std::to_string(level) + " "))
+            << "the title's play button loads the saved level\n" << run.output;
+        GoldenImage frame;
+        ASSERT_TRUE(ReadGoldenPNG((shots / "help.png").string(), frame));
+        ASSERT_EQ(1136, frame.width);
+        // The score stands at the top, in the middle of the screen.
+        for (int32_t y = 0; y < 90; ++y)
+        {
+            for (int32_t x = 500; x < 640; ++x)
+            {
+                const uint8_t* pixel = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+                if (pixel[0] >= 230 && pixel[1] >= 230 && pixel[2] >= 230)
+                    pixels.push_back(y * frame.width + x);
+            }
+        }
+    };
+    std::vector<int32_t> levelTwo, levelFour;
+    scoreText(2, levelTwo);
+    scoreText(4, levelFour);
+    ASSERT_GT(levelTwo.size(), 100u) << "level 2's score text is on its frame";
+    std::vector<int32_t> differing;
+    std::set_symmetric_difference(levelTwo.begin(), levelTwo.end(), levelFour.begin(), levelFour.end(),
+                                  std::back_inserter(differing));
+    // The two backgrounds tip a few edge pixels of the same text either way;
+    // another number differs in hundreds.
+    EXPECT_LE(differing.size(), 24u) << "level 4's score is not level 2's " << levelTwo.size() << " pixels against "
+                                     << levelFour.size();
 }

@@ -191,7 +191,7 @@ namespace TavixEngine.Tests
         }
 
         [Test]
-        public void ATargetAlwaysCountsAndReportsTheHit()
+        public void ATargetCountsEveryHitWhileTheGameRunsAndReportsIt()
         {
             PlayScene scene = PlayScene.Make(2, false).Started();
             Time.timeScale = 1f;
@@ -227,6 +227,13 @@ namespace TavixEngine.Tests
             // Not a character: nothing.
             PlayScene.Enter(target, PlayScene.Toucher("Wall"));
             Assert.AreEqual(4, scene.flow.score);
+            // A character while the game is paused (a help panel before the
+            // round): nothing either.
+            face.name = "target face";
+            Time.timeScale = 0f;
+            PlayScene.Enter(target, player);
+            Assert.AreEqual(4, scene.flow.score, "no points while paused");
+            Time.timeScale = 1f;
         }
     }
 }
