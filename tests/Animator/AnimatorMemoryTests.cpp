@@ -121,6 +121,28 @@ TEST(AnimationAllocators, InPlaceAllocationEndsAtTheBlockEnd)
     EXPECT_EQ(fresh.Allocate(16, 16), block + 16);
 }
 
+// "Animation" blocks of every road (pooled, past the pool, over-aligned)
+// come back aligned, hold their bytes and are given back without harm; a
+// size that would wrap with the header gives no block.
+TEST(AnimationAllocators, NodeBlocksOfEveryAlignmentAndSizeGoBack)
+{
+    kinovar::memory::KinovarAllocator allocator(kMemAnimation);
+    const struct
+    {
+        size_t size, alignment;
+    } cases[] = {{24, 8}, {100, 16}, {5000, 16}, {48, 32}, {200, 64}, {5000, 128}};
+    for (const auto& c : cases)
+    {
+        void* block = allocator.Allocate(c.size, c.alignment);
+        ASSERT_NE(nullptr, block) << c.size << " " << c.alignment;
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % c.alignment) << c.size << " " << c.alignment;
+        std::memset(block, 0xA5, c.size);
+        allocator.Deallocate(block);
+    }
+    EXPECT_EQ(nullptr, allocator.Allocate(std::numeric_limits<size_t>::max() - 8, 16));
+    EXPECT_EQ(nullptr, allocator.Allocate(std::numeric_limits<size_t>::max() - 8, 64));
+}
+
 TEST(ControllerMemory, StartsFromTheConstantAndReadsAlikeFlatOrSeparate)
 {
     kinovar::memory::ChainedAllocator blob;

@@ -56,9 +56,25 @@ BlockHeader* HeaderOf(void* payload) { return reinterpret_cast<BlockHeader*>(sta
 
 void* KinovarAllocator::Allocate(size_t size, size_t alignment)
 {
-    if (m_Label != kMemAnimation || alignment > 16)
+    if (m_Label != kMemAnimation)
         return TAVIX_MALLOC_ALIGNED(m_Label, size, alignment);
+    // A size near the top would wrap with the header added: no block.
+    if (size > SIZE_MAX - 2 * kHeaderSize - alignment)
+        return nullptr;
     BlockHeader* header = nullptr;
+    if (alignment > 16)
+    {
+        // Over-aligned blocks come from the heap too, with the header in
+        // the padding before the payload: Deallocate reads it like any
+        // other, and its pad word says how far back the heap block starts.
+        char* base = static_cast<char*>(TAVIX_MALLOC_ALIGNED(kMemAnimation, alignment + size, alignment));
+        if (base == nullptr)
+            return nullptr;
+        header = reinterpret_cast<BlockHeader*>(base + alignment - kHeaderSize);
+        header->sizeClass = kHeapBlock;
+        header->pad = alignment;
+        return Payload(header);
+    }
     if (size <= kLargestPooledBlock)
     {
         const uint32_t sizeClass = ClassOfSize(size);
@@ -83,6 +99,7 @@ void* KinovarAllocator::Allocate(size_t size, size_t alignment)
     if (header == nullptr)
         return nullptr;
     header->sizeClass = kHeapBlock;
+    header->pad = kHeaderSize;
     return Payload(header);
 }
 
@@ -98,7 +115,7 @@ void KinovarAllocator::Deallocate(void* pointer)
     BlockHeader* header = HeaderOf(pointer);
     if (header->sizeClass == kHeapBlock)
     {
-        TAVIX_FREE(kMemAnimation, header);
+        TAVIX_FREE(kMemAnimation, static_cast<char*>(pointer) - header->pad);
         return;
     }
     BlockPool& pool = Pool();
