@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -47,7 +49,8 @@ TEST(AsyncUploadStressTest, ALoadingThreadQueuesWhileTheMainThreadUploads)
     const bool ownReader = GetAsyncReadManager() == nullptr;
     if (ownReader)
         CreateAsyncReadManager();
-    const std::string path = ToAbsolutePath("async_upload_stress.bytes");
+    // The process ID keeps another run in the same folder off this file.
+    const std::string path = ToAbsolutePath(("async_upload_stress_" + std::to_string(getpid()) + ".bytes").c_str());
     constexpr size_t kFileSize = 1 << 20;
     {
         std::vector<uint8_t> bytes(kFileSize);
