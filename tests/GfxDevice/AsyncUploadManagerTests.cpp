@@ -269,12 +269,12 @@ TEST_F(AsyncUploadTest, AFailedReadNeverFreesTheBlockOfAnUploadStillWaiting)
            GetTimeSinceStartup() - start < 20.0)
         device.AsyncResourceUpload(0, 1);
     ASSERT_TRUE(AsyncUploadManager::HasCompleted(failing.request, failing.completionCount));
-    // The later read has room only once the waiting upload is done: give it
-    // a second to land anyway.
+    // The later read has room only once the waiting upload is done: an
+    // update finds none and issues nothing (a read is issued on this
+    // thread, so no wait on the read thread decides it).
     const AsyncUploadHandle later = Queue(52, side, (1 << 20) + 1);
-    const double wait = GetTimeSinceStartup();
-    while (Manager().GetReadyCount() < 2 && GetTimeSinceStartup() - wait < 1.0)
-        device.AsyncResourceUpload(0, 1);
+    device.AsyncResourceUpload(0, 1);
+    EXPECT_EQ(2u, Manager().GetReadsIssued());
     RunUntilDone({waiting, later}, 1000, 1);
     EXPECT_EQ(FileBytes(0, uint64_t(side) * side * 4), device.uploaded[50]);
     EXPECT_EQ(FileBytes((1 << 20) + 1, uint64_t(side) * side * 4), device.uploaded[52]);
