@@ -25,7 +25,18 @@ if(TAVIX_FUZZ)
   add_compile_definitions(TAVIX_FUZZ=1 TAVIX_SANITIZE=1)
   add_compile_options($<$<CONFIG:Debug>:-g1>)
 endif()
+# The sanitizer build with clang is also the fuzz targets' build: every object
+# carries libFuzzer's coverage, the fuzz targets link libFuzzer beside the
+# test programs, and ctest replays their seeds there (CI compiles the engine
+# once for both). With gcc the targets replay through fuzz/ReplayMain.cpp.
+set(TAVIX_LIBFUZZER_TARGETS OFF)
+if(TAVIX_FUZZ OR (TAVIX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  set(TAVIX_LIBFUZZER_TARGETS ON)
+endif()
 if(TAVIX_SANITIZE)
+  if(TAVIX_LIBFUZZER_TARGETS)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -70,6 +81,7 @@ set(CMAKE_LINK_LIBRARY_USING_TAVIX_NO_AS_NEEDED_SUPPORTED TRUE)
 # libraries: with static ones each of their test programs and fuzzers carried
 # its own instrumented copy of the engine (about 10 GB a build, and most of its
 # time spent linking).
+# The sanitizer build also links tavix_player_static (tavix_add_static_player).
 if(TAVIX_SANITIZE OR TAVIX_FUZZ)
   set(TAVIX_AREA_LIBRARY_TYPE SHARED)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -263,13 +275,14 @@ function(_tavix_add_whole_test_program target shards labels timeout environment)
 endfunction()
 
 # tavix_add_fuzzer(<name> [DEPENDS targets...])
-# fuzz/<name>.cpp defines LLVMFuzzerTestOneInput. With TAVIX_FUZZ it becomes
-# the fuzzer <name>; otherwise <name>_replay runs it over fuzz/corpus/<name>/
-# as the ctest test <name>_replay (labels unit and fuzz).
+# fuzz/<name>.cpp defines LLVMFuzzerTestOneInput. With TAVIX_FUZZ, or in the
+# sanitizer build with clang, it becomes the fuzzer <name> and the ctest test
+# <name>_replay replays its seed corpus through libFuzzer; otherwise the
+# program <name>_replay runs it over fuzz/corpus/<name>/ as that test.
 function(tavix_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   set(source "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp")
-  if(TAVIX_FUZZ)
+  if(TAVIX_LIBFUZZER_TARGETS)
     add_executable(${name} ${source})
     target_compile_options(${name} PRIVATE ${TAVIX_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
@@ -278,9 +291,9 @@ function(tavix_add_fuzzer name)
       add_custom_target(tavix_fuzz_all)
     endif()
     add_dependencies(tavix_fuzz_all ${name})
-    # The clang build replays the same corpus through libFuzzer itself.
-    add_test(NAME ${name}_seed_replay COMMAND ${name} -runs=0 -rss_limit_mb=2560 "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
-    set_tests_properties(${name}_seed_replay PROPERTIES LABELS fuzz TIMEOUT 300)
+    # Every seed once through libFuzzer itself.
+    add_test(NAME ${name}_replay COMMAND ${name} -runs=0 -rss_limit_mb=2560 "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}")
+    set_tests_properties(${name}_replay PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
   else()
     # One replay main for every target.
     if(NOT TARGET tavix_fuzz_replay_main)
@@ -343,18 +356,19 @@ endfunction()
 
 # tavix_link_engine_whole(<program>...)
 # Links every area library a program reaches, directly or through other
-# libraries, as a whole archive when the areas are static. A static link
+# libraries, as a whole archive where it is a static one. A static link
 # keeps only the object files something references, and an object file whose
 # only entry is a static object that registers (a run-time initialisation, a
 # seam it fills, a module it installs, names it interns) is referenced by
 # nothing: it ran in the shared build's program and was silently missing
 # from the static one. Linked whole, each area brings every file it has in
 # either build, so the two programs run the same registrations.
+# In the shared build only the static twins (tavix_add_static_player) are
+# archives to take whole.
 function(tavix_link_engine_whole)
-  if(NOT TAVIX_AREA_LIBRARY_TYPE STREQUAL "STATIC")
-    return()
-  endif()
   get_property(areas GLOBAL PROPERTY TAVIX_AREA_TARGETS)
+  get_property(twins GLOBAL PROPERTY TAVIX_AREA_STATIC_TWINS)
+  list(APPEND areas ${twins})
   foreach(program IN LISTS ARGN)
     set(pending ${program})
     set(seen "")
@@ -378,7 +392,8 @@ function(tavix_link_engine_whole)
       endforeach()
     endwhile()
     foreach(link IN LISTS seen)
-      if(link IN_LIST areas)
+      get_target_property(type ${link} TYPE)
+      if(link IN_LIST areas AND type STREQUAL "STATIC_LIBRARY")
         set_property(TARGET ${program} PROPERTY LINK_LIBRARY_OVERRIDE_${link} WHOLE_ARCHIVE)
       endif()
     endforeach()
@@ -450,4 +465,84 @@ function(tavix_compile_test_programs_as_one_file)
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# tavix_add_static_player()
+# The sanitizer build links the areas as shared libraries, so every object
+# file of an area is loaded and its start-up registrations run. The player as
+# shipped (tools/run.sh) links static archives, which keep only the object
+# files something references: a file whose only entry is a registering
+# object is left out there. tavix_player_static is the player linked that
+# way from the sanitizer build's own objects (each library it needs as a
+# static archive of the same objects), so that CI runs the shipped link
+# without a release build of its own. Run once, after every program is added.
+function(tavix_add_static_player)
+  if(NOT TAVIX_SANITIZE OR NOT TARGET tavix_player)
+    return()
+  endif()
+  set(pending tavix_host tavix_playerloop tavix_base)
+  set(done "")
+  while(pending)
+    list(POP_FRONT pending target)
+    if(target IN_LIST done)
+      continue()
+    endif()
+    list(APPEND done ${target})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      add_library(${target}_static INTERFACE)
+      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+      add_library(${target}_static STATIC $<TARGET_OBJECTS:${target}>)
+      set_target_properties(${target}_static PROPERTIES ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/static-player")
+      get_property(areas GLOBAL PROPERTY TAVIX_AREA_TARGETS)
+      if(target IN_LIST areas)
+        set_property(GLOBAL APPEND PROPERTY TAVIX_AREA_STATIC_TWINS ${target}_static)
+      endif()
+      get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    set(static_links "")
+    foreach(link IN LISTS links)
+      # Entries a call from another folder wraps its items in.
+      if(link MATCHES "^::@")
+        continue()
+      endif()
+      _tavix_own_library("${link}" own)
+      if(own)
+        list(APPEND pending ${own})
+        list(APPEND static_links ${own}_static)
+      elseif(link)
+        list(APPEND static_links "${link}")
+      endif()
+    endforeach()
+    target_link_libraries(${target}_static INTERFACE ${static_links})
+  endwhile()
+  add_executable(tavix_player_static $<TARGET_OBJECTS:tavix_player> $<TARGET_OBJECTS:tavix_newdelete>)
+  target_link_libraries(tavix_player_static PRIVATE tavix_host_static tavix_playerloop_static)
+  set_target_properties(tavix_player_static PROPERTIES ENABLE_EXPORTS ON
+                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/Classes")
+  get_target_property(options tavix_player LINK_OPTIONS)
+  if(options)
+    target_link_options(tavix_player_static PRIVATE ${options})
+  endif()
+  # As the release player links its areas (tavix_link_engine_whole).
+  tavix_link_engine_whole(tavix_player_static)
+endfunction()
+
+# Sets <out> to the library target <link> names (aliases resolved) when it is
+# one of the project's own libraries, else to "".
+function(_tavix_own_library link out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT TARGET "${link}")
+    return()
+  endif()
+  get_target_property(aliased ${link} ALIASED_TARGET)
+  if(aliased)
+    set(link ${aliased})
+  endif()
+  get_target_property(imported ${link} IMPORTED)
+  get_target_property(type ${link} TYPE)
+  if(NOT imported AND type MATCHES "^(SHARED|STATIC|INTERFACE)_LIBRARY$")
+    set(${out} ${link} PARENT_SCOPE)
+  endif()
 endfunction()

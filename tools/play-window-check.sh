@@ -3,16 +3,31 @@
 # window under Xvfb through the run command (SDL2; the input file's taps
 # are fingers as the mouse's would be), then the save file's fields the
 # play-through leaves: what the shop bought, the level to continue with,
-# the best score and the coins, and the score's report in the log. Run by
-# CI after the tests.
+# the best score and the coins, and the score's report in the log.
+#   tools/play-window-check.sh           the release player of tools/run.sh
+#   tools/play-window-check.sh <build>   a sanitizer build's player linked
+#                                        from static archives and its data set
+#                                        (tools/test.sh runs it on its build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 key="WindowPlay-Key-1"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+if [ -n "${1:-}" ]; then
+  build=$1
+  [ -x "$build/Classes/tavix_player_static" ] && [ -f "$build/GameData/globalgamemanagers" ] ||
+    { echo "window play: $build holds no tavix_player_static and GameData (a sanitizer build makes both)" >&2; exit 1; }
+  mkdir -p "$home/app"
+  ln -s "$(realpath "$build/GameData")" "$home/app/Data"
+  # The script runtime's own allocations live as long as the process.
+  player=(env "LSAN_OPTIONS=suppressions=$PWD/tests/script-runtime-leaks.supp:print_suppressions=0"
+          "$build/Classes/tavix_player_static" -applicationFolder "$home/app")
+else
+  player=(tools/run.sh)
+fi
 XDG_DATA_HOME="$home" TAVIX_SAVE_KEY="$key" LIBGL_ALWAYS_SOFTWARE=1 \
   xvfb-run -a -s "-screen 0 1136x640x24" \
-  tools/run.sh -frames 1300 -deviceProfile screen=1136x640 -randomSeed 7 -adOutcome completed \
+  "${player[@]}" -frames 1300 -deviceProfile screen=1136x640 -randomSeed 7 -adOutcome completed \
                -input tests/Game/EndToEnd/play.input -shots "$home/shots" > "$home/log.txt" 2>&1 || { cat "$home/log.txt"; exit 1; }
 save="$home/tavix3d/progress.sav"
 [ -f "$save" ] || { echo "window play: no save file was written" >&2; exit 1; }

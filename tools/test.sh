@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Runs the name check when present; builds the thread stress tests with
-# ThreadSanitizer and runs those; builds the libFuzzer targets with clang and
-# replays their seed corpus; then builds the engine with AddressSanitizer +
-# UndefinedBehaviorSanitizer (its libraries optimised, so that this build also
-# proves the engine links optimised; test programs unoptimised) and runs every
-# test. Ends with one line per phase (wall time; for builds, the files
-# compiled and how many of them came from the compiler cache), then ctest's
-# summary. Exits non-zero on any failure.
+# Installs what the build needs; runs the name check when present; builds the
+# thread stress tests with ThreadSanitizer and runs those; builds the engine
+# once with clang, AddressSanitizer + UndefinedBehaviorSanitizer and
+# libFuzzer's coverage (its libraries optimised, so that this build also
+# proves the engine links optimised; test programs unoptimised), with every
+# test program and every fuzz target in it, and runs every test and seed
+# replay; then plays the game's scripted play-through in a window under Xvfb
+# with that build's player linked from static archives, as the shipped player
+# is (tools/play-window-check.sh). Ends with one line per phase (wall time;
+# for builds, the files compiled and how many of them came from the compiler
+# cache), then ctest's summary. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
 
 JOBS=${JOBS:-$(nproc)}
 # The leak check's tracking of dynamically loaded TLS blocks crashes its
@@ -47,6 +49,10 @@ configure_build() {
   rm -f "$folder/ccache-stats.log"
 }
 
+start_phase
+tools/setup.sh
+end_phase "set-up"
+
 # Names of other products must not enter the tree: the team's name check runs
 # first when the checkout sits beside it (a clone without it skips this).
 if [ -f ../shared/tools/namecheck ]; then
@@ -65,27 +71,17 @@ if [ -n "$(find tests -name CMakeLists.txt -exec grep -l 'LABELS tsan' {} + 2>/d
   end_phase "tsan tests"
 fi
 
-# The libFuzzer targets built with clang, each replaying its seed corpus once
-# through libFuzzer; only they and the areas they need are built, unoptimised
-# (tools/fuzz.sh keeps its own optimised build for real fuzzing).
-if [ -f fuzz/CMakeLists.txt ]; then
-  start_phase
-  configure_build build/fuzz-replay -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=Debug -DTAVIX_FUZZ=ON -DTAVIX_BUILD_TESTS=OFF -DTAVIX_BUILD_BENCH=OFF
-  cmake --build build/fuzz-replay --target tavix_fuzz_all -j "$JOBS"
-  end_phase "fuzz replay build" build/fuzz-replay
-  start_phase
-  (cd build/fuzz-replay && ctest -L fuzz --output-on-failure -j "$JOBS")
-  end_phase "fuzz replays"
-fi
-
-# Each test program runs as one process (its cases share it), or a few shards:
-# a process per case spent most of the run starting processes.
+# One build of the engine serves the test programs and the fuzz targets: with
+# clang the sanitizer build also links each fuzz target with libFuzzer and
+# ctest replays its seeds there. Each test program runs as one process (its
+# cases share it), or a few shards: a process per case spent most of the run
+# starting processes.
 start_phase
-configure_build build/test -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON
-cmake --build build/test -j "$JOBS"
-end_phase "sanitizer build" build/test
-cd build/test
+configure_build build/test-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON
+cmake --build build/test-clang -j "$JOBS"
+end_phase "sanitizer build" build/test-clang
+cd build/test-clang
 
 # True when every failed test failed only because LeakSanitizer could not stop
 # the process's threads at exit (a ptrace failure of its own, seen under heavy
@@ -128,4 +124,16 @@ if ! ctest --output-on-failure -j "$JOBS" -LE tsan | tee "$ctest_log" &&
   exit 1
 fi
 end_phase "sanitizer tests"
+
+# The scripted play-through in a window, by the player linked from static
+# archives (the shipped player's link) and the game's data set this build
+# wrote, then the save file's fields it leaves.
+cd ../..
+start_phase
+if ! tools/play-window-check.sh build/test-clang; then
+  end_phase "window play-through"
+  finish "$ctest_log"
+  exit 1
+fi
+end_phase "window play-through"
 finish "$ctest_log"

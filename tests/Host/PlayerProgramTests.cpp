@@ -40,6 +40,15 @@ std::string ReadAll(const fs::path& path)
     return text.str();
 }
 
+// The player under test: the build's own, or the one TAVIX_TEST_PLAYER names
+// (the sanitizer build also runs these tests on its player linked from
+// static archives, as the shipped player is).
+std::string PlayerProgram()
+{
+    const char* program = std::getenv("TAVIX_TEST_PLAYER");
+    return program != nullptr && *program != '\0' ? program : TAVIX_PLAYER_PROGRAM;
+}
+
 // Runs the program with the arguments; stdout and stderr go to files of
 // their own. The child sees the X display given (":<n>") or none;
 // environment: one more "NAME=value" for the child; it starts in
@@ -49,7 +58,7 @@ PlayerRun RunPlayer(const fs::path& folder, std::vector<std::string> arguments, 
 {
     const fs::path output = folder / "output.txt";
     const fs::path errors = folder / "errors.txt";
-    std::vector<std::string> command{TAVIX_PLAYER_PROGRAM};
+    std::vector<std::string> command{PlayerProgram()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const pid_t child = fork();
     if (child == 0)
@@ -461,7 +470,7 @@ TEST_F(PlayerProgramTest, AStreamedTextureDrawsInTheFirstFrameAsTheStoredPixelsD
 // must hold it, defined.
 TEST(PlayerProgram, ExportsTheRatingRequestForTheScripts)
 {
-    const std::string command = std::string("nm -D --defined-only '") + TAVIX_PLAYER_PROGRAM + "'";
+    const std::string command = "nm -D --defined-only '" + PlayerProgram() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(nullptr, pipe);
     std::string symbols;

@@ -28,11 +28,18 @@
 // is a single load; the results are the same bits (no fused multiply-add).
 // clang wants the attribute on the first declaration (before any call) and
 // names the dispatcher apart, so call such a function only from its own
-// source file. Not under ThreadSanitizer nor in the fuzz build: the loader
-// runs the dispatcher while relocating, before those runtimes are set up, and
-// the instrumented dispatcher crashes the program at start.
+// source file. Not under ThreadSanitizer nor with libFuzzer's coverage (the
+// fuzz build, and the sanitizer build with clang, which also builds the fuzz
+// targets): the loader runs the dispatcher while relocating, before those
+// runtimes are set up, and the instrumented dispatcher crashes the program at
+// start.
+#if defined(__has_feature)
+#if __has_feature(coverage_sanitizer)
+#define TAVIX_SANITIZER_COVERAGE 1
+#endif
+#endif
 #if defined(TAVIX_SIMD_SSE2) && defined(__x86_64__) && defined(__ELF__) && !defined(TAVIX_TSAN) && \
-    !defined(TAVIX_FUZZ)
+    !defined(TAVIX_FUZZ) && !defined(TAVIX_SANITIZER_COVERAGE)
 #define TAVIX_AVX_CLONES __attribute__((target_clones("avx", "default")))
 #else
 #define TAVIX_AVX_CLONES
