@@ -99,7 +99,8 @@ std::vector<uint8_t> ReferenceScale(const std::vector<uint8_t>& src, int32_t sw,
                 const uint32_t p01 = LoadPixel(src, size_t(r1) * sw + c0, bytes), p11 = LoadPixel(src, size_t(r1) * sw + c1, bytes);
                 for (auto [shift, mask] : k.fields)
                 {
-                    auto f = [&](uint32_t p) { return (p >> shift) & mask; };
+                    // Copies: clang 14 cannot capture a structured binding.
+                    auto f = [s = shift, m = mask](uint32_t p) { return (p >> s) & m; };
                     const uint32_t top = (f(p00) * (one - h) + f(p10) * h) >> n;
                     const uint32_t bottom = (f(p01) * (one - h) + f(p11) * h) >> n;
                     result |= ((top * (one - v) + bottom * v) >> n) << shift;
