@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -479,4 +481,53 @@ TEST(PlayerProgram, ExportsTheRatingRequestForTheScripts)
         symbols += line;
     ASSERT_EQ(0, pclose(pipe)) << command;
     EXPECT_NE(std::string::npos, symbols.find(" T TavixOpenStoreRating\n")) << "not exported";
+}
+
+// A static link keeps only the object files something references, and a file
+// whose only entry is a start-up registration (a RuntimeInitializeAndCleanup
+// object) is referenced by nothing: the program would run without it. Every
+// engine file that declares one is in the program wherever its folder's
+// area is, read from the program's line tables (one compile unit per linked
+// source file). A player whose areas are shared libraries (loaded whole)
+// holds none of them itself and has nothing to check.
+TEST(PlayerProgram, HoldsEveryFileThatRegistersAtStartUp)
+{
+    const std::string command = "readelf --debug-dump=info --dwarf-depth=1 '" + PlayerProgram() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    std::set<std::string> units;    // "Runtime/<folder>/<file>.cpp"
+    std::set<fs::path> folders;     // the folders those files are in
+    char line[4096];
+    while (fgets(line, sizeof(line), pipe) != nullptr)
+    {
+        const std::string text(line);
+        if (text.find("DW_AT_name") == std::string::npos)
+            continue;
+        const size_t at = text.find("Runtime/");
+        const size_t end = text.find_last_not_of(" \n");
+        if (at == std::string::npos || end == std::string::npos || text.compare(end - 3, 4, ".cpp") != 0)
+            continue;
+        units.insert(text.substr(at, end + 1 - at));
+        folders.insert(fs::path(text.substr(at, end + 1 - at)).parent_path());
+    }
+    ASSERT_EQ(0, pclose(pipe)) << command;
+
+    const fs::path source = fs::path(TAVIX_README).parent_path();
+    const std::regex registration(R"((^|\n)\s*(static\s+)?RuntimeInitializeAndCleanup\s+\w+\s*\()");
+    int checked = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source / "Runtime"))
+    {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string text = ReadAll(entry.path());
+        if (text.find("RuntimeInitializeAndCleanup ") == std::string::npos || !std::regex_search(text, registration))
+            continue;
+        const fs::path relative = fs::relative(entry.path(), source);
+        if (folders.count(relative.parent_path()) == 0)
+            continue;
+        ++checked;
+        EXPECT_EQ(1u, units.count(relative.string())) << relative.string() << " registers at start-up; the program lacks it";
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no area of the program is linked into it (shared libraries)";
 }
