@@ -257,7 +257,13 @@ void ExpectSameData(const VertexData& a, const VertexData& b)
     EXPECT_EQ(a.GetChannelMask(), b.GetChannelMask());
     EXPECT_EQ(a.GetVertexCount(), b.GetVertexCount());
     EXPECT_EQ(0, std::memcmp(a.GetChannels(), b.GetChannels(), sizeof(ChannelInfo) * 8));
-    EXPECT_EQ(0, std::memcmp(a.GetStreams(), b.GetStreams(), sizeof(StreamInfo) * 4));
+    // Field by field: a stream record's padding bytes hold whatever was there.
+    for (int s = 0; s < 4; ++s)
+    {
+        EXPECT_EQ(a.GetStreams()[s].channelMask, b.GetStreams()[s].channelMask) << "stream " << s;
+        EXPECT_EQ(a.GetStreams()[s].offset, b.GetStreams()[s].offset) << "stream " << s;
+        EXPECT_EQ(a.GetStreams()[s].stride, b.GetStreams()[s].stride) << "stream " << s;
+    }
     ASSERT_EQ(a.GetDataSize(), b.GetDataSize());
     EXPECT_EQ(0, std::memcmp(a.GetData(), b.GetData(), a.GetDataSize()));
 }
