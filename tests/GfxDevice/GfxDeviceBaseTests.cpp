@@ -314,6 +314,8 @@ int CountedArg::s_Destroyed = 0;
 
 TEST(GfxDeviceSharedData, ReleaseDropsOneReferenceAndExecuteAsyncCallsHere)
 {
+    // The count is the process's: a repeated run starts it again.
+    CountedArg::s_Destroyed = 0;
     RecordingGfxDevice device;
     CountedArg* arg = new CountedArg;
     arg->AddRef();
