@@ -10,10 +10,14 @@
 // Input: byte 0 the ring size in MB (0-7), byte 1 the time slice in ms
 // (0-3), then the records.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,13 +93,28 @@ uint32_t Read32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+std::string s_Path;
+
+void RemoveFile()
+{
+    std::remove(s_Path.c_str());
+}
+
 struct Setup
 {
     Setup()
     {
         CreateFileSystem();
         CreateAsyncReadManager();
-        path = ToAbsolutePath("fuzz_async_upload_sizing.bytes");
+        // A file of this process's own in the temporary folder, removed at
+        // exit: runs side by side, or in the repository's root, leave
+        // nothing behind and never cut each other's reads short.
+        std::error_code ignored;
+        path = (std::filesystem::temp_directory_path(ignored) /
+                ("fuzz_async_upload_sizing_" + std::to_string(getpid()) + ".bytes"))
+                   .string();
+        std::atexit(&RemoveFile);
+        s_Path = path;
         std::vector<uint8_t> bytes(kFileSize);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = FileByte(i);
