@@ -67,9 +67,14 @@ fs::path ApplicationFor(const char* name, const char* data)
 void BM_GamePlayThrough(benchmark::State& state)
 {
     const fs::path application = ApplicationFor("tavix_bench_game_app", TAVIX_GAME_DATA);
+    // The input file's shot events write frames, as they do in the test
+    // that plays it; the player refuses the file without a folder for them.
+    const fs::path shots = fs::temp_directory_path() / "tavix_bench_game_shots";
+    fs::create_directories(shots);
     for (auto _ : state)
     {
-        if (!RunPlayerForBench(application, {"-input", TAVIX_PLAY_INPUT, "-adOutcome", "completed"}))
+        if (!RunPlayerForBench(application, {"-input", TAVIX_PLAY_INPUT, "-adOutcome", "completed", "-shots",
+                                             shots.string()}))
             state.SkipWithError("the play-through did not end cleanly");
     }
     state.counters["fps"] = benchmark::Counter(double(kPlayThroughBenchFrames) * double(state.iterations()),

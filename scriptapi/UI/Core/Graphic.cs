@@ -299,8 +299,31 @@ namespace TavixEngine.UI
                 ((IMeshModifier)components[i]).ModifyMesh(s_VertexHelper);
             ListPool<Component>.Release(components);
 
+            if (DrawsNothing(s_VertexHelper))
+                s_VertexHelper.Clear();
             s_VertexHelper.FillMesh(workerMesh);
             canvasRenderer.SetMesh(workerMesh);
+        }
+
+        // Fully transparent vertices under the default material (whose
+        // shader scales by the vertex alpha and blends by it) leave every
+        // pixel as it was, so the renderer gets no geometry and the canvas
+        // sends no draw: a full-screen fade layer kept at alpha 0 otherwise
+        // costs a full-screen blend each frame. A material of the graphic's
+        // own, or a material modifier besides its own stencil read (a mask,
+        // whose stencil write its children need), keeps the draw. Raycasts
+        // and layout read the rectangle, never the mesh, so they are alike.
+        bool DrawsNothing(VertexHelper vh)
+        {
+            if (m_Material != null || !vh.AllVerticesTransparent())
+                return false;
+            List<Component> components = ListPool<Component>.Get();
+            GetComponents(typeof(IMaterialModifier), components);
+            bool othersModify = false;
+            for (int i = 0; i < components.Count; i++)
+                othersModify |= components[i] != this;
+            ListPool<Component>.Release(components);
+            return !othersModify;
         }
 
 #pragma warning disable 618

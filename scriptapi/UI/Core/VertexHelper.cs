@@ -53,6 +53,17 @@ namespace TavixEngine.UI
             m_Indices.Clear();
         }
 
+        // Whether there are vertices and every one is fully transparent.
+        internal bool AllVerticesTransparent()
+        {
+            if (m_Colors.Count == 0)
+                return false;
+            for (int i = 0; i < m_Colors.Count; i++)
+                if (m_Colors[i].a != 0)
+                    return false;
+            return true;
+        }
+
         public int currentVertCount
         {
             get { return m_Positions.Count; }

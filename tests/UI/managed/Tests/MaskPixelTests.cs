@@ -81,6 +81,20 @@ namespace TavixEngine.Tests
             CheckOnlyInside(16, 143, kRed, "no mask");
         }
 
+        // A mask's graphic at alpha 0 keeps its draw, the stencil pass its
+        // children are clipped by; its alpha clip lets no pixel write the
+        // stencil, so the children show nowhere, as before.
+        [Test]
+        public void ATransparentMaskGraphicKeepsItsStencilDraw()
+        {
+            Image maskGraphic = MakeImage(m_Canvas.transform, "Mask", 0f, 64f, new Color(0f, 0f, 1f, 0f));
+            Mask mask = maskGraphic.gameObject.AddComponent<Mask>();
+            MakeImage(mask.transform, "Image", 0f, 128f, Color.red);
+            Draw();
+            Assert.AreNotEqual(0, UITestHost.RendererVertexCount(maskGraphic.canvasRenderer));
+            CheckOnlyInside(1, 0, kRed, "transparent mask graphic");
+        }
+
         [Test]
         public void AMasksUnmaskPassClearsItsStencilForTheNextMask()
         {

@@ -75,6 +75,38 @@ namespace TavixEngine.Tests
             Assert.AreEqual("", Names(Cast(10f, 32f)), "beside the graphics");
         }
 
+        // A fully transparent graphic with the default material hands its
+        // renderer no geometry, so the canvas draws nothing for it, yet it
+        // keeps its depth and takes raycasts above what it covers; it draws
+        // again once it has a colour, and a material of its own keeps it.
+        [Test]
+        public void ATransparentGraphicDrawsNothingYetTakesRaycasts()
+        {
+            TestGraphic below = MakeGraphic("below", 32f);
+            below.color = Color.red;
+            TestGraphic layer = MakeGraphic("layer", 64f);
+            layer.direct = true;
+            layer.color = new Color(0f, 0f, 0f, 0f);
+            UITestHost.Step(2, 0.016f);
+            var red = new Color32(255, 0, 0, 255);
+            Assert.AreEqual(red, UITestHost.ReadPixel(32, 32));
+            Assert.AreEqual(0, UITestHost.RendererVertexCount(layer.canvasRenderer), "no geometry");
+            Assert.AreEqual(1, layer.depth);
+            Assert.AreEqual("layer@0 d0|below@1 d0", Names(Cast(32f, 32f)));
+            Assert.AreEqual("layer@0 d0", Names(Cast(4f, 4f)), "outside the graphic below");
+
+            layer.color = new Color(0f, 0f, 1f, 1f);
+            UITestHost.Step(1, 0.016f);
+            Assert.AreEqual(4, UITestHost.RendererVertexCount(layer.canvasRenderer));
+            Assert.AreEqual(new Color32(0, 0, 255, 255), UITestHost.ReadPixel(32, 32), "drawn once coloured");
+
+            layer.color = new Color(0f, 0f, 1f, 0f);
+            layer.material = new Material(layer.defaultMaterial);
+            UITestHost.Step(1, 0.016f);
+            Assert.AreEqual(4, UITestHost.RendererVertexCount(layer.canvasRenderer), "a material of its own");
+            Assert.AreEqual(red, UITestHost.ReadPixel(32, 32));
+        }
+
         [Test]
         public void AGraphicFacingAwayIsSkippedUnlessAllowed()
         {
