@@ -10,9 +10,9 @@
 // frames the input file names are checked; frames go to
 // build/test-artifacts/golden/game/e2e/ and are compared, reduced to 128 x
 // 72, with tests/golden/game/e2e/. A second road plays the level rotation:
-// from a save file that opens it, the title's Play and each level's
-// completion bring in levels 2-7 at their own build indices, each through a
-// single scene load and the unused-asset pass behind it.
+// from a save file that opens it, the title's Play and each level's goal
+// reached by steering bring in levels 2-7 at their own build indices, each
+// through a single scene load and the unused-asset pass behind it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -474,11 +474,23 @@ const double kHelpGoneAfter = 0.6;
 // The help panel's place on the half-size view: 310 x 150 points in the
 // middle.
 const int32_t kRotationHelpLeft = 129, kRotationHelpTop = 85, kRotationHelpRight = 439, kRotationHelpBottom = 235;
-// How long each level is played before it is completed: long enough for
-// level 4's first character to hit three targets and draw a shot, and for
-// the fallers of levels 6 and 7 to land.
-const double kPlayFor = 6.0;
-// The last level, which has no completion, is played this long.
+// After the help's OK the first character, low in its column, is turned
+// down (S) at once and, at the goal's height, right (D) along the bottom to
+// the goal star between the columns.
+const double kTurnDownAfter = 0.1;
+const double kTurnAcrossAfter = 0.35;
+// In level 4 it first runs up its column through the four targets there
+// (hits decay, so three are not enough), which draws the wall's shot from
+// below at where it was; it turns right out of the shot's column, and down
+// onto the star once above it.
+const int32_t kShooterLevel = 4;
+const double kShooterTurnAcrossAfter = 1.25;
+const double kShooterTurnDownAfter = 2.25;
+// From the last turn: the way to the star, the relay's 1.5 s, the level
+// panel's countdown and the next level's load, with a margin.
+const double kNextLevelAfter = 4.0;
+// The last level, which has no goal, is played this long: long enough for
+// its fallers to land.
 const double kPlayLastFor = 8.0;
 
 struct RotationInput
@@ -492,20 +504,33 @@ struct RotationInput
                       at + 0.05, x, y);
         lines << line;
     }
+
+    void Key(double at, const char* key)
+    {
+        char line[96];
+        std::snprintf(line, sizeof(line), "at %.2f key down %s\nat %.2f key up %s\n", at, key, at + 0.05, key);
+        lines << line;
+    }
 };
 
-// Completes the level the player is in, from the moment given; answers when
-// the next level has loaded (the relay's 1.5 s, the level panel's countdown
-// and the load, with a margin). Today a level is completed by its goal
-// button (bottom left of the counters' row), which starts the level's end.
-double CompleteTheLevel(RotationInput& input, double from)
+// Wins the level the player is in at its goal, by play, from its help's OK
+// at the moment given: two short presses steer the first character to the
+// star. Answers when the next level has loaded.
+double CompleteTheLevel(RotationInput& input, int32_t level, double helpClosed)
 {
-    input.Tap(from, 55, 290);
-    return from + 2.5;
+    if (level == kShooterLevel)
+    {
+        input.Key(helpClosed + kShooterTurnAcrossAfter, "d");
+        input.Key(helpClosed + kShooterTurnDownAfter, "s");
+        return helpClosed + kShooterTurnDownAfter + kNextLevelAfter;
+    }
+    input.Key(helpClosed + kTurnDownAfter, "s");
+    input.Key(helpClosed + kTurnAcrossAfter, "d");
+    return helpClosed + kTurnAcrossAfter + kNextLevelAfter;
 }
 
 // The input of the whole road: the title's Play, then in every level its
-// help closed, play, and (but for the last) its completion.
+// help closed, play, and (but for the last) its goal reached.
 std::string RotationPlayInput()
 {
     RotationInput input;
@@ -523,7 +548,7 @@ std::string RotationPlayInput()
             input.lines << "at " << levelStart + kPlayLastFor << " terminate\n";
             break;
         }
-        levelStart = CompleteTheLevel(input, levelStart + kPlayFor);
+        levelStart = CompleteTheLevel(input, level, levelStart + kHelpCloseAfter);
     }
     return input.lines.str();
 }
@@ -574,8 +599,8 @@ std::string LevelLog(const std::string& output, int32_t level)
 
 // Levels 2-7 at their real build indices, each brought in by the game's own
 // flow: a save file that opens the rotation (level 2 saved, levels up to 7
-// unlocked), the title's Play, each level's help confirmed and the level
-// completed, which loads the next. Each load is a single scene load, so the
+// unlocked), the title's Play, each level's help confirmed and its goal
+// reached by steering, which loads the next. Each load is a single scene load, so the
 // unused-asset pass runs behind it while the level's scripts hold their
 // prefabs: level 4's shooter launches a shot that flies into something, the
 // fallers of levels 6 and 7 land and go back to their pool, and no managed
@@ -612,7 +637,13 @@ TEST_F(GamePlayThroughTest, EveryLevelOfTheRotationThroughTheGamesOwnFlow)
             << log;
         if (level < kLastRotationLevel)
         {
-            EXPECT_NE(std::string::npos, log.find("Next level: " + std::to_string(level + 1))) << log;
+            // Won at its goal, by the first character, before the next load.
+            const size_t reached = log.find(GameTexts::logGoalReached);
+            ASSERT_NE(std::string::npos, reached) << log;
+            EXPECT_NE(std::string::npos, log.substr(reached, log.find('\n', reached) - reached)
+                                             .find(GameTexts::firstPlayerMarker))
+                << log;
+            EXPECT_LT(reached, log.find("Next level: " + std::to_string(level + 1))) << log;
         }
         // The help panel showed before its OK and was gone from its place
         // once its clip had played.

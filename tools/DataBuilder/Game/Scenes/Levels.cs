@@ -134,10 +134,6 @@ namespace TavixGameScenes
             LevelGoal goal = flag.AddComponent<LevelGoal>();
             goal.gameFlow = scene.flow;
             goal.relay = relay;
-            // The rotation's end-to-end test still completes each level by
-            // this button; it goes once that test wins each level at its goal.
-            Button finish = Kit.ButtonObject("GoalButton", scene.canvas, "Goal", 0f, 0f, 110f, 60f, 170f, 70f);
-            Kit.OnClick(finish, relay, "Finish");
         }
     }
 }
