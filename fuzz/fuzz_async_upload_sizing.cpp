@@ -1,10 +1,10 @@
 // Fuzzes the asynchronous upload manager's request sizing with stored
 // values: each 24-byte record of the input is one request's face size,
 // sides, format, dimension, flags, file offset and converted-image sizes,
-// read from a small file on the real read thread. Every request completes
+// read from a small file on the real read thread, conversions run as jobs. Every request completes
 // (uploaded or failed) within a bounded number of updates, the ring stays
 // within its limit, every byte a conversion writes and the device reads lies
-// in the request's block (AddressSanitizer), and every upload carries the
+// in the request's block (AddressSanitizer), and every plain upload carries the
 // file's bytes at the request's offset.
 //
 // Input: byte 0 the ring size in MB (0-7), byte 1 the time slice in ms
@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
 
@@ -80,14 +81,6 @@ private:
     }
 };
 
-// What a conversion writes: each converted image's faces whole.
-void Convert(AsyncUploadRequest& request)
-{
-    for (const AsyncUploadImage& image : request.converted)
-        if (image.data != nullptr)
-            std::memset(image.data, 0x5A, size_t(image.size) * size_t(request.GetFaceCount()));
-}
-
 uint32_t Read32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -106,6 +99,8 @@ struct Setup
     {
         CreateFileSystem();
         CreateAsyncReadManager();
+        // Conversions run as jobs on workers, as in the player.
+        StartGlobalJobQueue("Tavix Job System", "Worker Thread", 2);
         // A file of this process's own in the temporary folder, removed at
         // exit: runs side by side, or in the repository's root, leave
         // nothing behind and never cut each other's reads short.
@@ -158,12 +153,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         request->fileOffset = Read32(r + 12) % (kFileSize + 1024);
         for (int i = 0; i < 2; ++i)
         {
-            request->converted[i].size = Read32(r + 16 + 4 * i) & 0x00FFFFFF;
-            request->converted[i].format = int32_t((r[9] >> 3) + i) % 64;
-            request->converted[i].width = request->width;
-            request->converted[i].height = request->height;
+            AsyncUploadImage& image = request->converted[i];
+            image.format = int32_t((r[9] >> 3) + i) % 64;
+            image.width = request->width >> (r[23] & 3);
+            image.height = request->height >> ((r[23] >> 2) & 3);
+            image.mipCount = int32_t((r[23] >> 4) & 0x0F);
+            // Half the records size the copies as the texture code does,
+            // so that the conversion runs and not only its checks.
+            image.size = (r[22] & 1) != 0 ? uint64_t(CalculateImageMipMapSize(image.width, image.height, image.format,
+                                                                                image.mipCount))
+                                          : Read32(r + 16 + 4 * i) & 0x00FFFFFF;
         }
-        request->convert = &Convert;
         s_Expected.push_back({request->fileOffset, request->faceSize * uint64_t(request->GetFaceCount()),
                               (request->flags & kAsyncUploadConvert) != 0});
         request->textureID = TextureID(s_Expected.size());

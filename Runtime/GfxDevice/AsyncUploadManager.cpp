@@ -1,10 +1,14 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Image/TextureImageLevels.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
@@ -30,6 +34,52 @@ uint64_t NextPowerOfTwo(uint64_t value)
     while (size < value)
         size <<= 1;
     return size;
+}
+
+// The largest side a conversion accepts (the texture code's own limit).
+constexpr int32_t kMaxConvertedSide = 16384;
+
+// Bytes of a mip chain in 64 bits (0 for a shape no image can have).
+uint64_t ChainBytes(int32_t width, int32_t height, int32_t format, int32_t mipCount)
+{
+    if (width <= 0 || height <= 0 || width > kMaxConvertedSide || height > kMaxConvertedSide || mipCount < 1 ||
+        mipCount > 32 || !IsValidTextureFormat(format))
+        return 0;
+    uint64_t total = 0;
+    for (int32_t level = 0; level < mipCount; ++level)
+    {
+        const int32_t w = std::max(width >> level, 1);
+        const int32_t h = std::max(height >> level, 1);
+        const uint64_t bytes = IsAnyCompressedTextureFormat(format)
+                                   ? uint64_t(CalculateImageSize(w, h, format))
+                                   : uint64_t(uint32_t(GetRowBytes(w, format))) * uint64_t(h);
+        if (bytes == 0)
+            return 0;
+        total += bytes;
+    }
+    return total;
+}
+
+// A view of one of the request's images (every face) in its ring block.
+TextureImageLevels ImageLevels(uint8_t* data, uint64_t faceSize, int32_t faces, int32_t width, int32_t height,
+                               int32_t format, int32_t mipCount)
+{
+    TextureImageLevels levels;
+    levels.data = data;
+    levels.size = size_t(faceSize * uint64_t(faces) + PixelSlack(format));
+    levels.width = width;
+    levels.height = height;
+    levels.format = format;
+    levels.imageSize = faceSize;
+    levels.imageCount = faces;
+    levels.mipCount = mipCount;
+    return levels;
+}
+
+void ConversionJob(void* userData)
+{
+    AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(userData);
+    request.conversionFailed = !ConvertAsyncUploadRequest(request);
 }
 
 // Queue nodes change hands with the queues' dummy nodes, which the queues
@@ -60,6 +110,51 @@ AsyncUploadBlockLayout CalculateAsyncUploadBlock(const AsyncUploadRequest& reque
     return layout;
 }
 
+bool ConvertAsyncUploadRequest(AsyncUploadRequest& request)
+{
+    if (request.width == 0 || request.height == 0)
+        return true;
+    const int32_t faces = request.GetFaceCount();
+    const int32_t mipCount = request.GetMipCount() > 0 ? request.GetMipCount() : 1;
+    // Stored shapes that need more bytes than were read or reserved would
+    // have the copies read or write past them.
+    const uint64_t sourceBytes = ChainBytes(request.width, request.height, request.format, mipCount);
+    if (request.data == nullptr || sourceBytes == 0 || sourceBytes > request.faceSize)
+        return false;
+    const bool firstUsed = request.GetTextureKind() != 6;
+    for (int i = 0; i < 2; ++i)
+    {
+        const AsyncUploadImage& image = request.converted[i];
+        if (i == 0 && !firstUsed)
+            continue;
+        const uint64_t bytes = ChainBytes(image.width, image.height, image.format, image.mipCount);
+        if (image.data == nullptr || bytes == 0 || bytes > image.size)
+            return false;
+        // Bytes no level fills stay as a new texture's CPU copy leaves them.
+        std::memset(image.data, 0xCD, size_t(image.size * uint64_t(faces) + PixelSlack(image.format)));
+    }
+    const TextureImageLevels source =
+        ImageLevels(request.data, request.faceSize, faces, request.width, request.height, request.format, mipCount);
+    TextureImageLevels converted[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const AsyncUploadImage& image = request.converted[i];
+        converted[i] = ImageLevels(image.data, image.size, faces, image.width, image.height, image.format,
+                                   image.mipCount);
+    }
+    const int32_t levels = std::max(firstUsed ? converted[0].mipCount : 0, converted[1].mipCount);
+    bool ok = true;
+    for (int32_t face = 0; face < faces; ++face)
+        for (int32_t level = 0; level < levels; ++level)
+        {
+            if (firstUsed && level < converted[0].mipCount)
+                ok &= ConvertTextureImage(source, converted[0], face, level, false, true);
+            if (level < converted[1].mipCount)
+                ok &= ConvertTextureImage(source, converted[1], face, level, true, false);
+        }
+    return ok;
+}
+
 AsyncUploadManager::AsyncUploadManager()
 {
     m_Pending = CreateAtomicQueue();
@@ -81,11 +176,15 @@ AsyncUploadManager::AsyncUploadManager()
 
 AsyncUploadManager::~AsyncUploadManager()
 {
-    // The read thread may still write into the ring.
+    // The read thread may still write into the ring, and a conversion job
+    // into its request's block.
     for (AsyncReadCommand& slot : m_Slots)
     {
         if (slot.GetStatus() == kAsyncReadQueued && GetAsyncReadManager() != nullptr)
             AsyncReadWaitDone(slot);
+        AsyncUploadRequest* request = static_cast<AsyncUploadRequest*>(slot.userData);
+        if (request != nullptr && !request->conversionFence.IsEmpty() && GlobalJobQueueExists())
+            SyncJobFence(request->conversionFence);
     }
     FreeRing();
     for (AtomicQueue* queue : {m_Pending, m_Ready})
@@ -150,12 +249,13 @@ AsyncUploadRequest* AsyncUploadManager::AcquireRequest()
     request->anisoLevel = 1;
     request->mipBias = 0.0f;
     request->uploadTexture2D = nullptr;
-    request->convert = nullptr;
     request->converted[0] = request->converted[1] = AsyncUploadImage();
     request->data = nullptr;
     request->readSize = 0;
     request->blockPosition = request->reservedSize = 0;
-    request->conversionDone = false;
+    request->conversionFence.Clear();
+    request->conversionStarted = false;
+    request->conversionFailed = false;
     request->completionCount.store(count == 0 ? 1 : count, std::memory_order_relaxed);
     return request;
 }
@@ -214,11 +314,19 @@ void AsyncUploadManager::PollReadSlots()
         AsyncUploadRequest& request = *static_cast<AsyncUploadRequest*>(slot.userData);
         if (status == kAsyncReadDone)
         {
-            if ((request.flags & kAsyncUploadConvert) != 0 && !request.conversionDone)
+            if ((request.flags & kAsyncUploadConvert) != 0)
             {
-                if (request.convert != nullptr)
-                    request.convert(request);
-                request.conversionDone = true;
+                if (!request.conversionStarted)
+                {
+                    request.conversionStarted = true;
+                    if (GlobalJobQueueExists() && GetJobQueueThreadCount() > 0)
+                        ScheduleJob(request.conversionFence, &ConversionJob, &request);
+                    else
+                        ConversionJob(&request);
+                }
+                // Later slots wait behind it: requests finish in order.
+                if (!request.conversionFence.IsEmpty() && !JobFenceIsDone(request.conversionFence))
+                    return;
             }
             AtomicNode* node = m_ReadyNodePool.free->Pop();
             if (node == nullptr)
@@ -238,6 +346,15 @@ void AsyncUploadManager::PollReadSlots()
 
 void AsyncUploadManager::UploadRequest(GfxDevice& device, AsyncUploadRequest& request)
 {
+    if (!request.conversionFence.IsEmpty())
+        SyncJobFence(request.conversionFence);
+    if (request.conversionFailed)
+    {
+        // Nothing fit to upload: the request completes as failed.
+        ErrorString("AsyncResourceUpload failed.");
+        CompleteRequest(request);
+        return;
+    }
     bool uploaded = true;
     const int32_t colorSpace = request.GetColorSpace();
     const int32_t kind = request.GetTextureKind();

@@ -25,6 +25,7 @@
 
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Threads/AtomicNode.h"
 
 class AtomicQueue;
@@ -38,15 +39,18 @@ enum AsyncUploadFlags : uint32_t
     kAsyncUploadDimensionShift = 14,       // 4 bits: 2 = 2D, 4 = cube
     kAsyncUploadTextureKindShift = 18,     // 4 bits: the device's texture kind
     kAsyncUploadColorSpaceShift = 27,      // 2 bits
-    kAsyncUploadConvert = 1u << 29,        // converted by the request's function before upload
+    kAsyncUploadConvert = 1u << 29,        // converted by a job before upload (into the two images)
     kAsyncUploadSecondTexture = 1u << 30,  // also upload into the second texture ID
 };
 
-// One image the conversion fills in the request's ring block.
+// One image the conversion fills in the request's ring block: the first a
+// scaled copy of the read data at the device's size, the second a copy at
+// the same size padded by repeating the last row and column (or, for block
+// formats, the blocks copied into a larger grid).
 struct AsyncUploadImage
 {
     uint8_t* data = nullptr;
-    uint64_t size = 0;       // bytes of one face, all levels
+    uint64_t size = 0;       // bytes of one face, all levels (at least the levels' own)
     int32_t width = 0;
     int32_t height = 0;
     int32_t format = 0;
@@ -59,8 +63,6 @@ typedef bool (*AsyncUploadTexture2DFunction)(TextureID texture, const uint8_t* d
                                              int32_t width, int32_t height, int32_t mipCount, int32_t format,
                                              uint32_t uploadFlags, int32_t textureKind, int32_t colorSpace,
                                              GfxDevice& device);
-// Fills the request's two converted images from its read data.
-typedef void (*AsyncUploadConvertFunction)(AsyncUploadRequest& request);
 
 struct AsyncUploadRequest
 {
@@ -82,7 +84,6 @@ struct AsyncUploadRequest
     int32_t anisoLevel = 1;
     float mipBias = 0.0f;
     AsyncUploadTexture2DFunction uploadTexture2D = nullptr;  // null: the device's own upload
-    AsyncUploadConvertFunction convert = nullptr;
     // The converted images' shapes (with kAsyncUploadConvert); their data
     // pointers are set when the block is reserved.
     AsyncUploadImage converted[2];
@@ -93,7 +94,11 @@ struct AsyncUploadRequest
     uint32_t blockPosition = 0;
     uint32_t reservedSize = 0;
     uint32_t blockIndex = 0;       // its entry in the manager's list of ring blocks
-    bool conversionDone = false;
+    // The conversion job: scheduled once the read is done, waited for
+    // before the upload; it writes conversionFailed before its fence is done.
+    JobFence conversionFence;
+    bool conversionStarted = false;
+    bool conversionFailed = false;
     std::atomic<uint32_t> completionCount{1};
 
     int32_t GetMipCount() const { return int32_t(flags & kAsyncUploadMipCountMask); }
@@ -124,6 +129,13 @@ struct AsyncUploadBlockLayout
     uint64_t total = 0;
 };
 AsyncUploadBlockLayout CalculateAsyncUploadBlock(const AsyncUploadRequest& request);
+
+// The conversion a job runs for a request with kAsyncUploadConvert: for
+// every face and level, the first image (unless the texture kind is 6) by a
+// scaling blit from the nearest source level, the second by a padded copy.
+// False (nothing to upload) when the stored shapes do not fit the sizes
+// read or reserved, or a level could not be read or decoded.
+bool ConvertAsyncUploadRequest(AsyncUploadRequest& request);
 
 class AsyncUploadManager
 {

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Cubemap.h"
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -61,6 +62,29 @@ void Cubemap::UploadTexture(bool force)
     device.SetTextureName(m_TexID, GetName());
     if (!m_IsReadable)
         ReleaseTextureData();
+}
+
+bool Cubemap::FillAsyncUploadDesc(AsyncUploadRequest& request)
+{
+    if (m_TexData->GetImageCount() != kCubeFaces || GetGLWidth() != GetGLHeight())
+        return false;
+    const int32_t colorSpace = GetActiveStoredColorSpace();
+    request.faceSize = uint64_t(uint32_t(m_TexData->GetImageSize()));
+    request.width = request.height = GetGLWidth();
+    request.format = m_TexData->GetFormat();
+    request.uploadFlags = m_Uploaded ? kUploadTextureUpdate : kUploadTextureNew;
+    request.flags = (uint32_t(m_TexData->GetMipCount()) & kAsyncUploadMipCountMask) |
+                    (uint32_t(kTexDimCube) << kAsyncUploadDimensionShift) |
+                    ((uint32_t(colorSpace) & 0x3) << kAsyncUploadColorSpaceShift);
+    request.textureID = m_TexID;
+    m_TextureSettings.m_WrapMode = 1;
+    GLTextureSettings sampled = m_TextureSettings;
+    sampled.CheckConsistency();
+    request.filterMode = sampled.m_FilterMode;
+    request.wrapMode = sampled.m_WrapMode;
+    request.anisoLevel = sampled.GetEffectiveAniso();
+    request.mipBias = m_TextureSettings.m_MipBias;
+    return true;
 }
 
 void Cubemap::RebuildMipMap()

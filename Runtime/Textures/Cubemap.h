@@ -33,6 +33,9 @@ public:
 
 protected:
     int32_t GetExpectedImageCount() const override { return 6; }
+    // All six faces in one request, at the device size, clamped; false for
+    // data the upload at once refuses (it logs why).
+    bool FillAsyncUploadDesc(AsyncUploadRequest& request) override;
 
 private:
     std::vector<PPtr<Texture2D>> m_SourceTextures;

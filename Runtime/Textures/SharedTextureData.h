@@ -14,6 +14,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Containers/ThreadSharedObject.h"
 #include "Runtime/Image/ImageReference.h"
+#include "Runtime/Image/TextureImageLevels.h"
 
 // Allocation flags of the constructor.
 enum SharedTextureDataFlags : uint32_t
@@ -53,6 +54,8 @@ public:
     // of the buffer.
     size_t GetLevelOffset(int32_t imageIndex, int32_t mipLevel) const;
     size_t GetBytesFrom(size_t offset) const { return offset < m_Data.size() ? m_Data.size() - offset : 0; }
+    // The bytes as a plain view (the conversions work on views).
+    TextureImageLevels GetLevels() const;
 
     // A view of level m of image i; false without bytes, for compressed
     // formats and for levels or images outside the data.
@@ -86,9 +89,3 @@ private:
     int32_t m_ImageCount;
     int32_t m_MipCount;
 };
-
-// The source level whose size is nearest the destination's: the levels by
-// which the source, each side rounded up to a power of two, exceeds the
-// destination along the larger axis, at least 0.
-int32_t CalculateSkipMipLevels(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
-                               int32_t destinationHeight);

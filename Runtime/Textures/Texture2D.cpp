@@ -377,12 +377,32 @@ void Texture2D::Transfer(TransferFunction& transfer)
 
 // --- Uploads ----------------------------------------------------------------------------
 
+bool Texture2D::NeedsDeviceCopy() const
+{
+    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
+    return m_Width % block != 0 || m_Height % block != 0 || !(m_PowerOfTwo || SupportsNonPowerOfTwo());
+}
+
+int32_t Texture2D::GetDeviceCopyMipCount() const
+{
+    return HasMipMap() ? FullChain(m_GLWidth, m_GLHeight) : 1;
+}
+
+int32_t Texture2D::GetScaledCopyFormat() const
+{
+    return IsAnyCompressedTextureFormat(m_TextureFormat) ? kTexFormatRGBA32 : m_TextureFormat;
+}
+
+bool Texture2D::UploadsUnscaledCopy() const
+{
+    return m_LightmapFormat != kUsageModeDataSize && (m_Width != m_GLWidth || m_Height != m_GLHeight);
+}
+
 void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& second)
 {
     if (m_TextureDimension == kTexDim1D)
         m_TextureDimension = kTexDim2D;
-    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
-    if (m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || SupportsNonPowerOfTwo()))
+    if (!NeedsDeviceCopy())
     {
         main = second = m_TexData;
         m_TexData->AddRef();
@@ -392,7 +412,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
     }
 
     const int32_t imageCount = m_TexData->GetImageCount();
-    const int32_t levels = HasMipMap() ? FullChain(m_GLWidth, m_GLHeight) : 1;
+    const int32_t levels = GetDeviceCopyMipCount();
     auto makeCopy = [&](int32_t format, bool pad) {
         const uint32_t size = CalculateImageMipMapSize(m_GLWidth, m_GLHeight, format, levels);
         SharedTextureData* copy =
@@ -412,7 +432,7 @@ void Texture2D::PrepareUploadData(SharedTextureData*& main, SharedTextureData*& 
     }
     else
     {
-        main = makeCopy(IsAnyCompressedTextureFormat(m_TextureFormat) ? kTexFormatRGBA32 : m_TextureFormat, false);
+        main = makeCopy(GetScaledCopyFormat(), false);
         second = padded;
     }
     m_GLWidth = main->GetWidth();
@@ -449,7 +469,7 @@ void Texture2D::UploadTexture(bool force)
     m_Uploaded = true;
     device.ReleaseSharedTextureData(main);
 
-    if (m_LightmapFormat != kUsageModeDataSize && (m_Width != m_GLWidth || m_Height != m_GLHeight))
+    if (UploadsUnscaledCopy())
     {
         const uint32_t secondFlags = (force || !m_UnscaledUploaded ? kUploadTextureNew : kUploadTextureUpdate) | extraFlags;
         const size_t secondBytes = std::min(size_t(second->GetImageSize()), second->GetData().size());
@@ -621,11 +641,7 @@ bool Texture2D::FillAsyncUploadDesc(AsyncUploadRequest& request)
 {
     if (m_TextureDimension == kTexDim1D)
         m_TextureDimension = kTexDim2D;
-    const int32_t block = GetTextureFormatBlockSize(m_TextureFormat);
-    // Textures that must be scaled or padded for the device keep the
-    // upload at once, which makes those copies.
-    if (m_TextureDimension != kTexDim2D || m_TexData->GetImageCount() != 1 || m_Width % block != 0 ||
-        m_Height % block != 0 || !(m_PowerOfTwo || SupportsNonPowerOfTwo()))
+    if (m_TextureDimension != kTexDim2D || m_TexData->GetImageCount() != 1)
         return false;
     const int32_t levels = m_TexData->GetMipCount();
     const int32_t colorSpace = GetActiveStoredColorSpace();
@@ -641,6 +657,30 @@ bool Texture2D::FillAsyncUploadDesc(AsyncUploadRequest& request)
                     ((uint32_t(m_LightmapFormat) & 0xF) << kAsyncUploadTextureKindShift) |
                     ((uint32_t(colorSpace) & 0x3) << kAsyncUploadColorSpaceShift);
     request.textureID = m_TexID;
+    if (NeedsDeviceCopy())
+    {
+        // The device takes the pixels only scaled or padded to its size: a
+        // job makes the same two copies the upload at once makes, in the
+        // request's ring block.
+        const int32_t copyLevels = GetDeviceCopyMipCount();
+        const int32_t formats[2] = {GetScaledCopyFormat(), m_TextureFormat};
+        for (int i = 0; i < 2; ++i)
+        {
+            AsyncUploadImage& image = request.converted[i];
+            image.width = m_GLWidth;
+            image.height = m_GLHeight;
+            image.format = formats[i];
+            image.mipCount = copyLevels;
+            image.size = CalculateImageMipMapSize(m_GLWidth, m_GLHeight, formats[i], copyLevels);
+        }
+        request.flags |= kAsyncUploadConvert;
+        if (UploadsUnscaledCopy())
+        {
+            request.flags |= kAsyncUploadSecondTexture;
+            request.secondTextureID = m_UnscaledTexID;
+            m_UnscaledUploaded = true;
+        }
+    }
     GLTextureSettings sampled = m_TextureSettings;
     sampled.CheckConsistency();
     request.filterMode = sampled.m_FilterMode;
@@ -702,8 +742,13 @@ void Texture2D::AwakeFromLoad(int32_t awakeMode)
             // Read and uploaded in the background: the load waited for it,
             // or this waits now.
             TextureIDMap::Insert(m_TexID, this);
+            if (m_UnscaledUploaded)
+                TextureIDMap::Insert(m_UnscaledTexID, this);
             WaitForAsyncUpload();
-            SetTexelSize(InverseSide(m_Width), InverseSide(m_Height));
+            if (GetDimension() == kTexDim2D && NeedsDeviceCopy())
+                SetTexelSize(InverseSide(m_GLWidth), InverseSide(m_GLHeight));
+            else
+                SetTexelSize(InverseSide(m_Width), InverseSide(m_Height));
         }
         else if (ReadStreamedPixels())
             UploadTexture(false);

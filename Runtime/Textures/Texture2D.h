@@ -138,9 +138,19 @@ public:
 
 protected:
     // Fills the sizes, the sampler state and the upload of a request for the
-    // streamed pixels; false (nothing filled) when the device cannot take
-    // them as they are (they must be scaled or padded first).
+    // streamed pixels, with the two device-size copies a conversion job makes
+    // when the device cannot take them as they are; false (nothing queued:
+    // the pixels are read and uploaded at once) for shapes the upload at
+    // once refuses.
     virtual bool FillAsyncUploadDesc(AsyncUploadRequest& request);
+    // The device takes the pixels only as a copy at its size (sides not
+    // whole blocks, or not a power of two where it needs one).
+    bool NeedsDeviceCopy() const;
+    int32_t GetDeviceCopyMipCount() const;
+    // The first copy's format: compressed pixels are scaled as RGBA32.
+    int32_t GetScaledCopyFormat() const;
+    // A device-size copy also goes, padded and unscaled, to the second ID.
+    bool UploadsUnscaledCopy() const;
     // Waits until the pending upload of streamed pixels finished.
     void WaitForAsyncUpload();
     // The stream file's absolute path; false (logged) when the stored data

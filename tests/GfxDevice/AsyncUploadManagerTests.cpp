@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/PluginInterfaceRegistry.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -254,6 +256,66 @@ TEST_F(AsyncUploadTest, RequestsThatCannotBeReadCompleteAsFailedAndTheNextGoesOn
         EXPECT_EQ(FileBytes(0, 16 * 16 * 4), device.uploaded[21]) << c.what;
         EXPECT_LT(Manager().GetPeakRingSize(), uint64_t(64) << 20) << c.what;
     }
+}
+
+// Requests that need copies at the device's size are converted by jobs on
+// the workers once read: a padded copy repeats the last column, and the
+// uploads still go in the order queued. A stored shape needing more bytes
+// than the request reads (or reserves for a copy) is not converted: the
+// request completes as failed with the upload's message, and the next goes on.
+TEST_F(AsyncUploadTest, ConversionsRunAsJobsAndOnesThatCannotBeMadeFailTheirRequest)
+{
+    const bool ownJobs = !GlobalJobQueueExists();
+    if (ownJobs)
+        StartGlobalJobQueue("Tavix Job System", "Worker Thread", 2);
+    auto queueConverted = [&](TextureID texture, uint64_t offset, uint64_t faceSize, uint64_t copySize) {
+        AsyncUploadRequest* request = Manager().AcquireRequest();
+        request->textureID = texture;
+        request->secondTextureID = texture + 1;
+        request->width = 6;
+        request->height = 4;
+        request->format = kTexFormatRGBA32;
+        request->faceSize = faceSize;
+        request->flags = 1u | (uint32_t(kTexDim2D) << kAsyncUploadDimensionShift) | kAsyncUploadConvert |
+                         kAsyncUploadSecondTexture;
+        request->path = m_Path;
+        request->fileOffset = offset;
+        for (AsyncUploadImage& image : request->converted)
+        {
+            image.width = 8;
+            image.height = 4;
+            image.format = kTexFormatRGBA32;
+            image.size = copySize;
+        }
+        return Manager().QueueRequest(request);
+    };
+    LogCapture log;
+    std::vector<AsyncUploadHandle> handles;
+    handles.push_back(queueConverted(40, 0, 6 * 4 * 4, 8 * 4 * 4));
+    handles.push_back(queueConverted(50, 0, 6 * 4 * 4 - 4, 8 * 4 * 4));  // the shape needs 4 bytes more
+    handles.push_back(queueConverted(60, 0, 6 * 4 * 4, 8 * 4 * 4 - 4));  // a copy too small for its shape
+    handles.push_back(Queue(70, 16, 100));
+    handles.push_back(queueConverted(80, 1000, 6 * 4 * 4, 8 * 4 * 4));
+    RunUntilDone(handles, 10, 1);
+    for (const AsyncUploadHandle& h : handles)
+        EXPECT_TRUE(AsyncUploadManager::HasCompleted(h.request, h.completionCount));
+    EXPECT_EQ(2, log.Count("AsyncResourceUpload failed."));
+    EXPECT_EQ((std::vector<TextureID>{40, 41, 70, 80, 81}), device.order);
+    for (TextureID texture : {41, 81})
+    {
+        const std::vector<uint8_t>& padded = device.uploaded[texture];
+        const uint64_t offset = texture == 41 ? 0 : 1000;
+        ASSERT_EQ(size_t(8 * 4 * 4), padded.size());
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                for (int32_t c = 0; c < 4; ++c)
+                    EXPECT_EQ(FileByte(size_t(offset) + size_t(y * 6 + std::min(x, 5)) * 4 + size_t(c)),
+                              padded[size_t(y * 8 + x) * 4 + size_t(c)])
+                        << texture << " at " << x << ", " << y;
+    }
+    EXPECT_EQ(size_t(8 * 4 * 4), device.uploaded[40].size());
+    if (ownJobs)
+        StopGlobalJobQueue();
 }
 
 // A read that fails while the upload ahead of it still waits (a slice of 0)

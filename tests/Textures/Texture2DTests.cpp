@@ -7,7 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Textures/TextureIDMap.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/PersistentManager/PersistentManager.h"
 #include "Runtime/Utilities/StringUtilities.h"
@@ -578,5 +584,190 @@ TEST_F(Texture2DTest, AVersionOneTextureWithMipMapsHasTheFullChain)
     EXPECT_EQ(9, read->GetMipmapCount());
     ASSERT_NE(nullptr, read->GetTextureData());
     EXPECT_EQ(9, read->GetTextureData()->GetData()[100]);
+}
+
+// Streamed textures through the loading thread's step and the load's wait
+// (the background reader, the upload manager and its conversion jobs), each
+// against the same pixels uploaded at once: the device gets the same calls
+// with the same bytes, for textures the device takes only as scaled and
+// padded copies and for cube maps as for plain ones. A conversion that
+// cannot be made completes the upload as failed and uploads nothing.
+class StreamedTextureTest : public TextureDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        m_OwnFileSystem = GetFileSystem() == nullptr;
+        if (m_OwnFileSystem)
+            CreateFileSystem();
+        m_OwnReader = GetAsyncReadManager() == nullptr;
+        if (m_OwnReader)
+            CreateAsyncReadManager();
+        m_OwnJobs = !GlobalJobQueueExists();
+        if (m_OwnJobs)
+            StartGlobalJobQueue("Tavix Job System", "Worker Thread", 2);
+        CreateAsyncUploadManager();
+        m_File = "streamed_texture_test_" + std::to_string(getpid()) + ".bytes";
+    }
+    void TearDown() override
+    {
+        DestroyAsyncUploadManager();
+        AsyncReadCloseCachedFile(ToAbsolutePath(m_File.c_str()).c_str());
+        std::remove(m_File.c_str());
+        if (m_OwnJobs)
+            StopGlobalJobQueue();
+        if (m_OwnReader)
+            DestroyAsyncReadManager();
+        if (m_OwnFileSystem)
+            DestroyFileSystem();
+    }
+
+    // Fills the texture's pixels with a pattern of the seed.
+    static void Fill(Texture2D& texture, uint32_t seed)
+    {
+        dynamic_array<uint8_t>& bytes = const_cast<SharedTextureData*>(texture.GetTextureData())->GetData();
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t((i * 31 + seed) ^ (i >> 5));
+    }
+
+    // Keeps the texture's pixels in the test's file and loads it as the
+    // loader does: the loading thread's step, then the awakening that waits.
+    void LoadStreamed(Texture2D& texture)
+    {
+        const SharedTextureData& data = *texture.GetTextureData();
+        FILE* out = std::fopen(m_File.c_str(), "wb");
+        ASSERT_NE(nullptr, out);
+        std::fwrite(data.GetData().data(), 1, data.GetImagesByteSize(), out);
+        std::fclose(out);
+        AsyncReadCloseCachedFile(ToAbsolutePath(m_File.c_str()).c_str());
+        StreamingInfo stream;
+        stream.offset = 0;
+        stream.size = uint32_t(data.GetImagesByteSize());
+        stream.path = m_File;
+        texture.KeepPixelsInStreamFile(stream);
+        texture.AwakeFromLoadThreaded();
+        ASSERT_NE(nullptr, texture.GetAsyncUploadHandle().request) << "not queued";
+        texture.AwakeFromLoad(kDidLoadFromDisk);
+    }
+
+    // The device calls for one texture ID with the ID left out, and the
+    // bytes it got.
+    std::vector<std::string> CallsFor(TextureID texture) const
+    {
+        std::vector<std::string> calls;
+        const std::string id = FormatString("(%d, ", texture);
+        for (const std::string& line : device.GetLog())
+        {
+            const size_t at = line.find(id);
+            if (at != std::string::npos && line.find("SyncAsyncResourceUpload") == std::string::npos)
+                calls.push_back(line.substr(0, at) + "(#, " + line.substr(at + id.size()));
+        }
+        return calls;
+    }
+    std::vector<uint8_t> Uploaded(TextureID texture) { return device.uploaded[texture]; }
+
+    bool m_OwnFileSystem = false;
+    bool m_OwnReader = false;
+    bool m_OwnJobs = false;
+    std::string m_File;
+};
+
+TEST_F(StreamedTextureTest, StreamedTexturesReachTheDeviceAsTheSamePixelsUploadedAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t width, height, format;
+        bool mips, cube, restrictedNPOT;
+        int32_t usageMode;
+        bool unscaledCopy;  // a second, unscaled texture is uploaded
+    };
+    const Case cases[] = {
+        {"plain power of two", 16, 8, kTexFormatRGBA32, true, false, false, 0, false},
+        {"scaled and padded for restricted NPOT", 100, 60, kTexFormatRGBA32, true, false, true, 0, true},
+        {"RGB24 scaled and padded", 20, 12, kTexFormatRGB24, true, false, true, 0, true},
+        {"padded only in data-size mode", 100, 60, kTexFormatRGBA32, true, false, true, 6, false},
+        {"compressed: decoded and scaled, blocks padded to a power of two", 12, 8, kTexFormatETC2_RGBA8, false,
+         false, true, 0, true},
+        {"cube map, six faces", 16, 16, kTexFormatRGBA32, true, true, false, 0, false},
+        {"compressed cube map", 8, 8, kTexFormatDXT1, false, true, false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetGraphicsCaps().npotTextures = c.restrictedNPOT ? kNPOTRestricted : kNPOTFull;
+        GetGraphicsCaps().needsPOTCompressedTextures = c.restrictedNPOT;
+        auto make = [&]() -> ObjectPtr<Texture2D> {
+            ObjectPtr<Texture2D> texture;
+            if (c.cube)
+                texture.reset(MakeObject<Cubemap>().release());
+            else
+                texture = MakeObject<Texture2D>();
+            EXPECT_TRUE(texture->InitTexture(c.width, c.height, c.format, c.mips ? kTextureCreateMipMap : 0,
+                                             c.cube ? 6 : 1, -1, 0));
+            texture->SetUsageMode(c.usageMode);
+            // As streamed textures are.
+            texture->SetIsReadable(false);
+            Fill(*texture, 7);
+            texture->SetName("Streamed");
+            return texture;
+        };
+        ObjectPtr<Texture2D> direct = make();
+        ObjectPtr<Texture2D> streamed = make();
+        device.ClearLog();
+        direct->AwakeFromLoad(kDidLoadFromDisk);
+        LogCapture log;
+        LoadStreamed(*streamed);
+        EXPECT_EQ(0, log.Count("AsyncResourceUpload failed.")) << log.Text();
+        EXPECT_EQ(0, log.Count("async texture load")) << log.Text();
+        EXPECT_TRUE(AsyncUploadManager::HasCompleted(streamed->GetAsyncUploadHandle().request,
+                                                     streamed->GetAsyncUploadHandle().completionCount));
+
+        ASSERT_FALSE(Uploaded(direct->GetTextureID()).empty());
+        EXPECT_EQ(CallsFor(direct->GetTextureID()), CallsFor(streamed->GetTextureID()));
+        EXPECT_TRUE(Uploaded(direct->GetTextureID()) == Uploaded(streamed->GetTextureID()));
+        EXPECT_EQ(c.unscaledCopy, direct->IsUnscaledUploaded());
+        EXPECT_EQ(c.unscaledCopy, streamed->IsUnscaledUploaded());
+        if (c.unscaledCopy)
+        {
+            ASSERT_FALSE(Uploaded(direct->GetUnscaledTextureIDValue()).empty());
+            EXPECT_EQ(CallsFor(direct->GetUnscaledTextureIDValue()),
+                      CallsFor(streamed->GetUnscaledTextureIDValue()));
+            EXPECT_TRUE(Uploaded(direct->GetUnscaledTextureIDValue()) ==
+                        Uploaded(streamed->GetUnscaledTextureIDValue()));
+            EXPECT_EQ(streamed.get(), TextureIDMap::Find(streamed->GetUnscaledTextureIDValue()));
+        }
+        EXPECT_EQ(direct->GetTexelSizeX(), streamed->GetTexelSizeX());
+        EXPECT_EQ(direct->GetTexelSizeY(), streamed->GetTexelSizeY());
+        EXPECT_EQ(nullptr, streamed->GetTextureData());
+    }
+}
+
+TEST_F(StreamedTextureTest, AConversionThatCannotBeMadeFailsTheUploadWhichUploadsNothing)
+{
+    // Sides that are not whole blocks: the device takes only a copy whose
+    // blocks are whole, but the stored pixels do not hold whole blocks (nor
+    // are DXT blocks decoded on the CPU), so no copy can be made. The upload
+    // fails with its message instead of uploading bytes no pixel was
+    // written into.
+    ObjectPtr<Texture2D> texture = MakeObject<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(10, 6, kTexFormatDXT5, 0, 1, -1, 0));
+    Fill(*texture, 3);
+    texture->SetName("Undecodable");
+    device.ClearLog();
+    LogCapture log;
+    LoadStreamed(*texture);
+    EXPECT_EQ(1, log.Count("AsyncResourceUpload failed.")) << log.Text();
+    EXPECT_TRUE(AsyncUploadManager::HasCompleted(texture->GetAsyncUploadHandle().request,
+                                                 texture->GetAsyncUploadHandle().completionCount));
+    EXPECT_TRUE(Logged("UploadTexture2D").empty());
+    EXPECT_EQ(nullptr, texture->GetTextureData());
+
+    // The next streamed texture uploads as usual.
+    ObjectPtr<Texture2D> next = MakeObject<Texture2D>();
+    ASSERT_TRUE(next->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, -1, 0));
+    Fill(*next, 5);
+    LoadStreamed(*next);
+    EXPECT_EQ(1u, Logged("UploadTexture2D").size());
 }
 }
