@@ -467,6 +467,62 @@ TEST_F(PlayerProgramTest, AStreamedTextureDrawsInTheFirstFrameAsTheStoredPixelsD
     EXPECT_NE(shot(m_Folder, "4", "direct.png", nullptr), cut);
 }
 
+// At OpenGL ES 2 without NPOT support, a checker whose sides are not powers
+// of two reaches the device only as scaled and padded copies, and the data
+// set also holds a cube map: streamed, both go through the background
+// upload (the copies made by its conversion job), and the first and fourth
+// frames are those of the same data set whose pixels are stored in place.
+// With the stream file cut after the first checker's pixels, the wide
+// checker's and the cube map's requests fail with the upload's message (a
+// texture read at once would say otherwise), and the player goes on.
+TEST_F(PlayerProgramTest, StreamedTexturesThatNeedCopiesAndCubeMapsDrawAsTheStoredPixelsDo)
+{
+    auto build = [&](const char* name, const char* options) {
+        const fs::path folder = m_Folder / name;
+        fs::create_directories(folder);
+        const std::string command = std::string("\"") + TAVIX_BUILD_PLAYER_DATA + "\" \"" + (folder / "Data").string() +
+                                    "\" --texture-kinds --graphics-apis 8 " + options + " >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return folder;
+    };
+    const fs::path direct = build("direct", "");
+    const fs::path streamed = build("streamed", "--stream-textures");
+    const fs::path streamFile = streamed / "Data" / PlayerData::kTextureStreamFile;
+    ASSERT_TRUE(fs::exists(streamFile));
+
+    static char noNPOT[] = "MESA_EXTENSION_OVERRIDE=-GL_OES_texture_npot";
+    auto shot = [](const fs::path& folder, const char* frames, std::string* output) {
+        const fs::path file = folder / "shot.png";
+        const PlayerRun run = RunPlayer(folder, {"-applicationFolder", folder.string(), "-frames", frames,
+                                                 "-screenshot", file.string()},
+                                        nullptr, noNPOT);
+        EXPECT_EQ(ExitCode(run), 0) << run.output;
+        EXPECT_NE(run.output.find("Creating OpenGL ES 2.0 graphics device"), std::string::npos) << run.output;
+        if (output != nullptr)
+            *output = run.output;
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string output;
+    for (const char* frames : {"1", "4"})
+    {
+        const std::vector<char> expected = shot(direct, frames, nullptr);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(expected, shot(streamed, frames, &output)) << "frame " << frames;
+        EXPECT_EQ(output.find("async texture load"), std::string::npos) << output;
+        EXPECT_EQ(output.find("AsyncResourceUpload failed."), std::string::npos) << output;
+    }
+
+    fs::resize_file(streamFile, CalculateImageMipMapSize(8, 8, kTexFormatRGBA32, 4));
+    shot(streamed, "4", &output);
+    for (const char* name : {PlayerData::kWideCheckerName, PlayerData::kCheckerCubeName})
+        EXPECT_NE(output.find(std::string("async texture load: failed to load ") + name + " from "),
+                  std::string::npos)
+            << name << "\n"
+            << output;
+    EXPECT_NE(output.find("Player: ran 4 frames"), std::string::npos) << output;
+}
+
 // The game's scripts import the rating request from the program itself
 // (a platform import of "__Internal"): the player's dynamic symbol table
 // must hold it, defined.

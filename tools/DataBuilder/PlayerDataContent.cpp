@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/TagManager.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transform/Transform.h"
@@ -41,6 +43,8 @@ const char* const kForegroundSortingLayerName = "Foreground";
 const char* const kToneClipName = "Tone";
 const char* const kToneBankFile = "sharedassets0.sound";
 const char* const kTextureStreamFile = "sharedassets0.texels";
+const char* const kWideCheckerName = "Checker Wide";
+const char* const kCheckerCubeName = "Checker Cube";
 const char* const kFirstScenePath = "Assets/level0.scene";
 const char* const kManagedFolder = "Managed";
 const char* const kBundleIdentifier = "com.tavix.arcade";
@@ -55,11 +59,17 @@ namespace
 {
 std::vector<int32_t> s_GraphicsAPIs = {16, 11, 8};
 bool s_StreamTextures = false;
+bool s_TextureKinds = false;
 }
 
 void SetStreamTextures(bool stream)
 {
     s_StreamTextures = stream;
+}
+
+void SetTextureKinds(bool add)
+{
+    s_TextureKinds = add;
 }
 
 void SetGraphicsAPIs(const std::vector<int32_t>& renderers)
@@ -194,6 +204,11 @@ SpriteRenderer* SetUpSpriteRenderer(GameObject& gameObject, const Vector3f& posi
     return renderer;
 }
 
+// With the texture kinds: the wide checker's renderer and the probe that
+// holds the cube map, until their assets are made.
+SpriteRenderer* s_WideRenderer = nullptr;
+ReflectionProbe* s_Probe = nullptr;
+
 // Left, on the default sorting layer.
 void SetUpCheckerSprite(GameObject& gameObject)
 {
@@ -304,6 +319,23 @@ bool AddFirstScene(PlayerDataBuilder& builder)
         if (spec.setUp != nullptr)
             spec.setUp(*made[i]);
     }
+    if (s_TextureKinds)
+    {
+        // Below the others, clear of the corners and the top row the
+        // screenshot test reads; the probe keeps the baked cube map loaded.
+        GameObject* wide = builder.AddGameObject(kFirstSceneFile, kWideCheckerName, nullptr, kClassTransform);
+        GameObject* probe = builder.AddGameObject(kFirstSceneFile, "Reflection Probe", nullptr, kClassTransform);
+        if (wide == nullptr || probe == nullptr || builder.AddComponent(wide, kClassSpriteRenderer) == nullptr ||
+            builder.AddComponent(probe, kClassReflectionProbe) == nullptr)
+            ok = false;
+        else
+        {
+            s_WideRenderer = SetUpSpriteRenderer(*wide, Vector3f(0.0f, -1.3f, 5.0f), 1.5f);
+            s_SpriteRenderers.pop_back();
+            s_Probe = static_cast<ReflectionProbe*>(probe->QueryComponentExactClassID(kClassReflectionProbe));
+            probe->Activate();
+        }
+    }
 
     ok &= AddPreloadData(builder, kFirstSharedAssetsFile);
     return ok;
@@ -326,33 +358,88 @@ void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4])
     rgba[3] = 255;
 }
 
+namespace
+{
+// The bytes of the stream file, and the textures whose pixels go there.
+struct TextureStream
+{
+    std::vector<uint8_t> bytes;
+
+    void Keep(Texture2D& texture)
+    {
+        if (!s_StreamTextures)
+            return;
+        const SharedTextureData& data = *texture.GetTextureData();
+        const size_t size = data.GetImagesByteSize();
+        StreamingInfo stream;
+        stream.offset = uint32_t(bytes.size());
+        stream.size = uint32_t(size);
+        stream.path = kTextureStreamFile;
+        bytes.insert(bytes.end(), data.GetData().begin(), data.GetData().begin() + size);
+        texture.KeepPixelsInStreamFile(stream);
+    }
+};
+
+// Checker pixels into level 0 of an image, tinted by the image's index.
+bool FillChecker(Texture2D& texture, int32_t image)
+{
+    ImageReference level;
+    if (!texture.GetWriteImageReference(level, image, 0))
+        return false;
+    for (int32_t y = 0; y < level.GetHeight(); ++y)
+        for (int32_t x = 0; x < level.GetWidth(); ++x)
+        {
+            uint8_t* pixel = level.GetRowPtr(y) + x * 4;
+            GetCheckerTexturePixel(x, y, pixel);
+            pixel[image % 3] = uint8_t(pixel[image % 3] ^ uint8_t(40 * image));
+        }
+    return true;
+}
+}
+
 bool AddTextures(PlayerDataBuilder& builder)
 {
     constexpr int32_t kSide = 8;
+    TextureStream stream;
     Texture2D* texture = builder.Produce<Texture2D>();
     if (texture == nullptr || !texture->InitTexture(kSide, kSide, kTexFormatRGBA32, kTextureCreateMipMap, 1, -1, 0))
         return false;
     texture->SetName(kCheckerTextureName);
-    ImageReference level;
-    if (!texture->GetWriteImageReference(level, 0, 0))
+    if (!FillChecker(*texture, 0))
         return false;
-    for (int32_t y = 0; y < kSide; ++y)
-        for (int32_t x = 0; x < kSide; ++x)
-            GetCheckerTexturePixel(x, y, level.GetRowPtr(y) + x * 4);
     texture->RebuildMipMap();
-    if (s_StreamTextures)
+    stream.Keep(*texture);
+    if (builder.Place(kFirstSharedAssetsFile, texture, kCheckerTextureIdentifier) != kCheckerTextureIdentifier)
+        return false;
+    if (s_TextureKinds)
     {
-        const SharedTextureData& data = *texture->GetTextureData();
-        const size_t size = data.GetImagesByteSize();
-        builder.AddRawFile(kTextureStreamFile, std::vector<uint8_t>(data.GetData().begin(),
-                                                                    data.GetData().begin() + size));
-        StreamingInfo stream;
-        stream.offset = 0;
-        stream.size = uint32_t(size);
-        stream.path = kTextureStreamFile;
-        texture->KeepPixelsInStreamFile(stream);
+        Texture2D* wide = builder.Produce<Texture2D>();
+        Cubemap* cube = builder.Produce<Cubemap>();
+        if (wide == nullptr || cube == nullptr ||
+            !wide->InitTexture(kWideCheckerSize[0], kWideCheckerSize[1], kTexFormatRGBA32, kTextureCreateMipMap, 1,
+                               -1, 0) ||
+            !cube->InitTexture(16, 16, kTexFormatRGBA32, kTextureCreateMipMap, 6, -1, 0) || !FillChecker(*wide, 0))
+            return false;
+        wide->SetName(kWideCheckerName);
+        wide->RebuildMipMap();
+        cube->SetName(kCheckerCubeName);
+        for (int32_t face = 0; face < 6; ++face)
+            if (!FillChecker(*cube, face))
+                return false;
+        cube->RebuildMipMap();
+        // The cube map's pixels last: cutting the file's end fails it alone.
+        stream.Keep(*wide);
+        stream.Keep(*cube);
+        if (builder.Place(kFirstSharedAssetsFile, wide, kWideCheckerIdentifier) != kWideCheckerIdentifier ||
+            builder.Place(kFirstSharedAssetsFile, cube, kCheckerCubeIdentifier) != kCheckerCubeIdentifier)
+            return false;
+        if (s_Probe != nullptr)
+            s_Probe->m_BakedTexture = PPtr<Texture>::FromInstanceID(cube->GetInstanceID());
+        s_Probe = nullptr;
     }
-    return builder.Place(kFirstSharedAssetsFile, texture, kCheckerTextureIdentifier) == kCheckerTextureIdentifier;
+    if (s_StreamTextures)
+        builder.AddRawFile(kTextureStreamFile, std::move(stream.bytes));
+    return true;
 }
 
 std::vector<int16_t> GetToneSamples()
@@ -433,7 +520,39 @@ bool AddSprites(PlayerDataBuilder& builder)
         renderer->SetSprite(sprite->GetInstanceID());
     }
     s_SpriteRenderers.clear();
-    return builder.Place(kFirstSharedAssetsFile, sprite, kCheckerSpriteIdentifier) == kCheckerSpriteIdentifier;
+    if (builder.Place(kFirstSharedAssetsFile, sprite, kCheckerSpriteIdentifier) != kCheckerSpriteIdentifier)
+        return false;
+    if (s_WideRenderer == nullptr)
+        return true;
+    // The wide checker whole, as a quad of its own proportions.
+    Texture2D* wide = static_cast<Texture2D*>(builder.FindPlaced(kFirstSharedAssetsFile, kWideCheckerIdentifier));
+    Sprite* wideSprite = builder.Produce<Sprite>();
+    if (wide == nullptr || wideSprite == nullptr)
+        return false;
+    const float width = float(kWideCheckerSize[0]);
+    const float height = float(kWideCheckerSize[1]);
+    wideSprite->SetName(kWideCheckerName);
+    wideSprite->SetRect(Rectf(0, 0, width, height));
+    wideSprite->SetPixelsToUnits(width);
+    SpriteRenderData& wideData = wideSprite->GetRenderData();
+    wideData.texture = wide;
+    wideData.textureRect = Rectf(0, 0, width, height);
+    wideData.uvTransform = Vector4f(width, width / 2, width, height / 2);
+    SharedSpriteRenderData& wideMesh = *wideData.GetSharedData();
+    const float aspect = height / width;
+    for (const auto& corner : corners)
+    {
+        SpriteVertex vertex{};
+        vertex.pos = Vector3f(corner[0], corner[1] * aspect, 0.0f);
+        vertex.uv = Vector2f(corner[0] + 0.5f, corner[1] + 0.5f);
+        wideMesh.vertices.push_back(vertex);
+    }
+    wideMesh.indices = {0, 1, 2, 2, 3, 0};
+    s_WideRenderer->SetMaterial(PPtr<Material>::FromInstanceID(material->GetInstanceID()), 0);
+    s_WideRenderer->SetSprite(wideSprite->GetInstanceID());
+    s_WideRenderer = nullptr;
+    return builder.Place(kFirstSharedAssetsFile, wideSprite, kWideCheckerSpriteIdentifier) ==
+           kWideCheckerSpriteIdentifier;
 }
 
 bool AddPlayerData(PlayerDataBuilder& builder)

@@ -71,6 +71,20 @@ void GetCheckerTexturePixel(int32_t x, int32_t y, uint8_t rgba[4]);
 // player reads them in the background (off by default).
 extern const char* const kTextureStreamFile; // "sharedassets0.texels"
 void SetStreamTextures(bool stream);
+// With the texture kinds (off by default), level 0 also holds the wide
+// checker, a 20 x 12 RGBA32 Texture2D with mips (not a power of two) drawn
+// whole by a fourth sprite renderer below the others, and a baked reflection
+// probe whose texture is the checker cube, a 16 x 16 RGBA32 Cubemap with
+// mips, each face the checker tinted differently; both in
+// "sharedassets0.assets", and with streaming on their pixels follow the
+// checker's in the stream file (the cube's last).
+extern const char* const kWideCheckerName; // "Checker Wide"
+extern const char* const kCheckerCubeName; // "Checker Cube"
+constexpr int32_t kWideCheckerSize[2] = {20, 12};
+constexpr int64_t kWideCheckerIdentifier = 5;
+constexpr int64_t kCheckerCubeIdentifier = 6;
+constexpr int64_t kWideCheckerSpriteIdentifier = 7;
+void SetTextureKinds(bool add);
 // Level 0's "Main Camera" clears to a solid colour (clear flags 2) of these
 // bytes R, G, B, A (stored as byte / 255).
 void GetMainCameraBackground(uint8_t rgba[4]);

@@ -1,11 +1,14 @@
 // tavix_build_player_data <folder> [--game | --sprites <count>] [--no-type-trees] [--big-endian]
-//                         [--stream-textures] [--graphics-apis <n,n,...>]
+//                         [--stream-textures] [--texture-kinds] [--graphics-apis <n,n,...>]
 // Writes the player data set into the folder (created when missing), with
 // the script assemblies of this build in its "Managed" folder.
 // --game: the game's data set (tools/DataBuilder/Game/GameData.h) instead of
 // the sample scene; the builder runs the script runtime for it.
 // --sprites: the sprite field of <count> sprite renderers
 // (tools/DataBuilder/SpriteField.h) instead of the sample scene.
+// --stream-textures: the textures' pixels stay in the data set's stream file.
+// --texture-kinds: level 0 also draws a checker whose sides are not powers
+// of two and holds a cube map (PlayerDataContent.h).
 // --graphics-apis: the build settings' rendering-API list (renderer numbers,
 // 16 Metal, 11 OpenGL ES 3, 8 OpenGL ES 2; default 16,11,8; "8" runs the
 // player at OpenGL ES 2).
@@ -45,7 +48,7 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: tavix_build_player_data <folder> [--game | --sprites <count>] [--no-type-trees] "
-                         "[--big-endian] [--stream-textures] [--graphics-apis <n,n,...>]\n");
+                         "[--big-endian] [--stream-textures] [--texture-kinds] [--graphics-apis <n,n,...>]\n");
     return 2;
 }
 
@@ -94,6 +97,8 @@ int main(int argc, char** argv)
             options.bigEndian = true;
         else if (std::strcmp(argv[i], "--stream-textures") == 0)
             PlayerData::SetStreamTextures(true);
+        else if (std::strcmp(argv[i], "--texture-kinds") == 0)
+            PlayerData::SetTextureKinds(true);
         else if (std::strcmp(argv[i], "--sprites") == 0 && i + 1 < argc)
         {
             if (!ParseSpriteCount(argv[++i], sprites))
