@@ -44,6 +44,13 @@ public class PlayerMover : MonoBehaviour
     public Vector2 heading;
     public Vector2 bounceHeading;
 
+    // The bumpers being touched, each with the heading that ran into it. A
+    // held key sends its direction every frame, and a swipe can come while
+    // the character is still inside a bumper: a direction back into one of
+    // these would undo the bounce and drive the character through the wall.
+    readonly List<Collider2D> m_TouchedBumpers = new List<Collider2D>(4);
+    readonly List<Vector2> m_IntoBumpers = new List<Vector2>(4);
+
     // The text form a direction is looked up by. A zero component that lost
     // its sign to a negation (-0) is made +0 first, so that (-1, -0) after a
     // bounce reads as left.
@@ -136,11 +143,21 @@ public class PlayerMover : MonoBehaviour
         StartCoroutine(GameTexts.flashRoutineName);
         requested = new Vector2(x, y);
         int index;
-        if (!FindDirection(SteeringTable, requested, out index))
+        if (!FindDirection(SteeringTable, requested, out index) || IntoTouchedBumper(kDirections[index]))
             return;
         body.velocity = kDirections[index] * speed;
         heading = kDirections[index];
         bodySprite.transform.eulerAngles = new Vector3(0f, 0f, kBodyAngles[index]);
+    }
+
+    bool IntoTouchedBumper(Vector2 direction)
+    {
+        for (int i = 0; i < m_IntoBumpers.Count; ++i)
+        {
+            if (m_IntoBumpers[i] == direction)
+                return true;
+        }
+        return false;
     }
 
     public void SetSpeed(float s)
@@ -169,6 +186,8 @@ public class PlayerMover : MonoBehaviour
         if (name.Contains(GameTexts.bumperMarker))
         {
             bumpSound.Play();
+            m_TouchedBumpers.Add(other);
+            m_IntoBumpers.Add(heading);
             body.velocity = body.velocity * -1f;
             bodySprite.transform.Rotate(0f, 0f, 180f);
             heading = heading * -1f;
@@ -184,6 +203,14 @@ public class PlayerMover : MonoBehaviour
     {
         if (!other.gameObject.name.Contains(GameTexts.bumperMarker))
             return;
+        for (int i = m_TouchedBumpers.Count - 1; i >= 0; --i)
+        {
+            if (m_TouchedBumpers[i] == other)
+            {
+                m_TouchedBumpers.RemoveAt(i);
+                m_IntoBumpers.RemoveAt(i);
+            }
+        }
         body.velocity = bounceHeading * speed;
         heading = bounceHeading;
         int index;

@@ -775,3 +775,87 @@ TEST_F(GamePlayThroughTest, NoPointsCountWhileALevelsHelpPanelPausesItBeforeTheR
     EXPECT_LE(differing.size(), 24u) << "level 4's score is not level 2's " << levelTwo.size() << " pixels against "
                                      << levelFour.size();
 }
+
+namespace
+{
+// Level 2 on the 1136 x 640 view: 64 pixels a unit about the middle, the
+// field 6.2 units either side of it inside walls half a unit thick.
+const int32_t kFieldLeft = 568 - 397, kFieldRight = 568 + 397, kFieldTop = 320 - 250, kFieldBottom = 320 + 250;
+const int32_t kWallsLeft = 568 - 429, kWallsRight = 568 + 429;
+
+struct HeldCharacter
+{
+    const char* name;
+    // The steering key held, towards the wall on its own side.
+    const char* key;
+    bool (*colour)(const uint8_t* pixel);
+    int32_t left, right;
+};
+
+// The two characters' bodies: the red of the first, the yellow of the second
+// (no item or field piece of level 2 has either).
+bool RedBody(const uint8_t* p)
+{
+    return p[0] >= 150 && p[1] <= 80 && p[2] <= 80;
+}
+bool YellowBody(const uint8_t* p)
+{
+    return p[0] >= 200 && p[1] >= 160 && p[2] <= 90;
+}
+
+size_t PixelsOfColour(const GoldenImage& frame, bool (*colour)(const uint8_t*), int32_t left, int32_t top,
+                      int32_t right, int32_t bottom)
+{
+    size_t count = 0;
+    for (int32_t y = top; y < bottom; ++y)
+    {
+        for (int32_t x = left; x < right; ++x)
+            count += colour(&frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4]) ? 1 : 0;
+    }
+    return count;
+}
+}
+
+// A steering key held sends its direction every frame, also after a wall has
+// turned the character back: held towards a wall for four seconds, each
+// character stays inside the field (the first held left with A, the second
+// right with the right arrow, each towards the wall on its side of level 2,
+// reached from the title). The frame is taken after the keys are let go and
+// the turn's flash has faded.
+TEST_F(GamePlayThroughTest, ACharacterSteeredIntoAWallStaysInTheField)
+{
+    const HeldCharacter characters[] = {{"the first", "a", RedBody, kFieldLeft, 568},
+                                        {"the second", "right", YellowBody, 568, kFieldRight}};
+    const fs::path documents = m_Folder / "data" / "tavix3d";
+    fs::create_directories(documents);
+    std::ofstream(documents / GameTexts::saveFileName, std::ios::binary)
+        << EncodeSaveFile("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SaveRecord>"
+                          "<savedLevel>2</savedLevel><levelCount>2</levelCount></SaveRecord>");
+    std::ostringstream input;
+    // The title's Play, the help's OK, then both keys held at once.
+    input << "at 0.60 touch down 0 568 300\nat 0.65 touch up 0 568 300\n"
+             "at 1.20 touch down 0 568 390\nat 1.25 touch up 0 568 390\n";
+    for (const HeldCharacter& character : characters)
+        input << "at 1.30 key down " << character.key << "\nat 5.30 key up " << character.key << "\n";
+    input << "at 5.70 shot held\nat 5.80 terminate\n";
+    const fs::path inputFile = m_Folder / "held.input";
+    std::ofstream(inputFile) << input.str();
+
+    const PlayThrough run = Play(inputFile, 800, m_Folder / "held");
+    ASSERT_TRUE(PlayThroughEndedCleanly(run));
+    EXPECT_EQ("", PlayThroughFaultLines(run.output)) << run.output;
+    ASSERT_NE(std::string::npos, run.output.find("Player: scene 2 ")) << run.output;
+    GoldenImage frame;
+    ASSERT_TRUE(ReadGoldenPNG((m_Folder / "held" / "held.png").string(), frame));
+    ASSERT_EQ(1136, frame.width);
+    for (const HeldCharacter& character : characters)
+    {
+        SCOPED_TRACE(character.name);
+        EXPECT_GT(PixelsOfColour(frame, character.colour, character.left, kFieldTop, character.right, kFieldBottom),
+                  300u)
+            << "the character is in its half of the field";
+        EXPECT_EQ(0u, PixelsOfColour(frame, character.colour, 0, 0, kWallsLeft, frame.height) +
+                          PixelsOfColour(frame, character.colour, kWallsRight, 0, frame.width, frame.height))
+            << "none of it beyond the side walls";
+    }
+}

@@ -159,6 +159,36 @@ namespace TavixEngine.Tests
         }
 
         [Test]
+        public void NoDirectionIsTakenBackIntoABumperBeingTouched()
+        {
+            PlayScene scene = Running();
+            PlayerMover mover = scene.first;
+            Collider2D right = PlayScene.Toucher("RightBumper");
+            Collider2D top = PlayScene.Toucher("TopBumper");
+            mover.SetDirection(1f, 0f);
+            PlayScene.Enter(mover, right);
+            // Sent again every frame (a held key), or by a swipe inside it.
+            mover.SetDirection(1f, 0f);
+            Near.Equal(new Vector3(-2.5f, 0f, 0f), mover.body.velocity, 1e-5f, "still bounced back");
+            SameAngle(90f, BodyZ(mover), "still facing left");
+            mover.SetDirection(0f, 1f);
+            Assert.AreEqual(new Vector2(0f, 1f), mover.heading, "any other way is taken");
+            // In the corner: neither wall can be run into.
+            PlayScene.Enter(mover, top);
+            mover.SetDirection(1f, 0f);
+            mover.SetDirection(0f, 1f);
+            Near.Equal(new Vector3(0f, -2.5f, 0f), mover.body.velocity, 1e-5f, "down from the corner");
+            PlayScene.Exit(mover, right);
+            mover.SetDirection(0f, 1f);
+            Assert.AreEqual(new Vector2(0f, -1f), mover.heading, "the top is still touched");
+            mover.SetDirection(1f, 0f);
+            Assert.AreEqual(new Vector2(1f, 0f), mover.heading, "the right one was left");
+            PlayScene.Exit(mover, top);
+            mover.SetDirection(0f, 1f);
+            Assert.AreEqual(new Vector2(0f, 1f), mover.heading, "both left");
+        }
+
+        [Test]
         public void TwoCharactersTouchingEndTheRoundTwice()
         {
             PlayScene scene = Running();
