@@ -170,7 +170,6 @@ void ReleaseCanvasBatchData(CanvasBatchData& data)
     data.m_SubBatches.clear_dealloc();
     data.m_SubBatchCount = 0;
     data.m_Bounds = MinMaxAABB();
-    data.m_SkippedDrawItems = 0;
 }
 
 CanvasBatchData::CanvasBatchData()
@@ -182,7 +181,6 @@ CanvasBatchData::CanvasBatchData()
     , m_VertexLayout(nullptr)
     , m_VertexDeclaration(nullptr)
     , m_GeometryJob(0)
-    , m_SkippedDrawItems(0)
 {
 }
 

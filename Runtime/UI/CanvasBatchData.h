@@ -116,9 +116,6 @@ public:
     JobFence m_BuildFence;
     uint32_t m_GeometryJob;       // device handle of the last buffer fill, 0 for none
     JobFence m_GeometryJobFence;  // the geometry job when no device ran it
-    // Draw items the geometry job refused (outside the buffers or the
-    // mesh); reported when the build is waited for.
-    uint32_t m_SkippedDrawItems;
 };
 
 // The sort's key: depth first, then material (signed), texture (unsigned),

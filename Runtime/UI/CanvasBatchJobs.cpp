@@ -637,9 +637,17 @@ void WriteItem(const CanvasDrawItem& item, const MeshChannels& channels, CanvasV
 void CanvasGeometryJob(void* jobData)
 {
     CanvasBuildJob& job = *static_cast<CanvasBuildJob*>(jobData);
-    job.batchData->m_SkippedDrawItems =
-        WriteCanvasGeometry(job.drawItems, job.count, job.output.vertexData, job.output.vertexCount,
-                            job.output.indexData, job.output.indexCount, job.linear);
+    // Reported here, by the job that found them: with the threaded device the
+    // render thread runs this job after the main thread's wait has returned,
+    // so nothing the main thread reads (nor the batch data, which may be gone
+    // by then) may carry the count.
+    const uint32_t skipped = WriteCanvasGeometry(job.drawItems, job.count, job.output.vertexData,
+                                                 job.output.vertexCount, job.output.indexData,
+                                                 job.output.indexCount, job.linear);
+    if (skipped != 0)
+        ErrorString(FormatString("%u canvas draw items were not drawn: their geometry lies outside their mesh or "
+                                 "the canvas buffers.",
+                                 skipped));
     for (int32_t d = 0; job.drawItems != nullptr && d < job.count; ++d)
         if (job.drawItems[d].valid && job.drawItems[d].sharedMesh != nullptr)
             job.drawItems[d].sharedMesh->Release();
@@ -828,12 +836,5 @@ void WaitForCanvasBatchBuild(CanvasBatchData& data)
         data.m_GeometryJob = 0;
     }
     SyncJobFence(data.m_GeometryJobFence);
-    if (data.m_SkippedDrawItems != 0)
-    {
-        ErrorString(FormatString("%u canvas draw items were not drawn: their geometry lies outside their mesh or "
-                                 "the canvas buffers.",
-                                 data.m_SkippedDrawItems));
-        data.m_SkippedDrawItems = 0;
-    }
 }
 }  // namespace UI

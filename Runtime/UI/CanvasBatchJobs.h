@@ -42,7 +42,8 @@ void StartCanvasBatchBuild(CanvasBatchData& data, const CanvasRenderEntry* entri
                            const CanvasBuildSettings& settings);
 
 // Waits for the build's jobs (helping to run them) and ends the device's
-// buffer fill; reports draw items the geometry job had to skip.
+// buffer fill. The geometry job logs the draw items it had to skip itself:
+// with the threaded device it may still be running after this returns.
 void WaitForCanvasBatchBuild(CanvasBatchData& data);
 
 // The canvas tint: white with the inherited alpha quantised to a byte.
