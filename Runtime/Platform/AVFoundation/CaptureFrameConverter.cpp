@@ -103,6 +103,14 @@ CVPixelBufferRef CaptureFrameConverter::Convert(CaptureFrameFormat format, const
         }
         state.packet = FF().av_packet_alloc();
         state.frame = FF().av_frame_alloc();
+        if (state.packet == nullptr || state.frame == nullptr)
+        {
+            // Nothing kept: the next frame sets the decoder up afresh.
+            FF().av_packet_free(&state.packet);
+            FF().av_frame_free(&state.frame);
+            FF().avcodec_free_context(&state.jpeg);
+            return Drop("no memory for its JPEG decoder's packet and frame.");
+        }
     }
     if (size == 0 || size > size_t(64) * 1024 * 1024)
         return Drop("its JPEG bytes are empty or too many.");
