@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Animation/AnimationClip.h"
@@ -115,6 +117,236 @@ uint32_t FirstEvalMessages(const StateMachineInput& input)
     return input.m_FirstEval == kControllerFirstStepThisFrame ? kStateMessagesEntered : kStateMessagesUpdated;
 }
 
+// A condition with its parameter found: what to compare and where.
+enum BoundOp : uint32_t
+{
+    kBoundNever,
+    kBoundBoolSet,
+    kBoundBoolClear,
+    kBoundFloatGreater,
+    kBoundFloatLess,
+    kBoundIntGreater,
+    kBoundIntLess,
+    kBoundIntEqual,
+    kBoundIntNotEqual,
+};
+
+struct BoundCondition
+{
+    uint32_t op = kBoundNever;
+    uint32_t index = 0;
+    float threshold = 0.0f;
+};
+
+// One entry per position of a transition list (null transitions included,
+// so a position is the transition index the memory keeps).
+struct BoundTransition
+{
+    const TransitionConstant* transition = nullptr;
+    uint32_t firstCondition = 0;
+    uint32_t conditionCount = 0;
+};
+
+struct BoundList
+{
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+constexpr uint32_t kNoValue = 0xFFFFFFFFu;
+
+// A state's parameter reads: the value's element index, kNoValue for none.
+struct BoundState
+{
+    BoundList transitions;
+    uint32_t speed = kNoValue;
+    uint32_t mirror = kNoValue;
+    uint32_t cycleOffset = kNoValue;
+};
+
+}
+
+struct StateMachineBinding
+{
+    const StateMachineConstant* machine = nullptr;
+    const ValueArrayConstant* values = nullptr;
+    BoundList anyState;
+    BoundState* states = nullptr;
+    uint32_t stateCount = 0;
+    BoundTransition* transitions = nullptr;
+    BoundCondition* conditions = nullptr;
+};
+
+namespace
+{
+BoundCondition BindCondition(const ConditionConstant& condition, const ValueArrayConstant* constant)
+{
+    BoundCondition bound;
+    bound.threshold = condition.m_EventThreshold;
+    const uint32_t mode = condition.m_ConditionMode;
+    const ValueConstant* parameter = FindParameter(constant, condition.m_EventID);
+    if (parameter == nullptr)
+        return bound;
+    bound.index = parameter->m_Index;
+    switch (parameter->m_Type)
+    {
+        case kValueBool:
+        case kValueTrigger:
+            bound.op = mode == kConditionIf ? kBoundBoolSet : mode == kConditionIfNot ? kBoundBoolClear : kBoundNever;
+            break;
+        case kValueInt:
+            bound.op = mode == kConditionEquals    ? kBoundIntEqual
+                       : mode == kConditionNotEqual ? kBoundIntNotEqual
+                       : mode == kConditionGreater  ? kBoundIntGreater
+                       : mode == kConditionLess     ? kBoundIntLess
+                                                    : kBoundNever;
+            break;
+        case kValueFloat:
+            bound.op = mode == kConditionGreater ? kBoundFloatGreater : mode == kConditionLess ? kBoundFloatLess : kBoundNever;
+            break;
+        default: break;
+    }
+    return bound;
+}
+
+uint32_t BindParameter(const ValueArrayConstant* constant, uint32_t id)
+{
+    const ValueConstant* parameter = id != 0 ? FindParameter(constant, id) : nullptr;
+    return parameter != nullptr ? parameter->m_Index : kNoValue;
+}
+
+uint32_t ConditionCount(const BlobArray<OffsetPtr<TransitionConstant>>& list)
+{
+    uint32_t count = 0;
+    for (const OffsetPtr<TransitionConstant>& transition : list)
+        count += transition.IsNull() ? 0 : transition->m_ConditionConstantArray.count;
+    return count;
+}
+
+void BindList(const BlobArray<OffsetPtr<TransitionConstant>>& list, const ValueArrayConstant* constant,
+              StateMachineBinding& binding, uint32_t& transitions, uint32_t& conditions, BoundList& out)
+{
+    out.first = transitions;
+    out.count = list.count;
+    for (const OffsetPtr<TransitionConstant>& entry : list)
+    {
+        BoundTransition& bound = binding.transitions[transitions++];
+        bound = BoundTransition();
+        if (entry.IsNull())
+            continue;
+        bound.transition = entry.Get();
+        bound.firstCondition = conditions;
+        for (const OffsetPtr<ConditionConstant>& condition : entry->m_ConditionConstantArray)
+        {
+            // A null condition never holds.
+            binding.conditions[conditions++] = condition.IsNull() ? BoundCondition() : BindCondition(*condition, constant);
+        }
+        bound.conditionCount = conditions - bound.firstCondition;
+    }
+}
+
+// Carves typed runs out of one block, each aligned for its type.
+struct BlockLayout
+{
+    uint64_t size = 0;
+    template<class T>
+    uint64_t Take(uint64_t count)
+    {
+        size = (size + alignof(T) - 1) / alignof(T) * alignof(T);
+        const uint64_t at = size;
+        size += sizeof(T) * count;
+        return at;
+    }
+    void Align() { size = (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t); }
+};
+
+void FreeBinding(StateMachineWorkspace& workspace)
+{
+    if (workspace.m_Binding != nullptr && workspace.m_Allocator != nullptr)
+        workspace.m_Allocator->Deallocate(workspace.m_Binding);
+    workspace.m_Binding = nullptr;
+}
+
+// The workspace's binding for this machine and value table, made when it has
+// none or one for others; null when no memory could be had (the step then
+// reads the constant directly).
+const StateMachineBinding* BindingFor(const StateMachineConstant& machine, StateMachineWorkspace& workspace)
+{
+    const StateMachineBinding* current = workspace.m_Binding;
+    if (current != nullptr && current->machine == &machine && current->values == workspace.m_ValueArrayConstant)
+        return current;
+    FreeBinding(workspace);
+    if (workspace.m_Allocator == nullptr)
+        return nullptr;
+    const uint32_t states = machine.m_StateConstantArray.count;
+    uint64_t transitions = machine.m_AnyStateTransitionConstantArray.count;
+    uint64_t conditions = ConditionCount(machine.m_AnyStateTransitionConstantArray);
+    for (const OffsetPtr<StateConstant>& state : machine.m_StateConstantArray)
+    {
+        if (state.IsNull())
+            continue;
+        transitions += state->m_TransitionConstantArray.count;
+        conditions += ConditionCount(state->m_TransitionConstantArray);
+    }
+    BlockLayout layout;
+    layout.Take<StateMachineBinding>(1);
+    const uint64_t stateAt = layout.Take<BoundState>(states);
+    const uint64_t transitionAt = layout.Take<BoundTransition>(transitions);
+    const uint64_t conditionAt = layout.Take<BoundCondition>(conditions);
+    if (layout.size > UINT32_MAX)
+        return nullptr;
+    void* storage = workspace.m_Allocator->Allocate(size_t(layout.size), alignof(std::max_align_t));
+    if (storage == nullptr)
+        return nullptr;
+    uint8_t* bytes = static_cast<uint8_t*>(storage);
+    StateMachineBinding* binding = new (storage) StateMachineBinding();
+    binding->machine = &machine;
+    binding->values = workspace.m_ValueArrayConstant;
+    binding->states = reinterpret_cast<BoundState*>(bytes + stateAt);
+    binding->stateCount = states;
+    binding->transitions = reinterpret_cast<BoundTransition*>(bytes + transitionAt);
+    binding->conditions = reinterpret_cast<BoundCondition*>(bytes + conditionAt);
+    const ValueArrayConstant* constant = workspace.m_ValueArrayConstant;
+    uint32_t t = 0, c = 0;
+    BindList(machine.m_AnyStateTransitionConstantArray, constant, *binding, t, c, binding->anyState);
+    for (uint32_t i = 0; i < states; ++i)
+    {
+        BoundState& bound = *new (&binding->states[i]) BoundState();
+        const StateConstant* state = machine.m_StateConstantArray[i].Get();
+        if (state == nullptr)
+            continue;
+        BindList(state->m_TransitionConstantArray, constant, *binding, t, c, bound.transitions);
+        bound.speed = BindParameter(constant, state->m_SpeedParamID);
+        bound.mirror = BindParameter(constant, state->m_MirrorParamID);
+        bound.cycleOffset = BindParameter(constant, state->m_CycleOffsetParamID);
+    }
+    workspace.m_Binding = binding;
+    return binding;
+}
+
+bool BoundTransitionPasses(const BoundTransition& bound, const BoundCondition* conditions, const ValueArray& values,
+                           float current, float previous, float& overshoot);
+
+bool BoundConditionHolds(const BoundCondition& condition, const ValueArray& values)
+{
+    const uint32_t index = condition.index;
+    switch (condition.op)
+    {
+        case kBoundBoolSet: return index < values.m_BoolValues.count && values.m_BoolValues[index];
+        case kBoundBoolClear: return index < values.m_BoolValues.count && !values.m_BoolValues[index];
+        case kBoundFloatGreater:
+            return index < values.m_FloatValues.count && values.m_FloatValues[index] > condition.threshold;
+        case kBoundFloatLess: return index < values.m_FloatValues.count && values.m_FloatValues[index] < condition.threshold;
+        case kBoundIntGreater:
+            return index < values.m_IntValues.count && float(values.m_IntValues[index]) > condition.threshold;
+        case kBoundIntLess: return index < values.m_IntValues.count && float(values.m_IntValues[index]) < condition.threshold;
+        case kBoundIntEqual: return index < values.m_IntValues.count && float(values.m_IntValues[index]) == condition.threshold;
+        case kBoundIntNotEqual:
+            return index < values.m_IntValues.count && float(values.m_IntValues[index]) != condition.threshold;
+        default: return false;
+    }
+}
+
 // One call's shared state.
 struct StepContext
 {
@@ -125,7 +357,19 @@ struct StepContext
     StateMachineWorkspace& workspace;
     GotoStateRequest& request;
     uint32_t motionSets;
+    const StateMachineBinding* binding;
 };
+
+const BoundState* BoundStateOf(const StepContext& step, uint32_t index)
+{
+    return step.binding != nullptr && index < step.binding->stateCount ? &step.binding->states[index] : nullptr;
+}
+
+const BoundList* BoundListOf(const StepContext& step, uint32_t index)
+{
+    const BoundState* state = BoundStateOf(step, index);
+    return state != nullptr ? &state->transitions : nullptr;
+}
 
 struct SlotFields
 {
@@ -153,21 +397,33 @@ float TimingWeight(const StateMachineInput& input, uint32_t motionSet)
 
 // Advances a state at its slot; answers its normalized time before this
 // frame.
-float EvaluateState(StepContext& step, const StateConstant& state, StateSlot slot, bool carry)
+float EvaluateState(StepContext& step, const StateConstant& state, uint32_t stateIndex, StateSlot slot, bool carry)
 {
     const ValueArrayConstant* parameters = step.workspace.m_ValueArrayConstant;
     const ValueArray& values = *step.input.m_Values;
     const StateMachineInput& input = step.input;
 
     float speedParameter = 1.0f;
-    if (state.m_SpeedParamID == 0 || !ReadFloat(parameters, values, state.m_SpeedParamID, speedParameter))
-        speedParameter = 1.0f;
     bool mirror = state.m_Mirror;
-    if (state.m_MirrorParamID != 0 && !ReadBool(parameters, values, state.m_MirrorParamID, mirror))
-        mirror = state.m_Mirror;
     float cycleOffset = state.m_CycleOffset;
-    if (state.m_CycleOffsetParamID != 0 && !ReadFloat(parameters, values, state.m_CycleOffsetParamID, cycleOffset))
-        cycleOffset = state.m_CycleOffset;
+    if (const BoundState* bound = BoundStateOf(step, stateIndex))
+    {
+        if (bound->speed < values.m_FloatValues.count)
+            speedParameter = values.m_FloatValues[bound->speed];
+        if (bound->mirror < values.m_BoolValues.count)
+            mirror = values.m_BoolValues[bound->mirror];
+        if (bound->cycleOffset < values.m_FloatValues.count)
+            cycleOffset = values.m_FloatValues[bound->cycleOffset];
+    }
+    else
+    {
+        if (state.m_SpeedParamID == 0 || !ReadFloat(parameters, values, state.m_SpeedParamID, speedParameter))
+            speedParameter = 1.0f;
+        if (state.m_MirrorParamID != 0 && !ReadBool(parameters, values, state.m_MirrorParamID, mirror))
+            mirror = state.m_Mirror;
+        if (state.m_CycleOffsetParamID != 0 && !ReadFloat(parameters, values, state.m_CycleOffsetParamID, cycleOffset))
+            cycleOffset = state.m_CycleOffset;
+    }
     const float leafCycleBase = (mirror ? 0.5f : 0.0f) + std::clamp(cycleOffset, 0.0f, 1.0f);
 
     for (uint32_t ms = 0; ms < step.motionSets; ++ms)
@@ -355,19 +611,25 @@ struct SearchResult
 };
 
 // Tries the first limit transitions of a list; fires the first that holds.
-void TryTransitions(StepContext& step, const BlobArray<OffsetPtr<TransitionConstant>>& list, uint32_t limit, float current,
-                    float previous, int32_t sourceIndex, SearchResult& result)
+// bound: the list's entries in the binding, null without one.
+void TryTransitions(StepContext& step, const BlobArray<OffsetPtr<TransitionConstant>>& list, const BoundList* bound,
+                    uint32_t limit, float current, float previous, int32_t sourceIndex, SearchResult& result)
 {
     StateMachineMemory& memory = step.memory;
     const uint32_t count = std::min(list.count, limit);
+    const BoundTransition* entries = bound != nullptr ? step.binding->transitions + bound->first : nullptr;
     for (uint32_t i = 0; i < count; ++i)
     {
-        const TransitionConstant* transition = list[i].Get();
+        const TransitionConstant* transition = entries != nullptr ? entries[i].transition : list[i].Get();
         if (transition == nullptr)
             continue;
         float overshoot = 0.0f;
-        const bool passes = TestTransition(*transition, step.workspace.m_ValueArrayConstant, *step.input.m_Values, current,
-                                           previous, overshoot);
+        const bool passes =
+            entries != nullptr
+                ? BoundTransitionPasses(entries[i], step.binding->conditions, *step.input.m_Values, current, previous,
+                                        overshoot)
+                : TestTransition(*transition, step.workspace.m_ValueArrayConstant, *step.input.m_Values, current,
+                                 previous, overshoot);
         result.testRan = true;
         result.lastTestFired = passes;
         result.lastOvershoot = overshoot;
@@ -428,21 +690,23 @@ void SearchTransitions(StepContext& step, const TransitionConstant* running, flo
         switch (ListOfPass(pass, inTransition, source))
         {
             case kAnyStateList:
-                TryTransitions(step, step.machine.m_AnyStateTransitionConstantArray, limit,
+                TryTransitions(step, step.machine.m_AnyStateTransitionConstantArray,
+                               step.binding != nullptr ? &step.binding->anyState : nullptr, limit,
                                memory.m_CurrentStatePreviousTime, currentPrevious, -1, result);
                 break;
             case kCurrentStateList:
                 if (current != nullptr)
-                    TryTransitions(step, current->m_TransitionConstantArray, limit, memory.m_CurrentStatePreviousTime,
-                                   currentPrevious, int32_t(memory.m_CurrentStateIndex), result);
+                    TryTransitions(step, current->m_TransitionConstantArray, BoundListOf(step, memory.m_CurrentStateIndex),
+                                   limit, memory.m_CurrentStatePreviousTime, currentPrevious,
+                                   int32_t(memory.m_CurrentStateIndex), result);
                 break;
             case kNextStateList:
                 if (next != nullptr)
                 {
                     const float time = memory.m_NextStatePreviousTime;
                     const float before = memory.m_NextStateDuration != 0.0f ? time - w / memory.m_NextStateDuration : time;
-                    TryTransitions(step, next->m_TransitionConstantArray, limit, time, before,
-                                   int32_t(memory.m_NextStateIndex), result);
+                    TryTransitions(step, next->m_TransitionConstantArray, BoundListOf(step, memory.m_NextStateIndex), limit,
+                                   time, before, int32_t(memory.m_NextStateIndex), result);
                 }
                 break;
             case kNoList: break;
@@ -481,36 +745,77 @@ void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& al
         allocator.Deallocate(output);
 }
 
+
+// The workspace, its motion-set records and each one's blend-tree records
+// lie in one block: the step reads them all every frame, and apart they
+// would each be a cache line of their own somewhere in the heap.
 StateMachineWorkspace* CreateStateMachineWorkspace(uint32_t motionSetCount, uint32_t largestNodeCount,
                                                    memory::Allocator& allocator)
 {
-    StateMachineWorkspace* workspace = NewRecord<StateMachineWorkspace>(allocator);
-    if (workspace == nullptr || motionSetCount == 0)
-        return workspace;
-    void* sets = allocator.Allocate(sizeof(StateMachineMotionSetWorkspace) * motionSetCount,
-                                    alignof(StateMachineMotionSetWorkspace));
-    if (sets == nullptr)
+    BlockLayout layout;
+    layout.Take<StateMachineWorkspace>(1);
+    const uint64_t sets = layout.Take<StateMachineMotionSetWorkspace>(motionSetCount);
+    struct Records
     {
-        allocator.Deallocate(workspace);
-        return nullptr;
-    }
-    workspace->m_MotionSets = static_cast<StateMachineMotionSetWorkspace*>(sets);
-    workspace->m_MotionSetCount = motionSetCount;
-    bool complete = true;
+        uint64_t input, output, leaves, workspace, nodeWeights, childWeights, neighbours, pairs;
+    };
+    Records first{};
+    uint64_t stride = 0;
+    const uint64_t n = largestNodeCount;
+    layout.Align();
     for (uint32_t i = 0; i < motionSetCount; ++i)
     {
-        StateMachineMotionSetWorkspace& records = *new (&workspace->m_MotionSets[i]) StateMachineMotionSetWorkspace();
-        if (!complete)
-            continue;
-        records.m_Input = CreateBlendTreeInput(allocator);
-        records.m_Output = CreateBlendTreeOutput(largestNodeCount, allocator);
-        records.m_Workspace = CreateBlendTreeWorkspace(largestNodeCount, allocator);
-        complete = records.m_Input != nullptr && records.m_Output != nullptr && records.m_Workspace != nullptr;
+        const uint64_t before = layout.size;
+        Records r;
+        r.input = layout.Take<BlendTreeInput>(1);
+        r.output = layout.Take<BlendTreeOutput>(1);
+        r.leaves = layout.Take<BlendTreeLeaf>(n);
+        r.workspace = layout.Take<BlendTreeWorkspace>(1);
+        r.nodeWeights = layout.Take<float>(n);
+        r.childWeights = layout.Take<float>(n);
+        r.neighbours = layout.Take<int32_t>(n);
+        r.pairs = layout.Take<float>(2 * n);
+        // Every motion set's records have one layout: pad to a multiple of
+        // the strictest alignment so that the next set starts alike.
+        layout.Align();
+        if (i == 0)
+        {
+            first = r;
+            stride = layout.size - before;
+        }
     }
-    if (!complete)
-    {
-        DestroyStateMachineWorkspace(workspace, allocator);
+    if (layout.size > UINT32_MAX)
         return nullptr;
+    void* storage = allocator.Allocate(size_t(layout.size), alignof(std::max_align_t));
+    if (storage == nullptr)
+        return nullptr;
+    std::memset(storage, 0, size_t(layout.size));
+    uint8_t* bytes = static_cast<uint8_t*>(storage);
+    StateMachineWorkspace* workspace = new (storage) StateMachineWorkspace();
+    workspace->m_Allocator = &allocator;
+    if (motionSetCount == 0)
+        return workspace;
+    workspace->m_MotionSets = reinterpret_cast<StateMachineMotionSetWorkspace*>(bytes + sets);
+    workspace->m_MotionSetCount = motionSetCount;
+    for (uint32_t i = 0; i < motionSetCount; ++i)
+    {
+        uint8_t* base = bytes + stride * i;
+        StateMachineMotionSetWorkspace& records = *new (&workspace->m_MotionSets[i]) StateMachineMotionSetWorkspace();
+        records.m_Input = new (base + first.input) BlendTreeInput();
+        records.m_Output = new (base + first.output) BlendTreeOutput();
+        records.m_Workspace = new (base + first.workspace) BlendTreeWorkspace();
+        if (largestNodeCount == 0)
+            continue;
+        BlendTreeLeaf* leaves = reinterpret_cast<BlendTreeLeaf*>(base + first.leaves);
+        for (uint32_t j = 0; j < largestNodeCount; ++j)
+            new (&leaves[j]) BlendTreeLeaf();
+        records.m_Output->m_Leaves = leaves;
+        records.m_Output->m_Capacity = largestNodeCount;
+        records.m_Workspace->m_NodeWeights = reinterpret_cast<float*>(base + first.nodeWeights);
+        records.m_Workspace->m_ChildWeights = reinterpret_cast<float*>(base + first.childWeights);
+        records.m_Workspace->m_NeighbourIndices = reinterpret_cast<int32_t*>(base + first.neighbours);
+        records.m_Workspace->m_ScratchPairs = reinterpret_cast<float*>(base + first.pairs);
+        records.m_Workspace->m_NodeCount = largestNodeCount;
     }
     return workspace;
 }
@@ -519,15 +824,7 @@ void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allo
 {
     if (workspace == nullptr)
         return;
-    for (uint32_t i = 0; i < workspace->m_MotionSetCount; ++i)
-    {
-        StateMachineMotionSetWorkspace& records = workspace->m_MotionSets[i];
-        DestroyBlendTreeInput(records.m_Input, allocator);
-        DestroyBlendTreeOutput(records.m_Output, allocator);
-        DestroyBlendTreeWorkspace(records.m_Workspace, allocator);
-    }
-    if (workspace->m_MotionSets != nullptr)
-        allocator.Deallocate(workspace->m_MotionSets);
+    FreeBinding(*workspace);
     allocator.Deallocate(workspace);
 }
 
@@ -626,39 +923,70 @@ float Fraction(float value)
 }
 }
 
+namespace
+{
+// Whether a transition's exit time lies between the normalized times
+// previous and current (true without one); overshoot: how far past it.
+bool ExitTimePasses(const TransitionConstant& transition, float current, float previous, float& overshoot)
+{
+    overshoot = 0.0f;
+    if (!transition.m_HasExitTime)
+        return true;
+    const float exit = transition.m_ExitTime;
+    if (exit > 1.0f)
+    {
+        if (!(previous < exit && exit <= current))
+            return false;
+        overshoot = current - exit;
+        return true;
+    }
+    const float f0 = Fraction(previous), f1 = Fraction(current);
+    float a1 = f0, b1 = f1, a2 = f0, b2 = f1;
+    if (f0 > f1)
+    {
+        a1 = f0 - 1.0f;
+        b2 = f1 + 1.0f;
+    }
+    if (a1 < exit && exit <= b1)
+        overshoot = b1 - exit;
+    else if (a2 < exit && exit <= b2)
+        overshoot = b2 - exit;
+    else
+        return false;
+    return true;
+}
+
+bool BoundTransitionPasses(const BoundTransition& bound, const BoundCondition* conditions, const ValueArray& values,
+                           float current, float previous, float& overshoot)
+{
+    const TransitionConstant& transition = *bound.transition;
+    if (!transition.m_HasExitTime && bound.conditionCount == 0)
+    {
+        overshoot = 0.0f;
+        return false;
+    }
+    if (!ExitTimePasses(transition, current, previous, overshoot))
+        return false;
+    for (uint32_t i = 0; i < bound.conditionCount; ++i)
+    {
+        if (!BoundConditionHolds(conditions[bound.firstCondition + i], values))
+            return false;
+    }
+    return true;
+}
+}
+
 bool TestTransition(const TransitionConstant& transition, const ValueArrayConstant* constant, const ValueArray& values,
                     float current, float previous, float& overshoot)
 {
-    overshoot = 0.0f;
     const bool hasConditions = transition.m_ConditionConstantArray.count != 0;
-    if (transition.m_HasExitTime)
+    if (!transition.m_HasExitTime && !hasConditions)
     {
-        const float exit = transition.m_ExitTime;
-        if (exit > 1.0f)
-        {
-            if (!(previous < exit && exit <= current))
-                return false;
-            overshoot = current - exit;
-        }
-        else
-        {
-            const float f0 = Fraction(previous), f1 = Fraction(current);
-            float a1 = f0, b1 = f1, a2 = f0, b2 = f1;
-            if (f0 > f1)
-            {
-                a1 = f0 - 1.0f;
-                b2 = f1 + 1.0f;
-            }
-            if (a1 < exit && exit <= b1)
-                overshoot = b1 - exit;
-            else if (a2 < exit && exit <= b2)
-                overshoot = b2 - exit;
-            else
-                return false;
-        }
-        return !hasConditions || ConditionsHold(transition.m_ConditionConstantArray, constant, values);
+        overshoot = 0.0f;
+        return false;
     }
-    return hasConditions && ConditionsHold(transition.m_ConditionConstantArray, constant, values);
+    return ExitTimePasses(transition, current, previous, overshoot) &&
+           (!hasConditions || ConditionsHold(transition.m_ConditionConstantArray, constant, values));
 }
 
 void ConsumeTriggers(const BlobArray<OffsetPtr<ConditionConstant>>& conditions, StateMachineWorkspace& workspace)
@@ -803,8 +1131,14 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
                           StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
     GotoStateRequest ownerless;
-    StepContext step{machine, input, output, memory, workspace, input.m_GotoState != nullptr ? *input.m_GotoState : ownerless,
-                     std::min({machine.m_MotionSetCount, output.m_MotionSetCount, workspace.m_MotionSetCount})};
+    StepContext step{machine,
+                     input,
+                     output,
+                     memory,
+                     workspace,
+                     input.m_GotoState != nullptr ? *input.m_GotoState : ownerless,
+                     std::min({machine.m_MotionSetCount, output.m_MotionSetCount, workspace.m_MotionSetCount}),
+                     BindingFor(machine, workspace)};
     const float w = input.m_DeltaTime * input.m_Speed;
     const bool inTransitionAtStart = memory.m_InTransition;
     const TransitionConstant* running = inTransitionAtStart ? GetCurrentTransition(machine, memory) : nullptr;
@@ -865,7 +1199,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     // 7-9
     float currentPrevious = memory.m_CurrentStatePreviousTime;
     if (!memory.m_InInterruptedTransition)
-        currentPrevious = EvaluateState(step, *current, kCurrentStateSlot, false);
+        currentPrevious = EvaluateState(step, *current, memory.m_CurrentStateIndex, kCurrentStateSlot, false);
     output.m_IKOnFeet = current->m_IKOnFeet;
     for (uint32_t ms = 0; ms < memory.m_MotionSetAutoWeightArray.count; ++ms)
     {
@@ -950,7 +1284,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     const float blend = std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
 
     // 17-18
-    EvaluateState(step, *next, kNextStateSlot, started && memory.m_InDynamicTransition);
+    EvaluateState(step, *next, memory.m_NextStateIndex, kNextStateSlot, started && memory.m_InDynamicTransition);
     output.m_IKOnFeet = output.m_IKOnFeet || next->m_IKOnFeet;
     if (started)
         MarkStateClips(output, kStateMessagesEntered, kNextStateSlot);

@@ -100,10 +100,18 @@ struct StateMachineMotionSetWorkspace
     BlendTreeWorkspace* m_Workspace = nullptr;
 };
 
+struct StateMachineBinding;
+
 struct StateMachineWorkspace
 {
     StateMachineMotionSetWorkspace* m_MotionSets = nullptr;
     uint32_t m_MotionSetCount = 0;
+    // The machine's conditions and state parameters resolved to value
+    // indices once, at the first step (a workspace serves one machine); made
+    // again when the machine or the value table is another. In the
+    // allocator the workspace came from.
+    StateMachineBinding* m_Binding = nullptr;
+    memory::Allocator* m_Allocator = nullptr;
     // The caller's: the controller's value table and one byte per bool
     // value, set where a firing transition used a trigger.
     const ValueArrayConstant* m_ValueArrayConstant = nullptr;
