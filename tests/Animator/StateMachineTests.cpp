@@ -838,6 +838,82 @@ TEST_F(StateMachineTest, EveryLeafGetsAClipNodeSoWeightsLandOnTheirOwnInputs)
     EXPECT_EQ(ClipAt(0, 1)->GetClip(), present);
 }
 
+// The state's speed parameter reaches its clip nodes the same way whether
+// the state is one clip or a blend of two; a parameter ID the controller
+// lacks leaves the state's own speed.
+TEST_F(StateMachineTest, StateParametersDriveTheClipNodesOfEveryTreeShape)
+{
+    struct Case
+    {
+        const char* name;
+        bool blend;
+        uint32_t speedID;
+        float time;
+    };
+    const Case cases[] = {
+        {"one clip", false, kSmtX, 0.2f},
+        {"a blend of two", true, kSmtX, 0.2f},
+        {"an unknown speed parameter", false, 999, 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Release();
+        clips.clear();
+        firstEval = kinovar::kControllerFirstStepThisFrame;
+        Clip(1.0f);
+        Clip(1.0f);
+        smt::State state = SmtClipState(kSmtIdleID, 0);
+        if (c.blend)
+        {
+            smt::BlendNode root;
+            root.eventID = kSmtY;
+            root.children = {1, 2};
+            root.thresholds = {0.0f, 1.0f};
+            state.trees = {{root, SmtLeaf(0), SmtLeaf(1)}};
+        }
+        state.speedParamID = c.speedID;
+        smt::StateMachine machine;
+        machine.states = {state};
+        description.stateMachines = {machine};
+        description.layers = {smt::Layer{}};
+        Bind();
+        SetFloat(kSmtX, 2.0f);
+        SetFloat(kSmtY, 0.0f);
+        Step();
+        EXPECT_NEAR(Memory().m_CurrentStatePreviousTime, c.time, 1e-6f);
+        AnimationClipPlayable* node = ClipAt(0, 0);
+        ASSERT_NE(node, nullptr);
+        EXPECT_NEAR(node->GetTime(), c.time, 1e-6f);
+        EXPECT_EQ(node->GetStateInfo().speedMultiplier, c.speedID == kSmtX ? 2.0f : 1.0f);
+        EXPECT_EQ(node->GetStateMessages(), uint32_t(kStateMessagesEntered));
+        Step();
+        EXPECT_NEAR(node->GetTime(), 2.0f * c.time, 1e-6f);
+        EXPECT_EQ(node->GetStateMessages(), uint32_t(kStateMessagesUpdated));
+    }
+}
+
+// A leaf whose clip is missing keeps its node, which gets no time and no
+// state messages, while the state itself plays on.
+TEST_F(StateMachineTest, AMissingClipsNodeGetsNoTimesOrMessages)
+{
+    Clip(1.0f);
+    smt::StateMachine machine;
+    machine.states = {SmtClipState(kSmtIdleID, 7)};
+    description.stateMachines = {machine};
+    description.layers = {smt::Layer{}};
+    Bind();
+    Step();
+    Step();
+    AnimationClipPlayable* node = ClipAt(0, 0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetClip(), nullptr);
+    EXPECT_EQ(node->GetStateMessages(), uint32_t(kStateMessageNone));
+    EXPECT_EQ(node->GetTime(), 0.0);
+    EXPECT_EQ(Output().m_CurrentStateMessages, uint32_t(kStateMessagesUpdated));
+    EXPECT_NEAR(Memory().m_CurrentStatePreviousTime, 0.2f, 1e-6f);
+}
+
 TEST_F(StateMachineTest, ALiveOverrideReplacesAClipOfTheList)
 {
     IdleAndShow(smt::Transition{});

@@ -508,6 +508,11 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
     output.m_Duration = duration;
 }
 
+float LeafClipLength(const AnimationClipVector* clips, uint32_t clipIndex)
+{
+    return LeafLength(clips, clipIndex);
+}
+
 uint32_t GetLargestBlendTreeNodeCount(const StateMachineConstant& machine)
 {
     uint32_t largest = 0;

@@ -92,6 +92,10 @@ void BlendFreeformCartesianWeights(const Blend2dDataConstant& data, Vector2f par
 void ComputeBlendNodeWeights(const BlendTreeNodeConstant& node, Vector2f parameter, float* weights,
                              BlendTreeWorkspace& workspace);
 
+// The length a leaf of clip clipIndex takes from the clip list (0 without
+// clip data or outside the list).
+float LeafClipLength(const AnimationClipVector* clips, uint32_t clipIndex);
+
 // The largest node count of the trees of a machine's states.
 uint32_t GetLargestBlendTreeNodeCount(const StateMachineConstant& machine);
 }

@@ -324,9 +324,6 @@ const StateMachineBinding* BindingFor(const StateMachineConstant& machine, State
     return binding;
 }
 
-bool BoundTransitionPasses(const BoundTransition& bound, const BoundCondition* conditions, const ValueArray& values,
-                           float current, float previous, float& overshoot);
-
 bool BoundConditionHolds(const BoundCondition& condition, const ValueArray& values)
 {
     const uint32_t index = condition.index;
@@ -345,6 +342,61 @@ bool BoundConditionHolds(const BoundCondition& condition, const ValueArray& valu
             return index < values.m_IntValues.count && float(values.m_IntValues[index]) != condition.threshold;
         default: return false;
     }
+}
+
+float Fraction(float value)
+{
+    return value - std::trunc(value);
+}
+
+// Whether a transition's exit time lies between the normalized times
+// previous and current (true without one); overshoot: how far past it.
+bool ExitTimePasses(const TransitionConstant& transition, float current, float previous, float& overshoot)
+{
+    overshoot = 0.0f;
+    if (!transition.m_HasExitTime)
+        return true;
+    const float exit = transition.m_ExitTime;
+    if (exit > 1.0f)
+    {
+        if (!(previous < exit && exit <= current))
+            return false;
+        overshoot = current - exit;
+        return true;
+    }
+    const float f0 = Fraction(previous), f1 = Fraction(current);
+    float a1 = f0, b1 = f1, a2 = f0, b2 = f1;
+    if (f0 > f1)
+    {
+        a1 = f0 - 1.0f;
+        b2 = f1 + 1.0f;
+    }
+    if (a1 < exit && exit <= b1)
+        overshoot = b1 - exit;
+    else if (a2 < exit && exit <= b2)
+        overshoot = b2 - exit;
+    else
+        return false;
+    return true;
+}
+
+bool BoundTransitionPasses(const BoundTransition& bound, const BoundCondition* conditions, const ValueArray& values,
+                           float current, float previous, float& overshoot)
+{
+    const TransitionConstant& transition = *bound.transition;
+    if (!transition.m_HasExitTime && bound.conditionCount == 0)
+    {
+        overshoot = 0.0f;
+        return false;
+    }
+    if (!ExitTimePasses(transition, current, previous, overshoot))
+        return false;
+    for (uint32_t i = 0; i < bound.conditionCount; ++i)
+    {
+        if (!BoundConditionHolds(conditions[bound.firstCondition + i], values))
+            return false;
+    }
+    return true;
 }
 
 // One call's shared state.
@@ -543,6 +595,95 @@ float EvaluateState(StepContext& step, const StateConstant& state, uint32_t stat
         fields.messages = FirstEvalMessages(input);
     fields.previousTime = time;
     return previous;
+}
+
+// The common frame: one motion set, the current state a single clip leaf,
+// no transition, goto request or promotion under way. Does for it what
+// marking the clips, EvaluateState and the auto weights do, in one visit of
+// the clip node and without the blend-tree records; false, with nothing
+// changed, for any other frame.
+bool StepSingleClipState(StepContext& step, const StateConstant& state, float& previousTime)
+{
+    StateMachineMemory& memory = step.memory;
+    StateMachineOutput& output = step.output;
+    if (step.motionSets != 1 || output.m_MotionSetCount != 1 || memory.m_InTransition || memory.m_ActiveGotoState ||
+        memory.m_InInterruptedTransition || memory.m_PromoteNextState)
+        return false;
+    const BoundState* bound = BoundStateOf(step, memory.m_CurrentStateIndex);
+    AnimationPlayable* mixer = output.m_MotionSetMixers[0];
+    if (bound == nullptr || mixer == nullptr || mixer->GetAnimationInput(kNextStateSlot) != nullptr)
+        return false;
+    AnimationPlayable* stateMixer = mixer->GetAnimationInput(kCurrentStateSlot);
+    if (stateMixer == nullptr || stateMixer->GetInputCount() != 1)
+        return false;
+    AnimationPlayable* node = stateMixer->GetAnimationInput(0);
+    const BlendTreeConstant* tree = TreeOf(state, 0);
+    const StateMachineMotionSetWorkspace& records = step.workspace.m_MotionSets[0];
+    if (node == nullptr || !node->IsClipNode() || tree == nullptr || tree->m_NodeArray.count != 1 ||
+        records.m_Input == nullptr || records.m_Workspace->m_NodeCount == 0 || records.m_Output->m_Capacity == 0)
+        return false;
+    const BlendTreeNodeConstant* leaf = tree->m_NodeArray[0].Get();
+    if (leaf == nullptr || leaf->m_ClipID == kNoClip)
+        return false;
+
+    const StateMachineInput& input = step.input;
+    const ValueArray& values = *input.m_Values;
+    float speedParameter = 1.0f;
+    bool mirror = state.m_Mirror;
+    float cycleOffset = state.m_CycleOffset;
+    if (bound->speed < values.m_FloatValues.count)
+        speedParameter = values.m_FloatValues[bound->speed];
+    if (bound->mirror < values.m_BoolValues.count)
+        mirror = values.m_BoolValues[bound->mirror];
+    if (bound->cycleOffset < values.m_FloatValues.count)
+        cycleOffset = values.m_FloatValues[bound->cycleOffset];
+    const float leafCycleBase = (mirror ? 0.5f : 0.0f) + std::clamp(cycleOffset, 0.0f, 1.0f);
+
+    // The leaf takes the whole weight, and the state's own port plays.
+    mixer->SetInputWeight(kCurrentStateSlot, 1.0f);
+    stateMixer->SetInputWeight(0, 1.0f);
+    AnimationClipPlayable& clipNode = static_cast<AnimationClipPlayable&>(*node);
+    clipNode.SetSpeed(state.m_Speed * (leaf->m_Duration != 0.0f ? 1.0f / leaf->m_Duration : 1.0f));
+    clipNode.SetMirror(mirror != leaf->m_Mirror);
+    clipNode.SetCycleOffset(leafCycleBase + leaf->m_CycleOffset);
+    AnimatorStateInfo& info = clipNode.GetStateInfo();
+    info.shortNameHash = int32_t(state.m_NameID);
+    info.nameHash = int32_t(state.m_PathID);
+    info.fullPathHash = int32_t(state.m_FullPathID);
+    info.tagHash = int32_t(state.m_TagID);
+    info.loop = state.m_Loop ? 1 : 0;
+
+    float duration = TimingWeight(input, 0) * std::fabs(LeafClipLength(input.m_Clips, leaf->m_ClipID) * leaf->m_Duration);
+    if (duration == 0.0f)
+        duration = 1.0f;
+    memory.m_CurrentStateSpeedModifier = speedParameter;
+    const float h = speedParameter * std::fabs(state.m_Speed) * input.m_Speed;
+    const float slotDuration = h != 0.0f ? duration / std::fabs(h) : kInfinity;
+    memory.m_CurrentStateDuration = slotDuration;
+    const float previous = memory.m_CurrentStatePreviousTime;
+    const float time = previous + h * input.m_DeltaTime / duration;
+
+    const uint32_t messages = FirstEvalMessages(input);
+    AnimationClip* clip = clipNode.GetClip();
+    clipNode.SetStateMessages(clip != nullptr ? messages : uint32_t(kStateMessageNone));
+    if (clip != nullptr)
+    {
+        const float length = clip->GetLength();
+        clipNode.SetTimes(time * length, previous * length);
+        clipNode.SetStateMachineMemory(&memory);
+        clipNode.SetWriteDefaultValues(state.m_WriteDefaultValues);
+        info.normalizedTime = time;
+        info.length = slotDuration;
+        info.speed = state.m_Speed;
+        info.speedMultiplier = speedParameter;
+    }
+    output.m_CurrentStateMessages = messages;
+    memory.m_CurrentStatePreviousTime = time;
+    BlobArray<float>& autoWeights = memory.m_MotionSetAutoWeightArray;
+    for (uint32_t ms = 0; ms < autoWeights.count; ++ms)
+        autoWeights[ms] = ms == 0 ? 1.0f : 0.0f;
+    previousTime = previous;
+    return true;
 }
 
 enum TransitionList
@@ -916,64 +1057,6 @@ bool ConditionsHold(const BlobArray<OffsetPtr<ConditionConstant>>& conditions, c
     }
     return true;
 }
-
-float Fraction(float value)
-{
-    return value - std::trunc(value);
-}
-}
-
-namespace
-{
-// Whether a transition's exit time lies between the normalized times
-// previous and current (true without one); overshoot: how far past it.
-bool ExitTimePasses(const TransitionConstant& transition, float current, float previous, float& overshoot)
-{
-    overshoot = 0.0f;
-    if (!transition.m_HasExitTime)
-        return true;
-    const float exit = transition.m_ExitTime;
-    if (exit > 1.0f)
-    {
-        if (!(previous < exit && exit <= current))
-            return false;
-        overshoot = current - exit;
-        return true;
-    }
-    const float f0 = Fraction(previous), f1 = Fraction(current);
-    float a1 = f0, b1 = f1, a2 = f0, b2 = f1;
-    if (f0 > f1)
-    {
-        a1 = f0 - 1.0f;
-        b2 = f1 + 1.0f;
-    }
-    if (a1 < exit && exit <= b1)
-        overshoot = b1 - exit;
-    else if (a2 < exit && exit <= b2)
-        overshoot = b2 - exit;
-    else
-        return false;
-    return true;
-}
-
-bool BoundTransitionPasses(const BoundTransition& bound, const BoundCondition* conditions, const ValueArray& values,
-                           float current, float previous, float& overshoot)
-{
-    const TransitionConstant& transition = *bound.transition;
-    if (!transition.m_HasExitTime && bound.conditionCount == 0)
-    {
-        overshoot = 0.0f;
-        return false;
-    }
-    if (!ExitTimePasses(transition, current, previous, overshoot))
-        return false;
-    for (uint32_t i = 0; i < bound.conditionCount; ++i)
-    {
-        if (!BoundConditionHolds(conditions[bound.firstCondition + i], values))
-            return false;
-    }
-    return true;
-}
 }
 
 bool TestTransition(const TransitionConstant& transition, const ValueArrayConstant* constant, const ValueArray& values,
@@ -1160,52 +1243,58 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     // 3
     output.m_CurrentStateMessages = kStateMessageNone;
     output.m_NextStateMessages = kStateMessageNone;
-    MarkStateClips(output, kStateMessageNone, kCurrentStateSlot);
-    MarkStateClips(output, kStateMessageNone, kNextStateSlot);
-
-    // 4: a completed transition's next state becomes the current one.
-    if (memory.m_PromoteNextState)
-    {
-        for (uint32_t ms = 0; ms < output.m_MotionSetCount; ++ms)
-        {
-            AnimationPlayable* mixer = output.m_MotionSetMixers[ms];
-            if (mixer == nullptr || mixer->GetInputCount() < 2)
-                continue;
-            DestroyMotionSetPort(*mixer, kCurrentStateSlot, *input.m_Allocator);
-            if (AnimationPlayable* next = mixer->GetAnimationInput(kNextStateSlot))
-            {
-                mixer->DisconnectInput(kNextStateSlot);
-                Playable::Connect(next, mixer, 0, kCurrentStateSlot);
-            }
-        }
-        memory.m_PromoteNextState = false;
-        output.m_PlayablesChanged = true;
-    }
-
-    // 5-6
     const StateConstant* current = StateAt(machine, memory.m_CurrentStateIndex);
     AnimationPlayable* first = MotionSetMixer(output, 0);
-    if (first != nullptr && first->GetAnimationInput(kCurrentStateSlot) == nullptr)
-    {
-        BuildStatePlayables(*current, input, output, kCurrentStateSlot);
-        output.m_PlayablesChanged = true;
-    }
-    for (uint32_t ms = 0; ms < output.m_MotionSetCount; ++ms)
-    {
-        if (AnimationPlayable* mixer = output.m_MotionSetMixers[ms])
-            mixer->SetInputWeight(kCurrentStateSlot, 1.0f);
-    }
-
-    // 7-9
     float currentPrevious = memory.m_CurrentStatePreviousTime;
-    if (!memory.m_InInterruptedTransition)
-        currentPrevious = EvaluateState(step, *current, memory.m_CurrentStateIndex, kCurrentStateSlot, false);
-    output.m_IKOnFeet = current->m_IKOnFeet;
-    for (uint32_t ms = 0; ms < memory.m_MotionSetAutoWeightArray.count; ++ms)
+    if (current == nullptr || !StepSingleClipState(step, *current, currentPrevious))
     {
-        const bool playing = memory.m_InInterruptedTransition || HasWeightedInputs(StateAtSlot(output, ms, kCurrentStateSlot));
-        SetAutoWeight(step, ms, playing ? 1.0f : 0.0f);
+        MarkStateClips(output, kStateMessageNone, kCurrentStateSlot);
+        MarkStateClips(output, kStateMessageNone, kNextStateSlot);
+
+        // 4: a completed transition's next state becomes the current one.
+        if (memory.m_PromoteNextState)
+        {
+            for (uint32_t ms = 0; ms < output.m_MotionSetCount; ++ms)
+            {
+                AnimationPlayable* mixer = output.m_MotionSetMixers[ms];
+                if (mixer == nullptr || mixer->GetInputCount() < 2)
+                    continue;
+                DestroyMotionSetPort(*mixer, kCurrentStateSlot, *input.m_Allocator);
+                if (AnimationPlayable* next = mixer->GetAnimationInput(kNextStateSlot))
+                {
+                    mixer->DisconnectInput(kNextStateSlot);
+                    Playable::Connect(next, mixer, 0, kCurrentStateSlot);
+                }
+            }
+            memory.m_PromoteNextState = false;
+            output.m_PlayablesChanged = true;
+        }
+
+        // 5-6
+        current = StateAt(machine, memory.m_CurrentStateIndex);
+        first = MotionSetMixer(output, 0);
+        if (first != nullptr && first->GetAnimationInput(kCurrentStateSlot) == nullptr)
+        {
+            BuildStatePlayables(*current, input, output, kCurrentStateSlot);
+            output.m_PlayablesChanged = true;
+        }
+        for (uint32_t ms = 0; ms < output.m_MotionSetCount; ++ms)
+        {
+            if (AnimationPlayable* mixer = output.m_MotionSetMixers[ms])
+                mixer->SetInputWeight(kCurrentStateSlot, 1.0f);
+        }
+
+        // 7-9
+        currentPrevious = memory.m_CurrentStatePreviousTime;
+        if (!memory.m_InInterruptedTransition)
+            currentPrevious = EvaluateState(step, *current, memory.m_CurrentStateIndex, kCurrentStateSlot, false);
+        for (uint32_t ms = 0; ms < memory.m_MotionSetAutoWeightArray.count; ++ms)
+        {
+            const bool playing = memory.m_InInterruptedTransition || HasWeightedInputs(StateAtSlot(output, ms, kCurrentStateSlot));
+            SetAutoWeight(step, ms, playing ? 1.0f : 0.0f);
+        }
     }
+    output.m_IKOnFeet = current->m_IKOnFeet;
 
     // 10: a goto request starts a dynamic transition; one for a state the
     // machine lacks stays pending.
