@@ -1,7 +1,7 @@
 // The asynchronous upload's threads at once: a loading thread acquires and
 // queues requests while the main thread runs the time-sliced update and
-// the read thread fills the ring; every texture gets its own bytes, and
-// every handle completes.
+// the read thread fills the ring and job workers convert every third
+// request; every texture gets its own bytes, and every handle completes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileUtilities.h"
@@ -61,6 +62,9 @@ TEST(AsyncUploadStressTest, ALoadingThreadQueuesWhileTheMainThreadUploads)
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fclose(out);
     }
+    const bool ownJobs = !GlobalJobQueueExists();
+    if (ownJobs)
+        StartGlobalJobQueue("Tavix Job System", "Worker Thread", 2);
     CreateAsyncUploadManager();
     AsyncUploadManager& manager = *GetAsyncUploadManager();
     KeepingDevice device;
@@ -82,6 +86,18 @@ TEST(AsyncUploadStressTest, ALoadingThreadQueuesWhileTheMainThreadUploads)
             request->path = path;
             request->fileOffset = uint64_t(i) * 3001 % (kFileSize - request->faceSize);
             offsets[i] = request->fileOffset;
+            if (i % 3 == 0)
+            {
+                // Copies of the same size: the padded one holds the bytes read.
+                request->flags |= kAsyncUploadConvert | kAsyncUploadSecondTexture;
+                request->secondTextureID = TextureID(kRequests + i + 1);
+                for (AsyncUploadImage& image : request->converted)
+                {
+                    image.width = image.height = side;
+                    image.format = kTexFormatRGBA32;
+                    image.size = request->faceSize;
+                }
+            }
             sizes[i] = request->faceSize;
             handles[i] = manager.QueueRequest(request);
             queued.store(i + 1, std::memory_order_release);
@@ -104,12 +120,14 @@ TEST(AsyncUploadStressTest, ALoadingThreadQueuesWhileTheMainThreadUploads)
         std::vector<uint8_t> expected(sizes[i]);
         for (size_t b = 0; b < expected.size(); ++b)
             expected[b] = StressByte(size_t(offsets[i]) + b);
-        ASSERT_EQ(expected, device.uploaded[TextureID(i + 1)]) << i;
+        ASSERT_EQ(expected, device.uploaded[TextureID(i % 3 == 0 ? kRequests + i + 1 : i + 1)]) << i;
     }
     device.AsyncResourceUpload(1, 1);
     EXPECT_FALSE(manager.HasRing());
 
     DestroyAsyncUploadManager();
+    if (ownJobs)
+        StopGlobalJobQueue();
     AsyncReadCloseCachedFile(path.c_str());
     std::remove(path.c_str());
     if (ownReader)
