@@ -472,9 +472,11 @@ TEST_F(PlayerProgramTest, AStreamedTextureDrawsInTheFirstFrameAsTheStoredPixelsD
 // set also holds a cube map: streamed, both go through the background
 // upload (the copies made by its conversion job), and the first and fourth
 // frames are those of the same data set whose pixels are stored in place.
-// With the stream file cut after the first checker's pixels, the wide
-// checker's and the cube map's requests fail with the upload's message (a
-// texture read at once would say otherwise), and the player goes on.
+// The ETC2 texture whose sides are not whole blocks (not drawn) cannot be
+// copied: its request fails with the upload's message, once. With the
+// stream file cut after the first checker's pixels, the wide checker's and
+// the cube map's requests fail with the read's message (a texture read at
+// once would say otherwise), and the player goes on.
 TEST_F(PlayerProgramTest, StreamedTexturesThatNeedCopiesAndCubeMapsDrawAsTheStoredPixelsDo)
 {
     auto build = [&](const char* name, const char* options) {
@@ -510,7 +512,10 @@ TEST_F(PlayerProgramTest, StreamedTexturesThatNeedCopiesAndCubeMapsDrawAsTheStor
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(expected, shot(streamed, frames, &output)) << "frame " << frames;
         EXPECT_EQ(output.find("async texture load"), std::string::npos) << output;
-        EXPECT_EQ(output.find("AsyncResourceUpload failed."), std::string::npos) << output;
+        const size_t failed = output.find("AsyncResourceUpload failed.");
+        EXPECT_NE(failed, std::string::npos) << output;
+        EXPECT_EQ(output.find("AsyncResourceUpload failed.", failed + 1), std::string::npos) << output;
+        EXPECT_NE(output.find(std::string("Player: ran ") + frames + " frame"), std::string::npos) << output;
     }
 
     fs::resize_file(streamFile, CalculateImageMipMapSize(8, 8, kTexFormatRGBA32, 4));

@@ -625,7 +625,7 @@ protected:
     // Fills the texture's pixels with a pattern of the seed.
     static void Fill(Texture2D& texture, uint32_t seed)
     {
-        dynamic_array<uint8_t>& bytes = const_cast<SharedTextureData*>(texture.GetTextureData())->GetData();
+        dynamic_array<uint8_t>& bytes = texture.GetWritableTextureData()->GetData();
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = uint8_t((i * 31 + seed) ^ (i >> 5));
     }

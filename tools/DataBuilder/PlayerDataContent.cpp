@@ -45,6 +45,7 @@ const char* const kToneBankFile = "sharedassets0.sound";
 const char* const kTextureStreamFile = "sharedassets0.texels";
 const char* const kWideCheckerName = "Checker Wide";
 const char* const kCheckerCubeName = "Checker Cube";
+const char* const kBlocksCheckerName = "Checker Blocks";
 const char* const kFirstScenePath = "Assets/level0.scene";
 const char* const kManagedFolder = "Managed";
 const char* const kBundleIdentifier = "com.tavix.arcade";
@@ -427,14 +428,28 @@ bool AddTextures(PlayerDataBuilder& builder)
             if (!FillChecker(*cube, face))
                 return false;
         cube->RebuildMipMap();
-        // The cube map's pixels last: cutting the file's end fails it alone.
+        // Sides that are not whole blocks: the device takes only a copy of
+        // whole blocks, which its pixels are too few to fill.
+        Texture2D* blocks = builder.Produce<Texture2D>();
+        if (blocks == nullptr || !blocks->InitTexture(10, 6, kTexFormatETC2_RGBA8, 0, 1, -1, 0))
+            return false;
+        blocks->SetName(kBlocksCheckerName);
+        dynamic_array<uint8_t>& blockBytes = blocks->GetWritableTextureData()->GetData();
+        for (size_t i = 0; i < blockBytes.size(); ++i)
+            blockBytes[i] = uint8_t(i * 37);
+        // The cube map's pixels last.
         stream.Keep(*wide);
+        stream.Keep(*blocks);
         stream.Keep(*cube);
         if (builder.Place(kFirstSharedAssetsFile, wide, kWideCheckerIdentifier) != kWideCheckerIdentifier ||
-            builder.Place(kFirstSharedAssetsFile, cube, kCheckerCubeIdentifier) != kCheckerCubeIdentifier)
+            builder.Place(kFirstSharedAssetsFile, cube, kCheckerCubeIdentifier) != kCheckerCubeIdentifier ||
+            builder.Place(kFirstSharedAssetsFile, blocks, kBlocksCheckerIdentifier) != kBlocksCheckerIdentifier)
             return false;
         if (s_Probe != nullptr)
+        {
             s_Probe->m_BakedTexture = PPtr<Texture>::FromInstanceID(cube->GetInstanceID());
+            s_Probe->m_CustomTexture = PPtr<Texture>::FromInstanceID(blocks->GetInstanceID());
+        }
         s_Probe = nullptr;
     }
     if (s_StreamTextures)

@@ -75,15 +75,19 @@ void SetStreamTextures(bool stream);
 // checker, a 20 x 12 RGBA32 Texture2D with mips (not a power of two) drawn
 // whole by a fourth sprite renderer below the others, and a baked reflection
 // probe whose texture is the checker cube, a 16 x 16 RGBA32 Cubemap with
-// mips, each face the checker tinted differently; both in
+// mips, each face the checker tinted differently, and whose custom texture
+// is a 10 x 6 ETC2 RGBA8 Texture2D (not drawn; its sides are not whole
+// blocks, so a device-size copy cannot be made of its pixels); all in
 // "sharedassets0.assets", and with streaming on their pixels follow the
 // checker's in the stream file (the cube's last).
 extern const char* const kWideCheckerName; // "Checker Wide"
 extern const char* const kCheckerCubeName; // "Checker Cube"
+extern const char* const kBlocksCheckerName; // "Checker Blocks"
 constexpr int32_t kWideCheckerSize[2] = {20, 12};
 constexpr int64_t kWideCheckerIdentifier = 5;
 constexpr int64_t kCheckerCubeIdentifier = 6;
 constexpr int64_t kWideCheckerSpriteIdentifier = 7;
+constexpr int64_t kBlocksCheckerIdentifier = 8;
 void SetTextureKinds(bool add);
 // Level 0's "Main Camera" clears to a solid colour (clear flags 2) of these
 // bytes R, G, B, A (stored as byte / 255).
