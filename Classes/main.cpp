@@ -310,6 +310,9 @@ int main(int argc, char** argv)
     else
         PrintConsoleMessage("Player: the application terminated after %d frames.\n", s_FramesRun);
     CloseHostWindow();
+    // Last: the engine's clean-up and the window's displays deleted their GL
+    // objects in the context.
+    DestroyHostContextGLES();
     HostUseFakeClock(false);
     const bool screenshotWritten = ReportScreenshot();
     PrintConsoleMessage("Player shut down cleanly.\n");

@@ -19,14 +19,8 @@ if [ -n "${1:-}" ]; then
     { echo "window play: $build holds no tavix_player_static and GameData (a sanitizer build makes both)" >&2; exit 1; }
   mkdir -p "$home/app"
   ln -s "$(realpath "$build/GameData")" "$home/app/Data"
-  # The script runtime's own allocations live as long as the process. In a
-  # window, Mesa's software driver also leaves a window-sized buffer of 16
-  # bytes a pixel (and a 496-byte record) allocated at exit, inside the
-  # driver with no frame of ours on its stack; it is suppressed here only,
-  # where the window path runs, until its cause is found.
-  cat tests/script-runtime-leaks.supp > "$home/leaks.supp"
-  echo "leak:swrast_dri.so" >> "$home/leaks.supp"
-  player=(env "LSAN_OPTIONS=suppressions=$home/leaks.supp:print_suppressions=0"
+  # The script runtime's own allocations live as long as the process.
+  player=(env "LSAN_OPTIONS=suppressions=$PWD/tests/script-runtime-leaks.supp:print_suppressions=0"
           "$build/Classes/tavix_player_static" -applicationFolder "$home/app")
 else
   player=(tools/run.sh)

@@ -123,6 +123,23 @@ void CountHostPresentedFrame() { s_PresentedFrames.fetch_add(1, std::memory_orde
 
 uint32_t GetHostPresentedFrameCount() { return s_PresentedFrames.load(std::memory_order_relaxed); }
 
+void DestroyHostContextGLES()
+{
+    if (s_Display == EGL_NO_DISPLAY)
+        return;
+    // A context keeps references of its own to what it last drew with,
+    // whatever names were deleted (the multisampled display's colour buffer,
+    // read by the last present's resolve, until the next clear or draw):
+    // only destroying the context gives them back. It must not be current
+    // when destroyed, or EGL only marks it.
+    TavixMakeContextCurrentGLES(nullptr);
+    if (s_MainContext != EGL_NO_CONTEXT)
+        eglDestroyContext(s_Display, s_MainContext);
+    s_MainContext = EGL_NO_CONTEXT;
+    s_MainContextMajor = 0;
+    eglReleaseThread();
+}
+
 void SetHostContextAvailableGLES(bool available) { s_Available = available; }
 
 void InstallHostContextGLES()

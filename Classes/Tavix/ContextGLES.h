@@ -4,8 +4,8 @@
 // no default framebuffer), of the ES version the GL level asks for (ES 2
 // for level 1, ES 3 for levels 2 to 4; desktop levels are not offered),
 // made current on the thread that initialises the display. The context is
-// kept for the life of the process and reused by a later initialisation of
-// the same ES version.
+// kept until the player's end (DestroyHostContextGLES) and reused by a later
+// initialisation of the same ES version.
 //
 // InstallHostContextGLES (through InstallHostGraphics) hands these to the
 // OpenGL ES device (ShellSeamsGLES) and the context query to its API layer.
@@ -46,6 +46,10 @@ void TavixPresentFrameGLES(const ShellPresentGLES& frame);
 // Frames presented since start-up (the shell's displays count them).
 uint32_t GetHostPresentedFrameCount();
 void CountHostPresentedFrame();
+// The process's end, once the engine's device and every display's objects
+// are gone: releases the calling thread's context and destroys the main one
+// (the display stays initialised: see InitDisplay). Nothing may render after.
+void DestroyHostContextGLES();
 // Tests: a host without GL (initialisation finds no context).
 void SetHostContextAvailableGLES(bool available);
 
