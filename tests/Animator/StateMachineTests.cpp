@@ -934,4 +934,28 @@ TEST_F(StateMachineTest, ALiveOverrideReplacesAClipOfTheList)
     EXPECT_EQ(ClipAt(0, 0)->GetClip(), replacement);
     EXPECT_EQ(ClipAt(1, 0)->GetClip(), static_cast<AnimationClip*>(clips[1]));
 }
+
+// A state keeps the pace of its listed clip while a live override plays
+// another in its place: the override's node is placed at the state's
+// normalized time in its own seconds.
+TEST_F(StateMachineTest, AnOverriddenClipPlaysAtTheListedClipsPace)
+{
+    IdleAndShow(smt::Transition{});
+    AnimationClip* longer = Clip(2.0f);
+    Bind();
+    const kinovar::ClipOverride overrides[] = {{clips[0].GetInstanceID(), PPtr<AnimationClip>(longer)}};
+    const kinovar::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        kinovar::StateMachineInput input = Input(0, 0.1f);
+        input.m_ClipOverrides = overrides;
+        input.m_ClipOverrideCount = 1;
+        kinovar::EvaluateStateMachine(machine, input, Output(), Memory(), Workspace());
+        firstEval = kinovar::kControllerSteppedBefore;
+    }
+    ASSERT_EQ(ClipAt(0, 0)->GetClip(), longer);
+    EXPECT_NEAR(Memory().m_CurrentStatePreviousTime, 0.2f, 1e-6f);
+    EXPECT_FLOAT_EQ(Memory().m_CurrentStateDuration, 1.0f);
+    EXPECT_NEAR(ClipAt(0, 0)->GetTime(), 0.4f, 1e-6f);
+}
 }

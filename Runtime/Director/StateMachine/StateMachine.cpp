@@ -653,7 +653,17 @@ bool StepSingleClipState(StepContext& step, const StateConstant& state, float& p
     info.tagHash = int32_t(state.m_TagID);
     info.loop = state.m_Loop ? 1 : 0;
 
-    float duration = TimingWeight(input, 0) * std::fabs(LeafClipLength(input.m_Clips, leaf->m_ClipID) * leaf->m_Duration);
+    // The tree's length is the listed clip's; when the node plays that very
+    // clip (no override replaced it) its length is at hand without looking
+    // the clip up by its ID.
+    AnimationClip* clip = clipNode.GetClip();
+    const AnimationClipVector* list = input.m_Clips;
+    const uint32_t clipID = leaf->m_ClipID;
+    const bool listed = clip != nullptr && list != nullptr && clipID < list->size() &&
+                        (*list)[clipID].GetInstanceID() == clip->GetInstanceID();
+    const float clipLength = clip != nullptr ? clip->AnimationClip::GetLength() : 0.0f;
+    const float leafLength = listed ? clipLength : LeafClipLength(list, clipID);
+    float duration = TimingWeight(input, 0) * std::fabs(leafLength * leaf->m_Duration);
     if (duration == 0.0f)
         duration = 1.0f;
     memory.m_CurrentStateSpeedModifier = speedParameter;
@@ -664,12 +674,10 @@ bool StepSingleClipState(StepContext& step, const StateConstant& state, float& p
     const float time = previous + h * input.m_DeltaTime / duration;
 
     const uint32_t messages = FirstEvalMessages(input);
-    AnimationClip* clip = clipNode.GetClip();
     clipNode.SetStateMessages(clip != nullptr ? messages : uint32_t(kStateMessageNone));
     if (clip != nullptr)
     {
-        const float length = clip->GetLength();
-        clipNode.SetTimes(time * length, previous * length);
+        clipNode.SetTimes(time * clipLength, previous * clipLength);
         clipNode.SetStateMachineMemory(&memory);
         clipNode.SetWriteDefaultValues(state.m_WriteDefaultValues);
         info.normalizedTime = time;
