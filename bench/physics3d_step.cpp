@@ -1,4 +1,4 @@
-// One 3D physics step of 500 boxes resting on a floor through the kit layer
+// One 3D physics step of 1,000 boxes resting on a floor through the kit layer
 // (the engine's filter shader, the layer's report diffing, the step as a
 // task on the engine's job workers, the completion wait and the fetch)
 // against btDiscreteDynamicsWorld::stepSimulation of the same world built
@@ -20,11 +20,12 @@
 
 namespace
 {
-const int kBoxes = 500;
+const int kBoxes = 1000;
 const float kStep = 0.02f;
 const int kSettleSteps = 100;
 
-PxVec3 BoxPosition(int i) { return PxVec3(float(i % 25) * 2.0f - 24.0f, 1.0f, float(i / 25) * 2.0f - 19.0f); }
+// A grid of 40 x 25, 2 m apart, on the floor's middle.
+PxVec3 BoxPosition(int i) { return PxVec3(float(i % 40) * 2.0f - 39.0f, 1.0f, float(i / 40) * 2.0f - 24.0f); }
 
 void StepLayerScene(PxScene& scene)
 {

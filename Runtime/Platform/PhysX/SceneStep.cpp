@@ -62,6 +62,11 @@ void FilteredNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatc
 {
     const btCollisionObject* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const btCollisionObject* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // A pair the world would not collide (both bodies asleep or static, or
+    // told never to collide) keeps its manifold as it is whatever the filter
+    // says: resting piles skip the filter shader.
+    if (!dispatcher.needsCollision(object0, object1))
+        return;
     if (!object0->getCollisionShape()->isCompound() && !object1->getCollisionShape()->isCompound())
     {
         const PxShape* a = PxShapeOfContact(object0, -1);
@@ -208,6 +213,10 @@ bool IsFiniteBtVector(const btVector3& v)
 void StopOverflowedBody(PxRigidDynamic& body, btDiscreteDynamicsWorld& world)
 {
     btRigidBody* bt = PxLayerAccess::Body(body);
+    // The step moves only awake bodies: a sleeping one kept the pose and
+    // velocities checked when it last moved.
+    if (!bt->isActive())
+        return;
     const btTransform& pose = bt->getWorldTransform();
     const btQuaternion rotation = pose.getRotation();
     if (IsFiniteBtVector(pose.getOrigin()) && std::isfinite(float(rotation.x())) &&
@@ -368,14 +377,17 @@ void PxSceneImpl::DiffReports()
         if (PxActorOfObject(body0) == nullptr || PxActorOfObject(body1) == nullptr)
             continue;
         // A manifold holds the points of one child pair as a rule; look at
-        // each distinct pair once.
+        // each distinct pair once. A body that is not a compound has the
+        // same shape at every point.
+        PxShape* const single0 = body0->getCollisionShape()->isCompound() ? nullptr : PxShapeOfContact(body0, -1);
+        PxShape* const single1 = body1->getCollisionShape()->isCompound() ? nullptr : PxShapeOfContact(body1, -1);
         PxShape* seen[4][2] = {};
         int seenCount = 0;
         for (int i = 0; i < contacts; ++i)
         {
             const btManifoldPoint& point = manifold.getContactPoint(i);
-            PxShape* a = PxShapeOfContact(body0, point.m_index0);
-            PxShape* b = PxShapeOfContact(body1, point.m_index1);
+            PxShape* a = single0 != nullptr ? single0 : PxShapeOfContact(body0, point.m_index0);
+            PxShape* b = single1 != nullptr ? single1 : PxShapeOfContact(body1, point.m_index1);
             if (a == nullptr || b == nullptr || float(point.getDistance()) > TouchDistance(*a, *b))
                 continue;
             bool known = false;
