@@ -309,12 +309,19 @@ function(tavix_add_fuzzer name)
 endfunction()
 
 # tavix_add_assembly(<target> OUTPUT <dll> SOURCES <cs files...> [REFERENCES <dlls...>] [DEPENDS <targets...>]
-#                    [UNSAFE])
+#                    [UNSAFE] [AHEAD_OF_TIME])
 # Compiles C# with Debian's mcs into a library assembly (with its .mdb
 # debug file, so managed stack traces carry file and line), as part of ALL.
 # UNSAFE allows unsafe code (pointers, fixed buffers).
+# AHEAD_OF_TIME also compiles the assembly to native code, <dll>.so beside
+# it (mono --aot, which assembles and links with binutils' as and ld): the
+# script runtime loads that image instead of compiling the assembly's
+# methods at their first call, which is most of a game's start-up. The
+# image records the assembly and its references as they were; the runtime
+# refuses it when any of them changed and compiles as before. It is
+# compiled with debug information, so stack traces keep file and line.
 function(tavix_add_assembly target)
-  cmake_parse_arguments(ARG "UNSAFE" "OUTPUT" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "UNSAFE;AHEAD_OF_TIME" "OUTPUT" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
   find_program(TAVIX_MCS mcs REQUIRED)
   get_filename_component(output_dir "${ARG_OUTPUT}" DIRECTORY)
   set(options)
@@ -330,7 +337,26 @@ function(tavix_add_assembly target)
     DEPENDS ${ARG_SOURCES} ${ARG_REFERENCES} ${ARG_DEPENDS}
     COMMENT "Compiling ${ARG_OUTPUT}"
     VERBATIM)
-  add_custom_target(${target} ALL DEPENDS "${ARG_OUTPUT}")
+  set(outputs "${ARG_OUTPUT}")
+  if(ARG_AHEAD_OF_TIME)
+    find_program(TAVIX_MONO mono REQUIRED)
+    # The compiler resolves the references by name, from their folders.
+    set(reference_folders)
+    foreach(reference IN LISTS ARG_REFERENCES)
+      get_filename_component(folder "${reference}" DIRECTORY)
+      list(APPEND reference_folders "${folder}")
+    endforeach()
+    list(REMOVE_DUPLICATES reference_folders)
+    string(REPLACE ";" ":" reference_path "${reference_folders}")
+    add_custom_command(OUTPUT "${ARG_OUTPUT}.so"
+      COMMAND ${CMAKE_COMMAND} -E env "MONO_PATH=${reference_path}"
+              ${TAVIX_MONO} --debug "--aot=outfile=${ARG_OUTPUT}.so" "${ARG_OUTPUT}" > /dev/null
+      DEPENDS "${ARG_OUTPUT}" ${ARG_REFERENCES}
+      COMMENT "Compiling ${ARG_OUTPUT} ahead of time"
+      VERBATIM)
+    list(APPEND outputs "${ARG_OUTPUT}.so")
+  endif()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
   if(ARG_DEPENDS)
     add_dependencies(${target} ${ARG_DEPENDS})
   endif()

@@ -126,14 +126,24 @@ TEST(PlayerData, ScriptAssembliesAreCopiedIntoManaged)
     fs::create_directories(root / "build");
     std::ofstream(root / "build" / "TavixEngine.dll") << "assembly bytes";
     std::ofstream(root / "build" / "TavixEngine.dll.mdb") << "debug bytes";
+    std::ofstream(root / "build" / "TavixEngine.dll.so") << "native image bytes";
     std::ofstream(root / "build" / "TavixEngine.UI.dll") << "assembly bytes";
     EXPECT_TRUE(PlayerData::CopyScriptAssemblies((root / "build").string(), (root / "data").string()));
     EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll"));
     EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll.mdb"));
+    EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll.so"));
     EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.UI.dll"));
 
-    // A missing assembly fails (and says so); a missing debug file does not.
+    // A build without the debug file and the native image copies the
+    // assembly and removes the earlier build's ones from the data set.
     fs::remove(root / "build" / "TavixEngine.dll.mdb");
+    fs::remove(root / "build" / "TavixEngine.dll.so");
+    EXPECT_TRUE(PlayerData::CopyScriptAssemblies((root / "build").string(), (root / "data").string()));
+    EXPECT_TRUE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll"));
+    EXPECT_FALSE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll.mdb"));
+    EXPECT_FALSE(fs::exists(root / "data" / "Managed" / "TavixEngine.dll.so"));
+
+    // A missing assembly fails (and says so); a missing debug file does not.
     EXPECT_TRUE(PlayerData::CopyScriptAssemblies((root / "build").string(), (root / "other").string()));
     LogCapture errors;
     EXPECT_FALSE(PlayerData::CopyScriptAssemblies((root / "nowhere").string(), (root / "data").string()));

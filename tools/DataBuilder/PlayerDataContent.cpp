@@ -647,12 +647,22 @@ bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& da
     bool ok = !error;
     for (const std::string& name : names)
     {
-        for (const std::string& file : {name, name + ".mdb"})
+        for (const std::string& file : {name, name + ".mdb", name + ".so"})
         {
             const fs::path source = fs::path(sourceFolder) / file;
-            const bool debugFile = file != name;
-            if (debugFile && !fs::exists(source))
+            const bool companion = file != name;
+            if (companion && !fs::exists(source))
+            {
+                fs::remove(target / file, error);
+                if (error)
+                {
+                    ErrorString(FormatString("The earlier build's \"%s\" could not be removed: %s",
+                                             (target / file).c_str(), error.message().c_str())
+                                    .c_str());
+                    ok = false;
+                }
                 continue;
+            }
             fs::copy_file(source, target / file, fs::copy_options::overwrite_existing, error);
             if (error)
             {

@@ -135,9 +135,11 @@ extern const char* const kBundleIdentifier; // "com.tavix.arcade"
 // missing or the file cannot be written.
 BundleInfoEntries ApplicationInfoOf(const PlayerSettings& settings);
 bool WriteApplicationInfo(const PlayerDataBuilder& builder, const std::string& dataFolder);
-// Copies each listed assembly (with its debug file when there is one) from
-// the source folder into the data folder's "Managed"; false (logged) when an
-// assembly is missing or cannot be written.
+// Copies each listed assembly (with its debug file and its native image,
+// "<assembly>.so", when there are ones) from the source folder into the data
+// folder's "Managed"; false (logged) when an assembly is missing or cannot be
+// written. A debug file or image the source lacks is removed from "Managed",
+// so that none from an earlier build stays beside the new assembly.
 bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder);
 // The same for the listed assemblies.
 bool CopyScriptAssemblies(const std::string& sourceFolder, const std::string& dataFolder,
