@@ -375,11 +375,16 @@ public class GameFlow : MonoBehaviour
         endGraphic.gameObject.SetActive(false);
     }
 
+    // The dimmer covers the whole screen: it renders only while it is
+    // fading or shown, and not at all once it is clear again (a full-screen
+    // sprite at alpha 0 changes no pixel and costs the fill of a frame).
     IEnumerator DimIn()
     {
         Color first = dimOverlay.color;
         while (dimOverlay.color.a < kDimAlpha)
         {
+            // Each step, so that a fade out that ends meanwhile leaves it on.
+            dimOverlay.enabled = true;
             dimOverlay.color = new Color(first.r, first.g, first.b, dimOverlay.color.a + kDimStep);
             yield return null;
         }
@@ -393,6 +398,7 @@ public class GameFlow : MonoBehaviour
             dimOverlay.color = new Color(first.r, first.g, first.b, dimOverlay.color.a - kDimStep);
             yield return null;
         }
+        dimOverlay.enabled = false;
     }
 
     IEnumerator NextLevel()

@@ -121,6 +121,8 @@ namespace TavixEngine.Tests
             flow.pauseButton.AddComponent<Animator>();
             flow.dimOverlay = new GameObject("dimmer").AddComponent<SpriteRenderer>();
             flow.dimOverlay.color = new Color(0.2f, 0.3f, 0.4f, 0f);
+            // Clear and not rendering, as the play scenes build it.
+            flow.dimOverlay.enabled = false;
             flow.bonusObject = new GameObject("bonus");
             flow.bonusObject.SetActive(false);
         }

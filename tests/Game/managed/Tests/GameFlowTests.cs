@@ -219,13 +219,20 @@ namespace TavixEngine.Tests
             Color dim = flow.dimOverlay.color;
             Assert.AreEqual(new Color(0.2f, 0.3f, 0.4f, dim.a), dim);
             Near.Equal(0.56f, dim.a, 1e-5f, "in to 0.55 by 0.08");
+            Assert.IsTrue(flow.dimOverlay.enabled, "the dimmer renders while shown");
 
-            // In the first level a confirmed panel goes away.
+            // In the first level a confirmed panel goes away; the dimmer
+            // fades out and stops rendering once clear.
             GameHost.SetSceneBuildIndex(1);
             GameHost.TakeCalls();
             flow.CloseHelp();
             Assert.IsFalse(flow.helpPanel.activeSelf, "hidden in the first level");
             Assert.AreEqual("", GameHost.TakeCalls(), "no animator in the first level");
+            GameHost.Step(3, PlayScene.frame);
+            Assert.IsTrue(flow.dimOverlay.enabled, "still fading out");
+            GameHost.Step(10, PlayScene.frame);
+            Assert.IsTrue(flow.dimOverlay.color.a <= 0f, "clear");
+            Assert.IsFalse(flow.dimOverlay.enabled, "clear, the dimmer does not render");
         }
 
         [Test]

@@ -63,6 +63,8 @@ namespace TavixGameScenes
             GameObject dim = Kit.Piece("DimOverlay", null, "white", 0f, 0f, Kit.orderEffect + 5);
             Kit.Scale(dim, 20f * 8f, 12f * 8f);
             dim.GetComponent<SpriteRenderer>().color = new Color(0f, 0f, 0f, 0f);
+            // Clear, it draws nothing: the flow turns its renderer on to dim.
+            dim.GetComponent<SpriteRenderer>().enabled = false;
             flow.dimOverlay = dim.GetComponent<SpriteRenderer>();
 
             Canvas(scene);
