@@ -1,7 +1,8 @@
 // Shadow casters, same run: the caster culling of a directional light over
 // 100,000 scene nodes through its range jobs (one worker plus the waiting
 // thread) against a one-thread loop of the same plane tests and caster
-// test; and SortShadowCasterItems of 4,096 items against std::sort by key.
+// test; and SortShadowCasterItems of 4,096 items against std::sort by key,
+// each iteration on another set of keys.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -148,26 +149,40 @@ void BM_ShadowCasterPlaneLoop_100000Nodes(benchmark::State& state)
 }
 BENCHMARK(BM_ShadowCasterPlaneLoop_100000Nodes)->UseRealTime();
 
-std::vector<ShadowCasterSortItem> ShadowBenchItems()
+// Sets of 4,096 items with keys in no order, a different set each
+// iteration: a shadow map's casters are sorted once a frame, between the
+// frame's other work, so the branches of a sort never see the same keys
+// again at once. Sorting one set over and over let the processor learn its
+// branch outcomes, more of them for one sort than the other (std::sort of
+// one repeated set ran in a third of its time on fresh keys), and the ratio
+// measured that instead of the sorts.
+constexpr size_t kShadowBenchItemSets = 64;
+
+std::vector<std::vector<ShadowCasterSortItem>> ShadowBenchItemSets()
 {
-    std::vector<ShadowCasterSortItem> items(4096);
+    std::vector<std::vector<ShadowCasterSortItem>> sets(kShadowBenchItemSets);
     uint64_t seed = 5;
-    for (size_t i = 0; i < items.size(); ++i)
+    for (std::vector<ShadowCasterSortItem>& items : sets)
     {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        items[i] = ShadowCasterSortItem{seed, int32_t(i), uint64_t(i)};
+        items.resize(4096);
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            items[i] = ShadowCasterSortItem{seed, int32_t(i), uint64_t(i)};
+        }
     }
-    return items;
+    return sets;
 }
 
 void BM_SortShadowCasterItems_4096(benchmark::State& state)
 {
-    const std::vector<ShadowCasterSortItem> source = ShadowBenchItems();
+    const std::vector<std::vector<ShadowCasterSortItem>> sets = ShadowBenchItemSets();
     std::vector<ShadowCasterSortItem> items;
+    size_t next = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        items = source;
+        items = sets[next++ % sets.size()];
         state.ResumeTiming();
         SortShadowCasterItemsAndWait(items.data(), int64_t(items.size()));
         benchmark::DoNotOptimize(items.data());
@@ -177,12 +192,13 @@ BENCHMARK(BM_SortShadowCasterItems_4096)->UseRealTime();
 
 void BM_StdSortShadowCasterItems_4096(benchmark::State& state)
 {
-    const std::vector<ShadowCasterSortItem> source = ShadowBenchItems();
+    const std::vector<std::vector<ShadowCasterSortItem>> sets = ShadowBenchItemSets();
     std::vector<ShadowCasterSortItem> items;
+    size_t next = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        items = source;
+        items = sets[next++ % sets.size()];
         state.ResumeTiming();
         std::sort(items.begin(), items.end(),
                   [](const ShadowCasterSortItem& a, const ShadowCasterSortItem& b) { return a.key < b.key; });
