@@ -511,6 +511,70 @@ TEST(PlayerStartup, DisplaysAreDrawnIntoTheBackBufferWhateverTheFrameLeftActive)
 
 namespace
 {
+// The player's start-up and one frame with the script runtime's log of
+// native images on (it writes to standard output, kept in a file here);
+// then, for each of the data set's two images, whether the runtime took it
+// or refused it.
+[[noreturn]] void RunPlayerLoggingNativeImages(const std::string& applicationFolder)
+{
+    const std::string logPath = applicationFolder + "/runtime.log";
+    if (std::freopen(logPath.c_str(), "w", stdout) == nullptr)
+        std::exit(2);
+    setenv("MONO_LOG_LEVEL", "debug", 1);
+    setenv("MONO_LOG_MASK", "aot", 1);
+    const char* argv[] = {"tavix_player"};
+    TavixInitRuntime(1, argv);
+    InstallHostGraphics();
+    SetHostContextAvailableGLES(true);
+    int code = 1;
+    if (TavixInitApplication((applicationFolder + "/Data").c_str(), applicationFolder.c_str()) && TavixInitGraphics())
+    {
+        TavixLoadFirstScene();
+        TavixPlayerLoop();
+        code = 0;
+    }
+    TavixCleanup();
+    std::fflush(stdout);
+    std::string log;
+    if (FILE* file = std::fopen(logPath.c_str(), "rb"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+            log.append(buffer, n);
+        std::fclose(file);
+    }
+    for (const char* image : {"TavixEngine.dll.so", "TavixEngine.UI.dll.so"})
+    {
+        const bool taken = log.find(std::string("/Data/Managed/") + image + "' found.") != std::string::npos;
+        const bool refused = log.find(std::string("/Data/Managed/") + image + " is unusable") != std::string::npos;
+        std::fprintf(stderr, "%s: %s\n", image, taken ? "taken" : refused ? "refused" : "not looked at");
+    }
+    std::filesystem::remove_all(applicationFolder);
+    std::fprintf(stderr, "player exit %d\n", code);
+    std::exit(code);
+}
+}
+
+// The data set ships each script assembly with its native image, which the
+// player's runtime takes; an image that is not its assembly's (as one left
+// from an earlier build of it) is refused, and the player runs on, its
+// methods compiled at start-up.
+TEST(PlayerStartup, TheScriptAssembliesRunFromTheirNativeImagesAndAStaleImageIsRefused)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = BuildApplicationFolder();
+    ASSERT_FALSE(folder.empty());
+    const fs::path managed = fs::path(folder) / "Data" / "Managed";
+    ASSERT_TRUE(fs::exists(managed / "TavixEngine.dll.so"));
+    ASSERT_TRUE(fs::exists(managed / "TavixEngine.UI.dll.so"));
+    fs::copy_file(managed / "TavixEngine.dll.so", managed / "TavixEngine.UI.dll.so", fs::copy_options::overwrite_existing);
+    EXPECT_EXIT(RunPlayerLoggingNativeImages(folder), testing::ExitedWithCode(0),
+                "TavixEngine.dll.so: taken\nTavixEngine.UI.dll.so: refused\nplayer exit 0\n");
+    std::filesystem::remove_all(folder);
+}
+
+namespace
+{
 // The data builder's whole run in this process: start-up, the data set,
 // shut-down, with the error lines it logged counted.
 [[noreturn]] void RunDataBuilder(const std::string& folder)
