@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/AnimationMath.h"
@@ -171,6 +172,47 @@ TEST(HumanIKTest, GoalWeightsDecideWhatTheHumanoidPassMoves)
     EXPECT_NEAR(hand.t.y, 1.3f, 1e-3f);
     EXPECT_NEAR(hand.t.z, 0.2f, 1e-3f);
     EXPECT_NEAR(std::fabs(kinovar::math::dot(hand.q, pose.m_GoalArray[2].m_X.q)), 1.0f, 1e-4f);
+}
+
+// A look-at that turns the body carries the shoulders along: a hand goal
+// in the same pass is reached from where the turned chest put the arm (the
+// arm still hanging from its shoulder), and a foot's goal, below the
+// unturned hips, is reached too.
+TEST(HumanIKTest, GoalsAreReachedFromWhereTheLookAtTurnedTheBody)
+{
+    rig_builder::HumanoidRig rig;
+    kinovar::SkeletonPose* local = kinovar::CreateSkeletonPose(rig.skeleton(), rig.blocks());
+    kinovar::SkeletonPose* global = kinovar::CreateSkeletonPose(rig.skeleton(), rig.blocks());
+    kinovar::CopySkeletonPose(rig.ReferencePose(), *local);
+    local->m_X[uint32_t(rig.Node(15))].q = IKAxisAngle(0.0f, 0.0f, 1.0f, -0.3f);
+    local->m_X[uint32_t(rig.Node(3))].q = IKAxisAngle(1.0f, 0.0f, 0.0f, 0.3f);
+    kinovar::LocalToGlobal(rig.skeleton(), *local, *global);
+
+    kinovar::HumanPose pose;
+    pose.m_LookAtPosition = float4(3.0f, 1.7f, 3.0f, 0.0f);
+    pose.m_LookAtWeight = float4(0.0f, 1.0f, 0.0f, 0.0f);
+    const float4 hand(-0.5f, 1.3f, 0.2f, 0.0f);
+    const float4 foot = global->m_X[uint32_t(rig.Node(5))].t + float4(0.05f, 0.05f, 0.05f, 0.0f);
+    pose.m_GoalArray[2].m_X.t = hand;
+    pose.m_GoalArray[2].m_WeightT = 1.0f;
+    pose.m_GoalArray[0].m_X.t = foot;
+    pose.m_GoalArray[0].m_WeightT = 1.0f;
+    kinovar::EvaluateHumanIK(rig.human(), pose, *local, *global, rig.ReferencePose());
+    EXPECT_GT(IKAngle(local->m_X[uint32_t(rig.Node(7))].q), 0.1f) << "the spine turned";
+    // The limbs turn at their joints: the upper bones stay where they hang.
+    for (uint32_t top : {13u, 1u})
+    {
+        const float4 offset = local->m_X[uint32_t(rig.Node(top))].t - rig.ReferencePose().m_X[uint32_t(rig.Node(top))].t;
+        EXPECT_NEAR(IKLength(offset), 0.0f, 1e-5f) << "bone " << top;
+    }
+    kinovar::LocalToGlobal(rig.skeleton(), *local, *global);
+    for (const auto& [node, goal] : {std::pair<uint32_t, float4>{17, hand}, {5, foot}})
+    {
+        const float4 reached = global->m_X[uint32_t(rig.Node(node))].t;
+        EXPECT_NEAR(reached.x, goal.x, 1e-3f) << "bone " << node;
+        EXPECT_NEAR(reached.y, goal.y, 1e-3f) << "bone " << node;
+        EXPECT_NEAR(reached.z, goal.z, 1e-3f) << "bone " << node;
+    }
 }
 
 TEST(HumanIKTest, LookAtClampAndBodyShare)

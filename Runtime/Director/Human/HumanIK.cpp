@@ -87,7 +87,9 @@ float TwistDegrees(const Skeleton& skeleton, const SkeletonPose& local, int32_t 
     return std::fabs(2.0f * std::atan2(math::dot3(q, axis), q.w) * 57.29578f);
 }
 
-void LookAt(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global,
+// True when the look-at turned a bone (the spine, chest, neck, head or
+// eyes), which leaves the globals of the branches below them behind.
+bool LookAt(const Human& human, const HumanPose& pose, SkeletonPose& local, SkeletonPose& global,
             const SkeletonPose& reference)
 {
     const Skeleton& skeleton = *human.m_Skeleton;
@@ -96,7 +98,7 @@ void LookAt(const Human& human, const HumanPose& pose, SkeletonPose& local, Skel
     const int32_t spine = BoneNode(human, 7), chest = BoneNode(human, 8), neck = BoneNode(human, 9);
     const int32_t head = BoneNode(human, 10);
     if (spine < 0 || head < 0)
-        return;
+        return false;
     const float4 up(0.0f, 1.0f, 0.0f, 0.0f);
     float4 target = pose.m_LookAtPosition;
     target.w = 0.0f;
@@ -171,6 +173,41 @@ void LookAt(const Human& human, const HumanPose& pose, SkeletonPose& local, Skel
             LocalRotationChain(skeleton, global, local, eye, eye);
         }
     }
+    return weights.y > 0.0f || weights.z > 0.0f || weights.w > 0.0f;
+}
+
+// Whether node lies on the way from `below` up to the root; a parent
+// outside the skeleton or a loop counts as yes (the answer that composes
+// more, never less).
+bool OnPathToRoot(const Skeleton& skeleton, int32_t node, int32_t below)
+{
+    const uint32_t count = skeleton.m_Node.count;
+    int32_t at = below;
+    for (uint32_t steps = 0; at >= 0 && uint32_t(at) < count && steps <= count; ++steps)
+    {
+        if (at == node)
+            return true;
+        at = skeleton.m_Node[uint32_t(at)].m_ParentId;
+    }
+    return at >= 0;
+}
+
+// True when no limb hangs below another's top: then solving one limb
+// changes no global on the way from the hips to any other limb's end.
+bool LimbsApart(const Human& human)
+{
+    const Skeleton& skeleton = *human.m_Skeleton;
+    for (uint32_t a = 0; a < 4; ++a)
+    {
+        const int32_t top = BoneNode(human, kLimbBones[a][0]);
+        for (uint32_t b = 0; b < 4; ++b)
+        {
+            const int32_t end = BoneNode(human, kLimbBones[b][2]);
+            if (a != b && top >= 0 && end >= 0 && OnPathToRoot(skeleton, top, end))
+                return false;
+        }
+    }
+    return true;
 }
 }
 
@@ -183,16 +220,16 @@ float4 AimBone(const float4& pivot, const float4& lookingPoint, const float4& fr
     return NormalizeRotation(float4(weights.x * q.x, weights.x * q.y, weights.x * q.z, q.w));
 }
 
-void StretchLimb(const Skeleton&, int32_t top, int32_t middle, int32_t end, const float4& target, float stretch,
+bool StretchLimb(const Skeleton&, int32_t top, int32_t middle, int32_t end, const float4& target, float stretch,
                  SkeletonPose& local, SkeletonPose& global)
 {
     const float4 t = Position(global, top), m = Position(global, middle), e = Position(global, end);
     const float length = Length3(m - t) + Length3(e - m);
     if (!(length > 0.0f) || !(stretch > 0.0f))
-        return;
+        return false;
     const float ratio = Length3(target - t) / length;
     if (ratio <= 1.0f - stretch)
-        return;
+        return false;
     const float s = Clamp01((ratio - (1.0f - stretch)) / (2.0f * stretch));
     const float factor = 1.0f + stretch * s * s;
     for (int32_t node : {middle, end})
@@ -200,6 +237,7 @@ void StretchLimb(const Skeleton&, int32_t top, int32_t middle, int32_t end, cons
         float4& x = local.m_X[uint32_t(node)].t;
         x = float4(x.x * factor, x.y * factor, x.z * factor, x.w);
     }
+    return true;
 }
 
 void SolveTwoBoneLimb(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const float4& goal,
@@ -324,8 +362,17 @@ void EvaluateHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& lo
     const Skeleton& skeleton = *human.m_Skeleton;
     if (local.m_X.count < skeleton.m_Node.count || global.m_X.count < skeleton.m_Node.count)
         return;
-    LookAt(human, pose, local, global, reference);
+    const bool turned = LookAt(human, pose, local, global, reference);
     const int32_t hips = BoneNode(human, 0);
+    // Whether a limb's globals from the hips down to its end are those its
+    // locals make: all of them on entry (the caller composed the whole pose)
+    // unless the look-at turned the spine; a limb's solve leaves its own so,
+    // and, the limbs apart, nobody else's changed. Composing such a chain again
+    // would give the same values.
+    const bool apart = LimbsApart(human);
+    bool current[4];
+    for (bool& limb : current)
+        limb = apart && !turned;
 
     for (uint32_t g = 0; g < 4; ++g)
     {
@@ -335,16 +382,18 @@ void EvaluateHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& lo
         const int32_t end = BoneNode(human, kLimbBones[g][2]);
         if (!(w > 0.0f) || top < 0 || middle < 0 || end < 0)
             continue;
-        LocalToGlobalChain(skeleton, local, global, end, hips);
+        if (!current[g])
+            LocalToGlobalChain(skeleton, local, global, end, hips);
+        current[g] = apart;
         float4 position = goal.m_X.t;
         position.w = 0.0f;
         const float4 endPosition = Position(global, end);
         const float4 target = endPosition + (position - endPosition) * w;
         // Stretching moves the middle and end only; the solve leaves the
         // limb's globals up to date for the hint.
-        StretchLimb(skeleton, top, middle, end, target, w * (g < 2 ? human.m_LegStretch : human.m_ArmStretch), local,
-                    global);
-        LocalToGlobalChain(skeleton, local, global, end, middle);
+        if (StretchLimb(skeleton, top, middle, end, target, w * (g < 2 ? human.m_LegStretch : human.m_ArmStretch), local,
+                        global))
+            LocalToGlobalChain(skeleton, local, global, end, middle);
         SolveTwoBoneLimb(skeleton, top, middle, end, position, w, local, global);
         const float hintWeight = Clamp01(goal.m_HintWeightT);
         if (hintWeight > 0.0f)
@@ -357,7 +406,8 @@ void EvaluateHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& lo
         const int32_t end = BoneNode(human, kLimbBones[g][2]);
         if (!(r > 0.0f) || end < 0)
             continue;
-        LocalToGlobalChain(skeleton, local, global, end, hips);
+        if (!current[g])
+            LocalToGlobalChain(skeleton, local, global, end, hips);
         const float4 frame = AimFrame(skeleton, global, end);
         const float4 wanted = math::alignSign(frame, goal.m_X.q);
         const float4 blended = NormalizeRotation(math::lerp(frame, wanted, r));

@@ -20,8 +20,9 @@ void EvaluateHumanIK(const Human& human, const HumanPose& pose, SkeletonPose& lo
                      const SkeletonPose& reference);
 
 // Skeleton nodes below. Lengthens the middle and end segments by up to
-// 1 + stretch when the target lies beyond reach.
-void StretchLimb(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const float4& target, float stretch,
+// 1 + stretch when the target lies beyond reach (true then: their local
+// translations changed, their globals not yet).
+bool StretchLimb(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t end, const float4& target, float stretch,
                  SkeletonPose& local, SkeletonPose& global);
 // Bends the middle joint and swings the top one so the end reaches goal
 // (weight 0..1). A limb with a zero-length segment is left as posed.
