@@ -1,8 +1,8 @@
 // Per light: 64 point lights through the deferred lighting (class and
 // layer mask, the per-light values, volume marking in the stencil, the
 // light's pass and stencil state, the sphere drawn twice) on the recording
-// device, against 64 direct draws of the same sphere mesh with one applied
-// pass, same run. Goal: at most 2 x.
+// device with the player's mesh drawing, against 64 direct draws of the
+// same sphere mesh with one applied pass, same run. Goal: at most 2 x.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -83,6 +83,9 @@ struct LightingBench
         sphere->SetVertices(arrays.positions.data(), uint32_t(arrays.positions.size()));
         sphere->SetTriangles(arrays.indices.data(), uint32_t(arrays.indices.size()), 0);
         sphere->RecalculateBounds();
+        // The player's mesh drawing: without it every sphere draw returns
+        // before reaching the device, in the row and in its baseline alike.
+        Seam<MeshDrawSeams>() = MeshDrawSeams{&GetMeshSubMeshCount, &GetMeshDrawBuffers, &GetMeshSubMeshDrawRange};
         SetLightVolumeMeshes(sphere, sphere, sphere);
         LayerStencilMap::Init(layers, 0);
         for (int i = 0; i < kLights; ++i)
@@ -105,6 +108,7 @@ struct LightingBench
     {
         DestroyDeferredLightList(list);
         SetLightVolumeMeshes(nullptr, nullptr, nullptr);
+        Seam<MeshDrawSeams>() = MeshDrawSeams{};
         for (SharedLightData* light : data)
             light->Release();
         lights.lights.clear();
