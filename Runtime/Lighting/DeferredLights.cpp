@@ -1,5 +1,6 @@
 #include "Runtime/Lighting/DeferredLights.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <new>
@@ -121,9 +122,74 @@ void SetStencil(GfxDevice& device, const GfxStencilState& state, uint32_t refere
 }
 
 
-// The shape's draw with the applied pass's channels.
+// A light volume's buffers and draw ranges for one channel set. The
+// volume meshes do not change while a run draws its lights, so a run asks
+// each mesh once for what every light's two draws (marking and light)
+// would otherwise ask again.
+struct VolumeDraw
+{
+    static constexpr int32_t kMaxRanges = 4;
+    const Mesh* mesh = nullptr;
+    uint32_t channelMask = 0;
+    bool patches = false;
+    bool complete = false;  // more submeshes than ranges: drawn the long way
+    MeshDrawBuffers buffers;
+    int32_t rangeCount = 0;
+    DrawBuffersRange ranges[kMaxRanges];
+};
+
+struct VolumeDraws
+{
+    static constexpr int32_t kSlots = 4;  // marking and light, two shapes each
+    VolumeDraw slots[kSlots];
+    int32_t next = 0;
+};
+
+// What DrawMeshRaw sends for each submesh, gathered once.
+void FillVolumeDraw(VolumeDraw& draw, Mesh& mesh, uint32_t channelMask, bool patches)
+{
+    draw = VolumeDraw{};
+    draw.mesh = &mesh;
+    draw.channelMask = channelMask;
+    draw.patches = patches;
+    const MeshDrawSeams& seams = Seam<MeshDrawSeams>();
+    if (seams.getMeshBuffers == nullptr || seams.getSubMeshCount == nullptr || seams.getSubMeshDrawRange == nullptr)
+    {
+        draw.complete = true;
+        return;
+    }
+    const int32_t subMeshes = seams.getSubMeshCount(&mesh);
+    if (subMeshes > VolumeDraw::kMaxRanges)
+        return;
+    draw.complete = true;
+    if (subMeshes <= 0)
+        return;
+    seams.getMeshBuffers(&mesh, channelMask, &draw.buffers);
+    if (draw.buffers.streamCount <= 0 || draw.buffers.streams[0].buffer == nullptr)
+        return;
+    for (int32_t i = 0; i < subMeshes; ++i)
+    {
+        const DrawBuffersRange range = seams.getSubMeshDrawRange(&mesh, i, patches);
+        if (range.indexCount != 0 || range.vertexCount != 0)
+            draw.ranges[draw.rangeCount++] = range;
+    }
+}
+
+const VolumeDraw& FindVolumeDraw(VolumeDraws& draws, Mesh& mesh, uint32_t channelMask, bool patches)
+{
+    for (const VolumeDraw& draw : draws.slots)
+        if (draw.mesh == &mesh && draw.channelMask == channelMask && draw.patches == patches)
+            return draw;
+    VolumeDraw& draw = draws.slots[draws.next];
+    draws.next = (draws.next + 1) % VolumeDraws::kSlots;
+    FillVolumeDraw(draw, mesh, channelMask, patches);
+    return draw;
+}
+
+// The shape's draw with the applied pass's channels. A volume's matrix is
+// set at the light's first draw and kept for its others (`matrixSet`).
 void DrawShape(DeferredLightShape shape, const ActiveLight& active, const VertexChannelBindings& channels,
-               const Camera& camera)
+               const Camera& camera, VolumeDraws& draws, bool& matrixSet)
 {
     const SharedLightData& light = *active.light;
     if (shape == kDeferredLightQuad)
@@ -137,11 +203,22 @@ void DrawShape(DeferredLightShape shape, const ActiveLight& active, const Vertex
         return;
     // The whole mesh at the shape's matrix (the run keeps the camera's view).
     GfxDevice& device = GetGfxDevice();
-    device.SetWorldMatrixAndType(ComputeLightShapeMatrix(shape, light), kUniformScaleTransform);
-    const int32_t subMeshes =
-        Seam<MeshDrawSeams>().getSubMeshCount != nullptr ? Seam<MeshDrawSeams>().getSubMeshCount(mesh) : 0;
-    for (int32_t i = 0; i < subMeshes; ++i)
-        DrawMeshRaw(channels, *mesh, i);
+    if (!matrixSet)
+        device.SetWorldMatrixAndType(ComputeLightShapeMatrix(shape, light), kUniformScaleTransform);
+    matrixSet = true;
+    const bool patches = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+    const VolumeDraw& draw = FindVolumeDraw(draws, *mesh, channels.channelMask, patches);
+    if (!draw.complete)
+    {
+        for (int32_t i = 0; i < Seam<MeshDrawSeams>().getSubMeshCount(mesh); ++i)
+            DrawMeshRaw(channels, *mesh, i);
+        return;
+    }
+    const MeshDrawBuffers& buffers = draw.buffers;
+    for (int32_t i = 0; i < draw.rangeCount; ++i)
+        device.DrawBuffers(buffers.indexBuffer, buffers.streams,
+                           std::min<int32_t>(buffers.streamCount, MeshDrawBuffers::kMaxStreams), &draw.ranges[i], 1,
+                           buffers.declaration, channels);
 }
 
 // The light's cookie (a spot light without one: the render settings' spot
@@ -169,6 +246,7 @@ struct DeferredLightingRun
     int32_t qualityShadows;
     int32_t lastAsQuad;  // -1 before the first light
     Texture* lastCookie;
+    VolumeDraws* volumeDraws;
     // The device's state objects, made once per run.
     const DeviceRasterState* cullOff;
     const DeviceRasterState* cullBack;
@@ -445,6 +523,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     if (wantsMark && markingChannels == nullptr && !s_UnmarkedVolumesLogged.exchange(true))
         ErrorString("Light volumes are drawn without stencil marking: the built-in error shader is missing");
     const bool marked = markingChannels != nullptr;
+    bool volumeMatrixSet = false;
     if (marked)
     {
         const VertexChannelBindings* channels = markingChannels;
@@ -457,7 +536,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
             run.markingMask = layerMask;
         }
         device.SetStencilState(run.markingStencil, int32_t(layerMask | 0xC0u));
-        DrawShape(shape, active, *channels, camera);
+        DrawShape(shape, active, *channels, camera, *run.volumeDraws, volumeMatrixSet);
         device.SetBlendState(run.writeAll);
     }
 
@@ -492,7 +571,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
         device.SetRasterState(insideOut ? run.cullFront : run.cullBack);
         device.SetDepthState(insideOut ? run.greater : run.lessEqual);
         if (channels != nullptr)
-            DrawShape(shape, active, *channels, camera);
+            DrawShape(shape, active, *channels, camera, *run.volumeDraws, volumeMatrixSet);
     }
 
     // 7. What no shadow cache holds goes back to the pool.
@@ -738,6 +817,8 @@ void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& lis
         if (Texture2D* attenuation = GetBuiltinAttenuationTexture())
             material.SetTexture(names.lightTextureB0.GetID(), attenuation, attenuation->GetInstanceID());
         DeferredLightingRun run = MakeLightingRun(device);
+        VolumeDraws volumeDraws;
+        run.volumeDraws = &volumeDraws;
         run.prePass = prePass;
         run.materialPass = prePass && pass.hdr ? 1 : 0;
         run.lightPass.Resolve(pass.material, run.materialPass);
