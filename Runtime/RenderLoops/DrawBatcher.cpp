@@ -240,6 +240,8 @@ bool CanShareBatch(const BatchKey* a, const BatchKey* b)
     const ForwardLightSet* y = b->lightSet;
     if (x == nullptr || y == nullptr)
         return false;
+    if (x == y)  // items that read no lights share one set
+        return true;
     if (x->mainLight != y->mainLight || x->vertexLightCount != y->vertexLightCount ||
         x->additionalPixelLightCount != y->additionalPixelLightCount)
         return false;

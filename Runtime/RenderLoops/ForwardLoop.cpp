@@ -509,6 +509,7 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
     ReflectionProbeRecord record;
     const ForwardShadowedLight* baseShadows = nullptr;
     ShaderKeywordSet baseKeywords;
+    const float* lastSH = nullptr;
     for (const PassEntry& entry : entries)
     {
         const RenderItem& item = items[size_t(entry.itemIndex)];
@@ -554,9 +555,16 @@ void Execute(RenderLoopContext& context, dynamic_array<RenderItem>& items, dynam
 
         // 11.5-11.7 Per-draw state, written on change.
         lightmaps.Apply(renderer, item.rendererSortValue);
+        // The light sets and the zero coefficients stay as they are for the
+        // whole walk: coefficients from where the last item's came from are
+        // already the ones applied.
         const float* sh = lightMode == kLightModeForwardBase ? lightSet.ambientSH : ambientProbe.GetZero();
-        if (std::memcmp(sh, ambientProbe.GetLast(), sizeof(float) * AmbientProbeState::kCoefficientCount) != 0)
-            ambientProbe.Apply(sh);
+        if (sh != lastSH)
+        {
+            lastSH = sh;
+            if (std::memcmp(sh, ambientProbe.GetLast(), sizeof(float) * AmbientProbeState::kCoefficientCount) != 0)
+                ambientProbe.Apply(sh);
+        }
         lighting.getReflectionProbeRecord(renderer, visible.transformInfo.worldAABB, record);
         if (std::memcmp(&record, &probes.GetLast(), sizeof(record)) != 0)
             probes.Apply(record);

@@ -120,6 +120,15 @@ void RenderLoopContext::BuildRenderItems(const CullingOutput& output)
     PrepareForCamera(m_SkipQueueCallbacks, replacement != nullptr);
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     const Matrix4x4f& w = m_WorldToCamera;
+    struct ResolvedMaterial
+    {
+        Material* material = nullptr;
+        Shader* shader = nullptr;
+        int32_t subshader = -1;
+        int32_t queue = 0;
+    } last;
+    InstanceID lastMaterialID = kInstanceIDNone;
+    bool haveLast = false;
     for (const VisibleRenderer& visible : output.visibleRenderers)
     {
         BaseRenderer& renderer = *visible.renderer;
@@ -134,23 +143,42 @@ void RenderLoopContext::BuildRenderItems(const CullingOutput& output)
         const int32_t materialCount = renderer.GetMaterialCount();
         for (int32_t i = 0; i < materialCount; ++i)
         {
-            Material* material = renderer.GetMaterial(i);
-            if (material == nullptr)
-                material = GetHiddenDefaultMaterial();
-            if (material == nullptr)
-                continue;
-            Shader* shader = material->GetShader();
-            int32_t subshader = kNoReplacementSubshader;
-            if (replacement != nullptr)
+            // Renderers that share a material follow each other (a field of
+            // sprites, a tiled floor): the same reference resolves to the
+            // same material, shader, subshader and queue, so it is resolved
+            // once for the run instead of by two object look-ups a renderer.
+            const InstanceID materialID = renderer.GetMaterial(i).GetInstanceID();
+            if (!haveLast || materialID != lastMaterialID)
             {
-                const int32_t tagValue = material->FindStringTag(tagID);
-                subshader = lighting.getReplacementSubshaderIndex != nullptr
-                                ? lighting.getReplacementSubshaderIndex(shader, replacement, tagID, tagValue)
-                                : GetReplacementSubshaderIndex(shader, replacement, tagID, tagValue);
-                if (subshader < 0)
-                    continue;
+                haveLast = true;
+                lastMaterialID = materialID;
+                Material* material = PPtr<Material>::FromInstanceID(materialID);
+                if (material == nullptr)
+                    material = GetHiddenDefaultMaterial();
+                last.material = material;
+                last.subshader = -1;
+                if (material != nullptr)
+                {
+                    last.shader = material->GetShader();
+                    last.subshader = kNoReplacementSubshader;
+                    if (replacement != nullptr)
+                    {
+                        const int32_t tagValue = material->FindStringTag(tagID);
+                        last.subshader =
+                            lighting.getReplacementSubshaderIndex != nullptr
+                                ? lighting.getReplacementSubshaderIndex(last.shader, replacement, tagID, tagValue)
+                                : GetReplacementSubshaderIndex(last.shader, replacement, tagID, tagValue);
+                    }
+                    if (last.subshader >= 0)
+                        last.queue = ChooseQueue(*material, last.shader, replacement, last.subshader);
+                }
             }
-            const int32_t queue = ChooseQueue(*material, shader, replacement, subshader);
+            if (last.material == nullptr || last.subshader < 0)
+                continue;
+            Material* material = last.material;
+            Shader* shader = last.shader;
+            const int32_t subshader = last.subshader;
+            const int32_t queue = last.queue;
             RenderItem& item = (queue > kLastOpaqueQueue ? m_TransparentItems : m_OpaqueItems).push_back_uninitialized();
             item.material = material;
             item.queue = int16_t(queue);
