@@ -197,7 +197,13 @@ TEST_F(KitThreadStressTest, StoppingDrainsWhatWasQueuedDuringASolveAndSystemsGoO
             MakeDirectional(0, -1, 0, 1, 1, 1), GeoGuid{2, uint64_t(i)}, true, true, 0, 1)));
     ASSERT_TRUE(manager->EnqueueRemoveSystem(data.core->m_Header.m_Guid));
     manager->Update(); // a further solve asked for, never run
-    std::thread opener([group] { group->OpenGate(); });
+    // The solve under way may end only once the stop is asked for: were the
+    // gate opened first, the worker would rightly take the further solve.
+    std::thread opener([&manager, group] {
+        while (!manager->IsStopRequested())
+            std::this_thread::yield();
+        group->OpenGate();
+    });
     manager->StopWorker();
     opener.join();
     EXPECT_FALSE(manager->QueuesCommands());

@@ -408,6 +408,12 @@ void MultithreadCpuUpdateManager::StopWorker()
     m_PendingUpdates = 0;
 }
 
+bool MultithreadCpuUpdateManager::IsStopRequested()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Quit;
+}
+
 void MultithreadCpuUpdateManager::ReleaseWorkers()
 {
     // The group's threads belong to the worker thread while it runs.

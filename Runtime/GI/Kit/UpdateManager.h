@@ -289,6 +289,8 @@ public:
     // Executes what is queued, ends the worker thread (its group's threads
     // first) and joins it; commands then run at once.
     void StopWorker();
+    // True once StopWorker has asked the worker thread to end.
+    bool IsStopRequested();
     // Releases the thread group (the destructor does it otherwise).
     void ReleaseWorkers();
     bool IsWorkerSaturated() const;
