@@ -67,6 +67,8 @@ public:
     // The sprite's rectangle mirrored by the flips (pivot at the origin);
     // an empty box without a sprite.
     void UpdateLocalAABB() override;
+    // The sprite's own bounds, whatever the transform.
+    bool LocalBoundsFollowTransform() const override { return false; }
     // Subset 0 only: a renderer with more material slots warns per extra draw.
     void Render(int32_t subsetIndex, const VertexChannelBindings& bindings) override;
     bool CanBatch() const override { return true; }

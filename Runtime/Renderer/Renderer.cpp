@@ -252,6 +252,11 @@ void Renderer::SetQueuedForUpdate(bool queued)
 void Renderer::SetDirty()
 {
     m_BoundsDirty = 1;
+    MarkSceneBoundsDirty();
+}
+
+void Renderer::MarkSceneBoundsDirty()
+{
     if (IsInScene())
     {
         if (RendererScene* scene = GetRendererScenePtr())
@@ -348,7 +353,11 @@ Transform& Renderer::GetEffectiveTransform() const
 void Renderer::OnTransformChanged()
 {
     m_TransformDirty = 1;
-    SetDirty();
+    // A sprite or mesh keeps its local bounds when it moves (a field of moving
+    // sprites would otherwise ask each sprite for its bounds every frame).
+    if (LocalBoundsFollowTransform())
+        m_BoundsDirty = 1;
+    MarkSceneBoundsDirty();
 }
 
 void Renderer::OnLayersChanged()

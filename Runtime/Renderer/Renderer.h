@@ -74,6 +74,9 @@ public:
     void RemoveFromScene();
     // Recomputes the local bounds (concrete renderers know their geometry).
     virtual void UpdateLocalAABB() = 0;
+    // Whether the local bounds change with the transform (bounds gathered in
+    // world space); when not, a move recomputes only the world bounds.
+    virtual bool LocalBoundsFollowTransform() const { return true; }
 
     // ---- Materials ----
     void SetMaterialCount(int32_t count);
@@ -138,6 +141,8 @@ private:
     void UpdateSortingKey() { m_SortingKey = ComputeSortingKey(m_SortingLayer, m_SortingOrder); }
     // Node update after AddToScene: bounds, flags, layer, no groups.
     void UpdateSceneNode();
+    // The scene's node is marked for a bounds refresh before culling.
+    void MarkSceneBoundsDirty();
 
     ListNode<Renderer> m_UpdateNode;
     MaterialArray m_Materials;

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Vocabulary/ShaderPropertyName.h"
 #include "Runtime/Textures/Sprite.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "tests/Settings/SettingsTestSupport.h"
@@ -154,6 +155,33 @@ TEST_F(SpriteRendererTest, SetSpriteFillsTheTexturePropertiesAndBoundsFollowTheF
     renderer->GetLocalAABB(local);
     EXPECT_EQ(-unflipped.GetCenter().x, local.GetCenter().x);
     EXPECT_EQ(unflipped.GetExtent(), local.GetExtent());
+}
+
+// A move keeps the sprite's own box (it is not recomputed) while the world
+// box follows; a flip after the move still reaches both.
+TEST_F(SpriteRendererTest, AMovedSpriteKeepsItsLocalBoxAndItsWorldBoxFollows)
+{
+    ObjectPtr<Sprite> sprite = MakeSprite(4);
+    renderer->SetSprite(sprite->GetInstanceID());
+    AABB local;
+    renderer->GetLocalAABB(local);
+    const AABB before = local;
+    Transform& transform = go->GetTransform();
+    for (const Vector3f& position : {Vector3f(10, 0, 0), Vector3f(-3, 7, 2)})
+    {
+        transform.SetPosition(position);
+        AABB world;
+        renderer->GetTransformInfo(world);
+        EXPECT_EQ(before.GetCenter() + position, world.GetCenter());
+        EXPECT_EQ(before.GetExtent(), world.GetExtent());
+    }
+    renderer->SetFlipX(true);
+    transform.SetPosition(Vector3f(1, 0, 0));
+    AABB world;
+    renderer->GetTransformInfo(world);
+    renderer->GetLocalAABB(local);
+    EXPECT_EQ(-before.GetCenter().x, local.GetCenter().x);
+    EXPECT_EQ(1.0f - before.GetCenter().x, world.GetCenter().x);
 }
 
 TEST_F(SpriteRendererTest, SingleDrawWritesFlippedVerticesWithNormalAndTangentWhenThePassReadsThem)
