@@ -231,6 +231,65 @@ TEST_F(CameraCaptureTest, FramesReachTheWebCamRecordOnlyWhileRunningAndShowTheir
     EXPECT_EQ(controller.width(), 640u);
 }
 
+namespace
+{
+// The frame number the test pattern writes into row 0 (8 pixels a bit).
+int64_t PatternFrameNumber(CVPixelBufferRef image)
+{
+    const uint8_t* row = CVPixelBufferGetBaseAddress(image);
+    int64_t number = 0;
+    for (int32_t bit = 0; bit < 40; ++bit)
+        number |= int64_t(row[size_t(bit * 8) * 4] == 255 ? 1 : 0) << bit;
+    return number;
+}
+
+struct KeptSamples
+{
+    std::vector<CMSampleBufferRef> kept;
+    int32_t seen = 0;
+};
+
+void KeepFirstSamples(void* delegate, CMSampleBufferRef sample)
+{
+    KeptSamples& samples = *static_cast<KeptSamples*>(delegate);
+    ++samples.seen;
+    if (samples.kept.size() < 3)
+        samples.kept.push_back(CMSampleBufferRetain(sample));
+}
+}
+
+// The camera draws its frames into buffers it takes round again: a frame a
+// delegate still holds is never drawn over, however many frames follow.
+TEST_F(CameraCaptureTest, AFrameHeldByTheDelegateKeepsItsPixels)
+{
+    AVCaptureDevice* camera = Camera();
+    AVCaptureDeviceInput* input = AVCaptureDeviceInput::DeviceInputWithDevice(camera);
+    camera->Release();
+    AVCaptureVideoDataOutput* output = AVCaptureVideoDataOutput::Create();
+    KeptSamples samples;
+    output->SetSampleBufferDelegate(&samples, &KeepFirstSamples);
+    output->SetMinFrameDuration(CMTimeMake(1, 1000));
+    output->SetVideoSettingsBGRA();
+    AVCaptureSession* session = AVCaptureSession::Create();
+    session->AddInput(input);
+    session->AddOutput(output);
+    input->Release();
+    output->Release();
+    session->SetSessionPreset(AVCaptureSessionPreset352x288);
+    session->StartRunning();
+    EXPECT_TRUE(RunUntil([&] { return samples.seen >= 20; }));
+    session->StopRunning();
+    ASSERT_EQ(samples.kept.size(), 3u);
+    for (CMSampleBufferRef sample : samples.kept)
+    {
+        EXPECT_EQ(PatternFrameNumber(CMSampleBufferGetImageBuffer(sample)),
+                  CMSampleBufferGetPresentationTimeStamp(sample).value)
+            << "a held frame was drawn over";
+        CMSampleBufferRelease(sample);
+    }
+    session->Release();
+}
+
 TEST(CaptureFrameConverter, CameraFramesBecomeBGRAAndBadOnesAreDroppedWithOneError)
 {
     CaptureFrameConverter converter;
