@@ -958,4 +958,47 @@ TEST_F(StateMachineTest, AnOverriddenClipPlaysAtTheListedClipsPace)
     EXPECT_FLOAT_EQ(Memory().m_CurrentStateDuration, 1.0f);
     EXPECT_NEAR(ClipAt(0, 0)->GetTime(), 0.4f, 1e-6f);
 }
+// A motion set without a mixer (a layer whose mixer could not be made) is
+// passed over when a frame resets and marks the clip nodes: the motion sets
+// after it get their messages as the first one does.
+TEST_F(StateMachineTest, AMotionSetWithoutAMixerLeavesTheLaterOnesMarked)
+{
+    smt::Transition toShow;
+    toShow.conditions = {SmtCondition(kinovar::kConditionIf, kSmtShow)};
+    toShow.destination = 1;
+    IdleAndShow(toShow);
+    smt::StateMachine& machine = description.stateMachines[0];
+    machine.motionSetCount = 3;
+    for (smt::State& state : machine.states)
+        state.treeIndices = {0, 0, 0};
+    Bind();
+    AnimationPlayable* missing = MotionSet(0, 1);
+    Output().m_MotionSetMixers[1] = nullptr;
+
+    const struct
+    {
+        bool show;
+        int32_t port;
+        uint32_t messages;
+    } frames[] = {
+        {false, 0, kStateMessagesEntered},
+        {false, 0, kStateMessagesUpdated},
+        {true, 0, kStateMessagesLeft},  // the zero-length transition fires and completes
+        {true, 0, kStateMessagesUpdated},  // Show, moved to port 0
+    };
+    for (const auto& frame : frames)
+    {
+        SetBool(kSmtShow, frame.show);
+        Step();
+        for (uint32_t ms : {0u, 2u})
+        {
+            AnimationPlayable* state = MotionSet(0, ms)->GetAnimationInput(frame.port);
+            ASSERT_NE(state, nullptr);
+            ASSERT_TRUE(state->GetAnimationInput(0)->IsClipNode());
+            EXPECT_EQ(static_cast<AnimationClipPlayable*>(state->GetAnimationInput(0))->GetStateMessages(), frame.messages)
+                << "motion set " << ms << ", frame " << (&frame - frames);
+        }
+    }
+    Output().m_MotionSetMixers[1] = missing;
+}
 }

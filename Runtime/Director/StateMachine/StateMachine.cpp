@@ -1152,9 +1152,11 @@ void MarkStateClips(const StateMachineOutput& output, uint32_t flags, StateSlot 
 {
     for (uint32_t ms = 0; ms < output.m_MotionSetCount; ++ms)
     {
+        // A motion set without a mixer or port is passed over: the later
+        // ones still get their marks.
         AnimationPlayable* mixer = output.m_MotionSetMixers[ms];
         if (mixer == nullptr || mixer->GetInputCount() <= slot)
-            return;
+            continue;
         AnimationPlayable* state = mixer->GetAnimationInput(slot);
         if (state == nullptr)
             continue;
