@@ -510,6 +510,41 @@ TEST_F(AnimatorComponentTest, ADestroyedControllerLeavesTheAnimatorPlayingNothin
     EXPECT_FALSE(animator->HasCompleteBindings());
 }
 
+// A script destroys the clip of the state that plays: the Animator binds
+// again (from the default state, as after any change of a clip) to the
+// controller without it, and plays that state as one whose clip is
+// missing: its time runs on, nothing is written and nothing logged.
+TEST_F(AnimatorComponentTest, AClipDestroyedWhileItsStatePlaysLeavesTheStatePlayingNoClip)
+{
+    Animator* animator = NewAnimator();
+    Frame();
+    Show(*animator);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    ASSERT_EQ(Machine(*animator).m_CurrentStateIndex, 1u);
+    const float y = animator->GetGameObject().GetTransform().GetLocalPosition().y;
+    ASSERT_GT(y, 0.0f);
+
+    LogCapture log;
+    DestroyObjectHighLevel(showClip);
+    showClip = nullptr;
+    Frame();
+    ASSERT_TRUE(animator->HasCompleteBindings());
+    Show(*animator);
+    float time = -1.0f;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Frame();
+        ASSERT_TRUE(animator->HasCompleteBindings()) << "frame " << frame;
+        EXPECT_EQ(Machine(*animator).m_CurrentStateIndex, 1u) << "frame " << frame;
+        EXPECT_GT(Machine(*animator).m_CurrentStatePreviousTime, time) << "frame " << frame;
+        time = Machine(*animator).m_CurrentStatePreviousTime;
+        EXPECT_EQ(animator->GetGameObject().GetTransform().GetLocalPosition().y, y) << "frame " << frame;
+        EXPECT_EQ(Renderer(*animator)->GetSprite(), spriteA) << "frame " << frame;
+    }
+    EXPECT_EQ(log.Stop(), "");
+}
+
 // Stored data whose game object lost its entry for the Animator: the load's
 // check gives the entry back, so the game object's destruction takes the
 // Animator along instead of leaving it pointing at a freed game object.
@@ -1218,3 +1253,4 @@ TEST_F(AnimatorComponentTest, ASkinnedMeshOnTheAnimatorIsSkinnedByTheFramesPose)
     optimized->GetAvatarConstant();
     kinovar::DestroyAvatarConstant(avatar, allocator);
 }
+

@@ -11,7 +11,9 @@
 #include "Runtime/Director/Controller/AnimatorController.h"
 #include "Runtime/Director/Controller/AnimatorControllerPlayable.h"
 #include "Runtime/Director/PlayableConnectionsPool.h"
+#include "Runtime/Director/Playables/AnimationClipPlayable.h"
 #include "Runtime/Director/Playables/AnimationLayerMixerPlayable.h"
+#include "Runtime/Director/StateMachine/StateMachine.h"
 #include "tools/DataBuilder/ControllerBuilder.h"
 #include "tests/Support/LogCapture.h"
 
@@ -85,15 +87,7 @@ protected:
     {
         PlayableConnectionsPool::Purge();
         for (float length : {1.0f, 1.0f, 4.0f})
-        {
-            AnimationClip* clip = static_cast<AnimationClip*>(
-                Object::Produce(kClassAnimationClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-            kinovar::ClipMuscleConstant& muscle = *clip->CreateMuscleConstant();
-            muscle.m_Clip.Set(kinovar::CreateBlobRecord<kinovar::Clip>(&clip->GetClipAllocator()));
-            muscle.m_StopTime = length;
-            clip->SetMuscleClipSize(1);
-            m_Clips.push_back(clip);
-        }
+            m_Clips.push_back(NewClip(length));
         description.parameters = {CptParameter(kCptSpeed, kinovar::kValueFloat), CptParameter(kCptTinter, kinovar::kValueInt),
                                   CptParameter(kCptShow, kinovar::kValueBool), CptParameter(kCptHit, kinovar::kValueTrigger)};
         description.stateMachines = {CptMachine()};
@@ -111,6 +105,25 @@ protected:
         PlayableConnectionsPool::Purge();
     }
 
+    static AnimationClip* NewClip(float length)
+    {
+        AnimationClip* clip = static_cast<AnimationClip*>(
+            Object::Produce(kClassAnimationClip, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        kinovar::ClipMuscleConstant& muscle = *clip->CreateMuscleConstant();
+        muscle.m_Clip.Set(kinovar::CreateBlobRecord<kinovar::Clip>(&clip->GetClipAllocator()));
+        muscle.m_StopTime = length;
+        clip->SetMuscleClipSize(1);
+        return clip;
+    }
+    // A clip the test destroyed gives its place to a new one of its length.
+    void ReplaceClip(AnimationClip* gone, float length)
+    {
+        for (AnimationClip*& clip : m_Clips)
+        {
+            if (clip == gone)
+                clip = NewClip(length);
+        }
+    }
     AnimatorController* Controller()
     {
         AnimatorController* controller = cpt::NewAnimatorController(description, "Controller", uint32_t(m_Clips.size()));
@@ -345,5 +358,39 @@ TEST_F(ControllerPlayableTest, ADestroyedControllerLeavesTheNodeUnbound)
     EXPECT_EQ(node->GetAnimationInput(0), nullptr);
     Step();  // nothing to step
     EXPECT_EQ(node->GetLayerCount(), 0);
+}
+// The clip of the playing state is destroyed with nothing telling the node
+// (its controller links no clips): the clip node finds it gone and the
+// state plays on as one whose clip is missing, in both the one-clip frame
+// and the cross-fade's.
+TEST_F(ControllerPlayableTest, AClipDestroyedUnderItsPlayingNodeReadsAsMissing)
+{
+    for (bool crossFade : {false, true})
+    {
+        SCOPED_TRACE(crossFade ? "cross-fading" : "one clip");
+        description.stateMachines[0].states[0].transitions[0].duration = crossFade ? 0.5f : 0.0f;
+        node->SetController(Controller());
+        Step();
+        if (crossFade)
+        {
+            ASSERT_EQ(node->SetBool(kCptShow, true), uint32_t(kParameterDone));
+            Step();
+            ASSERT_TRUE(node->IsInTransition(0));
+        }
+        AnimationPlayable* mixer = node->GetMotionSetMixer(0, 0);
+        const int32_t port = crossFade ? 1 : 0;
+        AnimationClipPlayable* clipNode = static_cast<AnimationClipPlayable*>(mixer->GetAnimationInput(port)->GetAnimationInput(0));
+        AnimationClip* playing = clipNode->GetClip();
+        ASSERT_NE(playing, nullptr);
+        const double before = clipNode->GetTime();
+        Object::DestroySingleObject(playing);
+        ReplaceClip(playing, 1.0f);
+        for (int frame = 0; frame < 3; ++frame)
+            Step();
+        EXPECT_EQ(clipNode->GetClip(), nullptr);
+        EXPECT_EQ(clipNode->GetTime(), before);  // no times placed
+        EXPECT_EQ(clipNode->GetStateMessages(), uint32_t(kStateMessageNone));
+        node->SetController(nullptr);
+    }
 }
 }

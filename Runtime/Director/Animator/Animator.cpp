@@ -456,6 +456,7 @@ void Animator::BuildControllerBindings()
     if (controller == nullptr || !m_AvatarData.m_IsReady)
         return;
     controller->GetUserList().AddUser(m_ControllerUsers);
+    controller->RefreshAnimationSet();
     const kinovar::AnimationSetBindings* set = controller->GetAnimationSet();
     if (set == nullptr || set->animationSet == nullptr)
         return;

@@ -16,11 +16,15 @@ namespace
 {
 constexpr int32_t kAnimatorControllerVersion = 5;
 
-// A clip of the clip list changed or is going away: the users rebind.
+// A clip of the clip list changed or is going away: the users rebind, to an
+// animation set built again (a going clip still answers now, so the set is
+// built when it is next bound to).
 void ForwardClipChange(void* receiver, int32_t, MessageData&)
 {
+    AnimatorController& controller = *static_cast<AnimatorController*>(receiver);
+    controller.MarkAnimationSetStale();
     MessageData data;
-    static_cast<AnimatorController*>(receiver)->GetUserList().SendMessage(kDidModifyAnimatorController, data);
+    controller.GetUserList().SendMessage(kDidModifyAnimatorController, data);
 }
 
 bool ValidateBehaviours(const StateMachineBehaviourVectorDescription& description, size_t behaviourCount,
@@ -50,7 +54,8 @@ bool ValidateBehaviours(const StateMachineBehaviourVectorDescription& descriptio
 
 AnimatorController::AnimatorController(int32_t memoryLabel, int32_t creationMode)
     : RuntimeAnimatorController(memoryLabel, creationMode), m_AnimationClips(kMemDynamicArray), m_Allocator(4096),
-      m_Controller(nullptr), m_ControllerSize(0), m_AnimationSet(nullptr), m_StateMachineBehaviours(kMemDynamicArray)
+      m_Controller(nullptr), m_ControllerSize(0), m_SetAllocator(kMemAnimation), m_AnimationSet(nullptr),
+      m_AnimationSetStale(false), m_AnimationSetRebuilt(false), m_StateMachineBehaviours(kMemDynamicArray)
 {
 }
 
@@ -73,6 +78,29 @@ void AnimatorController::AwakeFromLoad(int32_t awakeMode)
     RebuildClipLinks();
     // In the blob's allocator: it goes with the blob's blocks.
     m_AnimationSet = kinovar::CreateControllerSetBindings(m_Controller, GetAnimationClipList(), m_Allocator);
+    m_AnimationSetStale = false;
+}
+
+void AnimatorController::DestroyRebuiltAnimationSet()
+{
+    if (m_AnimationSetRebuilt)
+        kinovar::DestroyAnimationSetBindings(m_AnimationSet, m_SetAllocator);
+    m_AnimationSet = nullptr;
+    m_AnimationSetRebuilt = false;
+}
+
+void AnimatorController::RefreshAnimationSet()
+{
+    if (!m_AnimationSetStale || m_Controller == nullptr)
+        return;
+    // A clip reloaded under its ID is linked again; a destroyed one is not.
+    RebuildClipLinks();
+    // Outside the blob, whose blocks are only given back all at once: a
+    // controller whose clips change again and again keeps one set.
+    DestroyRebuiltAnimationSet();
+    m_AnimationSet = kinovar::CreateControllerSetBindings(m_Controller, GetAnimationClipList(), m_SetAllocator);
+    m_AnimationSetRebuilt = m_AnimationSet != nullptr;
+    m_AnimationSetStale = false;
 }
 
 void AnimatorController::CleanupBeforeDestroy()
@@ -108,7 +136,8 @@ AnimationClipVector AnimatorController::CopyAnimationClipList() const
 
 void AnimatorController::ReleaseControllerData()
 {
-    m_AnimationSet = nullptr;
+    DestroyRebuiltAnimationSet();
+    m_AnimationSetStale = false;
     m_Controller = nullptr;
     m_Allocator.ReleaseAll();
 }

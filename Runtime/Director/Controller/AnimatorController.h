@@ -21,7 +21,9 @@
 // set, in the blob's blocks) -> cleaned up (everything dropped, then the users told
 // "OnDidModifyAnimatorController", so one asking for the constant then gets
 // null) -> destroyed. A change of a clip reaches every user through the
-// clip links. Reads run on the loading thread; afterwards the controller is
+// clip links, and marks the animation set to be built again before the
+// next binding to it: its records point at the clips. Reads run on the
+// loading thread; afterwards the controller is
 // shared read-only on the main thread.
 
 #include <cstdint>
@@ -30,6 +32,7 @@
 
 #include "Runtime/Animation/ChainedAllocator.h"
 #include "Runtime/Director/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Director/Memory/AnimationAllocators.h"
 
 class AnimatorController : public RuntimeAnimatorController
 {
@@ -54,6 +57,9 @@ public:
 
     const kinovar::ControllerConstant* GetControllerConstant() const override { return m_Controller; }
     const kinovar::AnimationSetBindings* GetAnimationSet() const override { return m_AnimationSet; }
+    void RefreshAnimationSet() override;
+    // A clip of the list changed or is going away.
+    void MarkAnimationSetStale() { m_AnimationSetStale = true; }
     const AnimationClipVector& GetAnimationClipList() const override { return m_AnimationClips; }
     const std::string& LookupName(uint32_t hash) const override;
     const StateMachineBehaviourVector& GetBehaviourList() const override { return m_StateMachineBehaviours; }
@@ -84,12 +90,18 @@ private:
     // After a read: the constant and the ranges checked, refused whole.
     void ValidateAfterRead(const char* readFailure);
     void SendToUsers();
+    // Frees a set RefreshAnimationSet built; one in the blob goes with it.
+    void DestroyRebuiltAnimationSet();
 
     AnimationClipVector m_AnimationClips;
     kinovar::memory::ChainedAllocator m_Allocator;
     kinovar::ControllerConstant* m_Controller;
     uint32_t m_ControllerSize;
+    // For a set built again after a clip change (m_AnimationSetRebuilt).
+    kinovar::memory::KinovarAllocator m_SetAllocator;
     kinovar::AnimationSetBindings* m_AnimationSet;
+    bool m_AnimationSetStale;
+    bool m_AnimationSetRebuilt;
     NameTable m_TOS;
     StateMachineBehaviourVectorDescription m_StateMachineBehaviourVectorDescription;
     StateMachineBehaviourVector m_StateMachineBehaviours;

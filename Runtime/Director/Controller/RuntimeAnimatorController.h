@@ -44,6 +44,10 @@ public:
     // The compiled data, null when the controller has none to play.
     virtual const kinovar::ControllerConstant* GetControllerConstant() const = 0;
     virtual const kinovar::AnimationSetBindings* GetAnimationSet() const = 0;
+    // Builds the animation set again when a clip of the list changed or went
+    // away since it was built (its records point at the clips). Main thread,
+    // before binding to GetAnimationSet().
+    virtual void RefreshAnimationSet() {}
     virtual const AnimationClipVector& GetAnimationClipList() const = 0;
     // The name behind a hash of the constant, "" when none is stored.
     virtual const std::string& LookupName(uint32_t hash) const = 0;

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationMath.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Director/Evaluation/ClipSampling.h"
 #include "Runtime/Director/Evaluation/ClipTime.h"
 #include "Runtime/Director/Memory/ControllerMemory.h"
@@ -273,7 +274,9 @@ AnimationClipPlayable::AnimationClipPlayable()
       m_StateMessages(kStateNone),
       m_StateMachineMemory(nullptr),
       m_StateInfo(),
+      m_ClipID(kInstanceIDNone),
       m_Clip(nullptr),
+      m_ClipRemovals(GetInstanceIDMapRemovalCount()),
       m_TimeScale(1.0f),
       m_LastPreparedFrame(UINT32_MAX)
 {
@@ -293,6 +296,27 @@ void AnimationClipPlayable::FreeMemory()
     m_Memory->~Memory();
     GetAllocator().Deallocate(m_Memory);
     m_Memory = nullptr;
+}
+
+void AnimationClipPlayable::SetClip(AnimationClip* clip)
+{
+    m_ClipRemovals.store(GetInstanceIDMapRemovalCount(), std::memory_order_relaxed);
+    m_ClipID = clip != nullptr ? clip->GetInstanceID() : kInstanceIDNone;
+    m_Clip.store(clip, std::memory_order_seq_cst);
+}
+
+AnimationClip* AnimationClipPlayable::ResolveClip() const
+{
+    // The count is read before the look-up: a removal during it makes the
+    // next call look again.
+    const uint64_t removals = GetInstanceIDMapRemovalCount();
+    AnimationClip* clip = m_ClipID != kInstanceIDNone ? dynamic_object_cast<AnimationClip>(FindLiveObject(m_ClipID)) : nullptr;
+    // The evaluation memory points into the clip it was made for.
+    if (clip != m_Clip.load(std::memory_order_seq_cst))
+        const_cast<AnimationClipPlayable*>(this)->SetMemoryReady(false);
+    m_Clip.store(clip, std::memory_order_seq_cst);
+    m_ClipRemovals.store(removals, std::memory_order_relaxed);
+    return clip;
 }
 
 void AnimationClipPlayable::PrepareFrame(const PlayerFrameInfo& info)

@@ -14,6 +14,10 @@
 
 #include "Runtime/Director/Playables/AnimationPlayable.h"
 
+// From Runtime/BaseClasses/InstanceIDMap.h, which the node's users need
+// not include whole.
+uint64_t GetInstanceIDMapRemovalCount();
+
 namespace kinovar
 {
 struct ClipMemory;
@@ -46,8 +50,19 @@ public:
     AnimationClipPlayable();
     ~AnimationClipPlayable() override;
 
-    void SetClip(AnimationClip* clip) { m_Clip.store(clip, std::memory_order_seq_cst); }
-    AnimationClip* GetClip() const { return m_Clip.load(std::memory_order_seq_cst); }
+    // The node holds its clip by instance ID. The pointer beside it is a
+    // cache, good while no object has left the instance-ID table since it
+    // was taken (one counter compared per call); after any removal the ID is
+    // looked up again, so a clip destroyed while the node plays (a script's
+    // destroy or unload, the unused-asset pass) reads as no clip, and a
+    // change of clip under the node drops its evaluation memory. Main thread.
+    void SetClip(AnimationClip* clip);
+    AnimationClip* GetClip() const
+    {
+        if (m_ClipRemovals.load(std::memory_order_relaxed) != GetInstanceIDMapRemovalCount())
+            return ResolveClip();
+        return m_Clip.load(std::memory_order_seq_cst);
+    }
 
     // Once per update counter while playing: time += time scale x delta.
     void PrepareFrame(const PlayerFrameInfo& info) override;
@@ -86,6 +101,7 @@ public:
 
 private:
     void FreeMemory();
+    AnimationClip* ResolveClip() const;
 
     Memory* m_Memory;
     float m_Time;
@@ -97,7 +113,10 @@ private:
     uint32_t m_StateMessages;
     kinovar::StateMachineMemory* m_StateMachineMemory;
     AnimatorStateInfo m_StateInfo;
-    std::atomic<AnimationClip*> m_Clip;
+    InstanceID m_ClipID;
+    mutable std::atomic<AnimationClip*> m_Clip;
+    // The table's removal count when m_Clip was taken.
+    mutable std::atomic<uint64_t> m_ClipRemovals;
     float m_TimeScale;
     uint32_t m_LastPreparedFrame;
 };
