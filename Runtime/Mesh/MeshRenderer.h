@@ -46,8 +46,6 @@ public:
     void Render(int32_t subsetIndex, const VertexChannelBindings& bindings) override;
     // The mesh's bounds; an empty box without a mesh.
     void UpdateLocalAABB() override;
-    // The mesh's bounds, whatever the transform.
-    bool LocalBoundsFollowTransform() const override { return false; }
 
 private:
     PPtr<Mesh> m_Mesh;

@@ -353,8 +353,10 @@ Transform& Renderer::GetEffectiveTransform() const
 void Renderer::OnTransformChanged()
 {
     m_TransformDirty = 1;
-    // A sprite or mesh keeps its local bounds when it moves (a field of moving
-    // sprites would otherwise ask each sprite for its bounds every frame).
+    // A sprite keeps its local bounds when it moves (a field of moving sprites
+    // would otherwise ask each sprite for its bounds every frame). A mesh
+    // renderer still refreshes them: a mesh edited in place tells it nothing,
+    // and its next move is what picks the new bounds up.
     if (LocalBoundsFollowTransform())
         m_BoundsDirty = 1;
     MarkSceneBoundsDirty();
