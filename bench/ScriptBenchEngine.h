@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptRuntime.h"
 #include "Runtime/Player/ClassList/ClassList.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "BuildPaths.h"
 
 inline void StartScriptBenchEngine(const std::vector<std::string>& assemblies)
 {

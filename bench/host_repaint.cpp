@@ -24,6 +24,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "BuildPaths.h"
 
 namespace
 {

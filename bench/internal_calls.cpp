@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ScriptingMethods.h"
 
 #include "bench/InterleavedMain.h"
+#include "BuildPaths.h"
 
 extern "C" __attribute__((visibility("default"), noinline)) int32_t TavixBenchTrivialNative(int32_t value)
 {
@@ -34,8 +35,8 @@ ScriptingClass* NativeCallsClass()
                                      reinterpret_cast<const void*>(&TavixBenchTrivialNative));
         };
         InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
-        MonoAssembly* assembly =
-            mono_domain_assembly_open(mono_domain_get(), TAVIX_BENCH_MANAGED_FOLDER "/TavixBench.dll");
+        const std::string file = std::string(TAVIX_BENCH_MANAGED_FOLDER) + "/TavixBench.dll";
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), file.c_str());
         return ScriptingClassFromNameInImage(mono_assembly_get_image(assembly), "TavixBench", "NativeCalls");
     }();
     return s_Class;

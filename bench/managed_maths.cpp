@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 
 #include "bench/InterleavedMain.h"
+#include "BuildPaths.h"
 
 namespace
 {
@@ -29,8 +30,8 @@ ScriptingClass* MathLoopsClass()
         InitializeMemory();
         Seam<ScriptRuntimeSeams>().registerInternalCalls = [] {};
         InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
-        MonoAssembly* assembly =
-            mono_domain_assembly_open(mono_domain_get(), TAVIX_BENCH_MANAGED_FOLDER "/TavixMathBench.dll");
+        const std::string file = std::string(TAVIX_BENCH_MANAGED_FOLDER) + "/TavixMathBench.dll";
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), file.c_str());
         return ScriptingClassFromNameInImage(mono_assembly_get_image(assembly), "TavixBench", "MathLoops");
     }();
     return s_Class;

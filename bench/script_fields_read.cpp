@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "bench/InterleavedMain.h"
+#include "BuildPaths.h"
 
 namespace
 {
@@ -36,8 +37,8 @@ ScriptingImage* BenchImage()
         SetConsoleHook(&DropConsoleLine);
         Seam<ScriptRuntimeSeams>().registerInternalCalls = [] {};
         InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
-        MonoAssembly* assembly =
-            mono_domain_assembly_open(mono_domain_get(), TAVIX_BENCH_MANAGED_FOLDER "/TavixScriptFieldsBench.dll");
+        const std::string file = std::string(TAVIX_BENCH_MANAGED_FOLDER) + "/TavixScriptFieldsBench.dll";
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), file.c_str());
         return mono_assembly_get_image(assembly);
     }();
     return s_Image;

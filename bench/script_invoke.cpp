@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingMethods.h"
 
 #include "bench/InterleavedMain.h"
+#include "BuildPaths.h"
 
 namespace
 {
@@ -25,8 +26,8 @@ ScriptingMethod* TrivialMethod()
     static ScriptingMethod* s_Method = [] {
         InitializeMemory();
         InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
-        MonoAssembly* assembly =
-            mono_domain_assembly_open(mono_domain_get(), TAVIX_BENCH_MANAGED_FOLDER "/TavixBench.dll");
+        const std::string file = std::string(TAVIX_BENCH_MANAGED_FOLDER) + "/TavixBench.dll";
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), file.c_str());
         ScriptingClass* calls =
             ScriptingClassFromNameInImage(mono_assembly_get_image(assembly), "TavixBench", "Calls");
         return ScriptingFindMethod(calls, "Trivial", 0);

@@ -21,6 +21,7 @@
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 
 #include "bench/InterleavedMain.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -57,6 +57,7 @@
 #include "tools/DataBuilder/SpriteField.h"
 
 #include "bench/InterleavedMain.h"
+#include "BuildPaths.h"
 
 namespace
 {
@@ -126,8 +127,8 @@ struct SpriteFramePlayer
     // assembly opened into the player's script domain.
     static MonoBehaviour* AddMover()
     {
-        MonoAssembly* assembly =
-            mono_domain_assembly_open(mono_domain_get(), TAVIX_BENCH_MANAGED_FOLDER "/TavixSpriteFrameBench.dll");
+        const std::string file = std::string(TAVIX_BENCH_MANAGED_FOLDER) + "/TavixSpriteFrameBench.dll";
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), file.c_str());
         MonoClass* klass = assembly != nullptr ? mono_class_from_name(mono_assembly_get_image(assembly),
                                                                       "TavixSpriteFrameBench", "SpriteMover")
                                                : nullptr;

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingObjects.h"
 
 #include "bench/InterleavedMain.h"
+#include "BuildPaths.h"
 
 namespace
 {
@@ -30,8 +31,8 @@ ScriptingClass* EaseLoopsClass()
         InitializeMemory();
         Seam<ScriptRuntimeSeams>().registerInternalCalls = [] {};
         InitializeScriptRuntime(TAVIX_BENCH_MANAGED_FOLDER, TAVIX_BENCH_MANAGED_FOLDER, 0, nullptr);
-        MonoAssembly* assembly =
-            mono_domain_assembly_open(mono_domain_get(), TAVIX_BENCH_MANAGED_FOLDER "/TavixTweenBench.dll");
+        const std::string file = std::string(TAVIX_BENCH_MANAGED_FOLDER) + "/TavixTweenBench.dll";
+        MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), file.c_str());
         return ScriptingClassFromNameInImage(mono_assembly_get_image(assembly), "TavixBench", "EaseLoops");
     }();
     return s_Class;

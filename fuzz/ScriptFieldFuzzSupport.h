@@ -30,6 +30,7 @@
 #include "Runtime/Serialize/SerializeConversions.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "BuildPaths.h"
 
 // The script runtime keeps what it allocates for the life of the process,
 // and fontconfig its default configuration once a text looks a font up.

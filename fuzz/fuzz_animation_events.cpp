@@ -37,6 +37,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
+#include "BuildPaths.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {

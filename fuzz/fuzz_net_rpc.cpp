@@ -37,6 +37,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RuntimeInitializeAndCleanup.h"
 #include "tests/Network/FakePeer.h"
+#include "BuildPaths.h"
 
 extern "C" const char* __lsan_default_suppressions()
 {

@@ -28,6 +28,7 @@
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Time/TimeSinceStartup.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "BuildPaths.h"
 
 // The script runtime keeps what it allocates for the life of the process;
 // only the engine's own allocations are leak-checked.

@@ -12,6 +12,7 @@
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "tests/GameData/GameDataTestHost.h"
 #include "tests/Support/TestEngine.h"
+#include "BuildPaths.h"
 
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 {

@@ -56,6 +56,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tools/DataBuilder/Game/GameData.h"
 #include "tools/DataBuilder/Game/GameSounds.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -20,6 +20,7 @@
 #include "Runtime/VirtualFileSystem/PlayerFolders.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "tests/Support/ConsoleToStandardError.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -26,6 +26,7 @@
 #include "Runtime/Player/PlayerEntries.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Utilities/StringUtilities.h"
+#include "BuildPaths.h"
 
 namespace
 {

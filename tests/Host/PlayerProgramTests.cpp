@@ -22,6 +22,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "tests/Support/VirtualDisplay.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "BuildPaths.h"
 
 namespace
 {

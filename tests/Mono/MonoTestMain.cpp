@@ -13,6 +13,7 @@
 #include "Runtime/VirtualFileSystem/MappedReadGuard.h"
 #include "tests/Mono/MonoTestSupport.h"
 #include "tests/Support/TestEngine.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -25,6 +25,7 @@
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 #include "tests/Support/ConsoleToStandardError.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "tools/DataBuilder/DataBuilderEngine.h"
+#include "BuildPaths.h"
 
 std::string MakeDataFolder()
 {

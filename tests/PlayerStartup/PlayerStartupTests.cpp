@@ -44,6 +44,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "BuildPaths.h"
 
 namespace
 {

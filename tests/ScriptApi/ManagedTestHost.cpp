@@ -11,6 +11,7 @@
 #include "Runtime/Player/InternalCalls/InternalCallRegistration.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "tests/Support/TestEngine.h"
+#include "BuildPaths.h"
 
 // The runtime keeps what it allocates for the life of the process. ctest
 // passes the suppression file to each test's run, but not to the listing

@@ -24,6 +24,7 @@
 #include "Runtime/Input/TouchInput.h"
 #include "tests/Video/MovieColours.h"
 #include "tests/Video/VideoTestSupport.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 
 #include "Runtime/Platform/AVFoundation/MediaContainer.h"
 #include "tests/Video/MovieColours.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "tests/Video/MovieColours.h"
 #include "tests/Video/VideoTestSupport.h"
 #include "tests/WebRequest/TestHttpServer.h"
+#include "BuildPaths.h"
 
 namespace
 {

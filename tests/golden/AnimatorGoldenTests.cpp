@@ -41,6 +41,7 @@
 #include "tools/DataBuilder/LaunchImage.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "BuildPaths.h"
 
 namespace
 {

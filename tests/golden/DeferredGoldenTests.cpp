@@ -46,6 +46,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "tests/golden/GoldenImage.h"
 #include "tools/DataBuilder/BuiltinResources.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 
 #include "tests/golden/GoldenImage.h"
 #include "tests/golden/GoldenPlayerRun.h"
+#include "BuildPaths.h"
 
 namespace
 {

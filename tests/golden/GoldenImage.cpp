@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
+#include "BuildPaths.h"
 
 namespace
 {

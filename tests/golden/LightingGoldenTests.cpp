@@ -40,6 +40,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "tests/golden/GoldenImage.h"
 #include "tools/DataBuilder/BuiltinResources.h"
+#include "BuildPaths.h"
 
 namespace
 {

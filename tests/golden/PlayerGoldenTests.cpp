@@ -22,6 +22,7 @@
 #include "tests/golden/GoldenImage.h"
 #include "tests/golden/GoldenPlayerRun.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "BuildPaths.h"
 
 namespace
 {

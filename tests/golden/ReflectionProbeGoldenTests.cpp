@@ -47,6 +47,7 @@
 #include "Runtime/Shaders/DeviceDrawing.h"
 #include "tests/golden/GoldenImage.h"
 #include "tools/DataBuilder/BuiltinResources.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -42,6 +42,7 @@
 #include "tests/golden/GoldenImage.h"
 #include "tools/DataBuilder/BuiltinResources.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "BuildPaths.h"
 
 namespace
 {

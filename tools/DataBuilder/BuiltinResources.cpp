@@ -32,6 +32,7 @@
 #include "tools/DataBuilder/DefaultGUISkin.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "BuildPaths.h"
 
 namespace PlayerData
 {

@@ -30,6 +30,7 @@
 #include "tools/DataBuilder/LaunchImage.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
 #include "tools/DataBuilder/SpriteField.h"
+#include "BuildPaths.h"
 
 // The game's build runs the script runtime, whose own allocations live as
 // long as the process (leak checking, where it is on, skips them).

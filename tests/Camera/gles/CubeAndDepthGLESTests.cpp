@@ -32,6 +32,7 @@
 #include "tests/GfxDevice/opengles/device/DrawTestSupport.h"
 #include "tests/Support/ObjectCleanup.h"
 #include "tools/DataBuilder/BuiltinResources.h"
+#include "BuildPaths.h"
 
 namespace
 {

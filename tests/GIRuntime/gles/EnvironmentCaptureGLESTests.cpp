@@ -17,6 +17,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempBufferPool.h"
 #include "tools/DataBuilder/BuiltinResources.h"
+#include "BuildPaths.h"
 
 namespace
 {

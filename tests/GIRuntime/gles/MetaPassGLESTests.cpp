@@ -16,6 +16,7 @@
 #include "Runtime/Textures/TempBufferPool.h"
 #include "tests/GfxDevice/opengles/device/DrawTestSupport.h"
 #include "tools/DataBuilder/BuiltinResources.h"
+#include "BuildPaths.h"
 
 namespace
 {

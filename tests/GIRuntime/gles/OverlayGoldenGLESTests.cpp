@@ -34,6 +34,7 @@
 #include "tests/GIEnlighten/GIRuntimeTestSupport.h"
 #include "tests/golden/GoldenImage.h"
 #include "tools/DataBuilder/BuiltinResources.h"
+#include "BuildPaths.h"
 
 namespace
 {

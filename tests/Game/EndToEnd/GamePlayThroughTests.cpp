@@ -36,6 +36,7 @@
 #include "artifacts/generated/game/GameTexts.h"
 #include "tests/golden/GoldenImage.h"
 #include "tests/golden/GoldenPlayerRun.h"
+#include "BuildPaths.h"
 
 namespace
 {

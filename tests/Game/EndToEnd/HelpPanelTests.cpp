@@ -27,6 +27,7 @@
 #include "artifacts/generated/game/GameTexts.h"
 #include "tests/golden/GoldenImage.h"
 #include "tests/golden/GoldenPlayerRun.h"
+#include "BuildPaths.h"
 
 namespace
 {

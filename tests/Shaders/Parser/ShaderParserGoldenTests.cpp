@@ -17,6 +17,7 @@
 #include "ParseTreeDump.h"
 #include "Runtime/Shaders/Vocabulary/GraphicsCaps.h"
 #include "ShaderParserTestSupport.h"
+#include "BuildPaths.h"
 
 namespace
 {

@@ -15,6 +15,7 @@
 #include "tests/GfxDevice/opengles/device/DrawTestSupport.h"
 #include "tools/DataBuilder/PlayerDataBuilder.h"
 #include "tools/DataBuilder/PlayerDataContent.h"
+#include "BuildPaths.h"
 
 namespace
 {
