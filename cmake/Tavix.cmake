@@ -197,7 +197,8 @@ set(TAVIX_SCRIPT_RUNTIME_TEST_ENVIRONMENT
 # split its cases between them by GoogleTest's sharding: starting a process
 # costs more than most cases, so CI runs the programs whole.
 function(tavix_add_test area)
-  cmake_parse_arguments(ARG "OWN_MAIN;ENGINE_MAIN;MEMORY_MAIN" "TIMEOUT;SHARDS" "DEPENDS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN;ENGINE_MAIN;MEMORY_MAIN;EACH_CASE" "TIMEOUT;SHARDS" "DEPENDS;LABELS;ENVIRONMENT"
+                        ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -233,17 +234,32 @@ function(tavix_add_test area)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set(properties LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
-  endif()
-  if(TAVIX_WHOLE_TEST_PROGRAMS)
+  # EACH_CASE: a program of a few long cases (whole player runs) runs each
+  # case as a ctest test of its own in every build, so that ctest -j runs
+  # them side by side instead of one after another in one process; the
+  # cases' COST starts them first.
+  set(cost "")
+  if(ARG_EACH_CASE)
+    set(cost COST 1000)
+  elseif(TAVIX_WHOLE_TEST_PROGRAMS)
     _tavix_add_whole_test_program(${target} "${ARG_SHARDS}" "${ARG_LABELS}" ${ARG_TIMEOUT} "${ARG_ENVIRONMENT}")
     return()
   endif()
   # Listing a host that starts the script runtime takes seconds on a loaded
   # machine; the module's 5 s default failed the whole suite there.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # gtest_discover_tests flattens the values of its PROPERTIES: a second
+  # label or environment variable would read as a property's name and leave
+  # the properties after it unset. The lists are set on the listed cases
+  # afterwards, by a file ctest reads after the listing.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                       ${cost})
+  set(lists "set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS [==[${ARG_LABELS}]==]")
+  if(ARG_ENVIRONMENT)
+    string(APPEND lists " ENVIRONMENT [==[${ARG_ENVIRONMENT}]==]")
+  endif()
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_lists.cmake"
+       CONTENT "if(${target}_TESTS)\n  ${lists})\nendif()\n" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_lists.cmake")
 endfunction()
 
 function(_tavix_add_whole_test_program target shards labels timeout environment)

@@ -75,7 +75,8 @@ fi
 # clang the sanitizer build also links each fuzz target with libFuzzer and
 # ctest replays its seeds there. Each test program runs as one process (its
 # cases share it), or a few shards: a process per case spent most of the run
-# starting processes.
+# starting processes. The game's end-to-end cases, whole player runs of
+# minutes each, are the exception: one test per case, side by side.
 start_phase
 configure_build build/test-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON
