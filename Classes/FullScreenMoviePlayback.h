@@ -93,7 +93,7 @@ private:
 
 class ShellClass;
 
-class AVKitVideoPlayback : public VideoPlayerDelegate, public AVPlayerViewControllerTransitioningDelegate
+class AVKitVideoPlayback final : public VideoPlayerDelegate, public AVPlayerViewControllerTransitioningDelegate
 {
 public:
     // Looks the player view controller class up once; found, its

@@ -31,7 +31,6 @@ struct ClipBindingConstantFields
     std::vector<PPtr<Object>, StlAllocator<PPtr<Object>, kMemTempAlloc>> pptrCurveMapping;
 
     static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
-    static constexpr size_t kMinimumStoredSize = 8;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class Object;
-struct Matrix4x4f;
+class Matrix4x4f;
 
 struct AnimatorSkinningJobData
 {

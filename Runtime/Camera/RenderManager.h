@@ -26,7 +26,7 @@ class Camera;
 class RenderNodeQueue;
 class ShaderKeywordSet;
 struct CullingOutput;
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 class RenderTexture;
 
 // An object that adds its own draws at its render queue (the forward render

@@ -22,7 +22,6 @@ struct PlatformShaderSettings
 {
     bool& useScreenSpaceShadows;
     static const char* GetTypeString() { return "PlatformShaderSettings"; }
-    static constexpr size_t kMinimumStoredSize = 1;
     static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {

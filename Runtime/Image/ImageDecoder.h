@@ -69,7 +69,6 @@ private:
     void Destroy();
     void* m_Png = nullptr;  // png_structp
     void* m_Info = nullptr; // png_infop
-    bool m_CheckCRC = false; // CRC errors are ignored and the data used
     std::pair<ImageReadCallback, void*> m_Source; // what the library's read hook calls
 };
 

@@ -148,13 +148,14 @@ void JpegDecoder::Decode(uint8_t* pixels, int32_t rowBytes, bool flip, int32_t t
         Destroy();
         return;
     }
+    // Set before setjmp: no local the jump could leave stale is read after it.
+    state.decompress.out_color_space = space;
     if (setjmp(state.error.jump))
     {
         Fail();
         Destroy();
         return;
     }
-    state.decompress.out_color_space = space;
     if (!jpeg_start_decompress(&state.decompress))
         longjmp(state.error.jump, 1);
     // The rows must fit the caller's buffer whatever the file says.

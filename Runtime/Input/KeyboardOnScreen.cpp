@@ -7,8 +7,7 @@ bool s_PendingShow = false;
 
 KeyboardOnScreen::KeyboardOnScreen(const char* text, int32_t keyboardType, bool autocorrection, bool multiline,
                                    bool secure, bool alert, const char* placeholder)
-    : m_KeyboardType(keyboardType), m_Placeholder(placeholder != nullptr ? placeholder : ""),
-      m_Autocorrection(autocorrection), m_Multiline(multiline), m_Secure(secure), m_Alert(alert)
+    : m_KeyboardType(keyboardType), m_Placeholder(placeholder != nullptr ? placeholder : "")
 {
     const KeyboardSeams& host = Seam<KeyboardSeams>();
     if (host.setParams != nullptr)

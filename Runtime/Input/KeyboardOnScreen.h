@@ -51,7 +51,6 @@ public:
 private:
     int32_t m_KeyboardType;
     std::string m_Placeholder;
-    bool m_Autocorrection, m_Multiline, m_Secure, m_Alert;
 };
 
 // Before each frame: shows a keyboard a script made since the last frame.

@@ -21,7 +21,7 @@
 
 class RenderTexture;
 class Texture;
-struct AABB;
+class AABB;
 struct ProbeRenderBuffers;
 
 enum ReflectionProbeType : int32_t

@@ -41,7 +41,6 @@ struct StoredAmbientProbe
 {
     SphericalHarmonicsL2& probe;
     static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
-    static constexpr size_t kMinimumStoredSize = 27 * 4;
     static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

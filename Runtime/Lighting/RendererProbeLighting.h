@@ -9,7 +9,7 @@
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 
 class BaseRenderer;
-struct AABB;
+class AABB;
 struct ReflectionProbeRecord;
 
 // True when the renderer interpolates the scene's probes (usage 1, with

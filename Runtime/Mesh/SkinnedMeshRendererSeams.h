@@ -16,7 +16,7 @@
 
 class Object;
 class SkinnedMeshRenderer;
-struct Matrix4x4f;
+class Matrix4x4f;
 
 TAVIX_SEAMS(SkinnedMeshRendererFunctions,
     // The bind poses of a mesh object (class 43): count written, null and 0

@@ -14,7 +14,6 @@ using RakNet::SystemAddress;
 namespace
 {
 const double kInternalConnectLimit = 5.0;
-const uint32_t kTesterShutdownMs = 200;
 const char* const kConnectRefused =
     "Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.";
 

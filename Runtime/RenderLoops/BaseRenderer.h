@@ -22,7 +22,7 @@ class RenderNodeQueue;
 class SharedMaterialData;
 class ShaderPropertySheet;
 class Transform;
-class VertexChannelBindings;
+struct VertexChannelBindings;
 struct BatchDrawDescriptor;
 
 // The transform data culling copies into its visible list as one block.

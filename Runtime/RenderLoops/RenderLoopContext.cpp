@@ -80,7 +80,7 @@ void SetForwardRenderLoop(ForwardRenderLoopFunction function)
 }
 
 RenderLoopContext::RenderLoopContext(Camera* camera, int32_t memoryLabel)
-    : m_Camera(camera), m_Self(this), m_OpaqueItems(kMemDynamicArray), m_TransparentItems(kMemDynamicArray),
+    : m_Camera(camera), m_OpaqueItems(kMemDynamicArray), m_TransparentItems(kMemDynamicArray),
       m_SortIndices(kMemDynamicArray), m_LeftoverItems(kMemDynamicArray), m_MemoryLabel(memoryLabel)
 {
     m_WorldToCamera.SetIdentity();

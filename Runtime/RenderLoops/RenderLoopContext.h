@@ -114,7 +114,6 @@ private:
     bool m_HasReplacementShader = false;
     int32_t m_QueueLow = 0;
     int32_t m_QueueHigh = 0;
-    RenderLoopContext* m_Self;
     dynamic_array<RenderItem> m_OpaqueItems;
     dynamic_array<RenderItem> m_TransparentItems;
     dynamic_array<uint32_t> m_SortIndices;

@@ -24,7 +24,7 @@ class Shader;
 class ShaderKeywordSet;
 template<class T> struct RectT;
 using Rectf = RectT<float>;
-struct AABB;
+class AABB;
 struct CullingOutput;
 struct DeferredLightingPass;
 struct ShaderPassContext;

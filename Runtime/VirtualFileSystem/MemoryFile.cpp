@@ -4,7 +4,7 @@
 #include "Runtime/VirtualFileSystem/MemoryFileData.h"
 
 MemoryFile::MemoryFile(int32_t label, MemoryFileData* data, int32_t permission)
-    : m_Data(data), m_Permission(permission), m_Label(label), m_Position(0)
+    : m_Data(data), m_Permission(permission), m_Position(0)
 {
     if (m_Data != nullptr)
         m_Data->Retain();

@@ -37,6 +37,5 @@ public:
 private:
     MemoryFileData* m_Data;
     int32_t m_Permission;
-    int32_t m_Label;
     std::atomic<uint64_t> m_Position;
 };

@@ -1,5 +1,7 @@
 #include "BehaviourTestSupport.h"
 
+#include "tests/GameObject/HierarchyTestSupport.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
 IMPLEMENT_OBJECT_CLASS(TestBehaviour, false)

@@ -204,7 +204,7 @@ TEST_F(GameObjectUtilityTest, DestroyRefusals)
     // Destroying from inside the destruction of the same game object.
     TestBehaviour* b = static_cast<TestBehaviour*>(AddComponent(*go, ClassID(10)));
     std::string logged;
-    b->onDeactivate = [go, light, &logged](TestBehaviour&) {
+    b->onDeactivate = [light, &logged](TestBehaviour&) {
         LogCapture log;
         DestroyObjectWithChecks(light);
         logged = log.Stop();

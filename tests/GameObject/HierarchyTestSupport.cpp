@@ -4,9 +4,6 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "tests/Support/TestEngine.h"
 
-// Defined by the game-object suite's behaviour tests (BehaviourTestSupport.cpp).
-void RegisterBehaviourTestClasses() __attribute__((weak));
-
 namespace
 {
 void Record(RecordingComponent* c, const std::string& what)

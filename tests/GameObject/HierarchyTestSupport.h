@@ -46,3 +46,11 @@ std::vector<std::string>& Journal();
 // active unless told otherwise, under parent when given.
 GameObject* MakeGameObject(const char* name, GameObject* parent = nullptr, bool record = true, bool active = true);
 RecordingComponent* Recorder(GameObject* go);
+
+// The suite's own behaviour classes (the game-object suite's
+// BehaviourTestSupport.cpp, the mesh suite's MeshTestSupport.cpp), which the
+// start-up registers when the suite defines them: a weak reference, null in
+// the suites without them. The files that define it include this header, so
+// that the declaration comes before the definition when a program compiles
+// as one file.
+void RegisterBehaviourTestClasses() __attribute__((weak));

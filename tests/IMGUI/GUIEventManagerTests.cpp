@@ -60,7 +60,8 @@ TEST(GUIEventManager, CommandNamesAreOwnedCopies)
 
     // Assigning a record without a name clears the target's; self-assignment keeps it.
     InputEvent copy(popped);
-    copy = copy;
+    const InputEvent& sameRecord = copy;
+    copy = sameRecord;
     EXPECT_STREQ(copy.GetCommandName(), "Copy");
     copy = InputEvent(1);
     EXPECT_EQ(copy.GetCommandName(), nullptr);

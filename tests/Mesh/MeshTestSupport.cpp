@@ -1,5 +1,7 @@
 #include "tests/Mesh/MeshTestSupport.h"
 
+#include "tests/GameObject/HierarchyTestSupport.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameObject/GameObject.h"

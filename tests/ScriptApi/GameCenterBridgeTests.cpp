@@ -380,7 +380,7 @@ TEST_F(GameCenterBridgeTest, TheGamesRoadThroughSocialAnswersInLaterFrames)
             call.Arguments().AddInt64(value);
         call.Invoke();
     };
-    auto frames = [this] {
+    auto frames = [] {
         std::string calls;
         for (int i = 0; i < 3; ++i)
         {

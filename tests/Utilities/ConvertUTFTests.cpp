@@ -62,7 +62,7 @@ TEST(ConvertUTF8toUTF16Test, IllegalSequenceFailsTheWholeCallWithCountZero)
         "\xf5\x80\x80\x80",       // lead byte beyond 0xF4
         "\xc3\x41",               // a trailing byte missing in the middle
         "\xe2\x82\x41",
-        "\xf8\x88\x80\x80\x80" "a",  // a five-byte form
+        "\xf8\x88\x80\x80\x80\x61", // a five-byte form, then "a"
     };
     for (const char* text : illegal)
     {

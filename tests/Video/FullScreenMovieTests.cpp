@@ -422,7 +422,7 @@ TEST_F(FullScreenMovieTest, ThePresentDrawsTheMoviesCurrentFrameOverTheGame)
     SetHostMainViewSize(64.0f, 36.0f);
     const uint32_t game = 0x00FF00FFu;
     std::vector<uint8_t> frame(64 * 36 * 4);
-    auto present = [&frame, game] {
+    auto present = [&frame] {
         for (size_t i = 0; i < frame.size(); i += 4)
             frame[i] = 0, frame[i + 1] = 0xFF, frame[i + 2] = 0, frame[i + 3] = 0xFF;
         ComposeHostMovieLayers(frame.data(), 64, 36);

@@ -74,7 +74,6 @@ struct StoredSkinSettings
     ColorRGBAf selectionColor = ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f);
 
     static const char* GetTypeString() { return "GUISettings"; }
-    static constexpr bool kMightContainPPtr = false;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -19,7 +19,7 @@ constexpr uint32_t kSmallestPooledShift = 6;
 constexpr uint32_t kPooledClassCount = 7;  // 64 .. 4096 bytes
 constexpr uint32_t kHeapBlock = 0xFFFFu;
 constexpr size_t kHeaderSize = 16;
-static_assert((size_t(64) << (kPooledClassCount - 1)) == kLargestPooledBlock);
+static_assert((size_t(1) << (kSmallestPooledShift + kPooledClassCount - 1)) == kLargestPooledBlock);
 
 struct BlockHeader
 {
@@ -45,7 +45,7 @@ BlockPool& Pool()
 uint32_t ClassOfSize(size_t size)
 {
     uint32_t sizeClass = 0;
-    while ((size_t(64) << sizeClass) < size)
+    while ((size_t(1) << (kSmallestPooledShift + sizeClass)) < size)
         ++sizeClass;
     return sizeClass;
 }
@@ -87,7 +87,7 @@ void* KinovarAllocator::Allocate(size_t size, size_t alignment)
         else
         {
             header = static_cast<BlockHeader*>(
-                TAVIX_MALLOC_ALIGNED(kMemAnimation, kHeaderSize + (size_t(64) << sizeClass), 16));
+                TAVIX_MALLOC_ALIGNED(kMemAnimation, kHeaderSize + (size_t(1) << (kSmallestPooledShift + sizeClass)), 16));
             if (header == nullptr)
                 return nullptr;
             pool.created.fetch_add(1, std::memory_order_relaxed);

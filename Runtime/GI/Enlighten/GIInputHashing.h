@@ -20,7 +20,7 @@
 class Light;
 class Material;
 class Object;
-struct SharedLightData;
+class SharedLightData;
 
 // Hash x into H (H's words are the seeds, then the result).
 void HashInto(Hash128& hash, const void* data, size_t length);

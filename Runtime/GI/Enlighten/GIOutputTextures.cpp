@@ -51,13 +51,12 @@ bool FindSystemAtlas(const Hash128& guid, const EnlightenSystemInformation*& sys
 // ---- Updaters and textures ----
 
 TavixGPUTextureUpdater* TavixGPUTextureUpdater::Create(int32_t kind, int32_t rowPitch, int32_t width, int32_t height,
-                                                       void* pixels, int32_t colorSpace, int32_t outputIndex)
+                                                       void* pixels, int32_t outputIndex)
 {
     void* memory =
         Geo::GeoAlignedMalloc(sizeof(TavixGPUTextureUpdater), 8, kGITextureSource, __LINE__, "TavixGPUTextureUpdater");
     return memory == nullptr ? nullptr
-                             : new (memory) TavixGPUTextureUpdater(kind, rowPitch, width, height, pixels, colorSpace,
-                                                                   outputIndex);
+                             : new (memory) TavixGPUTextureUpdater(kind, rowPitch, width, height, pixels, outputIndex);
 }
 
 void TavixGPUTextureUpdater::Release()
@@ -130,7 +129,7 @@ Enlighten::IGpuTexture* AtlasedSystem::CreateOutputTexture(Enlighten::IGpuTextur
     size_t offset = 0;
     uint8_t* pixels = AcquireAtlasTexel(guid, record, index, &textureID, &offset);
     TavixGPUTextureUpdater* updater = TavixGPUTextureUpdater::Create(kind, pitch, GetOutputWidth(), GetOutputHeight(),
-                                                                     pixels, GetActiveColorSpace(), index);
+                                                                     pixels, index);
     TavixGPUTexture* texture = updater != nullptr ? TavixGPUTexture::Create(updater) : nullptr;
     if (texture == nullptr)
     {

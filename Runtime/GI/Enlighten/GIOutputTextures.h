@@ -32,14 +32,14 @@ class TavixGPUTextureUpdater final : public Enlighten::IGpuTextureUpdater
 {
 public:
     TavixGPUTextureUpdater(int32_t kind, int32_t rowPitch, int32_t width, int32_t height, void* pixels,
-                           int32_t colorSpace, int32_t outputIndex)
+                           int32_t outputIndex)
         : m_Kind(kind), m_RowPitch(rowPitch), m_Width(width), m_Height(height), m_Pixels(pixels),
-          m_ColorSpace(colorSpace), m_OutputIndex(outputIndex)
+          m_OutputIndex(outputIndex)
     {
     }
     // Through the kit's allocator; null when that fails.
     static TavixGPUTextureUpdater* Create(int32_t kind, int32_t rowPitch, int32_t width, int32_t height, void* pixels,
-                                          int32_t colorSpace, int32_t outputIndex);
+                                          int32_t outputIndex);
 
     void Release() override;
     // The texel in the atlas texture's pixels as they are now: the texture
@@ -72,8 +72,6 @@ private:
     int32_t m_Width;
     int32_t m_Height;
     void* m_Pixels;
-    int32_t m_ColorSpace;
-    int32_t m_Format = 5;
     int32_t m_OutputIndex;
     int32_t m_TextureInstanceID = 0;
     size_t m_ByteOffset = 0;

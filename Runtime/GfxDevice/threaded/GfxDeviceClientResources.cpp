@@ -3,7 +3,6 @@
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -71,8 +70,9 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const char* s
     m_Writer.SetStream(&m_Contexts[0].stream);
     m_Writer.CreateGpuProgram(programType, source, sourceLength, &output, &result);
     m_Writer.SetStream(m_CurrentStream);
+    // The worker wrote result before posting its reply: the semaphore's post
+    // and wait order that write before this read.
     WaitForWorker();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     return result;
 }
 

@@ -3,8 +3,6 @@
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorkerCommands.h"
 
-#include <atomic>
-
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace
@@ -233,8 +231,8 @@ void CmdCreateGpuProgram(GfxDeviceWorker& w, GfxCommandReader& in)
                                                   r.sourceLength, *output);
     if (GpuProgram** result = GfxCmdPointer<GpuProgram**>(r.result))
         *result = program;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    // The writer waits for this reply: give its space back first.
+    // The writer waits for this reply: give its space back first. The reply's
+    // semaphore post orders the result's write before the writer's read.
     in.Release();
     w.SignalReply();
 }

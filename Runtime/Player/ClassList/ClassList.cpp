@@ -249,14 +249,6 @@ constexpr int32_t kCallbacksIC = kClassCallbackInitialize | kClassCallbackCleanu
 constexpr int32_t kCallbacksPC = kClassCallbackPostInitialize | kClassCallbackCleanup;
 constexpr int32_t kCallbacksIPC = kClassCallbackInitialize | kClassCallbackPostInitialize | kClassCallbackCleanup;
 
-// Classes whose ClassFlagQuery answers true.
-constexpr bool HasClassFlag(ClassID classID)
-{
-    return classID == kClassTexture || classID == kClassTexture2D || classID == kClassRenderTexture ||
-           classID == kClassCubemap || classID == kClassTexture3D || classID == kClassMesh ||
-           classID == kClassAssetBundle || classID == kClassTagManager || classID == kClassResourceManager ||
-           classID == kClassMonoScript || classID == kClassPreloadData || classID == kClassNetworkManager;
-}
 
 // The C++ type of each listed class (and of Object).
 template<ClassID kClassID>
@@ -348,7 +340,14 @@ class PlaceholderClass : public PlaceholderBase<typename ListedType<kBaseClassID
 public:
     PlaceholderClass(int32_t memoryLabel, int32_t creationMode) : Base(memoryLabel, creationMode) {}
     ClassID GetClassIDVirtual() const override { return kClassID; }
-    bool ClassFlagQuery() const override { return HasClassFlag(kClassID); }
+    // The classes whose ClassFlagQuery answers true.
+    bool ClassFlagQuery() const override
+    {
+        return kClassID == kClassTexture || kClassID == kClassTexture2D || kClassID == kClassRenderTexture ||
+               kClassID == kClassCubemap || kClassID == kClassTexture3D || kClassID == kClassMesh ||
+               kClassID == kClassAssetBundle || kClassID == kClassTagManager || kClassID == kClassResourceManager ||
+               kClassID == kClassMonoScript || kClassID == kClassPreloadData || kClassID == kClassNetworkManager;
+    }
     bool IsScriptObjectQuery() const override { return kClassID == kClassMonoBehaviour; }
 
     static Object* Produce(int32_t memoryLabel, int32_t creationMode)
@@ -366,11 +365,6 @@ struct ListedClass
 template<ClassID kClassID, ClassID kBaseClassID>
 void RegisterPlaceholder();
 
-void RegisterObjectClass()
-{
-    Object::RegisterClass();
-}
-
 #define TAVIX_AREA_ROW(ID, NAME, BASE, ABSTRACT, CALLBACKS) \
     {{ID, BASE, #NAME, ABSTRACT, false, kCallbacks##CALLBACKS}, &NAME::RegisterClass},
 #define TAVIX_PLACEHOLDER_ROW(ID, NAME, BASE, ABSTRACT, CALLBACKS) \
@@ -379,28 +373,28 @@ const ListedClass kListedClasses[] = {TAVIX_CLASS_LIST(TAVIX_AREA_ROW, TAVIX_PLA
 const int32_t kListedClassCount = int32_t(sizeof(kListedClasses) / sizeof(kListedClasses[0]));
 static_assert(sizeof(kListedClasses) / sizeof(kListedClasses[0]) == 79, "79 classes are listed in this build");
 
-const ListedClass* FindListedClass(ClassID classID)
-{
-    for (const ListedClass& listed : kListedClasses)
-    {
-        if (listed.entry.classID == classID)
-            return &listed;
-    }
-    return nullptr;
-}
-
-// The base first, as every registration function does.
+// The base first, as every registration function does. (Only placeholder
+// rows instantiate this, and a build may list none: what it alone uses lives
+// inside it.)
 template<ClassID kClassID, ClassID kBaseClassID>
 void RegisterPlaceholder()
 {
+    const auto findListedClass = [](ClassID classID) -> const ListedClass* {
+        for (const ListedClass& listed : kListedClasses)
+        {
+            if (listed.entry.classID == classID)
+                return &listed;
+        }
+        return nullptr;
+    };
     if (Object::ClassIDToRTTI(kBaseClassID) == nullptr)
     {
         if (kBaseClassID == kClassObject)
-            RegisterObjectClass();
-        else if (const ListedClass* base = FindListedClass(kBaseClassID))
+            Object::RegisterClass();
+        else if (const ListedClass* base = findListedClass(kBaseClassID))
             base->registerClass();
     }
-    const ClassListEntry& entry = FindListedClass(kClassID)->entry;
+    const ClassListEntry& entry = findListedClass(kClassID)->entry;
     Object::RegisterClass(kClassID, kBaseClassID, entry.name, int32_t(sizeof(PlaceholderClass<kClassID, kBaseClassID>)),
                           entry.isAbstract ? nullptr : &PlaceholderClass<kClassID, kBaseClassID>::Produce,
                           entry.isAbstract);

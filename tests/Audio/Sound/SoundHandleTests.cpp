@@ -18,7 +18,8 @@ TEST_F(SoundHandleTest, CopiesAndAssignmentsCountReferences)
         SoundHandle b = a;
         SoundHandle c;
         c = b;
-        c = c;
+        const SoundHandle& sameHandle = c;
+        c = sameHandle;
         EXPECT_EQ(4, block->GetRefCount());
         b.Release();
         EXPECT_FALSE(b.IsValid());

@@ -87,7 +87,7 @@ protected:
         return surface;
     }
 
-    RenderTargetSetupGLES Setup(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int32_t mip = 0)
+    RenderTargetSetupGLES TargetSetup(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int32_t mip = 0)
     {
         RenderTargetSetupGLES setup;
         setup.Init(color, depth);
@@ -111,20 +111,20 @@ TEST_F(RenderTargetsGLESTest, EqualAttachmentsShareOneFramebuffer)
     RenderSurfaceGLES* other = NewSurface(true, 102, kFormatRGBA8GLES);
     driver.calls.clear();
 
-    const GLuint first = Targets().GetFramebuffer(Setup(color, nullptr));
-    Targets().SetActiveSetup(Setup(color, nullptr));
+    const GLuint first = Targets().GetFramebuffer(TargetSetup(color, nullptr));
+    Targets().SetActiveSetup(TargetSetup(color, nullptr));
     Targets().Prepare();
     RenderSurfaceGLES copy = *color;  // another record of the same texture
-    EXPECT_EQ(Targets().GetFramebuffer(Setup(&copy, nullptr)), first);
+    EXPECT_EQ(Targets().GetFramebuffer(TargetSetup(&copy, nullptr)), first);
     EXPECT_EQ(Count("glGenFramebuffers"), 1) << driver.calls.size();
-    EXPECT_NE(Targets().GetFramebuffer(Setup(other, nullptr)), first);
+    EXPECT_NE(Targets().GetFramebuffer(TargetSetup(other, nullptr)), first);
     EXPECT_EQ(Count("glGenFramebuffers"), 2);
 
     // A setup whose only colour surface has no storage is the depth-only one.
     RenderSurfaceGLES* depth = NewSurface(false, 0, kFormatDepth24GLES);
     RenderSurfaceGLES unused = *other;
     unused.flags |= kSurfaceCreateNeverUsed;
-    EXPECT_EQ(Targets().GetFramebuffer(Setup(&unused, depth)), Targets().GetDepthFramebuffer(depth));
+    EXPECT_EQ(Targets().GetFramebuffer(TargetSetup(&unused, depth)), Targets().GetDepthFramebuffer(depth));
 }
 
 TEST_F(RenderTargetsGLESTest, MipLevelsOtherThanZeroNeedMipRendering)
@@ -142,7 +142,7 @@ TEST_F(RenderTargetsGLESTest, MipLevelsOtherThanZeroNeedMipRendering)
         RenderSurfaceGLES* color = NewSurface(true, 110 + c.attachedLevel, kFormatRGBA8GLES, 64, 64);
         driver.calls.clear();
         LogCapture log;
-        Targets().GetFramebuffer(Setup(color, nullptr, 2));
+        Targets().GetFramebuffer(TargetSetup(color, nullptr, 2));
         EXPECT_EQ(log.CountMessages("Warning: Rendering to mipmap levels other than zero is not supported on this device"),
                   c.warnings);
         EXPECT_EQ(Count(FramebufferTexture(GL_COLOR_ATTACHMENT0, GetTextureNameGLES(color->textureID),
@@ -169,7 +169,7 @@ TEST_F(RenderTargetsGLESTest, DepthAndStencilAttachments)
     for (const Case& c : {Case{packed, packed->renderbuffer}, Case{depth16, 0}, Case{separate, 77}})
     {
         driver.calls.clear();
-        Targets().GetFramebuffer(Setup(color, c.depth));
+        Targets().GetFramebuffer(TargetSetup(color, c.depth));
         EXPECT_EQ(Count(FramebufferRenderbuffer(GL_DEPTH_ATTACHMENT, c.depth->renderbuffer).c_str()), 1);
         EXPECT_EQ(Count(FramebufferRenderbuffer(GL_STENCIL_ATTACHMENT, c.stencil).c_str()), 1)
             << "depth renderbuffer " << c.depth->renderbuffer;
@@ -179,7 +179,7 @@ TEST_F(RenderTargetsGLESTest, DepthAndStencilAttachments)
     caps.hasDepthStencilTexture = true;
     RenderSurfaceGLES* texture = NewSurface(false, 121, kFormatDepth24GLES);
     driver.calls.clear();
-    Targets().GetFramebuffer(Setup(color, texture));
+    Targets().GetFramebuffer(TargetSetup(color, texture));
     const GLuint name = GetTextureNameGLES(121);
     EXPECT_EQ(Count(FramebufferTexture(GL_DEPTH_ATTACHMENT, name, 0).c_str()), 1);
     EXPECT_EQ(Count(FramebufferTexture(GL_STENCIL_ATTACHMENT, name, 0).c_str()), 1);
@@ -205,7 +205,7 @@ TEST_F(RenderTargetsGLESTest, DestroyingTheActiveTargetSwitchesToTheDefaultOne)
     Targets().SetDefaultTarget(defaultColor, defaultDepth, 5);
     RenderSurfaceGLES* color = NewSurface(true, 130, kFormatRGBA8GLES);
     RenderSurfaceGLES* depth = NewSurface(false, 0, kFormatDepth24GLES);
-    Targets().SetActiveSetup(Setup(color, depth));
+    Targets().SetActiveSetup(TargetSetup(color, depth));
     Targets().Prepare();
     const GLuint framebuffer = api.GetFramebufferBinding(0);
     ASSERT_NE(framebuffer, 5u);
@@ -345,14 +345,14 @@ TEST_F(RenderTargetsGLESTest, DiscardedContentsOfTheOutgoingTargetAreInvalidated
     RenderSurfaceGLES* color = NewSurface(true, 150, kFormatRGBA8GLES);
     RenderSurfaceGLES* depth = NewSurface(false, 0, kFormatDepth24GLES);
     RenderSurfaceGLES* other = NewSurface(true, 151, kFormatRGBA8GLES);
-    Targets().SetActiveSetup(Setup(color, depth));
+    Targets().SetActiveSetup(TargetSetup(color, depth));
     Targets().Prepare();
     Targets().MarkDiscard(depth);
     Targets().MarkDiscard(other);
     EXPECT_EQ(depth->storeAction, 1);
     EXPECT_EQ(other->storeAction, 0) << "not part of the active target";
     s_Invalidated.clear();
-    Targets().SetActiveSetup(Setup(other, nullptr));
+    Targets().SetActiveSetup(TargetSetup(other, nullptr));
     EXPECT_EQ(s_Invalidated, (std::vector<GLenum>{GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}));
     EXPECT_EQ(depth->storeAction, 0);
 }
@@ -361,7 +361,7 @@ TEST_F(RenderTargetsGLESTest, ViewportAndScissorReachGLOnlyWhenBoundAndChanged)
 {
     StartDevice();
     RenderSurfaceGLES* color = NewSurface(true, 160, kFormatRGBA8GLES, 64, 32);
-    Targets().SetActiveSetup(Setup(color, nullptr));
+    Targets().SetActiveSetup(TargetSetup(color, nullptr));
     Targets().SetViewport(RectInt(1, 2, 3, 4));
     EXPECT_EQ(Count("glViewport"), 0) << "applied when the target is bound";
     Targets().Prepare();
@@ -383,7 +383,7 @@ TEST_F(RenderTargetsGLESTest, AppleResolveAtLevelOne)
         ScriptedDriverGLES::FunctionFor("glResolveMultisampleFramebufferAPPLE"));
     RenderSurfaceGLES* source = NewSurface(true, 0, kFormatRGBA8GLES, 16, 16, 4);
     RenderSurfaceGLES* destination = NewSurface(true, 170, kFormatRGBA8GLES);
-    Targets().SetActiveSetup(Setup(source, nullptr));
+    Targets().SetActiveSetup(TargetSetup(source, nullptr));
     Targets().Prepare();
     const GLuint current = api.GetFramebufferBinding(0);
     const GLuint target = Targets().GetColorFramebuffer(destination);
@@ -510,7 +510,7 @@ TEST_F(RenderTargetsGLESTest, GrabFromARenderbufferFallsBackByFormat)
     for (const Case& c : {Case{rgba, intoRGBA, "glCopyTexSubImage2D", 0}, Case{rgba, intoRGB, "glCopyTexSubImage2D", 0},
                           Case{rgb565, intoRGBA, "glTexSubImage2D", 0}, Case{rgba, intoHalf, nullptr, 1}})
     {
-        Targets().SetActiveSetup(Setup(c.source, nullptr));
+        Targets().SetActiveSetup(TargetSetup(c.source, nullptr));
         Targets().Prepare();
         const GLuint draw = api.GetFramebufferBinding(0);
         driver.calls.clear();
@@ -559,7 +559,7 @@ TEST_F(RenderTargetsGLESTest, MipMappedTexturesGetTheirMipsAfterRendering)
     RenderSurfaceGLES* plain = NewSurface(true, 200, kFormatRGBA8GLES);
     RenderSurfaceGLES* mipmapped = NewSurface(true, 201, kFormatRGBA8GLES);
     mipmapped->flags = kSurfaceCreateMipmap | kSurfaceCreateAutoGenerateMips;
-    RenderTargetSetupGLES setup = Setup(plain, nullptr);
+    RenderTargetSetupGLES setup = TargetSetup(plain, nullptr);
     setup.color[1] = mipmapped;
     setup.colorCount = 2;
     Targets().SetActiveSetup(setup);
@@ -612,7 +612,7 @@ TEST_F(RenderTargetsGLESTest, DepthResolveBlitsTheBoundDepthIntoTheSurface)
     RenderSurfaceGLES* color = NewSurface(true, 220, kFormatRGBA8GLES);
     RenderSurfaceGLES* depth = NewSurface(false, 0, kFormatDepth24GLES);
     RenderSurfaceGLES* copy = NewSurface(false, 221, kFormatDepth24GLES);
-    Targets().SetActiveSetup(Setup(color, depth));
+    Targets().SetActiveSetup(TargetSetup(color, depth));
     const GLuint target = Targets().GetDepthFramebuffer(copy);
     driver.calls.clear();
     ResolveDepthGLES(device, *copy);
