@@ -407,6 +407,41 @@ function(tavix_add_build_paths library)
   target_include_directories(${library} PUBLIC "${folder}")
 endfunction()
 
+# tavix_check_build_paths()
+# Fails the configure when a target's compile definitions hold a path of the
+# clone (its source or build folder, or a target's file): such a definition
+# is on the compile line of every file of the target, and each of them
+# misses the compiler cache in another clone. Such paths go through
+# tavix_add_build_paths. Run once, after every target is added.
+function(tavix_check_build_paths)
+  set(pending "${CMAKE_SOURCE_DIR}")
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(definitions DIRECTORY "${dir}" PROPERTY COMPILE_DEFINITIONS)
+    foreach(target IN LISTS targets)
+      get_target_property(own ${target} COMPILE_DEFINITIONS)
+      get_target_property(interface ${target} INTERFACE_COMPILE_DEFINITIONS)
+      foreach(definition IN LISTS own interface)
+        if(definition)
+          list(APPEND definitions "${definition}")
+        endif()
+      endforeach()
+    endforeach()
+    foreach(definition IN LISTS definitions)
+      string(FIND "${definition}" "${CMAKE_SOURCE_DIR}" in_source)
+      string(FIND "${definition}" "${CMAKE_BINARY_DIR}" in_build)
+      string(FIND "${definition}" "$<TARGET_FILE" target_file)
+      if(NOT in_source EQUAL -1 OR NOT in_build EQUAL -1 OR NOT target_file EQUAL -1)
+        message(FATAL_ERROR "The compile definition ${definition} (${dir}) holds a path of this clone: "
+                            "give it to the code through tavix_add_build_paths instead")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # Links the global operator new and delete family (tavix_newdelete) into every
 # program of the build. Run once, after every program is added.
 function(tavix_link_global_new_delete)
