@@ -89,7 +89,8 @@ protected:
             kinovar::DestroyAnimationPlayableOutput(record, allocator);
         for (PlayableTestClip* clip : m_Clips)
         {
-            Object::DestroySingleObject(clip->clip);
+            if (clip->clip != nullptr)
+                Object::DestroySingleObject(clip->clip);
             delete clip;
         }
         kinovar::DestroyValueArray(defaults, allocator);
@@ -201,6 +202,25 @@ TEST_F(AnimationPlayableTest, ClipNodesWriteTheirCurvesAndTheDefaultsByTheRule)
     Evaluate(*empty, *output);
     EXPECT_FALSE(output->m_ValueMask->m_FloatValues[0]);
     EXPECT_FALSE(output->m_ValueMask->m_PositionValues[0]);
+}
+
+// The clip is destroyed under a node whose memory was made for it: the node
+// evaluates as one without clip data instead of reading the freed clip.
+TEST_F(AnimationPlayableTest, AClipNodeWhoseClipIsDestroyedEvaluatesAsOneWithoutClipData)
+{
+    PlayableTestClip& clip = Clip({4});
+    clip.floats = {0, -1};
+    clip.Bind();
+    AnimationClipPlayable* node = ClipNode(clip);
+    Ready(*node);
+    Evaluate(*node, *output);
+    ASSERT_TRUE(output->m_ValueMask->m_FloatValues[0]);
+    Object::DestroySingleObject(clip.clip);
+    clip.clip = nullptr;
+    Evaluate(*node, *output);
+    EXPECT_EQ(node->GetClip(), nullptr);
+    EXPECT_FALSE(output->m_ValueMask->m_FloatValues[0]);
+    EXPECT_EQ(output->m_Values->m_FloatValues[1], 2.0f);
 }
 
 TEST_F(AnimationPlayableTest, IntCurvesIndexTheIntTableOrCountAsUnanimated)

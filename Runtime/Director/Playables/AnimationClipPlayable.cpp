@@ -385,7 +385,9 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
     kinovar::ValueArrayMask& mask = *output.m_ValueMask;
     const kinovar::ValueArray& defaults =
         input.m_ReferenceValues != nullptr ? *input.m_ReferenceValues : *constant.m_DefaultValues;
-    const Memory* memory = IsMemoryReady() ? m_Memory : nullptr;
+    // Asking for the clip first: one gone since the memory was made leaves
+    // the memory unready, its muscle constant freed with it.
+    const Memory* memory = GetClip() != nullptr && IsMemoryReady() ? m_Memory : nullptr;
     const kinovar::ClipMuscleConstant* clip = memory != nullptr ? memory->m_ClipData : nullptr;
     kinovar::memory::Allocator& scratch = GetAnimationEvaluationTempAllocator();
     ScratchCurves curveBuffer(clip != nullptr ? memory->m_CurveCount : 0, scratch);
