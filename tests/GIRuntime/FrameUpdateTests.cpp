@@ -71,6 +71,18 @@ TEST(GIDilationTest, AnInteriorHoleAveragesItsEightNeighbours)
         {{{0, {255, 0, 0, 255}}, {5, {0, 255, 0, 128}}}, {169, 85, 0, 191}},
         // A whole quotient stays whole: (100 + 200) / 2.
         {{{1, {100, 0, 0, 255}}, {7, {200, 0, 0, 255}}}, {150, 0, 0, 255}},
+        // All eight places, each its own colour and weight; the left one is
+        // uncovered and its colour must not count: 95144 / 767, 43538 / 767,
+        // 71177 / 767, alpha 767 / 7.
+        {{{0, {200, 10, 30, 255}},
+          {1, {40, 250, 60, 17}},
+          {2, {90, 80, 255, 128}},
+          {3, {255, 255, 255, 0}},
+          {5, {1, 2, 3, 4}},
+          {6, {130, 0, 70, 200}},
+          {7, {60, 190, 5, 99}},
+          {8, {0, 120, 240, 64}}},
+         {124, 56, 92, 109}},
         {{}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases)

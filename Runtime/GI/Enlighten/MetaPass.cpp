@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(TAVIX_SIMD_SSE2)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GI/Enlighten/GIDataFiles.h"
@@ -152,6 +156,57 @@ void DilateEdgeTexel(const uint8_t* a, uint8_t* out, int32_t width, int32_t heig
         WriteDilatedTexel(out, n, sumAlpha, sum);
 }
 
+#if defined(TAVIX_SIMD_SSE2)
+// Two texels' shares in 32-bit lanes (c a for the colours, a itself in the
+// alpha lane), added to the sums: each 16-bit product is at most 255 x 255,
+// so it is exact before it is widened.
+inline __m128i AddNeighbourPair(__m128i sums, __m128i pair)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colours = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i alphaOne = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+    const __m128i texels = _mm_unpacklo_epi8(pair, zero);
+    __m128i alphas = _mm_shufflelo_epi16(texels, _MM_SHUFFLE(3, 3, 3, 3));
+    alphas = _mm_shufflehi_epi16(alphas, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i weights = _mm_or_si128(_mm_and_si128(alphas, colours), alphaOne);
+    const __m128i shares = _mm_mullo_epi16(texels, weights);
+    sums = _mm_add_epi32(sums, _mm_unpacklo_epi16(shares, zero));
+    return _mm_add_epi32(sums, _mm_unpackhi_epi16(shares, zero));
+}
+
+inline __m128i LoadTexel(const uint8_t* texel)
+{
+    int32_t value;
+    std::memcpy(&value, texel, 4);
+    return _mm_cvtsi32_si128(value);
+}
+
+// The eight neighbours of an interior texel summed as the scalar code does,
+// as (sum r a, sum g a, sum b a, sum a).
+struct DilateSums
+{
+    uint32_t colour[3];
+    uint32_t alpha;
+};
+
+inline DilateSums SumInteriorNeighbours(const uint8_t* up, const uint8_t* t, const uint8_t* down)
+{
+    __m128i sums = _mm_setzero_si128();
+    sums = AddNeighbourPair(sums, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(up - 4)));
+    sums = AddNeighbourPair(sums, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(down - 4)));
+    sums = AddNeighbourPair(sums, _mm_unpacklo_epi32(LoadTexel(up + 4), LoadTexel(down + 4)));
+    sums = AddNeighbourPair(sums, _mm_unpacklo_epi32(LoadTexel(t - 4), LoadTexel(t + 4)));
+    DilateSums result;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&result), sums);
+    return result;
+}
+
+inline void WriteDilatedTexel(uint8_t* out, uint32_t n, const DilateSums& sums)
+{
+    WriteDilatedTexel(out, n, sums.alpha, sums.colour);
+}
+#endif
+
 // One pass from a into b without a mask: interior holes sum their eight
 // neighbours unrolled and without branches, edge texels clip their block.
 void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height)
@@ -175,9 +230,15 @@ void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height)
                 DilateEdgeTexel(a, out + size_t(x) * 4, width, height, x, y);
                 continue;
             }
-            uint32_t n = 0, sumAlpha = 0, sum[3] = {0, 0, 0};
             const uint8_t* up = t - pitch;
             const uint8_t* down = t + pitch;
+#if defined(TAVIX_SIMD_SSE2)
+            const uint32_t n = (up[-1] != 0) + (up[3] != 0) + (up[7] != 0) + (t[-1] != 0) + (t[7] != 0) +
+                               (down[-1] != 0) + (down[3] != 0) + (down[7] != 0);
+            if (n != 0)
+                WriteDilatedTexel(out + size_t(x) * 4, n, SumInteriorNeighbours(up, t, down));
+#else
+            uint32_t n = 0, sumAlpha = 0, sum[3] = {0, 0, 0};
             AddDilateNeighbour(up - 4, n, sumAlpha, sum);
             AddDilateNeighbour(up, n, sumAlpha, sum);
             AddDilateNeighbour(up + 4, n, sumAlpha, sum);
@@ -188,11 +249,14 @@ void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height)
             AddDilateNeighbour(down + 4, n, sumAlpha, sum);
             if (n != 0)
                 WriteDilatedTexel(out + size_t(x) * 4, n, sumAlpha, sum);
+#endif
         }
     }
 }
 
-void ReduceInPlace(uint8_t* texels, int32_t width, int32_t height)
+// Halves the size into destination, which may be the texels themselves: each
+// output texel lies at or before the block it is read from.
+void Reduce(const uint8_t* texels, int32_t width, int32_t height, uint8_t* destination)
 {
     const int32_t w = width / 2;
     const int32_t h = height / 2;
@@ -207,7 +271,7 @@ void ReduceInPlace(uint8_t* texels, int32_t width, int32_t height)
             uint8_t out[4];
             for (int c = 0; c < 4; ++c)
                 out[c] = uint8_t((uint32_t(p00[c]) + p10[c] + p01[c] + p11[c]) >> 2);
-            std::memcpy(texels + (size_t(y) * size_t(w) + size_t(x)) * 4, out, 4);
+            std::memcpy(destination + (size_t(y) * size_t(w) + size_t(x)) * 4, out, 4);
         }
     }
 }
@@ -230,29 +294,47 @@ void DilateAndDownsample(const uint8_t* texels, int32_t width, int32_t height, i
     uint8_t* memory = static_cast<uint8_t*>(TAVIX_MALLOC_ALIGNED(kMemTempAlloc, bytes * 2, 16));
     if (memory == nullptr)
         return;
+    // Passes alternate between the two buffers; a hole a pass cannot fill
+    // keeps what the buffer it writes into held: zero in the first pass, the
+    // source's texel in the second, the output of the pass before last after
+    // that. The first pass reads the source itself, so the source is copied
+    // only when a second pass writes over the copy or nothing dilates.
     uint8_t* a = memory;
     uint8_t* b = memory + bytes;
-    std::memcpy(a, texels, bytes);
-    std::memset(b, 0, bytes);
+    const uint8_t* current = texels;
+    if (dilationCount > 0)
+        std::memset(b, 0, bytes);
+    if (dilationCount != 1)
+        std::memcpy(a, texels, bytes);
     const MaskSampler mask = MakeMaskSampler(chartMask, width, height);
     for (int32_t i = 0; i < dilationCount; ++i)
     {
         if (mask.values != nullptr)
-            DilatePassWithMask(a, b, width, height, mask);
+            DilatePassWithMask(current, b, width, height, mask);
         else
-            DilatePass(a, b, width, height);
-        uint8_t* swap = a;
-        a = b;
-        b = swap;
+            DilatePass(current, b, width, height);
+        uint8_t* written = b;
+        b = a;
+        a = written;
+        current = written;
     }
+    // The last reduction writes straight into the destination.
     int32_t w = width, h = height;
-    for (int32_t i = 0; i < downsampleCount && w >= 2 && h >= 2; ++i)
+    int32_t reductions = 0;
+    for (int32_t cw = width, ch = height; reductions < downsampleCount && cw >= 2 && ch >= 2; ++reductions)
     {
-        ReduceInPlace(a, w, h);
+        cw /= 2;
+        ch /= 2;
+    }
+    for (int32_t i = 0; i < reductions; ++i)
+    {
+        uint8_t* to = i + 1 == reductions ? destination : a;
+        Reduce(a, w, h, to);
         w /= 2;
         h /= 2;
     }
-    std::memcpy(destination, a, size_t(w) * size_t(h) * 4);
+    if (reductions == 0)
+        std::memcpy(destination, a, size_t(w) * size_t(h) * 4);
     TAVIX_FREE(kMemTempAlloc, memory);
 }
 
