@@ -96,6 +96,41 @@ TEST(GIDilationTest, AnInteriorHoleAveragesItsEightNeighbours)
     }
 }
 
+TEST(GIDilationTest, AReductionAveragesEveryTwoByTwoBlockOfAWideImage)
+{
+    // 10 x 4 covered texels, each channel its own value, reduced twice: the
+    // first reduction's rows are wider than four blocks and end in a short
+    // remainder, the second's are short.
+    constexpr int32_t w = 10, h = 4;
+    std::vector<uint8_t> image(size_t(w) * h * 4);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = uint8_t(1 + (i * 37 + i / 7) % 251);
+    const auto reduce = [](const std::vector<uint8_t>& from, int32_t width, int32_t height) {
+        std::vector<uint8_t> to(size_t(width / 2) * size_t(height / 2) * 4);
+        for (int32_t y = 0; y < height / 2; ++y)
+            for (int32_t x = 0; x < width / 2; ++x)
+                for (int32_t c = 0; c < 4; ++c)
+                {
+                    const auto at = [&](int32_t dx, int32_t dy) {
+                        return uint32_t(from[(size_t(2 * y + dy) * size_t(width) + size_t(2 * x + dx)) * 4 + size_t(c)]);
+                    };
+                    to[(size_t(y) * size_t(width / 2) + size_t(x)) * 4 + size_t(c)] =
+                        uint8_t((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) / 4);
+                }
+        return to;
+    };
+    const std::vector<uint8_t> once = reduce(image, w, h);
+    std::vector<uint8_t> out(once.size());
+    DilateAndDownsample(image.data(), w, h, 1, 0, out.data(), nullptr);
+    EXPECT_EQ(out, once);
+    DilateAndDownsample(image.data(), w, h, 1, 1, out.data(), nullptr);
+    EXPECT_EQ(out, once) << "no holes: dilation keeps every texel";
+    const std::vector<uint8_t> twice = reduce(once, w / 2, h / 2);
+    std::vector<uint8_t> small(twice.size());
+    DilateAndDownsample(image.data(), w, h, 2, 1, small.data(), nullptr);
+    EXPECT_EQ(small, twice);
+}
+
 TEST(GIDilationTest, AChartMaskKeepsHolesToTheirOwnChartAndIsReadAtTheImagesScale)
 {
     // A 4 x 2 image over a 2 x 1 mask: columns 0-1 are chart 1, 2-3 chart 2.

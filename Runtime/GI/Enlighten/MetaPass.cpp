@@ -254,6 +254,28 @@ void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height)
     }
 }
 
+#if defined(TAVIX_SIMD_SSE2)
+// Four output texels from two rows of eight; a sum of four bytes fits its
+// 16-bit lane. Every load comes before the store, so the output may overlay
+// the rows' start.
+inline void ReduceFour(const uint8_t* row0, const uint8_t* row1, uint8_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + 16));
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + 16));
+    // Column sums of texels 0-1, 2-3, 4-5 and 6-7, then each pair added.
+    const __m128i s01 = _mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero));
+    const __m128i s23 = _mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero));
+    const __m128i s45 = _mm_add_epi16(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero));
+    const __m128i s67 = _mm_add_epi16(_mm_unpackhi_epi8(a1, zero), _mm_unpackhi_epi8(b1, zero));
+    const __m128i o01 = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23)), 2);
+    const __m128i o23 = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(s45, s67), _mm_unpackhi_epi64(s45, s67)), 2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(o01, o23));
+}
+#endif
+
 // Halves the size into destination, which may be the texels themselves: each
 // output texel lies at or before the block it is read from.
 void Reduce(const uint8_t* texels, int32_t width, int32_t height, uint8_t* destination)
@@ -262,16 +284,24 @@ void Reduce(const uint8_t* texels, int32_t width, int32_t height, uint8_t* desti
     const int32_t h = height / 2;
     for (int32_t y = 0; y < h; ++y)
     {
-        for (int32_t x = 0; x < w; ++x)
+        const uint8_t* row0 = texels + size_t(2 * y) * size_t(width) * 4;
+        const uint8_t* row1 = row0 + size_t(width) * 4;
+        uint8_t* row = destination + size_t(y) * size_t(w) * 4;
+        int32_t x = 0;
+#if defined(TAVIX_SIMD_SSE2)
+        for (; x + 4 <= w; x += 4)
+            ReduceFour(row0 + size_t(x) * 8, row1 + size_t(x) * 8, row + size_t(x) * 4);
+#endif
+        for (; x < w; ++x)
         {
-            const uint8_t* p00 = texels + (size_t(2 * y) * size_t(width) + size_t(2 * x)) * 4;
+            const uint8_t* p00 = row0 + size_t(x) * 8;
             const uint8_t* p10 = p00 + 4;
-            const uint8_t* p01 = p00 + size_t(width) * 4;
+            const uint8_t* p01 = row1 + size_t(x) * 8;
             const uint8_t* p11 = p01 + 4;
             uint8_t out[4];
             for (int c = 0; c < 4; ++c)
                 out[c] = uint8_t((uint32_t(p00[c]) + p10[c] + p01[c] + p11[c]) >> 2);
-            std::memcpy(destination + (size_t(y) * size_t(w) + size_t(x)) * 4, out, 4);
+            std::memcpy(row + size_t(x) * 4, out, 4);
         }
     }
 }
