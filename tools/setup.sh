@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev liblz4-dev libbox2d-dev libbullet-dev liblzma-dev zlib1g-dev uuid-dev libpng-dev libjpeg-dev
-  clang libclang-rt-14-dev
+  clang lld libclang-rt-14-dev
   mono-devel libmono-2.0-dev mono-mcs
   libstb-dev libastcenc-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   flex bison

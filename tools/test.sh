@@ -77,8 +77,12 @@ fi
 # cases share it), or a few shards: a process per case spent most of the run
 # starting processes. The game's end-to-end cases, whole player runs of
 # minutes each, are the exception: one test per case, side by side.
+# LLVM's linker: linking the test programs, benchmarks and fuzz targets was
+# most of a warm build (the objects come from the cache, the links never do).
 start_phase
+lld="-fuse-ld=lld"
 configure_build build/test-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_EXE_LINKER_FLAGS="$lld" -DCMAKE_SHARED_LINKER_FLAGS="$lld" -DCMAKE_MODULE_LINKER_FLAGS="$lld" \
       -DCMAKE_BUILD_TYPE=Debug -DTAVIX_SANITIZE=ON -DTAVIX_WHOLE_TEST_PROGRAMS=ON
 cmake --build build/test-clang -j "$JOBS"
 end_phase "sanitizer build" build/test-clang
