@@ -78,12 +78,7 @@ bool Cubemap::FillAsyncUploadDesc(AsyncUploadRequest& request)
                     ((uint32_t(colorSpace) & 0x3) << kAsyncUploadColorSpaceShift);
     request.textureID = m_TexID;
     m_TextureSettings.m_WrapMode = 1;
-    GLTextureSettings sampled = m_TextureSettings;
-    sampled.CheckConsistency();
-    request.filterMode = sampled.m_FilterMode;
-    request.wrapMode = sampled.m_WrapMode;
-    request.anisoLevel = sampled.GetEffectiveAniso();
-    request.mipBias = m_TextureSettings.m_MipBias;
+    m_TextureSettings.FillUploadSampler(request);
     return true;
 }
 

@@ -681,12 +681,7 @@ bool Texture2D::FillAsyncUploadDesc(AsyncUploadRequest& request)
             m_UnscaledUploaded = true;
         }
     }
-    GLTextureSettings sampled = m_TextureSettings;
-    sampled.CheckConsistency();
-    request.filterMode = sampled.m_FilterMode;
-    request.wrapMode = sampled.m_WrapMode;
-    request.anisoLevel = sampled.GetEffectiveAniso();
-    request.mipBias = m_TextureSettings.m_MipBias;
+    m_TextureSettings.FillUploadSampler(request);
     request.uploadTexture2D = &UploadStreamedTexture2D;
     return true;
 }

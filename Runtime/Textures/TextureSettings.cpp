@@ -1,5 +1,6 @@
 #include "Runtime/Textures/TextureSettings.h"
 
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -32,6 +33,16 @@ void GLTextureSettings::ApplyToDevice(GfxDevice& device, TextureID texture, int3
     sampled.CheckConsistency();
     device.SetTextureParams(texture, TextureDimension(dimension), sampled.m_FilterMode, sampled.m_WrapMode,
                             sampled.GetEffectiveAniso(), hasMipMap, colorSpace, m_MipBias, depthCompareMode);
+}
+
+void GLTextureSettings::FillUploadSampler(AsyncUploadRequest& request) const
+{
+    GLTextureSettings sampled = *this;
+    sampled.CheckConsistency();
+    request.filterMode = sampled.m_FilterMode;
+    request.wrapMode = sampled.m_WrapMode;
+    request.anisoLevel = sampled.GetEffectiveAniso();
+    request.mipBias = m_MipBias;
 }
 
 void GLTextureSettings::Apply(TextureID texture, int32_t dimension, bool hasMipMap, int32_t colorSpace,

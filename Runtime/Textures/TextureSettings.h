@@ -17,6 +17,7 @@
 // header is kept out of texture headers, which transform code includes).
 typedef int32_t TextureID;
 class GfxDevice;
+struct AsyncUploadRequest;
 
 struct GLTextureSettings
 {
@@ -47,6 +48,8 @@ struct GLTextureSettings
     // ApplyToDevice on the current device; nothing without one.
     void Apply(TextureID texture, int32_t dimension, bool hasMipMap, int32_t colorSpace,
                int32_t depthCompareMode) const;
+    // A streamed upload's sampler fields, clamped as ApplyToDevice clamps them.
+    void FillUploadSampler(AsyncUploadRequest& request) const;
 
     // The user anisotropy limits (1 and 16 at start). Both are stored as
     // given; a minimum below 1 logs "gUserMinAniso < 1", a maximum above 16

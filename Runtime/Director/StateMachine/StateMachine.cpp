@@ -162,6 +162,18 @@ struct BoundState
     uint32_t speed = kNoValue;
     uint32_t mirror = kNoValue;
     uint32_t cycleOffset = kNoValue;
+
+    // Overwrites each of speed, mirror and cycle offset the state binds a
+    // parameter for; the others keep the values passed in.
+    void Read(const ValueArray& values, float& speedValue, bool& mirrorValue, float& cycleOffsetValue) const
+    {
+        if (speed < values.m_FloatValues.count)
+            speedValue = values.m_FloatValues[speed];
+        if (mirror < values.m_BoolValues.count)
+            mirrorValue = values.m_BoolValues[mirror];
+        if (cycleOffset < values.m_FloatValues.count)
+            cycleOffsetValue = values.m_FloatValues[cycleOffset];
+    }
 };
 
 }
@@ -459,14 +471,7 @@ float EvaluateState(StepContext& step, const StateConstant& state, uint32_t stat
     bool mirror = state.m_Mirror;
     float cycleOffset = state.m_CycleOffset;
     if (const BoundState* bound = BoundStateOf(step, stateIndex))
-    {
-        if (bound->speed < values.m_FloatValues.count)
-            speedParameter = values.m_FloatValues[bound->speed];
-        if (bound->mirror < values.m_BoolValues.count)
-            mirror = values.m_BoolValues[bound->mirror];
-        if (bound->cycleOffset < values.m_FloatValues.count)
-            cycleOffset = values.m_FloatValues[bound->cycleOffset];
-    }
+        bound->Read(values, speedParameter, mirror, cycleOffset);
     else
     {
         if (state.m_SpeedParamID == 0 || !ReadFloat(parameters, values, state.m_SpeedParamID, speedParameter))
@@ -631,12 +636,7 @@ bool StepSingleClipState(StepContext& step, const StateConstant& state, float& p
     float speedParameter = 1.0f;
     bool mirror = state.m_Mirror;
     float cycleOffset = state.m_CycleOffset;
-    if (bound->speed < values.m_FloatValues.count)
-        speedParameter = values.m_FloatValues[bound->speed];
-    if (bound->mirror < values.m_BoolValues.count)
-        mirror = values.m_BoolValues[bound->mirror];
-    if (bound->cycleOffset < values.m_FloatValues.count)
-        cycleOffset = values.m_FloatValues[bound->cycleOffset];
+    bound->Read(values, speedParameter, mirror, cycleOffset);
     const float leafCycleBase = (mirror ? 0.5f : 0.0f) + std::clamp(cycleOffset, 0.0f, 1.0f);
 
     // The leaf takes the whole weight, and the state's own port plays.
