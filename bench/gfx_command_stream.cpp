@@ -3,7 +3,8 @@
 // command stream and interpreted by the worker onto the recording device
 // (logging off), on one thread, against the same calls made directly on
 // the recording device, in the same run; the ring is the client's (8 MiB)
-// and the reader follows a thousand commands behind the writer. Goal: at
+// and the reader follows a thousand commands behind the writer, reading
+// them as the render thread's loop does (GfxDeviceWorker::RunCommands). Goal: at
 // most 3 x the baseline.
 #include <benchmark/benchmark.h>
 
@@ -90,8 +91,10 @@ void BM_StreamedStateCalls(benchmark::State& state)
                 writer.SetRasterState(&objects.raster[o]);
             }
             writer.Publish();
-            for (int i = 0; i < kBatch; ++i)
-                worker.RunCommand(stream);
+            // As the render thread's loop reads: RunCommands, which runs
+            // a published run of state sets in one pass.
+            for (uint32_t done = 0; done < uint32_t(kBatch);)
+                done += worker.RunCommands(stream, uint32_t(kBatch) - done);
         }
         benchmark::ClobberMemory();
     }

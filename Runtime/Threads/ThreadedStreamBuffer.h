@@ -142,6 +142,13 @@ public:
     // GetReadFastLimit were published and need no overflow handling, so a
     // reader that finds them there itself moves on with CommitReadPosition.
     uint32_t GetReadFastLimit() const { return m_Reader.limit; }
+    // Moves the fast limit up to everything published now (never waits)
+    // and returns it.
+    uint32_t RefreshReadFastLimit()
+    {
+        m_Reader.limit = ReadLimit();
+        return m_Reader.limit;
+    }
     const char* GetReadBase() const { return m_Buffer; }
     void CommitReadPosition(uint32_t end) { m_Reader.position = end; }
     // The value, or a value-initialised T when nothing can be read.

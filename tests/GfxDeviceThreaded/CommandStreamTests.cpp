@@ -196,6 +196,50 @@ TEST(GfxCommandStream, StateSetsNearTheRingEndArriveWhole)
     }
 }
 
+// The render thread's loop runs a published run of state sets in one pass:
+// it stops before any other command and before a state set not yet
+// published, gives read space back in the same batches as command by
+// command, and leaves the last state set it ran as the last command.
+TEST(GfxCommandStream, ARunOfStateSetsEndsAtTheFirstOtherCommandAndReleasesAsItGoes)
+{
+    GfxCommandRing ring;
+    ClientDeviceBlendState blend;
+    blend.realState = reinterpret_cast<const DeviceBlendState*>(uintptr_t(0x1230));
+    ClientDeviceStencilState stencil;
+    stencil.realState = reinterpret_cast<const DeviceStencilState*>(uintptr_t(0x4560));
+    ring.writer.SetBlendState(&blend);
+    ring.writer.SetStencilState(&stencil, 5);
+    ring.writer.SetDepthState(nullptr);
+    ring.writer.SetViewport(RectInt(1, 2, 3, 4));
+    ring.writer.SetRasterState(nullptr);
+    ring.writer.Publish();
+    EXPECT_EQ(ring.worker.RunCommands(ring.stream, 100), 3u);
+    const std::vector<std::string> firstRun = {"SetBlendState(0x1230)", "SetStencilState(0x4560, 5)",
+                                               "SetDepthState((nil))"};
+    EXPECT_EQ(ring.device.GetLog(), firstRun);
+    EXPECT_EQ(GfxDeviceWorker::GetLastCommand(), uint32_t(kGfxCmd_SetDepthState));
+    EXPECT_EQ(ring.worker.RunCommands(ring.stream, 100), 1u);
+    EXPECT_EQ(ring.device.GetLog().back(), "SetViewport(1, 2, 3, 4)");
+    // A state set written but not published is left for the next call.
+    ring.writer.SetBlendState(nullptr);
+    EXPECT_EQ(ring.worker.RunCommands(ring.stream, 100), 1u);
+    EXPECT_EQ(ring.device.GetLog().back(), "SetRasterState((nil))");
+    EXPECT_NE(ring.stream.GetReadPosition(), ring.stream.GetWritePosition());
+    ring.Drain();
+    EXPECT_EQ(ring.device.GetLog().back(), "SetBlendState((nil))");
+
+    // 200 state sets (about 3 KB) in one call, and the count respected.
+    for (int32_t i = 0; i < 200; ++i)
+        ring.writer.SetBlendState(&blend);
+    ring.writer.Publish();
+    EXPECT_EQ(ring.worker.RunCommands(ring.stream, 150), 150u);
+    EXPECT_EQ(ring.worker.RunCommands(ring.stream, 100), 50u);
+    EXPECT_EQ(ring.stream.GetReadPosition(), ring.stream.GetWritePosition());
+    // Read space went back in thirty-seconds of the ring along the way,
+    // not only at the end of the run.
+    EXPECT_LT(ring.stream.GetUnreleasedReadBytes(), 4096u / 32);
+}
+
 TEST(GfxCommandStream, FieldsKeepTheirAlignmentRules)
 {
     struct Case

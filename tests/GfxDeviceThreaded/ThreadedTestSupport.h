@@ -38,7 +38,8 @@ inline std::vector<std::string> NormalizedGfxLog(const std::vector<std::string>&
 }
 
 // A ring of the given size read on the writing thread: the test writes,
-// then Drain runs the worker until everything written was executed. Keep
+// then Drain runs the worker as its render thread's loop does
+// (RunCommands) until everything written was executed. Keep
 // what is written between drains below the ring size.
 class GfxCommandRing
 {
@@ -54,7 +55,7 @@ public:
     {
         writer.Publish();
         while (!worker.HasQuit() && stream.GetReadPosition() != stream.GetWritePosition())
-            worker.RunCommand(stream);
+            worker.RunCommands(stream, 0xFFFFFFFFu);
     }
 
     ThreadedStreamBuffer stream;

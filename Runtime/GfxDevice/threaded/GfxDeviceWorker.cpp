@@ -21,6 +21,10 @@ std::atomic<uint32_t> s_LastGfxCommand{0};
 // than allocated.
 const uint64_t kMaxStreamedBlock = uint64_t(1) << 30;
 
+// As many commands as one call of RunCommands will run: a run of state sets
+// ends by itself where the published bytes or the state sets end.
+const uint32_t kGfxRunAll = 0xFFFFFFFFu;
+
 // Filled once, before the first worker runs a command (every worker's
 // constructor asks), so the interpreter reads it without a guard.
 GfxCommandHandler s_GfxCommandHandlers[kGfxCommandCount];
@@ -119,62 +123,99 @@ void GfxDeviceWorker::OnUnhandledCommand(uint32_t lastCommand, uint32_t id, Thre
     ErrorString(message);
 }
 
-__attribute__((always_inline)) inline bool GfxDeviceWorker::RunStateSetInPlace(ThreadedStreamBuffer& stream)
+__attribute__((always_inline)) inline uint32_t GfxDeviceWorker::RunStateSetsInPlace(ThreadedStreamBuffer& stream,
+                                                                                 uint32_t count)
 {
-    const uint32_t begin = stream.GetReadPosition();
-    const uint32_t limit = stream.GetReadFastLimit();
-    if (limit < begin || limit - begin < 16u)
-        return false;
-    const char* base = stream.GetReadBase();
-    uint32_t id;
-    std::memcpy(&id, base + begin, 4);
-    if (id < kGfxCmd_SetBlendState || id > kGfxCmd_SetRasterState)
-        return false;
-    // The identifier, then the pointer at the next multiple of 8 (and the
-    // stencil reference after it): where the field reads would find them.
-    const uint32_t at = (begin + 4u + 7u) & ~7u;
-    const uint32_t end = at + (id == kGfxCmd_SetStencilState ? 12u : 8u);
-    if (end > limit)
-        return false;
-    uint64_t bits;
-    std::memcpy(&bits, base + at, 8);
-    stream.CommitReadPosition(end);
+    // One look at the stream for the whole run: its published bytes end at
+    // the fast limit, and nothing a state set does moves them, so the read
+    // position stays in a register from one command to the next.
+    const char* const base = stream.GetReadBase();
+    uint32_t limit = stream.GetReadFastLimit();
+    uint32_t position = stream.GetReadPosition();
+    // A limit the reader has reached is looked at again: the writer may
+    // have published more since (the run itself then reads without looking).
+    if (limit < position || limit - position < 16u)
+        limit = stream.RefreshReadFastLimit();
+    // Where the next batch of read space is due back (ReleaseReadBatch's
+    // rule, counted from here).
+    uint32_t releaseAt = ReleasePoint(stream, position);
+    GfxThreadableDevice* const device = m_RealDevice;
+    uint32_t ran = 0;
+    uint32_t lastId = 0;
+    while (ran < count)
+    {
+        if (limit < position || limit - position < 4u)
+            break;
+        uint32_t id;
+        std::memcpy(&id, base + position, 4);
+        if (id < kGfxCmd_SetBlendState || id > kGfxCmd_SetRasterState)
+            break;
+        // The identifier, then the pointer at the next multiple of 8 (and
+        // the stencil reference after it): where the field reads would find them.
+        const uint32_t at = (position + 4u + 7u) & ~7u;
+        const uint32_t end = at + (id == kGfxCmd_SetStencilState ? 12u : 8u);
+        if (end > limit)
+            break;
+        uint64_t bits;
+        std::memcpy(&bits, base + at, 8);
+        position = end;
 #ifndef NDEBUG
-    if (!m_OwnsDevice)
-        ErrorString("GfxDeviceWorker: a state command reached the render thread while the device is lent out");
+        if (!m_OwnsDevice)
+            ErrorString("GfxDeviceWorker: a state command reached the render thread while the device is lent out");
 #endif
-    switch (id)
-    {
-    case kGfxCmd_SetBlendState:
-    {
-        const ClientDeviceBlendState* state = GfxCmdPointer<const ClientDeviceBlendState*>(bits);
-        m_RealDevice->SetBlendState(state != nullptr ? state->realState : nullptr);
-        break;
+        switch (id)
+        {
+        case kGfxCmd_SetBlendState:
+        {
+            const ClientDeviceBlendState* state = GfxCmdPointer<const ClientDeviceBlendState*>(bits);
+            device->SetBlendState(state != nullptr ? state->realState : nullptr);
+            break;
+        }
+        case kGfxCmd_SetDepthState:
+        {
+            const ClientDeviceDepthState* state = GfxCmdPointer<const ClientDeviceDepthState*>(bits);
+            device->SetDepthState(state != nullptr ? state->realState : nullptr);
+            break;
+        }
+        case kGfxCmd_SetStencilState:
+        {
+            const ClientDeviceStencilState* state = GfxCmdPointer<const ClientDeviceStencilState*>(bits);
+            int32_t stencilRef;
+            std::memcpy(&stencilRef, base + at + 8, 4);
+            device->SetStencilState(state != nullptr ? state->realState : nullptr, stencilRef);
+            break;
+        }
+        default:
+        {
+            const ClientDeviceRasterState* state = GfxCmdPointer<const ClientDeviceRasterState*>(bits);
+            device->SetRasterState(state != nullptr ? state->realState : nullptr);
+            break;
+        }
+        }
+        ++ran;
+        lastId = id;
+        if (position >= releaseAt)
+        {
+            stream.CommitReadPosition(position);
+            stream.ReadReleaseData();
+            releaseAt = ReleasePoint(stream, position);
+        }
     }
-    case kGfxCmd_SetDepthState:
+    if (ran != 0)
     {
-        const ClientDeviceDepthState* state = GfxCmdPointer<const ClientDeviceDepthState*>(bits);
-        m_RealDevice->SetDepthState(state != nullptr ? state->realState : nullptr);
-        break;
+        stream.CommitReadPosition(position);
+        s_LastGfxCommand.store(lastId, std::memory_order_relaxed);
     }
-    case kGfxCmd_SetStencilState:
-    {
-        const ClientDeviceStencilState* state = GfxCmdPointer<const ClientDeviceStencilState*>(bits);
-        int32_t stencilRef;
-        std::memcpy(&stencilRef, base + at + 8, 4);
-        m_RealDevice->SetStencilState(state != nullptr ? state->realState : nullptr, stencilRef);
-        break;
-    }
-    default:
-    {
-        const ClientDeviceRasterState* state = GfxCmdPointer<const ClientDeviceRasterState*>(bits);
-        m_RealDevice->SetRasterState(state != nullptr ? state->realState : nullptr);
-        break;
-    }
-    }
-    s_LastGfxCommand.store(id, std::memory_order_relaxed);
-    ReleaseReadBatch(stream);
-    return true;
+    return ran;
+}
+
+uint32_t GfxDeviceWorker::ReleasePoint(const ThreadedStreamBuffer& stream, uint32_t position)
+{
+    if (stream.GetMode() != ThreadedStreamBuffer::kModeThreaded)
+        return 0xFFFFFFFFu;
+    const uint32_t batch = stream.GetBufferSize() / 32;
+    const uint32_t unreleased = stream.GetUnreleasedReadBytes();
+    return position + (unreleased < batch ? batch - unreleased : 0u);
 }
 
 void GfxDeviceWorker::ReleaseReadBatch(ThreadedStreamBuffer& stream)
@@ -191,8 +232,19 @@ void GfxDeviceWorker::ReleaseReadBatch(ThreadedStreamBuffer& stream)
 
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
 {
-    if (!RunStateSetInPlace(stream))
+    if (RunStateSetsInPlace(stream, 1) == 0)
         RunCommandFields(stream);
+}
+
+uint32_t GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream, uint32_t count)
+{
+    if (count == 0)
+        return 0;
+    const uint32_t ran = RunStateSetsInPlace(stream, count);
+    if (ran != 0)
+        return ran;
+    RunCommandFields(stream);
+    return 1;
 }
 
 __attribute__((noinline)) void GfxDeviceWorker::RunCommandFields(ThreadedStreamBuffer& stream)
@@ -347,7 +399,7 @@ void GfxDeviceWorker::CallDisplayList(ThreadedDisplayList* list)
         return;
     }
     while (m_DisplayListDepth > outer && !HasQuit())
-        RunCommand(*m_CurrentStream);
+        RunCommands(*m_CurrentStream, kGfxRunAll);
     // A list that broke off leaves its streams: drop them and their references.
     while (m_DisplayListDepth > outer)
         PopDisplayList();
@@ -428,7 +480,7 @@ void GfxDeviceWorker::Stop()
 void GfxDeviceWorker::Run()
 {
     while (!HasQuit())
-        RunCommand(*m_CurrentStream);
+        RunCommands(*m_CurrentStream, kGfxRunAll);
 }
 
 GfxDevice* GfxDeviceWorker::Startup(GfxDeviceRenderer renderer, bool threaded, int32_t)

@@ -1,8 +1,9 @@
 #pragma once
 // GfxDeviceWorker: the render thread's half of the threaded device. It
-// owns the real device, reads the client's command stream one command at a
-// time (RunCommand: identifier - 10001 through a table of 163 handlers,
-// GfxDeviceWorkerCommands.h) and calls the real device, swapping the
+// owns the real device, reads the client's command stream in order
+// (RunCommand: one command, identifier - 10001 through a table of 163
+// handlers, GfxDeviceWorkerCommands.h; RunCommands, the loop's call: a
+// published run of state sets in one pass) and calls the real device, swapping the
 // client's proxies for their real objects. Startup creates the real device
 // and, when threaded, the thread "TavixGfxDeviceWorker" that owns it and
 // runs the loop; the main thread blocks only in the waits below.
@@ -67,6 +68,12 @@ public:
 
     // Executes one command of the stream.
     void RunCommand(ThreadedStreamBuffer& stream);
+    // Executes up to count commands and returns how many ran (one at least
+    // when count > 0): the per-draw state sets that lie wholly in what was
+    // published run one after another in a single pass; any other command
+    // (or a state set the writer has not published whole) runs alone, as
+    // RunCommand runs it, and ends the call. The render thread's loop.
+    uint32_t RunCommands(ThreadedStreamBuffer& stream, uint32_t count);
     // A data block of size bytes (GfxCommandFieldWriter::BufferData): the
     // caller's memory, the worker's scratch array, or bytes in the stream.
     const void* ReadLargeData(GfxCommandReader& reader, uint64_t size, bool byPointer);
@@ -123,9 +130,13 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
-    // A state set (10013-10016) read straight from the published bytes
-    // when the whole command lies there; false (nothing read) otherwise.
-    bool RunStateSetInPlace(ThreadedStreamBuffer& stream);
+    // Up to count state sets (10013-10016) read straight from the published
+    // bytes, while each next command is one and lies there whole; returns
+    // how many ran (0: nothing read).
+    uint32_t RunStateSetsInPlace(ThreadedStreamBuffer& stream, uint32_t count);
+    // The read position past which ReleaseReadBatch would release, for a
+    // reader now at position.
+    static uint32_t ReleasePoint(const ThreadedStreamBuffer& stream, uint32_t position);
     // Any command, field by field through the table (kept out of line, so
     // the in-place path stays small).
     void RunCommandFields(ThreadedStreamBuffer& stream);
