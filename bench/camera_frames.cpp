@@ -5,14 +5,16 @@
 // web-cam record), timed from the first frame to the 300th, against making
 // the same pattern and uploading it with glTexImage2D 300 times. The
 // camera runs at 100000 frames a second, so the clock measures the work, not
-// the camera's pace.
+// the camera's pace. Between turns the main thread sleeps until the camera
+// thread posts its next frame, as a run loop with nothing else to do waits
+// (a yield there handed the core to the camera thread for a whole time
+// slice whenever the two shared one).
 // Goal: the controller at most 1.2 x the direct making and uploading.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "Classes/CameraCapture.h"
@@ -60,7 +62,7 @@ void BM_CameraControllerFrames(benchmark::State& state)
                 ++frames;
             }
             else
-                std::this_thread::yield();
+                HostWaitForMainThreadCall(1.0);
         }
         s_Device->GetApi().glFinish();
         state.PauseTiming();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct DisplayLink
 std::vector<ScheduledCall> s_Scheduled;
 // Calls posted from other threads, taken into the next turn.
 std::mutex s_InboxMutex;
+std::condition_variable s_InboxPosted;
 std::vector<ScheduledCall> s_Inbox;
 std::vector<ScheduledCall> s_Running;
 DisplayLink s_DisplayLink;
@@ -69,8 +72,21 @@ void HostPerformOnMainThread(void (*call)(void*), void* argument)
 {
     if (call == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(s_InboxMutex);
-    s_Inbox.push_back(ScheduledCall{call, argument});
+    {
+        std::lock_guard<std::mutex> lock(s_InboxMutex);
+        s_Inbox.push_back(ScheduledCall{call, argument});
+    }
+    s_InboxPosted.notify_one();
+}
+
+bool HostWaitForMainThreadCall(double seconds)
+{
+    std::unique_lock<std::mutex> lock(s_InboxMutex);
+    if (!s_Inbox.empty())
+        return true;
+    if (!(seconds > 0.0))
+        return false;
+    return s_InboxPosted.wait_for(lock, std::chrono::duration<double>(seconds), [] { return !s_Inbox.empty(); });
 }
 
 void HostCreateDisplayLink(int32_t frameInterval, void (*tick)(void*), void* target)

@@ -21,6 +21,12 @@ void HostPerformOnNextTurn(void (*call)(void* argument), void* argument);
 // the call runs at the start of the main thread's next turn.
 void HostPerformOnMainThread(void (*call)(void* argument), void* argument);
 
+// Blocks until a call posted with HostPerformOnMainThread waits for the
+// next turn, or seconds have passed; true when one waits. What a main
+// thread with nothing to do until another thread's completion arrives
+// does, in place of polling turns.
+bool HostWaitForMainThreadCall(double seconds);
+
 // The frame timer: one per process, created once.
 void HostCreateDisplayLink(int32_t frameInterval, void (*tick)(void* target), void* target);
 bool HostHasDisplayLink();

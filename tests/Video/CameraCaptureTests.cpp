@@ -231,6 +231,29 @@ TEST_F(CameraCaptureTest, FramesReachTheWebCamRecordOnlyWhileRunningAndShowTheir
     EXPECT_EQ(controller.width(), 640u);
 }
 
+// A main thread with nothing to do sleeps until the camera thread posts
+// its next frame (no polling turns), and is not woken while nothing comes.
+TEST_F(CameraCaptureTest, AMainThreadWaitingForTheCameraWakesForItsNextFrame)
+{
+    ASSERT_TRUE(SetUpCapture(352, 30.0f));
+    controller.start();
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        const auto before = std::chrono::steady_clock::now();
+        // Far longer than a frame: a post that did not wake the wait would
+        // show in the time taken.
+        ASSERT_TRUE(HostWaitForMainThreadCall(30.0)) << frame;
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10)) << frame;
+        record.newFrame = false;
+        HostRunLoopRunTurn(false);
+        EXPECT_TRUE(record.newFrame) << "the posted call is the frame's delivery, frame " << frame;
+    }
+    controller.pause();
+    HostRunLoopRunTurn(false);
+    EXPECT_FALSE(HostWaitForMainThreadCall(0.05));
+    EXPECT_FALSE(HostWaitForMainThreadCall(0.0));
+}
+
 namespace
 {
 // The frame number the test pattern writes into row 0 (8 pixels a bit).
