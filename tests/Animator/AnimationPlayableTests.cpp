@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -341,6 +342,96 @@ TEST_F(AnimationPlayableTest, MixersAccumulateWeightedInputsOverTheDefaults)
     Evaluate(*mixer, *output);
     EXPECT_FALSE(output->m_ValueMask->m_FloatValues[0]) << "no weighted input: nothing written";
     EXPECT_FALSE(output->m_ValueMask->m_PositionValues[0]);
+}
+
+// A mixer adds its clip nodes straight into its sum; a node of another kind
+// (here a one-input mixer at weight 1 over the same clip) is evaluated into
+// an output of its own and added from there. Both roads give the same bits:
+// first writes from either input, completion of weights below 1, rotations
+// aligned to the sum, ints by the largest (then the earliest) weight, values
+// unanimated without write defaults taken from the reference values, and a
+// loop-blending clip (which always takes the second road) among the others.
+TEST_F(AnimationPlayableTest, MixersAddClipNodesAsTheyAddOutputsOfTheirOwn)
+{
+    // a: float 0, the position, a quaternion opposite to b's rotation, int 103.
+    PlayableTestClip& a = Clip({4, 1, 2, 3, -0.1f, -0.7f, -0.1f, -0.7f, 2});
+    a.floats = {0, -1};
+    a.position = {1};
+    a.quaternion = {4};
+    a.ints = {8};
+    a.Bind();
+    // b: both floats, an Euler rotation, int 101.
+    PlayableTestClip& b = Clip({6, 8, 90, 30, 0, 0});
+    b.floats = {0, 1};
+    b.euler = {2};
+    b.order = {0};
+    b.ints = {5};
+    b.Bind();
+    // c: float 1 only, looping with its loop pose blended.
+    PlayableTestClip& c = Clip({3});
+    c.floats = {-1, 0};
+    c.Bind();
+    c.clip->GetMuscleConstantForEditing()->m_LoopTime = true;
+    c.clip->GetMuscleConstantForEditing()->m_LoopBlend = true;
+
+    kinovar::ValueArray* reference = kinovar::CreateValueArray(*table, allocator);
+    reference->m_FloatValues[1] = 9.0f;
+    reference->m_PositionValues[0] = float4(-1, -2, -3, 0);
+    reference->m_IntValues[0] = 5;
+    const struct
+    {
+        float a, b, c;
+        bool writeDefaults;
+    } cases[] = {{0.3f, 0.7f, 0.0f, true},  {0.25f, 0.25f, 0.0f, true}, {0.5f, 0.5f, 0.0f, false},
+                 {0.2f, 0.6f, 0.0f, false}, {0.0f, 0.4f, 0.3f, true},   {0.3f, 0.3f, 0.3f, false}};
+    for (const auto& w : cases)
+    {
+        SCOPED_TRACE(testing::Message() << w.a << " " << w.b << " " << w.c << (w.writeDefaults ? "" : " without defaults"));
+        AnimationMixerPlayable* direct = Node<AnimationMixerPlayable>();
+        AnimationMixerPlayable* wrapped = Node<AnimationMixerPlayable>();
+        const float weights[] = {w.a, w.b, w.c};
+        PlayableTestClip* clips[] = {&a, &b, &c};
+        for (int i = 0; i < 3; ++i)
+        {
+            AnimationClipPlayable* plain = ClipNode(*clips[i]);
+            AnimationClipPlayable* inner = ClipNode(*clips[i]);
+            plain->SetWriteDefaultValues(w.writeDefaults);
+            inner->SetWriteDefaultValues(w.writeDefaults);
+            AnimationMixerPlayable* alone = Node<AnimationMixerPlayable>();
+            Connect(*inner, *alone, 1.0f);
+            Connect(*plain, *direct, weights[i]);
+            Connect(*alone, *wrapped, weights[i]);
+        }
+        input.m_ReferenceValues = w.writeDefaults ? nullptr : reference;
+        kinovar::AnimationPlayableOutput* viaSum = Output();
+        kinovar::AnimationPlayableOutput* viaOutputs = Output();
+        Ready(*direct);
+        Ready(*wrapped);
+        Evaluate(*direct, *viaSum);
+        Evaluate(*wrapped, *viaOutputs);
+        const kinovar::ValueArray& x = *viaSum->m_Values;
+        const kinovar::ValueArray& y = *viaOutputs->m_Values;
+        const kinovar::ValueArrayMask& m = *viaSum->m_ValueMask;
+        const kinovar::ValueArrayMask& n = *viaOutputs->m_ValueMask;
+        for (uint32_t i = 0; i < kPlayableTestFloats; ++i)
+        {
+            EXPECT_EQ(m.m_FloatValues[i], n.m_FloatValues[i]) << "float " << i;
+            EXPECT_EQ(std::memcmp(&x.m_FloatValues[i], &y.m_FloatValues[i], sizeof(float)), 0)
+                << "float " << i << ": " << x.m_FloatValues[i] << " against " << y.m_FloatValues[i];
+        }
+        EXPECT_EQ(m.m_PositionValues[0], n.m_PositionValues[0]);
+        EXPECT_EQ(std::memcmp(&x.m_PositionValues[0], &y.m_PositionValues[0], sizeof(float4)), 0);
+        EXPECT_EQ(m.m_QuaternionValues[0], n.m_QuaternionValues[0]);
+        EXPECT_EQ(std::memcmp(&x.m_QuaternionValues[0], &y.m_QuaternionValues[0], sizeof(float4)), 0);
+        EXPECT_EQ(m.m_IntValues[0], n.m_IntValues[0]);
+        EXPECT_EQ(x.m_IntValues[0], y.m_IntValues[0]);
+        // And both are the weighted sum (c gives float 0 nothing or the
+        // reference 0; what is missing comes from the default 0).
+        EXPECT_TRUE(m.m_FloatValues[0]);
+        EXPECT_FLOAT_EQ(x.m_FloatValues[0], 4 * w.a + 6 * w.b);
+    }
+    input.m_ReferenceValues = nullptr;
+    kinovar::DestroyValueArray(reference, allocator);
 }
 
 TEST_F(AnimationPlayableTest, LayerMixersBlendOverrideAndAdditiveLayers)

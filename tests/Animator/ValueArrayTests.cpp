@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/AnimationMath.h"
@@ -170,6 +171,25 @@ TEST(ValueArray, MaskOperationsAndLookups)
     EXPECT_EQ(kinovar::GetAnimationAttributeID(92), ComputeCrc32("PositionX", 9));
 }
 
+// Fills and inversions go a word at a time and then by halves: fifteen
+// flags take every width, and each flag is reached once.
+TEST(ValueArray, MaskFillsAndInversionsReachEveryFlag)
+{
+    constexpr uint32_t kCount = 15;
+    ValueTable table(std::vector<uint32_t>(kCount, kinovar::kValueFloat));
+    ValueArrayMask& mask = table.Mask(true);
+    for (uint32_t i = 0; i < kCount; ++i)
+        ASSERT_TRUE(mask.m_FloatValues[i]) << i;
+    for (uint32_t i = 0; i < kCount; ++i)
+        mask.m_FloatValues[i] = i % 3 == 0;
+    kinovar::InvertValueArrayMask(mask);
+    for (uint32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(mask.m_FloatValues[i], i % 3 != 0) << i;
+    kinovar::ClearValueArrayMask(mask);
+    for (uint32_t i = 0; i < kCount; ++i)
+        EXPECT_FALSE(mask.m_FloatValues[i]) << i;
+}
+
 TEST(ValueArrayDeathTest, AnIndexPastItsPartIsAsserted)
 {
     ValueTable source({1}), target({1});
@@ -303,4 +323,66 @@ TEST_F(BlendFixture, ReferencesSubtractAndLoopsBlendFromNothing)
     EXPECT_EQ(values.m_FloatValues[0], 0.0f);
     ExpectNear4(values.m_QuaternionValues[0], float4(0, 0, 0, 1));
     EXPECT_EQ(values.m_IntValues[0], 3) << "ints are not changed";
+}
+
+// Floats are blended four at a time and the rest one by one: every lane of
+// a run of seven follows its own flags and weight as a single float would.
+TEST(ValueArrayBlend, FloatRunsFollowEachValuesFlagsAndWeight)
+{
+    constexpr uint32_t kCount = 7;
+    ValueTable table(std::vector<uint32_t>(kCount, kinovar::kValueFloat));
+    ValueArray& defaults = table.Values();
+    ValueArray& layer = table.Values();
+    const bool layerWrites[kCount] = {true, false, true, true, false, true, true};
+    const bool belowUnwritten[kCount] = {true, true, false, false, true, false, true};
+    ValueArrayMask& layerMask = table.Mask();
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        defaults.m_FloatValues[i] = 100.0f + float(i);
+        layer.m_FloatValues[i] = 10.0f + float(i);
+        layerMask.m_FloatValues[i] = layerWrites[i];
+    }
+    for (const auto& [weight, additive] : {std::pair{0.25f, false}, std::pair{1.0f, false}, std::pair{0.5f, true}})
+    {
+        SCOPED_TRACE(testing::Message() << weight << (additive ? " additive" : " override"));
+        ValueArray& values = table.Values();
+        ValueArrayMask& notWritten = table.Mask();
+        for (uint32_t i = 0; i < kCount; ++i)
+        {
+            values.m_FloatValues[i] = float(i);
+            notWritten.m_FloatValues[i] = belowUnwritten[i];
+        }
+        kinovar::BlendValueArrayLayer(defaults, layer, layerMask, additive, values, notWritten, weight);
+        for (uint32_t i = 0; i < kCount; ++i)
+        {
+            const float base = belowUnwritten[i] ? 100.0f + float(i) : float(i);
+            const float top = 10.0f + float(i);
+            const float expected = !layerWrites[i] ? float(i)
+                                   : additive      ? base + weight * top
+                                   : weight < 1.0f ? base + weight * (top - base)
+                                                   : top;
+            EXPECT_EQ(values.m_FloatValues[i], expected) << "float " << i;
+            EXPECT_EQ(notWritten.m_FloatValues[i], belowUnwritten[i] && !layerWrites[i]) << "float " << i;
+        }
+    }
+
+    // Completion: a written value of weight below 1 gains the rest of the
+    // default, the others stay as summed.
+    ValueArray& sum = table.Values();
+    ValueArrayMask& written = table.Mask();
+    kinovar::ValueArrayWeight& weights = table.Weights();
+    const float summed[kCount] = {0.25f, 1.0f, 0.5f, 1.5f, 0.0f, 0.75f, 0.3f};
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        sum.m_FloatValues[i] = float(i);
+        weights.m_FloatValues[i] = summed[i];
+        written.m_FloatValues[i] = layerWrites[i];
+    }
+    kinovar::FinishValueArrayAccumulation(sum, written, weights, &defaults);
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        const float expected =
+            layerWrites[i] && summed[i] < 1.0f ? float(i) + (1.0f - summed[i]) * (100.0f + float(i)) : float(i);
+        EXPECT_EQ(sum.m_FloatValues[i], expected) << "float " << i;
+    }
 }

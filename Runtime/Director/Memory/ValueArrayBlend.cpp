@@ -214,6 +214,35 @@ void CompleteLinear(BlobArray<T>& values, const BlobArray<bool>& written, const 
     }
 }
 
+// Floats four at a time, with the same arithmetic.
+template<>
+void CompleteLinear<float>(BlobArray<float>& values, const BlobArray<bool>& written, const BlobArray<float>& weights,
+                           const BlobArray<float>& defaults)
+{
+    const uint32_t count = SharedCount(values, written);
+    float* v = values.begin();
+    const bool* m = written.begin();
+    const float* a = weights.begin();
+    const float* d = defaults.begin();
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 weight = _mm_loadu_ps(a + i);
+        const __m128 due = _mm_and_ps(FlagLanes(m + i), _mm_cmplt_ps(weight, one));
+        const __m128 value = _mm_loadu_ps(v + i);
+        const __m128 completed = _mm_add_ps(value, _mm_mul_ps(_mm_sub_ps(one, weight), _mm_loadu_ps(d + i)));
+        _mm_storeu_ps(v + i, SelectLanes(due, completed, value));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        if (m[i] && a[i] < 1.0f)
+            v[i] = v[i] + (1.0f - a[i]) * d[i];
+    }
+}
+
 // a + w (b - a) for floats and float4s alike.
 inline float Interpolate(float a, float b, float w)
 {
@@ -224,23 +253,79 @@ inline float4 Interpolate(const float4& a, const float4& b, float w)
     return lerp(a, b, w);
 }
 
+// The layer blends read every part through plain pointers: the stores
+// would otherwise make each element reload the parts' offsets.
 template<class T>
 void BlendLinearLayer(const BlobArray<T>& defaults, const BlobArray<T>& layer, const BlobArray<bool>& layerMask,
                       bool additive, BlobArray<T>& values, BlobArray<bool>& notWritten, float w)
 {
     const uint32_t count = SharedCount(values, layerMask);
+    const T* d = defaults.begin();
+    const T* l = layer.begin();
+    const bool* n = layerMask.begin();
+    T* v = values.begin();
+    bool* u = notWritten.begin();
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (!layerMask[i])
+        if (!n[i])
             continue;
-        const T base = notWritten[i] ? defaults[i] : values[i];
+        const T base = u[i] ? d[i] : v[i];
         if (additive)
-            values[i] = base + w * layer[i];
+            v[i] = base + w * l[i];
         else if (w < 1.0f)
-            values[i] = Interpolate(base, layer[i], w);
+            v[i] = Interpolate(base, l[i], w);
         else
-            values[i] = layer[i];
-        notWritten[i] = false;
+            v[i] = l[i];
+        u[i] = false;
+    }
+}
+
+// Floats four at a time, with the same arithmetic (the lanes the layer does
+// not write keep their bits).
+template<>
+void BlendLinearLayer<float>(const BlobArray<float>& defaults, const BlobArray<float>& layer,
+                             const BlobArray<bool>& layerMask, bool additive, BlobArray<float>& values,
+                             BlobArray<bool>& notWritten, float w)
+{
+    const uint32_t count = SharedCount(values, layerMask);
+    const float* d = defaults.begin();
+    const float* l = layer.begin();
+    const bool* n = layerMask.begin();
+    float* v = values.begin();
+    bool* u = notWritten.begin();
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 weight = _mm_set1_ps(w);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 set = FlagLanes(n + i);
+        const __m128 value = _mm_loadu_ps(v + i);
+        const __m128 base = SelectLanes(FlagLanes(u + i), _mm_loadu_ps(d + i), value);
+        const __m128 top = _mm_loadu_ps(l + i);
+        __m128 blended;
+        if (additive)
+            blended = _mm_add_ps(base, _mm_mul_ps(weight, top));
+        else if (w < 1.0f)
+            blended = _mm_add_ps(base, _mm_mul_ps(weight, _mm_sub_ps(top, base)));
+        else
+            blended = top;
+        _mm_storeu_ps(v + i, SelectLanes(set, blended, value));
+        for (uint32_t k = i; k < i + 4; ++k)
+            u[k] = u[k] && !n[k];
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        if (!n[i])
+            continue;
+        const float base = u[i] ? d[i] : v[i];
+        if (additive)
+            v[i] = base + w * l[i];
+        else if (w < 1.0f)
+            v[i] = Interpolate(base, l[i], w);
+        else
+            v[i] = l[i];
+        u[i] = false;
     }
 }
 
@@ -249,18 +334,23 @@ void BlendQuaternionLayer(const BlobArray<float4>& defaults, const BlobArray<flo
                           BlobArray<bool>& notWritten, float w)
 {
     const uint32_t count = SharedCount(values, layerMask);
+    const float4* d = defaults.begin();
+    const float4* l = layer.begin();
+    const bool* n = layerMask.begin();
+    float4* v = values.begin();
+    bool* u = notWritten.begin();
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (!layerMask[i])
+        if (!n[i])
             continue;
-        const float4 base = notWritten[i] ? defaults[i] : values[i];
+        const float4 base = u[i] ? d[i] : v[i];
         if (additive)
-            values[i] = quatMul(base, quatWeight(layer[i], w));
+            v[i] = quatMul(base, quatWeight(l[i], w));
         else if (w < 1.0f)
-            values[i] = normalize4(lerp(base, alignSign(base, layer[i]), w));
+            v[i] = normalize4(lerp(base, alignSign(base, l[i]), w));
         else
-            values[i] = layer[i];
-        notWritten[i] = false;
+            v[i] = l[i];
+        u[i] = false;
     }
 }
 
@@ -268,15 +358,20 @@ void BlendIntLayer(const BlobArray<int32_t>& defaults, const BlobArray<int32_t>&
                    BlobArray<int32_t>& values, BlobArray<bool>& notWritten, float w)
 {
     const uint32_t count = SharedCount(values, layerMask);
+    const int32_t* d = defaults.begin();
+    const int32_t* l = layer.begin();
+    const bool* n = layerMask.begin();
+    int32_t* v = values.begin();
+    bool* u = notWritten.begin();
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (!layerMask[i])
+        if (!n[i])
             continue;
         if (w > 0.5f)
-            values[i] = layer[i];
-        else if (notWritten[i])
-            values[i] = defaults[i];
-        notWritten[i] = false;
+            v[i] = l[i];
+        else if (u[i])
+            v[i] = d[i];
+        u[i] = false;
     }
 }
 

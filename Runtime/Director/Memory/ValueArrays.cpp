@@ -1,6 +1,7 @@
 #include "Runtime/Director/Memory/ValueArrays.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace kinovar
 {
@@ -244,12 +245,43 @@ void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
     DestroyParts(mask, allocator);
 }
 
+namespace
+{
+// Flags a word at a time, the rest by halves: masks are filled and turned
+// over several times per Animator per frame, mostly parts of a few flags,
+// where a call into memset per part cost more than the flags.
+template<class Word>
+void Flags(uint8_t* bytes, uint32_t& i, uint32_t count, uint64_t pattern, bool invert)
+{
+    for (; i + sizeof(Word) <= count; i += uint32_t(sizeof(Word)))
+    {
+        Word word = Word(pattern);
+        if (invert)
+        {
+            std::memcpy(&word, bytes + i, sizeof(Word));
+            word ^= Word(pattern);
+        }
+        std::memcpy(bytes + i, &word, sizeof(Word));
+    }
+}
+
+// Every flag set to flag, or (invert) turned over.
+void SetFlags(BlobArray<bool>& part, bool flag, bool invert)
+{
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(part.begin());
+    const uint32_t count = part.count;
+    const uint64_t pattern = flag || invert ? 0x0101010101010101ull : 0;
+    uint32_t i = 0;
+    Flags<uint64_t>(bytes, i, count, pattern, invert);
+    Flags<uint32_t>(bytes, i, count, pattern, invert);
+    Flags<uint16_t>(bytes, i, count, pattern, invert);
+    Flags<uint8_t>(bytes, i, count, pattern, invert);
+}
+}
+
 void FillValueArrayMask(ValueArrayMask& mask, bool flag)
 {
-    ForEachFlagPart(mask, [flag](BlobArray<bool>& part) {
-        for (bool& f : part)
-            f = flag;
-    });
+    ForEachFlagPart(mask, [flag](BlobArray<bool>& part) { SetFlags(part, flag, false); });
 }
 
 void ClearValueArrayMask(ValueArrayMask& mask)
@@ -281,10 +313,7 @@ void AndValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source
 
 void InvertValueArrayMask(ValueArrayMask& mask)
 {
-    ForEachFlagPart(mask, [](BlobArray<bool>& part) {
-        for (bool& f : part)
-            f = !f;
-    });
+    ForEachFlagPart(mask, [](BlobArray<bool>& part) { SetFlags(part, false, true); });
 }
 
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant, memory::Allocator& allocator)

@@ -1,5 +1,6 @@
 #include "Runtime/Director/Playables/AnimationClipPlayable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -52,6 +53,20 @@ inline bool CurvesInBuffer(int32_t c, uint32_t count, uint32_t curves)
     return c >= 0 && uint64_t(c) + count <= curves;
 }
 
+// Curves c..c+2 with w as the fourth lane, put together in lanes (built
+// from four scalars the vector went through the stack in two halves, which
+// the next four-wide load waited on).
+inline float4 CurveVector(const float* c, float w)
+{
+#if defined(__SSE2__)
+    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(c));
+    const __m128 zw = _mm_unpacklo_ps(_mm_load_ss(c + 2), _mm_set_ss(w));
+    return kinovar::StoreLanes(_mm_movelh_ps(xy, zw));
+#else
+    return float4(c[0], c[1], c[2], w);
+#endif
+}
+
 inline int16_t MapEntry(const int16_t* map, uint32_t i)
 {
     return map != nullptr ? map[i] : int16_t(-1);
@@ -91,23 +106,130 @@ struct WrittenPart
     }
 };
 
-// Writes the sampled curves into the values: a bound value from its curves
-// and marked, an unbound one from the defaults and marked as told.
-void WriteSampledCurves(const kinovar::AnimationSetClip& bindings, const float* curves, uint32_t curveCount,
-                        const kinovar::ValueArray& defaults, kinovar::ValueArray& values, kinovar::ValueArrayMask& mask,
+struct WrittenParts
+{
+    WrittenPart<float4> positions, rotations, scales;
+    WrittenPart<float> floats;
+    WrittenPart<int32_t> ints;
+
+    WrittenParts(const kinovar::ValueArray& defaults, kinovar::ValueArray& values, kinovar::ValueArrayMask& mask)
+        : positions(values.m_PositionValues, defaults.m_PositionValues, mask.m_PositionValues),
+          rotations(values.m_QuaternionValues, defaults.m_QuaternionValues, mask.m_QuaternionValues),
+          scales(values.m_ScaleValues, defaults.m_ScaleValues, mask.m_ScaleValues),
+          floats(values.m_FloatValues, defaults.m_FloatValues, mask.m_FloatValues),
+          ints(values.m_IntValues, defaults.m_IntValues, mask.m_IntValues)
+    {
+    }
+};
+
+// How a mixer's sum takes one input's value (AccumulateValueArray's rules,
+// with the same arithmetic, so a sum built here equals one built from an
+// output of the node's own): linear parts and rotations add weight x value
+// (rotations sign-aligned with the sum), the first write starting from
+// zero; an int takes the value of the largest weight, the earliest of
+// equal weights.
+enum class SumRule
+{
+    kLinear,
+    kRotation,
+    kInt,
+};
+
+// One part of a mixer's running sum: its values, weights and written flags.
+template<class T, SumRule Rule>
+struct SummedPart
+{
+    T* values;
+    float* weights;
+    bool* flags;
+    const T* defaults;
+    uint32_t count;
+    uint32_t defaultCount;
+    float weight;
+
+    SummedPart(kinovar::BlobArray<T>& part, kinovar::BlobArray<float>& weightPart, kinovar::BlobArray<bool>& flagPart,
+               const kinovar::BlobArray<T>& defaultPart, float w)
+        : values(part.begin()), weights(weightPart.begin()), flags(flagPart.begin()), defaults(defaultPart.begin()),
+          count(std::min({part.count, weightPart.count, flagPart.count})), defaultCount(defaultPart.count), weight(w)
+    {
+    }
+    // A value left unmarked adds nothing; a marked one adds its default.
+    void Unbound(uint32_t i, bool flag)
+    {
+        if (flag && i < defaultCount)
+            Bound(i, defaults[i]);
+    }
+    void Bound(uint32_t i, const T& value)
+    {
+        if constexpr (Rule == SumRule::kInt)
+        {
+            if (!flags[i])
+            {
+                values[i] = 0;
+                weights[i] = -1.0f;
+                flags[i] = true;
+            }
+            if (weight > weights[i])
+            {
+                weights[i] = weight;
+                values[i] = value;
+            }
+        }
+        else
+        {
+            if (!flags[i])
+            {
+                values[i] = T();
+                weights[i] = 0.0f;
+                flags[i] = true;
+            }
+            if constexpr (Rule == SumRule::kRotation)
+                values[i] += weight * kinovar::math::alignSign(values[i], value);
+            else
+                values[i] = values[i] + weight * value;
+            weights[i] += weight;
+        }
+    }
+};
+
+struct SummedParts
+{
+    SummedPart<float4, SumRule::kLinear> positions;
+    SummedPart<float4, SumRule::kRotation> rotations;
+    SummedPart<float4, SumRule::kLinear> scales;
+    SummedPart<float, SumRule::kLinear> floats;
+    SummedPart<int32_t, SumRule::kInt> ints;
+
+    SummedParts(const kinovar::ValueArray& defaults, kinovar::ValueArray& sum, kinovar::ValueArrayWeight& weights,
+                kinovar::ValueArrayMask& written, float w)
+        : positions(sum.m_PositionValues, weights.m_PositionValues, written.m_PositionValues, defaults.m_PositionValues, w),
+          rotations(sum.m_QuaternionValues, weights.m_QuaternionValues, written.m_QuaternionValues,
+                    defaults.m_QuaternionValues, w),
+          scales(sum.m_ScaleValues, weights.m_ScaleValues, written.m_ScaleValues, defaults.m_ScaleValues, w),
+          floats(sum.m_FloatValues, weights.m_FloatValues, written.m_FloatValues, defaults.m_FloatValues, w),
+          ints(sum.m_IntValues, weights.m_IntValues, written.m_IntValues, defaults.m_IntValues, w)
+    {
+    }
+};
+
+// Takes the sampled curves into the parts (written into an output, or
+// added to a mixer's sum): a bound value from its curves and marked, an
+// unbound one from the defaults and marked as told.
+template<class Parts>
+void WriteSampledCurves(const kinovar::AnimationSetClip& bindings, const float* curves, uint32_t curveCount, Parts& parts,
                         bool markUnanimated, int32_t intStride)
 {
     const bool W = markUnanimated;
-    WrittenPart<float4> positions(values.m_PositionValues, defaults.m_PositionValues, mask.m_PositionValues);
+    auto& positions = parts.positions;
     for (uint32_t i = 0; i < positions.count; ++i)
     {
         const int32_t c = MapEntry(bindings.m_PositionIndex, i);
         if (CurvesInBuffer(c, 3, curveCount))
-            positions.Bound(i, float4(curves[c], curves[c + 1], curves[c + 2], 0.0f));
+            positions.Bound(i, CurveVector(curves + c, 0.0f));
         else
             positions.Unbound(i, W);
     }
-    WrittenPart<float4> rotations(values.m_QuaternionValues, defaults.m_QuaternionValues, mask.m_QuaternionValues);
+    auto& rotations = parts.rotations;
     for (uint32_t i = 0; i < rotations.count; ++i)
     {
         const int32_t q = MapEntry(bindings.m_QuaternionIndex, i);
@@ -120,16 +242,16 @@ void WriteSampledCurves(const kinovar::AnimationSetClip& bindings, const float* 
         else
             rotations.Unbound(i, W);
     }
-    WrittenPart<float4> scales(values.m_ScaleValues, defaults.m_ScaleValues, mask.m_ScaleValues);
+    auto& scales = parts.scales;
     for (uint32_t i = 0; i < scales.count; ++i)
     {
         const int32_t c = MapEntry(bindings.m_ScaleIndex, i);
         if (CurvesInBuffer(c, 3, curveCount))
-            scales.Bound(i, float4(curves[c], curves[c + 1], curves[c + 2], 1.0f));
+            scales.Bound(i, CurveVector(curves + c, 1.0f));
         else
             scales.Unbound(i, W);
     }
-    WrittenPart<float> floats(values.m_FloatValues, defaults.m_FloatValues, mask.m_FloatValues);
+    auto& floats = parts.floats;
     const int16_t* floatMap = bindings.m_FloatIndex;
     for (uint32_t i = 0; i < floats.count; ++i)
     {
@@ -143,7 +265,7 @@ void WriteSampledCurves(const kinovar::AnimationSetClip& bindings, const float* 
     // (negative, NaN, past the table) is unanimated.
     const uint8_t* table = reinterpret_cast<const uint8_t*>(bindings.m_IntValueTable);
     const uint64_t tableBytes = uint64_t(bindings.m_IntValueCount) * sizeof(*bindings.m_IntValueTable);
-    WrittenPart<int32_t> ints(values.m_IntValues, defaults.m_IntValues, mask.m_IntValues);
+    auto& ints = parts.ints;
     for (uint32_t i = 0; i < ints.count; ++i)
     {
         const int32_t c = MapEntry(bindings.m_IntIndex, i);
@@ -225,7 +347,8 @@ void WriteStartStopReference(const kinovar::ClipMuscleConstant& clip, const kino
     }
 }
 
-// A curve buffer of count floats in one block of temporary memory.
+// A curve buffer of count floats, zeroed: inside the record for the curve
+// counts of most clips, else one block of temporary memory.
 class ScratchCurves
 {
 public:
@@ -233,7 +356,10 @@ public:
     {
         if (count > kinovar::kMaxClipCurveCount)
             return;
-        m_Output.m_Values = count != 0 ? static_cast<float*>(allocator.Allocate(size_t(count) * sizeof(float), 16)) : nullptr;
+        if (count <= kInlineCurves)
+            m_Output.m_Values = m_Inline;
+        else
+            m_Output.m_Values = static_cast<float*>(allocator.Allocate(size_t(count) * sizeof(float), 16));
         m_Valid = count == 0 || m_Output.m_Values != nullptr;
         if (m_Output.m_Values != nullptr)
             std::memset(m_Output.m_Values, 0, size_t(count) * sizeof(float));
@@ -241,15 +367,19 @@ public:
     }
     ~ScratchCurves()
     {
-        if (m_Output.m_Values != nullptr)
+        if (m_Output.m_Values != nullptr && m_Output.m_Values != m_Inline)
             m_Allocator.Deallocate(m_Output.m_Values);
     }
+    ScratchCurves(const ScratchCurves&) = delete;
+    ScratchCurves& operator=(const ScratchCurves&) = delete;
     kinovar::ClipOutput* Get() { return m_Valid ? &m_Output : nullptr; }
 
 private:
+    static constexpr uint32_t kInlineCurves = 128;
     kinovar::memory::Allocator& m_Allocator;
     kinovar::ClipOutput m_Output;
     bool m_Valid = false;
+    alignas(16) float m_Inline[kInlineCurves];
 };
 
 // The clip time of a playable time over the clip's length, with the
@@ -432,8 +562,8 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
 
     kinovar::EvaluateClip(*clip->m_Clip, clipTime, *memory->m_ClipMemory, *curves);
     const bool useDefaults = m_WriteDefaultValues || input.m_ReferenceValues == nullptr;
-    WriteSampledCurves(*memory->m_Bindings, curves->m_Values, curves->m_Count,
-                       useDefaults ? *constant.m_DefaultValues : *input.m_ReferenceValues, values, mask, !m_WriteDefaultValues,
+    WrittenParts parts(useDefaults ? *constant.m_DefaultValues : *input.m_ReferenceValues, values, mask);
+    WriteSampledCurves(*memory->m_Bindings, curves->m_Values, curves->m_Count, parts, !m_WriteDefaultValues,
                        constant.m_IntegerRemapStride);
 
     const bool loopBlend = clip->m_LoopTime && clip->m_LoopBlend;
@@ -531,6 +661,36 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
     kinovar::DestroyValueArray(reference, scratch);
     kinovar::DestroyValueArray(stop, scratch);
     kinovar::DestroyValueArray(start, scratch);
+}
+
+bool AnimationClipPlayable::AccumulateWeighted(const AnimationPlayableEvaluationConstant& constant,
+                                               const AnimationPlayableEvaluationInput& input, kinovar::ValueArray& sum,
+                                               kinovar::ValueArrayWeight& weights, kinovar::ValueArrayMask& written,
+                                               float weight)
+{
+    // Motion outputs, human poses, additive references and loop-pose
+    // corrections need the node's whole output: Evaluate's road.
+    if (constant.m_RootMotion || constant.m_Humanoid || input.m_Additive)
+        return false;
+    const Memory* memory = GetClip() != nullptr && IsMemoryReady() ? m_Memory : nullptr;
+    const kinovar::ClipMuscleConstant* clip = memory != nullptr ? memory->m_ClipData : nullptr;
+    if (clip == nullptr || (clip->m_LoopTime && clip->m_LoopBlend))
+        return false;
+    ScratchCurves curveBuffer(memory->m_CurveCount, GetAnimationEvaluationTempAllocator());
+    kinovar::ClipOutput* curves = curveBuffer.Get();
+    if (curves == nullptr)
+        return false;
+    // The clip time as Evaluate maps it.
+    const float length = clip->m_StopTime - clip->m_StartTime;
+    const float normalizedTime = length != 0.0f ? m_Time / length : 0.0f;
+    float wrapped = 0.0f, cycles = 0.0f;
+    const float clipTime = MappedClipTime(*clip, normalizedTime, m_CycleOffset, m_Speed, wrapped, cycles);
+    kinovar::EvaluateClip(*clip->m_Clip, clipTime, *memory->m_ClipMemory, *curves);
+    const bool useDefaults = m_WriteDefaultValues || input.m_ReferenceValues == nullptr;
+    SummedParts parts(useDefaults ? *constant.m_DefaultValues : *input.m_ReferenceValues, sum, weights, written, weight);
+    WriteSampledCurves(*memory->m_Bindings, curves->m_Values, curves->m_Count, parts, !m_WriteDefaultValues,
+                       constant.m_IntegerRemapStride);
+    return true;
 }
 
 void AnimationClipPlayable::CollectClips(AnimationClipVector& clips)

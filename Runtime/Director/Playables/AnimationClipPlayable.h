@@ -73,6 +73,9 @@ public:
     void AllocateMemory(const AnimationPlayableEvaluationConstant& constant) override;
     void Evaluate(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
                   kinovar::AnimationPlayableOutput& output) override;
+    bool AccumulateWeighted(const AnimationPlayableEvaluationConstant& constant,
+                            const AnimationPlayableEvaluationInput& input, kinovar::ValueArray& sum,
+                            kinovar::ValueArrayWeight& weights, kinovar::ValueArrayMask& written, float weight) override;
     void CollectClips(AnimationClipVector& clips) override;
     void CollectClipEvents(ClipEventRanges& ranges, float weight) override;
     void InvalidateMemory() override;

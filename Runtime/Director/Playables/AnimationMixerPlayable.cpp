@@ -1,5 +1,7 @@
 #include "Runtime/Director/Playables/AnimationMixerPlayable.h"
 
+#include <optional>
+
 #include "Runtime/Director/Memory/MotionOutput.h"
 #include "Runtime/Director/Memory/ValueArrayBlend.h"
 
@@ -61,16 +63,30 @@ void AnimationMixerPlayable::Evaluate(const AnimationPlayableEvaluationConstant&
         if (output.m_SecondHumanPose != nullptr)
             human.zeroHumanPose(*output.m_SecondHumanPose);
     }
-    AnimationScratchOutput scratch(output, true);
-    kinovar::ValueArrayWeight* weights = scratch.Weights();
-    kinovar::AnimationPlayableOutput* each = scratch.Get();
+    // Inputs that can add themselves into the sum do (clip nodes, mostly);
+    // the others evaluate into one scratch output, made at the first of
+    // them, and are added from there.
+    AnimationScratchWeights weightBlock(*output.m_Values);
+    kinovar::ValueArrayWeight* weights = weightBlock.Get();
+    std::optional<AnimationScratchOutput> scratch;
     float total = 0.0f;
-    for (int32_t i = 0; weights != nullptr && each != nullptr && i < GetInputCount(); ++i)
+    for (int32_t i = 0; weights != nullptr && i < GetInputCount(); ++i)
     {
         AnimationPlayable* node = GetAnimationInput(i);
         const float weight = GetInputWeight(i);
         if (node == nullptr || !(weight > 0.0f))
             continue;
+        if (!motion && !poses &&
+            node->AccumulateWeighted(constant, input, *output.m_Values, *weights, *output.m_ValueMask, weight))
+        {
+            total += weight;
+            continue;
+        }
+        if (!scratch)
+            scratch.emplace(output, false);
+        kinovar::AnimationPlayableOutput* each = scratch->Get();
+        if (each == nullptr)
+            break;
         node->Evaluate(constant, input, *each);
         kinovar::AccumulateValueArray(*output.m_Values, *weights, *output.m_ValueMask, *each->m_Values, *each->m_ValueMask,
                                       weight);

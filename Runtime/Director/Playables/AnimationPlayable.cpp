@@ -138,6 +138,12 @@ void AnimationPlayable::DestroySelf(kinovar::memory::Allocator& allocator)
     allocator.Deallocate(this);
 }
 
+bool AnimationPlayable::AccumulateWeighted(const AnimationPlayableEvaluationConstant&, const AnimationPlayableEvaluationInput&,
+                                           kinovar::ValueArray&, kinovar::ValueArrayWeight&, kinovar::ValueArrayMask&, float)
+{
+    return false;
+}
+
 void AllocateAnimationPlayableMemory(AnimationPlayable& root, const AnimationPlayableEvaluationConstant& constant)
 {
     root.AllocateMemory(constant);
@@ -259,6 +265,39 @@ AnimationScratchOutput::AnimationScratchOutput(const kinovar::AnimationPlayableO
 AnimationScratchOutput::~AnimationScratchOutput()
 {
     if (m_Block != nullptr)
+        GetAnimationEvaluationTempAllocator().Deallocate(m_Block);
+}
+
+AnimationScratchWeights::AnimationScratchWeights(const kinovar::ValueArray& shape) : m_Block(nullptr)
+{
+    // Bools are never blended: their part stays empty. Every part is set
+    // once whatever happens (clearing the record first cost a string store
+    // per mixer).
+    const uint32_t ints = shape.m_IntValues.count, floats = shape.m_FloatValues.count,
+                   positions = shape.m_PositionValues.count, rotations = shape.m_QuaternionValues.count,
+                   scales = shape.m_ScaleValues.count;
+    const uint64_t total = uint64_t(ints) + floats + positions + rotations + scales;
+    float* at = m_Inline;
+    if (total > kInlineWeights)
+        at = static_cast<float*>(GetAnimationEvaluationTempAllocator().Allocate(size_t(total) * sizeof(float), 16));
+    m_Block = at;
+    auto part = [&at](kinovar::BlobArray<float>& weights, uint32_t count) {
+        weights.count = at != nullptr ? count : 0;
+        weights.data.Set(at != nullptr && count != 0 ? at : nullptr);
+        if (at != nullptr)
+            at += count;
+    };
+    part(m_Weights.m_BoolValues, 0);
+    part(m_Weights.m_IntValues, ints);
+    part(m_Weights.m_FloatValues, floats);
+    part(m_Weights.m_PositionValues, positions);
+    part(m_Weights.m_QuaternionValues, rotations);
+    part(m_Weights.m_ScaleValues, scales);
+}
+
+AnimationScratchWeights::~AnimationScratchWeights()
+{
+    if (m_Block != nullptr && m_Block != m_Inline)
         GetAnimationEvaluationTempAllocator().Deallocate(m_Block);
 }
 

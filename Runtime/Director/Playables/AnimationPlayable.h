@@ -136,6 +136,16 @@ public:
     virtual void SetStateMessages(uint32_t) {}
     virtual void DestroyTree(kinovar::memory::Allocator& allocator);
     virtual void DestroySelf(kinovar::memory::Allocator& allocator);
+    // A mixer's weighted sum without an output of the node's own: adds the
+    // node's result with the weight into the sum's values, weights and
+    // written flags as evaluating it into an output and AccumulateValueArray
+    // would, to the bit. False, with nothing written, when the node cannot
+    // (the base; a clip node whose evaluation also fills a motion output or
+    // human poses, is additive, blends its loop pose or has no clip data):
+    // the mixer then evaluates it into an output and adds that.
+    virtual bool AccumulateWeighted(const AnimationPlayableEvaluationConstant& constant,
+                                    const AnimationPlayableEvaluationInput& input, kinovar::ValueArray& sum,
+                                    kinovar::ValueArrayWeight& weights, kinovar::ValueArrayMask& written, float weight);
 
     bool IsMemoryReady() const { return m_MemoryReady.load(std::memory_order_seq_cst); }
     void SetGraphChanged(bool changed) { m_GraphChanged = changed; }
@@ -201,6 +211,28 @@ private:
     void* m_Block;
     kinovar::AnimationPlayableOutput m_Output;
     kinovar::ValueArrayWeight* m_Weights;
+};
+
+// A weight accumulator for values shaped like the given ones: inside the
+// record for the value counts of most sets, else one block of temporary
+// memory released when the scope ends. Its weights are not cleared (a sum
+// sets each at the value's first write). Get() is null when the memory was
+// refused.
+class AnimationScratchWeights
+{
+public:
+    explicit AnimationScratchWeights(const kinovar::ValueArray& shape);
+    ~AnimationScratchWeights();
+    AnimationScratchWeights(const AnimationScratchWeights&) = delete;
+    AnimationScratchWeights& operator=(const AnimationScratchWeights&) = delete;
+
+    kinovar::ValueArrayWeight* Get() { return m_Block != nullptr ? &m_Weights : nullptr; }
+
+private:
+    static constexpr uint32_t kInlineWeights = 128;
+    void* m_Block;
+    kinovar::ValueArrayWeight m_Weights;
+    alignas(16) float m_Inline[kInlineWeights];
 };
 
 // Resets the output's motion output and human poses (as the flags select).
