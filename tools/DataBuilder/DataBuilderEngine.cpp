@@ -1,6 +1,7 @@
 #include "tools/DataBuilder/DataBuilderEngine.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -22,6 +23,10 @@ void InitializeDataBuilderEngine()
     // initialise: the handler exists first and builds its tables after.
     CreateMessageHandler();
     ManagerContext::Initialize();
+    // As in the player, the animation module exists before the classes
+    // initialise: the renderers register their bindings with it there, and
+    // the clip builder asks them for the codes of the properties it keys.
+    CreateAnimationModule();
     InitializeAllClasses();
     PostInitializeAllClasses();
     BuildMessageHandlerClassTables();
@@ -31,6 +36,7 @@ void CleanupDataBuilderEngine()
 {
     DestroyMessageHandler();
     CleanupAllClasses();
+    DestroyAnimationModule();
     ClearConversions();
     ExecuteRuntimeCleanups();
     CleanupMemory();
