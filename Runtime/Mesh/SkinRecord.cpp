@@ -13,14 +13,20 @@ namespace
 {
 const float kBlendShapeEpsilon = 0.0001f;
 
-void AddScaled(uint8_t* target, const Vector3f& delta, float weight)
+// Inlined into the delta loop, each float read and written on its own: as a
+// call, three floats copied as one block went through the stack.
+__attribute__((always_inline)) inline void AddScaled(uint8_t* target, const Vector3f& delta, float weight)
 {
-    float value[3];
-    std::memcpy(value, target, sizeof(value));
-    value[0] += weight * delta.x;
-    value[1] += weight * delta.y;
-    value[2] += weight * delta.z;
-    std::memcpy(target, value, sizeof(value));
+    float x, y, z;
+    std::memcpy(&x, target, 4);
+    std::memcpy(&y, target + 4, 4);
+    std::memcpy(&z, target + 8, 4);
+    x += weight * delta.x;
+    y += weight * delta.y;
+    z += weight * delta.z;
+    std::memcpy(target, &x, 4);
+    std::memcpy(target + 4, &y, 4);
+    std::memcpy(target + 8, &z, 4);
 }
 
 // The deltas of vertices [first, end) at weight v, with the normal and
