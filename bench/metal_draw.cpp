@@ -1,5 +1,5 @@
 // DrawBuffers of 500 sprites on the Metal device with one pipeline (the key
-// built and found in the ordered map each draw) against the same loop with
+// built and looked up in the pipeline cache each draw) against the same loop with
 // the pipeline lookup replaced by a pointer compare, in the same run; each
 // iteration is one frame of the stand-in (started, 500 draws, committed).
 // Goal: at most 1.3 times the baseline.

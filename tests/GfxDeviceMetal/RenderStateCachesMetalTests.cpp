@@ -146,6 +146,10 @@ TEST_F(RenderStateCachesMetalTest, AnUnreadStreamsStrideMakesAnotherKeyWithAnEqu
     MTLRenderPipelineState* second = m_Caches.GetPipelineState(key, 1);
     EXPECT_NE(first, second);
     EXPECT_EQ(2u, m_Caches.GetPipelineCount());
+    // Back and forth: each key its own pipeline, whichever was looked up last.
+    EXPECT_EQ(first, m_Caches.GetPipelineState(MakeKey(nullptr), 1));
+    EXPECT_EQ(second, m_Caches.GetPipelineState(key, 1));
+    EXPECT_EQ(2, MetalPipelineStateCreationCount());
     for (int i = 0; i < kMetalMaxBufferArguments; ++i)
     {
         EXPECT_EQ(first->descriptor()->vertexDescriptor->layout(i)->stride,

@@ -413,8 +413,13 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
     const bool hasDepth = depthFormat != MTLPixelFormatInvalid;
     const bool hasStencil = stencilFormat != MTLPixelFormatInvalid;
 
+    // The key is compared whole: every byte is set here each draw (its
+    // padding stays as the constructor cleared it), without clearing all
+    // 160 bytes first.
     MetalPipelineKey& key = m_PipelineKey;
-    key.Clear();
+    std::memset(key.strides, 0, sizeof(key.strides));
+    std::memset(key.colorFormats, 0, sizeof(key.colorFormats));
+    key.missingInput = 0;
     key.vertexProgram = m_Programs[kShaderVertex];
     key.fragmentProgram = m_Programs[kShaderFragment];
     key.declaration = metalDeclaration;
@@ -430,10 +435,11 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
     key.sampleCount = m_Setup.color[0].IsValid() ? uint32_t(std::max(m_Setup.color[0].object->samples, 1)) : 1;
     key.depthWrite = hasDepth && m_DepthState != nullptr ? m_DepthState->sourceState.depthWrite : 0;
     key.hasStencil = hasStencil ? 1 : 0;
-    for (int32_t slot = 12; slot < VertexChannelBindings::kInputSlotCount; ++slot)
+    // Only the bound slots from 12 on.
+    for (uint32_t mask = bindings.slotMask & ~0xFFFu & ((1u << VertexChannelBindings::kInputSlotCount) - 1u);
+         mask != 0; mask &= mask - 1u)
     {
-        if ((bindings.slotMask & (1u << slot)) == 0)
-            continue;
+        const int32_t slot = __builtin_ctz(mask);
         const uint8_t source = bindings.slots[slot];
         if (source >= kShaderChannelCount || metalDeclaration->GetChannel(source).dimension == 0 ||
             metalDeclaration->GetChannel(source).stream >= kMetalDefaultChannelStream)

@@ -85,6 +85,7 @@ void RenderStateCachesMetal::Clear()
     for (auto& entry : m_Samplers)
         MetalRelease(entry.second);
     m_Pipelines.clear();
+    m_LastPipelineEntry = nullptr;
     m_DepthStencil.clear();
     m_Samplers.clear();
     m_Blend.clear();
@@ -222,13 +223,17 @@ MTLRenderPipelineState* RenderStateCachesMetal::CreatePipelineState(const MetalP
 
 MTLRenderPipelineState* RenderStateCachesMetal::GetPipelineState(const MetalPipelineKey& key, int32_t colorCount)
 {
+    if (m_LastPipelineEntry != nullptr && std::memcmp(&m_LastPipelineEntry->first, &key, sizeof(key)) == 0)
+        return m_LastPipelineEntry->second;
     auto found = m_Pipelines.find(key);
-    if (found != m_Pipelines.end())
-        return found->second;
-    // Refused pipelines are cached as none: never tried again.
-    MTLRenderPipelineState* pipeline = CreatePipelineState(key, colorCount);
-    m_Pipelines.emplace(key, pipeline);
-    return pipeline;
+    if (found == m_Pipelines.end())
+    {
+        // Refused pipelines are cached as none: never tried again.
+        MTLRenderPipelineState* pipeline = CreatePipelineState(key, colorCount);
+        found = m_Pipelines.emplace(key, pipeline).first;
+    }
+    m_LastPipelineEntry = &*found;
+    return found->second;
 }
 
 // --- Depth-stencil and samplers ----------------------------------------------------

@@ -129,6 +129,10 @@ private:
     Cache<GfxRasterState, DeviceRasterState> m_Raster;
     // Values hold one reference each (null: creation refused).
     Cache<MetalPipelineKey, MTLRenderPipelineState*> m_Pipelines;
+    // The entry the last lookup found: draws in a row mostly share their
+    // pipeline, and one compare then answers. Map entries stay where they
+    // are until Clear, which forgets it.
+    const std::pair<const MetalPipelineKey, MTLRenderPipelineState*>* m_LastPipelineEntry = nullptr;
     Cache<MetalDepthStencilKey, MTLDepthStencilState*> m_DepthStencil;
     Cache<MetalSamplerKey, MTLSamplerState*> m_Samplers;
     int32_t m_DepthStencilCount = 0;
