@@ -251,9 +251,21 @@ void PxSceneImpl::ForgetTriggerPoints()
         btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
         if (manifold.getNumContacts() == 0)
             continue;
-        const btManifoldPoint& point = manifold.getContactPoint(0);
-        const PxShape* a = PxShapeOfContact(manifold.getBody0(), point.m_index0);
-        const PxShape* b = PxShapeOfContact(manifold.getBody1(), point.m_index1);
+        // Only a compound's shape depends on the point's child index: the
+        // points of the rest are not read (most pairs, and the records of
+        // a resting pile Bullet itself leaves alone).
+        const btCollisionObject* body0 = manifold.getBody0();
+        const btCollisionObject* body1 = manifold.getBody1();
+        int child0 = -1;
+        int child1 = -1;
+        if (body0->getCollisionShape()->isCompound() || body1->getCollisionShape()->isCompound())
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(0);
+            child0 = point.m_index0;
+            child1 = point.m_index1;
+        }
+        const PxShape* a = PxShapeOfContact(body0, child0);
+        const PxShape* b = PxShapeOfContact(body1, child1);
         if ((a != nullptr && a->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE)) ||
             (b != nullptr && b->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE)))
             manifold.clearManifold();
@@ -285,6 +297,17 @@ namespace
 // points until they drift past the breaking threshold, well after the shapes
 // parted: a trigger touches only while its shapes overlap, a solid pair while
 // they are within their contact offsets (where PhysX makes contacts).
+const uint16_t kTouchReportFlags =
+    PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST;
+
+// Whether the filter lets the pair through with any touch report (what
+// TouchPair tracks).
+bool WantsTouchReports(const PxShape& a, const PxShape& b)
+{
+    PxPairFlags flags;
+    return RunFilterShader(a, b, flags) && (uint16_t(flags) & kTouchReportFlags) != 0;
+}
+
 float TouchDistance(const PxShape& a, const PxShape& b)
 {
     if (a.getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE) || b.getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE))
@@ -296,11 +319,7 @@ float TouchDistance(const PxShape& a, const PxShape& b)
 void PxSceneImpl::TouchPair(PxShape& shapeA, PxShape& shapeB, const btPersistentManifold& manifold, bool flipNormals)
 {
     PxPairFlags flags;
-    if (!RunFilterShader(shapeA, shapeB, flags))
-        return;
-    const uint16_t notify =
-        PxPairFlag::eNOTIFY_TOUCH_FOUND | PxPairFlag::eNOTIFY_TOUCH_PERSISTS | PxPairFlag::eNOTIFY_TOUCH_LOST;
-    if ((uint16_t(flags) & notify) == 0)
+    if (!RunFilterShader(shapeA, shapeB, flags) || (uint16_t(flags) & kTouchReportFlags) == 0)
         return;
     const std::pair<const PxShape*, const PxShape*> key(std::min<const PxShape*>(&shapeA, &shapeB),
                                                         std::max<const PxShape*>(&shapeA, &shapeB));
@@ -381,6 +400,12 @@ void PxSceneImpl::DiffReports()
         // same shape at every point.
         PxShape* const single0 = body0->getCollisionShape()->isCompound() ? nullptr : PxShapeOfContact(body0, -1);
         PxShape* const single1 = body1->getCollisionShape()->isCompound() ? nullptr : PxShapeOfContact(body1, -1);
+        // Two single shapes are one pair at every point: one the filter
+        // gives no touch reports is left before its points are read
+        // (TouchPair would drop it), sparing a resting pile's untouched
+        // records a trip through the cache.
+        if (single0 != nullptr && single1 != nullptr && !WantsTouchReports(*single0, *single1))
+            continue;
         PxShape* seen[4][2] = {};
         int seenCount = 0;
         for (int i = 0; i < contacts; ++i)
