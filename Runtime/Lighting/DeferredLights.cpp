@@ -43,6 +43,27 @@ int32_t QualityShadows()
     return quality != nullptr ? quality->GetCurrent().shadows : 0;
 }
 
+// The pass has tessellation programs.
+bool PassTessellates(const Tessary::Pass* pass)
+{
+    return pass != nullptr && (pass->GetState().GetProgram(kShaderHull) != nullptr ||
+                               pass->GetState().GetProgram(kShaderDomain) != nullptr);
+}
+
+// Applying the pass can leave tessellation active on the device: its own
+// programs, or the error shader's it falls back to, have such stages.
+bool PassMayTessellate(const Tessary::Pass* pass)
+{
+    if (pass == nullptr || PassTessellates(pass))
+        return true;
+    const Shader* errorShader = GetErrorShader();
+    const Tessary::Shader* parsed = errorShader != nullptr ? errorShader->GetParsedShader() : nullptr;
+    if (parsed == nullptr || parsed->GetSubShaderCount() == 0)
+        return false;
+    const Tessary::SubShader& subShader = parsed->GetSubShader(parsed->GetActiveSubShaderIndex());
+    return subShader.GetPassCount() > 0 && PassTessellates(subShader.GetPass(0));
+}
+
 // A material's pass of its shader's active subshader, found once per run.
 struct ResolvedPass
 {
@@ -50,9 +71,12 @@ struct ResolvedPass
     Shader* shader = nullptr;
     Tessary::Pass* pass = nullptr;
     int32_t index = 0;
+    ShaderPassContext* context = nullptr;
+    bool mayTessellate = true;  // else its draws need not ask the device
 
     void Resolve(Material* owner, int32_t passIndex)
     {
+        context = &GetDefaultPassContext();
         material = owner;
         index = passIndex;
         shader = owner != nullptr ? owner->GetShader() : nullptr;
@@ -62,15 +86,20 @@ struct ResolvedPass
                        passIndex < parsed->GetSubShader(subshader).GetPassCount()
                    ? parsed->GetSubShader(subshader).GetPass(passIndex)
                    : nullptr;
+        mayTessellate = PassMayTessellate(pass);
     }
     // Null (logged by the material) when the shader has no such pass.
-    const VertexChannelBindings* Apply() const
+    // callerStates: the ShaderPassCallerState bits the lights set next.
+    const VertexChannelBindings* Apply(uint32_t callerStates) const
     {
-        if (pass != nullptr)
-            return material->ApplyPassWithShader(*pass, GetDefaultPassContext(), shader, index);
-        return material != nullptr ? material->ApplyPass(index, GetDefaultPassContext(),
-                                                          shader != nullptr ? shader->GetActiveSubShaderIndex() : 0)
-                                   : nullptr;
+        context->callerStates = callerStates;
+        const VertexChannelBindings* channels =
+            pass != nullptr ? material->ApplyPassWithShader(*pass, *context, shader, index)
+            : material != nullptr
+                ? material->ApplyPass(index, *context, shader != nullptr ? shader->GetActiveSubShaderIndex() : 0)
+                : nullptr;
+        context->callerStates = 0;
+        return channels;
     }
 };
 
@@ -188,8 +217,9 @@ const VolumeDraw& FindVolumeDraw(VolumeDraws& draws, Mesh& mesh, uint32_t channe
 
 // The shape's draw with the applied pass's channels. A volume's matrix is
 // set at the light's first draw and kept for its others (`matrixSet`).
+// mayTessellate: the applied pass may have left tessellation stages active.
 void DrawShape(DeferredLightShape shape, const ActiveLight& active, const VertexChannelBindings& channels,
-               const Camera& camera, VolumeDraws& draws, bool& matrixSet)
+               const Camera& camera, VolumeDraws& draws, bool& matrixSet, bool mayTessellate)
 {
     const SharedLightData& light = *active.light;
     if (shape == kDeferredLightQuad)
@@ -206,7 +236,8 @@ void DrawShape(DeferredLightShape shape, const ActiveLight& active, const Vertex
     if (!matrixSet)
         device.SetWorldMatrixAndType(ComputeLightShapeMatrix(shape, light), kUniformScaleTransform);
     matrixSet = true;
-    const bool patches = device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain);
+    const bool patches =
+        mayTessellate && (device.IsShaderActive(kShaderHull) || device.IsShaderActive(kShaderDomain));
     const VolumeDraw& draw = FindVolumeDraw(draws, *mesh, channels.channelMask, patches);
     if (!draw.complete)
     {
@@ -223,9 +254,9 @@ void DrawShape(DeferredLightShape shape, const ActiveLight& active, const Vertex
 
 // The light's cookie (a spot light without one: the render settings' spot
 // cookie) into "_LightTexture0", set only when it changes within a run.
-void SetLightCookieTexture(const SharedLightData& light, Material& material, Texture*& last)
+void SetLightCookieTexture(const SharedLightData& light, Material& material, const DeferredLightNames& names,
+                           Texture*& last)
 {
-    const DeferredLightNames& names = GetLightNames();
     Texture* cookie = light.hasCookie != 0 ? static_cast<Texture*>(PPtr<Texture>::FromInstanceID(light.cookie)) : nullptr;
     if (cookie == nullptr && light.type == kLightSpot)
         if (const RenderSettings* settings = GetRenderSettingsPtr())
@@ -240,11 +271,18 @@ void SetLightCookieTexture(const SharedLightData& light, Material& material, Tex
 // What stays the same for every light of one lighting run.
 struct DeferredLightingRun
 {
+    ShaderPassContext* passContext;  // the global one
+    const DeferredLightNames* names;
     Material* marking;       // the hidden default material when it has a pass
     ResolvedPass markingPass;
     ResolvedPass lightPass;  // the lighting material's
     int32_t qualityShadows;
     int32_t lastAsQuad;  // -1 before the first light
+    // The per-light vectors' entries in the global sheet, found at the
+    // first light (-1 until then).
+    int32_t lightPosEntry;
+    int32_t lightDirEntry;
+    int32_t lightColorEntry;
     Texture* lastCookie;
     VolumeDraws* volumeDraws;
     // The device's state objects, made once per run.
@@ -292,11 +330,14 @@ const DeviceDepthState* MakeDepth(GfxDevice& device, int32_t depthFunc)
 DeferredLightingRun MakeLightingRun(GfxDevice& device)
 {
     DeferredLightingRun run{};
+    run.passContext = &GetDefaultPassContext();
+    run.names = &GetLightNames();
     Material* hidden = GetHiddenDefaultMaterial();
     run.marking = hidden != nullptr && hidden->GetPassCount() > 0 ? hidden : nullptr;
     run.markingPass.Resolve(run.marking, 0);
     run.qualityShadows = QualityShadows();
     run.lastAsQuad = -1;
+    run.lightPosEntry = run.lightDirEntry = run.lightColorEntry = -1;
     run.cullOff = MakeRaster(device, kCullOff);
     run.cullBack = MakeRaster(device, kCullBack);
     run.cullFront = MakeRaster(device, kCullFront);
@@ -353,12 +394,7 @@ RenderTexture* MakePrePassLightBuffer(DeferredLightingPass& pass)
 // (run.releaseAfterLight).
 void RenderLightShadows(DeferredLightingPass& pass, const DeferredLightEntry& entry, DeferredLightingRun& run)
 {
-    GfxDevice& device = GetGfxDevice();
-    ShaderPassContext& passContext = GetDefaultPassContext();
-    BuiltinParamValues& builtins = device.GetBuiltinParamValues();
-    const ActiveLight& active = *entry.light;
-    const SharedLightData& light = *active.light;
-    Camera& camera = *pass.context->GetCamera();
+    ShaderPassContext& passContext = *run.passContext;
     const RenderLoopLighting& lighting = GetRenderLoopLighting();
     const int32_t qualityShadows = run.qualityShadows;
     const CachedShadowMap* cached = static_cast<const CachedShadowMap*>(entry.cachedShadow);
@@ -368,6 +404,11 @@ void RenderLightShadows(DeferredLightingPass& pass, const DeferredLightEntry& en
         ClearShadowKeywords(passContext.keywords);
         return;
     }
+    GfxDevice& device = GetGfxDevice();
+    BuiltinParamValues& builtins = device.GetBuiltinParamValues();
+    const ActiveLight& active = *entry.light;
+    const SharedLightData& light = *active.light;
+    Camera& camera = *pass.context->GetCamera();
 
     // 3.1-3.2.
     const int32_t mode = qualityShadows == 1 && light.shadows.m_Type != 0 ? 1 : light.shadows.m_Type;
@@ -453,10 +494,10 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
                             DeferredLightingRun& run)
 {
     GfxDevice& device = GetGfxDevice();
-    ShaderPassContext& passContext = GetDefaultPassContext();
+    ShaderPassContext& passContext = *run.passContext;
     ShaderPropertySheet& globals = passContext.properties;
     BuiltinParamValues& builtins = device.GetBuiltinParamValues();
-    const DeferredLightNames& names = GetLightNames();
+    const DeferredLightNames& names = *run.names;
     const ActiveLight& active = *entry.light;
     const SharedLightData& light = *active.light;
     Material& material = *pass.material;
@@ -477,7 +518,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
         CalculateLightMatrix(light, lightMatrix);
         builtins.SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
     }
-    SetLightCookieTexture(light, material, run.lastCookie);
+    SetLightCookieTexture(light, material, names, run.lastCookie);
 
     // 2.
     const bool asQuad = (active.crossesNearPlane && active.crossesFarPlane) || light.type == kLightDirectional;
@@ -489,9 +530,10 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     const float inverseRange2 = light.range > 0.0f ? 1.0f / (light.range * light.range) : 0.0f;
     globals.SetVector(names.lightPos.GetID(),
                       Vector4f(position.x, position.y, position.z, light.type == kLightDirectional ? 0.0f : inverseRange2),
-                      false);
-    globals.SetVector(names.lightDir.GetID(), Vector4f(direction.x, direction.y, direction.z, 0.0f), false);
-    globals.SetVector(names.lightColor.GetID(), light.gpuData.color, false);
+                      false, run.lightPosEntry);
+    globals.SetVector(names.lightDir.GetID(), Vector4f(direction.x, direction.y, direction.z, 0.0f), false,
+                      run.lightDirEntry);
+    globals.SetVector(names.lightColor.GetID(), light.gpuData.color, false, run.lightColorEntry);
 
     // 3.
     const float strength = light.shadows.m_Strength;
@@ -519,7 +561,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
     // and a little more fill, where requiring a mark nobody drew would lose
     // the light altogether.
     const VertexChannelBindings* markingChannels =
-        wantsMark && run.marking != nullptr ? run.markingPass.Apply() : nullptr;
+        wantsMark && run.marking != nullptr ? run.markingPass.Apply(kPassCallerAllStates) : nullptr;
     if (wantsMark && markingChannels == nullptr && !s_UnmarkedVolumesLogged.exchange(true))
         ErrorString("Light volumes are drawn without stencil marking: the built-in error shader is missing");
     const bool marked = markingChannels != nullptr;
@@ -536,7 +578,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
             run.markingMask = layerMask;
         }
         device.SetStencilState(run.markingStencil, int32_t(layerMask | 0xC0u));
-        DrawShape(shape, active, *channels, camera, *run.volumeDraws, volumeMatrixSet);
+        DrawShape(shape, active, *channels, camera, *run.volumeDraws, volumeMatrixSet, run.markingPass.mayTessellate);
         device.SetBlendState(run.writeAll);
     }
 
@@ -554,7 +596,8 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
             builtins.SetVectorParam(kShaderVecLightmapFade, Vector4f(fade.x, fade.y, 0.0f, 0.0f));
             builtins.SetVectorParam(kShaderVecLightShadowData, Vector4f(1.0f - strength, fade.y, fade.z, fade.w));
         }
-        const VertexChannelBindings* channels = run.lightPass.Apply();
+        // The light's pass gives its blend and stencil reference.
+        const VertexChannelBindings* channels = run.lightPass.Apply(kPassCallerDepth | kPassCallerRaster);
         const uint32_t readMask = lightClass.readMask | layerMask;
         uint32_t reference = lightClass.references[draw];
         if (marked)
@@ -571,17 +614,18 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
         device.SetRasterState(insideOut ? run.cullFront : run.cullBack);
         device.SetDepthState(insideOut ? run.greater : run.lessEqual);
         if (channels != nullptr)
-            DrawShape(shape, active, *channels, camera, *run.volumeDraws, volumeMatrixSet);
+            DrawShape(shape, active, *channels, camera, *run.volumeDraws, volumeMatrixSet, run.lightPass.mayTessellate);
     }
 
     // 7. What no shadow cache holds goes back to the pool.
-    if (TempBufferPool* pool = GetTempBufferPool())
-        for (RenderTexture*& texture : run.releaseAfterLight)
-        {
-            if (texture != nullptr)
-                pool->ReleaseTempBuffer(texture);
-            texture = nullptr;
-        }
+    if (run.releaseAfterLight[0] != nullptr || run.releaseAfterLight[1] != nullptr)
+        if (TempBufferPool* pool = GetTempBufferPool())
+            for (RenderTexture*& texture : run.releaseAfterLight)
+            {
+                if (texture != nullptr)
+                    pool->ReleaseTempBuffer(texture);
+                texture = nullptr;
+            }
 }
 }
 

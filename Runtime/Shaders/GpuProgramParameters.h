@@ -164,6 +164,12 @@ public:
     // Sorts the value lists by name ID and rebuilds the lookup keys when the
     // record changed; returns the record.
     GpuProgramParameters& MakeReady();
+    // MakeReady's revision, without the call while nothing was added since
+    // the last one (the per-draw check of packed values).
+    uint32_t GetReadyRevision()
+    {
+        return m_Status == kStatusReady && m_MaxPreparedSizeKnown ? m_Revision : MakeReady().GetRevision();
+    }
 
     // Appends the program's values for a draw: each value from the local
     // sheet, else the global sheet, else the device's built-in values (for

@@ -24,6 +24,8 @@
 #include "Runtime/Shaders/ShaderPassState.h"
 #include "Runtime/Shaders/Vocabulary/ShaderTags.h"
 
+class GpuProgram;
+class GpuProgramParameters;
 class ShaderPropertySheet;
 class Shader;
 struct ShaderPassContext;
@@ -109,6 +111,13 @@ public:
         uint64_t builtinVersion = 0;
         bool readsOutsideMaterial = false;
         dynamic_array<uint8_t> values{kMemShader};
+        // What the device is handed for these values, made with them: the
+        // variants' programs (a variant's program never changes once made),
+        // parameters and value starts (null for an empty slot).
+        GpuProgram* programs[PassState::kProgramSlotCount] = {};
+        const GpuProgramParameters* parameters[PassState::kProgramSlotCount] = {};
+        const uint8_t* valueStarts[PassState::kProgramSlotCount] = {};
+        uint32_t usedSlots = 0;  // bit s: a variant in slot s
     };
     enum { kPackedValueEntries = 4 };
 

@@ -168,6 +168,15 @@ void PackValues(PackedValues& entry, Tessary::SubProgram* const* variants, const
     entry.materialVersion = material != nullptr ? material->GetVersion() : ~uint64_t(0);
     entry.globalVersion = global != nullptr ? global->GetVersion() : ~uint64_t(0);
     entry.builtinVersion = BuiltinParamValues::GetVersion();
+    entry.usedSlots = 0;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        Tessary::SubProgram* variant = variants[slot];
+        entry.usedSlots |= variant != nullptr ? 1u << slot : 0u;
+        entry.programs[slot] = variant != nullptr ? variant->GetOrCreateGpuProgram() : nullptr;
+        entry.parameters[slot] = variant != nullptr ? &variant->GetParameters() : nullptr;
+        entry.valueStarts[slot] = variant != nullptr ? entry.values.data() + entry.offsets[slot] : nullptr;
+    }
 }
 
 bool Holds(const PackedValues& entry, Tessary::SubProgram* const* variants, const ShaderPropertySheet* material,
@@ -179,17 +188,23 @@ bool Holds(const PackedValues& entry, Tessary::SubProgram* const* variants, cons
         (entry.globalVersion != (global != nullptr ? global->GetVersion() : ~uint64_t(0)) ||
          entry.builtinVersion != BuiltinParamValues::GetVersion()))
         return false;
+    // One test for all slots: this runs for every pass applied.
+    uintptr_t differs = 0;
     for (int32_t slot = 0; slot < kSlotCount; ++slot)
+        differs |= reinterpret_cast<uintptr_t>(variants[slot]) ^ reinterpret_cast<uintptr_t>(entry.variants[slot]);
+    if (differs != 0)
+        return false;
+    for (uint32_t slots = entry.usedSlots; slots != 0; slots &= slots - 1)
     {
-        if (variants[slot] != entry.variants[slot] ||
-            (variants[slot] != nullptr && variants[slot]->GetParameters().MakeReady().GetRevision() != entry.revisions[slot]))
+        const int32_t slot = __builtin_ctz(slots);
+        if (variants[slot]->GetParameters().GetReadyRevision() != entry.revisions[slot])
             return false;
     }
     return true;
 }
 
-void BindPrograms(GfxDevice& device, PackedValues* entries, uint32_t& nextEntry, Tessary::SubProgram* const* variants,
-                  const ShaderPropertySheet* material, const ShaderPropertySheet* global)
+void BindPrograms(GfxDevice& device, PackedValues* entries, uint32_t& nextEntry, Tessary::SubProgram* const* variants, const ShaderPropertySheet* material,
+                  const ShaderPropertySheet* global)
 {
     GfxThreadableDevice* threadable = AsThreadable(device);
     if (threadable == nullptr)
@@ -197,10 +212,13 @@ void BindPrograms(GfxDevice& device, PackedValues* entries, uint32_t& nextEntry,
         device.SetShadersMainThread(variants, material, global);
         return;
     }
+    // Only an entry packed at the material sheet's current version can
+    // hold (an empty one's 0 is no sheet's version).
+    const uint64_t materialVersion = material != nullptr ? material->GetVersion() : ~uint64_t(0);
     PackedValues* entry = nullptr;
     for (int32_t i = 0; i < Tessary::Pass::kPackedValueEntries && entry == nullptr; ++i)
     {
-        if (entries[i].materialVersion != 0 && Holds(entries[i], variants, material, global))
+        if (entries[i].materialVersion == materialVersion && Holds(entries[i], variants, material, global))
             entry = &entries[i];
     }
     if (entry == nullptr)
@@ -209,18 +227,7 @@ void BindPrograms(GfxDevice& device, PackedValues* entries, uint32_t& nextEntry,
         nextEntry = (nextEntry + 1) % Tessary::Pass::kPackedValueEntries;
         PackValues(*entry, variants, material, global);
     }
-    GpuProgram* programs[kSlotCount] = {};
-    const GpuProgramParameters* parameters[kSlotCount] = {};
-    const uint8_t* values[kSlotCount] = {};
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
-    {
-        if (variants[slot] == nullptr)
-            continue;
-        programs[slot] = variants[slot]->GetOrCreateGpuProgram();
-        parameters[slot] = &variants[slot]->GetParameters();
-        values[slot] = entry->values.data() + entry->offsets[slot];
-    }
-    threadable->SetShadersThreadable(programs, parameters, values);
+    threadable->SetShadersThreadable(entry->programs, entry->parameters, entry->valueStarts);
 }
 
 // --- Grab passes ------------------------------------------------------------------------
@@ -350,7 +357,9 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const ShaderProp
     ChosenPrograms chosen;
     if (m_LastChoice.valid && m_LastChoice.keywords == context.keywords)
     {
-        std::copy(std::begin(m_LastChoice.variants), std::end(m_LastChoice.variants), chosen.variants);
+        // Slot by slot: a copy call costs more than the six pointers.
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            chosen.variants[slot] = m_LastChoice.variants[slot];
     }
     else
     {
@@ -371,23 +380,32 @@ const VertexChannelBindings* Pass::ApplyPass(uint32_t stateKey, const ShaderProp
     }
     BindPrograms(device, m_PackedValues, m_NextPackedValues, chosen.variants, material, global);
 
-    uint32_t key = stateKey;
-    if (state.NeedsEvaluation())
+    const uint32_t callerStates = context.callerStates;
+    if ((callerStates & kPassCallerAllStates) != kPassCallerAllStates)
     {
-        const ShaderList<int32_t>& names = state.GetReferencedNames();
-        key = ComputeStateKey(names.data(), names.size(), material, global);
-        state.CreateStateObjects(key, material, global);
+        uint32_t key = stateKey;
+        if (state.NeedsEvaluation())
+        {
+            const ShaderList<int32_t>& names = state.GetReferencedNames();
+            key = ComputeStateKey(names.data(), names.size(), material, global);
+            state.CreateStateObjects(key, material, global);
+        }
+        const StateObjectRecord& record = state.FindStateObjects(key);
+        if ((callerStates & kPassCallerBlend) == 0)
+            device.SetBlendState(record.blendState);
+        if ((callerStates & kPassCallerDepth) == 0)
+            device.SetDepthState(record.depthState);
+        if ((callerStates & kPassCallerRaster) == 0)
+            device.SetRasterState(record.rasterState);
+        if ((callerStates & kPassCallerStencil) == 0)
+        {
+            const float stencilRef = EvaluateFloatVal(state.GetStencilRef(), material, global);
+            if (context.applyPassStencil)
+                device.SetStencilState(record.stencilState, int32_t(stencilRef));
+            else
+                device.SetGlobalStencilRefBits(int32_t(stencilRef));
+        }
     }
-    const StateObjectRecord& record = state.FindStateObjects(key);
-    device.SetBlendState(record.blendState);
-    device.SetDepthState(record.depthState);
-    device.SetRasterState(record.rasterState);
-
-    const float stencilRef = EvaluateFloatVal(state.GetStencilRef(), material, global);
-    if (context.applyPassStencil)
-        device.SetStencilState(record.stencilState, int32_t(stencilRef));
-    else
-        device.SetGlobalStencilRefBits(int32_t(stencilRef));
 
     const SubProgram* vertex = chosen.variants[kShaderVertex];
     return vertex != nullptr ? &vertex->GetChannels() : nullptr;

@@ -11,7 +11,8 @@
 // shader (changed when variants failed, else unsupported). The programs are
 // bound with their values (a threadable device gets them packed into one
 // buffer that is reused from draw to draw), then the blend, depth, raster and
-// stencil objects of the state key.
+// stencil objects of the state key, but for those the context's callerStates
+// leave to the caller.
 //
 // A grab pass copies what the current camera rendered so far into a
 // temporary render texture and binds it as "_GrabTexture" (unnamed) or the

@@ -19,6 +19,17 @@ enum ShaderPassContextState : uint32_t
     kPassContextDepthTextureForShadows = 1u << 25,
 };
 
+// Render states a caller sets itself after applying a pass
+// (ShaderPassContext::callerStates).
+enum ShaderPassCallerState : uint32_t
+{
+    kPassCallerBlend = 1u << 0,
+    kPassCallerDepth = 1u << 1,
+    kPassCallerRaster = 1u << 2,
+    kPassCallerStencil = 1u << 3,  // the state and the reference bits
+    kPassCallerAllStates = 15u,
+};
+
 struct ShaderPassContext
 {
     int32_t reserved = 0; // carried along, read by no pass
@@ -28,6 +39,9 @@ struct ShaderPassContext
     // True: passes apply their own stencil state; false: they only set the
     // device's stencil reference.
     bool applyPassStencil = true;
+    // ShaderPassCallerState bits: the states passes leave alone because
+    // whoever applies them sets those next (0: a pass sets them all).
+    uint32_t callerStates = 0;
     // The global shader properties, which passes fall back to when a
     // material lacks a property.
     ShaderPropertySheet properties{kMemShader};

@@ -249,7 +249,21 @@ void ShaderPropertySheet::SetFloat(int32_t name, bool gamma, float value)
 
 void ShaderPropertySheet::SetVector(int32_t name, const Vector4f& value, bool gamma)
 {
-    const int32_t entry = FindOrAddColorEntry(kShaderPropertyVector, name, gamma, 16);
+    int32_t entry = -1;
+    SetVector(name, value, gamma, entry);
+}
+
+void ShaderPropertySheet::SetVector(int32_t name, const Vector4f& value, bool gamma, int32_t& entry)
+{
+    if (entry >= m_Bounds[kShaderPropertyVector] && entry < m_Bounds[kShaderPropertyVector + 1] &&
+        m_Names[entry] == name)
+    {
+        PrepareForWrite();
+        if (gamma)
+            m_Flags[entry] |= kShaderPropertyGammaColor;
+    }
+    else
+        entry = FindOrAddColorEntry(kShaderPropertyVector, name, gamma, 16);
     Vector4f stored = value;
     if ((m_Flags[entry] & kShaderPropertyGammaColor) != 0 && IsRenderingLinear())
     {

@@ -172,6 +172,10 @@ public:
     void SetFloat(int32_t name, bool gamma, float value);
     // x, y, z converted as SetFloat; w stored as given.
     void SetVector(int32_t name, const Vector4f& value, bool gamma);
+    // SetVector for a value set again and again: entry is the caller's
+    // remembered entry index (-1 at first), used while it still holds the
+    // name among the vectors, else found (or added) again and updated.
+    void SetVector(int32_t name, const Vector4f& value, bool gamma, int32_t& entry);
     // One component (0-3); an absent vector is first added as
     // defaultVector. Components 0-2 convert as SetVector's x, y, z; the
     // fourth is stored as given, as SetVector stores it.

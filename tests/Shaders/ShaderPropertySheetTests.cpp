@@ -91,6 +91,40 @@ TEST(ShaderPropertySheet, EntriesKeepKindRangesWhileValuesAppend)
     EXPECT_EQ(sheet.FindBufferIndex(Name("_A")), -1);
 }
 
+TEST(ShaderPropertySheet, ARememberedVectorEntryIsFoundAgainOnceItNoLongerHoldsTheName)
+{
+    ShaderPropertySheet sheet(kMemMaterial);
+    sheet.SetVector(Name("_Other"), Vector4f(9, 9, 9, 9), false);
+    int32_t entry = -1;
+    sheet.SetVector(Name("_Pos"), Vector4f(1, 2, 3, 4), false, entry);
+    EXPECT_EQ(entry, sheet.FindEntry(kShaderPropertyVector, Name("_Pos")));
+    const int32_t first = entry;
+    const uint64_t version = sheet.GetVersion();
+    sheet.SetVector(Name("_Pos"), Vector4f(5, 6, 7, 8), false, entry);
+    EXPECT_EQ(entry, first);
+    EXPECT_NE(sheet.GetVersion(), version);  // a write through the entry is a write
+    ExpectVector(VectorOf(sheet, "_Pos"), 5, 6, 7, 8);
+
+    // A float added in front moves every vector entry up by one: the old
+    // index now names _Other's neighbour, and must not be written.
+    sheet.SetFloat(Name("_Scale"), false, 1.0f);
+    sheet.SetVector(Name("_Pos"), Vector4f(10, 11, 12, 13), false, entry);
+    EXPECT_EQ(entry, first + 1);
+    ExpectVector(VectorOf(sheet, "_Pos"), 10, 11, 12, 13);
+    ExpectVector(VectorOf(sheet, "_Other"), 9, 9, 9, 9);
+    EXPECT_EQ(sheet.GetFloatValue(sheet.FindFloatIndex(Name("_Scale"))), 1.0f);
+
+    // An entry remembered for another name, or past the vectors, is not used.
+    int32_t wrong = sheet.FindEntry(kShaderPropertyVector, Name("_Other"));
+    sheet.SetVector(Name("_Pos"), Vector4f(0, 0, 0, 1), false, wrong);
+    EXPECT_EQ(wrong, entry);
+    ExpectVector(VectorOf(sheet, "_Other"), 9, 9, 9, 9);
+    int32_t past = sheet.GetEntryCount();
+    sheet.SetVector(Name("_New"), Vector4f(2, 2, 2, 2), false, past);
+    EXPECT_EQ(past, sheet.FindEntry(kShaderPropertyVector, Name("_New")));
+    ExpectVector(VectorOf(sheet, "_New"), 2, 2, 2, 2);
+}
+
 TEST(ShaderPropertySheet, EveryEntryOfALongRangeIsFound)
 {
     // Ranges are searched four names at a time, then one by one.

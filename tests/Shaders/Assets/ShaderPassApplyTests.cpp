@@ -137,6 +137,41 @@ TEST_F(PassApplyTest, StencilReferenceGoesWithTheStateOrAlone)
     EXPECT_EQ(CountLines(device.GetLog(), "SetGlobalStencilRefBits(5)"), 1u);
 }
 
+TEST_F(PassApplyTest, StatesTheCallerSetsItselfAreLeftToIt)
+{
+    ShaderAssetPtr shader = MakeShaderAsset(PropertyShader("_Ref (\"Ref\", Float) = 3", "Stencil { Ref [_Ref] }"),
+                                            kApplyTwoPrograms);
+    Tessary::Pass& pass = FirstPass(*shader);
+    const std::vector<std::string> stateCalls = {"SetBlendState(", "SetDepthState(", "SetRasterState(",
+                                                 "SetStencilState(", "SetGlobalStencilRefBits("};
+    struct Case
+    {
+        uint32_t callerStates;
+        bool applyPassStencil;
+        std::vector<size_t> expected;  // per state call above
+    };
+    const Case cases[] = {
+        {0, true, {1, 1, 1, 1, 0}},
+        {kPassCallerDepth | kPassCallerRaster, false, {1, 0, 0, 0, 1}},
+        {kPassCallerBlend | kPassCallerStencil, true, {0, 1, 1, 0, 0}},
+        {kPassCallerAllStates, false, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        context.callerStates = c.callerStates;
+        context.applyPassStencil = c.applyPassStencil;
+        device.ClearLog();
+        const VertexChannelBindings* channels = pass.ApplyPass(0, nullptr, context, shader.get(), 0);
+        EXPECT_NE(channels, nullptr) << c.callerStates;
+        // The programs are bound whatever the caller sets.
+        EXPECT_EQ(CountLines(device.GetLog(), "SetShadersThreadable("), 1u) << c.callerStates;
+        for (size_t i = 0; i < stateCalls.size(); ++i)
+            EXPECT_EQ(CountLines(device.GetLog(), stateCalls[i]), c.expected[i]) << c.callerStates << " " << stateCalls[i];
+    }
+    context.callerStates = 0;
+    context.applyPassStencil = true;
+}
+
 TEST_F(PassApplyTest, APassWithoutVariantsDrawsWithTheErrorShaderAndQueuesItsShader)
 {
     ShaderAssetPtr errorShader = MakeShaderAsset(ShaderText("Hidden/Error", {CompiledPass(0, 1)}), kApplyTwoPrograms);
