@@ -66,9 +66,22 @@ void AssignTextureToProperty(BuiltinTextureRecord& record, TextureID textureID, 
 
 namespace
 {
-// One counter for every sheet, so that a version is never seen on two.
+// One counter for every sheet, so that a version is never seen on two. A
+// thread takes its versions from blocks of its own, so that a write (one
+// per value a render loop sets) costs no locked add; blocks never overlap.
 std::atomic<uint64_t> s_SheetVersions{0};
-uint64_t NextSheetVersion() { return s_SheetVersions.fetch_add(1, std::memory_order_relaxed) + 1; }
+constexpr uint64_t kSheetVersionBlock = uint64_t(1) << 16;
+uint64_t NextSheetVersion()
+{
+    thread_local uint64_t t_Next = 0;
+    thread_local uint64_t t_End = 0;
+    if (t_Next == t_End)
+    {
+        t_Next = s_SheetVersions.fetch_add(kSheetVersionBlock, std::memory_order_relaxed) + 1;
+        t_End = t_Next + kSheetVersionBlock;
+    }
+    return t_Next++;
+}
 }
 
 ShaderPropertySheet::ShaderPropertySheet(int32_t label)
