@@ -24,6 +24,10 @@ struct OutputState
     FILE* wav = nullptr;
     uint64_t wavDataBytes = 0;
     bool sdlAudio = false;    // the SDL audio subsystem is ours to quit
+    // SDL's audio driver being stopped on driverStop (StopUnusedSDLDriver):
+    // the subsystem stays counted as ours, its driver is down once joined.
+    Thread driverStop;
+    bool driverStopped = false;
     SDL_AudioDeviceID device = 0;
     int knownDevices = -1;
     unsigned int updates = 0;
@@ -43,11 +47,50 @@ OutputState* State(SystemImpl* system)
     return system->outputState;
 }
 
+// Joins a driver stop under way; SDL calls on the audio driver come after.
+void JoinSDLDriverStop(OutputState* state)
+{
+    if (state->driverStopped)
+        state->driverStop.WaitForExit();
+}
+
 bool StartSDLAudio(OutputState* state)
 {
+    JoinSDLDriverStop(state);
     if (!state->sdlAudio)
+    {
         state->sdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    else if (state->driverStopped && SDL_AudioInit(nullptr) != 0)
+    {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        state->sdlAudio = false;
+    }
+    state->driverStopped = false;
     return state->sdlAudio;
+}
+
+void* StopSDLDriver(void*)
+{
+    SDL_AudioQuit();
+    return nullptr;
+}
+
+// An output other than the device's runs (the listing found no device and
+// the null output was chosen, say), and it never asks SDL again: no device
+// is opened or polled for until the output closes. SDL's ALSA driver keeps
+// a hot-plug thread that sleeps in 100 ms steps, and quitting the driver
+// joins it: up to 100 ms, which quitting at release paid on the main thread.
+// The driver is stopped now on a thread of ours instead, long done when the
+// output is released; only the driver (SDL_AudioQuit), so the subsystem
+// counts, which the host's video and controllers share, stay on the calling
+// thread. Nothing else in the program uses SDL's audio.
+void StopUnusedSDLDriver(OutputState* state)
+{
+    if (!state->sdlAudio || state->driverStopped)
+        return;
+    state->driverStop.SetName("SoundDriverStop");
+    state->driverStopped = state->driverStop.Run(StopSDLDriver, nullptr);
 }
 
 int SDLDeviceCount(SystemImpl* system)
@@ -266,6 +309,8 @@ FMOD_RESULT OpenOutput(SystemImpl* system, void* extraDriverData)
     }
     if (result != FMOD_OK)
         CloseOutput(system);
+    else if (system->activeOutput != FMOD_OUTPUTTYPE_SDL2 && system->outputState != nullptr)
+        StopUnusedSDLDriver(system->outputState);
     return result;
 }
 
@@ -305,6 +350,7 @@ void ReleaseOutputState(SystemImpl* system)
     if (state == nullptr)
         return;
     CloseOutput(system);
+    JoinSDLDriverStop(state);
     if (state->sdlAudio)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     DeleteObject(state);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include "Runtime/Platform/FMOD/SoundLibraryJournal.h"
 #include "tests/Platform/FMOD/SoundLibraryTestUtilities.h"
 
@@ -245,6 +247,48 @@ TEST(SoundLibraryOutputs, DeviceOutputPlaysThroughSDL)
     ASSERT_EQ(FMOD_OK, system->getOutput(&output));
     EXPECT_EQ(FMOD_OUTPUTTYPE_SDL2, output);
     ASSERT_EQ(FMOD_OK, system->release());
+}
+
+// The null output chosen after a listing started SDL's audio stops SDL's
+// driver on a thread of its own (its ALSA driver's quit waits out a 100 ms
+// sleep); a listing after close starts the driver again, and the device it
+// lists plays.
+TEST(SoundLibraryOutputs, TheNullOutputStopsSDLsDriverAndAListingAfterCloseStartsItAgain)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    g_DeviceEnds = 0;
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD_OK, FMOD::System_Create(&system));
+    int drivers = 0;
+    ASSERT_EQ(FMOD_OK, system->getNumDrivers(&drivers));
+    ASSERT_EQ(1, drivers);
+    ASSERT_NE(nullptr, SDL_GetCurrentAudioDriver());
+    ASSERT_EQ(FMOD_OK, system->setOutput(FMOD_OUTPUTTYPE_NOSOUND));
+    ASSERT_EQ(FMOD_OK, system->init(8, FMOD_INIT_NORMAL, nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (SDL_GetCurrentAudioDriver() != nullptr && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(nullptr, SDL_GetCurrentAudioDriver());
+    ASSERT_EQ(FMOD_OK, system->getNumDrivers(&drivers));
+    EXPECT_EQ(1, drivers); // the null output's own driver
+
+    ASSERT_EQ(FMOD_OK, system->close());
+    ASSERT_EQ(FMOD_OK, system->setOutput(FMOD_OUTPUTTYPE_SDL2));
+    ASSERT_EQ(FMOD_OK, system->getNumDrivers(&drivers));
+    EXPECT_EQ(1, drivers);
+    EXPECT_STREQ("dummy", SDL_GetCurrentAudioDriver());
+    ASSERT_EQ(FMOD_OK, system->init(8, FMOD_INIT_NORMAL, nullptr));
+    FMOD::Channel* channel = PlayNow(system, MakeConstantSound(system, 1000, 4800, 1));
+    ASSERT_EQ(FMOD_OK, channel->setCallback(CountEnd));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_DeviceEnds == 0 && std::chrono::steady_clock::now() < end)
+    {
+        ASSERT_EQ(FMOD_OK, system->update());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(1, g_DeviceEnds.load());
+    ASSERT_EQ(FMOD_OK, system->release());
+    EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_AUDIO));
 }
 
 namespace
