@@ -194,8 +194,15 @@ bool ReportScreenshot()
 }
 }
 
+// Generated (tavix_link_class_library_images): the class library's native
+// images linked into the player.
+void RegisterClassLibraryImages();
+
 int main(int argc, char** argv)
 {
+    // Before the script runtime starts, which looks them up as it loads each
+    // assembly.
+    RegisterClassLibraryImages();
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, options, error))
