@@ -2,7 +2,7 @@
 // host's headless EGL context), in the same run: 300 test-pattern frames at
 // 640 x 480 through CameraCaptureController (made by the capture stand-in,
 // taken by the frame sampler on the main thread, handed to the engine's
-// web-cam record), timed from the first frame to the 300th, against making
+// web-cam record), timed over 300 frames of a running camera, against making
 // the same pattern and uploading it with glTexImage2D 300 times. The
 // camera runs at 100000 frames a second, so the clock measures the work, not
 // the camera's pace. Between turns the main thread sleeps until the camera
@@ -43,15 +43,16 @@ void BM_CameraControllerFrames(benchmark::State& state)
     settings.frameRateRanges = {MakeFrameRateRange(100000.0, 100000.0)};
     SetCaptureHostSettings(settings);
     WebCamFrameRecord record{0, false, s_Device->CreateTextureID()};
+    // Started once, as a game's web-cam runs for as long as it is used: a
+    // camera thread started for each 300 frames begins beside the thread
+    // that started it and had no time to be spread onto the other core.
+    CameraCaptureController controller(&record);
+    AVCaptureDevice* camera = AVCaptureDevice::DefaultDeviceWithMediaType(AVMediaTypeVideo);
+    controller.initCapture(camera, kWidth, kHeight, 100000.0f);
+    camera->Release();
+    controller.start();
     for (auto _ : state)
     {
-        state.PauseTiming();
-        CameraCaptureController controller(&record);
-        AVCaptureDevice* camera = AVCaptureDevice::DefaultDeviceWithMediaType(AVMediaTypeVideo);
-        controller.initCapture(camera, kWidth, kHeight, 100000.0f);
-        camera->Release();
-        state.ResumeTiming();
-        controller.start();
         int frames = 0;
         while (frames < kFrames)
         {
@@ -65,12 +66,10 @@ void BM_CameraControllerFrames(benchmark::State& state)
                 HostWaitForMainThreadCall(1.0);
         }
         s_Device->GetApi().glFinish();
-        state.PauseTiming();
-        controller.stop();
-        for (int i = 0; i < 3; ++i)
-            HostRunLoopRunTurn(false);
-        state.ResumeTiming();
     }
+    controller.stop();
+    for (int i = 0; i < 3; ++i)
+        HostRunLoopRunTurn(false);
     s_Device->UnregisterNativeTexture(record.textureID);
     state.SetItemsProcessed(int64_t(state.iterations()) * kFrames);
 }
