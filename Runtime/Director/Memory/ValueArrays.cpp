@@ -40,66 +40,75 @@ bool IndexInside(uint32_t index, uint32_t count)
     return index < count;
 }
 
-// count elements of value at the element's alignment; false when refused.
+// A record and its six parts in one block: the record, then each part at
+// its element's alignment. An Animator's evaluation reads many records a
+// frame, most with a few elements a part; a block per part put each part on
+// cache lines of its own.
 template<class T>
-bool AllocatePart(BlobArray<T>& part, uint32_t count, const T& value, size_t alignment, memory::Allocator& allocator)
+size_t PlanPart(size_t at, uint32_t count, size_t alignment)
 {
-    part.count = 0;
-    part.data.Set(nullptr);
-    if (count == 0)
-        return true;
-    T* elements = static_cast<T*>(allocator.Allocate(size_t(count) * sizeof(T), alignment));
-    if (elements == nullptr)
-        return false;
+    at = (at + alignment - 1) & ~(alignment - 1);
+    return at + size_t(count) * sizeof(T);
+}
+
+template<class T>
+void PlacePart(uint8_t* base, size_t& at, BlobArray<T>& part, uint32_t count, const T& value, size_t alignment)
+{
+    at = (at + alignment - 1) & ~(alignment - 1);
+    T* elements = reinterpret_cast<T*>(base + at);
     for (uint32_t i = 0; i < count; ++i)
         new (elements + i) T(value);
     part.count = count;
-    part.data.Set(elements);
-    return true;
+    part.data.Set(count != 0 ? elements : nullptr);
+    at += size_t(count) * sizeof(T);
 }
 
-template<class T>
-void FreePart(BlobArray<T>& part, memory::Allocator& allocator)
+constexpr size_t kRecordAlignment = 16;
+
+// A record with parts of the counts, each element of a part its value;
+// null when refused.
+template<class Record, class Bool, class I, class F, class V>
+Record* CreateRecord(const ValuePartCounts& counts, const Bool& boolValue, const I& intValue, const F& floatValue,
+                     const V& position, const V& rotation, const V& scale, size_t scalarAlignment, size_t vectorAlignment,
+                     memory::Allocator& allocator)
 {
-    if (!part.data.IsNull())
-        allocator.Deallocate(part.data.Get());
-    part.count = 0;
-    part.data.Set(nullptr);
+    size_t size = sizeof(Record);
+    size = PlanPart<Bool>(size, counts.bools, alignof(Bool));
+    size = PlanPart<I>(size, counts.ints, scalarAlignment);
+    size = PlanPart<F>(size, counts.floats, scalarAlignment);
+    size = PlanPart<V>(size, counts.positions, vectorAlignment);
+    size = PlanPart<V>(size, counts.quaternions, vectorAlignment);
+    size = PlanPart<V>(size, counts.scales, vectorAlignment);
+    uint8_t* base = static_cast<uint8_t*>(allocator.Allocate(size, kRecordAlignment));
+    if (base == nullptr)
+        return nullptr;
+    std::memset(base, 0, sizeof(Record));
+    Record* record = new (base) Record();
+    size_t at = sizeof(Record);
+    PlacePart(base, at, record->m_BoolValues, counts.bools, boolValue, alignof(Bool));
+    PlacePart(base, at, record->m_IntValues, counts.ints, intValue, scalarAlignment);
+    PlacePart(base, at, record->m_FloatValues, counts.floats, floatValue, scalarAlignment);
+    PlacePart(base, at, record->m_PositionValues, counts.positions, position, vectorAlignment);
+    PlacePart(base, at, record->m_QuaternionValues, counts.quaternions, rotation, vectorAlignment);
+    PlacePart(base, at, record->m_ScaleValues, counts.scales, scale, vectorAlignment);
+    return record;
 }
 
-// The six parts of any of the three records, freed, then the record.
+// The record's block, its parts with it.
 template<class Record>
 void DestroyParts(Record* record, memory::Allocator& allocator)
 {
-    if (record == nullptr)
-        return;
-    FreePart(record->m_BoolValues, allocator);
-    FreePart(record->m_IntValues, allocator);
-    FreePart(record->m_FloatValues, allocator);
-    FreePart(record->m_PositionValues, allocator);
-    FreePart(record->m_QuaternionValues, allocator);
-    FreePart(record->m_ScaleValues, allocator);
-    allocator.Deallocate(record);
+    if (record != nullptr)
+        allocator.Deallocate(record);
 }
 
 // A mask or weight record: no bool part, every element value.
 template<class Record, class T>
 Record* CreateFlags(const ValueArrayConstant& constant, const T& value, memory::Allocator& allocator)
 {
-    Record* record = CreateBlobRecord<Record>(&allocator);
-    if (record == nullptr)
-        return nullptr;
-    const ValuePartCounts counts = CountValueParts(constant);
-    if (!AllocatePart(record->m_IntValues, counts.ints, value, alignof(T), allocator) ||
-        !AllocatePart(record->m_FloatValues, counts.floats, value, alignof(T), allocator) ||
-        !AllocatePart(record->m_PositionValues, counts.positions, value, alignof(T), allocator) ||
-        !AllocatePart(record->m_QuaternionValues, counts.quaternions, value, alignof(T), allocator) ||
-        !AllocatePart(record->m_ScaleValues, counts.scales, value, alignof(T), allocator))
-    {
-        DestroyParts(record, allocator);
-        return nullptr;
-    }
-    return record;
+    ValuePartCounts counts = CountValueParts(constant);
+    counts.bools = 0;
+    return CreateRecord<Record>(counts, value, value, value, value, value, value, alignof(T), alignof(T), allocator);
 }
 
 template<class Record, class Operation>
@@ -170,21 +179,8 @@ void CopyMappedValue(const ValueConstant& s, const ValueArray& source, const Val
 
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    ValueArray* values = CreateBlobRecord<ValueArray>(&allocator);
-    if (values == nullptr)
-        return nullptr;
-    const ValuePartCounts counts = CountValueParts(constant);
-    if (!AllocatePart(values->m_BoolValues, counts.bools, false, 1, allocator) ||
-        !AllocatePart(values->m_IntValues, counts.ints, int32_t(0), 4, allocator) ||
-        !AllocatePart(values->m_FloatValues, counts.floats, 0.0f, 4, allocator) ||
-        !AllocatePart(values->m_PositionValues, counts.positions, float4(0, 0, 0, 0), 16, allocator) ||
-        !AllocatePart(values->m_QuaternionValues, counts.quaternions, float4(0, 0, 0, 1), 16, allocator) ||
-        !AllocatePart(values->m_ScaleValues, counts.scales, float4(1, 1, 1, 1), 16, allocator))
-    {
-        DestroyValueArray(values, allocator);
-        return nullptr;
-    }
-    return values;
+    return CreateRecord<ValueArray>(CountValueParts(constant), false, int32_t(0), 0.0f, float4(0, 0, 0, 0),
+                                    float4(0, 0, 0, 1), float4(1, 1, 1, 1), 4, 16, allocator);
 }
 
 void DestroyValueArray(ValueArray* values, memory::Allocator& allocator)

@@ -13,8 +13,9 @@
 // quaternions (0, 0, 0, 1), scales (1, 1, 1, 1).
 //
 // Creators and destroyers take the allocator the record lives in (bind time
-// only); copies and mask operations allocate nothing and lock nothing (they
-// run per Animator per frame). An "m_Index" past its part is a fault of the
+// only); a created record and its parts are one block, which only its
+// destroyer frees (parts are never replaced). Copies and mask operations
+// allocate nothing and lock nothing (they run per Animator per frame). An "m_Index" past its part is a fault of the
 // caller's data: asserted in debug builds, skipped otherwise (controller
 // constants arrive checked).
 
