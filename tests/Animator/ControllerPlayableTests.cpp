@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Director/Controller/AnimatorController.h"
@@ -370,6 +372,9 @@ TEST_F(ControllerPlayableTest, AClipDestroyedUnderItsPlayingNodeReadsAsMissing)
         SCOPED_TRACE(crossFade ? "cross-fading" : "one clip");
         description.stateMachines[0].states[0].transitions[0].duration = crossFade ? 0.5f : 0.0f;
         node->SetController(Controller());
+        // The second frame plays on undisturbed, as the frames before a
+        // destroy usually do.
+        Step();
         Step();
         if (crossFade)
         {
@@ -392,5 +397,38 @@ TEST_F(ControllerPlayableTest, AClipDestroyedUnderItsPlayingNodeReadsAsMissing)
         EXPECT_EQ(clipNode->GetStateMessages(), uint32_t(kStateMessageNone));
         node->SetController(nullptr);
     }
+}
+
+// A recorded frame restored while the playing state's one clip ran
+// undisturbed: the restore clears the state playables, and the step after
+// playback builds them again and places the clip at the recorded time,
+// although the machine's memory sits where it sat before.
+TEST_F(ControllerPlayableTest, ARestoredFrameBuildsThePlayingStateAgain)
+{
+    Bind();
+    node->FlattenMemory();
+    for (int frame = 0; frame < 2; ++frame)
+        Step();
+    const size_t size = size_t(node->GetMemory()->m_FlatSize);
+    ASSERT_NE(size, 0u);
+    std::vector<uint64_t> recording((size + 7) / 8);
+    std::memcpy(recording.data(), node->GetControllerMemory(), size);
+    for (int frame = 0; frame < 3; ++frame)
+        Step();
+    const kinovar::ControllerMemory* before = node->GetControllerMemory();
+
+    ASSERT_TRUE(node->RestoreMemory(*reinterpret_cast<const kinovar::ControllerMemory*>(recording.data())));
+    ASSERT_EQ(node->GetControllerMemory(), before);  // restored in place
+    AnimationPlayable* mixer = node->GetMotionSetMixer(0, 0);
+    EXPECT_EQ(mixer->GetAnimationInput(0), nullptr);
+    node->GetControllerMemory()->m_InPlayback = false;
+    Step();
+    AnimationPlayable* state = mixer->GetAnimationInput(0);
+    ASSERT_NE(state, nullptr);
+    AnimationClipPlayable* clipNode = static_cast<AnimationClipPlayable*>(state->GetAnimationInput(0));
+    ASSERT_NE(clipNode, nullptr);
+    EXPECT_NE(clipNode->GetClip(), nullptr);
+    EXPECT_NEAR(clipNode->GetTime(), 0.3, 1e-5);  // the recorded 0.2 s and this frame's 0.1 s
+    EXPECT_EQ(mixer->GetInputWeight(0), 1.0f);
 }
 }

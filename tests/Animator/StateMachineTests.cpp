@@ -513,36 +513,52 @@ TEST(StateMachineTransitionTest, ExitTimesFireWhenTheNormalizedTimeCrossesThem)
     EXPECT_FALSE(kinovar::TestTransition(never, nullptr, values, 0.6f, 0.4f, overshoot));
 }
 
+// Each case by itself (EvaluateCondition) and as the one condition of a
+// transition the step searches, on the frame that builds the state and on
+// the one-clip frames after it.
 TEST_F(StateMachineTest, ConditionsTestTheirParameterByType)
 {
-    IdleAndShow(smt::Transition{});
-    Bind();
-    SetInt(kSmtTint, 3);
-    SetBool(kSmtShow, true);
-    SetFloat(kSmtX, 0.5f);
     struct Case
     {
         uint32_t mode, id;
         float threshold;
         bool holds;
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {kinovar::kConditionEquals, kSmtTint, 3.0f, true},     {kinovar::kConditionNotEqual, kSmtTint, 3.0f, false},
         {kinovar::kConditionNotEqual, kSmtTint, 4.0f, true},   {kinovar::kConditionGreater, kSmtTint, 2.5f, true},
+        {kinovar::kConditionLess, kSmtTint, 3.5f, true},       {kinovar::kConditionLess, kSmtTint, 3.0f, false},
+        {kinovar::kConditionNotEqual, kSmtTint, nan, true},    {kinovar::kConditionEquals, kSmtTint, nan, false},
         {kinovar::kConditionIf, kSmtTint, 0.0f, false},        {kinovar::kConditionIf, kSmtShow, 0.0f, true},
-        {kinovar::kConditionIfNot, kSmtShow, 0.0f, false},     {kinovar::kConditionGreater, kSmtShow, 0.0f, false},
+        {kinovar::kConditionIfNot, kSmtShow, 0.0f, false},     {kinovar::kConditionIfNot, kSmtB, 0.0f, true},
+        {kinovar::kConditionGreater, kSmtShow, 0.0f, false},   {kinovar::kConditionIf, kSmtB, 0.0f, false},
         {kinovar::kConditionGreater, kSmtX, 0.2f, true},       {kinovar::kConditionLess, kSmtX, 0.2f, false},
-        {kinovar::kConditionEquals, kSmtX, 0.5f, false},       {kinovar::kConditionExitTime, kSmtShow, 0.0f, false},
-        {kinovar::kConditionIf, 0xDEAD, 0.0f, false},
+        {kinovar::kConditionLess, kSmtX, 0.7f, true},          {kinovar::kConditionGreater, kSmtX, nan, false},
+        {kinovar::kConditionEquals, kSmtX, 0.5f, false},       {kinovar::kConditionNotEqual, kSmtX, 0.2f, false},
+        {kinovar::kConditionExitTime, kSmtShow, 0.0f, false},  {kinovar::kConditionIf, 0xDEAD, 0.0f, false},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " on " << c.id << " against " << c.threshold);
+        Release();
+        smt::Transition transition;
+        transition.conditions = {SmtCondition(c.mode, c.id, c.threshold)};
+        transition.destination = 1;
+        transition.duration = 0.5f;
+        IdleAndShow(transition);
+        Bind();
+        SetInt(kSmtTint, 3);
+        SetBool(kSmtShow, true);
+        SetFloat(kSmtX, 0.5f);
         kinovar::ConditionConstant condition;
         condition.m_ConditionMode = c.mode;
         condition.m_EventID = c.id;
         condition.m_EventThreshold = c.threshold;
-        EXPECT_EQ(kinovar::EvaluateCondition(condition, constant->m_Values.Get(), *memory->m_Values), c.holds)
-            << "mode " << c.mode << " on " << c.id;
+        EXPECT_EQ(kinovar::EvaluateCondition(condition, constant->m_Values.Get(), *memory->m_Values), c.holds);
+        for (int frame = 0; frame < 3; ++frame)
+            Step();
+        EXPECT_EQ(Memory().m_InTransition, c.holds);
     }
 }
 

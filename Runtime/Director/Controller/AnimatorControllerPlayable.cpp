@@ -1053,9 +1053,14 @@ void AnimatorControllerPlayable::ClearMotionSetPlayables(void* self, uint32_t st
     AnimationPlayable* mixer = node.GetMotionSetMixer(stateMachine, motionSet);
     if (mixer == nullptr)
         return;
-    // The next step builds the states again from the restored memory.
+    // The next step builds the states again from the restored memory (and
+    // must not trust the playables it found before).
     kinovar::DestroyMotionSetPort(*mixer, kinovar::kNextStateSlot, node.GetAllocator());
     kinovar::DestroyMotionSetPort(*mixer, kinovar::kCurrentStateSlot, node.GetAllocator());
+    const kinovar::ControllerWorkspace* workspace = node.m_Memory != nullptr ? node.m_Memory->m_Workspace : nullptr;
+    if (workspace != nullptr && stateMachine < workspace->m_StateMachineCount &&
+        workspace->m_StateMachineOutput[stateMachine] != nullptr)
+        ++workspace->m_StateMachineOutput[stateMachine]->m_PlayableChanges;
 }
 
 bool AnimatorControllerPlayable::RestoreMemory(const kinovar::ControllerMemory& recorded)

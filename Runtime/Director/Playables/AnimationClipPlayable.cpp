@@ -395,15 +395,9 @@ float MappedClipTime(const kinovar::ClipMuscleConstant& clip, float normalizedTi
 
 AnimationClipPlayable::AnimationClipPlayable()
     : m_Memory(nullptr),
-      m_Time(0.0f),
-      m_PreviousTime(0.0f),
-      m_Speed(1.0f),
-      m_Mirror(false),
-      m_CycleOffset(0.0f),
-      m_WriteDefaultValues(true),
-      m_StateMessages(kStateNone),
+      m_Frame(&m_OwnFrame),
+      m_OwnFrame(),
       m_StateMachineMemory(nullptr),
-      m_StateInfo(),
       m_ClipID(kInstanceIDNone),
       m_Clip(nullptr),
       m_ClipRemovals(GetInstanceIDMapRemovalCount()),
@@ -426,6 +420,15 @@ void AnimationClipPlayable::FreeMemory()
     m_Memory->~Memory();
     GetAllocator().Deallocate(m_Memory);
     m_Memory = nullptr;
+}
+
+void AnimationClipPlayable::BindFrame(Frame* frame)
+{
+    Frame* target = frame != nullptr ? frame : &m_OwnFrame;
+    if (target == m_Frame)
+        return;
+    *target = *m_Frame;
+    m_Frame = target;
 }
 
 void AnimationClipPlayable::SetClip(AnimationClip* clip)
@@ -454,15 +457,15 @@ void AnimationClipPlayable::PrepareFrame(const PlayerFrameInfo& info)
     const uint32_t counter = uint32_t(info.updateCounter);
     if (GetPlayState() == kPlayablePaused || counter == m_LastPreparedFrame)
         return;
-    m_PreviousTime = m_Time;
-    m_Time += float(double(m_TimeScale) * (info.time - info.previousTime));
+    m_Frame->previousTime = m_Frame->time;
+    m_Frame->time += float(double(m_TimeScale) * (info.time - info.previousTime));
     m_LastPreparedFrame = counter;
 }
 
 void AnimationClipPlayable::SetTime(double time)
 {
-    m_PreviousTime = m_Time;
-    m_Time = float(time);
+    m_Frame->previousTime = m_Frame->time;
+    m_Frame->time = float(time);
 }
 
 void AnimationClipPlayable::ReleaseScriptingHandle()
@@ -523,10 +526,11 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
     ScratchCurves curveBuffer(clip != nullptr ? memory->m_CurveCount : 0, scratch);
     kinovar::ClipOutput* curves = clip != nullptr ? curveBuffer.Get() : nullptr;
 
+    const Frame& frame = *m_Frame;
     // No clip data: defaults, or the reference values marked.
     if (curves == nullptr)
     {
-        if (m_WriteDefaultValues)
+        if (frame.writeDefaultValues)
             kinovar::ClearValueArrayMask(mask);
         else
         {
@@ -541,16 +545,16 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
 
     const float length = clip->m_StopTime - clip->m_StartTime;
     kinovar::ClipMotionInput motionInput;
-    motionInput.normalizedTime = length != 0.0f ? m_Time / length : 0.0f;
-    motionInput.prevNormalizedTime = length != 0.0f ? m_PreviousTime / length : 0.0f;
+    motionInput.normalizedTime = length != 0.0f ? frame.time / length : 0.0f;
+    motionInput.prevNormalizedTime = length != 0.0f ? frame.previousTime / length : 0.0f;
     const int32_t target = input.m_Input != nullptr ? input.m_Input->m_SamplingIntParameter : 0;
     motionInput.targetIndex = target < 0 ? 0 : (target > 5 ? 5 : target);
     motionInput.targetNormalizedTime = input.m_Input != nullptr ? input.m_Input->m_SamplingFloatParameter : 1.0f;
-    motionInput.speed = m_Speed;
-    motionInput.mirror = m_Mirror;
-    motionInput.cycleOffset = m_CycleOffset;
+    motionInput.speed = frame.speed;
+    motionInput.mirror = frame.mirror;
+    motionInput.cycleOffset = frame.cycleOffset;
     float wrapped = 0.0f, cycles = 0.0f;
-    const float clipTime = MappedClipTime(*clip, motionInput.normalizedTime, m_CycleOffset, m_Speed, wrapped, cycles);
+    const float clipTime = MappedClipTime(*clip, motionInput.normalizedTime, frame.cycleOffset, frame.speed, wrapped, cycles);
 
     if (motion != nullptr)
     {
@@ -561,9 +565,9 @@ void AnimationClipPlayable::Evaluate(const AnimationPlayableEvaluationConstant& 
     }
 
     kinovar::EvaluateClip(*clip->m_Clip, clipTime, *memory->m_ClipMemory, *curves);
-    const bool useDefaults = m_WriteDefaultValues || input.m_ReferenceValues == nullptr;
+    const bool useDefaults = frame.writeDefaultValues || input.m_ReferenceValues == nullptr;
     WrittenParts parts(useDefaults ? *constant.m_DefaultValues : *input.m_ReferenceValues, values, mask);
-    WriteSampledCurves(*memory->m_Bindings, curves->m_Values, curves->m_Count, parts, !m_WriteDefaultValues,
+    WriteSampledCurves(*memory->m_Bindings, curves->m_Values, curves->m_Count, parts, !frame.writeDefaultValues,
                        constant.m_IntegerRemapStride);
 
     const bool loopBlend = clip->m_LoopTime && clip->m_LoopBlend;
@@ -681,14 +685,15 @@ bool AnimationClipPlayable::AccumulateWeighted(const AnimationPlayableEvaluation
     if (curves == nullptr)
         return false;
     // The clip time as Evaluate maps it.
+    const Frame& frame = *m_Frame;
     const float length = clip->m_StopTime - clip->m_StartTime;
-    const float normalizedTime = length != 0.0f ? m_Time / length : 0.0f;
+    const float normalizedTime = length != 0.0f ? frame.time / length : 0.0f;
     float wrapped = 0.0f, cycles = 0.0f;
-    const float clipTime = MappedClipTime(*clip, normalizedTime, m_CycleOffset, m_Speed, wrapped, cycles);
+    const float clipTime = MappedClipTime(*clip, normalizedTime, frame.cycleOffset, frame.speed, wrapped, cycles);
     kinovar::EvaluateClip(*clip->m_Clip, clipTime, *memory->m_ClipMemory, *curves);
-    const bool useDefaults = m_WriteDefaultValues || input.m_ReferenceValues == nullptr;
+    const bool useDefaults = frame.writeDefaultValues || input.m_ReferenceValues == nullptr;
     SummedParts parts(useDefaults ? *constant.m_DefaultValues : *input.m_ReferenceValues, sum, weights, written, weight);
-    WriteSampledCurves(*memory->m_Bindings, curves->m_Values, curves->m_Count, parts, !m_WriteDefaultValues,
+    WriteSampledCurves(*memory->m_Bindings, curves->m_Values, curves->m_Count, parts, !frame.writeDefaultValues,
                        constant.m_IntegerRemapStride);
     return true;
 }
@@ -709,19 +714,20 @@ void AnimationClipPlayable::CollectClipEvents(ClipEventRanges& ranges, float wei
 {
     AnimationClip* clip = GetClip();
     const kinovar::ClipMuscleConstant* data = clip != nullptr ? clip->GetClipMuscleConstant() : nullptr;
-    const bool entering = (m_StateMessages & kStateEnter) != 0, exiting = (m_StateMessages & kStateExit) != 0;
+    const Frame& frame = *m_Frame;
+    const bool entering = (frame.stateMessages & kStateEnter) != 0, exiting = (frame.stateMessages & kStateExit) != 0;
     if (clip != nullptr && data != nullptr && !clip->GetEvents().empty() && (weight > 0.0f || entering || exiting))
     {
         ClipEventRange range;
         range.m_Clip = clip;
-        range.m_StateInfo = m_StateInfo;
+        range.m_StateInfo = frame.stateInfo;
         range.m_ClipInstanceID = clip->GetInstanceID();
         range.m_Weight = weight;
-        range.m_Speed = m_Speed * m_StateInfo.speedMultiplier;
+        range.m_Speed = frame.speed * frame.stateInfo.speedMultiplier;
         const float length = clip->GetLength() != 0.0f ? clip->GetLength() : 1.0f;
         float wrapped = 0.0f, cycles = 0.0f;
-        range.m_PreviousTime = MappedClipTime(*data, m_PreviousTime / length, m_CycleOffset, m_Speed, wrapped, cycles);
-        range.m_Time = MappedClipTime(*data, m_Time / length, m_CycleOffset, m_Speed, wrapped, cycles);
+        range.m_PreviousTime = MappedClipTime(*data, frame.previousTime / length, frame.cycleOffset, frame.speed, wrapped, cycles);
+        range.m_Time = MappedClipTime(*data, frame.time / length, frame.cycleOffset, frame.speed, wrapped, cycles);
         if (entering)
         {
             if (range.m_Time == 0.0f || range.m_PreviousTime == 0.0f)
@@ -734,7 +740,7 @@ void AnimationClipPlayable::CollectClipEvents(ClipEventRanges& ranges, float wei
             // The span ends where the state's transition ends.
             const kinovar::StateMachineMemory& machine = *m_StateMachineMemory;
             float transitionWrapped = 0.0f, transitionCycles = 0.0f;
-            const float transitionStart = MappedClipTime(*data, machine.m_TransitionStartTime, m_CycleOffset, m_Speed,
+            const float transitionStart = MappedClipTime(*data, machine.m_TransitionStartTime, frame.cycleOffset, frame.speed,
                                                          transitionWrapped, transitionCycles);
             const float carried = transitionWrapped == 0.0f ? transitionCycles : 0.0f;
             const float duration = machine.m_FixedTransition ? machine.m_TransitionDuration : machine.m_TransitionDuration * length;

@@ -24,6 +24,23 @@ struct ClipMemory;
 struct StateMachineMemory;
 }
 
+// What a frame sets on a clip node and its evaluation reads: times
+// (seconds), the sampling settings and the state it plays for. The node
+// keeps its own; a state machine's common frame keeps it in the machine's
+// workspace instead (AnimationClipPlayable::BindFrame), so that the step
+// writes its own record and not the node.
+struct AnimationClipFrame
+{
+    float time = 0.0f;
+    float previousTime = 0.0f;
+    float speed = 1.0f;
+    float cycleOffset = 0.0f;
+    uint32_t stateMessages = 128; // none
+    bool mirror = false;
+    bool writeDefaultValues = true;
+    AnimatorStateInfo stateInfo{};
+};
+
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
@@ -47,8 +64,15 @@ public:
         uint32_t m_CurveCount = 0;
     };
 
+    using Frame = AnimationClipFrame;
+
     AnimationClipPlayable();
     ~AnimationClipPlayable() override;
+
+    // Moves the node's frame into the given record (null: back into the
+    // node), carrying its present contents. The record must outlive the
+    // node's use of it: its owner rebinds or destroys the node first.
+    void BindFrame(Frame* frame);
 
     // The node holds its clip by instance ID. The pointer beside it is a
     // cache, good while no object has left the instance-ID table since it
@@ -67,7 +91,7 @@ public:
     // Once per update counter while playing: time += time scale x delta.
     void PrepareFrame(const PlayerFrameInfo& info) override;
     void SetTime(double time) override;
-    double GetTime() const override { return m_Time; }
+    double GetTime() const override { return m_Frame->time; }
     void ReleaseScriptingHandle() override;
 
     void AllocateMemory(const AnimationPlayableEvaluationConstant& constant) override;
@@ -80,25 +104,25 @@ public:
     void CollectClipEvents(ClipEventRanges& ranges, float weight) override;
     void InvalidateMemory() override;
     Object* GetAsset() const override;
-    void SetStateMessages(uint32_t messages) override { m_StateMessages = messages; }
+    void SetStateMessages(uint32_t messages) override { m_Frame->stateMessages = messages; }
 
-    float GetPreviousTime() const { return m_PreviousTime; }
+    float GetPreviousTime() const { return m_Frame->previousTime; }
     // Both times at once (seconds): the state machine step places a state's
     // clips where the state's normalized times put them.
     void SetTimes(float time, float previousTime)
     {
-        m_Time = time;
-        m_PreviousTime = previousTime;
+        m_Frame->time = time;
+        m_Frame->previousTime = previousTime;
     }
-    void SetSpeed(float speed) { m_Speed = speed; }
-    float GetSpeed() const { return m_Speed; }
-    void SetMirror(bool mirror) { m_Mirror = mirror; }
-    void SetCycleOffset(float offset) { m_CycleOffset = offset; }
-    void SetWriteDefaultValues(bool write) { m_WriteDefaultValues = write; }
-    bool GetWriteDefaultValues() const { return m_WriteDefaultValues; }
-    uint32_t GetStateMessages() const { return m_StateMessages; }
+    void SetSpeed(float speed) { m_Frame->speed = speed; }
+    float GetSpeed() const { return m_Frame->speed; }
+    void SetMirror(bool mirror) { m_Frame->mirror = mirror; }
+    void SetCycleOffset(float offset) { m_Frame->cycleOffset = offset; }
+    void SetWriteDefaultValues(bool write) { m_Frame->writeDefaultValues = write; }
+    bool GetWriteDefaultValues() const { return m_Frame->writeDefaultValues; }
+    uint32_t GetStateMessages() const { return m_Frame->stateMessages; }
     void SetStateMachineMemory(kinovar::StateMachineMemory* memory) { m_StateMachineMemory = memory; }
-    AnimatorStateInfo& GetStateInfo() { return m_StateInfo; }
+    AnimatorStateInfo& GetStateInfo() { return m_Frame->stateInfo; }
     void SetTimeScale(float scale) { m_TimeScale = scale; }
     const Memory* GetMemory() const { return IsMemoryReady() ? m_Memory : nullptr; }
 
@@ -107,15 +131,10 @@ private:
     AnimationClip* ResolveClip() const;
 
     Memory* m_Memory;
-    float m_Time;
-    float m_PreviousTime;
-    float m_Speed;
-    bool m_Mirror;
-    float m_CycleOffset;
-    bool m_WriteDefaultValues;
-    uint32_t m_StateMessages;
+    // m_OwnFrame, or the record BindFrame moved it into.
+    Frame* m_Frame;
+    Frame m_OwnFrame;
     kinovar::StateMachineMemory* m_StateMachineMemory;
-    AnimatorStateInfo m_StateInfo;
     InstanceID m_ClipID;
     mutable std::atomic<AnimationClip*> m_Clip;
     // The table's removal count when m_Clip was taken.

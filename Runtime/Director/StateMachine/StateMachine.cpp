@@ -117,25 +117,33 @@ uint32_t FirstEvalMessages(const StateMachineInput& input)
     return input.m_FirstEval == kControllerFirstStepThisFrame ? kStateMessagesEntered : kStateMessagesUpdated;
 }
 
-// A condition with its parameter found: what to compare and where.
-enum BoundOp : uint32_t
+// A condition with its parameter found: the value (of the bool, int or
+// float values, read as a float) compared with the threshold, holding when
+// the outcome is one of those its mask takes. A bool is set when above 0.5
+// and clear when below; "not equal" takes every outcome but equality (an
+// unordered one too, as with a NaN threshold).
+enum BoundSource : uint8_t
 {
-    kBoundNever,
-    kBoundBoolSet,
-    kBoundBoolClear,
-    kBoundFloatGreater,
-    kBoundFloatLess,
-    kBoundIntGreater,
-    kBoundIntLess,
-    kBoundIntEqual,
-    kBoundIntNotEqual,
+    kSourceNone,
+    kSourceBool,
+    kSourceInt,
+    kSourceFloat,
+};
+
+enum BoundOutcome : uint8_t
+{
+    kOutcomeGreater = 1,
+    kOutcomeLess = 2,
+    kOutcomeEqual = 4,
+    kOutcomeUnordered = 8,
 };
 
 struct BoundCondition
 {
-    uint32_t op = kBoundNever;
     uint32_t index = 0;
     float threshold = 0.0f;
+    uint8_t source = kSourceNone;
+    uint8_t outcomes = 0;
 };
 
 // One entry per position of a transition list (null transitions included,
@@ -145,6 +153,10 @@ struct BoundTransition
     const TransitionConstant* transition = nullptr;
     uint32_t firstCondition = 0;
     uint32_t conditionCount = 0;
+    // The constant's exit time, copied so that the search reads the
+    // binding alone until a transition fires.
+    float exitTime = 0.0f;
+    bool hasExitTime = false;
 };
 
 struct BoundList
@@ -178,6 +190,12 @@ struct BoundState
 
 }
 
+// A clip node's frame record on a cache line of its own.
+struct alignas(64) StateClipFrame
+{
+    AnimationClipFrame frame;
+};
+
 struct StateMachineBinding
 {
     const StateMachineConstant* machine = nullptr;
@@ -204,20 +222,28 @@ BoundCondition BindCondition(const ConditionConstant& condition, const ValueArra
     {
         case kValueBool:
         case kValueTrigger:
-            bound.op = mode == kConditionIf ? kBoundBoolSet : mode == kConditionIfNot ? kBoundBoolClear : kBoundNever;
+            if (mode != kConditionIf && mode != kConditionIfNot)
+                break;
+            bound.source = kSourceBool;
+            bound.threshold = 0.5f;
+            bound.outcomes = mode == kConditionIf ? kOutcomeGreater : kOutcomeLess;
             break;
         case kValueInt:
-            bound.op = mode == kConditionEquals    ? kBoundIntEqual
-                       : mode == kConditionNotEqual ? kBoundIntNotEqual
-                       : mode == kConditionGreater  ? kBoundIntGreater
-                       : mode == kConditionLess     ? kBoundIntLess
-                                                    : kBoundNever;
+            bound.source = kSourceInt;
+            bound.outcomes = mode == kConditionEquals      ? kOutcomeEqual
+                             : mode == kConditionNotEqual ? kOutcomeGreater | kOutcomeLess | kOutcomeUnordered
+                             : mode == kConditionGreater  ? kOutcomeGreater
+                             : mode == kConditionLess     ? kOutcomeLess
+                                                          : 0;
             break;
         case kValueFloat:
-            bound.op = mode == kConditionGreater ? kBoundFloatGreater : mode == kConditionLess ? kBoundFloatLess : kBoundNever;
+            bound.source = kSourceFloat;
+            bound.outcomes = mode == kConditionGreater ? kOutcomeGreater : mode == kConditionLess ? kOutcomeLess : 0;
             break;
         default: break;
     }
+    if (bound.outcomes == 0)
+        bound.source = kSourceNone;
     return bound;
 }
 
@@ -247,6 +273,8 @@ void BindList(const BlobArray<OffsetPtr<TransitionConstant>>& list, const ValueA
         if (entry.IsNull())
             continue;
         bound.transition = entry.Get();
+        bound.exitTime = entry->m_ExitTime;
+        bound.hasExitTime = entry->m_HasExitTime;
         bound.firstCondition = conditions;
         for (const OffsetPtr<ConditionConstant>& condition : entry->m_ConditionConstantArray)
         {
@@ -282,12 +310,14 @@ void FreeBinding(StateMachineWorkspace& workspace)
 // The workspace's binding for this machine and value table, made when it has
 // none or one for others; null when no memory could be had (the step then
 // reads the constant directly).
-const StateMachineBinding* BindingFor(const StateMachineConstant& machine, StateMachineWorkspace& workspace)
+StateMachineBinding* BindingFor(const StateMachineConstant& machine, StateMachineWorkspace& workspace)
 {
-    const StateMachineBinding* current = workspace.m_Binding;
+    StateMachineBinding* current = workspace.m_Binding;
     if (current != nullptr && current->machine == &machine && current->values == workspace.m_ValueArrayConstant)
         return current;
     FreeBinding(workspace);
+    // What the one-clip frame found was for the machine bound before.
+    workspace.m_Steady = StateMachineSteadyClip();
     if (workspace.m_Allocator == nullptr)
         return nullptr;
     const uint32_t states = machine.m_StateConstantArray.count;
@@ -339,21 +369,33 @@ const StateMachineBinding* BindingFor(const StateMachineConstant& machine, State
 bool BoundConditionHolds(const BoundCondition& condition, const ValueArray& values)
 {
     const uint32_t index = condition.index;
-    switch (condition.op)
+    float value;
+    if (condition.source == kSourceFloat)
     {
-        case kBoundBoolSet: return index < values.m_BoolValues.count && values.m_BoolValues[index];
-        case kBoundBoolClear: return index < values.m_BoolValues.count && !values.m_BoolValues[index];
-        case kBoundFloatGreater:
-            return index < values.m_FloatValues.count && values.m_FloatValues[index] > condition.threshold;
-        case kBoundFloatLess: return index < values.m_FloatValues.count && values.m_FloatValues[index] < condition.threshold;
-        case kBoundIntGreater:
-            return index < values.m_IntValues.count && float(values.m_IntValues[index]) > condition.threshold;
-        case kBoundIntLess: return index < values.m_IntValues.count && float(values.m_IntValues[index]) < condition.threshold;
-        case kBoundIntEqual: return index < values.m_IntValues.count && float(values.m_IntValues[index]) == condition.threshold;
-        case kBoundIntNotEqual:
-            return index < values.m_IntValues.count && float(values.m_IntValues[index]) != condition.threshold;
-        default: return false;
+        if (index >= values.m_FloatValues.count)
+            return false;
+        value = values.m_FloatValues[index];
     }
+    else if (condition.source == kSourceInt)
+    {
+        if (index >= values.m_IntValues.count)
+            return false;
+        value = float(values.m_IntValues[index]);
+    }
+    else if (condition.source == kSourceBool)
+    {
+        if (index >= values.m_BoolValues.count)
+            return false;
+        value = values.m_BoolValues[index] ? 1.0f : 0.0f;
+    }
+    else
+        return false;
+    const float threshold = condition.threshold;
+    const uint32_t outcome = value > threshold    ? kOutcomeGreater
+                             : value < threshold  ? kOutcomeLess
+                             : value == threshold ? kOutcomeEqual
+                                                  : kOutcomeUnordered;
+    return (outcome & condition.outcomes) != 0;
 }
 
 float Fraction(float value)
@@ -363,12 +405,11 @@ float Fraction(float value)
 
 // Whether a transition's exit time lies between the normalized times
 // previous and current (true without one); overshoot: how far past it.
-bool ExitTimePasses(const TransitionConstant& transition, float current, float previous, float& overshoot)
+bool ExitTimePasses(bool hasExitTime, float exit, float current, float previous, float& overshoot)
 {
     overshoot = 0.0f;
-    if (!transition.m_HasExitTime)
+    if (!hasExitTime)
         return true;
-    const float exit = transition.m_ExitTime;
     if (exit > 1.0f)
     {
         if (!(previous < exit && exit <= current))
@@ -395,17 +436,17 @@ bool ExitTimePasses(const TransitionConstant& transition, float current, float p
 bool BoundTransitionPasses(const BoundTransition& bound, const BoundCondition* conditions, const ValueArray& values,
                            float current, float previous, float& overshoot)
 {
-    const TransitionConstant& transition = *bound.transition;
-    if (!transition.m_HasExitTime && bound.conditionCount == 0)
+    if (!bound.hasExitTime && bound.conditionCount == 0)
     {
         overshoot = 0.0f;
         return false;
     }
-    if (!ExitTimePasses(transition, current, previous, overshoot))
+    if (!ExitTimePasses(bound.hasExitTime, bound.exitTime, current, previous, overshoot))
         return false;
+    const BoundCondition* condition = conditions + bound.firstCondition;
     for (uint32_t i = 0; i < bound.conditionCount; ++i)
     {
-        if (!BoundConditionHolds(conditions[bound.firstCondition + i], values))
+        if (!BoundConditionHolds(condition[i], values))
             return false;
     }
     return true;
@@ -421,7 +462,7 @@ struct StepContext
     StateMachineWorkspace& workspace;
     GotoStateRequest& request;
     uint32_t motionSets;
-    const StateMachineBinding* binding;
+    StateMachineBinding* binding;
 };
 
 const BoundState* BoundStateOf(const StepContext& step, uint32_t index)
@@ -604,9 +645,10 @@ float EvaluateState(StepContext& step, const StateConstant& state, uint32_t stat
 
 // The common frame: one motion set, the current state a single clip leaf,
 // no transition, goto request or promotion under way. Does for it what
-// marking the clips, EvaluateState and the auto weights do, in one visit of
-// the clip node and without the blend-tree records; false, with nothing
-// changed, for any other frame.
+// marking the clips, EvaluateState and the auto weights do, writing the
+// clip's frame record without the blend-tree records, and visiting the
+// playables only when they may not be those of the last such frame; false,
+// with nothing changed, for any other frame.
 bool StepSingleClipState(StepContext& step, const StateConstant& state, float& previousTime)
 {
     StateMachineMemory& memory = step.memory;
@@ -616,20 +658,46 @@ bool StepSingleClipState(StepContext& step, const StateConstant& state, float& p
         return false;
     const BoundState* bound = BoundStateOf(step, memory.m_CurrentStateIndex);
     AnimationPlayable* mixer = output.m_MotionSetMixers[0];
-    if (bound == nullptr || mixer == nullptr || mixer->GetAnimationInput(kNextStateSlot) != nullptr)
+    // The frame exists exactly when the blend-tree records have room for a
+    // node.
+    if (bound == nullptr || mixer == nullptr || step.workspace.m_OneClipFrame == nullptr)
         return false;
-    AnimationPlayable* stateMixer = mixer->GetAnimationInput(kCurrentStateSlot);
-    if (stateMixer == nullptr || stateMixer->GetInputCount() != 1)
-        return false;
-    AnimationPlayable* node = stateMixer->GetAnimationInput(0);
-    const BlendTreeConstant* tree = TreeOf(state, 0);
-    const StateMachineMotionSetWorkspace& records = step.workspace.m_MotionSets[0];
-    if (node == nullptr || !node->IsClipNode() || tree == nullptr || tree->m_NodeArray.count != 1 ||
-        records.m_Input == nullptr || records.m_Workspace->m_NodeCount == 0 || records.m_Output->m_Capacity == 0)
-        return false;
-    const BlendTreeNodeConstant* leaf = tree->m_NodeArray[0].Get();
-    if (leaf == nullptr || leaf->m_ClipID == kNoClip)
-        return false;
+
+    StateMachineSteadyClip& steady = step.workspace.m_Steady;
+    AnimationClipFrame& frame = step.workspace.m_OneClipFrame->frame;
+    const uint64_t removals = GetInstanceIDMapRemovalCount();
+    if (steady.m_Mixer != mixer || steady.m_PlayableChanges != output.m_PlayableChanges || steady.m_State != memory.m_CurrentStateIndex ||
+        steady.m_Removals != removals || steady.m_Memory != &memory)
+    {
+        steady = StateMachineSteadyClip();
+        const BlendTreeConstant* tree = TreeOf(state, 0);
+        if (tree == nullptr || tree->m_NodeArray.count != 1)
+            return false;
+        const BlendTreeNodeConstant* leaf = tree->m_NodeArray[0].Get();
+        if (leaf == nullptr || leaf->m_ClipID == kNoClip || mixer->GetAnimationInput(kNextStateSlot) != nullptr)
+            return false;
+        AnimationPlayable* stateMixer = mixer->GetAnimationInput(kCurrentStateSlot);
+        if (stateMixer == nullptr || stateMixer->GetInputCount() != 1)
+            return false;
+        AnimationPlayable* node = stateMixer->GetAnimationInput(0);
+        if (node == nullptr || !node->IsClipNode())
+            return false;
+        // The leaf takes the whole weight, and the state's own port plays.
+        mixer->SetInputWeight(kCurrentStateSlot, 1.0f);
+        stateMixer->SetInputWeight(0, 1.0f);
+        AnimationClipPlayable& clipNode = static_cast<AnimationClipPlayable&>(*node);
+        clipNode.BindFrame(&frame);
+        clipNode.SetStateMachineMemory(&memory);
+        steady.m_Mixer = mixer;
+        steady.m_PlayableChanges = output.m_PlayableChanges;
+        steady.m_State = memory.m_CurrentStateIndex;
+        steady.m_Removals = removals;
+        steady.m_Clip = clipNode.GetClip();
+        steady.m_Memory = &memory;
+        steady.m_Leaf = leaf;
+    }
+    const BlendTreeNodeConstant* leaf = steady.m_Leaf;
+    AnimationClip* clip = steady.m_Clip;
 
     const StateMachineInput& input = step.input;
     const ValueArray& values = *input.m_Values;
@@ -639,14 +707,10 @@ bool StepSingleClipState(StepContext& step, const StateConstant& state, float& p
     bound->Read(values, speedParameter, mirror, cycleOffset);
     const float leafCycleBase = (mirror ? 0.5f : 0.0f) + std::clamp(cycleOffset, 0.0f, 1.0f);
 
-    // The leaf takes the whole weight, and the state's own port plays.
-    mixer->SetInputWeight(kCurrentStateSlot, 1.0f);
-    stateMixer->SetInputWeight(0, 1.0f);
-    AnimationClipPlayable& clipNode = static_cast<AnimationClipPlayable&>(*node);
-    clipNode.SetSpeed(state.m_Speed * (leaf->m_Duration != 0.0f ? 1.0f / leaf->m_Duration : 1.0f));
-    clipNode.SetMirror(mirror != leaf->m_Mirror);
-    clipNode.SetCycleOffset(leafCycleBase + leaf->m_CycleOffset);
-    AnimatorStateInfo& info = clipNode.GetStateInfo();
+    frame.speed = state.m_Speed * (leaf->m_Duration != 0.0f ? 1.0f / leaf->m_Duration : 1.0f);
+    frame.mirror = mirror != leaf->m_Mirror;
+    frame.cycleOffset = leafCycleBase + leaf->m_CycleOffset;
+    AnimatorStateInfo& info = frame.stateInfo;
     info.shortNameHash = int32_t(state.m_NameID);
     info.nameHash = int32_t(state.m_PathID);
     info.fullPathHash = int32_t(state.m_FullPathID);
@@ -656,7 +720,6 @@ bool StepSingleClipState(StepContext& step, const StateConstant& state, float& p
     // The tree's length is the listed clip's; when the node plays that very
     // clip (no override replaced it) its length is at hand without looking
     // the clip up by its ID.
-    AnimationClip* clip = clipNode.GetClip();
     const AnimationClipVector* list = input.m_Clips;
     const uint32_t clipID = leaf->m_ClipID;
     const bool listed = clip != nullptr && list != nullptr && clipID < list->size() &&
@@ -674,12 +737,12 @@ bool StepSingleClipState(StepContext& step, const StateConstant& state, float& p
     const float time = previous + h * input.m_DeltaTime / duration;
 
     const uint32_t messages = FirstEvalMessages(input);
-    clipNode.SetStateMessages(clip != nullptr ? messages : uint32_t(kStateMessageNone));
+    frame.stateMessages = clip != nullptr ? messages : uint32_t(kStateMessageNone);
     if (clip != nullptr)
     {
-        clipNode.SetTimes(time * clipLength, previous * clipLength);
-        clipNode.SetStateMachineMemory(&memory);
-        clipNode.SetWriteDefaultValues(state.m_WriteDefaultValues);
+        frame.time = time * clipLength;
+        frame.previousTime = previous * clipLength;
+        frame.writeDefaultValues = state.m_WriteDefaultValues;
         info.normalizedTime = time;
         info.length = slotDuration;
         info.speed = state.m_Speed;
@@ -895,15 +958,17 @@ void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& al
 }
 
 
-// The workspace, its motion-set records and each one's blend-tree records
-// lie in one block: the step reads them all every frame, and apart they
-// would each be a cache line of their own somewhere in the heap.
+// The workspace, its motion-set records, the one-clip frame's record and
+// each motion set's blend-tree records lie in one block: the step reads
+// them all every frame, and apart they would each be a cache line of their
+// own somewhere in the heap.
 StateMachineWorkspace* CreateStateMachineWorkspace(uint32_t motionSetCount, uint32_t largestNodeCount,
                                                    memory::Allocator& allocator)
 {
     BlockLayout layout;
     layout.Take<StateMachineWorkspace>(1);
     const uint64_t sets = layout.Take<StateMachineMotionSetWorkspace>(motionSetCount);
+    const uint64_t frame = layout.Take<StateClipFrame>(1);
     struct Records
     {
         uint64_t input, output, leaves, workspace, nodeWeights, childWeights, neighbours, pairs;
@@ -935,7 +1000,7 @@ StateMachineWorkspace* CreateStateMachineWorkspace(uint32_t motionSetCount, uint
     }
     if (layout.size > UINT32_MAX)
         return nullptr;
-    void* storage = allocator.Allocate(size_t(layout.size), alignof(std::max_align_t));
+    void* storage = allocator.Allocate(size_t(layout.size), alignof(StateClipFrame));
     if (storage == nullptr)
         return nullptr;
     std::memset(storage, 0, size_t(layout.size));
@@ -944,6 +1009,8 @@ StateMachineWorkspace* CreateStateMachineWorkspace(uint32_t motionSetCount, uint
     workspace->m_Allocator = &allocator;
     if (motionSetCount == 0)
         return workspace;
+    if (largestNodeCount != 0)
+        workspace->m_OneClipFrame = new (bytes + frame) StateClipFrame();
     workspace->m_MotionSets = reinterpret_cast<StateMachineMotionSetWorkspace*>(bytes + sets);
     workspace->m_MotionSetCount = motionSetCount;
     for (uint32_t i = 0; i < motionSetCount; ++i)
@@ -1076,7 +1143,7 @@ bool TestTransition(const TransitionConstant& transition, const ValueArrayConsta
         overshoot = 0.0f;
         return false;
     }
-    return ExitTimePasses(transition, current, previous, overshoot) &&
+    return ExitTimePasses(transition.m_HasExitTime, transition.m_ExitTime, current, previous, overshoot) &&
            (!hasConditions || ConditionsHold(transition.m_ConditionConstantArray, constant, values));
 }
 
@@ -1176,6 +1243,7 @@ void BuildStatePlayables(const StateConstant& state, const StateMachineInput& in
                          StateSlot slot)
 {
     memory::Allocator& allocator = *input.m_Allocator;
+    ++output.m_PlayableChanges;
     for (uint32_t ms = 0; ms < output.m_MotionSetCount; ++ms)
     {
         AnimationPlayable* mixer = output.m_MotionSetMixers[ms];
@@ -1220,6 +1288,7 @@ void BuildStatePlayables(const StateConstant& state, const StateMachineInput& in
     }
 }
 
+
 void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachineInput& input, StateMachineOutput& output,
                           StateMachineMemory& memory, StateMachineWorkspace& workspace)
 {
@@ -1258,6 +1327,8 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     float currentPrevious = memory.m_CurrentStatePreviousTime;
     if (current == nullptr || !StepSingleClipState(step, *current, currentPrevious))
     {
+        // This frame may change the playables and their weights.
+        step.workspace.m_Steady = StateMachineSteadyClip();
         MarkStateClips(output, kStateMessageNone, kCurrentStateSlot);
         MarkStateClips(output, kStateMessageNone, kNextStateSlot);
 

@@ -14,6 +14,15 @@
 // without a clip, which writes nothing). The step sets the port and leaf
 // weights and the clip nodes' times, speeds and state messages.
 //
+// The common frame (one motion set, the current state one clip, no
+// transition under way) does not reach into the nodes: the clip node's
+// frame (AnimationClipPlayable::Frame: times, speed, state info, messages)
+// lives in a record of the workspace that the node is bound to and its
+// evaluation reads, and while the playables are those the last such frame
+// found (nothing built or removed since), the step writes that record and
+// the machine's memory only. Every other frame visits the nodes and writes
+// their own frames.
+//
 // States of a machine (its memory's flags): playing the current state; in a
 // transition (next state at port 1, the transition time rising to 1); in a
 // dynamic transition (from a goto request: no transition is searched until
@@ -37,6 +46,7 @@
 #include "Runtime/Director/StateMachine/StateMachineBehaviourSender.h"
 
 class AnimationPlayable;
+struct AnimationClipFrame;
 
 namespace kinovar
 {
@@ -60,23 +70,27 @@ struct ClipOverride
     PPtr<AnimationClip> m_OverrideClip;
 };
 
+// Made for every call: the pointers come first and the scalars after, so
+// that the compiler clears the record with a few vector stores (ordered
+// otherwise, g++ clears it with a string store, which on this path cost
+// more than the rest of the record's fill).
 struct StateMachineInput
 {
-    float m_DeltaTime = 0.0f;
     const ClipOverride* m_ClipOverrides = nullptr;
-    uint32_t m_ClipOverrideCount = 0;
     const AnimationClipVector* m_Clips = nullptr;
-    float m_Speed = 1.0f;
     ValueArray* m_Values = nullptr;
     // One per motion set: 1 for motion set 0, a synchronized layer's weight
     // when it affects timing, else 0. Null: motion set 0 alone.
     const float* m_MotionSetTimingWeights = nullptr;
     // The owning layer's request; null when no layer owns the machine.
     GotoStateRequest* m_GotoState = nullptr;
-    int32_t m_FirstEval = kControllerNeverStepped;
     IStateMachineBehaviourSender* m_Sender = nullptr;
-    int32_t m_LayerIndex = 0;
     memory::Allocator* m_Allocator = nullptr;
+    float m_DeltaTime = 0.0f;
+    float m_Speed = 1.0f;
+    uint32_t m_ClipOverrideCount = 0;
+    int32_t m_FirstEval = kControllerNeverStepped;
+    int32_t m_LayerIndex = 0;
 };
 
 struct StateMachineOutput
@@ -91,6 +105,10 @@ struct StateMachineOutput
     bool m_Interrupted = false;
     // This call made or destroyed playables (they need evaluation memory).
     bool m_PlayablesChanged = false;
+    // Counts changes to the state playables (BuildStatePlayables, a
+    // restored frame clearing them): the step trusts the nodes it found last
+    // frame only while this holds.
+    uint32_t m_PlayableChanges = 0;
 };
 
 struct StateMachineMotionSetWorkspace
@@ -101,6 +119,24 @@ struct StateMachineMotionSetWorkspace
 };
 
 struct StateMachineBinding;
+struct StateClipFrame;
+
+// What the one-clip frame found in the playables when it last visited them:
+// while the same mixer holds the same playables (nothing built since, no
+// object removed, the same state and memory) a frame writes the clip's
+// frame record without visiting a node; the port and leaf weights it set
+// then still hold, as only the step sets them.
+struct StateMachineSteadyClip
+{
+    const AnimationPlayable* m_Mixer = nullptr; // null: none found
+    uint32_t m_PlayableChanges = 0;
+    uint32_t m_State = 0;
+    uint64_t m_Removals = 0;
+    AnimationClip* m_Clip = nullptr;
+    const StateMachineMemory* m_Memory = nullptr;
+    // The state's one leaf.
+    const BlendTreeNodeConstant* m_Leaf = nullptr;
+};
 
 struct StateMachineWorkspace
 {
@@ -112,6 +148,11 @@ struct StateMachineWorkspace
     // allocator the workspace came from.
     StateMachineBinding* m_Binding = nullptr;
     memory::Allocator* m_Allocator = nullptr;
+    // What the one-clip frame found, and the record its clip node plays
+    // from (on a cache line of its own; null when the blend-tree records
+    // have no room for a node).
+    StateMachineSteadyClip m_Steady;
+    StateClipFrame* m_OneClipFrame = nullptr;
     // The caller's: the controller's value table and one byte per bool
     // value, set where a firing transition used a trigger.
     const ValueArrayConstant* m_ValueArrayConstant = nullptr;
@@ -162,10 +203,10 @@ enum StateSlot : int32_t
 // input has weight, else none), motion set by motion set.
 void MarkStateClips(const StateMachineOutput& output, uint32_t flags, StateSlot slot);
 // Makes a state's playables at a slot of every motion-set mixer (what the
-// slot held is destroyed first).
+// slot held is destroyed first); counted in the output's m_PlayableChanges.
 void BuildStatePlayables(const StateConstant& state, const StateMachineInput& input, StateMachineOutput& output,
                          StateSlot slot);
 // Destroys what a port of a motion-set mixer holds (inputs first), back into
-// the allocator.
+// the allocator. Outside the step, count it in the output's m_PlayableChanges.
 void DestroyMotionSetPort(AnimationPlayable& mixer, int32_t port, memory::Allocator& allocator);
 }
