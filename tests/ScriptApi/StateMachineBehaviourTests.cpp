@@ -201,6 +201,48 @@ protected:
     }
 };
 
+// The evaluation pass sends the playing state's behaviours their messages
+// (enter once, then update every frame), while an Animator beside it whose
+// controller has no behaviours sends none.
+TEST_F(AnimatorEventTest, ThePassSendsThePlayingStatesBehavioursTheirMessages)
+{
+    AnimationClip* clip = EventClip();
+    clip->GetEvents().clear();
+    AnimatorController* plain = EventController(clip);
+    AnimatorController* withBehaviours = EventController(clip);
+    StateMachineBehaviourVectorDescription& ranges = withBehaviours->GetBehaviourDescriptionForEditing();
+    ranges.m_StateMachineBehaviourRanges.entries.push_back({StateKey{7, 0}, StateRange{0, 2}});
+    for (const char* className : {"EnterRecorder", "UpdateRecorder"})
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            Object::Produce(kClassMonoBehaviour, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        behaviour->SetIsPersistent(true);
+        behaviour->CreateInstanceForClass(ManagedTestClass(className), nullptr);
+        behaviour->AwakeFromLoad(kDidLoadFromDisk);
+        ranges.m_StateMachineBehaviourIndices.push_back(uint32_t(withBehaviours->GetStateMachineBehaviours().size()));
+        withBehaviours->GetStateMachineBehaviours().push_back(PPtr<MonoBehaviour>(behaviour));
+    }
+    for (AnimatorController* controller : {plain, withBehaviours})
+    {
+        GameObject* go = CreateGameObjectWithComponents("Stepper", "Transform", nullptr);
+        Animator* animator = static_cast<Animator*>(AddComponent(*go, kClassAnimator, nullptr));
+        animator->SetRuntimeAnimatorController(controller);
+    }
+    auto count = [](const std::string& calls, const std::string& call) {
+        size_t found = 0;
+        for (size_t at = calls.find(call); at != std::string::npos; at = calls.find(call, at + 1))
+            ++found;
+        return found;
+    };
+    const std::vector<std::string> frames = Frames(3, 0.1);
+    EXPECT_EQ(count(frames[0], "enter three 7 0"), 1u) << frames[0];
+    for (int i = 1; i < 3; ++i)
+    {
+        EXPECT_EQ(count(frames[size_t(i)], "update"), 1u) << frames[size_t(i)];
+        EXPECT_EQ(count(frames[size_t(i)], "enter"), 0u) << frames[size_t(i)];
+    }
+}
+
 TEST_F(AnimatorEventTest, AnEventHandlerCannotDestroyItsGameObjectDuringThePass)
 {
     AnimatorController* controller = EventController(EventClip());

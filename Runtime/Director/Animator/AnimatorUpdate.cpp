@@ -396,14 +396,21 @@ bool Animator::SendBehaviourMessages(uint32_t mask)
 {
     if (m_Root == nullptr)
         return false;
-    dynamic_array<AnimatorControllerPlayable*> nodes(kMemTempAlloc);
+    auto takesPart = [](const AnimatorControllerPlayable& node) {
+        return node.HasStateMachineBehaviours() && node.GetControllerMemory() != nullptr &&
+               node.GetControllerMemory()->m_FirstEval != kinovar::kControllerNeverStepped;
+    };
+    // Most controllers have no behaviours: then nothing is sent and the
+    // list is not copied (twice per Animator per frame).
     const dynamic_array<AnimatorControllerPlayable*>& current = GetControllerPlayables();
+    if (std::none_of(current.begin(), current.end(), [&](const AnimatorControllerPlayable* node) { return takesPart(*node); }))
+        return false;
+    dynamic_array<AnimatorControllerPlayable*> nodes(kMemTempAlloc);
     nodes.assign(current.begin(), current.end());
     bool taken = false;
     for (AnimatorControllerPlayable* node : nodes)
     {
-        if (!node->HasStateMachineBehaviours() || node->GetControllerMemory() == nullptr ||
-            node->GetControllerMemory()->m_FirstEval == kinovar::kControllerNeverStepped)
+        if (!takesPart(*node))
             continue;
         const kinovar::ControllerConstant* constant = node->GetMemory()->m_Constant;
         const uint32_t machines = constant->m_StateMachineArray.count;
