@@ -179,11 +179,11 @@ void PackValues(PackedValues& entry, Tessary::SubProgram* const* variants, const
     }
 }
 
-bool Holds(const PackedValues& entry, Tessary::SubProgram* const* variants, const ShaderPropertySheet* material,
-           const ShaderPropertySheet* global)
+// An entry packed at the material sheet's current version still holds (the
+// caller compared that version).
+bool HoldsBesideMaterial(const PackedValues& entry, Tessary::SubProgram* const* variants,
+                         const ShaderPropertySheet* global)
 {
-    if (entry.materialVersion != (material != nullptr ? material->GetVersion() : ~uint64_t(0)))
-        return false;
     if (entry.readsOutsideMaterial &&
         (entry.globalVersion != (global != nullptr ? global->GetVersion() : ~uint64_t(0)) ||
          entry.builtinVersion != BuiltinParamValues::GetVersion()))
@@ -218,7 +218,7 @@ void BindPrograms(GfxDevice& device, PackedValues* entries, uint32_t& nextEntry,
     PackedValues* entry = nullptr;
     for (int32_t i = 0; i < Tessary::Pass::kPackedValueEntries && entry == nullptr; ++i)
     {
-        if (entries[i].materialVersion == materialVersion && Holds(entries[i], variants, material, global))
+        if (entries[i].materialVersion == materialVersion && HoldsBesideMaterial(entries[i], variants, global))
             entry = &entries[i];
     }
     if (entry == nullptr)
