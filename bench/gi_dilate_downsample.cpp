@@ -2,6 +2,17 @@
 // (8 x 8 charts with 4-texel gaps: 44 % covered), against a naive per-texel loop
 // over the same neighbourhoods (float sums with a bounds check on every
 // neighbour, a fresh buffer per step), same run.
+//
+// The Masked rows do what the albedo and emission updates do: they pass the
+// system's chart mask, which holds one value per texel of the system's
+// albedo texture while the meta pass image is rendered at twice that size,
+// so the mask here is 256 x 256 and image texel (x, y) reads mask texel
+// (x / 2, y / 2). Its charts are the image's (4 x 4 mask texels, 2-texel
+// gaps), and every mask texel belongs to a chart: a gap's texels go to the
+// nearer chart, as a packer's padding does, so the holes at a chart's edge
+// fill from their own chart. The naive masked loop reads the mask at that
+// scale for the texel and every neighbour. (The unmasked rows alone were
+// measured before, which is not the road the engine takes with GI data.)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +20,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GI/Enlighten/GIDataFiles.h"
 #include "Runtime/GI/Enlighten/MetaPass.h"
 
 namespace
@@ -36,9 +48,34 @@ std::vector<uint8_t> DilateBenchImage()
     return texels;
 }
 
-void NaiveDilateAndReduce(const std::vector<uint8_t>& image, std::vector<uint8_t>& out)
+constexpr int32_t kMaskSize = kDilateSize / 2;
+
+// Chart of a mask row or column: 4 texels of a chart, then a 2-texel gap whose
+// first texel is the chart's and second the next one's.
+int32_t MaskChartIndex(int32_t m)
+{
+    return m / 6 + (m % 6 == 5 ? 1 : 0);
+}
+
+std::vector<uint32_t> DilateBenchMaskValues()
+{
+    std::vector<uint32_t> values(size_t(kMaskSize) * kMaskSize);
+    for (int32_t y = 0; y < kMaskSize; ++y)
+        for (int32_t x = 0; x < kMaskSize; ++x)
+            values[size_t(y) * kMaskSize + size_t(x)] = uint32_t(MaskChartIndex(y) * 64 + MaskChartIndex(x) + 1);
+    return values;
+}
+
+// Without kMasked the chart mask is unread (null): the unmasked baseline's
+// loop is as it was before the masked rows came.
+template <bool kMasked>
+void NaiveDilateAndReduce(const std::vector<uint8_t>& image, std::vector<uint8_t>& out, const GIChartMask* mask)
 {
     const int32_t w = kDilateSize, h = kDilateSize;
+    const auto chartAt = [&](int32_t x, int32_t y) {
+        const int32_t mx = x * mask->width / w, my = y * mask->height / h;
+        return mask->values[size_t(my) * size_t(mask->width) + size_t(mx)];
+    };
     std::vector<uint8_t> dilated(image.size(), 0);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
@@ -50,6 +87,7 @@ void NaiveDilateAndReduce(const std::vector<uint8_t>& image, std::vector<uint8_t
                 std::memcpy(o, t, 4);
                 continue;
             }
+            const uint32_t chart = kMasked ? chartAt(x, y) : 0;
             float s = 0, c[3] = {0, 0, 0};
             int n = 0;
             for (int32_t dy = -1; dy <= 1; ++dy)
@@ -60,6 +98,8 @@ void NaiveDilateAndReduce(const std::vector<uint8_t>& image, std::vector<uint8_t
                         continue;
                     const uint8_t* q = &image[(size_t(ny) * w + size_t(nx)) * 4];
                     if (q[3] == 0)
+                        continue;
+                    if (kMasked && chartAt(nx, ny) != chart)
                         continue;
                     const float a = q[3] / 255.0f;
                     for (int k = 0; k < 3; ++k)
@@ -104,11 +144,45 @@ void BM_NaiveDilateAndReduce_512(benchmark::State& state)
     std::vector<uint8_t> out;
     for (auto _ : state)
     {
-        NaiveDilateAndReduce(image, out);
+        NaiveDilateAndReduce<false>(image, out, nullptr);
         benchmark::DoNotOptimize(out.data());
     }
 }
 BENCHMARK(BM_NaiveDilateAndReduce_512)->UseRealTime();
+
+void BM_DilateAndDownsampleMasked_512(benchmark::State& state)
+{
+    const std::vector<uint8_t> image = DilateBenchImage();
+    std::vector<uint32_t> values = DilateBenchMaskValues();
+    GIChartMask mask;
+    mask.values = values.data();
+    mask.width = kMaskSize;
+    mask.height = kMaskSize;
+    std::vector<uint8_t> out(size_t(kDilateSize / 2) * (kDilateSize / 2) * 4);
+    for (auto _ : state)
+    {
+        DilateAndDownsample(image.data(), kDilateSize, kDilateSize, 1, 1, out.data(), &mask);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_DilateAndDownsampleMasked_512)->UseRealTime();
+
+void BM_NaiveDilateAndReduceMasked_512(benchmark::State& state)
+{
+    const std::vector<uint8_t> image = DilateBenchImage();
+    std::vector<uint32_t> values = DilateBenchMaskValues();
+    GIChartMask mask;
+    mask.values = values.data();
+    mask.width = kMaskSize;
+    mask.height = kMaskSize;
+    std::vector<uint8_t> out;
+    for (auto _ : state)
+    {
+        NaiveDilateAndReduce<true>(image, out, &mask);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_NaiveDilateAndReduceMasked_512)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
