@@ -154,6 +154,130 @@ TEST(GIDilationTest, AChartMaskKeepsHolesToTheirOwnChartAndIsReadAtTheImagesScal
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4, out.begin() + 8), Texels({0, 200, 0, 255}));
 }
 
+// Dilation and reduction as the rules read, texel by texel: the clipped
+// block, the mask read at the image's scale for the texel and each
+// neighbour, exact integer quotients, a hole that nothing fills keeping
+// what the buffer it is written into held.
+std::vector<uint8_t> PlainDilateAndDownsample(std::vector<uint8_t> a, int32_t w, int32_t h, int32_t downsampleCount,
+                                              int32_t dilationCount, const GIChartMask* mask)
+{
+    std::vector<uint8_t> b(a.size(), 0);
+    const auto chart = [&](int32_t x, int32_t y) {
+        return mask == nullptr ? 0u
+                               : mask->values[size_t(int64_t(y) * mask->height / h) * size_t(mask->width) +
+                                              size_t(int64_t(x) * mask->width / w)];
+    };
+    for (int32_t pass = 0; pass < dilationCount; ++pass)
+    {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+            {
+                const uint8_t* t = &a[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                uint8_t* o = &b[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                if (t[3] != 0)
+                {
+                    std::memcpy(o, t, 4);
+                    continue;
+                }
+                uint32_t n = 0, sumAlpha = 0, sum[3] = {0, 0, 0};
+                for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
+                    for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+                    {
+                        const uint8_t* q = &a[(size_t(ny) * size_t(w) + size_t(nx)) * 4];
+                        if (q[3] == 0 || chart(nx, ny) != chart(x, y))
+                            continue;
+                        ++n;
+                        sumAlpha += q[3];
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += uint32_t(q[c]) * q[3];
+                    }
+                if (n == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    o[c] = uint8_t(sum[c] / sumAlpha);
+                o[3] = uint8_t(sumAlpha / n);
+            }
+        std::swap(a, b);
+    }
+    for (int32_t i = 0; i < downsampleCount && w >= 2 && h >= 2; ++i)
+    {
+        std::vector<uint8_t> to(size_t(w / 2) * size_t(h / 2) * 4);
+        for (int32_t y = 0; y < h / 2; ++y)
+            for (int32_t x = 0; x < w / 2; ++x)
+                for (int32_t c = 0; c < 4; ++c)
+                {
+                    uint32_t total = 0;
+                    for (int32_t dy = 0; dy < 2; ++dy)
+                        for (int32_t dx = 0; dx < 2; ++dx)
+                            total += a[(size_t(2 * y + dy) * size_t(w) + size_t(2 * x + dx)) * 4 + size_t(c)];
+                    to[(size_t(y) * size_t(w / 2) + size_t(x)) * 4 + size_t(c)] = uint8_t(total >> 2);
+                }
+        a = to;
+        w /= 2;
+        h /= 2;
+    }
+    return a;
+}
+
+TEST(GIDilationTest, MaskedPassesMatchThePlainRulesAtEveryScaleBorderAndChartEdge)
+{
+    struct Case
+    {
+        int32_t width, height, maskWidth, maskHeight, dilations, downsamples;
+        bool blockCharts; // charts of 3 x 2 mask texels, else a chart per texel at random (charts touching everywhere)
+    };
+    const Case cases[] = {
+        {38, 22, 19, 11, 1, 0, true},   // the albedo update's relation: the mask at half the image's size
+        {38, 22, 19, 11, 2, 1, false},  // a second pass over the first's output, then a reduction
+        {37, 23, 37, 23, 1, 0, false},  // odd sizes, the mask at the image's size
+        {25, 10, 10, 4, 2, 0, true},    // a scale of 2.5
+        {30, 12, 10, 4, 1, 0, false},   // a scale of 3
+        {10, 6, 20, 12, 1, 0, false},   // a mask larger than the image
+        {1, 9, 1, 9, 2, 0, false},      // a single column: every texel at an edge
+        {9, 1, 9, 1, 1, 0, false},      // a single row
+        {2, 2, 1, 1, 1, 0, false},      // corners only
+        {37, 23, 0, 0, 2, 1, false},    // no mask
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " over " << c.maskWidth << "x"
+                                        << c.maskHeight << ", " << c.dilations << " passes");
+        uint32_t seed = 2024u + uint32_t(c.width * 131 + c.maskWidth);
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        // Runs of covered texels longer than four and holes whose colour bytes
+        // are not zero (only alpha marks a texel covered).
+        std::vector<uint8_t> image(size_t(c.width) * size_t(c.height) * 4);
+        for (size_t i = 0; i < image.size(); i += 4)
+        {
+            for (int k = 0; k < 3; ++k)
+                image[i + size_t(k)] = uint8_t(next());
+            image[i + 3] = next() % 5 < 3 ? uint8_t(1 + next() % 255) : 0;
+        }
+        std::vector<uint32_t> values(size_t(c.maskWidth) * size_t(c.maskHeight));
+        for (int32_t y = 0; y < c.maskHeight; ++y)
+            for (int32_t x = 0; x < c.maskWidth; ++x)
+                values[size_t(y) * size_t(c.maskWidth) + size_t(x)] =
+                    c.blockCharts ? uint32_t((x / 3) * 7 + y / 2) : 1 + next() % 3;
+        GIChartMask mask;
+        mask.values = values.data();
+        mask.width = c.maskWidth;
+        mask.height = c.maskHeight;
+        const GIChartMask* used = values.empty() ? nullptr : &mask;
+
+        const std::vector<uint8_t> expected =
+            PlainDilateAndDownsample(image, c.width, c.height, c.downsamples, c.dilations, used);
+        std::vector<uint8_t> out(expected.size());
+        LogCapture capture;
+        DilateAndDownsample(image.data(), c.width, c.height, c.downsamples, c.dilations, out.data(), used);
+        EXPECT_TRUE(capture.Messages().empty());
+        const auto differs = std::mismatch(out.begin(), out.end(), expected.begin());
+        EXPECT_EQ(differs.first, out.end()) << "first differing texel " << (differs.first - out.begin()) / 4;
+    }
+}
+
 TEST(GIMetaPassTest, EmissionDrawsOnlyMaterialsOfTheAskedKindThatAreNotBlack)
 {
     EXPECT_TRUE(IsMaterialDrawnForGIEmission(1, kGIMetaRealtimeEmissive));

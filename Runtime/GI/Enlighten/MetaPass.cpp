@@ -41,19 +41,13 @@ ShaderPropertyName s_OneOverOutputBoost("tavix_OneOverOutputBoost");
 ShaderPropertyName s_MaxOutputValue("tavix_MaxOutputValue");
 ShaderPropertyName s_UseLinearSpace("tavix_UseLinearSpace");
 
-// The chart value of each image texel: the mask read at the texel's place
-// scaled to the mask's size. Null when there is no usable mask.
+// A usable chart mask and the image it is read for: image texel (x, y)
+// reads mask texel (x x maskWidth / width, y x maskHeight / height). Null
+// values when there is no usable mask.
 struct MaskSampler
 {
     const uint32_t* values = nullptr;
     int32_t maskWidth = 0, maskHeight = 0, width = 0, height = 0;
-
-    uint32_t At(int32_t x, int32_t y) const
-    {
-        const int64_t mx = int64_t(x) * maskWidth / width;
-        const int64_t my = int64_t(y) * maskHeight / height;
-        return values[size_t(my) * size_t(maskWidth) + size_t(mx)];
-    }
 };
 
 MaskSampler MakeMaskSampler(const GIChartMask* mask, int32_t width, int32_t height)
@@ -87,49 +81,6 @@ inline void WriteDilatedTexel(uint8_t* out, uint32_t n, uint32_t sumAlpha, const
     out[1] = uint8_t(double(sum[1]) * r + 1e-7);
     out[2] = uint8_t(double(sum[2]) * r + 1e-7);
     out[3] = uint8_t(sumAlpha / n);
-}
-
-// One pass from a into b with a chart mask: an uncovered texel counts only
-// the neighbours of its own chart.
-void DilatePassWithMask(const uint8_t* a, uint8_t* b, int32_t width, int32_t height, const MaskSampler& mask)
-{
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const int32_t y0 = y > 0 ? y - 1 : 0;
-        const int32_t y1 = y + 1 < height ? y + 1 : height - 1;
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const uint8_t* texel = a + (size_t(y) * size_t(width) + size_t(x)) * 4;
-            uint8_t* out = b + (size_t(y) * size_t(width) + size_t(x)) * 4;
-            if (texel[3] != 0)
-            {
-                std::memcpy(out, texel, 4);
-                continue;
-            }
-            const int32_t x0 = x > 0 ? x - 1 : 0;
-            const int32_t x1 = x + 1 < width ? x + 1 : width - 1;
-            const uint32_t chart = mask.At(x, y);
-            uint32_t sumAlpha = 0, n = 0, sum[3] = {0, 0, 0};
-            for (int32_t ny = y0; ny <= y1; ++ny)
-            {
-                const uint8_t* row = a + size_t(ny) * size_t(width) * 4;
-                for (int32_t nx = x0; nx <= x1; ++nx)
-                {
-                    const uint8_t* neighbour = row + size_t(nx) * 4;
-                    const uint32_t alpha = neighbour[3];
-                    if (alpha == 0 || mask.At(nx, ny) != chart)
-                        continue;
-                    ++n;
-                    sumAlpha += alpha;
-                    sum[0] += neighbour[0] * alpha;
-                    sum[1] += neighbour[1] * alpha;
-                    sum[2] += neighbour[2] * alpha;
-                }
-            }
-            if (n != 0)
-                WriteDilatedTexel(out, n, sumAlpha, sum);
-        }
-    }
 }
 
 // A neighbour's share of the sums; an uncovered one (alpha 0) adds nothing.
@@ -183,27 +134,30 @@ inline __m128i LoadTexel(const uint8_t* texel)
 
 // The eight neighbours of an interior texel summed as the scalar code does,
 // as (sum r a, sum g a, sum b a, sum a).
-struct DilateSums
-{
-    uint32_t colour[3];
-    uint32_t alpha;
-};
-
-inline DilateSums SumInteriorNeighbours(const uint8_t* up, const uint8_t* t, const uint8_t* down)
+inline __m128i SumInteriorNeighbours(const uint8_t* up, const uint8_t* t, const uint8_t* down)
 {
     __m128i sums = _mm_setzero_si128();
     sums = AddNeighbourPair(sums, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(up - 4)));
     sums = AddNeighbourPair(sums, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(down - 4)));
     sums = AddNeighbourPair(sums, _mm_unpacklo_epi32(LoadTexel(up + 4), LoadTexel(down + 4)));
-    sums = AddNeighbourPair(sums, _mm_unpacklo_epi32(LoadTexel(t - 4), LoadTexel(t + 4)));
-    DilateSums result;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&result), sums);
-    return result;
+    return AddNeighbourPair(sums, _mm_unpacklo_epi32(LoadTexel(t - 4), LoadTexel(t + 4)));
 }
 
-inline void WriteDilatedTexel(uint8_t* out, uint32_t n, const DilateSums& sums)
+// The scalar writer's average from sums in lanes, (sum r a, sum g a,
+// sum b a, sum a) over (sum a, sum a, sum a, n) in one single-precision
+// division. Every numerator and divisor is below 2^24, so exact as a float;
+// a quotient that is not whole lies at least 1 / 2040 from the integers
+// beside it while its rounding error is at most 2^-17 (quotients are at most
+// 255), so truncation gives the integer quotient.
+inline void WriteDilatedSums(uint8_t* out, uint32_t n, __m128i sums)
 {
-    WriteDilatedTexel(out, n, sums.alpha, sums.colour);
+    // sum a <= 8 x 255 leaves lane 3's upper half zero for n.
+    const __m128i divisors = _mm_insert_epi16(_mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3)), int(n), 6);
+    const __m128i quotients =
+        _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sums), _mm_cvtepi32_ps(divisors)));
+    const __m128i words = _mm_packs_epi32(quotients, quotients);
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(out, &bytes, 4);
 }
 #endif
 
@@ -236,7 +190,7 @@ void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height)
             const uint32_t n = (up[-1] != 0) + (up[3] != 0) + (up[7] != 0) + (t[-1] != 0) + (t[7] != 0) +
                                (down[-1] != 0) + (down[3] != 0) + (down[7] != 0);
             if (n != 0)
-                WriteDilatedTexel(out + size_t(x) * 4, n, SumInteriorNeighbours(up, t, down));
+                WriteDilatedSums(out + size_t(x) * 4, n, SumInteriorNeighbours(up, t, down));
 #else
             uint32_t n = 0, sumAlpha = 0, sum[3] = {0, 0, 0};
             AddDilateNeighbour(up - 4, n, sumAlpha, sum);
@@ -251,6 +205,191 @@ void DilatePass(const uint8_t* a, uint8_t* b, int32_t width, int32_t height)
                 WriteDilatedTexel(out + size_t(x) * 4, n, sumAlpha, sum);
 #endif
         }
+    }
+}
+
+// A masked pass reads the mask through per-image-column tables: each
+// column's mask column, worked out once per image, and the mask rows of
+// the texel's row and the rows beside it spread out to one chart value per
+// image column, each mask row once while the rows move down (three kept,
+// so the divisions and the mask's indexing leave the per-neighbour work).
+struct ChartRows
+{
+    const MaskSampler* mask = nullptr;
+    int32_t* maskColumn = nullptr; // width values
+    uint32_t* rows[3] = {};        // width values each
+    int32_t rowOf[3] = {-1, -1, -1};
+
+    int32_t MaskRow(int32_t y) const { return int32_t(int64_t(y) * mask->maskHeight / mask->height); }
+
+    // The spread-out mask row, filled when it is not kept already into a slot
+    // that holds neither of the other two rows the texel row reads.
+    const uint32_t* Row(int32_t maskRow, int32_t inUse0, int32_t inUse1)
+    {
+        int32_t slot = 0;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            if (rowOf[i] == maskRow)
+                return rows[i];
+            if (rowOf[i] != inUse0 && rowOf[i] != inUse1)
+                slot = i;
+        }
+        const uint32_t* from = mask->values + size_t(maskRow) * size_t(mask->maskWidth);
+        uint32_t* to = rows[slot];
+        for (int32_t x = 0; x < mask->width; ++x)
+            to[x] = from[maskColumn[x]];
+        rowOf[slot] = maskRow;
+        return to;
+    }
+};
+
+// An uncovered texel's block clipped to the image, counting only the
+// neighbours of its own chart; charts[0..2] are the chart rows of rows
+// y - 1, y and y + 1 (those outside the image unread).
+void DilateMaskedEdgeTexel(const uint8_t* a, uint8_t* out, int32_t width, int32_t height, int32_t x, int32_t y,
+                           const uint32_t* const charts[3])
+{
+    const int32_t x0 = x > 0 ? x - 1 : 0, x1 = x + 1 < width ? x + 1 : width - 1;
+    const int32_t y0 = y > 0 ? y - 1 : 0, y1 = y + 1 < height ? y + 1 : height - 1;
+    const uint32_t chart = charts[1][x];
+    uint32_t n = 0, sumAlpha = 0, sum[3] = {0, 0, 0};
+    for (int32_t ny = y0; ny <= y1; ++ny)
+    {
+        const uint32_t* rowCharts = charts[ny - y + 1];
+        for (int32_t nx = x0; nx <= x1; ++nx)
+            if (rowCharts[nx] == chart)
+                AddDilateNeighbour(a + (size_t(ny) * size_t(width) + size_t(nx)) * 4, n, sumAlpha, sum);
+    }
+    if (n != 0)
+        WriteDilatedTexel(out, n, sumAlpha, sum);
+}
+
+#if defined(TAVIX_SIMD_SSE2)
+// Two texels with those of another chart cleared: a cleared texel has
+// alpha 0 and adds nothing.
+inline __m128i KeepChart(__m128i pair, __m128i pairCharts, __m128i chart)
+{
+    return _mm_and_si128(pair, _mm_cmpeq_epi32(pairCharts, chart));
+}
+
+inline __m128i LoadChartPair(const uint32_t* charts)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(charts));
+}
+
+inline __m128i MakeChartPair(uint32_t first, uint32_t second)
+{
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(first)), _mm_cvtsi32_si128(int32_t(second)));
+}
+
+// Bit k set: texel k of the four has alpha 0.
+inline int32_t UncoveredBits(__m128i four)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(four, 24), _mm_setzero_si128())));
+}
+
+constexpr uint8_t kBitCount4[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+// An interior hole's eight neighbours of its own chart, summed as the
+// clipped block sums them; up, row and down are the chart rows of rows
+// y - 1, y and y + 1.
+__attribute__((always_inline)) inline void DilateMaskedInteriorTexel(const uint8_t* t, size_t pitch, uint8_t* out,
+                                                                     const uint32_t* up, const uint32_t* row,
+                                                                     const uint32_t* down, int32_t x)
+{
+    const __m128i chart = _mm_set1_epi32(int32_t(row[x]));
+    const uint8_t* tu = t - pitch;
+    const uint8_t* td = t + pitch;
+    const __m128i upLeft =
+        KeepChart(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tu - 4)), LoadChartPair(up + x - 1), chart);
+    const __m128i downLeft =
+        KeepChart(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(td - 4)), LoadChartPair(down + x - 1), chart);
+    const __m128i rights = KeepChart(_mm_unpacklo_epi32(LoadTexel(tu + 4), LoadTexel(td + 4)),
+                                     MakeChartPair(up[x + 1], down[x + 1]), chart);
+    const __m128i sides =
+        KeepChart(_mm_unpacklo_epi32(LoadTexel(t - 4), LoadTexel(t + 4)), MakeChartPair(row[x - 1], row[x + 1]), chart);
+    const uint32_t n = 8u - kBitCount4[UncoveredBits(_mm_unpacklo_epi64(upLeft, downLeft))] -
+                       kBitCount4[UncoveredBits(_mm_unpacklo_epi64(rights, sides))];
+    if (n == 0)
+        return;
+    __m128i sums = _mm_setzero_si128();
+    sums = AddNeighbourPair(sums, upLeft);
+    sums = AddNeighbourPair(sums, downLeft);
+    sums = AddNeighbourPair(sums, rights);
+    sums = AddNeighbourPair(sums, sides);
+    WriteDilatedSums(out, n, sums);
+}
+#endif
+
+// One pass from a into b with a chart mask: an uncovered texel counts only
+// the neighbours of its own chart. Interior runs of four covered texels are
+// copied at once.
+void DilatePassWithMask(const uint8_t* a, uint8_t* b, int32_t width, int32_t height, ChartRows& charts)
+{
+    const size_t pitch = size_t(width) * 4;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const int32_t maskRow = charts.MaskRow(y);
+        const int32_t maskUp = charts.MaskRow(y > 0 ? y - 1 : y);
+        const int32_t maskDown = charts.MaskRow(y + 1 < height ? y + 1 : y);
+        const uint32_t* rowCharts[3];
+        rowCharts[1] = charts.Row(maskRow, maskUp, maskDown);
+        rowCharts[0] = charts.Row(maskUp, maskRow, maskDown);
+        rowCharts[2] = charts.Row(maskDown, maskRow, maskUp);
+        const uint8_t* row = a + size_t(y) * pitch;
+        uint8_t* out = b + size_t(y) * pitch;
+        const auto texelAtEdge = [&](int32_t x) {
+            const uint8_t* t = row + size_t(x) * 4;
+            if (t[3] != 0)
+                std::memcpy(out + size_t(x) * 4, t, 4);
+            else
+                DilateMaskedEdgeTexel(a, out + size_t(x) * 4, width, height, x, y, rowCharts);
+        };
+        if (y == 0 || y + 1 == height || width < 3)
+        {
+            for (int32_t x = 0; x < width; ++x)
+                texelAtEdge(x);
+            continue;
+        }
+        texelAtEdge(0);
+        int32_t x = 1;
+#if defined(TAVIX_SIMD_SSE2)
+        // Covered texels of four are blended over what the output held (a
+        // hole that stays unfilled keeps it), then the holes are dilated.
+        for (; x + 4 < width; x += 4)
+        {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(x) * 4));
+            __m128i* to = reinterpret_cast<__m128i*>(out + size_t(x) * 4);
+            int32_t uncovered = UncoveredBits(four);
+            if (uncovered != 0)
+            {
+                const __m128i holes = _mm_cmpeq_epi32(_mm_srli_epi32(four, 24), _mm_setzero_si128());
+                _mm_storeu_si128(to, _mm_or_si128(_mm_andnot_si128(holes, four),
+                                                  _mm_and_si128(holes, _mm_loadu_si128(to))));
+                do
+                {
+                    const int32_t tx = x + __builtin_ctz(uint32_t(uncovered));
+                    uncovered &= uncovered - 1;
+                    DilateMaskedInteriorTexel(row + size_t(tx) * 4, pitch, out + size_t(tx) * 4, rowCharts[0],
+                                              rowCharts[1], rowCharts[2], tx);
+                } while (uncovered != 0);
+                continue;
+            }
+            _mm_storeu_si128(to, four);
+        }
+        for (; x + 1 < width; ++x)
+        {
+            const uint8_t* t = row + size_t(x) * 4;
+            if (t[3] != 0)
+                std::memcpy(out + size_t(x) * 4, t, 4);
+            else
+                DilateMaskedInteriorTexel(t, pitch, out + size_t(x) * 4, rowCharts[0], rowCharts[1], rowCharts[2], x);
+        }
+#else
+        for (; x + 1 < width; ++x)
+            texelAtEdge(x);
+#endif
+        texelAtEdge(width - 1);
     }
 }
 
@@ -321,9 +460,22 @@ void DilateAndDownsample(const uint8_t* texels, int32_t width, int32_t height, i
     if (width <= 0 || height <= 0 || texels == nullptr || destination == nullptr)
         return;
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    uint8_t* memory = static_cast<uint8_t*>(TAVIX_MALLOC_ALIGNED(kMemTempAlloc, bytes * 2, 16));
+    const MaskSampler mask = MakeMaskSampler(chartMask, width, height);
+    // A masked pass's column table and three chart rows follow the buffers.
+    const size_t chartBytes = mask.values != nullptr && dilationCount > 0 ? size_t(width) * 4 * 4 : 0;
+    uint8_t* memory = static_cast<uint8_t*>(TAVIX_MALLOC_ALIGNED(kMemTempAlloc, bytes * 2 + chartBytes, 16));
     if (memory == nullptr)
         return;
+    ChartRows charts;
+    if (chartBytes != 0)
+    {
+        charts.mask = &mask;
+        charts.maskColumn = reinterpret_cast<int32_t*>(memory + bytes * 2);
+        for (int32_t i = 0; i < 3; ++i)
+            charts.rows[i] = reinterpret_cast<uint32_t*>(memory + bytes * 2 + size_t(width) * 4 * size_t(i + 1));
+        for (int32_t x = 0; x < width; ++x)
+            charts.maskColumn[x] = int32_t(int64_t(x) * mask.maskWidth / width);
+    }
     // Passes alternate between the two buffers; a hole a pass cannot fill
     // keeps what the buffer it writes into held: zero in the first pass, the
     // source's texel in the second, the output of the pass before last after
@@ -336,11 +488,10 @@ void DilateAndDownsample(const uint8_t* texels, int32_t width, int32_t height, i
         std::memset(b, 0, bytes);
     if (dilationCount != 1)
         std::memcpy(a, texels, bytes);
-    const MaskSampler mask = MakeMaskSampler(chartMask, width, height);
     for (int32_t i = 0; i < dilationCount; ++i)
     {
-        if (mask.values != nullptr)
-            DilatePassWithMask(current, b, width, height, mask);
+        if (chartBytes != 0)
+            DilatePassWithMask(current, b, width, height, charts);
         else
             DilatePass(current, b, width, height);
         uint8_t* written = b;
