@@ -815,67 +815,103 @@ int32_t OrderedInterruptionPass(const StateMachineMemory& memory, const Transiti
 // What the search learned: the last test run and whether one fired.
 struct SearchResult
 {
-    bool testRan = false;
     bool lastTestFired = false;
     float lastOvershoot = 0.0f;
     bool fired = false;
     bool unbound = false;
 };
 
+// The first of entries [from, count) whose test passes, count when none;
+// the last test run leaves its outcome and overshoot in the result. One
+// tight loop over the binding: most frames fire nothing.
+uint32_t FirstPassing(const BoundTransition* entries, uint32_t from, uint32_t count, const BoundCondition* conditions,
+                      const ValueArray& values, float current, float previous, SearchResult& result)
+{
+    bool lastFired = result.lastTestFired;
+    float lastOvershoot = result.lastOvershoot;
+    uint32_t i = from;
+    for (; i < count; ++i)
+    {
+        const BoundTransition& entry = entries[i];
+        if (entry.transition == nullptr)
+            continue;
+        lastFired = BoundTransitionPasses(entry, conditions, values, current, previous, lastOvershoot);
+        if (lastFired)
+            break;
+    }
+    result.lastTestFired = lastFired;
+    result.lastOvershoot = lastOvershoot;
+    return i;
+}
+
+// Fires a transition that passed (the list's index-th, tested between
+// current and previous); false, with nothing changed, when it is a
+// self-transition that may not fire now. Kept out of the search loop, which
+// most frames leave without firing.
+[[gnu::noinline]] bool FireTransition(StepContext& step, const TransitionConstant& transition, uint32_t index,
+                                      float current, int32_t sourceIndex, float overshoot, SearchResult& result)
+{
+    StateMachineMemory& memory = step.memory;
+    if (!transition.m_CanTransitionToSelf && !memory.m_InTransition &&
+        transition.m_DestinationState == memory.m_CurrentStateIndex)
+        return false;
+    ConsumeTriggers(transition.m_ConditionConstantArray, step.workspace);
+    memory.m_InInterruptedTransition = memory.m_InTransition;
+    memory.m_InTransition = true;
+    memory.m_TransitionType = 1;
+    const uint32_t next = ResolveDestination(step.machine, transition.m_DestinationState, step.input, memory, step.workspace);
+    if (StateMachineShouldStop(step.input))
+    {
+        result.unbound = true;
+        return true;
+    }
+    memory.m_NextStateIndex = next;
+    memory.m_TransitionIndex = int32_t(index);
+    memory.m_TransitionSourceStateIndex = sourceIndex;
+    memory.m_TransitionDuration = transition.m_TransitionDuration;
+    memory.m_TransitionOffset = transition.m_TransitionOffset;
+    memory.m_TransitionTime = 0.0f;
+    memory.m_TransitionStartTime = transition.m_HasExitTime ? transition.m_ExitTime : current;
+    memory.m_FixedTransition = transition.m_HasFixedDuration;
+    memory.m_ActiveGotoState = true;
+    step.request.m_StateID = 0;
+    step.request.m_NormalizedTime = memory.m_TransitionOffset;
+    step.request.m_TimeCarry = std::isinf(memory.m_CurrentStateDuration) ? 0.0f : overshoot * memory.m_CurrentStateDuration;
+    step.output.m_NextStateMessages = kStateMessagesEntered;
+    result.fired = true;
+    return true;
+}
+
 // Tries the first limit transitions of a list; fires the first that holds.
 // bound: the list's entries in the binding, null without one.
 void TryTransitions(StepContext& step, const BlobArray<OffsetPtr<TransitionConstant>>& list, const BoundList* bound,
                     uint32_t limit, float current, float previous, int32_t sourceIndex, SearchResult& result)
 {
-    StateMachineMemory& memory = step.memory;
     const uint32_t count = std::min(list.count, limit);
-    const BoundTransition* entries = bound != nullptr ? step.binding->transitions + bound->first : nullptr;
+    if (bound != nullptr)
+    {
+        const BoundTransition* entries = step.binding->transitions + bound->first;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            i = FirstPassing(entries, i, count, step.binding->conditions, *step.input.m_Values, current, previous, result);
+            if (i == count ||
+                FireTransition(step, *entries[i].transition, i, current, sourceIndex, result.lastOvershoot, result))
+                return;
+        }
+        return;
+    }
     for (uint32_t i = 0; i < count; ++i)
     {
-        const TransitionConstant* transition = entries != nullptr ? entries[i].transition : list[i].Get();
+        const TransitionConstant* transition = list[i].Get();
         if (transition == nullptr)
             continue;
         float overshoot = 0.0f;
-        const bool passes =
-            entries != nullptr
-                ? BoundTransitionPasses(entries[i], step.binding->conditions, *step.input.m_Values, current, previous,
-                                        overshoot)
-                : TestTransition(*transition, step.workspace.m_ValueArrayConstant, *step.input.m_Values, current,
-                                 previous, overshoot);
-        result.testRan = true;
+        const bool passes = TestTransition(*transition, step.workspace.m_ValueArrayConstant, *step.input.m_Values, current,
+                                           previous, overshoot);
         result.lastTestFired = passes;
         result.lastOvershoot = overshoot;
-        if (!passes)
-            continue;
-        if (!transition->m_CanTransitionToSelf && !memory.m_InTransition &&
-            transition->m_DestinationState == memory.m_CurrentStateIndex)
-            continue;
-        ConsumeTriggers(transition->m_ConditionConstantArray, step.workspace);
-        memory.m_InInterruptedTransition = memory.m_InTransition;
-        memory.m_InTransition = true;
-        memory.m_TransitionType = 1;
-        const uint32_t next = ResolveDestination(step.machine, transition->m_DestinationState, step.input, memory,
-                                                 step.workspace);
-        if (StateMachineShouldStop(step.input))
-        {
-            result.unbound = true;
+        if (passes && FireTransition(step, *transition, i, current, sourceIndex, overshoot, result))
             return;
-        }
-        memory.m_NextStateIndex = next;
-        memory.m_TransitionIndex = int32_t(i);
-        memory.m_TransitionSourceStateIndex = sourceIndex;
-        memory.m_TransitionDuration = transition->m_TransitionDuration;
-        memory.m_TransitionOffset = transition->m_TransitionOffset;
-        memory.m_TransitionTime = 0.0f;
-        memory.m_TransitionStartTime = transition->m_HasExitTime ? transition->m_ExitTime : current;
-        memory.m_FixedTransition = transition->m_HasFixedDuration;
-        memory.m_ActiveGotoState = true;
-        step.request.m_StateID = 0;
-        step.request.m_NormalizedTime = memory.m_TransitionOffset;
-        step.request.m_TimeCarry = std::isinf(memory.m_CurrentStateDuration) ? 0.0f : overshoot * memory.m_CurrentStateDuration;
-        step.output.m_NextStateMessages = kStateMessagesEntered;
-        result.fired = true;
-        return;
     }
 }
 
@@ -888,6 +924,26 @@ void SearchTransitions(StepContext& step, const TransitionConstant* running, flo
     int32_t orderedPass = -1, kind = 0;
     if (inTransition && running != nullptr && running->m_OrderedInterruption)
         orderedPass = OrderedInterruptionPass(memory, *running, kind);
+    // Outside a transition most frames fire nothing: when a scan of both
+    // lists (any state, then the current state's) finds nothing to fire, the
+    // search ends as its passes would, without their bookkeeping.
+    if (!inTransition && step.binding != nullptr)
+    {
+        const StateMachineBinding& binding = *step.binding;
+        const BoundList* own = BoundListOf(step, memory.m_CurrentStateIndex);
+        const ValueArray& values = *step.input.m_Values;
+        const float time = memory.m_CurrentStatePreviousTime;
+        SearchResult scan = result;
+        const BoundList& any = binding.anyState;
+        if (FirstPassing(binding.transitions + any.first, 0, any.count, binding.conditions, values, time, currentPrevious,
+                         scan) == any.count &&
+            (own == nullptr || FirstPassing(binding.transitions + own->first, 0, own->count, binding.conditions, values,
+                                            time, currentPrevious, scan) == own->count))
+        {
+            result = scan;
+            return;
+        }
+    }
     const StateConstant* current = StateAt(step.machine, memory.m_CurrentStateIndex);
     const StateConstant* next = StateAt(step.machine, memory.m_NextStateIndex);
     const float w = step.input.m_DeltaTime * step.input.m_Speed;
