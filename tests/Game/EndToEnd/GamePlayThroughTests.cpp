@@ -395,8 +395,8 @@ TEST_F(GamePlayThroughTest, TheShopTheTutorialAndARoundOfSceneOne)
 }
 
 // Two play-throughs give the same save file and the same frames.
-// The player carries native code for the class library's System.Xml and
-// System.Configuration (Debian ships it only for mscorlib), and the save
+// The player carries native code for the class library's System, System.Xml
+// and System.Configuration (Debian ships it only for mscorlib), and the save
 // file's first write at the title runs on it: the runtime's image log names
 // each as linked in and taken, none refused.
 TEST_F(GamePlayThroughTest, TheTitlesSaveFileRunsOnTheClassLibraryImagesThePlayerCarries)
@@ -408,7 +408,7 @@ TEST_F(GamePlayThroughTest, TheTitlesSaveFileRunsOnTheClassLibraryImagesThePlaye
     unsetenv("MONO_LOG_MASK");
     ASSERT_TRUE(PlayThroughEndedCleanly(run));
     EXPECT_TRUE(fs::exists(run.documents / GameTexts::saveFileName));
-    for (const std::string image : {"System.Xml", "System.Configuration"})
+    for (const std::string image : {"System", "System.Xml", "System.Configuration"})
     {
         EXPECT_NE(run.output.find("Found statically linked AOT module '" + image + "'."), std::string::npos) << image;
         EXPECT_NE(run.output.find("AOT: image '" + image + "' found."), std::string::npos) << image;
