@@ -366,27 +366,43 @@ StateMachineBinding* BindingFor(const StateMachineConstant& machine, StateMachin
     return binding;
 }
 
-bool BoundConditionHolds(const BoundCondition& condition, const ValueArray& values)
+// The three value parts a search reads, resolved once for all its
+// conditions.
+struct ValueParts
+{
+    const bool* bools;
+    const int32_t* ints;
+    const float* floats;
+    uint32_t boolCount, intCount, floatCount;
+
+    explicit ValueParts(const ValueArray& values)
+        : bools(values.m_BoolValues.begin()), ints(values.m_IntValues.begin()), floats(values.m_FloatValues.begin()),
+          boolCount(values.m_BoolValues.count), intCount(values.m_IntValues.count), floatCount(values.m_FloatValues.count)
+    {
+    }
+};
+
+bool BoundConditionHolds(const BoundCondition& condition, const ValueParts& values)
 {
     const uint32_t index = condition.index;
     float value;
     if (condition.source == kSourceFloat)
     {
-        if (index >= values.m_FloatValues.count)
+        if (index >= values.floatCount)
             return false;
-        value = values.m_FloatValues[index];
+        value = values.floats[index];
     }
     else if (condition.source == kSourceInt)
     {
-        if (index >= values.m_IntValues.count)
+        if (index >= values.intCount)
             return false;
-        value = float(values.m_IntValues[index]);
+        value = float(values.ints[index]);
     }
     else if (condition.source == kSourceBool)
     {
-        if (index >= values.m_BoolValues.count)
+        if (index >= values.boolCount)
             return false;
-        value = values.m_BoolValues[index] ? 1.0f : 0.0f;
+        value = values.bools[index] ? 1.0f : 0.0f;
     }
     else
         return false;
@@ -433,7 +449,7 @@ bool ExitTimePasses(bool hasExitTime, float exit, float current, float previous,
     return true;
 }
 
-bool BoundTransitionPasses(const BoundTransition& bound, const BoundCondition* conditions, const ValueArray& values,
+bool BoundTransitionPasses(const BoundTransition& bound, const BoundCondition* conditions, const ValueParts& values,
                            float current, float previous, float& overshoot)
 {
     if (!bound.hasExitTime && bound.conditionCount == 0)
@@ -825,7 +841,7 @@ struct SearchResult
 // the last test run leaves its outcome and overshoot in the result. One
 // tight loop over the binding: most frames fire nothing.
 uint32_t FirstPassing(const BoundTransition* entries, uint32_t from, uint32_t count, const BoundCondition* conditions,
-                      const ValueArray& values, float current, float previous, SearchResult& result)
+                      const ValueParts& values, float current, float previous, SearchResult& result)
 {
     bool lastFired = result.lastTestFired;
     float lastOvershoot = result.lastOvershoot;
@@ -891,9 +907,10 @@ void TryTransitions(StepContext& step, const BlobArray<OffsetPtr<TransitionConst
     if (bound != nullptr)
     {
         const BoundTransition* entries = step.binding->transitions + bound->first;
+        const ValueParts values(*step.input.m_Values);
         for (uint32_t i = 0; i < count; ++i)
         {
-            i = FirstPassing(entries, i, count, step.binding->conditions, *step.input.m_Values, current, previous, result);
+            i = FirstPassing(entries, i, count, step.binding->conditions, values, current, previous, result);
             if (i == count ||
                 FireTransition(step, *entries[i].transition, i, current, sourceIndex, result.lastOvershoot, result))
                 return;
@@ -931,7 +948,7 @@ void SearchTransitions(StepContext& step, const TransitionConstant* running, flo
     {
         const StateMachineBinding& binding = *step.binding;
         const BoundList* own = BoundListOf(step, memory.m_CurrentStateIndex);
-        const ValueArray& values = *step.input.m_Values;
+        const ValueParts values(*step.input.m_Values);
         const float time = memory.m_CurrentStatePreviousTime;
         SearchResult scan = result;
         const BoundList& any = binding.anyState;
