@@ -15,6 +15,7 @@ extern "C" {
 #include "Classes/CameraCapture.h"
 #include "Classes/Tavix/HostMedia.h"
 #include "Classes/Tavix/HostRunLoop.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/Platform/AVFoundation/CaptureFrameConverter.h"
 #include "Runtime/Platform/AVFoundation/V4L2Camera.h"
@@ -377,5 +378,64 @@ TEST(CaptureFrameConverter, CameraFramesBecomeBGRAAndBadOnesAreDroppedWithOneErr
     EXPECT_EQ(converter.Convert(kCaptureFrameYUYV, yuyv.data(), yuyv.size(), 0, 8), nullptr);
     EXPECT_EQ(converter.GetDroppedCount(), 7);
     EXPECT_EQ(log.Messages().size(), 0u) << "the converter reported its first drop already";
-    EXPECT_EQ(CVPixelBufferGetLiveCount(), 0);
+    // Only the buffer the converter keeps for its next frames is alive.
+    EXPECT_LE(CVPixelBufferGetLiveCount(), 1);
+}
+
+// The converter draws into a few buffers of the camera's size, taken round
+// again once nobody else holds them: a frame its holder keeps shows its own
+// picture however many follow, a steady stream allocates nothing, a new size
+// leaves the old buffers to their holders, and no buffer outlives the
+// converter and its frames.
+TEST(CaptureFrameConverter, BuffersAreTakenRoundAgainOnlyOnceNobodyHoldsThem)
+{
+    const int32_t live = CVPixelBufferGetLiveCount();
+    {
+        CaptureFrameConverter converter;
+        std::vector<uint8_t> yuyv;
+        const auto convert = [&](uint8_t luma, int32_t width, int32_t height) {
+            yuyv.assign(size_t(width) * size_t(height) * 2, 128);
+            for (size_t i = 0; i < yuyv.size(); i += 2)
+                yuyv[i] = luma;
+            return converter.Convert(kCaptureFrameYUYV, yuyv.data(), yuyv.size(), width, height);
+        };
+        const auto blue = [](CVPixelBufferRef image) { return CVPixelBufferGetBaseAddress(image)[0]; };
+
+        std::vector<CVPixelBufferRef> held;
+        std::vector<uint8_t> heldBlue;
+        for (uint8_t luma : {40, 60, 80})
+        {
+            held.push_back(convert(luma, 16, 8));
+            ASSERT_NE(held.back(), nullptr);
+            heldBlue.push_back(blue(held.back()));
+        }
+        EXPECT_NE(heldBlue[0], heldBlue[1]);
+        for (int32_t frame = 0; frame < 4; ++frame)
+            CVPixelBufferRelease(convert(uint8_t(100 + frame), 16, 8));
+        const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+        for (int32_t frame = 0; frame < 50; ++frame)
+        {
+            CVPixelBufferRef image = convert(uint8_t(100 + frame), 16, 8);
+            ASSERT_NE(image, nullptr);
+            CVPixelBufferRelease(image);
+        }
+        EXPECT_EQ(GetMemoryManager().GetHeapAllocationCount() - before, 0u) << "a steady stream allocates nothing";
+        for (size_t i = 0; i < held.size(); ++i)
+            EXPECT_EQ(blue(held[i]), heldBlue[i]) << "held frame " << i << " was drawn over";
+        EXPECT_LE(CVPixelBufferGetLiveCount() - live, 4) << "the buffers stay few";
+
+        // A new size: the frames still held keep theirs, the rest go.
+        CVPixelBufferRelease(held[1]);
+        CVPixelBufferRef larger = convert(90, 32, 16);
+        ASSERT_NE(larger, nullptr);
+        EXPECT_EQ(CVPixelBufferGetWidth(larger), 32);
+        EXPECT_EQ(CVPixelBufferGetLiveCount() - live, 3) << "the new frame and the two held ones";
+        EXPECT_EQ(blue(held[0]), heldBlue[0]);
+        EXPECT_EQ(CVPixelBufferGetWidth(held[2]), 16);
+        CVPixelBufferRelease(held[0]);
+        CVPixelBufferRelease(held[2]);
+        EXPECT_EQ(CVPixelBufferGetLiveCount() - live, 1) << "the old size's buffers are freed with their last holder";
+        CVPixelBufferRelease(larger);
+    }
+    EXPECT_EQ(CVPixelBufferGetLiveCount(), live) << "no buffer outlives the converter";
 }

@@ -386,6 +386,57 @@ TEST_F(V4L2CameraTest, FramesArriveConvertedWithTheDriversTimeStamps)
     }
 }
 
+// The converter takes its buffers round again: a frame the delegate still
+// holds keeps the camera's picture of its own number while later ones come.
+TEST_F(V4L2CameraTest, AFrameHeldByTheDelegateKeepsItsPixels)
+{
+    struct Held
+    {
+        std::vector<CMSampleBufferRef> kept;
+        int32_t seen = 0;
+    } held;
+    AVCaptureDevice* camera = AVCaptureDevice::DefaultDeviceWithMediaType(AVMediaTypeVideo);
+    ASSERT_NE(camera, nullptr);
+    AVCaptureDeviceInput* input = AVCaptureDeviceInput::DeviceInputWithDevice(camera);
+    camera->Release();
+    AVCaptureVideoDataOutput* output = AVCaptureVideoDataOutput::Create();
+    output->SetSampleBufferDelegate(&held, [](void* delegate, CMSampleBufferRef sample) {
+        Held& samples = *static_cast<Held*>(delegate);
+        ++samples.seen;
+        if (samples.kept.size() < 3)
+            samples.kept.push_back(CMSampleBufferRetain(sample));
+    });
+    output->SetVideoSettingsBGRA();
+    session = AVCaptureSession::Create();
+    session->AddInput(input);
+    session->AddOutput(output);
+    input->Release();
+    output->Release();
+    session->SetSessionPreset(AVCaptureSessionPreset352x288);
+    session->StartRunning();
+    EXPECT_TRUE(RunUntil([&] { return held.seen >= 16; }));
+    session->StopRunning();
+    ASSERT_EQ(held.kept.size(), 3u);
+    CaptureFrameConverter reference;
+    std::vector<uint8_t> yuyv(352 * 288 * 2, 128);
+    for (CMSampleBufferRef sample : held.kept)
+    {
+        const int64_t number =
+            (CMSampleBufferGetPresentationTimeStamp(sample).value - 5000000) / kFakeFrameMicroseconds;
+        for (size_t i = 0; i < yuyv.size(); i += 2)
+            yuyv[i] = uint8_t(40 + 10 * (number % 16));
+        CVPixelBufferRef expected = reference.Convert(kCaptureFrameYUYV, yuyv.data(), yuyv.size(), 352, 288);
+        ASSERT_NE(expected, nullptr);
+        CVPixelBufferRef image = CMSampleBufferGetImageBuffer(sample);
+        EXPECT_EQ(std::memcmp(CVPixelBufferGetBaseAddress(expected), CVPixelBufferGetBaseAddress(image),
+                              CVPixelBufferGetBytesPerRow(image) * 288),
+                  0)
+            << "held frame " << number << " was drawn over";
+        CVPixelBufferRelease(expected);
+        CMSampleBufferRelease(sample);
+    }
+}
+
 TEST_F(V4L2CameraTest, ACameraThatVanishesMidStreamEndsCaptureWithOneError)
 {
     LogCapture log;

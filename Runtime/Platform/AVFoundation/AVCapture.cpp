@@ -7,13 +7,6 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Platform/AVFoundation/V4L2Camera.h"
 
-namespace
-{
-// The test-pattern camera's buffers: the frame being drawn, the one
-// waiting for the main thread and the one it is uploading, and a spare.
-constexpr int32_t kCapturePoolBuffers = 4;
-}
-
 const char* const AVCaptureSessionPreset352x288 = "AVCaptureSessionPreset352x288";
 const char* const AVCaptureSessionPreset640x480 = "AVCaptureSessionPreset640x480";
 const char* const AVCaptureSessionPreset1280x720 = "AVCaptureSessionPreset1280x720";
@@ -356,28 +349,12 @@ void AVCaptureSession::CaptureLoop()
     // sample holding one is released (the pool's is then the last
     // reference), instead of a new zeroed buffer for each frame: each frame
     // writes every pixel.
-    CVPixelBufferRef pool[kCapturePoolBuffers] = {};
+    CVPixelBufferPool pool;
     for (int64_t frame = 0; !StopRequested(); ++frame)
     {
-        CVPixelBufferRef image = nullptr;
-        for (CVPixelBufferRef pooled : pool)
-            if (pooled != nullptr && CVPixelBufferGetRetainCount(pooled) == 1)
-            {
-                image = CVPixelBufferRetain(pooled);
-                break;
-            }
+        CVPixelBufferRef image = pool.Take(width, height);
         if (image == nullptr)
-        {
-            image = CVPixelBufferCreate(width, height);
-            if (image == nullptr)
-                break;
-            for (CVPixelBufferRef& pooled : pool)
-                if (pooled == nullptr)
-                {
-                    pooled = CVPixelBufferRetain(image);
-                    break;
-                }
-        }
+            break;
         uint8_t* pixels = CVPixelBufferGetBaseAddress(image);
         // One row of bars, copied down; row 0 holds the frame number.
         for (int32_t x = 0; x < width; ++x)
@@ -392,8 +369,7 @@ void AVCaptureSession::CaptureLoop()
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
         std::this_thread::sleep_until(next);
     }
-    for (CVPixelBufferRef pooled : pool)
-        CVPixelBufferRelease(pooled);
+    pool.Release();
 }
 
 void AVCaptureSession::CameraLoop(V4L2Camera& camera, int32_t width, int32_t height)

@@ -27,12 +27,17 @@ struct CaptureFrameConverter::State
     AVCodecContext* jpeg = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    // Frames handed out before: the frame being converted, the one waiting
+    // for the main thread, the one it uploads and a spare; a steady stream
+    // allocates none.
+    CVPixelBufferPool buffers;
 };
 
 CaptureFrameConverter::CaptureFrameConverter() : m_State(TAVIX_NEW(State, kMemWebCam)()) {}
 
 CaptureFrameConverter::~CaptureFrameConverter()
 {
+    m_State->buffers.Release();
     // Without the libraries nothing of theirs was made.
     if (LoadFFmpegLibraries() != nullptr)
     {
@@ -63,7 +68,7 @@ CVPixelBufferRef CaptureFrameConverter::ScaleToBGRA(const uint8_t* const planes[
                                         AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (state.scaler == nullptr)
         return Drop("its pixel format cannot be converted.");
-    CVPixelBufferRef image = CVPixelBufferCreate(width, height);
+    CVPixelBufferRef image = state.buffers.Take(width, height);
     if (image == nullptr)
         return Drop("no buffer of its size.");
     uint8_t* out[4] = {CVPixelBufferGetBaseAddress(image), nullptr, nullptr, nullptr};

@@ -28,9 +28,10 @@ public:
     CaptureFrameConverter(const CaptureFrameConverter&) = delete;
     CaptureFrameConverter& operator=(const CaptureFrameConverter&) = delete;
 
-    // A new BGRA buffer of the frame (the caller's reference), null when it
-    // is dropped. width and height are the camera's; an MJPEG picture of
-    // another size is dropped too.
+    // A BGRA buffer of the frame (the caller's reference), null when it is
+    // dropped. width and height are the camera's; an MJPEG picture of
+    // another size is dropped too. The buffers are the converter's few,
+    // taken round again once every holder released them.
     CVPixelBufferRef Convert(CaptureFrameFormat format, const uint8_t* data, size_t size, int32_t width,
                              int32_t height);
     // Frames dropped so far.

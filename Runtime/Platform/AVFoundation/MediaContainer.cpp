@@ -93,7 +93,7 @@ struct MediaContainer::State
     AVFrame* frame = nullptr;
     // Frame buffers handed out before: one that only the pool still holds
     // takes the next frame (no allocation per frame).
-    CVPixelBufferRef pool[4] = {};
+    CVPixelBufferPool pool;
     int videoStream = -1;
     bool draining = false;
     bool ended = false;
@@ -323,33 +323,9 @@ CMSampleBufferRef MediaContainer::ConvertFrame()
                                         nullptr);
     if (state.scaler == nullptr)
         return nullptr;
-    CVPixelBufferRef image = nullptr;
-    for (CVPixelBufferRef& pooled : state.pool)
-    {
-        if (pooled != nullptr && CVPixelBufferGetRetainCount(pooled) == 1 &&
-            (CVPixelBufferGetWidth(pooled) != frame->width || CVPixelBufferGetHeight(pooled) != frame->height))
-        {
-            CVPixelBufferRelease(pooled);
-            pooled = nullptr;
-        }
-        if (pooled != nullptr && CVPixelBufferGetRetainCount(pooled) == 1)
-        {
-            image = CVPixelBufferRetain(pooled);
-            break;
-        }
-    }
+    CVPixelBufferRef image = state.pool.Take(frame->width, frame->height);
     if (image == nullptr)
-    {
-        image = CVPixelBufferCreate(frame->width, frame->height);
-        if (image == nullptr)
-            return nullptr;
-        for (CVPixelBufferRef& pooled : state.pool)
-            if (pooled == nullptr)
-            {
-                pooled = CVPixelBufferRetain(image);
-                break;
-            }
-    }
+        return nullptr;
     uint8_t* planes[4] = {CVPixelBufferGetBaseAddress(image), nullptr, nullptr, nullptr};
     const int strides[4] = {int(CVPixelBufferGetBytesPerRow(image)), 0, 0, 0};
     FF().sws_scale(state.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -374,8 +350,7 @@ MediaContainer::~MediaContainer()
     if (m_State == nullptr)
         return;
     State& state = *m_State;
-    for (CVPixelBufferRef pooled : state.pool)
-        CVPixelBufferRelease(pooled);
+    state.pool.Release();
     FF().sws_freeContext(state.scaler);
     FF().av_frame_free(&state.frame);
     FF().av_packet_free(&state.packet);

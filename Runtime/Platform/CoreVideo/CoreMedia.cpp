@@ -99,6 +99,44 @@ size_t CVPixelBufferGetBytesPerRow(CVPixelBufferRef buffer) { return buffer != n
 uint8_t* CVPixelBufferGetBaseAddress(CVPixelBufferRef buffer) { return buffer != nullptr ? buffer->pixels : nullptr; }
 int32_t CVPixelBufferGetLiveCount() { return s_LivePixelBuffers.load(); }
 
+CVPixelBufferRef CVPixelBufferPool::Take(int32_t width, int32_t height)
+{
+    CVPixelBufferRef image = nullptr;
+    for (CVPixelBufferRef& pooled : buffers)
+    {
+        if (pooled != nullptr && (pooled->width != width || pooled->height != height))
+        {
+            CVPixelBufferRelease(pooled);
+            pooled = nullptr;
+        }
+        // A holder's release happens before the count reads 1 (the count's
+        // operations are sequentially consistent), so its reads are done.
+        if (image == nullptr && pooled != nullptr && pooled->references.load() == 1)
+            image = CVPixelBufferRetain(pooled);
+    }
+    if (image != nullptr)
+        return image;
+    image = CVPixelBufferCreate(width, height);
+    if (image == nullptr)
+        return nullptr;
+    for (CVPixelBufferRef& pooled : buffers)
+        if (pooled == nullptr)
+        {
+            pooled = CVPixelBufferRetain(image);
+            break;
+        }
+    return image;
+}
+
+void CVPixelBufferPool::Release()
+{
+    for (CVPixelBufferRef& pooled : buffers)
+    {
+        CVPixelBufferRelease(pooled);
+        pooled = nullptr;
+    }
+}
+
 // --- Sample buffers ---------------------------------------------------------------
 
 struct CMSampleBuffer

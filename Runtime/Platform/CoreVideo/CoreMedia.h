@@ -53,6 +53,22 @@ uint8_t* CVPixelBufferGetBaseAddress(CVPixelBufferRef buffer);
 // Live pixel buffers (tests: every buffer is released in the end).
 int32_t CVPixelBufferGetLiveCount();
 
+// A few buffers a producer takes round again instead of allocating one a
+// frame. Take gives a buffer of the size (the caller's reference; null when
+// none can be made): one only the pool still holds, else a new one, kept
+// while a slot is free. A buffer taken again holds its last frame's pixels,
+// not zeros: the producer writes every pixel. A buffer of another size
+// leaves the pool at the next take (its holders keep it); Release lets go
+// of every slot.
+struct CVPixelBufferPool
+{
+    static constexpr int32_t kBuffers = 4;
+    CVPixelBufferRef buffers[kBuffers] = {};
+
+    CVPixelBufferRef Take(int32_t width, int32_t height);
+    void Release();
+};
+
 struct CMSampleBuffer;
 typedef CMSampleBuffer* CMSampleBufferRef;
 
