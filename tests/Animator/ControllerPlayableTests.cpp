@@ -200,6 +200,33 @@ TEST_F(ControllerPlayableTest, BindingBuildsTheLayerTreeWithoutMarkingTheGraphCh
     EXPECT_TRUE(node->IsBound());
 }
 
+// Preparing the node clears the graph-changed flag of every node a step
+// attached: the first state's, and a cross-fade's next state's some frames
+// later, after preparations that had nothing to clear.
+TEST_F(ControllerPlayableTest, PreparingClearsTheFlagsOfWhatEachStepAttached)
+{
+    description.stateMachines[0].states[0].transitions[0].duration = 0.5f;
+    Bind();
+    AnimationPlayableEvaluationConstant constant;
+    kinovar::AnimationPlayableOutput output;
+    Step();
+    EXPECT_TRUE(node->IsGraphChanged()) << "the first state's nodes";
+    node->PrepareEvaluation(constant, output);
+    EXPECT_FALSE(node->IsGraphChanged());
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Step();
+        node->PrepareEvaluation(constant, output);
+        EXPECT_FALSE(node->IsGraphChanged());
+    }
+    ASSERT_EQ(node->SetBool(kCptShow, true), uint32_t(kParameterDone));
+    Step();
+    ASSERT_TRUE(node->IsInTransition(0));
+    EXPECT_TRUE(node->IsGraphChanged()) << "the next state's nodes";
+    node->PrepareEvaluation(constant, output);
+    EXPECT_FALSE(node->IsGraphChanged());
+}
+
 TEST_F(ControllerPlayableTest, AChangedConstantRebindsAtTheNextPrepareFrame)
 {
     AnimatorController* controller = Controller();

@@ -195,6 +195,7 @@ AnimatorControllerPlayable::AnimatorControllerPlayable()
       m_ScriptsWrapper(0),
       m_BusyDepth(0),
       m_TreeChanged(false),
+      m_PreparedEpoch(UINT64_MAX),
       m_Retired(kMemDynamicArray),
       m_RetiredTrees(kMemDynamicArray)
 {
@@ -561,9 +562,17 @@ void AnimatorControllerPlayable::PrepareEvaluation(const AnimationPlayableEvalua
     SetGraphChanged(false);
     layerMixer->SetGraphChanged(false);
     const kinovar::ControllerConstant& controller = *m_Memory->m_Constant;
+    // Nothing attached anywhere and no capture asked for since the last
+    // walk: every node below has only a cleared flag to clear again, and the
+    // walk (a cache miss or two per node, every frame) is left out. The
+    // count is read before walking, so what the walk itself adds (a capture
+    // still waiting) makes the next frame walk again.
+    const uint64_t epoch = GetAnimationPreparationEpoch();
+    const bool walk = epoch != m_PreparedEpoch;
+    m_PreparedEpoch = epoch;
     for (uint32_t i = 0; i < controller.m_LayerArray.count && int32_t(i) < layerMixer->GetInputCount(); ++i)
     {
-        if (AnimationPlayable* layer = layerMixer->GetAnimationInput(int32_t(i)))
+        if (AnimationPlayable* layer = walk ? layerMixer->GetAnimationInput(int32_t(i)) : nullptr)
         {
             kinovar::AnimationPlayableOutput* kept =
                 i < layerMixer->GetLayerOutputCount() ? layerMixer->GetLayerOutput(i) : nullptr;

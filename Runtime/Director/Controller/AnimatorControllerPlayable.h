@@ -226,6 +226,8 @@ private:
     // Calls during which scripts may run (steps, message sends).
     int32_t m_BusyDepth;
     bool m_TreeChanged;
+    // The preparation epoch its tree was last walked at (GetAnimationPreparationEpoch).
+    uint64_t m_PreparedEpoch;
     dynamic_array<RetiredRecords> m_Retired;
     dynamic_array<AnimationPlayable*> m_RetiredTrees;
 };

@@ -18,11 +18,29 @@ void AnimationPlayable::ReleaseScriptingHandle()
     Playable::ReleaseScriptingHandle();
 }
 
+namespace
+{
+std::atomic<uint64_t> s_PreparationEpoch{0};
+}
+
+uint64_t GetAnimationPreparationEpoch()
+{
+    return s_PreparationEpoch.load(std::memory_order_relaxed);
+}
+
+void AdvanceAnimationPreparationEpoch()
+{
+    s_PreparationEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool AnimationPlayable::SetInputConnection(Playable* node, int32_t port)
 {
     const bool connected = Playable::SetInputConnection(node, port);
     if (connected)
+    {
         m_GraphChanged = true;
+        AdvanceAnimationPreparationEpoch();
+    }
     return connected;
 }
 

@@ -183,6 +183,15 @@ private:
     std::atomic<bool> m_MemoryReady;
 };
 
+// Counts the changes that give a node of some tree something to prepare:
+// an input attached to any animation node (it sets the graph-changed flag)
+// and a pose capture asked for or still waiting for its memory. A tree
+// whose last preparation saw the count unchanged has only cleared flags
+// and no capture pending: its owner may skip the walk (the controller node
+// does, its tree being its own).
+uint64_t GetAnimationPreparationEpoch();
+void AdvanceAnimationPreparationEpoch();
+
 // AllocateMemory on the node, then on its inputs in port order.
 void AllocateAnimationPlayableMemory(AnimationPlayable& root, const AnimationPlayableEvaluationConstant& constant);
 // The inputs first, then ReleaseScriptingHandle on the node.

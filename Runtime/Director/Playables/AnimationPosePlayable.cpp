@@ -12,6 +12,7 @@ kinovar::HumanPoseMask FullHumanPoseMask()
 
 AnimationPosePlayable::AnimationPosePlayable() : m_Pose(nullptr), m_CapturePending(true)
 {
+    AdvanceAnimationPreparationEpoch();
 }
 
 AnimationPosePlayable::~AnimationPosePlayable()
@@ -50,6 +51,8 @@ void AnimationPosePlayable::PrepareEvaluation(const AnimationPlayableEvaluationC
         kinovar::CopyAnimationPlayableOutput(output, *m_Pose, constant.m_RootMotion, constant.m_Humanoid, FullHumanPoseMask());
         m_CapturePending = false;
     }
+    else if (m_CapturePending)
+        AdvanceAnimationPreparationEpoch(); // no memory yet: the next preparation comes here again
     AnimationPlayable::PrepareEvaluation(constant, output);
 }
 

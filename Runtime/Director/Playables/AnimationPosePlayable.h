@@ -19,7 +19,11 @@ public:
                   kinovar::AnimationPlayableOutput& output) override;
 
     // The next preparation captures again.
-    void RequestCapture() { m_CapturePending = true; }
+    void RequestCapture()
+    {
+        m_CapturePending = true;
+        AdvanceAnimationPreparationEpoch();
+    }
     bool IsCapturePending() const { return m_CapturePending; }
 
 private:
