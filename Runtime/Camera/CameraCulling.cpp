@@ -68,8 +68,9 @@ void CombineRangeJob(void* userData, uint32_t index)
     {
         const SceneNode& node = nodes[indices[i]];
         BaseRenderer* renderer = node.renderer;
-        if ((node.flags & kNodeWillRender) != 0 || data.hasCallbacks[renderer->GetRendererKind() %
-                                                                     kCullingRendererKindCount])
+        const uint8_t kind =
+            node.rendererKind != SceneNode::kSceneNodeKindUnknown ? node.rendererKind : renderer->GetRendererKind();
+        if ((node.flags & kNodeWillRender) != 0 || data.hasCallbacks[kind % kCullingRendererKindCount])
             range.recorded[recorded++] = data.start[range.group] + i;
         visible[i].renderer = renderer;
         visible[i].lodFade = GetSceneNodeLODFade(node, lod, lodCount);

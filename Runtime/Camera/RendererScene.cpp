@@ -49,6 +49,7 @@ int32_t RendererScene::AddRenderer(BaseRenderer* renderer)
     SceneNode node;
     node.renderer = renderer;
     node.layer = renderer->GetLayer();
+    node.rendererKind = renderer->GetRendererKind();
     AABB bounds;
     renderer->GetTransformInfo(bounds);
     const int32_t handle = GetNodeCount();

@@ -43,6 +43,12 @@ struct SceneNode
     uint8_t flags = 0;
     uint8_t boundsDirty = 0;
     uint8_t pendingRemoval = 0;        // culling skips the node
+    // The renderer's kind, kept here so that the combine job need not visit
+    // every visible renderer's object for it; kSceneNodeKindUnknown: ask
+    // the renderer.
+    uint8_t rendererKind = kSceneNodeKindUnknown;
+
+    static constexpr uint8_t kSceneNodeKindUnknown = 0xFF;
 };
 
 enum SceneNodeFlags : uint8_t

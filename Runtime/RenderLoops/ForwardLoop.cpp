@@ -298,10 +298,11 @@ void BuildPassEntries(const RenderLoopContext& context, dynamic_array<RenderItem
             }
         }
         // A receiver with no lights of its own can only have the camera's
-        // main light as its main light.
+        // main light as its main light. The renderer's flag is read last:
+        // its object is a cache miss the other terms often make needless.
         const bool unlit = sub != nullptr && !lastSubReadsLights &&
-                           (!shadowsOn || !item.visibleRenderer->renderer->GetReceiveShadows() ||
-                            (itemLightCount == 0 && !mainLightCastsShadows));
+                           (!shadowsOn || (itemLightCount == 0 && !mainLightCastsShadows) ||
+                            !item.visibleRenderer->renderer->GetReceiveShadows());
         if (unlit)
         {
             if (unlitSetOffset == kNoUnlitSet)

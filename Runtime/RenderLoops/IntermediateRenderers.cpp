@@ -8,6 +8,7 @@ void IntermediateRenderers::Add(BaseRenderer* renderer)
     node = SceneNode();
     node.renderer = renderer;
     node.layer = renderer->GetLayer();
+    node.rendererKind = renderer->GetRendererKind();
     renderer->GetTransformInfo(m_Bounds.push_back_uninitialized());
 }
 
