@@ -171,23 +171,36 @@ TEST(ValueArray, MaskOperationsAndLookups)
     EXPECT_EQ(kinovar::GetAnimationAttributeID(92), ComputeCrc32("PositionX", 9));
 }
 
-// Fills and inversions go a word at a time and then by halves: fifteen
-// flags take every width, and each flag is reached once.
+// Fills and inversions go over a created mask's parts as one run, a word at
+// a time and then by halves: parts of 9, 3, 2, 1 and 2 flags take every
+// width, and each flag is reached once.
 TEST(ValueArray, MaskFillsAndInversionsReachEveryFlag)
 {
-    constexpr uint32_t kCount = 15;
-    ValueTable table(std::vector<uint32_t>(kCount, kinovar::kValueFloat));
+    std::vector<uint32_t> types(9, kinovar::kValueFloat);
+    for (auto [type, count] : {std::pair{kinovar::kValueInt, 3}, std::pair{kinovar::kValuePosition, 2},
+                               std::pair{kinovar::kValueRotation, 1}, std::pair{kinovar::kValueScale, 2}})
+        types.insert(types.end(), size_t(count), uint32_t(type));
+    ValueTable table(types);
     ValueArrayMask& mask = table.Mask(true);
-    for (uint32_t i = 0; i < kCount; ++i)
-        ASSERT_TRUE(mask.m_FloatValues[i]) << i;
-    for (uint32_t i = 0; i < kCount; ++i)
-        mask.m_FloatValues[i] = i % 3 == 0;
+    std::vector<kinovar::BlobArray<bool>*> parts = {&mask.m_IntValues, &mask.m_FloatValues, &mask.m_PositionValues,
+                                                    &mask.m_QuaternionValues, &mask.m_ScaleValues};
+    uint32_t n = 0;
+    for (kinovar::BlobArray<bool>* part : parts)
+        for (uint32_t i = 0; i < part->count; ++i, ++n)
+        {
+            ASSERT_TRUE((*part)[i]) << n;
+            (*part)[i] = n % 3 == 0;
+        }
+    ASSERT_EQ(n, 17u);
     kinovar::InvertValueArrayMask(mask);
-    for (uint32_t i = 0; i < kCount; ++i)
-        EXPECT_EQ(mask.m_FloatValues[i], i % 3 != 0) << i;
+    n = 0;
+    for (kinovar::BlobArray<bool>* part : parts)
+        for (uint32_t i = 0; i < part->count; ++i, ++n)
+            EXPECT_EQ((*part)[i], n % 3 != 0) << n;
     kinovar::ClearValueArrayMask(mask);
-    for (uint32_t i = 0; i < kCount; ++i)
-        EXPECT_FALSE(mask.m_FloatValues[i]) << i;
+    for (kinovar::BlobArray<bool>* part : parts)
+        for (uint32_t i = 0; i < part->count; ++i)
+            EXPECT_FALSE((*part)[i]);
 }
 
 TEST(ValueArrayDeathTest, AnIndexPastItsPartIsAsserted)

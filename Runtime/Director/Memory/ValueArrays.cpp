@@ -261,11 +261,9 @@ void Flags(uint8_t* bytes, uint32_t& i, uint32_t count, uint64_t pattern, bool i
     }
 }
 
-// Every flag set to flag, or (invert) turned over.
-void SetFlags(BlobArray<bool>& part, bool flag, bool invert)
+// Every flag of count set to flag, or (invert) turned over.
+void SetFlags(uint8_t* bytes, uint32_t count, bool flag, bool invert)
 {
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(part.begin());
-    const uint32_t count = part.count;
     const uint64_t pattern = flag || invert ? 0x0101010101010101ull : 0;
     uint32_t i = 0;
     Flags<uint64_t>(bytes, i, count, pattern, invert);
@@ -273,11 +271,46 @@ void SetFlags(BlobArray<bool>& part, bool flag, bool invert)
     Flags<uint16_t>(bytes, i, count, pattern, invert);
     Flags<uint8_t>(bytes, i, count, pattern, invert);
 }
+
+// The flags of every part when they lie one after another (a created
+// mask's do): one run instead of five.
+bool OneRun(ValueArrayMask& mask, uint8_t*& run, uint32_t& count)
+{
+    run = nullptr;
+    count = 0;
+    for (BlobArray<bool>* part : {&mask.m_IntValues, &mask.m_FloatValues, &mask.m_PositionValues, &mask.m_QuaternionValues,
+                                  &mask.m_ScaleValues})
+    {
+        if (part->count == 0)
+            continue;
+        uint8_t* begin = reinterpret_cast<uint8_t*>(part->begin());
+        if (run == nullptr)
+            run = begin;
+        else if (begin != run + count)
+            return false;
+        count += part->count;
+    }
+    return true;
+}
+
+void SetMaskFlags(ValueArrayMask& mask, bool flag, bool invert)
+{
+    uint8_t* run;
+    uint32_t count;
+    if (OneRun(mask, run, count))
+    {
+        SetFlags(run, count, flag, invert);
+        return;
+    }
+    ForEachFlagPart(mask, [flag, invert](BlobArray<bool>& part) {
+        SetFlags(reinterpret_cast<uint8_t*>(part.begin()), part.count, flag, invert);
+    });
+}
 }
 
 void FillValueArrayMask(ValueArrayMask& mask, bool flag)
 {
-    ForEachFlagPart(mask, [flag](BlobArray<bool>& part) { SetFlags(part, flag, false); });
+    SetMaskFlags(mask, flag, false);
 }
 
 void ClearValueArrayMask(ValueArrayMask& mask)
@@ -309,7 +342,7 @@ void AndValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source
 
 void InvertValueArrayMask(ValueArrayMask& mask)
 {
-    ForEachFlagPart(mask, [](BlobArray<bool>& part) { SetFlags(part, false, true); });
+    SetMaskFlags(mask, false, true);
 }
 
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant, memory::Allocator& allocator)
