@@ -6,6 +6,7 @@
 
 #include "Classes/Tavix/HostGameControllers.h"
 #include "Classes/Tavix/ObjCRuntime.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/SensorInput.h"
@@ -243,7 +244,7 @@ void TavixStartMotionSensors()
     bool created = false;
     if (s_MotionManager == nullptr)
     {
-        s_MotionManager = new HostMotionManager();
+        s_MotionManager = TAVIX_NEW(HostMotionManager, kMemInput)();
         created = true;
     }
     if (s_GyroscopeFeature)
@@ -277,7 +278,7 @@ void TavixStopMotionSensors()
     s_MotionManager->stopGyroUpdates();
     s_MotionManager->stopDeviceMotionUpdates();
     s_MotionManager->stopAccelerometerUpdates();
-    delete s_MotionManager;
+    TAVIX_DELETE(s_MotionManager, kMemInput);
     s_MotionManager = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Runtime/Advertisements/AdvertisementEntries.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -55,7 +56,7 @@ struct AdServiceState
 
 AdServiceState& State()
 {
-    static AdServiceState* s_State = new AdServiceState();
+    static AdServiceState* s_State = TAVIX_NEW(AdServiceState, kMemDefault)();
     return *s_State;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Classes/Tavix/HostRunLoop.h"
 #include "Classes/Tavix/ObjCRuntime.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/KeyboardOnScreen.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -89,13 +90,13 @@ void KeyboardDelegate::Initialize()
 {
     TavixShellAssert(s_Instance == nullptr, "[KeyboardDelegate Initialize] called after creating keyboard",
                      kKeyboardUnit);
-    s_Instance = new KeyboardDelegate();
+    s_Instance = TAVIX_NEW(KeyboardDelegate, kMemInput)();
 }
 
 KeyboardDelegate& KeyboardDelegate::Instance()
 {
     if (s_Instance == nullptr)
-        s_Instance = new KeyboardDelegate();
+        s_Instance = TAVIX_NEW(KeyboardDelegate, kMemInput)();
     return *s_Instance;
 }
 
@@ -103,7 +104,7 @@ KeyboardDelegate* KeyboardDelegate::InstanceIfExists() { return s_Instance; }
 
 void KeyboardDelegate::DestroyForTests()
 {
-    delete s_Instance;
+    TAVIX_DELETE(s_Instance, kMemInput);
     s_Instance = nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Classes/Tavix/HostTouches.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 
 struct KeyboardRect
 {
@@ -114,6 +115,7 @@ public:
 private:
     KeyboardDelegate();
     ~KeyboardDelegate();
+    template<class T> friend void ::DeleteWithLabel(T* ptr, int32_t label);
     void createToolbar(HostToolbar& toolbar, bool withTextField);
     HostOverlayView& EditFrame();
     const HostOverlayView& EditFrame() const;

@@ -5,6 +5,7 @@
 #include "Classes/Tavix/DisplayManager.h"
 #include "Classes/Tavix/EngineEntries.h"
 #include "Classes/Tavix/HostRunLoop.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/TouchInput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Platform/DeviceServices/AdBanners.h"
@@ -39,7 +40,7 @@ void RemoveAndReleaseBannerView(void* view)
 {
     ADBannerView* banner = static_cast<ADBannerView*>(view);
     banner->removeFromSuperview();
-    delete banner;
+    TAVIX_DELETE(banner, kMemDefault);
 }
 
 void HandleReloadOnNextTurn(void* wrapper)
@@ -70,7 +71,7 @@ TavixADBanner::TavixADBanner(AdParentView* parent, int32_t layout, int32_t type)
 void TavixADBanner::initImpl(AdParentView* parent, int32_t layout, int32_t type)
 {
     AddViewControllerObservers(this);
-    m_View = new ADBannerView(type);
+    m_View = TAVIX_NEW(ADBannerView, kMemDefault)(type);
     m_View->setContentScaleFactor(MainScreenScale());
     if (parent != nullptr)
         m_View->setBoundsSize(parent->bounds());
@@ -224,7 +225,7 @@ TavixInterstitialAd::~TavixInterstitialAd()
 
 void TavixInterstitialAd::loadAD()
 {
-    ADInterstitialAd* fresh = new ADInterstitialAd();
+    ADInterstitialAd* fresh = TAVIX_NEW(ADInterstitialAd, kMemDefault)();
     fresh->setDelegate(this);
     unloadAD();
     m_Interstitial = fresh;
@@ -235,7 +236,7 @@ void TavixInterstitialAd::unloadAD()
     if (m_Interstitial == nullptr)
         return;
     m_Interstitial->setDelegate(nullptr);
-    delete m_Interstitial;
+    TAVIX_DELETE(m_Interstitial, kMemDefault);
     m_Interstitial = nullptr;
 }
 

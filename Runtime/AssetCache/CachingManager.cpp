@@ -49,6 +49,8 @@ CachingManager::CachingManager()
 
 CachingManager::~CachingManager() = default;
 
+void CachingManager::CacheDeleter::operator()(AssetCache* cache) const { TAVIX_DELETE(cache, kMemFile); }
+
 void CachingManager::Initialize()
 {
     m_CurrentCache.reset();
@@ -62,7 +64,7 @@ void CachingManager::Initialize()
 void CachingManager::SetCurrentCache(const std::string& name, int64_t maximumBytes)
 {
     m_CurrentCache.reset();
-    m_CurrentCache.reset(new AssetCache());
+    m_CurrentCache.reset(TAVIX_NEW(AssetCache, kMemFile)());
     if (IsDirectoryCreated(GetCachingFolder(name, false).c_str()))
     {
         // Renewed: the folder's record is written under the new name first.

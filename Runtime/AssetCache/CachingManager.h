@@ -51,7 +51,11 @@ public:
     void SetCompressCachedData(bool compress) { m_CompressCachedData = compress; }
 
 private:
-    std::unique_ptr<AssetCache> m_CurrentCache;
+    struct CacheDeleter
+    {
+        void operator()(AssetCache* cache) const;
+    };
+    std::unique_ptr<AssetCache, CacheDeleter> m_CurrentCache;
     bool m_CompressCachedData;
 };
 

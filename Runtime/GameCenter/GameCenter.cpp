@@ -1,5 +1,6 @@
 #include "Runtime/GameCenter/GameCenter.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GameCenter/GameCenterWrappers.h"
 
 #include <atomic>
@@ -158,7 +159,7 @@ GameCenterState& GetGameCenterState()
 {
     if (s_GameCenterState != nullptr)
         return *s_GameCenterState;
-    s_GameCenterState = new GameCenterState();
+    s_GameCenterState = TAVIX_NEW(GameCenterState, kMemNetwork)();
     if (s_GameCenterDomain == nullptr && IsScriptRuntimeRunning())
         s_GameCenterDomain = GetScriptingDomainOfCurrentThread();
     s_GameCenterState->available = GetGKLocalPlayerClass() != nullptr;
@@ -345,7 +346,7 @@ void ResetGameCenterForTests()
     if (s_GameCenterState != nullptr)
     {
         GameCenterStorePlayerImage(nullptr);
-        delete s_GameCenterState;
+        TAVIX_DELETE(s_GameCenterState, kMemNetwork);
         s_GameCenterState = nullptr;
     }
     s_GameKitLoaded = false;

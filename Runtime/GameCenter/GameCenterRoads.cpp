@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GameCenter/GameCenter.h"
 #include "Runtime/GameCenter/GameCenterSeams.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -225,7 +226,7 @@ void ReleaseLeaderboardHolder(void* record)
         HoldLeaderboardOwner(state, nullptr, false);
         state.leaderboard = nullptr;
     }
-    delete holder;
+    TAVIX_DELETE(holder, kMemNetwork);
 }
 
 // The handle is cleared at once; the state goes on the main thread (a
@@ -272,7 +273,7 @@ GcLeaderboardStateRef NewLeaderboardState(ScriptingObject* self)
         (RegisterScriptingCacheCallbacks(&KeepNoLeaderboardCaches, &ReleaseAllLeaderboardHolders), true);
     (void)s_CleanupRegistered;
     GcLeaderboardStateRef state = std::make_shared<GcLeaderboardState>();
-    GcLeaderboardStateRef* holder = new GcLeaderboardStateRef(state);
+    GcLeaderboardStateRef* holder = TAVIX_NEW(GcLeaderboardStateRef, kMemNetwork)(state);
     {
         std::lock_guard<std::mutex> lock(s_LeaderboardHoldersMutex);
         s_LeaderboardHolders.push_back(holder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GameCenter/GameCenter.h"
 #include "Runtime/GameCenter/GameCenterSeams.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -301,7 +302,7 @@ void AchievementWrapper::reportSingleAchievement(const GKAchievementRef& achieve
 AchievementWrapper* AchievementWrapper::Instance(bool create)
 {
     if (s_AchievementWrapper == nullptr && create)
-        s_AchievementWrapper = new AchievementWrapper();
+        s_AchievementWrapper = TAVIX_NEW(AchievementWrapper, kMemNetwork)();
     return s_AchievementWrapper;
 }
 
@@ -321,7 +322,7 @@ void AchievementWrapper::gameCenterViewControllerDidFinish(GKGameCenterViewContr
     GameKitDismissViewController(controller);
     if (s_AchievementWrapper == this)
         s_AchievementWrapper = nullptr;
-    delete this;
+    TAVIX_DELETE(this, kMemNetwork);
 }
 
 // ---- LeaderboardWrapper ----
@@ -329,7 +330,7 @@ void AchievementWrapper::gameCenterViewControllerDidFinish(GKGameCenterViewContr
 LeaderboardWrapper* LeaderboardWrapper::Instance(bool create)
 {
     if (s_LeaderboardWrapper == nullptr && create)
-        s_LeaderboardWrapper = new LeaderboardWrapper();
+        s_LeaderboardWrapper = TAVIX_NEW(LeaderboardWrapper, kMemNetwork)();
     return s_LeaderboardWrapper;
 }
 
@@ -349,7 +350,7 @@ void LeaderboardWrapper::gameCenterViewControllerDidFinish(GKGameCenterViewContr
     GameKitDismissViewController(controller);
     if (s_LeaderboardWrapper == this)
         s_LeaderboardWrapper = nullptr;
-    delete this;
+    TAVIX_DELETE(this, kMemNetwork);
 }
 
 void ResetGameCenterWrappers()
@@ -361,8 +362,8 @@ void ResetGameCenterWrappers()
         AchievementWrapper::s_AchievementCache = nullptr;
     }
     AchievementWrapper::s_ShowsCompletionBanner = false;
-    delete s_AchievementWrapper;
+    TAVIX_DELETE(s_AchievementWrapper, kMemNetwork);
     s_AchievementWrapper = nullptr;
-    delete s_LeaderboardWrapper;
+    TAVIX_DELETE(s_LeaderboardWrapper, kMemNetwork);
     s_LeaderboardWrapper = nullptr;
 }

@@ -25,14 +25,14 @@ ConnectionTester::ConnectionTester(NetworkManager& manager, const RakNet::System
     : m_Address(testerAddress), m_Manager(manager)
 {
     m_Peer = RakNet::RakNetworkFactory::GetRakPeerInterface();
-    m_NatTypeDetection = new RakNet::NatTypeDetectionClient();
+    m_NatTypeDetection = TAVIX_NEW(RakNet::NatTypeDetectionClient, kMemNetwork)();
     m_Peer->AttachPlugin(m_NatTypeDetection);
 }
 
 ConnectionTester::~ConnectionTester()
 {
     m_Peer->DetachPlugin(m_NatTypeDetection);
-    delete m_NatTypeDetection;
+    TAVIX_DELETE(m_NatTypeDetection, kMemNetwork);
     RakNet::RakNetworkFactory::DestroyRakPeerInterface(m_Peer);
 }
 

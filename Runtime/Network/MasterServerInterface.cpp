@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -100,7 +101,7 @@ MasterServerInterface::MasterServerInterface(int32_t memoryLabel, int32_t creati
     : GlobalGameManager(memoryLabel, creationMode)
 {
     m_Peer = RakNet::RakNetworkFactory::GetRakPeerInterface();
-    m_DatabaseUpdate = new RakNet::LightweightDatabaseClient();
+    m_DatabaseUpdate = TAVIX_NEW(RakNet::LightweightDatabaseClient, kMemNetwork)();
     for (int i = 0; i < kHostCellCount; ++i)
     {
         m_HostCells[i].columnName = kHostCellLayout[i].name;
@@ -113,7 +114,7 @@ MasterServerInterface::MasterServerInterface(int32_t memoryLabel, int32_t creati
 
 MasterServerInterface::~MasterServerInterface()
 {
-    delete m_DatabaseUpdate;
+    TAVIX_DELETE(m_DatabaseUpdate, kMemNetwork);
 }
 
 template<class TransferFunction>

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameObject/GameObject.h"
 #include "Runtime/GameObject/GameObjectUtility.h"
@@ -190,12 +191,13 @@ void NetworkManager::PerformRPCSpecificTarget(const char* name, BitStream& param
 void NetworkManager::AddRPCToBuffer(const char* name, int32_t playerIndex, const NetworkViewID& viewID, int32_t group,
                                     BitStream& parameters)
 {
-    BufferedRPC* entry = new BufferedRPC();
+    BufferedRPC* entry = TAVIX_NEW(BufferedRPC, kMemNetwork)();
     entry->name = name;
     entry->viewID = viewID;
     entry->playerIndex = playerIndex;
     entry->group = group;
-    entry->parameters = new BitStream(parameters.GetData(), parameters.GetNumberOfBytesUsed(), true);
+    entry->parameters =
+        TAVIX_NEW(BitStream, kMemNetwork)(parameters.GetData(), parameters.GetNumberOfBytesUsed(), true);
     entry->parameters->SetWriteOffset(parameters.GetNumberOfBitsUsed());
     m_RPCBuffer.push_back(entry);
     NetLogInfo(0, "Added RPC '%s' to buffer.", name);
@@ -205,8 +207,8 @@ void NetworkManager::ClearRPCBuffer()
 {
     for (BufferedRPC* entry : m_RPCBuffer)
     {
-        delete entry->parameters;
-        delete entry;
+        TAVIX_DELETE(entry->parameters, kMemNetwork);
+        TAVIX_DELETE(entry, kMemNetwork);
     }
     m_RPCBuffer.clear();
 }
@@ -263,8 +265,8 @@ void NetworkManager::RemoveBufferedRPCs(int32_t playerIndex, const NetworkViewID
         }
         NetLogInfo(0, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry->name.c_str(),
                    entry->viewID.ToString().c_str(), entry->playerIndex, entry->group);
-        delete entry->parameters;
-        delete entry;
+        TAVIX_DELETE(entry->parameters, kMemNetwork);
+        TAVIX_DELETE(entry, kMemNetwork);
         m_RPCBuffer.erase(m_RPCBuffer.begin() + long(i));
         ++removed;
     }

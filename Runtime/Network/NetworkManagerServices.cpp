@@ -1,6 +1,7 @@
 // The network manager's outside services: NAT punch-through through a
 // facilitator, the proxy server (both sides), the connection tester and the
 // hand-over to the master server interface.
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
@@ -104,7 +105,7 @@ int32_t NetworkManager::TestConnection(int32_t testKind)
         ResolveAddress(m_ConnectionTesterAddress, GetNetworkSettings().connectionTesterHost,
                        "Cannot resolve connection tester address, you must be connected to the internet before "
                        "performing this or set the address to something accessible to you.");
-        m_ConnectionTester = new ConnectionTester(*this, m_ConnectionTesterAddress);
+        m_ConnectionTester = TAVIX_NEW(ConnectionTester, kMemNetwork)(*this, m_ConnectionTesterAddress);
         m_ConnectionTester->Start(testKind);
         m_ConnectionTesterStatus = m_ConnectionTester->GetStatus();
     }
@@ -113,7 +114,7 @@ int32_t NetworkManager::TestConnection(int32_t testKind)
 
 void NetworkManager::DeleteConnectionTester()
 {
-    delete m_ConnectionTester;
+    TAVIX_DELETE(m_ConnectionTester, kMemNetwork);
     m_ConnectionTester = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/MessageLoop.h"
 #include "Runtime/Threads/Thread.h"
@@ -34,7 +35,7 @@ struct GameKitWorker
 
 GameKitWorker& Worker()
 {
-    static GameKitWorker* s_Worker = new GameKitWorker();
+    static GameKitWorker* s_Worker = TAVIX_NEW(GameKitWorker, kMemNetwork)();
     return *s_Worker;
 }
 
@@ -70,7 +71,7 @@ private:
 
 GameKitServiceState& ServiceState()
 {
-    static GameKitServiceState* s_State = new GameKitServiceState();
+    static GameKitServiceState* s_State = TAVIX_NEW(GameKitServiceState, kMemNetwork)();
     return *s_State;
 }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
+
 namespace
 {
 std::atomic<int64_t> s_MetalLiveObjects{0};
@@ -29,6 +31,13 @@ MetalAutoreleasePool& GetMetalPool()
 MTLObject::MTLObject() { s_MetalLiveObjects.fetch_add(1, std::memory_order_relaxed); }
 
 MTLObject::~MTLObject() { s_MetalLiveObjects.fetch_sub(1, std::memory_order_relaxed); }
+
+void* MTLObject::operator new(std::size_t size)
+{
+    return OperatorNewWithLabel(size, kMemGfxDevice, 16, "", __LINE__);
+}
+
+void MTLObject::operator delete(void* pointer) { OperatorDeleteWithLabel(pointer, kMemGfxDevice); }
 
 void MTLObject::release()
 {

@@ -11,6 +11,7 @@
 // Threads: reference counts are atomic; a pool belongs to its thread.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -29,6 +30,13 @@ public:
     void release();
     MTLObject* autorelease();
     int32_t retainCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+    // Every object, made by "new" wherever it is, takes its storage from
+    // the memory manager under the device's label.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* pointer);
+    static void operator delete(void*, void*) noexcept {}
 
 protected:
     virtual ~MTLObject();
