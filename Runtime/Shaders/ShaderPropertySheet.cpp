@@ -263,10 +263,12 @@ void ShaderPropertySheet::SetFloat(int32_t name, bool gamma, float value)
 void ShaderPropertySheet::SetVector(int32_t name, const Vector4f& value, bool gamma)
 {
     int32_t entry = -1;
-    SetVector(name, value, gamma, entry);
+    SetVectorFindingEntry(name, value, gamma, entry);
 }
 
-void ShaderPropertySheet::SetVector(int32_t name, const Vector4f& value, bool gamma, int32_t& entry)
+uint64_t ShaderPropertySheet::NextVersion() { return NextSheetVersion(); }
+
+void ShaderPropertySheet::SetVectorFindingEntry(int32_t name, const Vector4f& value, bool gamma, int32_t& entry)
 {
     if (entry >= m_Bounds[kShaderPropertyVector] && entry < m_Bounds[kShaderPropertyVector + 1] &&
         m_Names[entry] == name)

@@ -175,7 +175,18 @@ public:
     // SetVector for a value set again and again: entry is the caller's
     // remembered entry index (-1 at first), used while it still holds the
     // name among the vectors, else found (or added) again and updated.
-    void SetVector(int32_t name, const Vector4f& value, bool gamma, int32_t& entry);
+    void SetVector(int32_t name, const Vector4f& value, bool gamma, int32_t& entry)
+    {
+        // The usual case in line: a plain value into a sheet of its own.
+        if (!gamma && entry >= m_Bounds[kShaderPropertyVector] && entry < m_Bounds[kShaderPropertyVector + 1] &&
+            m_Names[entry] == name && (m_Flags[entry] & kShaderPropertyGammaColor) == 0 && OwnsStorage())
+        {
+            m_Version = NextVersion();
+            *ValueAt<Vector4f>(m_Offsets[entry]) = value;
+            return;
+        }
+        SetVectorFindingEntry(name, value, gamma, entry);
+    }
     // One component (0-3); an absent vector is first added as
     // defaultVector. Components 0-2 convert as SetVector's x, y, z; the
     // fourth is stored as given, as SetVector stores it.
@@ -297,6 +308,9 @@ private:
     int32_t FindOrAddColorEntry(ShaderPropertyKind kind, int32_t name, bool gamma, int32_t valueSize);
     // A view of a flat block becomes a copy before anything is written.
     void PrepareForWrite();
+    // A version no sheet had before.
+    static uint64_t NextVersion();
+    void SetVectorFindingEntry(int32_t name, const Vector4f& value, bool gamma, int32_t& entry);
     int32_t EnsureCompanion(int32_t recordOffset, int32_t TexturePropertyRecord::*field, int32_t name,
                             const char* suffix);
     void SetTextureObject(int32_t name, const Texture* texture, const Vector2f* scale, const Vector2f* offset,

@@ -123,6 +123,18 @@ TEST(ShaderPropertySheet, ARememberedVectorEntryIsFoundAgainOnceItNoLongerHoldsT
     sheet.SetVector(Name("_New"), Vector4f(2, 2, 2, 2), false, past);
     EXPECT_EQ(past, sheet.FindEntry(kShaderPropertyVector, Name("_New")));
     ExpectVector(VectorOf(sheet, "_New"), 2, 2, 2, 2);
+
+    // Through a remembered entry a view of a flat block is copied first:
+    // the block is not written.
+    const std::vector<uint8_t> block = Flatten(sheet);
+    ShaderPropertySheet view(kMemMaterial);
+    ASSERT_TRUE(view.ReadFlattened(block.data(), block.size()));
+    ASSERT_FALSE(view.OwnsStorage());
+    int32_t viewEntry = view.FindEntry(kShaderPropertyVector, Name("_Pos"));
+    view.SetVector(Name("_Pos"), Vector4f(7, 7, 7, 7), false, viewEntry);
+    EXPECT_TRUE(view.OwnsStorage());
+    ExpectVector(VectorOf(view, "_Pos"), 7, 7, 7, 7);
+    EXPECT_EQ(block, Flatten(sheet));
 }
 
 TEST(ShaderPropertySheet, EveryEntryOfALongRangeIsFound)
