@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -14,6 +16,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Shaders/GpuProgram.h"
 #include "tests/GfxDeviceThreaded/ThreadedTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -361,6 +364,64 @@ TEST_P(ClientDeviceFixture, IdenticalLayoutsShareOneDeclaration)
     EXPECT_EQ(client->GetCurrentStream()->GetWritePosition(), afterFirst);
     Sync();
     EXPECT_EQ(ThreadedVertexDeclaration::Real(first), real->GetVertexDeclaration(layout));
+}
+
+namespace
+{
+class ReplyTestProgram : public GpuProgram
+{
+public:
+    void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+};
+
+// Programs made slowly on the render thread, so that a reply read before
+// the worker wrote it shows.
+class SlowProgramDevice : public RecordingGfxDevice
+{
+public:
+    SlowProgramDevice(GfxDeviceRenderer renderer, int32_t level) : RecordingGfxDevice(renderer, level) {}
+    GpuProgram* CreateGpuProgram(int32_t, const char*, uint32_t, GpuProgramCreationOutput&) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        GpuProgram* program = TAVIX_NEW(ReplyTestProgram, kMemGfxDevice)();
+        made.push_back(program);
+        return program;
+    }
+    void DestroyGpuProgram(GpuProgram* program) override { TAVIX_DELETE(program, kMemGfxDevice); }
+    std::vector<GpuProgram*> made;
+};
+
+GfxDevice* CreateSlowProgramDevice(GfxDeviceRenderer renderer, int32_t level)
+{
+    return TAVIX_NEW(SlowProgramDevice, kMemGfxDevice)(renderer, level);
+}
+}
+
+// A threaded device that is not installed as the current one still waits
+// for the render thread's reply to each synchronous command: the program
+// returned is the one the device made, also after an ownership bracket,
+// whose replies would otherwise be left to release a later wait early.
+TEST(ClientDeviceCreation, ADeviceNotInstalledGetsEachSynchronousReply)
+{
+    SetGfxDeviceFactory(kGfxRendererOpenGLES3x, CreateSlowProgramDevice);
+    GfxDeviceClient* client = static_cast<GfxDeviceClient*>(
+        CreateGfxDeviceClient(kGfxRendererOpenGLES3x, uint32_t(kGfxCreateThreaded) | uint32_t(kGfxCreateDontInstall)));
+    ASSERT_NE(client, nullptr);
+    SlowProgramDevice* real = static_cast<SlowProgramDevice*>(client->GetRealDevice());
+    GpuProgramCreationOutput output;
+    GpuProgram* first = client->CreateGpuProgram(0, "first", 5, output);
+    client->AcquireThreadOwnership();
+    client->ReleaseThreadOwnership();
+    GpuProgram* second = client->CreateGpuProgram(0, "second", 6, output);
+    client->FinishRendering();
+    ASSERT_EQ(real->made.size(), 2u);
+    EXPECT_EQ(first, real->made[0]);
+    EXPECT_EQ(second, real->made[1]);
+    for (GpuProgram* program : real->made)
+        real->DestroyGpuProgram(program);
+    DestroyGfxDevice(client);
+    SetGfxDeviceFactory(kGfxRendererOpenGLES3x, nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
 TEST(ClientDeviceCreation, AFailedRealDeviceLeavesNoClient)

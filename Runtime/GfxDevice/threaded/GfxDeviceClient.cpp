@@ -82,7 +82,7 @@ void InstallGfxDeviceClient()
 // --- Construction ----------------------------------------------------------------------------
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t creationFlags)
-    : m_CreationFlags(creationFlags), m_Threaded(threaded), m_Serialize(threaded), m_CurrentContext(&m_Contexts[0]),
+    : m_Threaded(threaded), m_Serialize(threaded), m_CurrentContext(&m_Contexts[0]),
       m_ValueScratch(kMemGfxThread), m_JobScratch(kMemGfxThread)
 {
     for (uint32_t mask = 0; mask < 16; ++mask)
@@ -198,7 +198,11 @@ GfxDeviceClient::~GfxDeviceClient()
 
 void GfxDeviceClient::WaitForWorker()
 {
-    if (m_Worker != nullptr && (m_CreationFlags & kGfxCreateDontInstall) == 0)
+    // A device that is not installed waits too: the worker answers every
+    // such command, and an answer not waited for would both leave the
+    // caller reading a result the worker has not written and release the
+    // next command's wait before its own answer.
+    if (m_Worker != nullptr)
         m_Worker->WaitForReply();
 }
 

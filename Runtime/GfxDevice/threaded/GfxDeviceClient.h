@@ -342,7 +342,7 @@ private:
             m_CurrentContext->failed = true;
     }
     // Waits for the worker's reply to a synchronous command (not without a
-    // worker, nor with kGfxCreateDontInstall's no-wait bit).
+    // worker), whether or not the device is installed.
     void WaitForWorker();
     // Debug builds: a command gated on threaded written while the main
     // thread holds the real device would run on both threads at once.
@@ -369,7 +369,6 @@ private:
     ClientDeviceBlendState m_DefaultBlend[16];
     ClientDeviceDepthState m_DefaultDepth[18];
     ClientDeviceRasterState m_DefaultRaster[3];
-    uint32_t m_CreationFlags;
     GfxDeviceWorker* m_Worker = nullptr;
     GfxDevice* m_RealDevice = nullptr;
     GfxThreadableDevice* m_RealThreadable = nullptr;
