@@ -276,7 +276,6 @@ struct DeferredLightingRun
     Material* marking;       // the hidden default material when it has a pass
     ResolvedPass markingPass;
     ResolvedPass lightPass;  // the lighting material's
-    bool lightPassSetsBlend;  // resolved and no grab pass
     int32_t qualityShadows;
     int32_t lastAsQuad;  // -1 before the first light
     // The per-light vectors' entries in the global sheet, found at the
@@ -580,9 +579,7 @@ void RenderOneDeferredLight(DeferredLightingPass& pass, const DeferredLightEntry
         }
         device.SetStencilState(run.markingStencil, int32_t(layerMask | 0xC0u));
         DrawShape(shape, active, *channels, camera, *run.volumeDraws, volumeMatrixSet, run.markingPass.mayTessellate);
-        // A normal light pass sets its own blend next.
-        if (!run.lightPassSetsBlend)
-            device.SetBlendState(run.writeAll);
+        device.SetBlendState(run.writeAll);
     }
 
     // 6.
@@ -869,7 +866,6 @@ void RenderLightsOfList(DeferredLightingPass& pass, const DeferredLightList& lis
         run.prePass = prePass;
         run.materialPass = prePass && pass.hdr ? 1 : 0;
         run.lightPass.Resolve(pass.material, run.materialPass);
-        run.lightPassSetsBlend = run.lightPass.pass != nullptr && run.lightPass.pass->GetKind() != Tessary::kPassGrab;
         run.shadowCache = list.shadowCache;
         run.output = list.output;
         for (int32_t i = 0; i < list.count; ++i)
