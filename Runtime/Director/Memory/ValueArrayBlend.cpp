@@ -66,19 +66,12 @@ bool AccumulateWhole(T* v, float* a, bool* m, const T* in, const bool* n, uint32
     return true;
 }
 
+// Elements [from, count) one at a time: the whole of the general form and
+// the tail of the float lanes below.
 template<class T>
-void AccumulateLinear(BlobArray<T>& values, BlobArray<float>& weights, BlobArray<bool>& written, const BlobArray<T>& input,
-                      const BlobArray<bool>& inputMask, float w)
+void AccumulateLinearFrom(T* v, float* a, bool* m, const T* in, const bool* n, uint32_t from, uint32_t count, float w)
 {
-    const uint32_t count = SharedCount(values, inputMask);
-    T* v = values.begin();
-    float* a = weights.begin();
-    bool* m = written.begin();
-    const T* in = input.begin();
-    const bool* n = inputMask.begin();
-    if (AccumulateWhole(v, a, m, in, n, count, w))
-        return;
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = from; i < count; ++i)
     {
         if (!n[i])
             continue;
@@ -91,6 +84,21 @@ void AccumulateLinear(BlobArray<T>& values, BlobArray<float>& weights, BlobArray
         v[i] = v[i] + w * in[i];
         a[i] += w;
     }
+}
+
+template<class T>
+void AccumulateLinear(BlobArray<T>& values, BlobArray<float>& weights, BlobArray<bool>& written, const BlobArray<T>& input,
+                      const BlobArray<bool>& inputMask, float w)
+{
+    const uint32_t count = SharedCount(values, inputMask);
+    T* v = values.begin();
+    float* a = weights.begin();
+    bool* m = written.begin();
+    const T* in = input.begin();
+    const bool* n = inputMask.begin();
+    if (AccumulateWhole(v, a, m, in, n, count, w))
+        return;
+    AccumulateLinearFrom(v, a, m, in, n, 0, count, w);
 }
 
 #if defined(__SSE2__)
@@ -137,19 +145,7 @@ void AccumulateLinear<float>(BlobArray<float>& values, BlobArray<float>& weights
             m[k] = m[k] || n[k];
     }
 #endif
-    for (; i < count; ++i)
-    {
-        if (!n[i])
-            continue;
-        if (!m[i])
-        {
-            v[i] = 0.0f;
-            a[i] = 0.0f;
-            m[i] = true;
-        }
-        v[i] += w * in[i];
-        a[i] += w;
-    }
+    AccumulateLinearFrom(v, a, m, in, n, i, count, w);
 }
 
 void AccumulateQuaternions(BlobArray<float4>& values, BlobArray<float>& weights, BlobArray<bool>& written,
@@ -199,19 +195,21 @@ void AccumulateInts(BlobArray<int32_t>& values, BlobArray<float>& weights, BlobA
 }
 
 template<class T>
-void CompleteLinear(BlobArray<T>& values, const BlobArray<bool>& written, const BlobArray<float>& weights,
-                    const BlobArray<T>& defaults)
+void CompleteLinearFrom(T* v, const bool* m, const float* a, const T* d, uint32_t from, uint32_t count)
 {
-    const uint32_t count = SharedCount(values, written);
-    T* v = values.begin();
-    const bool* m = written.begin();
-    const float* a = weights.begin();
-    const T* d = defaults.begin();
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = from; i < count; ++i)
     {
         if (m[i] && a[i] < 1.0f)
             v[i] = v[i] + (1.0f - a[i]) * d[i];
     }
+}
+
+template<class T>
+void CompleteLinear(BlobArray<T>& values, const BlobArray<bool>& written, const BlobArray<float>& weights,
+                    const BlobArray<T>& defaults)
+{
+    const uint32_t count = SharedCount(values, written);
+    CompleteLinearFrom(values.begin(), written.begin(), weights.begin(), defaults.begin(), 0, count);
 }
 
 // Floats four at a time, with the same arithmetic.
@@ -236,11 +234,7 @@ void CompleteLinear<float>(BlobArray<float>& values, const BlobArray<bool>& writ
         _mm_storeu_ps(v + i, SelectLanes(due, completed, value));
     }
 #endif
-    for (; i < count; ++i)
-    {
-        if (m[i] && a[i] < 1.0f)
-            v[i] = v[i] + (1.0f - a[i]) * d[i];
-    }
+    CompleteLinearFrom(v, m, a, d, i, count);
 }
 
 // a + w (b - a) for floats and float4s alike.
@@ -256,16 +250,10 @@ inline float4 Interpolate(const float4& a, const float4& b, float w)
 // The layer blends read every part through plain pointers: the stores
 // would otherwise make each element reload the parts' offsets.
 template<class T>
-void BlendLinearLayer(const BlobArray<T>& defaults, const BlobArray<T>& layer, const BlobArray<bool>& layerMask,
-                      bool additive, BlobArray<T>& values, BlobArray<bool>& notWritten, float w)
+void BlendLinearLayerFrom(const T* d, const T* l, const bool* n, bool additive, T* v, bool* u, float w, uint32_t from,
+                          uint32_t count)
 {
-    const uint32_t count = SharedCount(values, layerMask);
-    const T* d = defaults.begin();
-    const T* l = layer.begin();
-    const bool* n = layerMask.begin();
-    T* v = values.begin();
-    bool* u = notWritten.begin();
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = from; i < count; ++i)
     {
         if (!n[i])
             continue;
@@ -278,6 +266,15 @@ void BlendLinearLayer(const BlobArray<T>& defaults, const BlobArray<T>& layer, c
             v[i] = l[i];
         u[i] = false;
     }
+}
+
+template<class T>
+void BlendLinearLayer(const BlobArray<T>& defaults, const BlobArray<T>& layer, const BlobArray<bool>& layerMask,
+                      bool additive, BlobArray<T>& values, BlobArray<bool>& notWritten, float w)
+{
+    const uint32_t count = SharedCount(values, layerMask);
+    BlendLinearLayerFrom(defaults.begin(), layer.begin(), layerMask.begin(), additive, values.begin(),
+                         notWritten.begin(), w, 0, count);
 }
 
 // Floats four at a time, with the same arithmetic (the lanes the layer does
@@ -314,19 +311,7 @@ void BlendLinearLayer<float>(const BlobArray<float>& defaults, const BlobArray<f
             u[k] = u[k] && !n[k];
     }
 #endif
-    for (; i < count; ++i)
-    {
-        if (!n[i])
-            continue;
-        const float base = u[i] ? d[i] : v[i];
-        if (additive)
-            v[i] = base + w * l[i];
-        else if (w < 1.0f)
-            v[i] = Interpolate(base, l[i], w);
-        else
-            v[i] = l[i];
-        u[i] = false;
-    }
+    BlendLinearLayerFrom(d, l, n, additive, v, u, w, i, count);
 }
 
 void BlendQuaternionLayer(const BlobArray<float4>& defaults, const BlobArray<float4>& layer,
