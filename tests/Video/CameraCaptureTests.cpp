@@ -314,6 +314,86 @@ TEST_F(CameraCaptureTest, AFrameHeldByTheDelegateKeepsItsPixels)
     session->Release();
 }
 
+// The test-pattern camera's steady stream allocates nothing: its pixel
+// buffers and the samples wrapping them are both taken round again while
+// the delegate keeps its latest frame.
+TEST_F(CameraCaptureTest, ASteadyStreamAllocatesNothing)
+{
+    SteadyDelegate steady;
+    AVCaptureDevice* camera = Camera();
+    AVCaptureDeviceInput* input = AVCaptureDeviceInput::DeviceInputWithDevice(camera);
+    camera->Release();
+    AVCaptureVideoDataOutput* output = AVCaptureVideoDataOutput::Create();
+    output->SetSampleBufferDelegate(&steady, &SteadyDelegate::OnSample);
+    output->SetMinFrameDuration(CMTimeMake(1, 1000));
+    output->SetVideoSettingsBGRA();
+    AVCaptureSession* session = AVCaptureSession::Create();
+    session->AddInput(input);
+    session->AddOutput(output);
+    input->Release();
+    output->Release();
+    session->SetSessionPreset(AVCaptureSessionPreset352x288);
+    session->StartRunning();
+    EXPECT_TRUE(RunUntil([&] { return steady.seen >= 10; }));
+    const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+    EXPECT_TRUE(RunUntil([&] { return steady.seen >= 50; }));
+    EXPECT_EQ(GetMemoryManager().GetHeapAllocationCount() - before, 0u) << "a steady stream allocates nothing";
+    session->StopRunning();
+    session->Release();
+}
+
+// Pooled samples: a record is taken again only once nobody holds it, its
+// last holder's release gives its pixel buffer back at once (so that the
+// pixel pool can take the buffer again), and a sample still held when its
+// pool goes keeps its image until its holder lets go.
+TEST(CMSampleBufferPool, SamplesAreTakenAgainOnlyOnceReleasedAndLetGoOfTheirImageAtOnce)
+{
+    const int32_t live = CVPixelBufferGetLiveCount();
+    CVPixelBufferRef first = CVPixelBufferCreate(4, 4);
+    CVPixelBufferRef second = CVPixelBufferCreate(4, 4);
+    {
+        CMSampleBufferPool pool;
+        CMSampleBufferRef held = pool.Take(first, CMTimeMake(1, 10));
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(CVPixelBufferGetRetainCount(first), 2);
+        CMSampleBufferRef other = pool.Take(second, CMTimeMake(2, 10));
+        EXPECT_NE(other, held) << "a held sample is not taken again";
+        CMSampleBufferRetain(other);
+        CMSampleBufferRelease(other);
+        EXPECT_EQ(CVPixelBufferGetRetainCount(second), 2) << "another holder is left";
+        CMSampleBufferRelease(other);
+        EXPECT_EQ(CVPixelBufferGetRetainCount(second), 1) << "the last holder's release gives the image back";
+        CMSampleBufferRef again = pool.Take(second, CMTimeMake(3, 10));
+        EXPECT_EQ(again, other) << "a released record is taken again";
+        EXPECT_EQ(CMSampleBufferGetImageBuffer(again), second);
+        EXPECT_EQ(CMSampleBufferGetPresentationTimeStamp(again).value, 3);
+        CMSampleBufferRelease(again);
+
+        // Every slot held: a further sample is made outside the pool.
+        CMSampleBufferRef full[CMSampleBufferPool::kSamples];
+        full[0] = held;
+        for (int32_t i = 1; i < CMSampleBufferPool::kSamples; ++i)
+            full[i] = pool.Take(second, CMTimeMake(10 + i, 10));
+        CMSampleBufferRef extra = pool.Take(first, CMTimeMake(20, 10));
+        for (CMSampleBufferRef sample : full)
+            EXPECT_NE(extra, sample);
+        CMSampleBufferRelease(extra);
+        for (int32_t i = 1; i < CMSampleBufferPool::kSamples; ++i)
+            CMSampleBufferRelease(full[i]);
+        EXPECT_EQ(CVPixelBufferGetRetainCount(first), 2) << "only the held sample keeps the first image";
+        EXPECT_EQ(CVPixelBufferGetRetainCount(second), 1);
+
+        pool.Release();
+        EXPECT_EQ(CMSampleBufferGetImageBuffer(held), first) << "a held sample outlives its pool";
+        EXPECT_EQ(CMSampleBufferGetPresentationTimeStamp(held).value, 1);
+        CMSampleBufferRelease(held);
+        EXPECT_EQ(CVPixelBufferGetRetainCount(first), 1);
+    }
+    CVPixelBufferRelease(first);
+    CVPixelBufferRelease(second);
+    EXPECT_EQ(CVPixelBufferGetLiveCount(), live);
+}
+
 TEST(CaptureFrameConverter, CameraFramesBecomeBGRAAndBadOnesAreDroppedWithOneError)
 {
     CaptureFrameConverter converter;

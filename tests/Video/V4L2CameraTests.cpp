@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "Classes/CameraCapture.h"
 #include "Classes/Tavix/HostMedia.h"
 #include "Classes/Tavix/HostRunLoop.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Platform/AVFoundation/V4L2Camera.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Video/VideoTestSupport.h"
@@ -44,7 +44,9 @@ struct FakeV4L2Device
     uint32_t width = 0, height = 0;
     uint32_t askedRate = 0;
     std::vector<std::vector<uint8_t>> buffers;
-    std::deque<uint32_t> queued;
+    // A vector, not a deque: a steady stream through the fake allocates
+    // nothing either (the capture's own steady stream is checked for that).
+    std::vector<uint32_t> queued;
     bool streaming = false;
     int64_t frames = 0;
     int64_t vanishAfter = -1;  // frames after which the device is gone
@@ -176,7 +178,7 @@ int FakeIoctl(int fd, unsigned long request, void* argument)
         }
         v4l2_buffer* buffer = static_cast<v4l2_buffer*>(argument);
         buffer->index = d.queued.front();
-        d.queued.pop_front();
+        d.queued.erase(d.queued.begin());
         std::vector<uint8_t>& bytes = d.buffers[buffer->index];
         for (size_t i = 0; i < bytes.size(); i += 2)
         {
@@ -435,6 +437,34 @@ TEST_F(V4L2CameraTest, AFrameHeldByTheDelegateKeepsItsPixels)
         CVPixelBufferRelease(expected);
         CMSampleBufferRelease(sample);
     }
+}
+
+// A steady stream from the camera allocates nothing: the converter's pixel
+// buffers and the samples wrapping them are both taken round again while
+// the delegate keeps its latest frame.
+TEST_F(V4L2CameraTest, ASteadyStreamAllocatesNothing)
+{
+    SteadyDelegate steady;
+    AVCaptureDevice* camera = AVCaptureDevice::DefaultDeviceWithMediaType(AVMediaTypeVideo);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->Camera(), nullptr) << "the V4L2 camera, not the test pattern";
+    AVCaptureDeviceInput* input = AVCaptureDeviceInput::DeviceInputWithDevice(camera);
+    camera->Release();
+    AVCaptureVideoDataOutput* output = AVCaptureVideoDataOutput::Create();
+    output->SetSampleBufferDelegate(&steady, &SteadyDelegate::OnSample);
+    output->SetVideoSettingsBGRA();
+    session = AVCaptureSession::Create();
+    session->AddInput(input);
+    session->AddOutput(output);
+    input->Release();
+    output->Release();
+    session->SetSessionPreset(AVCaptureSessionPreset352x288);
+    session->StartRunning();
+    ASSERT_TRUE(RunUntil([&] { return steady.seen >= 10; }));
+    const uint64_t before = GetMemoryManager().GetHeapAllocationCount();
+    ASSERT_TRUE(RunUntil([&] { return steady.seen >= 50; }));
+    EXPECT_EQ(GetMemoryManager().GetHeapAllocationCount() - before, 0u) << "a steady stream allocates nothing";
+    session->StopRunning();
 }
 
 TEST_F(V4L2CameraTest, ACameraThatVanishesMidStreamEndsCaptureWithOneError)

@@ -66,3 +66,21 @@ protected:
 
     GfxDeviceGLES* device = nullptr;
 };
+
+// A camera's delegate that keeps the latest frame until the next one
+// arrives, as one that shows it would (with the frame being made and one
+// waiting for the main thread, up to three are held at once).
+struct SteadyDelegate
+{
+    CMSampleBufferRef latest = nullptr;
+    int32_t seen = 0;
+
+    ~SteadyDelegate() { CMSampleBufferRelease(latest); }
+    static void OnSample(void* delegate, CMSampleBufferRef sample)
+    {
+        SteadyDelegate& steady = *static_cast<SteadyDelegate*>(delegate);
+        CMSampleBufferRelease(steady.latest);
+        steady.latest = CMSampleBufferRetain(sample);
+        ++steady.seen;
+    }
+};

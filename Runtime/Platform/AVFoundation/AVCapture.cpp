@@ -348,8 +348,10 @@ void AVCaptureSession::CaptureLoop()
     // The frames are drawn into a few buffers taken round again once every
     // sample holding one is released (the pool's is then the last
     // reference), instead of a new zeroed buffer for each frame: each frame
-    // writes every pixel.
+    // writes every pixel. Their samples are records taken round again too,
+    // so that a steady stream allocates nothing.
     CVPixelBufferPool pool;
+    CMSampleBufferPool samples;
     for (int64_t frame = 0; !StopRequested(); ++frame)
     {
         CVPixelBufferRef image = pool.Take(width, height);
@@ -363,12 +365,13 @@ void AVCaptureSession::CaptureLoop()
             std::memcpy(pixels + size_t(y) * width * 4, pixels + size_t(width) * 4, size_t(width) * 4);
         for (int32_t x = 0; x < width; ++x)
             GetTestPatternPixel(frame, x, 0, width, pixels + size_t(x) * 4);
-        CMSampleBufferRef sample = CMSampleBufferCreateForImageBuffer(image, CMTimeMake(frame, 1000000));
+        CMSampleBufferRef sample = samples.Take(image, CMTimeMake(frame, 1000000));
         CVPixelBufferRelease(image);
         Post(sample);
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval);
         std::this_thread::sleep_until(next);
     }
+    samples.Release();
     pool.Release();
 }
 
@@ -378,6 +381,9 @@ void AVCaptureSession::CameraLoop(V4L2Camera& camera, int32_t width, int32_t hei
     // seen soon. A stream that fails was logged and makes no more frames.
     if (!camera.StartStreaming(width, height, 1.0 / FrameInterval()))
         return;
+    // The samples are records taken round again (the converter pools their
+    // pixel buffers), so that a steady stream allocates nothing.
+    CMSampleBufferPool samples;
     while (!StopRequested())
     {
         CVPixelBufferRef image = nullptr;
@@ -387,10 +393,11 @@ void AVCaptureSession::CameraLoop(V4L2Camera& camera, int32_t width, int32_t hei
             break;
         if (result != V4L2Camera::kReadFrame)
             continue;
-        CMSampleBufferRef sample = CMSampleBufferCreateForImageBuffer(image, time);
+        CMSampleBufferRef sample = samples.Take(image, time);
         CVPixelBufferRelease(image);
         Post(sample);
     }
+    samples.Release();
     camera.StopStreaming();
 }
 

@@ -139,12 +139,31 @@ void CVPixelBufferPool::Release()
 
 // --- Sample buffers ---------------------------------------------------------------
 
+namespace
+{
+// A sample's state word: its holders' references below the two flags. A
+// pooled record carries kSampleInPool while its pool keeps it, and
+// kSampleIdle once its last holder has let go of it and of its image (the
+// pool may then hand it out again).
+constexpr int32_t kSampleInPool = 1 << 29;
+constexpr int32_t kSampleIdle = 1 << 30;
+}
+
 struct CMSampleBuffer
 {
     std::atomic<int32_t> references{1};
     CVImageBufferRef image = nullptr;
     CMTime presentationTime;
 };
+
+namespace
+{
+void DestroySample(CMSampleBuffer* sample)
+{
+    CVPixelBufferRelease(sample->image);
+    TAVIX_DELETE(sample, kMemTexture);
+}
+}
 
 CMSampleBufferRef CMSampleBufferCreateForImageBuffer(CVImageBufferRef image, CMTime presentationTime)
 {
@@ -163,10 +182,74 @@ CMSampleBufferRef CMSampleBufferRetain(CMSampleBufferRef sample)
 
 void CMSampleBufferRelease(CMSampleBufferRef sample)
 {
-    if (sample == nullptr || sample->references.fetch_sub(1) != 1)
+    if (sample == nullptr)
         return;
+    const int32_t left = sample->references.fetch_sub(1) - 1;
+    if (left == 0)
+    {
+        // Never pooled, or its pool let go of it first.
+        DestroySample(sample);
+        return;
+    }
+    if (left != kSampleInPool)
+        return;
+    // The last holder of a pooled record: the image goes back to its own
+    // pool now, not when the record is next taken. Only then is the record
+    // marked idle, so the pool never sees it while the image is let go of.
     CVPixelBufferRelease(sample->image);
-    TAVIX_DELETE(sample, kMemTexture);
+    sample->image = nullptr;
+    if ((sample->references.fetch_add(kSampleIdle) & kSampleInPool) == 0)
+        TAVIX_DELETE(sample, kMemTexture);  // the pool let go meanwhile
+}
+
+CMSampleBufferRef CMSampleBufferPool::Take(CVImageBufferRef image, CMTime presentationTime)
+{
+    CMSampleBufferRef sample = nullptr;
+    CMSampleBufferRef* freeSlot = nullptr;
+    for (CMSampleBufferRef& pooled : samples)
+    {
+        if (pooled == nullptr)
+        {
+            if (freeSlot == nullptr)
+                freeSlot = &pooled;
+            continue;
+        }
+        // Idle means no holder is left to touch the record (its last
+        // release made it so, after its reads and its image's release).
+        int32_t idle = kSampleInPool | kSampleIdle;
+        if (pooled->references.compare_exchange_strong(idle, kSampleInPool | 1))
+        {
+            sample = pooled;
+            break;
+        }
+    }
+    if (sample == nullptr)
+    {
+        sample = TAVIX_NEW(CMSampleBuffer, kMemTexture)();
+        if (freeSlot != nullptr)
+        {
+            sample->references.store(kSampleInPool | 1);
+            *freeSlot = sample;
+        }
+    }
+    sample->image = CVPixelBufferRetain(image);
+    sample->presentationTime = presentationTime;
+    return sample;
+}
+
+void CMSampleBufferPool::Release()
+{
+    for (CMSampleBufferRef& pooled : samples)
+    {
+        if (pooled == nullptr)
+            continue;
+        // An idle record is the pool's alone. Any other is left to its last
+        // holder, which sees the flag gone (a holder between its release
+        // and marking the record idle sees it as it marks).
+        if (pooled->references.fetch_and(~kSampleInPool) == (kSampleInPool | kSampleIdle))
+            DestroySample(pooled);
+        pooled = nullptr;
+    }
 }
 
 CVImageBufferRef CMSampleBufferGetImageBuffer(CMSampleBufferRef sample)

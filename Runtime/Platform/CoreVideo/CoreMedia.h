@@ -74,6 +74,24 @@ typedef CMSampleBuffer* CMSampleBufferRef;
 
 // Takes a reference of its own to the image.
 CMSampleBufferRef CMSampleBufferCreateForImageBuffer(CVImageBufferRef image, CMTime presentationTime);
+
+// A few sample records a producer takes round again instead of allocating
+// one a frame. Take gives a sample of the image and time (the caller's
+// reference; it takes one of its own to the image, as a created sample
+// does): a record nobody holds, else a new one, kept while a slot is free.
+// A pooled sample lets go of its image as soon as its last holder releases
+// it, so that an idle record keeps no pixel buffer from its pool. Release
+// lets go of every slot: records still held are freed by their last holder.
+// One thread at a time takes and releases the pool; the samples' holders
+// may be on any thread.
+struct CMSampleBufferPool
+{
+    static constexpr int32_t kSamples = 4;
+    CMSampleBufferRef samples[kSamples] = {};
+
+    CMSampleBufferRef Take(CVImageBufferRef image, CMTime presentationTime);
+    void Release();
+};
 CMSampleBufferRef CMSampleBufferRetain(CMSampleBufferRef sample);
 void CMSampleBufferRelease(CMSampleBufferRef sample);
 // Not retained for the caller.
