@@ -19,17 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CaptureFrameFormat format = (data[0] & 1) != 0 ? kCaptureFrameMJPEG : kCaptureFrameYUYV;
     const int32_t width = int32_t((data[1] | data[2] << 8) & 0x3FF);
     const int32_t height = int32_t((data[3] | data[4] << 8) & 0x3FF);
-    CaptureFrameConverter converter;
-    const int32_t before = converter.GetDroppedCount();
-    CVPixelBufferRef image = converter.Convert(format, data + 5, size - 5, width, height);
-    if (image != nullptr)
     {
-        if (CVPixelBufferGetWidth(image) != width || CVPixelBufferGetHeight(image) != height)
+        CaptureFrameConverter converter;
+        const int32_t before = converter.GetDroppedCount();
+        CVPixelBufferRef image = converter.Convert(format, data + 5, size - 5, width, height);
+        if (image != nullptr)
+        {
+            if (CVPixelBufferGetWidth(image) != width || CVPixelBufferGetHeight(image) != height)
+                abort();
+            CVPixelBufferRelease(image);
+        }
+        else if (converter.GetDroppedCount() != before + 1)
             abort();
-        CVPixelBufferRelease(image);
     }
-    else if (converter.GetDroppedCount() != before + 1)
-        abort();
+    // The converter keeps its buffers for its next frames: none outlives it.
     if (CVPixelBufferGetLiveCount() != 0)
         abort();
     return 0;
