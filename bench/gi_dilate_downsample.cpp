@@ -57,14 +57,25 @@ int32_t MaskChartIndex(int32_t m)
     return m / 6 + (m % 6 == 5 ? 1 : 0);
 }
 
-std::vector<uint32_t> DilateBenchMaskValues()
+// The bench image's chart mask and the values it points at (kept together,
+// so the mask never outlives them).
+struct DilateBenchMask
 {
-    std::vector<uint32_t> values(size_t(kMaskSize) * kMaskSize);
-    for (int32_t y = 0; y < kMaskSize; ++y)
-        for (int32_t x = 0; x < kMaskSize; ++x)
-            values[size_t(y) * kMaskSize + size_t(x)] = uint32_t(MaskChartIndex(y) * 64 + MaskChartIndex(x) + 1);
-    return values;
-}
+    std::vector<uint32_t> values;
+    GIChartMask mask;
+
+    DilateBenchMask() : values(size_t(kMaskSize) * kMaskSize)
+    {
+        for (int32_t y = 0; y < kMaskSize; ++y)
+            for (int32_t x = 0; x < kMaskSize; ++x)
+                values[size_t(y) * kMaskSize + size_t(x)] = uint32_t(MaskChartIndex(y) * 64 + MaskChartIndex(x) + 1);
+        mask.values = values.data();
+        mask.width = kMaskSize;
+        mask.height = kMaskSize;
+    }
+    DilateBenchMask(const DilateBenchMask&) = delete;
+    DilateBenchMask& operator=(const DilateBenchMask&) = delete;
+};
 
 // Without kMasked the chart mask is unread (null): the unmasked baseline's
 // loop is as it was before the masked rows came.
@@ -153,15 +164,11 @@ BENCHMARK(BM_NaiveDilateAndReduce_512)->UseRealTime();
 void BM_DilateAndDownsampleMasked_512(benchmark::State& state)
 {
     const std::vector<uint8_t> image = DilateBenchImage();
-    std::vector<uint32_t> values = DilateBenchMaskValues();
-    GIChartMask mask;
-    mask.values = values.data();
-    mask.width = kMaskSize;
-    mask.height = kMaskSize;
+    const DilateBenchMask chart;
     std::vector<uint8_t> out(size_t(kDilateSize / 2) * (kDilateSize / 2) * 4);
     for (auto _ : state)
     {
-        DilateAndDownsample(image.data(), kDilateSize, kDilateSize, 1, 1, out.data(), &mask);
+        DilateAndDownsample(image.data(), kDilateSize, kDilateSize, 1, 1, out.data(), &chart.mask);
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -170,15 +177,11 @@ BENCHMARK(BM_DilateAndDownsampleMasked_512)->UseRealTime();
 void BM_NaiveDilateAndReduceMasked_512(benchmark::State& state)
 {
     const std::vector<uint8_t> image = DilateBenchImage();
-    std::vector<uint32_t> values = DilateBenchMaskValues();
-    GIChartMask mask;
-    mask.values = values.data();
-    mask.width = kMaskSize;
-    mask.height = kMaskSize;
+    const DilateBenchMask chart;
     std::vector<uint8_t> out;
     for (auto _ : state)
     {
-        NaiveDilateAndReduce<true>(image, out, &mask);
+        NaiveDilateAndReduce<true>(image, out, &chart.mask);
         benchmark::DoNotOptimize(out.data());
     }
 }
